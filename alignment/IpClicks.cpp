@@ -4,6 +4,7 @@
 #include "alignment/AlignmentRecords.h"
 #include "alignment/StationEdits.h"
 #include "app/DataStore.h"
+#include "app/UnsavedParts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,7 @@ bool AppendIp(const stIpPoint& ip)
 {
     if (g_IpCount < 0 || g_IpCount >= IP_TABLE_SIZE) return false;
     g_IpPoints[++g_IpCount] = ip;
+    MarkModified(DATA_PART_ALIGNMENT);
     return true;
 }
 
@@ -80,6 +82,7 @@ bool InsertIpOnLeg(int32_t leg, double X, double Y)
     ip.y = Y;
     ClearCurve(&ip);
     ++g_IpCount;
+    MarkModified(DATA_PART_ALIGNMENT);
     return true;
 }
 
@@ -88,6 +91,7 @@ void DeleteIpRecord(int32_t i)
     if (i < 1 || i > g_IpCount) return;
     std::memmove(&g_IpPoints[i], &g_IpPoints[i + 1], sizeof(stIpPoint) * static_cast<size_t>(g_IpCount - i));
     --g_IpCount;
+    MarkModified(DATA_PART_ALIGNMENT);
 }
 
 bool MakeSectionFromIpPair()
@@ -109,5 +113,6 @@ bool MakeSectionFromIpPair()
     s.rightY = second.y;
     s.rightHeight = second.z;
     g_IpCount = 0;
+    MarkModified(DATA_PART_ALIGNMENT);
     return true;
 }

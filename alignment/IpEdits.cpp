@@ -160,27 +160,31 @@ StationEdit EditIpCell(int row, int col, std::string_view text, std::string_view
         stIpPoint& p = g_IpPoints[row + 1];
         if (col == 1) {
             SetIpName(p.name, t);
-            return StationEdit::Stored;
+            return AlignmentChanged(StationEdit::Stored);
         }
         if (col == 2) {
-            p.number = ReadCellInteger(t);
-            return StationEdit::Stored;
+            int32_t n = 0;
+            if (!ReadCellInteger(t, &n)) return StationEdit::NotFinite;
+            p.number = n;
+            return AlignmentChanged(StationEdit::Stored);
         }
         double* field = IpValue(p, col);
         if (!field) return StationEdit::None;
         if (!finite) return StationEdit::NotFinite;
         *field = v;
-        return StationEdit::Stored;
+        return AlignmentChanged(StationEdit::Stored);
     }
     if (row == g_IpCount && !t.empty()) {
         if (col == 1) return StationEdit::KeepText;
         if (col != 2) return StationEdit::ClearCell;
+        int32_t n = 0;
+        if (!ReadCellInteger(t, &n)) return StationEdit::NotFinite;
         if (g_IpCount >= IP_TABLE_SIZE) return StationEdit::NoMemory;
         stIpPoint& p = g_IpPoints[++g_IpCount];
         std::memset(&p, 0, sizeof p);
         SetIpName(p.name, TrimCell(nameCell));
-        p.number = ReadCellInteger(t);
-        return StationEdit::Appended;
+        p.number = n;
+        return AlignmentChanged(StationEdit::Appended);
     }
     return StationEdit::ClearCell;
 }
@@ -224,7 +228,7 @@ StationEdit InsertIpCopy(const stCellSelection& selection)
     if (c <= g_IpCount)
         std::memmove(&g_IpPoints[c + 1], &g_IpPoints[c], sizeof(stIpPoint) * static_cast<size_t>(g_IpCount - c + 1));
     ++g_IpCount;
-    return StationEdit::Done;
+    return AlignmentChanged(StationEdit::Done);
 }
 
 StationEdit DeleteIpRows(const stCellSelection& selection)
@@ -236,7 +240,7 @@ StationEdit DeleteIpRows(const stCellSelection& selection)
     if (e > g_IpCount || f < e) return StationEdit::None;
     std::memmove(&g_IpPoints[e], &g_IpPoints[f + 1], sizeof(stIpPoint) * static_cast<size_t>(g_IpCount - f));
     g_IpCount -= f - e + 1;
-    return StationEdit::Done;
+    return AlignmentChanged(StationEdit::Done);
 }
 
 StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLine)
@@ -253,9 +257,11 @@ StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLi
         std::vector<std::string_view> fields = SplitTabFields(lines[i]);
         for (size_t f = 0; f < fields.size() && f < columns.size(); ++f) {
             const int col = columns[f];
-            if (col == 1) SetIpName(p.name, TrimCell(fields[f]));
-            else if (col == 2) p.number = ReadCellInteger(TrimCell(fields[f]));
-            else if (col >= 3 && !ReadCellNumber(fields[f], IpValue(p, col))) {
+            const bool refused = col == 2 ? !ReadCellInteger(TrimCell(fields[f]), &p.number)
+                                          : col >= 3 && !ReadCellNumber(fields[f], IpValue(p, col));
+            if (col == 1) {
+                SetIpName(p.name, TrimCell(fields[f]));
+            } else if (refused) {
                 *badLine = static_cast<int>(i) + 1;
                 return StationEdit::NotFinite;
             }
@@ -270,7 +276,7 @@ StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLi
         g_IpPoints[++g_IpCount] = p;
         ++*added;
     }
-    return *added ? StationEdit::Done : StationEdit::None;
+    return *added ? AlignmentChanged(StationEdit::Done) : StationEdit::None;
 }
 
 void RenumberIps(int32_t start)
@@ -305,13 +311,13 @@ StationEdit EditMainPointCell(int row, int col, std::string_view text, std::stri
         stMainPoint& p = g_MainPoints[row + 1];
         if (col == 1) {
             SetMainName(p, t);
-            return StationEdit::Stored;
+            return AlignmentChanged(StationEdit::Stored);
         }
         double* field = MainValue(p, col);
         if (!field) return StationEdit::None;
         if (!finite) return StationEdit::NotFinite;
         *field = v;
-        return StationEdit::Stored;
+        return AlignmentChanged(StationEdit::Stored);
     }
     if (row == g_MainPointCount && !t.empty()) {
         if (col == 1) return StationEdit::KeepText;
@@ -322,7 +328,7 @@ StationEdit EditMainPointCell(int row, int col, std::string_view text, std::stri
         std::memset(&p, 0, sizeof p);
         SetMainName(p, TrimCell(nameCell));
         p.x = v;
-        return StationEdit::Appended;
+        return AlignmentChanged(StationEdit::Appended);
     }
     return StationEdit::ClearCell;
 }
@@ -361,7 +367,7 @@ StationEdit InsertMainPointCopy(const stCellSelection& selection)
     std::memmove(&g_MainPoints[at + 1], &g_MainPoints[at],
                  sizeof(stMainPoint) * static_cast<size_t>(g_MainPointCount - at + 1));
     ++g_MainPointCount;
-    return StationEdit::Done;
+    return AlignmentChanged(StationEdit::Done);
 }
 
 StationEdit DeleteMainPointRows(const std::vector<uint8_t>& rowSelected)
@@ -373,7 +379,7 @@ StationEdit DeleteMainPointRows(const std::vector<uint8_t>& rowSelected)
     }
     if (kept == g_MainPointCount) return StationEdit::None;
     g_MainPointCount = kept;
-    return StationEdit::Done;
+    return AlignmentChanged(StationEdit::Done);
 }
 
 StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int* badLine)
@@ -407,7 +413,7 @@ StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int
         g_MainPoints[++g_MainPointCount] = p;
         ++*added;
     }
-    return *added ? StationEdit::Done : StationEdit::None;
+    return *added ? AlignmentChanged(StationEdit::Done) : StationEdit::None;
 }
 
 bool CalcIpsFromMainPoints()

@@ -36,7 +36,8 @@ StationEdit InsertIpCopy(const stCellSelection& selection);
 StationEdit DeleteIpRows(const stCellSelection& selection);
 // "貼り付け": every line appends an IP (name, number, X, Y, R, A1, A2); the list's
 // own copied table pastes back as it was. *dropped: lines that found the table
-// full (500). A value that is no finite number refuses the paste.
+// full (500). A cell that is neither blank (0) nor one whole finite number
+// (the number column: one integer) refuses the paste.
 StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLine);
 // "番号再登録": IP i gets start + i - 1.
 void RenumberIps(int32_t start);
@@ -48,6 +49,8 @@ StationEdit EditMainPointCell(int row, int col, std::string_view text, std::stri
 std::string CopyMainPointsText(const std::vector<uint8_t>& rowSelected, const stCellSelection& selection);
 StationEdit InsertMainPointCopy(const stCellSelection& selection);
 StationEdit DeleteMainPointRows(const std::vector<uint8_t>& rowSelected);
+// "貼り付け": every line appends a main point (name, X, Y, start radius,
+// parameter, end radius), cells as PasteIps reads them.
 StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int* badLine);
 
 // "ＩＰ点計算": the IP table rebuilt from the main points (at least two). False

@@ -7,6 +7,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "render/ViewHistory.h"
 
 #include <cmath>
@@ -91,7 +92,11 @@ void CIpSet::OnFieldDone(UINT id)
     const bool finite = ReadCellNumber(text.GetString(), &v);
     switch (id) {
     case IDC_IP_NAME: SetIpName(g_EditIp.name, text.GetString()); break;
-    case IDC_IP_NUMBER: g_EditIp.number = ReadCellInteger(TrimCell(text.GetString())); break;
+    case IDC_IP_NUMBER: {
+        int32_t n = 0;
+        if (ReadCellInteger(TrimCell(text.GetString()), &n)) g_EditIp.number = n;
+        break;
+    }
     case IDC_IP_X:
         if (finite) g_EditIp.x = v;
         break;
@@ -117,6 +122,7 @@ void CIpSet::OnRegister()
     if (n > 0 && n <= IP_TABLE_SIZE && n <= g_IpCount + 1) {
         g_IpPoints[n] = g_EditIp;
         if (n == g_IpCount + 1) ++g_IpCount;
+        MarkModified(DATA_PART_ALIGNMENT);
         UpdateExtentsForIp(n);
         g_RedrawFlags = -1;
     }

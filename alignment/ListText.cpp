@@ -1,29 +1,30 @@
 // Text rules of the alignment tables.
 #include "alignment/ListText.h"
 
-#include <climits>
-#include <cmath>
-#include <cstdlib>
+#include "app/DocFileFormats.h"
+
+namespace {
+
+bool IsBlankCell(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+} // namespace
 
 bool ReadCellNumber(std::string_view text, double* value)
 {
-    const std::string s(text);
-    const double v = std::strtod(s.c_str(), nullptr);
-    if (!std::isfinite(v)) {
+    if (IsBlankCell(text)) {
         *value = 0.0;
-        return false;
+        return true;
     }
-    *value = v;
-    return true;
+    return ReadNumberField(text.data(), text.data() + text.size(), value) == NUMBER_OK;
 }
 
-int ReadCellInteger(std::string_view text)
+bool ReadCellInteger(std::string_view text, int32_t* value)
 {
-    const std::string s(text);
-    const long long v = std::strtoll(s.c_str(), nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
+    if (IsBlankCell(text)) {
+        *value = 0;
+        return true;
+    }
+    return ReadIntegerField(text.data(), text.data() + text.size(), INT32_MIN, INT32_MAX, value) == NUMBER_OK;
 }
 
 std::string TrimCell(std::string_view text)

@@ -3,6 +3,7 @@
 
 #include "alignment/IpPoints.h"
 #include "alignment/ListText.h"
+#include "app/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,9 +40,7 @@ bool PlusCellValue(std::string_view text, double* value)
         *value = 0.0;
         return false;
     }
-    char shown[400];
-    std::snprintf(shown, sizeof shown, "%.3f", v);
-    *value = std::strtod(shown, nullptr);
+    *value = RoundAsPrinted(v, 3);
     return true;
 }
 
@@ -53,7 +52,7 @@ StationEdit EditPlusCell(int row, std::string_view text)
     if (row >= 0 && row < g_PlusStationCount) {
         if (!finite) return StationEdit::NotFinite;
         g_PlusStations[row + 1] = v;
-        return StationEdit::Stored;
+        return AlignmentChanged(StationEdit::Stored);
     }
     if (row == g_PlusStationCount && !trimmed.empty()) {
         if (!finite) return StationEdit::NotFinite;
@@ -77,7 +76,7 @@ StationEdit InsertPlusCopy(const stCellSelection& selection, bool* limit)
     std::copy_backward(g_PlusStations + at, g_PlusStations + g_PlusStationCount + 1,
                        g_PlusStations + g_PlusStationCount + 2);
     ++g_PlusStationCount;
-    return StationEdit::Done;
+    return AlignmentChanged(StationEdit::Done);
 }
 
 StationEdit DeletePlusRows(const std::vector<uint8_t>& selectedRows)
@@ -89,7 +88,7 @@ StationEdit DeletePlusRows(const std::vector<uint8_t>& selectedRows)
     }
     if (kept == g_PlusStationCount) return StationEdit::None;
     g_PlusStationCount = kept;
-    return StationEdit::Done;
+    return AlignmentChanged(StationEdit::Done);
 }
 
 std::string CopyPlusStationsText()
@@ -123,7 +122,7 @@ StationEdit PastePlusStations(std::string_view text, int* added, int* dropped, i
         if (AppendPlus(v)) ++*added;
         else ++*dropped;
     }
-    return *added ? StationEdit::Done : StationEdit::None;
+    return *added ? AlignmentChanged(StationEdit::Done) : StationEdit::None;
 }
 
 bool TransferPlusStation(double chainage, bool* added)

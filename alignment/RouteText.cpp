@@ -3,6 +3,7 @@
 #include "alignment/RouteText.h"
 
 #include "app/TextHelpers.h"
+#include "platform/text/Mbcs.h"
 #include "sections/SectionRecords.h"
 
 #include <algorithm>
@@ -23,22 +24,26 @@ constexpr int RUT_HEADER_LINES = 5;
 bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
 bool Contains(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
 
-constexpr char EMPTY_TEXT[] = "ファイルが空です。";
 constexpr char ALG_CUT_TEXT[] = "「++++++++」の行の前でファイルが終わっています（途中で切れています）。";
 constexpr char RSN_CUT_TEXT[] = "測点の途中でファイルが終わっています（途中で切れています）。";
 constexpr char RSN_NO_END_TEXT[] = "終わりの「**」の行の前でファイルが終わっています（途中で切れています）。";
 constexpr char YSO_CUT_TEXT[] = "曲線要素の途中でファイルが終わっています（途中で切れています）。";
 constexpr char YSO_NO_EP_TEXT[] = "終点（EP）の要素の前でファイルが終わっています（途中で切れています）。";
 
+constexpr char ALG_CUT_AFTER_SEPARATOR_TEXT[] =
+    "「--------」の行の前でファイルが終わっています（途中で切れています）。";
+
 // The 1-based number of the last line of a text (0 when it has none).
 int64_t LastLine(const std::vector<std::string_view>& lines) { return static_cast<int64_t>(lines.size()); }
 
-// The lines of a text one after the other; a line asked for past the end marks
-// the text as cut short.
+// The lines of a text one after the other, and the numbers read from them; a
+// line asked for past the end marks the text as cut short, a field that gives
+// no number is kept as the first fault.
 class CLineCursor {
 public:
     explicit CLineCursor(const std::vector<std::string_view>& lines, size_t at = 0) : m_lines(lines), m_at(at) {}
     bool AtEnd() const { return m_at >= m_lines.size(); }
+    // The 1-based number of the line read last.
     size_t Position() const { return m_at; }
     bool Next(std::string_view* line)
     {
@@ -50,11 +55,31 @@ public:
         *line = m_lines[m_at++];
         return true;
     }
-    // The next line as a number (0 when cut short).
+    // The next line as one number (0 when cut short or no number).
     double Number()
     {
         std::string_view line;
-        return Next(&line) ? LineDouble(line) : 0.0;
+        return Next(&line) ? Whole(line) : 0.0;
+    }
+    // The line read last as one number (0 when none).
+    double Whole(std::string_view line)
+    {
+        double v = 0.0;
+        Note(ReadLineNumber(line, &v));
+        return v;
+    }
+    // Columns of the line read last as one number (0 when none).
+    double Column(std::string_view line, int first, int last)
+    {
+        double v = 0.0;
+        if (!m_short) Note(ReadColumnNumber(line, first, last, &v));
+        return v;
+    }
+    int32_t IntColumn(std::string_view line, int first, int last)
+    {
+        int32_t v = 0;
+        if (!m_short) Note(ReadColumnInteger(line, first, last, &v));
+        return v;
     }
     void Skip(int n)
     {
@@ -62,11 +87,20 @@ public:
         for (int i = 0; i < n; ++i) Next(&line);
     }
     bool Short() const { return m_short; }
+    // The refusal of what was read so far: the text cut short (cutText, at its
+    // last line) or the first field that gave no number; true when sound.
+    bool Sound(stFileCheck* why, const char* cutText) const
+    {
+        if (m_short) return RefuseText(why, FILE_TRUNCATED, LastLine(m_lines), cutText);
+        return m_fault.Sound(why);
+    }
 
 private:
+    void Note(eNumberFault fault) { m_fault.Note(fault, static_cast<int64_t>(m_at)); }
     const std::vector<std::string_view>& m_lines;
     size_t m_at;
     bool m_short = false;
+    stNumberFaultAt m_fault;
 };
 
 // A main-point line of the curve-element file: chainage 1-10, Y 11-25, X 26-40.
@@ -74,9 +108,9 @@ void ReadMainPoint(CLineCursor& c, double* chainage, double* x, double* y)
 {
     std::string_view line;
     c.Next(&line);
-    *chainage = ColumnDouble(line, 1, 10);
-    *y = ColumnDouble(line, 11, 25);
-    *x = ColumnDouble(line, 26, 40);
+    *chainage = c.Column(line, 1, 10);
+    *y = c.Column(line, 11, 25);
+    *x = c.Column(line, 26, 40);
 }
 
 void WriteMainPoint(CRouteText* out, double chainage, double y, double x)
@@ -231,22 +265,54 @@ bool RefuseText(stFileCheck* why, int32_t damage, int64_t line, const char* deta
     return false;
 }
 
-bool HasNulByte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
-
-double ColumnDouble(std::string_view line, int first, int last)
+bool RefuseNumber(stFileCheck* why, int64_t line, eNumberFault fault)
 {
-    const size_t b = static_cast<size_t>(first - 1);
-    if (b >= line.size()) return 0.0;
-    const size_t e = std::min(line.size(), static_cast<size_t>(last));
-    return ParseDoubleSpan(line.data() + b, line.data() + e);
+    if (why) *why = NumberDamage(line, fault);
+    return false;
 }
 
-int32_t ColumnInt(std::string_view line, int first, int last)
+bool HasNulByte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+bool SplitFormatLines(std::string_view text, size_t maxBytes, std::vector<std::string_view>* lines, stFileCheck* why)
 {
-    const size_t b = static_cast<size_t>(first - 1);
-    if (b >= line.size()) return 0;
-    const size_t e = std::min(line.size(), static_cast<size_t>(last));
-    return ParseIntSpan(line.data() + b, line.data() + e);
+    *lines = SplitTextLines(text);
+    if (lines->empty()) return RefuseText(why, FILE_TRUNCATED, 0, EMPTY_FILE_TEXT);
+    for (size_t i = 0; i < lines->size(); ++i)
+        if ((*lines)[i].size() > maxBytes)
+            return RefuseText(why, FILE_LINE_TOO_LONG, static_cast<int64_t>(i) + 1, LINE_TOO_LONG_TEXT);
+    return true;
+}
+
+namespace {
+
+// Columns first..last (1-based) of a line: [*b, *e); false past the line's end.
+bool ColumnSpan(std::string_view line, int first, int last, const char** b, const char** e)
+{
+    const size_t from = static_cast<size_t>(first - 1);
+    if (from >= line.size()) return false;
+    *b = line.data() + from;
+    *e = line.data() + std::min(line.size(), static_cast<size_t>(last));
+    return true;
+}
+
+} // namespace
+
+eNumberFault ReadColumnNumber(std::string_view line, int first, int last, double* value)
+{
+    const char *b, *e;
+    return ColumnSpan(line, first, last, &b, &e) ? ReadNumberField(b, e, value) : NUMBER_EMPTY;
+}
+
+eNumberFault ReadColumnInteger(std::string_view line, int first, int last, int32_t* value)
+{
+    const char *b, *e;
+    return ColumnSpan(line, first, last, &b, &e) ? ReadIntegerField(b, e, INT32_MIN, INT32_MAX, value)
+                                                 : NUMBER_EMPTY;
+}
+
+eNumberFault ReadLineNumber(std::string_view line, double* value)
+{
+    return ReadNumberField(line.data(), line.data() + line.size(), value);
 }
 
 std::string ColumnText(std::string_view line, int first, int last, int maxBytes)
@@ -264,7 +330,29 @@ std::string ColumnText(std::string_view line, int first, int last, int maxBytes)
     return text;
 }
 
-double LineDouble(std::string_view line) { return ParseDoubleSpan(line.data(), line.data() + line.size()); }
+std::string CommaFreeName(std::string_view name)
+{
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (IsSjisLeadByte(c) && i + 1 < name.size()) {
+            out.append(name.substr(i, 2));
+            ++i;
+        } else if (c == ',') {
+            out += "\x81\x43";   // "，"
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+bool NoFieldsPast(const std::vector<std::string_view>& fields, size_t last)
+{
+    for (size_t i = last + 1; i < fields.size(); ++i)
+        if (!IsBlankLine(fields[i].data(), fields[i].size())) return false;
+    return true;
+}
 
 void CopyName(char* field, int fieldBytes, std::string_view text)
 {
@@ -323,22 +411,23 @@ bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFile
 {
     *out = stAlgFile{};
     if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
-    const std::vector<std::string_view> lines = SplitTextLines(text);
-    if (lines.empty()) return RefuseText(why, FILE_TRUNCATED, 0, EMPTY_TEXT);
-    const std::string_view head = lines[0];
+    std::vector<std::string_view> lines;
+    if (!SplitFormatLines(text, ALG_LINE_MAX_BYTES, &lines, why)) return false;
+    CLineCursor c(lines);
+    std::string_view line;
+    c.Next(&line);
     stAlgSettings& s = out->settings;
-    s.pitch[0] = ColumnDouble(head, 1, 10);
-    s.pitch[1] = ColumnDouble(head, 11, 20);
-    s.width[0] = ColumnDouble(head, 21, 30);
-    s.width[1] = ColumnDouble(head, 31, 40);
-    s.startChainage = ColumnDouble(head, 41, 50);
-    s.startNumber = ColumnInt(head, 51, 54);
-    s.calcMode = ColumnInt(head, 55, 56);
-    s.mainNaming = ColumnInt(head, 57, 58);
+    s.pitch[0] = c.Column(line, 1, 10);
+    s.pitch[1] = c.Column(line, 11, 20);
+    s.width[0] = c.Column(line, 21, 30);
+    s.width[1] = c.Column(line, 31, 40);
+    s.startChainage = c.Column(line, 41, 50);
+    s.startNumber = c.IntColumn(line, 51, 54);
+    s.calcMode = c.IntColumn(line, 55, 56);
+    s.mainNaming = c.IntColumn(line, 57, 58);
 
-    size_t at = 1;
-    for (; at < lines.size(); ++at) {
-        const std::string_view line = lines[at];
+    while (!c.AtEnd()) {
+        c.Next(&line);
         if (Contains(line, ALG_SEPARATOR)) {
             out->hasSeparator = true;
             break;
@@ -351,26 +440,33 @@ bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFile
         std::string name = ColumnText(line, 1, ALG_NAME_BYTES, ALG_NAME_BYTES);
         while (!name.empty() && name.back() == ' ') name.pop_back();
         CopyName(ip.name, IP_NAME_BYTES, name);
-        ip.number = ColumnInt(line, 6, 8);
-        ip.x = ColumnDouble(line, 9, 23);
-        ip.y = ColumnDouble(line, 24, 38);
-        ip.radius = ColumnDouble(line, 39, 48);
-        ip.a1 = ColumnDouble(line, 49, 58);
-        ip.a2 = ColumnDouble(line, 59, 68);
-        ip.radius2 = ColumnDouble(line, 69, 78);
+        // BP and EP are written without a number.
+        const std::string_view number = line.size() > ALG_NAME_BYTES ? line.substr(ALG_NAME_BYTES, 3) : "";
+        if (!IsBlankLine(number.data(), number.size())) ip.number = c.IntColumn(line, 6, 8);
+        ip.x = c.Column(line, 9, 23);
+        ip.y = c.Column(line, 24, 38);
+        ip.radius = c.Column(line, 39, 48);
+        ip.a1 = c.Column(line, 49, 58);
+        ip.a2 = c.Column(line, 59, 68);
+        ip.radius2 = c.Column(line, 69, 78);
         out->ips.push_back(ip);
     }
+    if (!c.Sound(why, ALG_CUT_TEXT)) return false;
     if (!out->hasSeparator) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), ALG_CUT_TEXT);
-    s.extension[1] = ColumnDouble(lines[at], 9, 23);
-    if (++at < lines.size()) s.extension[0] = ColumnDouble(lines[at++], 9, 23);
-    for (; at < lines.size(); ++at) {
+    s.extension[1] = c.Column(line, 9, 23);
+    c.Next(&line);
+    s.extension[0] = c.Column(line, 9, 23);
+    if (!c.Sound(why, ALG_CUT_AFTER_SEPARATOR_TEXT)) return false;
+    while (!c.AtEnd()) {
+        c.Next(&line);
+        if (IsBlankLine(line.data(), line.size())) continue;
         if (static_cast<int32_t>(out->plus.size()) >= plusLimit) {
             out->plusCut = true;
             break;
         }
-        out->plus.push_back(LineDouble(lines[at]));
+        out->plus.push_back(c.Whole(line));
     }
-    return true;
+    return c.Sound(why, ALG_CUT_TEXT);
 }
 
 // ---- Station file ------------------------------------------------------------------------------
@@ -403,25 +499,25 @@ bool ParseRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileC
 {
     out->clear();
     if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
-    const std::vector<std::string_view> lines = SplitTextLines(text);
-    if (lines.empty()) return RefuseText(why, FILE_TRUNCATED, 0, EMPTY_TEXT);
+    std::vector<std::string_view> lines;
+    if (!SplitFormatLines(text, RSN_LINE_MAX_BYTES, &lines, why)) return false;
     CLineCursor c(lines);
     std::string_view line;
     bool ended = false;
     while (c.Next(&line) && !(ended = StartsWith(line, RSN_END))) {
         stRsnStation s{};
-        s.chainage = ColumnDouble(line, 1, 15);
-        s.kind = ColumnInt(line, 16, 20);
-        s.number = ColumnInt(line, 21, 25);
+        s.chainage = c.Column(line, 1, 15);
+        s.kind = c.IntColumn(line, 16, 20);
+        s.number = c.IntColumn(line, 21, 25);
         CopyName(s.name, RSN_NAME_BYTES, ColumnText(line, 33, 0, RSN_FILE_NAME_BYTES));
         double* pairs[3][2] = {{&s.y, &s.x}, {&s.leftY, &s.leftX}, {&s.rightY, &s.rightX}};
         for (auto& p : pairs) {
             c.Next(&line);
-            *p[0] = ColumnDouble(line, 1, 15);
-            *p[1] = ColumnDouble(line, 16, 30);
+            *p[0] = c.Column(line, 1, 15);
+            *p[1] = c.Column(line, 16, 30);
         }
         c.Skip(1);
-        if (c.Short()) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), RSN_CUT_TEXT);
+        if (!c.Sound(why, RSN_CUT_TEXT)) return false;
         out->push_back(s);
     }
     if (!ended) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), RSN_NO_END_TEXT);
@@ -484,8 +580,8 @@ void FormatYsoText(const stIpPoint* ips, int32_t count, CRouteText* out)
 bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCheck* why)
 {
     if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
-    const std::vector<std::string_view> lines = SplitTextLines(text);
-    if (lines.empty()) return RefuseText(why, FILE_TRUNCATED, 0, EMPTY_TEXT);
+    std::vector<std::string_view> lines;
+    if (!SplitFormatLines(text, YSO_LINE_MAX_BYTES, &lines, why)) return false;
     if (lines.size() < 3) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), YSO_CUT_TEXT);
     if (count >= 1) ips[1].curveType = CURVE_BP;
     CLineCursor c(lines, 3);
@@ -497,7 +593,7 @@ bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCh
         c.Next(&marker);
         if (c.Short()) {
             // A blank last line is no block.
-            if (c.Position() == lines.size() && lines.back().find_first_not_of(" \t") == std::string_view::npos) break;
+            if (c.Position() == lines.size() && IsBlankLine(lines.back().data(), lines.back().size())) break;
             return RefuseText(why, FILE_TRUNCATED, LastLine(lines), YSO_CUT_TEXT);
         }
         if (++k > count) {
@@ -538,21 +634,19 @@ bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCh
             e.turnSide = Contains(side, "L") ? TURN_LEFT : TURN_RIGHT;
             e.iaDms = c.Number();
             e.legLength = c.Number();
-            std::string_view line;
-            c.Next(&line);
-            e.chainage = ColumnDouble(line, 1, 10);
+            double y, x;
+            ReadMainPoint(c, &e.chainage, &x, &y);
             c.Skip(1);
         } else if (Contains(marker, YSO_END)) {
             e.curveType = CURVE_EP;
             e.legLength = c.Number();
-            std::string_view line;
-            c.Next(&line);
-            e.chainage = ColumnDouble(line, 1, 10);
-            if (c.Short()) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), YSO_CUT_TEXT);
+            double y, x;
+            ReadMainPoint(c, &e.chainage, &x, &y);
+            if (!c.Sound(why, YSO_CUT_TEXT)) return false;
             complete = true;
             break;
         }
-        if (c.Short()) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), YSO_CUT_TEXT);
+        if (!c.Sound(why, YSO_CUT_TEXT)) return false;
     }
     if (!complete) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), YSO_NO_EP_TEXT);
     return true;

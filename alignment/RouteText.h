@@ -5,10 +5,11 @@
 // file routines of RouteFiles.h do, and the tests and fuzz targets call these.
 //
 // The texts are CP932 with CR LF line ends. Fixed-column fields are counted in
-// bytes, 1-based, and converted as the C library's atof and atoi do (blanks
-// skipped, up to the first character that cannot continue the number, a blank
-// field is 0). A text that would put a value outside its columns, or a value
-// that is no finite number, is not made: the writer names the record and field.
+// bytes, 1-based; a field is read only when the whole of its columns is one
+// finite number (blanks around it), else the text is refused with the line and
+// the reason. A line longer than the format's reader ever took is refused too.
+// A text that would put a value outside its columns, or a value that is no
+// finite number, is not made: the writer names the record and field.
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
@@ -76,15 +77,41 @@ bool NextTextLine(std::string_view text, size_t* at, std::string_view* line);
 bool RefuseText(stFileCheck* why, int32_t damage, int64_t line, const char* detail = nullptr);
 // True when the text holds a NUL byte (it is then no text of ours).
 bool HasNulByte(std::string_view text);
-// Columns first..last (1-based, inclusive) of a line as a number; columns beyond
-// the line are blank.
-double ColumnDouble(std::string_view line, int first, int last);
-int32_t ColumnInt(std::string_view line, int first, int last);
+// The lines of a text as SplitTextLines gives them, refused (false, *why set)
+// when there is none (an empty text) or when a line holds more than maxBytes
+// bytes (its end not counted): the format's reader never took such a line whole.
+bool SplitFormatLines(std::string_view text, size_t maxBytes, std::vector<std::string_view>* lines,
+                      stFileCheck* why);
+// A reader's refusal of a field of its 1-based line that gave no number.
+bool RefuseNumber(stFileCheck* why, int64_t line, eNumberFault fault);
+// The first field of a text that gave no number, with its 1-based line.
+struct stNumberFaultAt {
+    eNumberFault fault = NUMBER_OK;
+    int64_t line = 0;
+    void Note(eNumberFault f, int64_t at)
+    {
+        if (f != NUMBER_OK && fault == NUMBER_OK) fault = f, line = at;
+    }
+    // True when no fault was noted; else the refusal of the first one.
+    bool Sound(stFileCheck* why) const { return fault == NUMBER_OK || RefuseNumber(why, line, fault); }
+};
+// Columns first..last (1-based, inclusive) of a line as one number: the whole
+// of the columns, blanks around it; a field past the line's end is empty.
+eNumberFault ReadColumnNumber(std::string_view line, int first, int last, double* value);
+// The same as one integer of the int32 range.
+eNumberFault ReadColumnInteger(std::string_view line, int first, int last, int32_t* value);
+// The whole line as one number.
+eNumberFault ReadLineNumber(std::string_view line, double* value);
 // Bytes first..last of a line (last 0: to the line's end), cut on a character
 // boundary to at most maxBytes.
 std::string ColumnText(std::string_view line, int first, int last, int maxBytes);
-// The whole line as a number.
-double LineDouble(std::string_view line);
+// A name as one field of a comma-separated line: each single-byte comma becomes
+// the full-width "，" (a reader would take it for the end of the field).
+std::string CommaFreeName(std::string_view name);
+// True when fields past the last one a record's layout has (index last) hold
+// nothing but blanks: a field with a decimal comma ("12,5") or a name with a
+// comma leaves one more.
+bool NoFieldsPast(const std::vector<std::string_view>& fields, size_t last);
 // Copies text into a zero-terminated field of fieldBytes, cut on a character boundary.
 void CopyName(char* field, int fieldBytes, std::string_view text);
 
@@ -98,6 +125,9 @@ void CopyName(char* field, int fieldBytes, std::string_view text);
 
 constexpr char ALG_SEPARATOR[] = "++++++++";
 constexpr int ALG_NAME_BYTES = 5;
+// The longest line the format's reader takes whole (a buffer of 255 bytes held
+// it with its line feed and terminator).
+constexpr size_t ALG_LINE_MAX_BYTES = 253;
 
 struct stAlgSettings {
     double pitch[2] = {};
@@ -120,9 +150,13 @@ struct stAlgFile {
 
 void FormatAlgText(const stAlgSettings& settings, const stIpPoint* ips, int32_t ipCount, const double* plus,
                    int32_t plusCount, CRouteText* out);
-// ipLimit and plusLimit: the IP lines and plus stations kept. An empty text, one
-// with NUL bytes, or one that ends before its "++++++++" line (cut short) is
-// refused, the line named.
+// ipLimit and plusLimit: the IP lines and plus stations kept (lines past a
+// limit are not read). Every field of the
+// settings line, of an IP line (blank number columns read as 0: BP and EP have
+// none), of the two stationing lines and of a plus-station line (blank lines
+// among them hold none) must be one number. Refused, the line named: an empty
+// text, one with NUL bytes, a line too long, a field that is no number, and a
+// text that ends before its "++++++++" line or the line after it (cut short).
 bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFileCheck* why,
                   int32_t plusLimit = PLUS_STATION_LIMIT);
 
@@ -133,16 +167,23 @@ bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFile
 // "%15.5lf%15.5lf" Y first, then "E". "**" at the start of a line ends the file.
 
 constexpr int RSN_FILE_NAME_BYTES = 14;
+constexpr size_t RSN_LINE_MAX_BYTES = 253;   // as ALG_LINE_MAX_BYTES
 
 void FormatRsnText(const stRsnStation* stations, int32_t count, CRouteText* out);
-// A station block cut short is refused.
+// Every number field must hold one number. A station block cut short, a text
+// without its "**" line, and a line too long are refused.
 bool ParseRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileCheck* why);
 
 // ---- Curve-element file ".YSO" ------------------------------------------------------------------
 
+constexpr size_t YSO_LINE_MAX_BYTES = 254;   // the longest line its reader takes whole
+
 void FormatYsoText(const stIpPoint* ips, int32_t count, CRouteText* out);
 // Writes the curve values into ips[1..count] (a scratch copy of the table):
-// blocks beyond count are not read; a block cut short refuses the text.
+// blocks beyond count are not read. Every value line and the three fields of
+// every main-point line of a block read must hold one number (the name lines
+// and the lines the reader skips are not read); a block cut short, a field that
+// is no number and a line too long refuse the text.
 bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCheck* why);
 
 // ---- Route file ".RUT" ------------------------------------------------------------------------

@@ -289,21 +289,17 @@ int ReadJdnFile(const char* path)
     std::string text;
     const eTextFileRead read = ReadTextFile(file.c_str(), JDN_FILE_MAX_BYTES, eFileRole::Companion, &text);
     if (read == TEXT_FILE_REFUSED) return -1;
-    g_ProfilePointCount = 0;
-    if (read == TEXT_FILE_MISSING) return -1;
+    if (read == TEXT_FILE_MISSING) {
+        g_ProfilePointCount = 0;
+        return -1;
+    }
     std::vector<stProfilePoint> points;
-    bool cut = false;
     stFileCheck why;
-    if (!ParseJdnCross(text, &points, &cut, &why)) {
+    if (!ParseJdnCross(text, &points, &why)) {
         ShowTextRefused(file.c_str(), eFileRole::Companion, why);
         return -1;
     }
-    if (cut) {
-        CString msg;
-        msg.Format("%s\nは途中で終わっているため、縦断線交点を %d 点だけ読み込みました。", file.c_str(),
-                   static_cast<int>(points.size()));
-        Say(msg);
-    }
+    g_ProfilePointCount = 0;
     if (points.empty()) return 0;
     const int64_t capacity = static_cast<int64_t>(points.size()) + JDN_SPARE;
     if (capacity > INT32_MAX || ResizeSectionPointArray(static_cast<int32_t>(capacity)) != 0 || !g_ProfilePoints) {

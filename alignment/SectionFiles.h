@@ -22,7 +22,8 @@ int WriteOdnJdnFiles(const char* path, bool odn = true, bool jdn = true);
 int ReadOdnFile(const char* path);
 // The "CROSS" points of the ".JDN" file into the longitudinal line, their plan
 // positions taken along the station centres by chainage (none without stations
-// or without the file; a refused file leaves the line as it was).
+// or without the file; a refused file, also one cut short, leaves the line as
+// it was).
 int ReadJdnFile(const char* path);
 // The sections as random points (or CSV when path ends in ".CSV"): centres only
 // or with the section points, with the longitudinal line's points, only points

@@ -13,17 +13,35 @@ namespace {
 
 constexpr char ASTERISKS[] = "********************";
 constexpr char JDN_CROSS[] = "CROSS";
+constexpr size_t JDN_LEAD_LINES = 2;
+constexpr size_t QDN_HEAD_FIELDS = 9;          // position, counts, five values, name
+constexpr size_t QDN_POINT_FIELDS = 8;           // the two "%5d" lines after the header, not read
 constexpr double CROSSING_MIN_COORD = 0.001;   // crossing points at (0, 0) have no plan position
 
-constexpr char EMPTY_TEXT[] = "ファイルが空です。";
-constexpr char HEADER_CUT_TEXT[] = "見出しの５行の途中でファイルが終わっています。";
-constexpr char ODN_CUT_TEXT[] = "断面の終わりの「E」の行の前でファイルが終わっています（途中で切れています）。";
 constexpr char QDN_CUT_TEXT[] = "簡易断面の終わりの「E」の行の前でファイルが終わっています（途中で切れています）。";
 constexpr char QDN_BAD_COUNT_TEXT[] = "点数が範囲外です。";
 constexpr char QDN_TOO_MANY_TEXT[] = "簡易断面が 50,000 件を超えています。";
+constexpr char QDN_FEW_LINES_TEXT[] = "点の行が右側の点数より少ないまま「E」の行になっています。";
+constexpr char QDN_MANY_LINES_TEXT[] = "点の行が右側の点数より多くあります（「E」の行がありません）。";
+constexpr char QDN_NO_COMMA_TEXT[] = "行の終わりの「,」がありません（途中で切れています）。";
+constexpr char QDN_NO_RECORD_TEXT[] = "簡易断面の行がありません。";
+constexpr char JDN_CUT_TEXT[] = "測点の終わりの「E」の行の前でファイルが終わっています（途中で切れています）。";
+constexpr char JDN_NOT_CROSS_TEXT[] = "測点の「E」の行の後に「CROSS」の行がありません。";
+constexpr char JDN_CROSS_CUT_TEXT[] =
+    "縦断線交点の終わりの「E」の行の前でファイルが終わっています（途中で切れています）。";
+constexpr char JDN_CROSS_FEW_TEXT[] = "縦断線交点の行が点数より少ないまま「E」の行になっています。";
+constexpr char JDN_CROSS_MANY_TEXT[] = "縦断線交点の行が点数より多くあります（「E」の行がありません）。";
 static_assert(QDN_FILE_RECORD_LIMIT == 50000);
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// A block's end line of the longitudinal file: "E" alone (a station or point
+// line starts with its name, which may begin with "E").
+bool IsEndLine(std::string_view line)
+{
+    const size_t last = line.find_last_not_of(" \t");
+    return last == 0 && line[0] == 'E';
+}
 
 void Header(CRouteText* out)
 {
@@ -66,14 +84,16 @@ std::vector<std::string_view> CommaFields(std::string_view line)
     return fields;
 }
 
-double FieldDouble(const std::vector<std::string_view>& f, size_t i)
+// Comma field i of a line as a number or an int32 (a missing field is empty).
+eNumberFault FieldNumber(const std::vector<std::string_view>& f, size_t i, double* value)
 {
-    return i < f.size() ? ParseDoubleSpan(f[i].data(), f[i].data() + f[i].size()) : 0.0;
+    return i < f.size() ? ReadNumberField(f[i].data(), f[i].data() + f[i].size(), value) : NUMBER_EMPTY;
 }
 
-int32_t FieldInt(const std::vector<std::string_view>& f, size_t i)
+eNumberFault FieldInteger(const std::vector<std::string_view>& f, size_t i, int32_t* value)
 {
-    return i < f.size() ? ParseIntSpan(f[i].data(), f[i].data() + f[i].size()) : 0;
+    return i < f.size() ? ReadIntegerField(f[i].data(), f[i].data() + f[i].size(), INT32_MIN, INT32_MAX, value)
+                        : NUMBER_EMPTY;
 }
 
 void RndLine(CRouteText* out, const char* name, double x, double y, double z)
@@ -181,32 +201,50 @@ void FormatJdnText(const std::vector<const stOdnStation*>& sections, const stPro
     out->Raw("E\r\n");
 }
 
+void ReadOdnStationLine(std::string_view text, int64_t line, double* chainage, double* groundHeight,
+                        double* planHeight, int32_t* centreFlag, stNumberFaultAt* fault)
+{
+    fault->Note(ReadColumnNumber(text, 16, 27, chainage), line);
+    fault->Note(ReadColumnNumber(text, 28, 39, groundHeight), line);
+    fault->Note(ReadColumnNumber(text, 40, 51, planHeight), line);
+    // A file without the centre flag (blank or past the line's end) has none.
+    *centreFlag = 0;
+    const eNumberFault flag = ReadColumnInteger(text, 52, 54, centreFlag);
+    if (flag != NUMBER_EMPTY) fault->Note(flag, line);
+}
+
+void ReadOdnPointLine(std::string_view text, int64_t line, double* offset, double* height, stNumberFaultAt* fault)
+{
+    fault->Note(ReadColumnNumber(text, 1, 10, offset), line);
+    fault->Note(ReadColumnNumber(text, 11, 20, height), line);
+}
+
 bool ParseOdnText(std::string_view text, std::vector<stOdnSectionIn>* out, stFileCheck* why)
 {
     out->clear();
     if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
-    const std::vector<std::string_view> lines = SplitTextLines(text);
-    if (lines.empty()) return RefuseText(why, FILE_TRUNCATED, 0, EMPTY_TEXT);
+    std::vector<std::string_view> lines;
+    if (!SplitFormatLines(text, ODN_LINE_MAX_BYTES, &lines, why)) return false;
     if (lines.size() < static_cast<size_t>(ODN_HEADER_LINES))
-        return RefuseText(why, FILE_TRUNCATED, static_cast<int64_t>(lines.size()), HEADER_CUT_TEXT);
+        return RefuseText(why, FILE_TRUNCATED, static_cast<int64_t>(lines.size()), ODN_HEADER_CUT_TEXT);
+    stNumberFaultAt f;
     size_t at = ODN_HEADER_LINES;
     while (at < lines.size()) {
         const std::string_view head = lines[at++];
         if (IsBlank(head)) continue;
+        const auto headLine = static_cast<int64_t>(at);
         stOdnSectionIn& s = out->emplace_back();
         s.name = ColumnText(head, 4, 15, ODN_FILE_NAME_BYTES);
         while (!s.name.empty() && s.name.back() == ' ') s.name.pop_back();
-        s.chainage = ColumnDouble(head, 16, 27);
-        s.groundHeight = ColumnDouble(head, 28, 39);
-        s.planHeight = ColumnDouble(head, 40, 51);
-        s.centreFlag = ColumnInt(head, 52, 54);
+        ReadOdnStationLine(head, headLine, &s.chainage, &s.groundHeight, &s.planHeight, &s.centreFlag, &f);
+        if (!f.Sound(why)) return false;
         for (;;) {
             if (at >= lines.size()) return RefuseText(why, FILE_TRUNCATED, static_cast<int64_t>(at), ODN_CUT_TEXT);
             const std::string_view line = lines[at++];
             if (!line.empty() && line[0] == 'E') break;
             stOdnPointIn p;
-            p.offset = ColumnDouble(line, 1, 10);
-            p.height = ColumnDouble(line, 11, 20);
+            ReadOdnPointLine(line, static_cast<int64_t>(at), &p.offset, &p.height, &f);
+            if (!f.Sound(why)) return false;
             p.name = ColumnText(line, 22, 0, ODN_POINT_NAME_BYTES);
             const std::string_view field = line.substr(0, std::min<size_t>(10, line.size()));
             const size_t first = field.find_first_not_of(" \t");
@@ -219,37 +257,50 @@ bool ParseOdnText(std::string_view text, std::vector<stOdnSectionIn>* out, stFil
     return true;
 }
 
-bool ParseJdnCross(std::string_view text, std::vector<stProfilePoint>* out, bool* cut, stFileCheck* why)
+bool ParseJdnCross(std::string_view text, std::vector<stProfilePoint>* out, stFileCheck* why)
 {
     out->clear();
-    *cut = false;
     if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
-    const std::vector<std::string_view> lines = SplitTextLines(text);
-    size_t at = 0;
-    while (at < lines.size() && lines[at].find(JDN_CROSS) == std::string_view::npos) ++at;
-    if (at++ >= lines.size()) return true;
-    if (at >= lines.size()) {
-        *cut = true;
-        return true;
-    }
-    const int32_t count = ParseIntSpan(lines[at].data(), lines[at].data() + lines[at].size());
-    ++at;
+    std::vector<std::string_view> lines;
+    if (!SplitFormatLines(text, JDN_LINE_MAX_BYTES, &lines, why)) return false;
+    const auto last = static_cast<int64_t>(lines.size());
+    if (lines.size() < static_cast<size_t>(ODN_HEADER_LINES))
+        return RefuseText(why, FILE_TRUNCATED, last, ODN_HEADER_CUT_TEXT);
+    // The two lines after the header, then the station lines up to their "E".
+    size_t at = ODN_HEADER_LINES + JDN_LEAD_LINES;
+    while (at < lines.size() && !IsEndLine(lines[at])) ++at;
+    if (at++ >= lines.size()) return RefuseText(why, FILE_TRUNCATED, last, JDN_CUT_TEXT);
+    while (at < lines.size() && IsBlank(lines[at])) ++at;
+    if (at >= lines.size()) return true;   // no longitudinal points
+    if (lines[at].find(JDN_CROSS) == std::string_view::npos)
+        return RefuseText(why, FILE_BAD_ENTRY, static_cast<int64_t>(at) + 1, JDN_NOT_CROSS_TEXT);
+    if (++at >= lines.size()) return RefuseText(why, FILE_TRUNCATED, last, JDN_CROSS_CUT_TEXT);
+    int32_t count = 0;
+    const std::string_view countLine = lines[at++];
+    const eNumberFault countFault =
+        ReadIntegerField(countLine.data(), countLine.data() + countLine.size(), 0, INT32_MAX, &count);
+    if (countFault != NUMBER_OK) return RefuseNumber(why, static_cast<int64_t>(at), countFault);
+    // The count is checked against the lines before anything is stored.
+    if (static_cast<int64_t>(count) > static_cast<int64_t>(lines.size() - at))
+        return RefuseText(why, FILE_TRUNCATED, last, JDN_CROSS_CUT_TEXT);
+    stNumberFaultAt f;
     for (int32_t k = 0; k < count; ++k, ++at) {
-        if (at >= lines.size()) {
-            *cut = true;
-            break;
-        }
         const std::string_view line = lines[at];
+        const auto lineNo = static_cast<int64_t>(at) + 1;
+        if (IsEndLine(line)) return RefuseText(why, FILE_BAD_COUNT, lineNo, JDN_CROSS_FEW_TEXT);
         stProfilePoint p{};
-        p.stationNumber = ColumnInt(line, 49, 53);
-        p.secondHeight = ColumnDouble(line, 37, 48);
-        p.groundHeight = ColumnDouble(line, 25, 36);
-        p.chainage = ColumnDouble(line, 13, 24);
+        f.Note(ReadColumnNumber(line, 13, 24, &p.chainage), lineNo);
+        f.Note(ReadColumnNumber(line, 25, 36, &p.groundHeight), lineNo);
+        f.Note(ReadColumnNumber(line, 37, 48, &p.secondHeight), lineNo);
+        f.Note(ReadColumnInteger(line, 49, 53, &p.stationNumber), lineNo);
+        if (!f.Sound(why)) return false;
         std::string name = ColumnText(line, 1, 12, 12);
         while (!name.empty() && name.back() == ' ') name.pop_back();
         CopyName(p.name, PROFILE_NAME_BYTES, name);
         out->push_back(p);
     }
+    if (at >= lines.size()) return RefuseText(why, FILE_TRUNCATED, last, JDN_CROSS_CUT_TEXT);
+    if (!IsEndLine(lines[at])) return RefuseText(why, FILE_BAD_COUNT, static_cast<int64_t>(at) + 1, JDN_CROSS_MANY_TEXT);
     return true;
 }
 
@@ -326,7 +377,7 @@ void FormatQdnRecord(const stQdnSection& r, int32_t position, CRouteText* out)
         out->Free(v, 4, "断面の値");
         out->Raw(",");
     }
-    out->Cut(FieldText(r.name).c_str(), QDN_FILE_NAME_BYTES);
+    out->Cut(CommaFreeName(FieldText(r.name)).c_str(), QDN_FILE_NAME_BYTES);
     out->Raw(",\r\n");
     const int32_t lines = std::clamp(r.right.count, 0, QDN_SIDE_POINT_LIMIT);
     for (int32_t j = 1; j <= lines; ++j) {
@@ -345,7 +396,10 @@ bool ParseQdnText(std::string_view text, stQdnSection* b, const std::function<bo
                   stFileCheck* why)
 {
     if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
-    const std::vector<std::string_view> lines = SplitTextLines(text);
+    std::vector<std::string_view> lines;
+    if (!SplitFormatLines(text, QDN_LINE_MAX_BYTES, &lines, why)) return false;
+    const auto last = static_cast<int64_t>(lines.size());
+    stNumberFaultAt f;
     int64_t record = 0;
     size_t at = 0;
     while (at < lines.size()) {
@@ -353,41 +407,49 @@ bool ParseQdnText(std::string_view text, stQdnSection* b, const std::function<bo
         if (head.empty() || head[0] == 'E') continue;
         const auto headLine = static_cast<int64_t>(at);
         if (++record > QDN_FILE_RECORD_LIMIT) return RefuseText(why, FILE_BAD_COUNT, headLine, QDN_TOO_MANY_TEXT);
-        const std::vector<std::string_view> f = CommaFields(head);
-        b->left.count = b->right.count = 0;
-        b->number = FieldInt(f, 0);
-        const int32_t left = FieldInt(f, 1);
-        const int32_t right = FieldInt(f, 2);
-        b->chainage = FieldDouble(f, 3);
-        b->groundHeight = FieldDouble(f, 4);
-        b->planHeight = FieldDouble(f, 5);
-        b->startX = FieldDouble(f, 6);
-        b->startY = FieldDouble(f, 7);
-        CopyName(b->name, QDN_NAME_BYTES, f.size() > 8 ? f[8] : std::string_view());
+        const std::vector<std::string_view> h = CommaFields(head);
+        if (!NoFieldsPast(h, QDN_HEAD_FIELDS - 1)) return RefuseText(why, FILE_BAD_VALUE, headLine, MANY_FIELDS_TEXT);
+        int32_t number = 0, left = 0, right = 0;
+        f.Note(FieldInteger(h, 0, &number), headLine);
+        f.Note(FieldInteger(h, 1, &left), headLine);
+        f.Note(FieldInteger(h, 2, &right), headLine);
+        double values[5] = {};
+        for (size_t i = 0; i < 5; ++i) f.Note(FieldNumber(h, 3 + i, &values[i]), headLine);
+        if (!f.Sound(why)) return false;
+        // The name and the comma after it.
+        if (h.size() < QDN_HEAD_FIELDS + 1) return RefuseText(why, FILE_TRUNCATED, headLine, QDN_NO_COMMA_TEXT);
         const bool segments = right > 0 && left == -right;
-        if (right < 0 || right > QDN_SIDE_POINT_LIMIT || ((left < 0 || left > QDN_SIDE_POINT_LIMIT) && !segments))
+        if (right < 0 || right > QDN_SIDE_POINT_LIMIT || ((left < 0 || left > right) && !segments))
             return RefuseText(why, FILE_BAD_COUNT, headLine, QDN_BAD_COUNT_TEXT);
-        int32_t j = 1;
-        for (; j <= right; ++j) {
-            if (at >= lines.size() || (!lines[at].empty() && lines[at][0] == 'E')) break;
-            const std::string_view line = lines[at++];
+        b->number = number;
+        b->chainage = values[0];
+        b->groundHeight = values[1];
+        b->planHeight = values[2];
+        b->startX = values[3];
+        b->startY = values[4];
+        CopyName(b->name, QDN_NAME_BYTES, h[QDN_HEAD_FIELDS - 1]);
+        for (int32_t j = 1; j <= right; ++j, ++at) {
+            if (at >= lines.size()) return RefuseText(why, FILE_TRUNCATED, last, QDN_CUT_TEXT);
+            const std::string_view line = lines[at];
+            const auto lineNo = static_cast<int64_t>(at) + 1;
+            if (!line.empty() && line[0] == 'E') return RefuseText(why, FILE_BAD_COUNT, lineNo, QDN_FEW_LINES_TEXT);
             const std::vector<std::string_view> p = CommaFields(line);
-            const bool empty = line.empty();
-            b->left.distance[j] = empty ? 0.0 : FieldDouble(p, 0);
-            b->left.height[j] = empty ? 0.0 : FieldDouble(p, 1);
-            b->left.x[j] = empty ? 0.0 : FieldDouble(p, 2);
-            b->left.y[j] = empty ? 0.0 : FieldDouble(p, 3);
-            b->right.distance[j] = empty ? 0.0 : FieldDouble(p, 4);
-            b->right.height[j] = empty ? 0.0 : FieldDouble(p, 5);
-            b->right.x[j] = empty ? 0.0 : FieldDouble(p, 6);
-            b->right.y[j] = empty ? 0.0 : FieldDouble(p, 7);
+            if (!NoFieldsPast(p, QDN_POINT_FIELDS - 1)) return RefuseText(why, FILE_BAD_VALUE, lineNo, MANY_FIELDS_TEXT);
+            double* fields[QDN_POINT_FIELDS] = {&b->left.distance[j],  &b->left.height[j],  &b->left.x[j],
+                                                &b->left.y[j],         &b->right.distance[j], &b->right.height[j],
+                                                &b->right.x[j],        &b->right.y[j]};
+            for (size_t i = 0; i < QDN_POINT_FIELDS; ++i) f.Note(FieldNumber(p, i, fields[i]), lineNo);
+            if (!f.Sound(why)) return false;
+            if (p.size() < QDN_POINT_FIELDS + 1) return RefuseText(why, FILE_TRUNCATED, lineNo, QDN_NO_COMMA_TEXT);
         }
-        if (at >= lines.size()) return RefuseText(why, FILE_TRUNCATED, static_cast<int64_t>(at), QDN_CUT_TEXT);
-        // A record whose "E" line comes early keeps the points it has.
-        const int32_t read = j - 1;
-        b->right.count = read;
-        b->left.count = segments ? -read : std::min(left, read < right ? read : left);
+        if (at >= lines.size()) return RefuseText(why, FILE_TRUNCATED, last, QDN_CUT_TEXT);
+        if (lines[at].empty() || lines[at][0] != 'E')
+            return RefuseText(why, FILE_BAD_COUNT, static_cast<int64_t>(at) + 1, QDN_MANY_LINES_TEXT);
+        ++at;
+        b->right.count = right;
+        b->left.count = left;
         if (sink && !sink(*b)) return RefuseText(why, FILE_READ_ERROR, headLine);
     }
+    if (record == 0) return RefuseText(why, FILE_TRUNCATED, last, QDN_NO_RECORD_TEXT);
     return true;
 }

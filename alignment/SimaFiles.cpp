@@ -9,6 +9,7 @@
 #include "app/DocFileShared.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "platform/res/Resources.h"
 #include "sections/SectionStore.h"
 
@@ -134,6 +135,7 @@ int ReadRouteSima(const char* path)
     std::copy(route.stations.begin(), route.stations.end(), g_RsnStations + 1);
     if (route.hasStartChainage) g_RsnStartChainage = route.startChainage;
     g_ShowAlignment = -1;
+    MarkModified(DATA_PART_ALIGNMENT);
     if (route.stakesPastStations > 0) {
         CString msg;
         msg.Format("%s\nの幅杭 %d 点は、対応する中心線の測点がないため読み込みませんでした。", path,

@@ -21,6 +21,10 @@ constexpr double RADIUS_ZERO = 0.001;
 constexpr double STAKE_MOVE_MATCH = 0.001;
 constexpr double LEG_TOLERANCE = 0.001;
 
+constexpr size_t A01_LAST_FIELD = 5;           // number, name, X, Y, height
+constexpr char SIMA_NO_A99_TEXT[] = "座標の終わりの「A99」の行の前でファイルが終わっています（途中で切れています）。";
+constexpr char SIMA_NO_F99_TEXT[] = "線形の終わりの「F99」の行の前でファイルが終わっています（途中で切れています）。";
+
 // Route types of the F00 lines.
 constexpr int32_t ROUTE_NONE = 0;
 constexpr int32_t ROUTE_IP = 1;
@@ -80,7 +84,7 @@ bool In(int32_t kind, std::initializer_list<int32_t> kinds)
 void A01(CRouteText* out, long no, const std::string& name, double x, double y)
 {
     Printf(out, "A01,%ld,", no);
-    out->Raw(name);
+    out->Raw(CommaFreeName(name));
     Number(out, x, 5, "X");
     Number(out, y, 5, "Y");
     out->Raw(",0.000,\r\n");
@@ -89,7 +93,7 @@ void A01(CRouteText* out, long no, const std::string& name, double x, double y)
 void B01(CRouteText* out, int32_t no, const std::string& name)
 {
     Printf(out, "B01, %d,", no);
-    out->Raw(name);
+    out->Raw(CommaFreeName(name));
     out->Raw(",\r\n");
 }
 
@@ -129,7 +133,7 @@ bool CurveRecords(CRouteText* out, const stRsnStation& s, const stIpPoint* ips, 
             continue;
         }
         Printf(out, "C04, %d,", e.simaNo);
-        out->Raw(IpName(e, false));
+        out->Raw(CommaFreeName(IpName(e, false)));
         out->Raw(",\r\n");
         return true;
     }
@@ -172,15 +176,64 @@ std::string CleanName(const std::vector<std::string_view>& f, size_t i, int byte
     return name;
 }
 
-double FieldNumber(const std::vector<std::string_view>& f, size_t i)
+// Field i of a record as one number; a missing field is empty.
+eNumberFault FieldNumber(const std::vector<std::string_view>& f, size_t i, double* value)
 {
-    return i < f.size() ? ParseDoubleSpan(f[i].data(), f[i].data() + f[i].size()) : 0.0;
+    return i < f.size() ? ReadNumberField(f[i].data(), f[i].data() + f[i].size(), value) : NUMBER_EMPTY;
 }
 
-int32_t FieldInt(const std::vector<std::string_view>& f, size_t i)
+eNumberFault FieldInteger(const std::vector<std::string_view>& f, size_t i, int32_t* value)
 {
-    return i < f.size() ? ParseIntSpan(f[i].data(), f[i].data() + f[i].size()) : 0;
+    return i < f.size() ? ReadIntegerField(f[i].data(), f[i].data() + f[i].size(), INT32_MIN, INT32_MAX, value)
+                        : NUMBER_EMPTY;
 }
+
+// The number fields of the records, the first that gives no number kept with
+// its line.
+class CSimaNumbers {
+public:
+    // The record holds nothing past field last (a decimal comma or a comma in a
+    // name would leave one more field).
+    void Layout(const std::vector<std::string_view>& f, size_t last, int64_t line)
+    {
+        if (!NoFieldsPast(f, last) && m_manyFields == 0) m_manyFields = line;
+    }
+    // A field that must hold a number (0 when it does not).
+    double Number(const std::vector<std::string_view>& f, size_t i, int64_t line)
+    {
+        double v = 0.0;
+        m_fault.Note(FieldNumber(f, i, &v), line);
+        return v;
+    }
+    // A field that may be empty or missing (0 then).
+    double Optional(const std::vector<std::string_view>& f, size_t i, int64_t line)
+    {
+        double v = 0.0;
+        const eNumberFault fault = FieldNumber(f, i, &v);
+        if (fault != NUMBER_EMPTY) m_fault.Note(fault, line);
+        return v;
+    }
+    // A point number: false when the field is empty or missing.
+    bool Integer(const std::vector<std::string_view>& f, size_t i, int64_t line, int32_t* value)
+    {
+        const eNumberFault fault = FieldInteger(f, i, value);
+        if (fault == NUMBER_EMPTY) return false;
+        m_fault.Note(fault, line);
+        return fault == NUMBER_OK;
+    }
+    // The first fault of the lines read: a field that gave no number, or more
+    // fields than the record's layout (the earlier line first).
+    bool Sound(stFileCheck* why) const
+    {
+        if (m_manyFields > 0 && (m_fault.fault == NUMBER_OK || m_manyFields <= m_fault.line))
+            return RefuseText(why, FILE_BAD_VALUE, m_manyFields, MANY_FIELDS_TEXT);
+        return m_fault.Sound(why);
+    }
+
+private:
+    stNumberFaultAt m_fault;
+    int64_t m_manyFields = 0;
+};
 
 struct Pending {
     bool hasRadius = false, hasA1 = false, hasA2 = false;
@@ -204,15 +257,17 @@ stMainPoint MainPointAt(const stSimaPoint& p, std::string_view name)
     return m;
 }
 
-// Radii and parameter of the element starting at a main point, from C01 / C02.
-void TakeCurveValues(stMainPoint& m, const std::vector<std::string_view>& f, bool c01)
+// Radii and parameter of the element starting at a main point, from C01 / C02
+// (record of line `line`).
+void TakeCurveValues(stMainPoint& m, const std::vector<std::string_view>& f, bool c01, CSimaNumbers& n,
+                     int64_t line)
 {
     if (c01) {
-        m.startRadius = m.endRadius = -FieldNumber(f, 2);
+        m.startRadius = m.endRadius = -n.Number(f, 2, line);
     } else {
-        m.startRadius = -FieldNumber(f, 2);
-        m.endRadius = -FieldNumber(f, 3);
-        m.parameter = FieldNumber(f, 1);
+        m.startRadius = -n.Number(f, 2, line);
+        m.endRadius = -n.Number(f, 3, line);
+        m.parameter = n.Number(f, 1, line);
     }
 }
 
@@ -241,7 +296,8 @@ void RebuildMainPoints(const std::vector<std::vector<std::string_view>>& records
             afterC99 = true;
         } else if ((code == "C01" || code == "C02") && last) {
             if (main.empty() || !samePoint(main.back(), last)) main.push_back(MainPointAt(*last, lastName));
-            TakeCurveValues(main.back(), f, code == "C01");
+            CSimaNumbers checked;   // the main pass read these fields already
+            TakeCurveValues(main.back(), f, code == "C01", checked, static_cast<int64_t>(i) + 1);
         }
     }
     if (last && (main.empty() || !samePoint(main.back(), last))) main.push_back(MainPointAt(*last, lastName));
@@ -281,7 +337,7 @@ void FormatJdnSima(const std::vector<const stOdnStation*>& sections, CRouteText*
     for (const stOdnStation* s : sections) {
         out->Record(++i, FieldText(s->name));
         out->Raw("H01,");
-        out->Raw(FieldText(s->name));
+        out->Raw(CommaFreeName(FieldText(s->name)));
         Number(out, s->chainage, 3, "追加距離");
         Number(out, s->groundHeight, 3, "地盤高");
         Number(out, s->planHeight, 3, "計画高");
@@ -297,7 +353,7 @@ void FormatOdnSima(const std::vector<const stOdnStation*>& sections, CRouteText*
     int64_t i = 0;
     auto point = [&](const char* name, int32_t named, double offset, double height) {
         out->Raw("I02,");
-        if (named) out->Raw(name);
+        if (named) out->Raw(CommaFreeName(name));
         Number(out, offset, 3, "距離");
         Number(out, height, 3, "標高");
         out->Raw(",\r\n");
@@ -305,7 +361,7 @@ void FormatOdnSima(const std::vector<const stOdnStation*>& sections, CRouteText*
     for (const stOdnStation* s : sections) {
         out->Record(++i, FieldText(s->name));
         out->Raw("I01,");
-        out->Raw(FieldText(s->name));
+        out->Raw(CommaFreeName(FieldText(s->name)));
         Number(out, s->chainage, 3, "追加距離");
         Number(out, s->groundHeight, 3, "地盤高");
         Number(out, s->planHeight, 3, "計画高");
@@ -400,31 +456,49 @@ void FormatRouteSima(stIpPoint* ips, int32_t ipCount, stRsnStation* st, int32_t 
 bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
 {
     *out = stSimaRoute{};
-    if (HasNulByte(text)) {
-        if (why) *why = {FILE_NOT_TEXT, 0};
-        return false;
-    }
-    const std::vector<std::string_view> lines = SplitTextLines(text);
+    if (HasNulByte(text)) return RefuseText(why, FILE_NOT_TEXT, 0);
+    std::vector<std::string_view> lines;
+    if (!SplitFormatLines(text, SIMA_LINE_MAX_BYTES, &lines, why)) return false;
     std::vector<std::vector<std::string_view>> records;
     records.reserve(lines.size());
     for (std::string_view line : lines) records.push_back(Fields(line));
 
-    // The points of the A01 lines; a point without a number keeps the one before.
+    // A block of coordinates (A00) or of a line (F00) the file ends inside is cut short.
+    int64_t openBlock = 0;
+    const char* closing = "";
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string_view code = Trim(records[i][0]);
+        if (code == "A00" || code == "F00") {
+            openBlock = static_cast<int64_t>(i) + 1;
+            closing = code == "A00" ? SIMA_NO_A99_TEXT : SIMA_NO_F99_TEXT;
+        } else if (code == "A99" || code == "F99") {
+            openBlock = 0;
+        }
+    }
+    if (openBlock > 0) return RefuseText(why, FILE_TRUNCATED, static_cast<int64_t>(lines.size()), closing);
+
+    // The points of the A01 lines; a point without a number keeps the one
+    // before, one without a height has 0.
+    CSimaNumbers n;
     std::unordered_map<int32_t, size_t> byNumber;
     int32_t previousNumber = 0;
-    for (const std::vector<std::string_view>& f : records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::vector<std::string_view>& f = records[i];
         if (Trim(f[0]) != "A01") continue;
+        const auto line = static_cast<int64_t>(i) + 1;
         stSimaPoint p;
-        p.number = f.size() > 1 && !Trim(f[1]).empty() ? FieldInt(f, 1) : previousNumber;
+        n.Layout(f, A01_LAST_FIELD, line);
+        if (!n.Integer(f, 1, line, &p.number)) p.number = previousNumber;
         const std::string name = CleanName(f, 2, SIMA_POINT_NAME_BYTES);
         std::memcpy(p.name, name.c_str(), name.size() + 1);
-        p.x = FieldNumber(f, 3);
-        p.y = FieldNumber(f, 4);
-        p.z = FieldNumber(f, 5);
+        p.x = n.Number(f, 3, line);
+        p.y = n.Number(f, 4, line);
+        p.z = n.Optional(f, 5, line);
         previousNumber = p.number;
         byNumber.emplace(p.number, out->points.size());
         out->points.push_back(p);
     }
+    if (!n.Sound(why)) return false;
     auto pointOf = [&](int32_t number) -> const stSimaPoint* {
         if (auto it = byNumber.find(number); it != byNumber.end()) return &out->points[it->second];
         if (number >= 1 && static_cast<size_t>(number) <= out->points.size())
@@ -444,11 +518,17 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
     for (size_t i = 0; i < records.size(); ++i) {
         const std::vector<std::string_view>& f = records[i];
         const std::string_view code = Trim(f[0]);
+        const auto line = static_cast<int64_t>(i) + 1;
         if (code == "F00") {
-            int32_t last = 0;
+            // The route type is the last field that holds anything; a route
+            // of a type not known (or no number) is passed over.
+            std::string_view last;
             for (std::string_view field : f)
-                if (!Trim(field).empty()) last = ParseIntSpan(field.data(), field.data() + field.size());
-            type = last >= ROUTE_IP && last <= ROUTE_RIGHT ? last : ROUTE_NONE;
+                if (!Trim(field).empty()) last = field;
+            int32_t routeType = ROUTE_NONE;
+            if (ReadIntegerField(last.data(), last.data() + last.size(), ROUTE_IP, ROUTE_RIGHT, &routeType) != NUMBER_OK)
+                routeType = ROUTE_NONE;
+            type = routeType;
             if (type == ROUTE_MAIN) hasMainLine = true;
             continue;
         }
@@ -457,15 +537,18 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
             continue;
         }
         if (code == "F03") {
+            n.Layout(f, 1, line);
             out->hasStartChainage = true;
-            out->startChainage = FieldNumber(f, 1);
+            out->startChainage = n.Number(f, 1, line);
             continue;
         }
         types[i] = type;
         if (type == ROUTE_NONE) continue;
         const bool curveRoute = type == ROUTE_MAIN || type == ROUTE_CENTRE;
         if (code == "B01") {
-            const stSimaPoint* p = pointOf(FieldInt(f, 1));
+            n.Layout(f, 2, line);
+            int32_t number = 0;
+            const stSimaPoint* p = n.Integer(f, 1, line, &number) ? pointOf(number) : nullptr;
             b01Points[i] = p;
             if (!p) continue;
             if (type == ROUTE_IP) {
@@ -501,9 +584,11 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
                 lastStakeLeft = type == ROUTE_LEFT;
             }
         } else if (code == "B03" && type == ROUTE_CENTRE && !out->stations.empty()) {
-            out->stations.back().chainage = FieldNumber(f, 1);
+            n.Layout(f, 1, line);
+            out->stations.back().chainage = n.Number(f, 1, line);
         } else if (code == "B04" && (type == ROUTE_LEFT || type == ROUTE_RIGHT) && lastStakeStation >= 0) {
-            const double chainage = FieldNumber(f, 3);
+            n.Layout(f, 3, line);
+            const double chainage = n.Number(f, 3, line);
             stRsnStation& from = out->stations[static_cast<size_t>(lastStakeStation)];
             for (size_t k = 0; k < out->stations.size(); ++k) {
                 stRsnStation& to = out->stations[k];
@@ -518,23 +603,29 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
                 break;
             }
         } else if (code == "C01" && curveRoute) {
+            n.Layout(f, 2, line);
             pending.hasRadius = true;
-            pending.radius = FieldNumber(f, 2);
-            if (type == ROUTE_MAIN && !out->mainPoints.empty()) TakeCurveValues(out->mainPoints.back(), f, true);
+            pending.radius = n.Number(f, 2, line);
+            if (type == ROUTE_MAIN && !out->mainPoints.empty())
+                TakeCurveValues(out->mainPoints.back(), f, true, n, line);
         } else if (code == "C02" && curveRoute) {
-            const double a = FieldNumber(f, 1);
-            if (std::fabs(FieldNumber(f, 2)) < RADIUS_ZERO) {
+            n.Layout(f, 3, line);
+            const double a = n.Number(f, 1, line);
+            if (std::fabs(n.Number(f, 2, line)) < RADIUS_ZERO) {
                 pending.hasA1 = true;
                 pending.a1 = a;
             }
-            if (std::fabs(FieldNumber(f, 3)) < RADIUS_ZERO) {
+            if (std::fabs(n.Number(f, 3, line)) < RADIUS_ZERO) {
                 pending.hasA2 = true;
                 pending.a2 = a;
             }
-            if (type == ROUTE_MAIN && !out->mainPoints.empty()) TakeCurveValues(out->mainPoints.back(), f, false);
+            if (type == ROUTE_MAIN && !out->mainPoints.empty())
+                TakeCurveValues(out->mainPoints.back(), f, false, n, line);
         } else if (code == "C04" && curveRoute) {
             usesC04 = true;
-            const int32_t number = FieldInt(f, 1);
+            n.Layout(f, 2, line);
+            int32_t number = 0;
+            if (!n.Integer(f, 1, line, &number)) continue;
             for (stIpPoint& ip : out->ips)
                 if (ip.simaFileNo == number) {
                     pending.GiveTo(ip, false);
@@ -545,6 +636,7 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
             else pending = Pending{};
         }
     }
+    if (!n.Sound(why)) return false;
     if (!out->stations.empty()) {
         out->stations.front().kind = RSN_KIND_BP;
         out->stations.back().kind = RSN_KIND_EP;

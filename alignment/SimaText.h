@@ -4,7 +4,8 @@
 // points B01, chainages B03 and curve records C01, C02, C04, C99), and the route
 // read back into IPs, stations, main points and the file's points. Records are
 // comma-separated and their code is the first field; every line ends with a
-// comma. No globals, files or windows here (SimaFiles.h has those).
+// comma; a comma in a name is written full-width. No globals, files or windows
+// here (SimaFiles.h has those).
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
@@ -64,4 +65,17 @@ struct stSimaRoute {
     int32_t stakesPastStations = 0;           // width stakes with no station left to take them
 };
 
+// The longest line the format's reader takes whole (a buffer of 256 bytes).
+constexpr size_t SIMA_LINE_MAX_BYTES = 254;
+
+// Every number a record read holds must be one number: X and Y of an A01 line
+// (an empty or missing height is 0, an empty point number keeps the one
+// before), the point number of B01 and C04 (empty: no point), the chainages of
+// B03, B04 and F03, the radii and parameters of C01 and C02; and none of these
+// records may hold a field past its layout (names are written with full-width
+// commas, so a field more is a decimal comma). The route type of
+// an F00 line is its last field holding anything; a route whose type is no
+// number 1 to 5 is passed over. Refused, the line named: an empty text, a line
+// too long, a field that is no number, and a text that ends inside an A00 or
+// F00 block (before its A99 or F99).
 bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why);

@@ -9,6 +9,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/Report.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "platform/res/Resources.h"
 
 #include <algorithm>
@@ -926,6 +927,7 @@ int CalcAlignmentStations()
     for (const stStationMessage& note : run.notes)
         ReportMessage(StationMessageText(note, g_IpPoints), MB_OK | MB_ICONINFORMATION);
     if (!run.changedNothing) {
+        MarkModified(DATA_PART_ALIGNMENT);
         g_RsnStationCount = 0;
         const int32_t count = static_cast<int32_t>(run.stations.size()) - 1;
         // The stations made (all of them, or those before a stop) go to the block,

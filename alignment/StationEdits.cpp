@@ -5,6 +5,7 @@
 #include "alignment/ListText.h"
 #include "app/DataStore.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -78,6 +79,12 @@ const char* StationEditMessage(StationEdit result)
     }
 }
 
+StationEdit AlignmentChanged(StationEdit result)
+{
+    MarkModified(DATA_PART_ALIGNMENT);
+    return result;
+}
+
 bool ReserveRouteStations(int64_t need)
 {
     // Room for record 0 and ten to spare, as the list asks before every append.
@@ -120,13 +127,13 @@ StationEdit EditStationCell(int row, int col, std::string_view text, std::string
         stRsnStation& s = g_RsnStations[row + 1];
         if (col == 1) {
             SetName(s, trimmed);
-            return StationEdit::Stored;
+            return AlignmentChanged(StationEdit::Stored);
         }
         double* field = ValueField(s, col);
         if (!field) return StationEdit::None;
         if (!finite) return StationEdit::NotFinite;
         *field = value;
-        return StationEdit::Stored;
+        return AlignmentChanged(StationEdit::Stored);
     }
     if (row == g_RsnStationCount && !trimmed.empty()) {
         if (col != 2) return StationEdit::KeepText;
@@ -209,10 +216,10 @@ StationEdit PasteStations(std::string_view text, int* added, int* badLine)
         stations.push_back(s);
     }
     for (const stRsnStation& s : stations) {
-        if (!AppendStation(s)) return StationEdit::NoMemory;
+        if (!AppendStation(s)) return *added ? AlignmentChanged(StationEdit::NoMemory) : StationEdit::NoMemory;
         ++*added;
     }
-    return *added ? StationEdit::Done : StationEdit::None;
+    return *added ? AlignmentChanged(StationEdit::Done) : StationEdit::None;
 }
 
 StationEdit InsertStationCopy(const stCellSelection& selection)
@@ -226,7 +233,7 @@ StationEdit InsertStationCopy(const stCellSelection& selection)
     std::memmove(&g_RsnStations[at + 1], &g_RsnStations[at],
                  sizeof(stRsnStation) * static_cast<size_t>(g_RsnStationCount - at + 1));
     ++g_RsnStationCount;
-    return StationEdit::Done;
+    return AlignmentChanged(StationEdit::Done);
 }
 
 StationEdit DeleteMarkedStations(const std::vector<uint8_t>& marks)
@@ -238,7 +245,7 @@ StationEdit DeleteMarkedStations(const std::vector<uint8_t>& marks)
     }
     if (kept == g_RsnStationCount) return StationEdit::None;
     g_RsnStationCount = kept;
-    return StationEdit::Done;
+    return AlignmentChanged(StationEdit::Done);
 }
 
 void SwapStationSides()

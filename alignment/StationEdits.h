@@ -35,6 +35,9 @@ enum class StationEdit {
 };
 // The message text of a result (empty for results without one).
 const char* StationEditMessage(StationEdit result);
+// result, once the alignment is marked modified: what an edit that changed the
+// IPs, the stations or the plus stations returns.
+StationEdit AlignmentChanged(StationEdit result);
 
 // Text of cell col of station n (1-based) in the list's formats; empty past the count.
 std::string StationCellText(int32_t n, int col);
@@ -51,8 +54,9 @@ std::string CopyStationsText(const std::vector<uint8_t>& marks, const stCellSele
 
 // "貼り付け": every line appends a station (name, chainage, centre X/Y, left X/Y,
 // right X/Y, tab-separated; kind 2). The list's own copied text (its header line
-// first) pastes back the stations it holds, by its column headers. A value that
-// is no finite number refuses the whole paste (*badLine its 1-based line).
+// first) pastes back the stations it holds, by its column headers. A cell that
+// is neither blank (0) nor one whole finite number refuses the whole paste
+// (*badLine its 1-based line).
 StationEdit PasteStations(std::string_view text, int* added, int* badLine);
 
 // "挿入": the station of the selected row is doubled (the copy takes the next place).

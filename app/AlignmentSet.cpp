@@ -11,12 +11,14 @@
 #include "app/Report.h"
 #include "app/ShellState.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/SaveSet.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionStore.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -24,11 +26,25 @@ namespace {
 // point only by the curve-element file or a station computation.
 bool CurveElementsHeld() { return g_IpCount >= 2 && g_IpPoints[g_IpCount].curveType == CURVE_EP; }
 
-// What a save does with the companion ext of path that it would write
-// (COMPANION_LEAVE for one it would not).
+// What a save does with the companion ext of path; written: the save writes it
+// at all (its store exists). One it would not write is left, or carried to
+// another place when the open could not read it there.
 CompanionSave ChooseFor(const char* path, const char* ext, bool written, bool storeHolds)
 {
-    return written ? ChooseCompanionSave(RouteCompanion(path, ext).c_str(), storeHolds) : COMPANION_LEAVE;
+    const CompanionSave choice = ChooseCompanionSave(RouteCompanion(path, ext).c_str(), written && storeHolds);
+    return written || choice == COMPANION_CARRY ? choice : COMPANION_LEAVE;
+}
+
+// The companions chosen to be carried go into set as the open found them; false
+// when one could not be (message shown, the set failed).
+bool CarryChosen(CSaveSet* set, const char* path,
+                 std::initializer_list<std::pair<const char*, CompanionSave>> choices)
+{
+    bool carried = true;
+    for (const auto& [ext, choice] : choices)
+        if (choice == COMPANION_CARRY && set)
+            carried = CarryUnreadCompanion(*set, RouteCompanion(path, ext).c_str()) != CARRY_FAILED && carried;
+    return carried;
 }
 
 bool AnyStops(std::initializer_list<CompanionSave> choices)
@@ -95,6 +111,8 @@ int StoreAlignmentSet(CArchive& ar)
     if (rut == COMPANION_WRITE) complete = WriteRutFile(path) != 0 && complete;
     if (odn == COMPANION_WRITE || jdn == COMPANION_WRITE)
         complete = WriteOdnJdnFiles(path, odn == COMPANION_WRITE, jdn == COMPANION_WRITE) != 0 && complete;
+    complete = CarryChosen(ar.m_pSaveSet, path, {{".YSO", yso}, {".RSN", rsn}, {".RUT", rut}, {".ODN", odn}, {".JDN", jdn}}) &&
+               complete;
     return complete ? ALG_SET_WRITTEN : ALG_SET_COMPANION_FAILED;
 }
 
@@ -118,11 +136,14 @@ bool SaveQuickSectionSet(const char* path)
         if (written && yso == COMPANION_WRITE) written = WriteYsoFile(path) != 0;
         if (written && rsn == COMPANION_WRITE) written = WriteRsnFile(path) != 0;
     }
+    written = written && CarryChosen(&set, path, {{".QDN", qdn}, {".YSO", yso}, {".RSN", rsn}});
     // Each writer named its own failure; the set's own ones are named here.
     if (!written) set.Fail();
     const bool saved = set.Commit();
     if (written && !saved) ReportSaveFailureText(*set.FailedTarget() ? set.FailedTarget() : path, set.FailedError());
     EndDataSetSave(alg.c_str(), saved);
     EndCompanionSave(alg.c_str(), saved, ALG_COMPANIONS);
+    // The alignment went with the quick sections; the sections of the stations did not.
+    if (saved) MarkUnmodified(DATA_PART_ALIGNMENT);
     return saved;
 }

@@ -1,11 +1,14 @@
 #include "app/BackupSettings.h"
 
+#include "app/DocFileFormats.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+static_assert(BACKUP_FILE_PATH_MAX == BACKUP_LINE_MAX - 1 && BACKUP_FILE_PATH_MAX < BACKUP_FILE_PATH_BYTES);
 
 int32_t g_BackupPrompt = 0;
 int32_t g_BackupInterval = 60;
@@ -26,7 +29,7 @@ bool ComposeBackupFilePath(const char* folder, const char* name, char* out)
     path += name ? name : "";
     const size_t ext = std::strlen(BACKUP_EXTENSION);
     if (path.size() < ext || path.compare(path.size() - ext, ext, BACKUP_EXTENSION) != 0) path += BACKUP_EXTENSION;
-    if (path.size() >= static_cast<size_t>(BACKUP_FILE_PATH_BYTES)) return false;
+    if (path.size() > static_cast<size_t>(BACKUP_FILE_PATH_MAX)) return false;
     std::memcpy(out, path.c_str(), path.size() + 1);
     return true;
 }

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 constexpr int BACKUP_FILE_PATH_BYTES = 272;
+// The longest backup path the parameter file keeps: its third line is read back
+// only up to this length, so a longer path cannot be the backup's.
+constexpr int BACKUP_FILE_PATH_MAX = 258;
 constexpr char BACKUP_FILE_NAME[] = "Terrava_backup.$BK";   // the snapshot unless it is named after the data
 constexpr char BACKUP_EXTENSION[] = ".$BK";
 
@@ -27,6 +30,6 @@ inline int32_t BackupPromptSetting() { return g_BackupPromptHeld >= 0 ? g_Backup
 // written), or the program folder when there is none.
 void DefaultBackupFolder(char* out /* MAX_PATH */);
 // folder, a separator unless it ends with one, name, and ".$BK" unless name
-// ends with it already (exact case). False, out untouched, when the path would
-// not fit BACKUP_FILE_PATH_BYTES.
+// ends with it already (exact case). False, out untouched, when the path is
+// longer than BACKUP_FILE_PATH_MAX.
 bool ComposeBackupFilePath(const char* folder, const char* name, char* out /* BACKUP_FILE_PATH_BYTES */);

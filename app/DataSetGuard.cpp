@@ -27,12 +27,15 @@ namespace {
 // too, so it is not watched.)
 constexpr const char* WATCHED_POINT_COMPANIONS[] = {".TRI", ".BND", ".CT1", ".CT2", ".HLT", ".CT3"};
 
-// One file of a set as it was on disk.
+// One file of a set as it was on disk. The inode's change time moves with every
+// write (and with every change of its times), so a file rewritten and given its
+// old modification time back still differs.
 struct stFileNote {
     std::string path;   // native, links followed
     bool exists = false;
     off_t size = 0;
     timespec mtime{};
+    timespec ctime{};
     dev_t dev = 0;
     ino_t ino = 0;
 };
@@ -46,15 +49,18 @@ stFileNote NoteOf(const std::string& native)
     note.exists = true;
     note.size = st.st_size;
     note.mtime = st.st_mtim;
+    note.ctime = st.st_ctim;
     note.dev = st.st_dev;
     note.ino = st.st_ino;
     return note;
 }
 
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 bool SameNote(const stFileNote& a, const stFileNote& b)
 {
     if (a.exists != b.exists) return false;
-    return !a.exists || (a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec &&
+    return !a.exists || (a.size == b.size && SameTime(a.mtime, b.mtime) && SameTime(a.ctime, b.ctime) &&
                          a.dev == b.dev && a.ino == b.ino);
 }
 
@@ -96,12 +102,44 @@ DataSetKind g_openingKind = DATA_SET_POINTS;
 bool g_openPending = false;
 stHeldSet g_saving;              // the lock of the other name a save writes to
 
+// How long ago, in the two largest units that say it.
+CString AgeText(int64_t seconds)
+{
+    const long long s = seconds;
+    CString text;
+    if (s < 60) text.Format("%lld秒", s);
+    else if (s < 3600) text.Format("%lld分", s / 60);
+    else if (s < 86400) text.Format("%lld時間%lld分", s / 3600, s % 3600 / 60);
+    else text.Format("%lld日%lld時間", s / 86400, s % 86400 / 3600);
+    return text;
+}
+
+// The owner as the questions name it; the lock of another host with its age.
 CString OwnerText(const stLockOwner& owner)
 {
-    if (owner.host.empty()) return "相手は分かりません";
+    if (!owner.Known()) return "相手は分かりません";
     CString text;
     text.Format("ホスト %s、プロセス %ld、ユーザー %s", owner.host.c_str(), owner.pid, owner.user.c_str());
+    if (owner.otherHost && owner.ageSeconds >= 0) text += "、" + AgeText(owner.ageSeconds) + "前から";
     return text;
+}
+
+// A lock of another host that no program holds here cannot be judged: the
+// program there may be gone. The user may take it over (default No). True when
+// lock is this program's now; else owner names who has it.
+bool OfferTakeOver(CDataSetLock& lock, const char* path, stLockOwner* owner)
+{
+    if (!owner->mayTakeOver) return false;
+    CString text;
+    text.Format("%s\nは別のホストのプログラムが開いています（%s）。\n"
+                "そのプログラムがもう動いていなければ、このロックは残ったものです。\n\n"
+                "ロックを引き継ぎますか？（そのプログラムがまだ動いていると、一方の変更が失われることがあります）",
+                path, OwnerText(*owner).GetString());
+    if (ReportMessage(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
+    stLockOwner now;
+    const DataSetLockResult result = lock.TakeOver(path, *owner, &now);
+    if (result == LOCK_HELD) *owner = now;
+    return result == LOCK_TAKEN;
 }
 
 } // namespace
@@ -119,7 +157,7 @@ bool BeginDataSetOpen(const char* path)
     g_openingKind = DataSetKindOf(path);
     g_openPending = false;
     stLockOwner owner;
-    if (g_opening.lock.Take(path, &owner) == LOCK_HELD) {
+    if (g_opening.lock.Take(path, &owner) == LOCK_HELD && !OfferTakeOver(g_opening.lock, path, &owner)) {
         CString text;
         text.Format("%s\nは別のプログラムが開いています（%s）。\n\n"
                     "[はい]　　　 読み取り専用で開きます。\n"
@@ -178,7 +216,7 @@ bool BeginDataSetSave(const char* path)
         return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
     }
     stLockOwner owner;
-    if (g_saving.lock.Take(path, &owner) != LOCK_HELD) return true;
+    if (g_saving.lock.Take(path, &owner) != LOCK_HELD || OfferTakeOver(g_saving.lock, path, &owner)) return true;
     CString text;
     text.Format("%s\nは別のプログラムが開いています（%s）。\n"
                 "上書き保存すると、そのプログラムの変更が失われることがあります。上書き保存しますか？",

@@ -3,6 +3,7 @@
 
 #include "DocFileFormats.h"
 
+#include "app/Geodesy.h"
 #include "app/TextHelpers.h"
 #include "platform/text/Mbcs.h"
 
@@ -15,137 +16,20 @@
 
 namespace {
 
-constexpr int MAX_EXACT_POW10 = 22;                 // 10^22 is the largest power of ten a double holds exactly
-constexpr uint64_t MAX_EXACT_MANTISSA = 1ull << 53;
-constexpr uint64_t MANTISSA_DIGIT_LIMIT = 1000000000000000000ull;   // 10^18: one more digit still fits
 constexpr char CTRL_Z = 0x1A;
 constexpr uint64_t PROGRESS_EVERY = 4096;           // points between two progress steps
 constexpr size_t FIRST_BLOCK_BYTES = 4096;          // a line reader's first block
 constexpr int32_t FLAG_MIN = -32768, FLAG_MAX = 32767;   // flag1 and flag3 are 16-bit fields
 constexpr int32_t FLAG2_MAX = 255;                       // flag2 is one byte
 
-const double POW10[MAX_EXACT_POW10 + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// ---- Number parsing ----------------------------------------------------------
-
-// Text [p, end) when Bounded; up to the first character that ends the number
-// otherwise (a zero byte always does).
-template <bool Bounded>
-struct Cursor {
-    const char* p;
-    const char* end;
-    bool More() const { return !Bounded || p < end; }
-};
-
-// Skips blanks and tabs and one sign; true when the sign was a minus.
-template <bool Bounded>
-bool SkipBlanksAndSign(Cursor<Bounded>& c)
-{
-    while (c.More() && IsBlank(*c.p)) ++c.p;
-    return c.More() && (*c.p == '-' || *c.p == '+') && *c.p++ == '-';
-}
-
-template <bool Bounded>
-int32_t ParseIntImpl(Cursor<Bounded> c)
-{
-    const bool negative = SkipBlanksAndSign(c);
-    uint32_t value = 0;
-    bool digits = false;
-    while (c.More() && IsDigit(*c.p)) {
-        value = value * 10u + static_cast<uint32_t>(*c.p++ - '0');
-        digits = true;
-    }
-    if (!digits) return 0;
-    return static_cast<int32_t>(negative ? 0u - value : value);
-}
-
-// Digits go into a 64-bit mantissa (19 significant digits); the value is the
-// mantissa scaled by a power of ten, exact for short texts because both factors
-// are exact and one division rounds once.
-template <bool Bounded>
-double ParseDoubleImpl(Cursor<Bounded> c)
-{
-    const bool negative = SkipBlanksAndSign(c);
-    uint64_t mantissa = 0;
-    int scale = 0;          // power of ten the mantissa is multiplied by
-    bool digits = false;
-    while (c.More() && IsDigit(*c.p)) {
-        if (mantissa < MANTISSA_DIGIT_LIMIT)
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*c.p - '0');
-        else
-            ++scale;
-        ++c.p;
-        digits = true;
-    }
-    if (c.More() && *c.p == '.') {
-        ++c.p;
-        while (c.More() && IsDigit(*c.p)) {
-            if (mantissa < MANTISSA_DIGIT_LIMIT) {
-                mantissa = mantissa * 10 + static_cast<uint64_t>(*c.p - '0');
-                --scale;
-            }
-            ++c.p;
-            digits = true;
-        }
-    }
-    if (!digits) return 0.0;
-    double value = static_cast<double>(mantissa);
-    if (scale < 0 && -scale <= MAX_EXACT_POW10 && mantissa <= MAX_EXACT_MANTISSA)
-        value /= POW10[-scale];
-    else if (scale != 0)
-        value *= std::pow(10.0, scale);
-    return negative ? -value : value;
-}
 
 // [*b, *e) without blanks and tabs at either end.
 void TrimBlanks(const char** b, const char** e)
 {
     while (*b < *e && IsBlank(**b)) ++*b;
     while (*e > *b && IsBlank((*e)[-1])) --*e;
-}
-
-// True when [b, e) is exactly one decimal number: a sign, digits with at most
-// one '.', at least one digit.
-bool IsDecimalText(const char* b, const char* e)
-{
-    if (b < e && (*b == '-' || *b == '+')) ++b;
-    bool digits = false, point = false;
-    for (; b < e; ++b) {
-        if (IsDigit(*b))
-            digits = true;
-        else if (*b == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digits;
-}
-
-// [b, e) as a whole integer (blanks around it allowed) within low..high. A
-// number outside the range but otherwise well formed gives OUT_OF_RANGE.
-enum eIntText { INT_OK, INT_NOT_INTEGER, INT_OUT_OF_RANGE };
-eIntText ParseIntText(const char* b, const char* e, int64_t low, int64_t high, int32_t* out)
-{
-    TrimBlanks(&b, &e);
-    const char* p = b;
-    const bool negative = p < e && *p == '-';
-    if (p < e && (*p == '-' || *p == '+')) ++p;
-    if (p == e) return INT_NOT_INTEGER;
-    int64_t value = 0;
-    bool big = false;
-    for (; p < e; ++p) {
-        if (!IsDigit(*p)) return INT_NOT_INTEGER;
-        if (value < (int64_t{1} << 40)) value = value * 10 + (*p - '0');
-        else big = true;
-    }
-    if (negative) value = -value;
-    if (big || value < low || value > high) return INT_OUT_OF_RANGE;
-    *out = static_cast<int32_t>(value);
-    return INT_OK;
 }
 
 void ClearRecord(stRndPoint* p) { std::memset(p, 0, sizeof(*p)); }
@@ -163,30 +47,13 @@ void TriEndRecord(stTriLine* line)
 
 // ---- Point lines -----------------------------------------------------------------
 
-// What a number field of a point line holds.
-enum eRndField { FIELD_ABSENT, FIELD_NUMBER, FIELD_BAD };
-
-// A number field [field, fieldEnd) read from its third column on; when the text
-// there continues to the left (digits and a '.', perhaps a sign before them),
-// from where it starts, never before the field. Columns beyond the line are
-// blank; a blank field is absent (0).
-eRndField ParseRndNumber(const char* line, size_t length, size_t field, size_t fieldEnd, double* value)
+// The rule of a number field of a point line: sign, digits, one '.' (".5" and
+// "5." too), no exponent.
+stNumberRule RndNumberRule()
 {
-    *value = 0.0;
-    const size_t end = std::min(length, fieldEnd);
-    size_t start = field + RND_NUMBER_SKIP;
-    if (start >= end) return FIELD_ABSENT;
-    if (IsDigit(line[start]) || line[start] == '.') {
-        while (start > field && (IsDigit(line[start - 1]) || line[start - 1] == '.')) --start;
-        if (start > field && (line[start - 1] == '-' || line[start - 1] == '+')) --start;
-    }
-    const char* b = line + start;
-    const char* e = line + end;
-    TrimBlanks(&b, &e);
-    if (b == e) return FIELD_ABSENT;
-    if (!IsDecimalText(b, e)) return FIELD_BAD;
-    *value = ParseDoubleSpan(b, e);
-    return std::isfinite(*value) ? FIELD_NUMBER : FIELD_BAD;
+    stNumberRule rule;
+    rule.exponent = false;
+    return rule;
 }
 
 // A flag from its column up to colEnd: blank or beyond the line is 0, else an
@@ -196,10 +63,8 @@ bool ParseRndFlag(const char* line, size_t length, size_t col, size_t colEnd, in
 {
     *value = 0;
     if (col >= length) return true;
-    const char* b = line + col;
-    const char* e = line + std::min(length, colEnd);
-    TrimBlanks(&b, &e);
-    return b == e || ParseIntText(b, e, low, high, value) == INT_OK;
+    const eNumberFault f = ReadIntegerField(line + col, line + std::min(length, colEnd), low, high, value);
+    return f == NUMBER_OK || f == NUMBER_EMPTY;
 }
 
 // The name field of a record as text: up to its first control character, never
@@ -307,164 +172,7 @@ stFileCheck ForEachRecord(FILE* fp, int64_t count, size_t recordBytes, const stF
 
 } // namespace
 
-// ---- Number parsers ------------------------------------------------------------------
-
-int32_t ParseIntFast(const char* text) { return ParseIntImpl(Cursor<false>{text, nullptr}); }
-double ParseDoubleFast(const char* text) { return ParseDoubleImpl(Cursor<false>{text, nullptr}); }
-int32_t ParseIntSpan(const char* text, const char* end) { return ParseIntImpl(Cursor<true>{text, end}); }
-double ParseDoubleSpan(const char* text, const char* end) { return ParseDoubleImpl(Cursor<true>{text, end}); }
-
-bool ParseDecimalField(const char* text, const char* end, double* value)
-{
-    const char* p = text;
-    while (p < end && *p == ' ') ++p;
-    const char* start = p;
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    uint64_t mantissa = 0;
-    int digits = 0, fraction = -1;   // fraction: digits after the '.'; -1 before one
-    for (; p < end && *p != ' '; ++p) {
-        if (IsDigit(*p)) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-            ++digits;
-            if (fraction >= 0) ++fraction;
-        } else if (*p == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            return false;
-        }
-    }
-    const char* last = p;
-    while (p < end && *p == ' ') ++p;
-    if (p != end || digits == 0) return false;
-    // Up to 15 digits the quotient is the one ParseDoubleImpl forms; longer
-    // numbers go through it.
-    constexpr int EXACT_DIGITS = 15;
-    if (digits > EXACT_DIGITS) {
-        *value = ParseDoubleImpl(Cursor<true>{start, last});
-        return true;
-    }
-    double v = static_cast<double>(mantissa);
-    if (fraction > 0) v /= POW10[fraction];
-    *value = negative ? -v : v;
-    return true;
-}
-
-namespace {
-
-bool IsLetterCaseless(const char* b, const char* e, const char* word)
-{
-    for (; b < e && *word; ++b, ++word)
-        if ((*b | 0x20) != *word) return false;
-    return b == e && !*word;
-}
-
-// "nan", "inf" and "infinity" with a sign: told apart from other text, so that
-// the message says what is wrong.
-bool IsNonFiniteWord(const char* b, const char* e)
-{
-    if (b < e && (*b == '-' || *b == '+')) ++b;
-    return IsLetterCaseless(b, e, "nan") || IsLetterCaseless(b, e, "inf") || IsLetterCaseless(b, e, "infinity");
-}
-
-} // namespace
-
-eNumberFault ReadNumberField(const char* text, const char* end, double* value, const stNumberRule& rule)
-{
-    const char* b = text;
-    const char* e = end;
-    TrimBlanks(&b, &e);
-    if (b == e) return NUMBER_EMPTY;
-    const char* p = b;
-    if (*p == '-' || (*p == '+' && rule.plus)) ++p;
-    const char* number = *b == '+' ? b + 1 : b;   // the text the conversion reads
-    const char* intFrom = p;
-    while (p < e && IsDigit(*p)) ++p;
-    const bool intDigits = p > intFrom;
-    bool fracDigits = false, point = false;
-    if (p < e && *p == '.') {
-        point = true;
-        const char* fracFrom = ++p;
-        while (p < e && IsDigit(*p)) ++p;
-        fracDigits = p > fracFrom;
-    }
-    bool shape = intDigits || fracDigits;
-    if (point && !rule.barePoint && !(intDigits && fracDigits)) shape = false;
-    if (shape && p < e && (*p == 'e' || *p == 'E') && rule.exponent) {
-        ++p;
-        if (p < e && (*p == '-' || *p == '+')) ++p;
-        const char* expFrom = p;
-        while (p < e && IsDigit(*p)) ++p;
-        if (p == expFrom) shape = false;
-    }
-    if (!shape || p != e) return IsNonFiniteWord(b, e) ? NUMBER_NOT_FINITE : NUMBER_NOT_NUMBER;
-    // The checked text is converted once, rounded to nearest, locale-free.
-    double v = 0;
-    const auto r = std::from_chars(number, e, v);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Beyond a double, or too small for one: the exponent's sign and the
-        // digits tell which (a too small number is 0).
-        const char* x = number;
-        while (x < e && *x != 'e' && *x != 'E') ++x;
-        bool anyDigit = false;
-        for (const char* d = number; d < x; ++d) anyDigit = anyDigit || (*d >= '1' && *d <= '9');
-        if (!anyDigit || (x < e && x + 1 < e && x[1] == '-')) v = 0.0;
-        else return NUMBER_NOT_FINITE;
-        if (*number == '-') v = -0.0;
-    } else if (r.ec != std::errc() || r.ptr != e) {
-        return NUMBER_NOT_NUMBER;
-    }
-    if (!std::isfinite(v)) return NUMBER_NOT_FINITE;
-    if (v < rule.low || v > rule.high) return NUMBER_OUT_OF_RANGE;
-    *value = v;
-    return NUMBER_OK;
-}
-
-eNumberFault ReadIntegerField(const char* text, const char* end, int64_t low, int64_t high, int64_t* value)
-{
-    const char* b = text;
-    const char* e = end;
-    TrimBlanks(&b, &e);
-    if (b == e) return NUMBER_EMPTY;
-    const char* p = b;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    if (p == e) return NUMBER_NOT_NUMBER;
-    uint64_t magnitude = 0;
-    bool huge = false;
-    constexpr uint64_t LIMIT = uint64_t{1} << 63;
-    for (; p < e; ++p) {
-        if (!IsDigit(*p)) return IsNonFiniteWord(b, e) ? NUMBER_NOT_FINITE : NUMBER_NOT_NUMBER;
-        if (magnitude > (LIMIT - 9) / 10) huge = true;
-        else magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
-    }
-    if (huge || magnitude > LIMIT || (!negative && magnitude == LIMIT)) return NUMBER_OUT_OF_RANGE;
-    const int64_t v = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-    if (v < low || v > high) return NUMBER_OUT_OF_RANGE;
-    *value = v;
-    return NUMBER_OK;
-}
-
-eNumberFault ReadIntegerField(const char* text, const char* end, int32_t low, int32_t high, int32_t* value)
-{
-    int64_t v = 0;
-    const eNumberFault f = ReadIntegerField(text, end, int64_t{low}, int64_t{high}, &v);
-    if (f == NUMBER_OK) *value = static_cast<int32_t>(v);
-    return f;
-}
-
-const char* NumberFaultText(eNumberFault fault)
-{
-    switch (fault) {
-    case NUMBER_OK: return "";
-    case NUMBER_EMPTY: return "値がありません";
-    case NUMBER_NOT_NUMBER: return "数値になっていません";
-    case NUMBER_NOT_FINITE: return "有限の数値ではありません";
-    case NUMBER_OUT_OF_RANGE: return "範囲外の数値です";
-    case NUMBER_FAULT_COUNT: break;
-    }
-    return "数値になっていません";
-}
+// ---- Number fields -------------------------------------------------------------------
 
 stFileCheck NumberDamage(int64_t line, eNumberFault fault)
 {
@@ -478,6 +186,31 @@ stFileCheck NumberDamage(int64_t line, eNumberFault fault)
 bool ParseNumberField(const char* text, const char* end, double* value)
 {
     return ReadNumberField(text, end, value) == NUMBER_OK;
+}
+
+stFileCheck ReadCommaFields(const char* line, const char* end, int64_t lineNumber, const char* kinds, double* values)
+{
+    static constexpr char TOO_FEW_VALUES_TEXT[] = "値が足りません。";
+    static constexpr char TOO_MANY_VALUES_TEXT[] = "値が多すぎます。";
+    const char* at = line;
+    for (size_t k = 0; kinds[k]; ++k) {
+        if (!at) return {FILE_TRUNCATED, lineNumber, TOO_FEW_VALUES_TEXT};
+        const auto* comma =
+            at < end ? static_cast<const char*>(std::memchr(at, ',', static_cast<size_t>(end - at))) : nullptr;
+        const char* stop = comma ? comma : end;
+        eNumberFault fault;
+        if (kinds[k] == 'i') {
+            int32_t n = 0;
+            fault = ReadIntegerField(at, stop, INT32_MIN, INT32_MAX, &n);
+            values[k] = n;
+        } else {
+            fault = ReadNumberField(at, stop, &values[k]);
+        }
+        if (fault != NUMBER_OK) return NumberDamage(lineNumber, fault);
+        at = comma ? comma + 1 : nullptr;
+    }
+    if (at) return {FILE_BAD_VALUE, lineNumber, TOO_MANY_VALUES_TEXT};
+    return {};
 }
 
 eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, double* y, double* z, int* field)
@@ -494,8 +227,46 @@ eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, do
         }
         p = comma ? comma + 1 : nullptr;
     }
+    // A further field holding anything is no place of this layout (a decimal
+    // comma would shift every field after it).
+    if (p) {
+        const char* b = p;
+        const char* e = end;
+        TrimBlanks(&b, &e);
+        if (b != e) {
+            *field = 4;
+            return NUMBER_NOT_NUMBER;
+        }
+    }
     for (int i = 0; i < 3; ++i) *fields[i] = values[i];
     *field = 0;
+    return NUMBER_OK;
+}
+
+eNumberFault ReadRndNumberField(const char* line, size_t length, size_t field, size_t fieldEnd, double* value)
+{
+    const size_t end = std::min(length, fieldEnd);
+    size_t start = field + RND_NUMBER_SKIP;
+    if (start >= end) return NUMBER_EMPTY;
+    if (IsDigit(line[start]) || line[start] == '.') {
+        while (start > field && (IsDigit(line[start - 1]) || line[start - 1] == '.')) --start;
+        if (start > field && (line[start - 1] == '-' || line[start - 1] == '+')) --start;
+    }
+    return ReadNumberField(line + start, line + end, value, RndNumberRule());
+}
+
+eNumberFault ReadRndCoordinates(const char* line, size_t length, double* xyz, int* field)
+{
+    static constexpr size_t FIELDS[4] = {RND_X_FIELD, RND_Y_FIELD, RND_Z_FIELD, RND_Z_FIELD_END};
+    double read[3] = {0, 0, 0};
+    *field = 0;
+    for (int k = 0; k < 3; ++k) {
+        const eNumberFault fault = ReadRndNumberField(line, length, FIELDS[k], FIELDS[k + 1], &read[k]);
+        if (fault == NUMBER_OK || (k == 2 && fault == NUMBER_EMPTY)) continue;
+        *field = k + 1;
+        return fault;
+    }
+    std::copy(read, read + 3, xyz);
     return NUMBER_OK;
 }
 
@@ -570,6 +341,13 @@ bool CLineReader::Next(const char** line, size_t* length)
     }
 }
 
+stFileCheck CLineReader::EndDamage() const
+{
+    if (m_tooLong) return {FILE_LINE_TOO_LONG, m_line};
+    if (m_failed) return {FILE_READ_ERROR, m_line};
+    return {};
+}
+
 bool IsBlankLine(const char* line, size_t length)
 {
     for (size_t i = 0; i < length; ++i) {
@@ -636,9 +414,12 @@ bool ParseRndLine(const char* line, size_t length, stRndPoint* point)
     while (n > 0 && name[n - 1] == ' ') name[--n] = '\0';
     std::memcpy(point->name, name, n);
 
-    const eRndField x = ParseRndNumber(line, length, RND_X_FIELD, RND_Y_FIELD, &point->X);
-    const eRndField y = ParseRndNumber(line, length, RND_Y_FIELD, RND_Z_FIELD, &point->Y);
-    const eRndField z = ParseRndNumber(line, length, RND_Z_FIELD, RND_Z_FIELD_END, &point->Z);
+    int field = 0;
+    double xyz[3] = {0, 0, 0};
+    const eNumberFault coordinates = ReadRndCoordinates(line, length, xyz, &field);
+    point->X = xyz[0];
+    point->Y = xyz[1];
+    point->Z = xyz[2];
     // flag3 has one column; a blank after it starts a remark.
     size_t flag3End = RND_FLAG3_COL;
     while (flag3End < length && !IsBlank(line[flag3End])) ++flag3End;
@@ -649,7 +430,15 @@ bool ParseRndLine(const char* line, size_t length, stRndPoint* point)
     point->flag1 = static_cast<int16_t>(f1);
     point->flag2 = static_cast<uint8_t>(f2);
     point->flag3 = static_cast<int16_t>(f3);
-    return x == FIELD_NUMBER && y == FIELD_NUMBER && z != FIELD_BAD && flags;
+    return coordinates == NUMBER_OK && flags;
+}
+
+eNumberFault ReadRndZone(const char* line, size_t length, int32_t* zone)
+{
+    const size_t tag = sizeof(RND_ZONE_TAG) - 1;
+    if (length < tag || std::memcmp(line, RND_ZONE_TAG, tag) != 0) return NUMBER_EMPTY;
+    const eNumberFault fault = ReadIntegerField(line + tag, line + length, 0, PLANE_ZONE_COUNT, zone);
+    return fault == NUMBER_EMPTY ? NUMBER_NOT_NUMBER : fault;
 }
 
 bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capacity, stRndPoint* dest,
@@ -663,8 +452,8 @@ bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capac
     const char* line;
     size_t length;
     for (int i = 0; i < RND_HEADER_LINES && lines.Next(&line, &length); ++i) {
-        const std::string_view header(line, length);
-        if (header.find(RND_ZONE_TAG) != std::string_view::npos) *zone = ParseIntSpan(line + 2, line + length);
+        int32_t z = 0;
+        if (ReadRndZone(line, length, &z) == NUMBER_OK) *zone = z;
     }
 
     int32_t count = 0;
@@ -706,6 +495,10 @@ stFileCheck CheckRndLines(FILE* fp)
     stRndPoint scratch;
     while (lines.Next(&line, &length)) {
         if (std::memchr(line, '\0', length)) return Damage(FILE_NOT_TEXT, lines.LineNumber());
+        int32_t zone = 0;
+        const bool header = lines.LineNumber() <= RND_HEADER_LINES;
+        const eNumberFault fault = header ? ReadRndZone(line, length, &zone) : NUMBER_OK;
+        if (fault != NUMBER_OK && fault != NUMBER_EMPTY) return NumberDamage(lines.LineNumber(), fault);
         if (!point && lines.LineNumber() > RND_HEADER_LINES && !IsBlankLine(line, length))
             point = ParseRndLine(line, length, &scratch);
     }
@@ -744,15 +537,16 @@ stFileCheck ReadBndList(FILE* fp, int32_t pointCount, int32_t* list)
     while (lines.Next(&line, &length)) {
         if (length == 0 || static_cast<unsigned char>(line[0]) < 0x20 || IsBlankLine(line, length)) break;
         int32_t v = 0;
-        const eIntText read = ParseIntText(line, line + length, i == 0 ? 0 : 1, i == 0 ? BND_FILE_MAX_POINTS : pointCount, &v);
-        if (read == INT_NOT_INTEGER) return Damage(FILE_BAD_VALUE, i);
+        const eNumberFault read =
+            ReadIntegerField(line, line + length, i == 0 ? 0 : 1, i == 0 ? BND_FILE_MAX_POINTS : pointCount, &v);
+        if (read != NUMBER_OK && read != NUMBER_OUT_OF_RANGE) return NumberDamage(lines.LineNumber(), read);
         if (i == 0) {
-            if (read != INT_OK) return Damage(FILE_BAD_COUNT, 0);
+            if (read != NUMBER_OK) return Damage(FILE_BAD_COUNT, 0);
             count = v;
             entries.reserve(static_cast<size_t>(count));
         } else {
             if (i > count) return Damage(FILE_BAD_ENTRY, i);
-            if (read != INT_OK) return Damage(FILE_BAD_INDEX, i);
+            if (read != NUMBER_OK) return Damage(FILE_BAD_INDEX, i);
             entries.push_back(v);
         }
         ++i;
@@ -803,14 +597,32 @@ stFileCheck ReadTriRecords(FILE* fp, int32_t m, int32_t n, stTriLine* dest, cons
                          });
 }
 
+namespace {
+
+constexpr char TRI_BAD_FLAG_TEXT[] = "三角網の中抜フラグが 0 でも 1 でもありません。";
+
+// The hole flag and the line count of a TIN header.
+stFileCheck CheckTriHeaderFields(int32_t flag, int32_t m)
+{
+    if (m < 0) return Damage(FILE_BAD_COUNT, 0);
+    if (flag != 0 && flag != 1) return {FILE_BAD_VALUE, 0, TRI_BAD_FLAG_TEXT};
+    return {};
+}
+
+} // namespace
+
 stFileCheck ReadTriHeader(FILE* fp, int32_t header[4])
 {
     const int64_t bytes = StreamBytes(fp);
     std::rewind(fp);
     if (!ReadExact(fp, header, TRI_HEADER_BYTES)) return ShortRead(fp, 0);
     const int32_t m = header[TRI_HEADER_COUNT];
-    if (m < 0) return Damage(FILE_BAD_COUNT, 0);
-    if (TRI_HEADER_BYTES + static_cast<int64_t>(TRI_RECORD_BYTES) * m > bytes) return Damage(FILE_TRUNCATED, 0);
+    const stFileCheck c = CheckTriHeaderFields(header[TRI_HEADER_FLAG], m);
+    if (!c.Sound()) return c;
+    const int64_t whole = TRI_HEADER_BYTES + static_cast<int64_t>(TRI_RECORD_BYTES) * m;
+    if (whole > bytes) return Damage(FILE_TRUNCATED, 0);
+    // Bytes beyond the records: the count is not that of this file.
+    if (whole < bytes) return Damage(FILE_BAD_SIZE, 0);
     return {};
 }
 
@@ -861,6 +673,8 @@ stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& pr
     unsigned char header[TRI_HEADER_BYTES];
     if (!ReadExact(fp, header, sizeof(header))) return ShortRead(fp, 0);
     const int32_t m = Int32At(header + 4 * TRI_HEADER_COUNT);
+    c = CheckTriHeaderFields(Int32At(header + 4 * TRI_HEADER_FLAG), m);
+    if (!c.Sound()) return c;
     if (VewFileBytes(n, m, 0) > bytes) return Damage(FILE_TRUNCATED, 0);
     if (m > 0) {
         c = CheckTriRecords(fp, m, n, progress, static_cast<uint64_t>(VewFileBytes(n, 0, 0) - 4));
@@ -966,20 +780,26 @@ stFileCheck ReadContourLevels(FILE* fp, double levels[CONTOUR_LEVEL_HEADER_RECOR
 
 void ReadBackupSettingsText(FILE* fp, stBackupSettings* s)
 {
+    // A line that is no whole number leaves its setting as it was.
     CLineReader lines(fp);
     const char* line;
     size_t length;
-    if (lines.Next(&line, &length)) s->prompt = ParseIntSpan(line, line + length);
-    if (lines.Next(&line, &length)) {
-        const int32_t interval = ParseIntSpan(line, line + length);
-        if (interval > 0) s->interval = interval;
-    }
+    int32_t v = 0;
+    if (lines.Next(&line, &length) && ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v) == NUMBER_OK)
+        s->prompt = v;
+    if (lines.Next(&line, &length) && ReadIntegerField(line, line + length, 1, INT32_MAX, &v) == NUMBER_OK)
+        s->interval = v;
     // The limits count the line end, as the lines were counted when written.
     if (lines.Next(&line, &length) && length >= 1 && length + 1 <= BACKUP_LINE_MAX) {
         std::memcpy(s->path, line, length);
         s->path[length] = '\0';
     }
-    s->toWorkFolder = 0;
-    if (lines.Next(&line, &length) && length + 1 <= BACKUP_LINE_MAX && ParseIntSpan(line, line + length) == 1)
-        s->toWorkFolder = 1;
+    // The fourth is 1 only for the number 1; missing, too long or another number, 0.
+    if (!lines.Next(&line, &length) || length + 1 > BACKUP_LINE_MAX) {
+        s->toWorkFolder = 0;
+        return;
+    }
+    const eNumberFault fault = ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v);
+    if (fault == NUMBER_OK) s->toWorkFolder = v == 1 ? 1 : 0;
+    else if (fault == NUMBER_OUT_OF_RANGE) s->toWorkFolder = 0;
 }

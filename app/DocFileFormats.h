@@ -11,6 +11,7 @@
 // (a stFileCheck names what is wrong) and leaves the destination as it was.
 
 #include "app/DataStore.h"
+#include "platform/base/NumberField.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -53,63 +54,11 @@ struct stFileProgress {
     }
 };
 
-// ---- Number parsers -------------------------------------------------------------
-
-// Blanks and tabs, one sign, then decimal digits up to the first other character;
-// 0 when no digit comes. Values beyond 32 bits wrap as the digits accumulate.
-int32_t ParseIntFast(const char* text);
-// Blanks and tabs, one sign, digits, a '.' and more digits; no exponent ("1e3"
-// gives 1); 0 when no digit comes. Up to 15 significant digits the result is
-// the double nearest to the decimal text (every number the point writer makes
-// has at most 15 digits); digits beyond the 19th are dropped.
-double ParseDoubleFast(const char* text);
-// The same over [text, end): the characters at end and beyond are not read.
-int32_t ParseIntSpan(const char* text, const char* end);
-double ParseDoubleSpan(const char* text, const char* end);
-// [text, end) holds exactly one decimal number, blanks around it: one sign,
-// digits with at most one '.', at least one digit. The value as ParseDoubleSpan
-// gives it, checked and converted in one pass; false (value untouched) otherwise.
-bool ParseDecimalField(const char* text, const char* end, double* value);
-
-// ---- Number fields: the one reader of numbers in file text ----------------------
+// ---- Number fields ----------------------------------------------------------------
 //
-// Every reader of numbers in a file goes through ReadNumberField or
-// ReadIntegerField: a field is a number only when the whole field is one
-// number, finite and within the range the field holds. Nothing of a field is
-// ever taken as a prefix ("12abc" is no 12), and an empty field is told apart
-// from a bad one, so that each reader can say what an empty field means.
-
-// Why a field gave no number.
-enum eNumberFault : uint8_t {
-    NUMBER_OK = 0,
-    NUMBER_EMPTY,          // nothing but blanks and tabs (or no field at all)
-    NUMBER_NOT_NUMBER,     // anything but one whole number: "12abc", "12,5", "3O0", full-width digits
-    NUMBER_NOT_FINITE,     // "nan", "inf", or beyond the range of a double ("1e400")
-    NUMBER_OUT_OF_RANGE,   // a number outside what the field holds
-    NUMBER_FAULT_COUNT
-};
-
-// What a field may hold. Always allowed: blanks and tabs around the number, a
-// '-', decimal digits with at most one '.'. The rest is the format's own rule.
-struct stNumberRule {
-    bool plus = true;          // a leading '+'
-    bool barePoint = true;     // ".5" and "5." (no digit on one side of the '.')
-    bool exponent = true;      // "1.5E+02", "-3e-2"
-    double low = -1.7976931348623157e308;   // closed range of the field
-    double high = 1.7976931348623157e308;
-};
-
-// [text, end) as one number under rule; *value is set only when NUMBER_OK.
-// A number too small for a double reads as 0.
-eNumberFault ReadNumberField(const char* text, const char* end, double* value,
-                             const stNumberRule& rule = stNumberRule{});
-// [text, end) as one whole integer (blanks and tabs around it, a sign, digits)
-// within low..high; *value is set only when NUMBER_OK.
-eNumberFault ReadIntegerField(const char* text, const char* end, int64_t low, int64_t high, int64_t* value);
-// The same into a 32-bit field.
-eNumberFault ReadIntegerField(const char* text, const char* end, int32_t low, int32_t high, int32_t* value);
-// A short reason for a message, in the program's own language.
-const char* NumberFaultText(eNumberFault fault);
+// Every reader of numbers in a file goes through ReadNumberField, ReadIntegerField
+// or ReadHexField (platform/base/NumberField.h): a field is a number only when the
+// whole field is one number, finite and within the range the field holds.
 
 // The damage a text reader reports for a field of its 1-based line that gave
 // no number (the reason as the detail).
@@ -118,10 +67,19 @@ stFileCheck NumberDamage(int64_t line, eNumberFault fault);
 // ReadNumberField with the default rule, true when it gave a number.
 bool ParseNumberField(const char* text, const char* end, double* value);
 
+// The comma-separated fields of a line [line, end) (its 1-based lineNumber for
+// the refusal), each in its place and read whole as kinds says, one character a
+// field: 'd' a finite number (ReadNumberField's default rule), 'i' a 32-bit
+// integer (stored as an exact double). Refused (FILE_BAD_VALUE with the field's
+// reason, or FILE_TRUNCATED "値が足りません。" when the line ends before a field,
+// FILE_BAD_VALUE "値が多すぎます。" when a field follows the last) with values
+// partly written.
+stFileCheck ReadCommaFields(const char* line, const char* end, int64_t lineNumber, const char* kinds, double* values);
+
 // A coordinate line: comma-separated X (northing), Y (easting) and an optional
-// Z; fields after the third are not read. X and Y must be numbers; an empty or
-// missing Z is 0. NUMBER_OK, or the fault of the first bad field with *field
-// its 1-based number.
+// Z. X and Y must be numbers; an empty or missing Z is 0; a fourth field may
+// only be empty (NUMBER_NOT_NUMBER, field 4, when it holds anything). NUMBER_OK,
+// or the fault of the first bad field with *field its 1-based number.
 eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, double* y, double* z, int* field);
 
 // ---- Lines of a text stream -------------------------------------------------------
@@ -139,6 +97,15 @@ constexpr size_t DOC_RECORD_BLOCK = 65536;
 constexpr size_t DOC_LINE_MAX_BYTES = 65536;
 #endif
 
+// The reason a text reader gives for a file without a line (with FILE_TRUNCATED, line 0).
+inline constexpr char EMPTY_FILE_TEXT[] = "ファイルが空です。";
+// The reason a reader of a format with short lines gives for a line longer than
+// any line of its format (with FILE_LINE_TOO_LONG and the line).
+inline constexpr char LINE_TOO_LONG_TEXT[] = "行が長すぎます（この種類のファイルの行としてありえない長さです）。";
+// The reason for a comma-separated line with more fields than its layout (with
+// FILE_BAD_VALUE and the line): a decimal comma ("12,5") or a comma in a name.
+inline constexpr char MANY_FIELDS_TEXT[] = "欄が多すぎます（「,」の入った数値や名前は読めません）。";
+
 // Lines from a stream read in blocks (small at first, for small files); the line end
 // (LF, CR LF or a lone CR) is not part of the line. Works on text and binary
 // streams. A line longer than maxLine bytes ends the reading (TooLong), so a
@@ -151,6 +118,9 @@ public:
     bool Next(const char** line, size_t* length);
     bool Failed() const { return m_failed; }
     bool TooLong() const { return m_tooLong; }
+    // What ended the reading early, at the line it was reading: FILE_LINE_TOO_LONG,
+    // FILE_READ_ERROR, or sound.
+    stFileCheck EndDamage() const;
     // 1-based number of the line Next gave last (of the line that was too long
     // after TooLong).
     int64_t LineNumber() const { return m_line; }
@@ -216,6 +186,17 @@ int FormatRndHeader(int32_t zone, char* out);
 // missing Z and missing or blank flags are 0; flag3 ends at the first blank, so
 // text after the columns stays a remark.
 bool ParseRndLine(const char* line, size_t length, stRndPoint* point);
+// The number field [field, fieldEnd) of a point line, read as ParseRndLine
+// reads it; NUMBER_EMPTY when it is blank or beyond the line.
+eNumberFault ReadRndNumberField(const char* line, size_t length, size_t field, size_t fieldEnd, double* value);
+// X, Y and Z of a point line into xyz[0..2] as ParseRndLine reads them (a blank
+// or missing Z is 0): NUMBER_OK, or the fault of the first bad field with *field
+// its number (1 X, 2 Y, 3 Z) and xyz untouched.
+eNumberFault ReadRndCoordinates(const char* line, size_t length, double* xyz, int* field);
+// The plane zone of a header line that begins with "BL": the integer after the
+// tag, 0..PLANE_ZONE_COUNT. NUMBER_EMPTY for a line that does not begin with the
+// tag (no zone line); a zone line without a zone is no number.
+eNumberFault ReadRndZone(const char* line, size_t length, int32_t* zone);
 
 constexpr int RND_SKIPPED_NOTED = 5;   // line numbers of skipped lines a read keeps
 
@@ -226,7 +207,7 @@ struct stRndReadCount {
     int64_t skippedLines[RND_SKIPPED_NOTED] = {};   // the first of them, 1-based line numbers
 };
 
-// Reads a point file from its start: the zone from a header line holding "BL",
+// Reads a point file from its start: the zone from a header line beginning with "BL",
 // then every non-blank line that is a point into dest[0], dest[1], ... (dest is
 // record 1 of an array); lines that are no point are counted as skipped. True
 // when the file was read to its end. When more than capacity points come, false
@@ -237,8 +218,9 @@ struct stRndReadCount {
 bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capacity, stRndPoint* dest,
                   const stFileProgress& progress = {});
 // A point file is checked before anything is replaced: FILE_NOT_TEXT when it
-// holds a NUL byte, FILE_LINE_TOO_LONG, FILE_READ_ERROR, or FILE_NO_POINTS when
-// no line after the header is a point. The stream is rewound.
+// holds a NUL byte, FILE_BAD_VALUE for a zone that is no zone number,
+// FILE_LINE_TOO_LONG, FILE_READ_ERROR, or FILE_NO_POINTS when no line after the
+// header is a point. The stream is rewound.
 stFileCheck CheckRndStream(FILE* fp);
 
 // ---- Outline list ".BND" ----------------------------------------------------------------
@@ -286,7 +268,8 @@ stFileCheck ReadTriRecords(FILE* fp, int32_t m, int32_t n, stTriLine* dest, cons
                            uint64_t progressBase = 0);
 
 // The header of a TIN file from the stream's start; refused when it is short, its
-// count is below zero or the file cannot hold that many records.
+// count is below zero, its hole flag is neither 0 nor 1, or the file's size is
+// not that of exactly so many records.
 stFileCheck ReadTriHeader(FILE* fp, int32_t header[4]);
 
 // Bytes of a stream (its position is kept); -1 when it cannot be told.
@@ -308,7 +291,7 @@ constexpr int VEW_NAME_CHARS = 9;      // characters a name keeps on reading
 struct stVewLayout {
     int32_t points = 0;
     int32_t triFlag = 0;
-    int32_t lines = 0;       // m as stored (0 or less: no TIN)
+    int32_t lines = 0;       // m as stored (0: no TIN)
     int32_t outline = 0;     // k
 };
 
@@ -317,9 +300,10 @@ constexpr int64_t VewFileBytes(int64_t n, int64_t m, int64_t k)
     return 4 + VEW_POINT_BYTES * n + TRI_HEADER_BYTES + TRI_RECORD_BYTES * (m > 0 ? m : 0) + 4 + 4 * k;
 }
 
-// Pass 1 over a whole snapshot: no hole in the file, the counts against the
-// file's size (which must be exactly what they say), every point finite, every
-// line and outline entry in range. progress gets the bytes checked.
+// Pass 1 over a whole snapshot: no hole in the file, no count below zero, the
+// counts against the file's size (which must be exactly what they say), a TIN
+// hole flag of 0 or 1, every point finite, every line and outline entry in
+// range. progress gets the bytes checked.
 stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& progress = {});
 // Pass 2 after a sound check (each index is checked again): the points into points[1..n] with the end record
 // after them (names cut to VEW_NAME_CHARS on a character boundary; all other
@@ -362,5 +346,6 @@ struct stBackupSettings {
 // Reads the lines into s: line 1 the switch; line 2 the interval when above 0;
 // line 3 the path when it holds 1 to BACKUP_LINE_MAX - 1 characters; line 4 the
 // work-folder switch (0 unless the line reads 1). A missing line leaves its
-// setting (the fourth: 0).
+// setting (the fourth: 0); so does a line that is no whole number (the fourth
+// too): a setting never takes the number a line begins with.
 void ReadBackupSettingsText(FILE* fp, stBackupSettings* s);

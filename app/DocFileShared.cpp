@@ -7,6 +7,7 @@
 #include "app/Report.h"
 #include "app/ViewRequests.h"
 #include "platform/base/CString.h"
+#include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
@@ -68,6 +69,10 @@ constexpr char KEPT_LINE[] = "このファイルはそのまま残します。";
 std::vector<std::string> s_UnreadCompanions;
 // Native paths of unread companions the user agreed to replace in the save under way.
 std::vector<std::string> s_AgreedReplacements;
+// Native paths of the targets of the save under way that took an unread companion's
+// bytes, and of those whose unread companion had no bytes to take (a folder, a FIFO,
+// a link loop).
+std::vector<std::string> s_CarriedCompanions, s_UncarriedCompanions;
 
 bool Contains(const std::vector<std::string>& list, const std::string& native)
 {
@@ -119,7 +124,8 @@ void CompanionPath(const char* path, const char* ext, char* out)
 {
     char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
     _splitpath(path, drive, dir, name, nullptr);
-    std::snprintf(out, MAX_PATH, "%s%s%s%s", drive, dir, name, ext);
+    // A name too long for a path names no file: never a cut one that may name another.
+    if (std::snprintf(out, MAX_PATH, "%s%s%s%s", drive, dir, name, ext) >= MAX_PATH) out[0] = '\0';
 }
 
 CShownFileName::CShownFileName(const std::string& folder, const std::string& shown)
@@ -170,7 +176,7 @@ int ReadTriCompanion(const char* path, std::vector<stTriLine>* records, const st
     int32_t header[4] = {};
     const stFileCheck check = ReadTriHeader(tri, header);
     const int32_t m = header[TRI_HEADER_COUNT];
-    if (check.damage == FILE_BAD_COUNT || (check.Sound() && m <= 0)) {
+    if (check.Sound() && m == 0) {
         std::fclose(tri);
         return 0;
     }
@@ -232,9 +238,57 @@ bool CloseSaveSetFile(CSaveSet& set, FILE* fp, bool written, const char* target)
 
 bool RemoveFromSaveSet(CSaveSet& set, const char* target)
 {
-    if (IsUnreadCompanion(target) || set.Remove(target)) return true;
+    if (IsUnreadCompanion(target)) return true;
+    switch (CarryUnreadCompanion(set, target)) {
+    case CARRY_DONE: return true;
+    case CARRY_FAILED: return false;
+    case CARRY_NONE: break;
+    }
+    if (set.Remove(target)) return true;
     ReportSaveFailureText(target, set.FailedError());
     return false;
+}
+
+std::string UnreadSourceFor(const char* target)
+{
+    if (!target || !*target || s_UnreadCompanions.empty()) return "";
+    const std::string native = ResolvePath(target);
+    if (Contains(s_UnreadCompanions, native)) return "";
+    const std::string ext = UpperExtensionOf(native);
+    if (ext.empty()) return "";
+    for (const std::string& p : s_UnreadCompanions)
+        if (UpperExtensionOf(p) == ext) return p;
+    return "";
+}
+
+CompanionCarry CarryUnreadCompanion(CSaveSet& set, const char* target)
+{
+    const std::string source = UnreadSourceFor(target);
+    if (source.empty()) return CARRY_NONE;
+    // Only a file has bytes to take; a folder, a FIFO or a link loop is left out
+    // (and a file of that name at the new place goes: it belongs to no set read).
+    struct stat st;
+    if (stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!set.Remove(target)) {
+            ReportSaveFailureText(target, set.FailedError());
+            return CARRY_FAILED;
+        }
+        s_UncarriedCompanions.push_back(ResolvePath(target));
+        return CARRY_DONE;
+    }
+    const char* temp = set.Add(target);
+    if (!temp) {
+        ReportSaveFailureText(target, set.FailedError());
+        return CARRY_FAILED;
+    }
+    if (!CopyFile(Utf8ToCp932(source).c_str(), temp, FALSE)) {
+        const int why = errno;
+        set.Fail();
+        ReportSaveFailureText(target, why);
+        return CARRY_FAILED;
+    }
+    s_CarriedCompanions.push_back(ResolvePath(target));
+    return CARRY_DONE;
 }
 
 bool MayReplaceCompanion(const char* target)
@@ -253,16 +307,38 @@ bool MayReplaceCompanion(const char* target)
 
 CompanionSave ChooseCompanionSave(const char* target, bool storeHolds)
 {
-    if (!IsUnreadCompanion(target)) return COMPANION_WRITE;
+    if (!IsUnreadCompanion(target)) {
+        // Another place than the set read: what the open could not read goes along as it is.
+        if (!storeHolds && !UnreadSourceFor(target).empty()) return COMPANION_CARRY;
+        return COMPANION_WRITE;
+    }
     if (!storeHolds) return COMPANION_LEAVE;
     return MayReplaceCompanion(target) ? COMPANION_WRITE : COMPANION_STOP;
 }
 
+namespace {
+
+// "<lead>" and the files (native paths), one a line; appended to text after a
+// blank line when it has some.
+void AppendFileList(CString& text, const char* lead, const std::vector<std::string>& files)
+{
+    if (files.empty()) return;
+    if (!text.IsEmpty()) text += "\n\n";
+    text += lead;
+    for (const std::string& f : files) text += CString("\n") + Utf8ToCp932(f).c_str();
+}
+
+} // namespace
+
 void EndCompanionSave(const char* path, bool saved, std::span<const char* const> extensions)
 {
-    std::vector<std::string> agreed;
+    std::vector<std::string> agreed, carried, uncarried;
     agreed.swap(s_AgreedReplacements);
+    carried.swap(s_CarriedCompanions);
+    uncarried.swap(s_UncarriedCompanions);
     if (!saved || !path || !*path) return;
+    // The files carried hold what the open could not read: the saves there leave them as they are.
+    for (const std::string& t : carried) NoteUnreadCompanion(Utf8ToCp932(t).c_str());
     s_UnreadCompanions.erase(std::remove_if(s_UnreadCompanions.begin(), s_UnreadCompanions.end(),
                                             [&](const std::string& p) { return Contains(agreed, p); }),
                              s_UnreadCompanions.end());
@@ -272,18 +348,19 @@ void EndCompanionSave(const char* path, bool saved, std::span<const char* const>
     const size_t dot = data.rfind('.');
     const std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
                                  ? data.substr(0, dot) : data;
-    CString names;
+    std::vector<std::string> left;
     for (const std::string& p : s_UnreadCompanions) {
         if (p.size() <= base.size() || p.compare(0, base.size(), base) != 0 || p[base.size()] != '.') continue;
         if (p.find('.', base.size() + 1) != std::string::npos || !HasExtension(p, extensions)) continue;
-        names += "\n";
-        names += Utf8ToCp932(p).c_str();
+        if (!Contains(carried, p)) left.push_back(p);
     }
-    if (names.IsEmpty()) return;
     CString text;
-    text.Format("次のファイルはデータを開いたときに読み込めなかったため、上書きせずにそのまま残しました。%s",
-                names.GetString());
-    ReportMessage(text, MB_OK | MB_ICONINFORMATION);
+    AppendFileList(text, "次のファイルはデータを開いたときに読み込めなかったため、上書きせずにそのまま残しました。", left);
+    AppendFileList(text, "次のファイルはデータを開いたときに読み込めなかったため、元のファイルの内容をそのまま書き込みました。",
+                   carried);
+    AppendFileList(text, "次のファイルはデータを開いたときに読み込めなかったもので、写せる内容がないため作りませんでした。",
+                   uncarried);
+    if (!text.IsEmpty()) ReportMessage(text, MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- Companions an open could not read ----------------------------------------------------

@@ -38,7 +38,8 @@ private:
     std::unique_ptr<ProgressFeedback> m_pace;
 };
 
-// Drive, folder and name of path with ext ("." included) into out (MAX_PATH bytes).
+// Drive, folder and name of path with ext ("." included) into out (MAX_PATH
+// bytes); empty when that does not fit.
 void CompanionPath(const char* path, const char* ext, char* out);
 
 // While one lives, the messages of the document files name shown for every
@@ -88,8 +89,20 @@ FILE* OpenSaveSetFile(CSaveSet& set, const char* target, const char* mode);
 // false with the message naming target and the set failed.
 bool CloseSaveSetFile(CSaveSet& set, FILE* fp, bool written, const char* target);
 // target goes with the save (a companion with nothing to hold). A companion the
-// open could not read stays. False when it cannot go (message shown, the set failed).
+// open could not read stays, or at another place is carried there as it is
+// (CarryUnreadCompanion). False when it cannot go (message shown, the set failed).
 bool RemoveFromSaveSet(CSaveSet& set, const char* target);
+// A save to another place than the data set read (Save As, another folder):
+// the companion of target's kind (extension) that the open could not read, so
+// that the new set holds what the user had instead of an emptied file; "" when
+// there is none, or when target is that companion itself.
+std::string UnreadSourceFor(const char* target);
+// Carries that companion into set at target, its bytes unchanged. CARRY_NONE:
+// there is none; CARRY_DONE: copied, or left out when it has no bytes to take
+// (a folder, a FIFO, a link loop); CARRY_FAILED: the copy failed (message
+// naming target shown, the set failed). EndCompanionSave names what was carried.
+enum CompanionCarry { CARRY_NONE, CARRY_DONE, CARRY_FAILED };
+CompanionCarry CarryUnreadCompanion(CSaveSet& set, const char* target);
 // A companion the open could not read is replaced only when the user agrees:
 // true to go on writing target, false when the save stops (nothing is written).
 bool MayReplaceCompanion(const char* target);
@@ -98,14 +111,17 @@ bool MayReplaceCompanion(const char* target);
 // whether its store holds anything now: a companion that was read is written;
 // one that was not read is left as it is while its store is empty (the store
 // holds nothing of the file, so writing it would only empty the file), and
-// replaced only when the user agrees once the store holds new data.
-enum CompanionSave { COMPANION_WRITE, COMPANION_LEAVE, COMPANION_STOP };
+// replaced only when the user agrees once the store holds new data. A save to
+// another place carries the unread companion there while the store is empty
+// (COMPANION_CARRY, CarryUnreadCompanion) and writes the new data when it holds some.
+enum CompanionSave { COMPANION_WRITE, COMPANION_LEAVE, COMPANION_STOP, COMPANION_CARRY };
 CompanionSave ChooseCompanionSave(const char* target, bool storeHolds);
 // After a save of the data file at path: on success the companions the user
-// agreed to replace count as read from then on, and the unread companions of
-// the saved set (those beside path with one of extensions, ".TRI") that the
-// save left as they were are named in one message. A failed save only forgets
-// the agreements.
+// agreed to replace count as read from then on, the companions carried to the
+// new place count as unread there, and the unread companions of the saved set
+// (those beside path with one of extensions, ".TRI") that the save left as
+// they were, and those it carried, are named in one message. A failed save
+// only forgets the agreements and what it carried.
 void EndCompanionSave(const char* path, bool saved, std::span<const char* const> extensions);
 
 // ---- Companions an open could not read ----------------------------------------------------

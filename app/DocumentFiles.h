@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 class CArchive;
 class CSaveSet;
@@ -100,8 +101,10 @@ int ReadTriFile(FILE* fp, const char* path = nullptr);
 // flags 1 and 2 cleared, state 1) or a new point. Stops at the end, an empty
 // line or a full outline list (message shown). A line that is no coordinate
 // refuses the whole file before anything changes (named in a message with its
-// line, path may be null). Closes the stream.
-void ReadBndText(FILE* fp, const char* path = nullptr);
+// line, path may be null). beforeChange runs once the whole file was read,
+// before the first change (a caller empties the outline there). Closes the
+// stream. True when the file was read.
+bool ReadBndText(FILE* fp, const char* path = nullptr, const std::function<void()>& beforeChange = {});
 
 // ---- Viewer snapshot ".VEW", contour companions, backup settings ----------------------------
 
@@ -119,7 +122,8 @@ bool WriteVewFileWhole(const char* path);
 int ReadVewFile(const char* path);
 
 // Copies the two contour work files to the ".CT1" and ".CT2" of path through
-// set. 0 copied; -1 no contours (the files there stay); 1 a copy failed
+// set. 0 copied; -1 no contours (the files there stay, and contour files the
+// open could not read are carried to another place); 1 a copy failed
 // (message shown, the set failed).
 int CopyContourFiles(const char* path, CSaveSet& set);
 // Copies the ".ct1"/".ct2" of g_DataFilePath over the contour work files and

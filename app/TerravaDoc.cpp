@@ -10,10 +10,12 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "background/BackImage.h"
 #include "background/ImageCommands.h"
 #include "background/Placement.h"
+#include "background/VectorRecords.h"
 #include "contour/CdfFile.h"
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
@@ -25,6 +27,8 @@
 #include "exchange/PointImport.h"
 #include "frame/BirdsEye.h"
 #include "frame/MainFrm.h"
+#include "mesh/MeshFiles.h"
+#include "mesh/MeshModel.h"
 #include "modes/ModeHolder.h"
 #include "app/PickLists.h"
 #include "points/BlockDelete.h"
@@ -425,7 +429,8 @@ BOOL CTerravaDoc::OnNewDocument()
     }
     if (ReadCdfFile(ProgramFolderFile("DATA1.CDF"), CDF_READ_ALL)) BuildColoringWith(g_ShowElevColor);
     SetTitle(LoadStringOrEmpty(IDS_DISTRIBUTION_TITLE));
-    g_DataModified = 0;
+    // The distribution data replaced the point set; an alignment and a mesh stay as they were.
+    MarkUnmodified(DATA_PARTS_POINT_SET);
     return TRUE;
 }
 
@@ -459,8 +464,8 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     const BOOL opened = CDocument::OnOpenDocument(path);
     --g_DataSetLoading;
     EndDataSetOpen(opened != FALSE);
-    // The data read are the file's: nothing is unsaved.
-    if (opened) g_DataModified = 0;
+    // The data read are the file's: what the open replaced holds nothing unsaved.
+    if (opened) MarkUnmodified(ext == ".ALG" ? DATA_PARTS_ALIGNMENT_SET : DATA_PARTS_DATA_SET);
     // Whatever was read, the view draws the arrays as they are now.
     g_RedrawFlags = REDRAW_ALL;
     if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
@@ -496,16 +501,66 @@ void CTerravaDoc::Serialize(CArchive& ar)
     StorePointFile(ar);
 }
 
-BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || g_DataModified != 0; }
+BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || ModifiedParts() != 0 || g_DataModified != 0; }
+
+BOOL CTerravaDoc::SaveModified() { return SaveModifiedParts(DATA_PARTS_ALL); }
+
+BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
+{
+    const uint32_t unsaved = ModifiedParts() & parts;
+    // A change no part names: the framework's flag, or the flag set without a part.
+    const bool unnamed =
+        parts == DATA_PARTS_ALL && (CDocument::IsModified() || (g_DataModified != 0 && ModifiedParts() == 0));
+    if (!unsaved && !unnamed) return TRUE;
+    CString text;
+    const CString name = GetPathName().IsEmpty() ? GetTitle() : FileNameOf(GetPathName());
+    text.Format("%s への変更を保存しますか?", name.GetString());
+    if (unsaved) text += CString("\n\n保存されていないデータ: ") + ModifiedPartNames(unsaved).c_str();
+    switch (AfxMessageBox(text, MB_YESNOCANCEL)) {
+    case IDCANCEL: return FALSE;
+    case IDYES: return SaveParts(unsaved | (unnamed ? DATA_PARTS_POINT_SET : 0));
+    default: return TRUE;
+    }
+}
+
+BOOL CTerravaDoc::SaveParts(uint32_t parts)
+{
+    // Each part through its own save; a part that holds nothing has nothing to write.
+    if (parts & DATA_PARTS_POINT_SET) {
+        if (!g_RndValid) {
+            MarkUnmodified(DATA_PARTS_POINT_SET);
+            SetModifiedFlag(FALSE);
+        } else if (UpperExtension(GetPathName()) != ".ALG" ? !DoFileSave() : !DoSave(g_DataFilePath, FALSE)) {
+            // A document opened as an alignment set saves its points under their own name.
+            return FALSE;
+        }
+    }
+    if (parts & DATA_PARTS_ALIGNMENT_SET) {
+        if (g_IpCount <= 0 && g_RsnStationCount <= 0) MarkUnmodified(DATA_PARTS_ALIGNMENT_SET);
+        else if (UpperExtension(GetPathName()) == ".ALG" ? !OnSaveDocument(GetPathName()) : !SaveAlignmentAs())
+            return FALSE;
+    }
+    if (parts & DATA_PART_MESH) {
+        if (!g_MeshValid) MarkUnmodified(DATA_PART_MESH);
+        else if (!SaveMeshFileDialog()) return FALSE;
+    }
+    if (parts & DATA_PART_DRAWINGS) {
+        if (g_DxfVertexCount <= 0) MarkUnmodified(DATA_PART_DRAWINGS);
+        else if (!SaveVectorDataAs(g_MainFrame, false)) return FALSE;
+    }
+    return TRUE;
+}
 
 BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
 {
+    const bool alignment = UpperExtension(path) == ".ALG";
     // Turned points are no survey: the points go to a file only as measured.
-    if (UpperExtension(path) != ".ALG" && !CheckDataRestored()) return FALSE;
+    if (!alignment && !CheckDataRestored()) return FALSE;
     // Not over a set opened read-only, nor (unasked) over one another program
     // has open or changed since it was read.
     if (!BeginDataSetSave(path)) return FALSE;
-    const bool keepModified = IsModified() && UpperExtension(path) != ".RND";
+    // The framework's flag stays through a save of another set than the points in ".RND".
+    const bool keepModified = CDocument::IsModified() && UpperExtension(path) != ".RND";
     // A failed save leaves the data path, name and title of the files held.
     const CString heldPath = g_DataFilePath, heldName = g_DataName, heldTitle = GetTitle();
     const BOOL result = CDocument::OnSaveDocument(path);
@@ -519,7 +574,8 @@ BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
         return FALSE;
     }
     if (keepModified) SetModifiedFlag(TRUE);
-    g_DataModified = 0;
+    // What this save wrote matches its files now; the other parts stay as they were.
+    MarkUnmodified(alignment ? DATA_PARTS_ALIGNMENT_SET : g_RndCount > 0 ? DATA_PARTS_POINT_SET : DATA_PART_POINTS);
     if (g_BirdsEyeAutoUpdate && FindWindow(BIRDS_EYE_WINDOW_CLASS, nullptr)) PublishBirdsEyeView();
     return TRUE;
 }
@@ -587,17 +643,19 @@ void CTerravaDoc::OnFileSaveAs()
 
 void CTerravaDoc::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(g_RndValid != 0); }
 
-void CTerravaDoc::OnFileSaveAlg()
+void CTerravaDoc::OnFileSaveAlg() { SaveAlignmentAs(); }
+
+BOOL CTerravaDoc::SaveAlignmentAs()
 {
     CString proposed = g_DefaultSaveName;
     CKEZFileDialog dlg(FALSE, "ALG", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_ALG_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_ALG_TITLE);
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK) return FALSE;
     const CString path = dlg.GetPathName();
     char name[_MAX_FNAME];
     _splitpath(path, nullptr, nullptr, name, nullptr);
     std::snprintf(g_DefaultSaveName, sizeof(g_DefaultSaveName), "%s", name);
-    OnSaveDocument(path);
+    return OnSaveDocument(path);
 }
 
 void CTerravaDoc::OnUpdateFileSaveAlg(CCmdUI* ui) { ui->Enable(g_IpCount > 0 || g_RsnStationCount > 0); }

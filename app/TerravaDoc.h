@@ -21,9 +21,26 @@ public:
     BOOL OnSaveDocument(LPCSTR path) override;
     BOOL DoSave(LPCSTR path, BOOL replace = TRUE) override;
     // Commands change the data (the TIN, the outline, point edits) by marking
-    // g_DataModified, not the framework's flag: both count, so closing or opening
-    // another data set asks before such changes are lost.
+    // the parts they changed (app/UnsavedParts.h), not the framework's flag:
+    // both count, so closing or opening another data set asks before such
+    // changes are lost.
     BOOL IsModified() override;
+    // The question before the data held give way (quit, close, open, new):
+    // "<name> への変更を保存しますか?" naming the unsaved parts. Yes saves them
+    // (SaveParts), No lets them go, Cancel (or a save not made) keeps them: FALSE.
+    BOOL SaveModified() override;
+    // The same for the unsaved among parts only (an alignment read asks about
+    // the alignment set alone).
+    BOOL SaveModifiedParts(uint32_t parts);
+    // Saves parts each through its own save: the point set (the document's
+    // point file, or a name asked for), the alignment set (the document's
+    // ".ALG", or the alignment save dialog), the mesh and the drawing made with
+    // the vector tools (their save dialogs). A part that holds nothing is only
+    // unmarked. FALSE when a save was cancelled or failed.
+    BOOL SaveParts(uint32_t parts);
+    // The alignment save dialog (縦横断データ保存) and the save of the
+    // alignment set under the chosen name; FALSE when cancelled or not saved.
+    BOOL SaveAlignmentAs();
 
 protected:
     void OnFileOpen();

@@ -20,6 +20,7 @@ namespace {
 
 constexpr size_t WRITE_BLOCK_RECORDS = 65536;
 constexpr double OUTLINE_MATCH_DISTANCE = 0.001;   // metres in plan, the limit included
+constexpr char NO_COORDINATE_TEXT[] = "座標の行がありません。";
 
 // g_EditPoint staged at the view's top-left pixel with Z 0 and copied behind the
 // last point with the end mark after it, as a point tool appends one; the caller
@@ -86,12 +87,12 @@ int ReadBndFile(FILE* fp, const char* path)
     return 0;
 }
 
-void ReadBndText(FILE* fp, const char* path)
+bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& beforeChange)
 {
-    if (!fp) return;
+    if (!fp) return false;
     if (!g_BndList) {
         std::fclose(fp);
-        return;
+        return false;
     }
     // Every line is read before anything changes: a line that is no coordinate
     // refuses the whole file.
@@ -109,11 +110,18 @@ void ReadBndText(FILE* fp, const char* path)
         if (fault != NUMBER_OK) {
             std::fclose(fp);
             ShowFileRefused(path, NumberDamage(lines.LineNumber(), fault));
-            return;
+            return false;
         }
         coordinates.push_back(c);
     }
     std::fclose(fp);
+    stFileCheck why = lines.EndDamage();
+    if (why.Sound() && coordinates.empty()) why = {FILE_TRUNCATED, 0, NO_COORDINATE_TEXT};
+    if (!why.Sound()) {
+        ShowFileRefused(path, why);
+        return false;
+    }
+    if (beforeChange) beforeChange();
     for (const stCoordinate& c : coordinates) {
         if (g_BndList[0] >= BND_FILE_MAX_POINTS) {
             CString text;
@@ -142,6 +150,7 @@ void ReadBndText(FILE* fp, const char* path)
         }
         AppendToOutline(point);
     }
+    return true;
 }
 
 // ---- TIN ".TRI" ------------------------------------------------------------------------------------

@@ -202,10 +202,15 @@ int ReadVewFile(const char* path)
 
 int CopyContourFiles(const char* path, CSaveSet& set)
 {
-    if (!g_ContourValid) return -1;
     char ct1[MAX_PATH], ct2[MAX_PATH];
     CompanionPath(path, ".CT1", ct1);
     CompanionPath(path, ".CT2", ct2);
+    if (!g_ContourValid) {
+        // Contour files the open could not read go to another place as they are.
+        for (const char* target : {ct1, ct2})
+            if (CarryUnreadCompanion(set, target) == CARRY_FAILED) return 1;
+        return -1;
+    }
     for (const auto& [work, target] : {std::pair<const char*, const char*>{g_ContourTempPath1, ct1}, {g_ContourTempPath2, ct2}}) {
         if (!MayReplaceCompanion(target)) return 1;
         const char* temp = set.Add(target);

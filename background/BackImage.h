@@ -42,7 +42,7 @@ struct stBackImage {
 static_assert(sizeof(stBackImage) == BACK_IMAGE_RECORD_BYTES);
 
 constexpr int BACK_IMAGE_SLOTS = 8;
-constexpr int BACK_IMAGE_NAME_BYTES = 260;
+constexpr int BACK_IMAGE_NAME_BYTES = MAX_PATH;
 
 // The slot store: slot 0 mirrors the main image (its handle is the main image's
 // block and is never freed through the slot), slots 1 to 7 hold further images.

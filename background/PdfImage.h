@@ -11,6 +11,6 @@ constexpr int PDF_WROTE_TIFF = 1;
 constexpr int PDF_WROTE_JPEG = 2;
 constexpr int PDF_WROTE_BMP = 3;
 
-// path: a writable buffer (at least 260 bytes) holding a name ending in ".tif";
+// path: a writable buffer holding a name ending in ".tif", changed in place:
 // its extension becomes "jpg" or "BMP" for those results. pdf is closed in every case.
 int ExtractPdfImage(char* path, FILE* pdf);

@@ -4,6 +4,8 @@
 #include "Placement.h"
 
 #include "PlacementFit.h"
+#include "app/DocFileFormats.h"
+#include "app/DocFileShared.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "platform/afx/Afx.h"
@@ -29,9 +31,8 @@ namespace {
 constexpr UINT IDS_MPI_TITLE = 5176;        // "********** 北西、北東、南西、南東"
 constexpr UINT IDS_IMAGE_AWAY = 5300;       // "この画像データの位置情報は…位置情報を無視します"
 constexpr const char* MPI_STARS = "*********************************";
-constexpr int MPI_LINE_MAX = 69;
-constexpr int MPI_SHORT_LINE = 20;          // a corner line this short leaves its corner as it was
-constexpr int MPI_NORTHING_CHARS = 15;
+constexpr size_t MPI_LINE_MAX = 69;
+constexpr size_t MPI_NORTHING_CHARS = 15;
 
 std::string PathWithExtension(const char* path, const char* ext)
 {
@@ -69,35 +70,43 @@ void WriteWorldFile(const std::string& path, const double c[4][2], int32_t width
     std::fclose(fp);
 }
 
-// A line without its end; false at end of file.
-bool ReadLine(FILE* fp, std::string* line)
+constexpr char CORNERS_MISSING_TEXT[] = "四隅の座標の行が足りません（途中で切れています）。";
+constexpr char WORLD_LINES_MISSING_TEXT[] = "6 行の値が足りません（途中で切れています）。";
+constexpr char MPI_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 69 バイトまで）。";
+constexpr char WORLD_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 255 バイトまで）。";
+constexpr size_t WORLD_LINE_MAX = 255;
+
+// The end of reading a placement file: a refusal is shown, naming the file.
+int Refused(const char* path, const stFileCheck& why)
 {
-    line->clear();
-    int ch;
-    while ((ch = std::fgetc(fp)) != EOF) {
-        if (ch == '\n') return true;
-        if (ch != '\r') line->push_back(static_cast<char>(ch));
-    }
-    return !line->empty();
+    ShowFileRefused(path, why);
+    return 0;
 }
 
-int ReadMpi(FILE* fp)
+// The four corner lines after the asterisk lines: the northing in the first
+// MPI_NORTHING_CHARS characters, the easting after them, each one whole number.
+// The corners change only when all four were read.
+int ReadMpi(FILE* fp, const char* path)
 {
-    std::string line;
+    CLineReader lines(fp);
+    const char* line;
+    size_t length;
+    double corners[4][2];
     int corner = 0;
-    while (corner < 4 && ReadLine(fp, &line)) {
-        if (line.size() > MPI_LINE_MAX) line.resize(MPI_LINE_MAX);
-        if (line.empty() || line[0] == '*') {
-            if (corner == 0) continue;
-        }
-        if (static_cast<int>(line.size()) > MPI_SHORT_LINE) {
-            double* c = ImageCorner(g_MainImage, corner);
-            c[1] = std::atof(line.substr(0, MPI_NORTHING_CHARS).c_str());
-            c[0] = std::atof(line.c_str() + MPI_NORTHING_CHARS);
-            if (corner == 3) g_MainImage.placeState = BACK_IMAGE_PLACED;
-        }
+    while (corner < 4 && lines.Next(&line, &length)) {
+        if (corner == 0 && (length == 0 || line[0] == '*')) continue;
+        const int64_t n = lines.LineNumber();
+        if (length > MPI_LINE_MAX) return Refused(path, {FILE_LINE_TOO_LONG, n, MPI_LINE_TOO_LONG_TEXT});
+        const char* split = line + std::min<size_t>(length, MPI_NORTHING_CHARS);
+        eNumberFault fault = ReadNumberField(line, split, &corners[corner][1]);
+        if (fault == NUMBER_OK) fault = ReadNumberField(split, line + length, &corners[corner][0]);
+        if (fault != NUMBER_OK) return Refused(path, NumberDamage(n, fault));
         ++corner;
     }
+    if (!lines.EndDamage().Sound()) return Refused(path, lines.EndDamage());
+    if (corner < 4) return Refused(path, {FILE_TRUNCATED, lines.LineNumber(), CORNERS_MISSING_TEXT});
+    for (int i = 0; i < 4; ++i) std::memcpy(ImageCorner(g_MainImage, i), corners[i], sizeof(corners[i]));
+    g_MainImage.placeState = BACK_IMAGE_PLACED;
     return 1;
 }
 
@@ -131,11 +140,18 @@ void AskGeographicOrigin(const char* worldPath, double* C, double* F)
 int ReadWorldFile(FILE* fp, const char* worldPath)
 {
     double v[6];
-    std::string line;
+    CLineReader lines(fp);
+    const char* line;
+    size_t length;
     for (double& x : v) {
-        if (!ReadLine(fp, &line)) return 0;
-        if (line.size() > 255) line.resize(255);
-        x = std::atof(line.c_str());
+        if (!lines.Next(&line, &length)) {
+            if (!lines.EndDamage().Sound()) return Refused(worldPath, lines.EndDamage());
+            return Refused(worldPath, {FILE_TRUNCATED, lines.LineNumber(), WORLD_LINES_MISSING_TEXT});
+        }
+        if (length > WORLD_LINE_MAX)
+            return Refused(worldPath, {FILE_LINE_TOO_LONG, lines.LineNumber(), WORLD_LINE_TOO_LONG_TEXT});
+        const eNumberFault fault = ReadNumberField(line, line + length, &x);
+        if (fault != NUMBER_OK) return Refused(worldPath, NumberDamage(lines.LineNumber(), fault));
     }
     const double A = v[0], D = v[1], B = v[2], E = v[3];
     double C = v[4], F = v[5];
@@ -224,7 +240,7 @@ int ReadImagePlacementFiles(int32_t mode)
     FILE* fp = kfopen(mpiPath.c_str(), "rt");
     int result = 0;
     if (fp) {
-        result = mode == 0 ? 1 : ReadMpi(fp);
+        result = mode == 0 ? 1 : ReadMpi(fp, mpiPath.c_str());
     } else {
         CString world;
         if (FindWorldFileForImage(g_MainImagePath, world) == IMAGE_KIND_NONE) return 0;

@@ -6,6 +6,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "background/BackImage.h"
 #include "background/RasterTracer.h"
@@ -260,8 +261,8 @@ BOOL CRasVecdlg::PreTranslateMessage(MSG* msg)
             return CDialogEx::PreTranslateMessage(msg);
         }
         if (key == VK_ESCAPE) {
-            m_Escape = true;
-            return TRUE;
+            m_Escape = true;   // the field left keeps its value; then the window closes
+            return CDialogEx::PreTranslateMessage(msg);
         }
         CWnd* focus = GetFocus();
         const int focusId = focus && focus->GetParent() == this ? focus->GetDlgCtrlID() : 0;
@@ -829,7 +830,7 @@ void CRasVecdlg::GeneratePoints()
             }
             m_PointsMade = added;
             m_CountAfter = g_RndCount;
-            g_DataModified = 1;
+            MarkModified(DATA_PART_POINTS, 1);
             m_GeneratedTrace = t.lastIndex;
             t.lastIndex = 0;
             RedrawMainViewFull();

@@ -298,8 +298,7 @@ BOOL CVecCreate::PreTranslateMessage(MSG* msg)
             m_Enter = true;
             msg->wParam = VK_TAB;
         } else if (msg->wParam == VK_ESCAPE) {
-            m_Escape = true;
-            return TRUE;
+            m_Escape = true;   // the field left keeps its value; then the window closes
         }
     }
     return CDialogEx::PreTranslateMessage(msg);
@@ -621,7 +620,7 @@ void CVecCreate::ApplyToPickedRange(void (*apply)(stDxfVertex&, int32_t), int32_
             changed = true;
         }
     }
-    if (changed) g_VectorDataUnsaved = 1;
+    if (changed) MarkVectorDataUnsaved();
     ClearPick();
     RedrawMainViewFull();
 }
@@ -641,7 +640,7 @@ void CVecCreate::OnColourChosen()
     const bool picked = g_DxfPick.record > 0 && g_VecTool == VEC_TOOL_SEARCH;
     if (picked || g_VecTool == VEC_TOOL_END_EDIT)
         ApplyToPickedRange([](stDxfVertex& r, int32_t c) { r.colour = c; }, g_TraceVectorColour);
-    if (g_DxfVertexCount > 0) g_VectorDataUnsaved = 1;
+    if (g_DxfVertexCount > 0) MarkVectorDataUnsaved();
     RedrawMainViewFull();
 }
 
@@ -680,7 +679,7 @@ void CVecCreate::OnEditLeft(UINT id)
                         v[pick].textHeight = value;
                     }
                 }
-                g_VectorDataUnsaved = 1;
+                MarkVectorDataUnsaved();
             }
         }
         SetDlgItemNumber(this, IDC_TEXT_HEIGHT, " %.3f", g_VecTextHeight);
@@ -692,7 +691,7 @@ void CVecCreate::OnEditLeft(UINT id)
         CVectorLock lock;
         if (stDxfVertex* v = lock.Get(); v && inStore && v[pick].kind == DXF_KIND_TEXT) {
             std::snprintf(v[pick].text, sizeof v[pick].text, "%s", g_VecText);
-            g_VectorDataUnsaved = 1;
+            MarkVectorDataUnsaved();
         }
         break;
     }
@@ -706,7 +705,7 @@ void CVecCreate::OnEditLeft(UINT id)
                 // Leaving the field unchanged keeps the full value (the field shows four decimals).
                 if (!(std::fabs(value - field) < SHOWN_XYZ_STEP / 2)) {
                     field = value;
-                    g_VectorDataUnsaved = 1;
+                    MarkVectorDataUnsaved();
                 }
             }
             RedrawMainViewFull();
@@ -820,7 +819,7 @@ void CVecCreate::DeleteFound()
     }
     // Records moved down: what lay beyond the count is no longer theirs to restore.
     g_DxfElementCount = g_DxfVertexCount;
-    g_VectorDataUnsaved = 1;
+    MarkVectorDataUnsaved();
     if (g_DxfVertexCount == 0) {
         m_InProgress = 0;
         g_DxfGeoref.dxfLoaded = 0;
@@ -883,7 +882,7 @@ void CVecCreate::Restore()
         stDxfVertex* v = lock.Get();
         if (v && m_EditedRecord >= 1 && m_EditedRecord <= g_DxfVertexCount) {
             std::swap(v[m_EditedRecord], m_EditBackup);
-            g_VectorDataUnsaved = 1;
+            MarkVectorDataUnsaved();
         }
     } else if (runs) {
         if ((m_LastAction == ACTION_RUN || m_LastAction == ACTION_ARC) && m_CountBefore > g_DxfVertexCount &&
@@ -1138,7 +1137,7 @@ void CVecCreate::EditEndPoint()
             v[pick].X = v[pick].origX = p.X;
             v[pick].Y = v[pick].origY = p.Y;
             v[pick].Z = p.Z;
-            g_VectorDataUnsaved = 1;
+            MarkVectorDataUnsaved();
         }
     }
     ShowPickedRecord();

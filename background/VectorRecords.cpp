@@ -3,6 +3,7 @@
 #include "background/VectorRecords.h"
 
 #include "app/DataStore.h"
+#include "app/UnsavedParts.h"
 #include "dxf/DxfLayers.h"
 #include "exchange/DxfExports.h"
 #include "platform/res/Resources.h"
@@ -17,7 +18,7 @@ double g_TraceElevationSaved = 0.0;
 int32_t g_VectorSave3D = 1;
 int32_t g_VectorDataUnsaved = 0;
 
-extern char g_VectorFileName[260];
+extern char g_VectorFileName[MAX_PATH];
 
 namespace {
 
@@ -74,9 +75,15 @@ int32_t AppendVectorRecord(uint8_t kind, double X, double Y, double Z)
     r.colour = g_TraceVectorColour;
     GlobalUnlock(g_DxfVertices);
     g_DxfElementCount = std::max(g_DxfElementCount, g_DxfVertexCount);
-    g_VectorDataUnsaved = 1;
+    MarkVectorDataUnsaved();
     g_DxfGeoref.dxfLoaded = 1;
     return g_DxfVertexCount;
+}
+
+void MarkVectorDataUnsaved()
+{
+    g_VectorDataUnsaved = 1;
+    MarkModified(DATA_PART_DRAWINGS);
 }
 
 void ResetVectorGeorefWhenEmpty()
@@ -108,6 +115,7 @@ bool SaveVectorDataAs(CWnd* owner, bool askRounding)
         return false;
     }
     g_VectorDataUnsaved = 0;
+    MarkUnmodified(DATA_PART_DRAWINGS);
     return true;
 }
 

@@ -31,6 +31,9 @@ bool GrowVectorStoreFor(int32_t more);
 // and colour of new records; the count and high-water mark rise, the data are
 // unsaved and loaded. The new record's index, 0 when the store cannot be locked.
 int32_t AppendVectorRecord(uint8_t kind, double X, double Y, double Z);
+// Records were made or changed: unsaved (g_VectorDataUnsaved, the drawing part
+// of the document) until the store is saved.
+void MarkVectorDataUnsaved();
 // The identity georeference for a store without records.
 void ResetVectorGeorefWhenEmpty();
 // The save of the store as DXF: "保存するデータがありません" without records,

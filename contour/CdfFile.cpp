@@ -2,6 +2,7 @@
 
 #include "contour/CdfFile.h"
 
+#include "app/DocFileFormats.h"
 #include "app/StartValues.h"
 #include "background/BackImage.h"
 #include "contour/ContourState.h"
@@ -18,6 +19,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -33,8 +35,8 @@ constexpr UINT IDS_CDF_PARAMETERS = 5180;  // ";段彩パラメータ"
 constexpr UINT IDS_CDF_BIRDSEYE = 5181;    // ";鳥瞰図配色"
 
 constexpr char CDF_VERSION[] = "ver1.2";
-constexpr int CDF_LINE_CHARS = 79;         // longer lines are read in pieces
 constexpr int CDF_MIN_LINE = 5;            // shorter lines (line end included) are skipped
+constexpr int32_t CDF_KEY_MAX = 999;       // a key has three digits
 constexpr int CDF_HEX_DIGITS = 6;
 
 // Colour keys: first key of each table and its length.
@@ -57,14 +59,31 @@ void SetCode(T& field, int32_t v, int count)
     if (v >= 0 && v < count) field = static_cast<T>(v);
 }
 
-// Up to six characters of hexadecimal digits, last character lowest; the value
-// ends at the line's end, and any other character counts 0.
-uint32_t ReadHex6(const char* s)
+// A colour field: one to six hexadecimal digits, last digit lowest, blanks
+// around them; false for anything else.
+bool ReadHex6(const char* b, const char* e, uint32_t* value)
 {
-    uint32_t v = 0;
-    for (int i = 0; i < CDF_HEX_DIGITS && s[i] && s[i] != '\n' && s[i] != '\r'; ++i)
-        v = v * 16 + static_cast<uint32_t>(HexDigitValue(s[i]));
-    return v;
+    uint64_t v = 0;
+    if (ReadHexField(b, e, CDF_HEX_DIGITS, &v) != NUMBER_OK) return false;
+    *value = static_cast<uint32_t>(v);
+    return true;
+}
+
+// The d and v keys whose value is a decimal number; every other one holds an integer.
+bool IsDecimalKey(char group, int key)
+{
+    if (group == 'd') return (key >= 6 && key <= 12) || (key >= 22 && key <= 26);
+    return (key >= 1 && key <= 5) || key == 19 || key == 20;
+}
+
+// The value of a d or v key read whole as its kind; false for anything else.
+bool ReadKeyValue(char group, int key, const char* b, const char* e, double* v)
+{
+    if (IsDecimalKey(group, key)) return ReadNumberField(b, e, v) == NUMBER_OK;
+    int32_t n = 0;
+    if (ReadIntegerField(b, e, INT32_MIN, INT32_MAX, &n) != NUMBER_OK) return false;
+    *v = n;
+    return true;
 }
 
 void ApplyDKey(int key, double v)
@@ -227,32 +246,36 @@ int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask)
 
     uint32_t bits = 0;
     bool belowSeen = false, aboveSeen = false, spareSeen = false;
-    char line[CDF_LINE_CHARS + 1];
-    while (!std::feof(fp)) {
-        if (std::ferror(fp)) break;
-        if (!std::fgets(line, sizeof(line), fp)) break;
-        const int length = static_cast<int>(std::strlen(line));
-        if (line[0] == ';' || length < CDF_MIN_LINE) continue;
-        const int comma = KeyComma(line, length);
+    CLineReader lines(fp);
+    const char* line;
+    size_t length;
+    while (lines.Next(&line, &length)) {
+        // Comments and short lines (the line end counted) are passed over.
+        if (length == 0 || line[0] == ';' || static_cast<int>(length) + 1 < CDF_MIN_LINE) continue;
+        const int comma = KeyComma(line, static_cast<int>(length));
         if (comma <= 0) continue;
-        line[comma] = '\0';
-        const int key = std::atoi(line + 1);
+        int32_t key = 0;
+        if (ReadIntegerField(line + 1, line + comma, 0, CDF_KEY_MAX, &key) != NUMBER_OK) continue;
         const char* value = line + comma + 1;
+        const char* end = line + length;
+        double v = 0;
+        uint32_t color = 0;
         switch (line[0]) {
         case 'd':
-            ApplyDKey(key, std::atof(value));
+            if (ReadKeyValue('d', key, value, end, &v)) ApplyDKey(key, v);
             break;
         case 'c':
-            ApplyCKey(key, ReadHex6(value));
+            if (!ReadHex6(value, end, &color)) break;
+            ApplyCKey(key, color);
             belowSeen |= key == KEY_STRIPE_BELOW;
             aboveSeen |= key == KEY_STRIPE_ABOVE;
             spareSeen |= key == KEY_STRIPE_SPARE;
             break;
         case 'v':
-            if (flags & CDF_READ_VIEW) bits |= ApplyVKey(key, std::atof(value));
+            if ((flags & CDF_READ_VIEW) && ReadKeyValue('v', key, value, end, &v)) bits |= ApplyVKey(key, v);
             break;
         case 'p':
-            if (flags & CDF_READ_PALETTE) bits |= ApplyPKey(key, ReadHex6(value));
+            if ((flags & CDF_READ_PALETTE) && ReadHex6(value, end, &color)) bits |= ApplyPKey(key, color);
             break;
         default:
             break;

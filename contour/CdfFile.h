@@ -27,8 +27,10 @@ constexpr uint32_t CDF_MASK_SIDE_VIEW = 0x8000;  // v018-v020
 
 // Reads the display file at path. Returns 1 when the file was opened (whatever
 // it held), 0 when not; a file that cannot be opened changes nothing but the
-// cleared mask and the pending side-view request. Malformed lines are skipped
-// one by one and values that do not parse read as 0; no message is shown.
+// cleared mask and the pending side-view request. A line whose key or value is
+// not whole (a value that is no number, no integer where the key holds one,
+// no one to six hexadecimal digits for a colour) is passed over, so that its
+// setting keeps the value it had; no message is shown.
 // Afterwards g_StripeColorsLoaded and g_DisplayFileRead are set.
 //
 // v018-v020 do not change the view: they wait in g_ViewRequestPending,

@@ -130,6 +130,7 @@ void CContDlg::PostNcDestroy() { delete this; }
 BOOL CContDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    m_Opened = CurrentParameters();
     m_Calculate.SetIconAndText(IDI_CALCULATE, ICON_UNITS, ICON_UNITS);
     m_End.SetIconAndText(IDI_END, ICON_UNITS, ICON_UNITS);
 
@@ -182,8 +183,28 @@ void CContDlg::OnCalculate()
     g_ContourBusy = -1;
     const stContourRunResult result = RunContourCalculation(m_hWnd);
     g_ContourBusy = 0;
+    // A cancelled run changes nothing, the parameters typed in this window included.
+    if (result.end == ContourRunEnd::Cancelled) RestoreParameters(m_Opened);
     ApplyContourRunResult(result);
     DestroyWindow();
+}
+
+CContDlg::stParameters CContDlg::CurrentParameters()
+{
+    return {g_ContourLow,       g_ContourHigh,        g_ContourInterval,       g_ContourIndexInterval,
+            g_SimpleContourIndex, g_ContourSmoothness, g_ContourLevelTolerance, g_ContourMethod};
+}
+
+void CContDlg::RestoreParameters(const stParameters& p)
+{
+    g_ContourLow = p.low;
+    g_ContourHigh = p.high;
+    g_ContourInterval = p.interval;
+    g_ContourIndexInterval = p.indexInterval;
+    g_SimpleContourIndex = p.simpleIndex;
+    g_ContourSmoothness = p.smoothness;
+    g_ContourLevelTolerance = p.tolerance;
+    g_ContourMethod = p.method;
 }
 
 // ---- Fields ---------------------------------------------------------------------------------

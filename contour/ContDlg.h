@@ -52,8 +52,20 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The parameters the fields write, as they were when the window opened: a
+    // run cancelled at the replace-or-append question puts them back, so the
+    // contours drawn keep the index interval they were drawn with.
+    struct stParameters {
+        double low, high, interval, indexInterval, simpleIndex, smoothness, tolerance;
+        int32_t method;
+    };
+    static stParameters CurrentParameters();
+    static void RestoreParameters(const stParameters& p);
+
     void ShowValue(int id, const char* format, double value);
     double FieldValue(int id);
+
+    stParameters m_Opened{};
 };
 
 // Elevation range and plan extent of the points in use (file flags 1 and 2 both 0),

@@ -192,17 +192,24 @@ bool CContourPartReader::Next(double* level, std::vector<double>& x, std::vector
     }
     --m_remaining;
     const double count = header.countOrY;
-    if (!(count >= 0.0) || std::trunc(count) > static_cast<double>(m_remaining)) {
+    if (!(count >= 0.0) || count != std::trunc(count) || count > static_cast<double>(m_remaining)) {
         m_check = {FILE_BAD_COUNT, m_part};
         return false;
     }
-    const auto n = static_cast<size_t>(std::trunc(count));
+    const auto n = static_cast<size_t>(count);
     m_records.resize(n);
     if (n > 0 && std::fread(m_records.data(), sizeof(stContourRec), n, m_fp) != n) {
         m_check = {std::ferror(m_fp) ? FILE_READ_ERROR : FILE_TRUNCATED, m_part};
         return false;
     }
     m_remaining -= static_cast<int64_t>(n);
+    bool finite = std::isfinite(header.levelOrX);
+    for (size_t i = 0; i < n && finite; ++i)
+        finite = std::isfinite(m_records[i].levelOrX) && std::isfinite(m_records[i].countOrY);
+    if (!finite) {
+        m_check = {FILE_BAD_VALUE, m_part};
+        return false;
+    }
     *level = header.levelOrX;
     x.resize(n);
     y.resize(n);

@@ -82,10 +82,11 @@ private:
 };
 
 // Work file 1 read part by part, as the mesh and section calculations read the
-// contours: a header record (its code not examined; the count a double, truncated),
-// then the points. A part whose count is negative, not a number or beyond the
-// file's remaining records, a record cut short or a read error end the reading as
-// damage (Check() says where); the end of the file after a whole part is the end.
+// contours: a header record (its code not examined; the count a double), then the
+// points. A part whose count is negative, not a whole number or beyond the file's
+// remaining records, whose level or a point of which is not finite, a record cut
+// short or a read error end the reading as damage (Check() says where); the end
+// of the file after a whole part is the end.
 class CContourPartReader {
 public:
     CContourPartReader() = default;

@@ -13,6 +13,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "render/Scene.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
@@ -284,7 +285,7 @@ void ApplyContourRunResult(const stContourRunResult& result)
         g_ShowContours = 0;
         g_ContourValid = 0;
     }
-    if (result.filesOpened) g_DataModified = -1;
+    if (result.filesOpened) MarkModified(DATA_PART_CONTOURS);
     g_LineLayersDrawn = 0;
     RedrawMainViewFull();
 }

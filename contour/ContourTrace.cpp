@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "app/WorkThreads.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourSpline.h"
@@ -1187,7 +1188,7 @@ void FreeContourTraceBuffers()
 
 int32_t TraceContourLevel(double height)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_CONTOURS);
     CContourTracer& tracer = DocumentTracer();
     const int result = tracer.Trace(height, g_TriFlag);
     PublishTrace(tracer.Last());
@@ -1196,7 +1197,7 @@ int32_t TraceContourLevel(double height)
 
 void TraceContourLevels(const double* heights, int32_t count, std::vector<int>& results)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_CONTOURS);
     DocumentTracer().TraceMany(heights, count, g_TriFlag, LevelTraces(), results);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"
 #include "render/ViewProjection.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/NumSpinEdit.h"
 
@@ -162,7 +163,7 @@ void ShowQuantityUseDialog(UINT flags, int x1, int y1, int x2, int y2)
             c->mark = 0;
         }
     }
-    if (set) g_DataModified = -1;
+    if (set) MarkModified(DATA_PART_CONTOURS);
     RedrawMainView();
 }
 

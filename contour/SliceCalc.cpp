@@ -15,6 +15,7 @@
 #include "platform/res/Resources.h"
 #include "render/Scene.h"
 #include "tin/Tin.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/Progress.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -567,8 +569,11 @@ SliceRunEnd CalcSliceContours(HWND owner, int32_t method, double smoothness, dou
         } else if (g_SliceMode == SLICE_MODE_STORAGE) {
             p.Z = g_RndZMax;
         } else if (g_SliceMode == SLICE_MODE_CLOSED_ONLY) {
-            const int32_t source = ParseIntFast(p.name);
-            if (source >= 1 && source < g_WallFirstPoint) p.Z = g_RndPoints[source].Z;
+            // A wall copy is named by the number of the point it copies.
+            int32_t source = 0;
+            if (ReadIntegerField(p.name, p.name + strnlen(p.name, sizeof(p.name)), 1, g_WallFirstPoint - 1, &source) ==
+                NUMBER_OK)
+                p.Z = g_RndPoints[source].Z;
         }
     }
 
@@ -625,7 +630,7 @@ bool RunSliceAreaCalculation(CWnd* owner, double areaTolerance, int32_t erase)
     g_ShowSliceContours = -1;
     g_SliceContourValid = -1;
     g_LineLayersDrawn = 0;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_CONTOURS);
     RedrawMainViewFull();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
 #include "render/Scene.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 #include <algorithm>
@@ -25,8 +26,8 @@ namespace {
 constexpr UINT IDS_INCLUDE_INVALID = 5634;   // "数量計算に無効のデータを出力しますか"
 constexpr UINT IDS_CLIPBOARD_BUSY = 5295;    // "クリップボードは他のアプリケーションで使用中です"
 constexpr UINT IDS_CANNOT_COPY = 5302;       // "コピーできません"
-constexpr size_t HLT_LINE_BYTES = 256;       // a line is read up to 255 characters
-constexpr int32_t HLT_DECIMALS_MAX = 15;     // decimals read from a file are kept within 0..15
+constexpr size_t HLT_LINE_BYTES = 256;       // a line holds at most 255 characters
+constexpr int32_t HLT_DECIMALS_MAX = 15;     // decimals a file may give: 0..15
 constexpr size_t DATA_PATH_MIN = 5;          // shorter data paths have no companions to delete
 
 #pragma pack(push, 1)
@@ -64,35 +65,65 @@ int32_t EndRecord(void* block)
     return record;
 }
 
-int32_t ClampDecimals(int32_t d) { return std::clamp(d, 0, HLT_DECIMALS_MAX); }
+// The header line: the row count, the mode, five decimals, three elevations.
+constexpr char HLT_HEADER_FIELDS[] = "iiiiiiiddd";
+constexpr size_t HLT_HEADER_FIELDS_COUNT = sizeof(HLT_HEADER_FIELDS) - 1;
+// A row line: the level and its flag, then (as written) seven areas and volumes,
+// which are checked but not read back.
+constexpr char HLT_ROW_READ_FIELDS[] = "di";
+constexpr char HLT_ROW_WRITTEN_FIELDS[] = "diddddddd";
+constexpr char HLT_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 255 バイトまで）。";
+constexpr char HLT_NO_HEADER_TEXT[] = "見出しの行がありません。";
+constexpr char HLT_MODE_TEXT[] = "計算方法の値が範囲外です。";
+constexpr char HLT_DECIMALS_TEXT[] = "桁数が 0～15 の範囲外です。";
+constexpr char HLT_ROWS_MISSING_TEXT[] = "行数より少ないところでファイルが終わっています（途中で切れています）。";
+constexpr char HLT_ROWS_BEYOND_TEXT[] = "行数より多い行があります。";
 
-// One line of at most 255 characters (the rest of a longer line is passed
-// over); false at the end of the file.
-bool ReadHltLine(FILE* fp, char* line)
+// Every line of a level list: header into header, the rows into rows. Read,
+// BadCount (the count the table cannot hold) or Damaged, each refusal shown.
+HltRead ReadHltLines(FILE* fp, const char* path, double* header, std::vector<stSliceLevel>* rows)
 {
-    if (!std::fgets(line, static_cast<int>(HLT_LINE_BYTES), fp)) return false;
-    const size_t n = std::strlen(line);
-    if (n > 0 && line[n - 1] == '\n') {
-        line[n - 1] = '\0';
-    } else {
-        for (int c = std::fgetc(fp); c != EOF && c != '\n'; c = std::fgetc(fp)) {}
-    }
-    return true;
-}
-
-// The line cut at its commas (two commas in a row give an empty field).
-std::vector<std::string> SplitCommas(const char* line)
-{
-    std::vector<std::string> fields;
-    for (const char* p = line;;) {
-        const char* comma = std::strchr(p, ',');
-        if (!comma) {
-            if (*p || !fields.empty()) fields.emplace_back(p);
-            return fields;
+    CLineReader lines(fp);
+    const char* line;
+    size_t length;
+    int32_t count = -1;
+    stFileCheck why;
+    while (why.Sound() && lines.Next(&line, &length)) {
+        const int64_t n = lines.LineNumber();
+        if (length >= HLT_LINE_BYTES) {
+            why = {FILE_LINE_TOO_LONG, n, HLT_LINE_TOO_LONG_TEXT};
+        } else if (count < 0) {
+            why = ReadCommaFields(line, line + length, n, HLT_HEADER_FIELDS, header);
+            if (!why.Sound()) break;
+            if (header[0] < 0 || header[0] > SLICE_LEVEL_MAX_ROWS) {
+                ShowFileRefused(path, stFileCheck{FILE_BAD_COUNT, 1});
+                return HltRead::BadCount;
+            }
+            count = static_cast<int32_t>(header[0]);
+            if (header[1] < SLICE_MODE_CLOSED_ONLY || header[1] > SLICE_MODE_STORAGE)
+                why = {FILE_BAD_VALUE, n, HLT_MODE_TEXT};
+            for (int f = 2; f < 7; ++f)
+                if (header[f] < 0 || header[f] > HLT_DECIMALS_MAX) why = {FILE_BAD_VALUE, n, HLT_DECIMALS_TEXT};
+        } else if (static_cast<int32_t>(rows->size()) < count) {
+            // As written every row has nine values; a row of the level and its flag alone is read too.
+            const bool twoFields = std::count(line, line + length, ',') == 1;
+            double v[sizeof(HLT_ROW_WRITTEN_FIELDS)] = {};
+            why = ReadCommaFields(line, line + length, n, twoFields ? HLT_ROW_READ_FIELDS : HLT_ROW_WRITTEN_FIELDS, v);
+            stSliceLevel row{};
+            row.level = v[0];
+            row.levelFlag = static_cast<int32_t>(v[1]);
+            rows->push_back(row);
+        } else if (!IsBlankLine(line, length)) {
+            why = {FILE_BAD_COUNT, n, HLT_ROWS_BEYOND_TEXT};
         }
-        fields.emplace_back(p, comma);
-        p = comma + 1;
     }
+    if (why.Sound()) why = lines.EndDamage();
+    if (why.Sound() && count < 0) why = {FILE_TRUNCATED, 0, HLT_NO_HEADER_TEXT};
+    if (why.Sound() && static_cast<int32_t>(rows->size()) < count)
+        why = {FILE_TRUNCATED, lines.LineNumber(), HLT_ROWS_MISSING_TEXT};
+    if (why.Sound()) return HltRead::Read;
+    ShowFileRefused(path, why);
+    return HltRead::Damaged;
 }
 
 bool WriteAll(FILE* fp, const void* bytes, size_t size) { return std::fwrite(bytes, 1, size, fp) == size; }
@@ -324,38 +355,23 @@ HltRead ReadHltFile(const char* path)
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
         return HltRead::NotOpened;
     }
-    char line[HLT_LINE_BYTES];
-    std::vector<std::string> header;
-    if (ReadHltLine(fp, line)) header = SplitCommas(line);
-    // The row count decides whether the table can take the file at all.
-    int32_t count = 0;
-    if (!header.empty()) {
-        const double claimed = ParseDoubleFast(header[0].c_str());
-        if (claimed < 0 || claimed > SLICE_LEVEL_MAX_ROWS) {
-            std::fclose(fp);
-            ShowFileRefused(path, stFileCheck{FILE_BAD_COUNT, 1});
-            return HltRead::BadCount;
-        }
-        count = ParseIntFast(header[0].c_str());
-    }
-    ResetSliceLevels();
-    g_SliceLevelCount = count;
-    int32_t* const integers[] = {&g_SliceMode, &g_SliceAreaDecimals, &g_SliceMeanAreaDecimals, &g_SliceVolumeDecimals,
-                                 &g_SliceElevDecimals, &g_SliceDepthDecimals};
-    double* const reals[] = {&g_SliceLwlElev, &g_SliceStartElev, &g_SliceEndElev};
-    for (size_t f = 1; f < header.size() && f <= std::size(integers) + std::size(reals); ++f) {
-        const char* text = header[f].c_str();
-        if (f <= std::size(integers))
-            *integers[f - 1] = f == 1 ? ParseIntFast(text) : ClampDecimals(ParseIntFast(text));
-        else
-            *reals[f - 1 - std::size(integers)] = ParseDoubleFast(text);
-    }
-    for (int32_t i = 1; i <= count && ReadHltLine(fp, line); ++i) {
-        const std::vector<std::string> fields = SplitCommas(line);
-        if (fields.size() > 0) g_SliceLevels[i].level = ParseDoubleFast(fields[0].c_str());
-        if (fields.size() > 1) g_SliceLevels[i].levelFlag = ParseIntFast(fields[1].c_str());
-    }
+    // The whole file into locals first: a file refused changes nothing.
+    std::vector<stSliceLevel> rows;
+    double header[HLT_HEADER_FIELDS_COUNT] = {};
+    const HltRead read = ReadHltLines(fp, path, header, &rows);
     std::fclose(fp);
+    if (read != HltRead::Read) return read;
+
+    ResetSliceLevels();
+    g_SliceLevelCount = static_cast<int32_t>(rows.size());
+    std::copy(rows.begin(), rows.end(), g_SliceLevels + 1);
+    g_SliceMode = static_cast<int32_t>(header[1]);
+    int32_t* const decimals[] = {&g_SliceAreaDecimals, &g_SliceMeanAreaDecimals, &g_SliceVolumeDecimals,
+                                 &g_SliceElevDecimals, &g_SliceDepthDecimals};
+    for (size_t f = 0; f < std::size(decimals); ++f) *decimals[f] = static_cast<int32_t>(header[2 + f]);
+    g_SliceLwlElev = header[7];
+    g_SliceStartElev = header[8];
+    g_SliceEndElev = header[9];
     FindSliceRangeRows();
     return HltRead::Read;
 }
@@ -497,7 +513,7 @@ void ConvertSliceContoursToContours(HWND owner, bool fullRedraw)
     g_ShowContours = -1;
     g_ContourValid = -1;
     g_LineLayersDrawn = 0;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_CONTOURS);
     if (fullRedraw)
         RedrawMainViewFull();
     else

@@ -175,10 +175,14 @@ enum class HltRead {
     Read,          // the table and settings are the file's
     NotOpened,     // the file cannot be opened: nothing changed
     BadCount,      // its row count is negative or beyond SLICE_LEVEL_MAX_ROWS: nothing changed
+    Damaged,       // a line is no line of the layout, or rows are missing: nothing changed
 };
 // Replaces the table and its settings by the file's (areas and volumes are not
-// read back; rows the file lacks are 0). A file that cannot be opened or whose
-// count the table cannot hold changes nothing and is reported (message naming it).
+// read back). The header line holds its ten values (the mode one of the
+// SLICE_MODE_ values, the decimals 0..15), then exactly count row lines of nine
+// values (or of the level and its flag alone), every value whole; lines of at
+// most 255 characters. A file that cannot be opened or read whole changes
+// nothing and is reported (message naming it, and the line).
 HltRead ReadHltFile(const char* path);
 // ".CT3" slice contours, binary: per contour its point count, attribute, use,
 // level, area and points; an empty block gives an empty file. 0, or 1 when the

@@ -8,6 +8,7 @@
 #include "contour/SliceContours.h"
 #include "modes/ModeHolder.h"
 #include "app/PickLists.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"
@@ -130,7 +131,7 @@ int32_t CalcSliceVolumes()
         }
     }
     g_SliceTotalVolume = total;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_CONTOURS);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "dxf/DxfGeoref.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Report.h"
 #include "background/BackImage.h"
 #include "background/PlacementFit.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -34,13 +36,15 @@ void ForRecords(int32_t lastFileOnly, F f)
     GlobalUnlock(g_DxfVertices);
 }
 
-double Column(const char* line, size_t from, size_t width)
+// The number in columns [from, from + width) of a line (shorter when the line
+// ends before), read whole.
+template <class T>
+eNumberFault Column(const char* line, size_t length, size_t from, size_t width, T* value)
 {
-    const size_t len = std::strlen(line);
-    if (from >= len) return 0;
-    char field[32] = {};
-    std::memcpy(field, line + from, std::min(width, len - from));
-    return std::atof(field);
+    const char* b = line + std::min(from, length);
+    const char* e = line + std::min(from + width, length);
+    if constexpr (std::is_same_v<T, double>) return ReadNumberField(b, e, value);
+    else return ReadIntegerField(b, e, int32_t{0}, int32_t{99}, value);
 }
 
 // The working image size of the corner form.
@@ -257,7 +261,51 @@ std::string DxiPathOf(const char* dxfPath)
     return PathWithoutExtension(dxfPath) + ".DXI";
 }
 
-int ReadDxiFile(int32_t readValues)
+namespace {
+
+constexpr size_t DXI_LINE_MAX = 127;   // characters of a line of the file
+constexpr size_t DXI_FIELD_WIDTH = 15, DXI_FLAG_WIDTH = 2;
+
+// The control points and flags of a ".DXI" stream into g (nothing else of g
+// is written); refused with the line when a line is missing or a field holds
+// no whole number.
+stFileCheck ReadDxiValues(FILE* fp, stDxfGeoref* g)
+{
+    CLineReader lines(fp, DXI_LINE_MAX);
+    const char* line = nullptr;
+    size_t length = 0;
+    bool more = lines.Next(&line, &length);
+    while (more && length > 0 && line[0] == '*') more = lines.Next(&line, &length);
+    for (int point = 0; point <= DXF_CONTROL_POINTS; ++point) {
+        if (!more) {
+            stFileCheck cut;
+            cut.damage = lines.TooLong() ? FILE_LINE_TOO_LONG : lines.Failed() ? FILE_READ_ERROR : FILE_TRUNCATED;
+            cut.record = lines.LineNumber() + (lines.TooLong() ? 0 : 1);
+            if (cut.damage == FILE_TRUNCATED) cut.detail = "ファイルが途中で終わっています";
+            return cut;
+        }
+        // Nothing but blanks after the last column: a number wider than its
+        // column moves the others.
+        const size_t used = point < DXF_CONTROL_POINTS ? 4 * DXI_FIELD_WIDTH : DXF_CONTROL_POINTS * DXI_FLAG_WIDTH;
+        eNumberFault f = length > used && !IsBlankLine(line + used, length - used) ? NUMBER_NOT_NUMBER : NUMBER_OK;
+        if (point < DXF_CONTROL_POINTS) {
+            double* to[4] = {&g->survey[point][1], &g->survey[point][0], &g->drawing[point][1],
+                             &g->drawing[point][0]};
+            for (size_t k = 0; k < 4 && f == NUMBER_OK; ++k)
+                f = Column(line, length, k * DXI_FIELD_WIDTH, DXI_FIELD_WIDTH, to[k]);
+        } else {
+            for (size_t k = 0; k < DXF_CONTROL_POINTS && f == NUMBER_OK; ++k)
+                f = Column(line, length, k * DXI_FLAG_WIDTH, DXI_FLAG_WIDTH, &g->pointFlag[k]);
+        }
+        if (f != NUMBER_OK) return NumberDamage(lines.LineNumber(), f);
+        if (point < DXF_CONTROL_POINTS) more = lines.Next(&line, &length);
+    }
+    return {};
+}
+
+} // namespace
+
+int ReadDxiFile(int32_t readValues, stFileCheck* damage)
 {
     stDxfGeoref& g = g_DxfGeoref;
     g.inForce = 0;
@@ -265,22 +313,14 @@ int ReadDxiFile(int32_t readValues)
     FILE* fp = kfopen(DxiPathOf(g_DxfFilePath).c_str(), "rb");
     if (!fp) return 0;
     if (readValues) {
-        char line[128];
-        int point = 0;
-        bool flags = false;
-        while (std::fgets(line, sizeof(line), fp)) {
-            if (line[0] == '*' && point == 0) continue;
-            if (point < DXF_CONTROL_POINTS) {
-                g.survey[point][1] = Column(line, 0, 15);
-                g.survey[point][0] = Column(line, 15, 15);
-                g.drawing[point][1] = Column(line, 30, 15);
-                g.drawing[point][0] = Column(line, 45, 15);
-                ++point;
-            } else if (!flags) {
-                for (int k = 0; k < DXF_CONTROL_POINTS; ++k) g.pointFlag[k] = int32_t(Column(line, size_t(2 * k), 2));
-                flags = true;
-            }
+        stDxfGeoref read = g;
+        const stFileCheck check = ReadDxiValues(fp, &read);
+        if (!check.Sound()) {
+            std::fclose(fp);
+            if (damage) *damage = check;
+            return -1;
         }
+        g = read;
     }
     std::fclose(fp);
     return 1;

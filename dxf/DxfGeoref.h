@@ -36,9 +36,12 @@ void ResetDxfTransform(int32_t lastFileOnly);
 // The drawing position (x, y) of a survey position (Y easting, X northing).
 void SurveyToDxfPoint(double Y, double X, double* x, double* y);
 // The ".DXI" file beside g_DxfFilePath. Read: with readValues 0 only tests that
-// it opens; 1 when it opened (and was read). Write: with inForce writes it,
-// otherwise deletes it; nothing unless a drawing is loaded. False when writing failed.
-int ReadDxiFile(int32_t readValues);
+// it opens; 1 when it opened (and was read); -1 when a line is missing or a
+// field holds no whole number (*damage, when given, says where; g_DxfGeoref
+// keeps its control points). Write: with inForce writes it, otherwise deletes
+// it; nothing unless a drawing is loaded. False when writing failed.
+struct stFileCheck;
+int ReadDxiFile(int32_t readValues, stFileCheck* damage = nullptr);
 bool WriteDxiFile();
 // "<folder><name>.DXI" of a drawing path (folders separated by '/' or '\').
 std::string DxiPathOf(const char* dxfPath);

@@ -6,6 +6,7 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "dxf/DxfContourListDlg.h"
 #include "dxf/DxfLayers.h"
@@ -240,7 +241,7 @@ void CDxfInfo::OnClose() { DestroyWindow(); }
 BOOL CDxfInfo::PreTranslateMessage(MSG* msg)
 {
     if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 
@@ -594,7 +595,7 @@ void CDxfInfo::OnAdd()
         CloseHeightList();
     }
     if (g_RndCount != before) {
-        g_DataModified = -1;
+        MarkModified(DATA_PART_POINTS);
         if (g_RndCount > 0) g_RndValid = -1;
     }
     RedrawMainViewFull();
@@ -630,7 +631,7 @@ void CDxfInfo::ChangePoints(bool rename, int16_t flag)
                                         g_DxfPick.first, g_DxfPick.last, g_DxfMatchTolerance, m_Simple);
     }
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    if (changed > 0) g_DataModified = -1;
+    if (changed > 0) MarkModified(DATA_PART_POINTS);
     RedrawMainViewFull();
 }
 

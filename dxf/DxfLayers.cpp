@@ -3,6 +3,7 @@
 #include "dxf/DxfLayers.h"
 
 #include "app/DataStore.h"
+#include "app/UnsavedParts.h"
 
 #include <algorithm>
 #include <climits>
@@ -111,4 +112,6 @@ void DiscardDxfStore()
     g_DxfElementCount = 0;
     g_DxfHas3D = 0;
     ClearDxfLayerList();
+    // What was drawn into the store went with it: nothing of it is left to save.
+    MarkUnmodified(DATA_PART_DRAWINGS);
 }

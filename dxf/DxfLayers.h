@@ -31,5 +31,6 @@ constexpr int32_t DXF_SECTION_NO_MEMORY = 3;
 // not be had: the store then keeps its records and capacity and section becomes 3.
 int EnsureDxfCapacity(int32_t& section, int32_t needed);
 
-// Empties both stores and the layer list (the memory blocks stay).
+// Empties both stores and the layer list (the memory blocks stay); the drawing
+// part of the document holds nothing unsaved any more.
 void DiscardDxfStore();

@@ -3,9 +3,9 @@
 
 #include "dxf/DxfPointWalk.h"
 
+#include "app/DocFileFormats.h"
+
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -19,15 +19,8 @@ double SegmentLength(const stDxfVertex& a, const stDxfVertex& b) { return std::h
 
 bool ParseDxfTextElevation(const char* text, double& z)
 {
-    const char* end = text + strnlen(text, DXF_TEXT_BYTES);
-    const char* p = text;
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    if (p < end && *p == '+') ++p;
-    // Only a plain decimal number counts: no "inf", "nan" or hexadecimal forms.
-    if (p == end || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == '-')) return false;
     double value = 0;
-    const auto [stop, error] = std::from_chars(p, end, value, std::chars_format::general);
-    if (error != std::errc() || stop == p || !std::isfinite(value)) return false;
+    if (ReadNumberField(text, text + strnlen(text, DXF_TEXT_BYTES), &value) != NUMBER_OK) return false;
     z = value;
     return true;
 }

@@ -28,8 +28,8 @@ constexpr int64_t DXF_POINTS_ASK_ABOVE = 999999;
 // given last).
 using DxfPointEmit = std::function<void(double X, double Y, double Z, int32_t record)>;
 
-// The leading decimal number of a text record (spaces before it allowed).
-// Returns false when the text does not begin with a finite number.
+// The text of a text record read whole as one finite number (blanks around
+// it allowed). False for any other text: "12.5m" or "12,5" is no elevation.
 bool ParseDxfTextElevation(const char* text, double& z);
 
 // Plan length of the polyline through records first..last.

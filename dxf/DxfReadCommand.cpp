@@ -4,6 +4,7 @@
 #include "dxf/DxfReadCommand.h"
 
 #include "dxf/DxfLayers.h"
+#include "app/DocFileShared.h"
 #include "app/DataStore.h"
 #include "platform/afx/Afx.h"
 #include "ui/Progress.h"
@@ -45,10 +46,14 @@ bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool a
         std::snprintf(text, sizeof(text), "%s\nはバイナリ形式のDXFです。アスキー形式で保存し直してください。", path);
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
         return false;
-    case DxfReadResult::Truncated:
-        std::snprintf(text, sizeof(text), "%s\nは途中で終わっています。読み込みを中止しました。", path);
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    case DxfReadResult::BadValue: {
+        stFileCheck why;
+        why.damage = FILE_BAD_VALUE;
+        why.record = report.badLine;
+        why.detail = report.badReason;
+        ShowFileRefused(path, why);
         return false;
+    }
     case DxfReadResult::TooBig:
         std::snprintf(text, sizeof(text), "%s is too big", path);
         if (CWnd* main = AfxGetMainWnd()) main->MessageBox(text, "Memory Error", MB_OK | MB_ICONINFORMATION);

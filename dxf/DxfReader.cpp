@@ -20,7 +20,6 @@
 #include "platform/text/Cp932.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -48,23 +47,25 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-double ToDouble(std::string_view s)
+// A whole decimal integer of [text, end) (blanks around it), 0 when there is
+// none: the number inside a version or code-page name.
+int64_t WholeInteger(std::string_view s)
 {
-    s = Trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return (r.ec == std::errc() && std::isfinite(v)) ? v : 0.0;
+    int64_t v = 0;
+    return ReadIntegerField(s.data(), s.data() + s.size(), INT64_MIN, INT64_MAX, &v) == NUMBER_OK ? v : 0;
 }
 
-int64_t ToInt(std::string_view s, int base = 10)
+// A handle (code 5): hexadecimal text, which the layer numbering takes as a
+// proposal; 0 when it is no such text.
+int64_t HandleNumber(std::string_view s)
 {
     s = Trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    int64_t v = 0;
-    std::from_chars(s.data(), s.data() + s.size(), v, base);
-    return v;
+    uint64_t v = 0;
+    if (ReadHexField(s.data(), s.data() + s.size(), 16, &v) != NUMBER_OK || v > INT64_MAX) return 0;
+    return static_cast<int64_t>(v);
 }
+
+bool InCodes(int32_t code, int32_t first, int32_t last) { return code >= first && code <= last; }
 
 bool IsLeadByte(unsigned char c)
 {
@@ -89,7 +90,7 @@ public:
     void SetCodePage(std::string_view page)
     {
         const std::string_view digits = page.substr(std::min(page.find_first_of("0123456789"), page.size()));
-        const int64_t number = ToInt(digits);
+        const int64_t number = WholeInteger(digits);
         // A later $DWGCODEPAGE replaces an earlier one.
         if (m_cd != (iconv_t)-1) iconv_close(m_cd);
         m_cd = (iconv_t)-1;
@@ -123,34 +124,60 @@ private:
 struct stPair {
     int code;
     std::string value;
+    int64_t line;   // of the value
 };
 
 // One entity (or header variable, or table entry): its name and its pairs.
+// Its numbers are read as they are asked for; the first value that is no
+// number of its kind is kept (badLine) and the read refuses the file.
 struct stEntity {
     std::string type;
     std::vector<stPair> pairs;
     size_t count = 0;
-    int64_t line = 0;   // line of its name
+    int64_t line = 0;        // line of its name
+    bool complete = false;   // the code 0 of the next entity followed its pairs
+    mutable int64_t badLine = 0;
+    mutable eNumberFault badFault = NUMBER_OK;
 
-    void Add(int code, std::string_view value)
+    void Clear()
+    {
+        count = 0;
+        complete = false;
+        badLine = 0;
+        badFault = NUMBER_OK;
+    }
+    void Add(int code, std::string_view value, int64_t at)
     {
         if (count == pairs.size()) pairs.push_back({});
         pairs[count].code = code;
         pairs[count].value.assign(value.data(), value.size());
+        pairs[count].line = at;
         ++count;
     }
     const stPair* begin() const { return pairs.data(); }
     const stPair* end() const { return pairs.data() + count; }
+    double Real(const stPair& p) const
+    {
+        double v = 0;
+        Check(p, ReadDxfReal(p.value.data(), p.value.data() + p.value.size(), &v));
+        return v;
+    }
+    int64_t Int(const stPair& p) const
+    {
+        int64_t v = 0;
+        Check(p, ReadDxfInteger(p.code, p.value.data(), p.value.data() + p.value.size(), &v));
+        return v;
+    }
     double Real(int code, double fallback = 0) const
     {
         for (const stPair& p : *this)
-            if (p.code == code) return ToDouble(p.value);
+            if (p.code == code) return Real(p);
         return fallback;
     }
     int64_t Int(int code, int64_t fallback = 0) const
     {
         for (const stPair& p : *this)
-            if (p.code == code) return ToInt(p.value);
+            if (p.code == code) return Int(p);
         return fallback;
     }
     const std::string* Text(int code) const
@@ -158,6 +185,14 @@ struct stEntity {
         for (const stPair& p : *this)
             if (p.code == code) return &p.value;
         return nullptr;
+    }
+
+private:
+    void Check(const stPair& p, eNumberFault f) const
+    {
+        if (f == NUMBER_OK || badLine) return;
+        badLine = p.line;
+        badFault = f;
     }
 };
 
@@ -175,7 +210,11 @@ public:
     uint64_t BytesDone() const { return m_lines.BytesDone(); }
     int64_t Line() const { return m_lines.LineNumber(); }
     bool Failed() const { return m_lines.Failed(); }
-    // The next pair; false at the end of the file or on a code line that is no number.
+    // A code line that is no group code stopped the pairs: its line and why.
+    int64_t BadLine() const { return m_badLine; }
+    eNumberFault BadFault() const { return m_badFault; }
+    // The next pair; false at the end of the file (blank lines at its end
+    // count as its end) or on a code line that is no group code (BadLine).
     bool Next(int& code, std::string_view& value)
     {
         if (m_pending) {
@@ -184,21 +223,38 @@ public:
             value = m_value;
             return true;
         }
+        if (m_badLine) return false;
         char* line;
         size_t length;
         if (!m_lines.Next(&line, &length)) return false;
-        const std::string_view c = Trim(std::string_view(line, length));
-        int64_t v = 0;
-        const auto r = std::from_chars(c.data(), c.data() + c.size(), v);
-        if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size()) return false;
+        int32_t v = 0;
+        eNumberFault f = ReadDxfGroupCode(line, line + length, &v);
+        if (f == NUMBER_EMPTY) {
+            const int64_t blank = m_lines.LineNumber();
+            while (m_lines.Next(&line, &length))
+                if (!IsBlankLine(line, length)) {
+                    m_badLine = blank;
+                    m_badFault = f;
+                    return false;
+                }
+            return false;
+        }
+        if (f != NUMBER_OK) {
+            m_badLine = m_lines.LineNumber();
+            m_badFault = f;
+            return false;
+        }
         if (!m_lines.Next(&line, &length)) return false;
         code = int(v);
         m_value.assign(line, length);
         while (!m_value.empty() && m_value.back() == '\r') m_value.pop_back();
         m_code = code;
+        m_valueLine = m_lines.LineNumber();
         value = m_value;
         return true;
     }
+    // The line of the value Next gave last.
+    int64_t ValueLine() const { return m_valueLine; }
     // The pair read last is given again by the next Next.
     void PutBack() { m_pending = true; }
 
@@ -206,7 +262,10 @@ private:
     CTextLineSource m_lines;
     std::string m_value;
     int m_code = 0;
+    int64_t m_valueLine = 0;
     bool m_pending = false;
+    int64_t m_badLine = 0;
+    eNumberFault m_badFault = NUMBER_OK;
 };
 
 class CDxfReader {
@@ -221,8 +280,11 @@ public:
 
 private:
     // Gathers the pairs of one entity up to the next code 0 (or code 9 as well
-    // for a header variable), which is left for the next read.
+    // for a header variable), which is left for the next read; e.complete
+    // tells whether that code came.
     void Gather(stEntity& e, bool stopAtNine);
+    // Keeps the first value of e that is no number of its kind; true when e has one.
+    bool Refused(const stEntity& e);
     void Header(const stEntity& var);
     void Layer(const stEntity& e);
     void Entity(const stEntity& e);
@@ -267,6 +329,8 @@ private:
     bool m_failed = false;     // the store could not grow
     bool m_inBlock = false;
     bool m_sawEof = false;
+    int64_t m_badLine = 0;          // a value the reader took is no number of its kind
+    eNumberFault m_badFault = NUMBER_OK;
     double m_min[3] = {0, 0, 0}, m_max[3] = {0, 0, 0};
     int m_extentsSeen = 0;     // bit 1 $EXTMIN, bit 2 $EXTMAX
     bool m_extentsOn = false;
@@ -281,16 +345,25 @@ private:
 
 void CDxfReader::Gather(stEntity& e, bool stopAtNine)
 {
-    e.count = 0;
+    e.Clear();
     int code;
     std::string_view value;
     while (m_src.Next(code, value)) {
         if (code == 0 || (stopAtNine && code == 9)) {
             m_src.PutBack();
+            e.complete = true;
             return;
         }
-        e.Add(code, value);
+        e.Add(code, value, m_src.ValueLine());
     }
+}
+
+bool CDxfReader::Refused(const stEntity& e)
+{
+    if (!e.badLine) return false;
+    m_badLine = e.badLine;
+    m_badFault = e.badFault;
+    return true;
 }
 
 DxfReadResult CDxfReader::Run()
@@ -305,7 +378,9 @@ DxfReadResult CDxfReader::Run()
         if (code == 9 && section == HEADER) {
             e.type.assign(Trim(value));
             Gather(e, true);
+            if (!e.complete) break;   // a variable the file cuts off is not taken
             Header(e);
+            if (Refused(e)) break;
             continue;
         }
         if (code != 0) continue;
@@ -335,6 +410,7 @@ DxfReadResult CDxfReader::Run()
             continue;
         }
         Gather(e, false);
+        if (!e.complete) break;   // an entity the file cuts off is not taken
         if (section == TABLES && e.type == "LAYER") {
             Layer(e);
         } else if (section == BLOCKS && e.type == "BLOCK") {
@@ -345,10 +421,24 @@ DxfReadResult CDxfReader::Run()
         } else if ((section == BLOCKS && m_inBlock && m_opt.readBlock) || section == ENTITIES) {
             Entity(e);
         }
+        if (Refused(e)) break;
+    }
+    if (m_src.Failed()) return DxfReadResult::CannotOpen;
+    if (m_src.BadLine() || m_badLine) {
+        report.badLine = m_src.BadLine() ? m_src.BadLine() : m_badLine;
+        report.badReason = m_src.BadLine() ? DxfGroupCodeFaultText(m_src.BadFault()) : NumberFaultText(m_badFault);
+        return DxfReadResult::BadValue;
+    }
+    if (m_failed) return DxfReadResult::TooBig;
+    if (!m_sawEof) {
+        // Cut off: what was complete stays; a POLYLINE without its SEQEND is not.
+        m_polyOpen = false;
+        m_polyVertices.clear();
+        report.endedEarly = true;
+        report.endLine = m_src.Line();
+        return DxfReadResult::Ok;
     }
     if (m_polyOpen) FinishPolyline();
-    if (m_src.Failed()) return DxfReadResult::CannotOpen;
-    if (!m_failed && !m_sawEof) return DxfReadResult::Truncated;
     return m_failed ? DxfReadResult::TooBig : DxfReadResult::Ok;
 }
 
@@ -357,7 +447,7 @@ void CDxfReader::Header(const stEntity& var)
     if (var.type == "$ACADVER") {
         const std::string* v = var.Text(1);
         // Drawings of AC1021 and later keep their texts in UTF-8.
-        if (v && Trim(*v).substr(0, 2) == "AC" && ToInt(Trim(*v).substr(2)) >= 1021) m_decode.SetUtf8(true);
+        if (v && Trim(*v).substr(0, 2) == "AC" && WholeInteger(Trim(*v).substr(2)) >= 1021) m_decode.SetUtf8(true);
     } else if (var.type == "$DWGCODEPAGE") {
         const std::string* v = var.Text(3);
         if (v && !m_opt.utf8) m_decode.SetCodePage(Trim(*v));
@@ -381,8 +471,9 @@ void CDxfReader::Layer(const stEntity& e)
     if (!name) return;
     int32_t number = 0;
     for (const stPair& p : e)
-        if (p.code == 5) number = int32_t(ToInt(Trim(p.value), 16));
+        if (p.code == 5) number = int32_t(HandleNumber(p.value));
     int32_t colour = int32_t(e.Int(62, 256));
+    if (e.badLine) return;
     FindOrAddDxfLayer(m_decode(*name), number, colour);
 }
 
@@ -635,20 +726,20 @@ void CDxfReader::Spline(const stEntity& e)
     stDxfPoint startTangent{}, endTangent{};
     for (const stPair& p : e) {
         switch (p.code) {
-        case 12: startTangent.x = ToDouble(p.value); break;
-        case 22: startTangent.y = ToDouble(p.value); break;
-        case 32: startTangent.z = ToDouble(p.value); break;
-        case 13: endTangent.x = ToDouble(p.value); break;
-        case 23: endTangent.y = ToDouble(p.value); break;
-        case 33: endTangent.z = ToDouble(p.value); break;
-        case 10: x = ToDouble(p.value); break;
-        case 20: control.push_back({x, ToDouble(p.value), 0}); break;
-        case 30: if (!control.empty()) control.back().z = ToDouble(p.value); break;
-        case 11: fx = ToDouble(p.value); break;
-        case 21: fit.push_back({fx, ToDouble(p.value), 0}); break;
-        case 31: if (!fit.empty()) fit.back().z = ToDouble(p.value); break;
-        case 40: knots.push_back(ToDouble(p.value)); break;
-        case 41: weights.push_back(ToDouble(p.value)); break;
+        case 12: startTangent.x = e.Real(p); break;
+        case 22: startTangent.y = e.Real(p); break;
+        case 32: startTangent.z = e.Real(p); break;
+        case 13: endTangent.x = e.Real(p); break;
+        case 23: endTangent.y = e.Real(p); break;
+        case 33: endTangent.z = e.Real(p); break;
+        case 10: x = e.Real(p); break;
+        case 20: control.push_back({x, e.Real(p), 0}); break;
+        case 30: if (!control.empty()) control.back().z = e.Real(p); break;
+        case 11: fx = e.Real(p); break;
+        case 21: fit.push_back({fx, e.Real(p), 0}); break;
+        case 31: if (!fit.empty()) fit.back().z = e.Real(p); break;
+        case 40: knots.push_back(e.Real(p)); break;
+        case 41: weights.push_back(e.Real(p)); break;
         default: break;
         }
     }
@@ -729,9 +820,9 @@ void CDxfReader::Entity(const stEntity& e)
         m_polyVertices.clear();
         double x = 0;
         for (const stPair& p : e) {
-            if (p.code == 10) x = ToDouble(p.value);
-            else if (p.code == 20) m_polyVertices.push_back({x, ToDouble(p.value), 0, 0});
-            else if (p.code == 42 && !m_polyVertices.empty()) m_polyVertices.back().bulge = ToDouble(p.value);
+            if (p.code == 10) x = e.Real(p);
+            else if (p.code == 20) m_polyVertices.push_back({x, e.Real(p), 0, 0});
+            else if (p.code == 42 && !m_polyVertices.empty()) m_polyVertices.back().bulge = e.Real(p);
         }
         if (m_polyVertices.empty()) return;
         const double elevation = e.Real(38);
@@ -802,12 +893,50 @@ bool CopyDoubleByte(const std::string& s, size_t& i, std::string& out)
     return true;
 }
 
-void CopyPath(char (&to)[260], const char* path)
+void CopyPath(char (&to)[MAX_PATH], const char* path)
 {
     std::snprintf(to, sizeof(to), "%s", path);
 }
 
 }  // namespace
+
+// ---- Group values ------------------------------------------------------------------
+
+eNumberFault ReadDxfGroupCode(const char* text, const char* end, int32_t* code)
+{
+    constexpr int32_t CODE_MIN = -5, CODE_MAX = 1071;
+    return ReadIntegerField(text, end, CODE_MIN, CODE_MAX, code);
+}
+
+eNumberFault ReadDxfReal(const char* text, const char* end, double* value)
+{
+    return ReadNumberField(text, end, value);
+}
+
+eNumberFault ReadDxfInteger(int32_t code, const char* text, const char* end, int64_t* value)
+{
+    // 16-bit codes, written signed or unsigned, unless the code says more.
+    int64_t low = INT16_MIN, high = UINT16_MAX;
+    if (InCodes(code, 90, 99) || InCodes(code, 420, 429) || InCodes(code, 440, 449) || code == 1071) {
+        low = INT32_MIN;
+        high = UINT32_MAX;
+    } else if (InCodes(code, 160, 169) || InCodes(code, 450, 459)) {
+        low = INT64_MIN;
+        high = INT64_MAX;
+    }
+    return ReadIntegerField(text, end, low, high, value);
+}
+
+const char* DxfGroupCodeFaultText(eNumberFault fault)
+{
+    switch (fault) {
+    case NUMBER_EMPTY: return "グループコードの行が空です";
+    case NUMBER_OUT_OF_RANGE: return "グループコードが範囲外です";
+    default: return "グループコードが整数になっていません";
+    }
+}
+
+// ---- Texts --------------------------------------------------------------------------
 
 std::string DecodeDxfUnicodeEscapes(const std::string& s)
 {
@@ -819,9 +948,10 @@ std::string DecodeDxfUnicodeEscapes(const std::string& s)
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '\\' && i + 6 < n && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
             const std::string_view hex = std::string_view(s).substr(i + 3, 4);
-            int64_t code = 0;
-            const auto r = std::from_chars(hex.data(), hex.data() + 4, code, 16);
-            if (r.ptr == hex.data() + 4 && code > 0) {
+            // Exactly four hexadecimal digits, no blank among them.
+            uint64_t code = 0;
+            if (hex.find_first_of(" \t") == std::string_view::npos &&
+                ReadHexField(hex.data(), hex.data() + 4, 4, &code) == NUMBER_OK && code > 0) {
                 out += Utf16ToCp932(std::u16string(1, char16_t(code)));
                 i += 6;
                 continue;
@@ -988,10 +1118,24 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
         "座標が数値の範囲を超える図形",
     };
     std::string text = path;
+    bool leftOut = false;
+    for (int64_t n : report.count) leftOut = leftOut || n > 0;
     if (report.records == 0)
-        text += report.Any() ? "\nから図形を読み込めませんでした。\n" : "\nには読み込める図形がありませんでした。\n";
-    else
+        text += leftOut ? "\nから図形を読み込めませんでした。\n" : "\nには読み込める図形がありませんでした。\n";
+    else if (leftOut)
         text += "\nの一部を読み込みませんでした。\n";
+    else
+        text += "\n";
+    if (report.endedEarly && report.endLine == 0) {
+        text += "ファイルが空です。\n";
+    } else if (report.endedEarly) {
+        char line[240];
+        std::snprintf(line, sizeof(line),
+                      "ファイルは %lld 行目で途中で終わっています（最後の 0 / EOF がありません）。"
+                      "そこまでにそろっていた図形だけを読み込みました。\n",
+                      static_cast<long long>(report.endLine));
+        text += line;
+    }
     for (int why = 0; why < DXF_LEFT_KINDS; ++why) {
         if (report.count[why] == 0) continue;
         char line[200];

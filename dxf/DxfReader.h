@@ -3,6 +3,7 @@
 // one element of points, a point record or a text record with its layer and
 // colour; blocks are expanded where they are inserted and curves become chords.
 
+#include "app/DocFileFormats.h"
 #include "dxf/DxfStore.h"
 
 #include <cstdint>
@@ -33,10 +34,12 @@ struct stDxfReadOptions {
 };
 
 enum class DxfReadResult {
-    Ok,
+    Ok,           // read; a file that ends before its EOF marker keeps its complete entities
+                  // (stDxfReadReport::endedEarly, endLine tell where it ends)
     CannotOpen,   // the file could not be opened or read
     Binary,       // a binary DXF, which is not read
-    Truncated,    // the file ends before its EOF marker: nothing of it is kept
+    BadValue,     // a group code or a value the reader takes is no number of its kind:
+                  // nothing of the file is kept (stDxfReadReport::badLine, badReason)
     TooBig,       // the store could not grow: this file's records were removed
 };
 
@@ -55,6 +58,10 @@ struct stDxfReadReport {
     int64_t count[DXF_LEFT_KINDS] = {};
     int64_t firstLine[DXF_LEFT_KINDS] = {};
     int32_t records = 0;   // records the file added to the store
+    bool endedEarly = false;   // the file ends without its EOF marker,
+    int64_t endLine = 0;       // after this line (0: it is empty)
+    int64_t badLine = 0;   // BadValue: the line of the code or value
+    const char* badReason = nullptr;   // and why it is refused
     void Note(eDxfLeftOut why, int64_t line, int64_t n = 1)
     {
         if (count[why] == 0) firstLine[why] = line;
@@ -64,7 +71,7 @@ struct stDxfReadReport {
     {
         for (int64_t n : count)
             if (n) return true;
-        return false;
+        return endedEarly;
     }
 };
 
@@ -79,6 +86,22 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress,
                                stDxfReadReport* report);
 
+// ---- Group values ----------------------------------------------------------------
+//
+// Every number the DXF readers take from a file is read whole by
+// ReadNumberField / ReadIntegerField by the kind its group code gives it.
+
+// The group code of a code line (blanks around it); NUMBER_OUT_OF_RANGE beyond
+// the codes a DXF file holds (-5..1071).
+eNumberFault ReadDxfGroupCode(const char* text, const char* end, int32_t* code);
+// A real value (codes 10-59, 110-149, 210-239, 460-469, 1010-1059): a leading
+// '+', ".5" and exponents allowed; finite.
+eNumberFault ReadDxfReal(const char* text, const char* end, double* value);
+// An integer value, within what its code holds (16, 32 or 64 bits).
+eNumberFault ReadDxfInteger(int32_t code, const char* text, const char* end, int64_t* value);
+// The reason of a refused code line, for the message.
+const char* DxfGroupCodeFaultText(eNumberFault fault);
+
 // The size of a file in bytes, 0 when it cannot be read.
 uint64_t DxfFileBytes(const char* path);
 
@@ -86,7 +109,8 @@ uint64_t DxfFileBytes(const char* path);
 // from the dialog's last use).
 stDxfReadOptions DefaultDxfReadOptions();
 
-// The message of what a read left out (or that it gave no record at all).
+// The message of what a read left out (or that it gave no record at all), and
+// where a file without its EOF marker ends.
 std::string DxfLeftOutText(const char* path, const stDxfReadReport& report);
 
 // "\U+XXXX" escapes of names and texts (CP932 bytes) as the characters.

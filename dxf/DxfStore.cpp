@@ -7,6 +7,6 @@ stDxfPickState g_DxfPick{0, 0, 0, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, 0x009
 int32_t g_ShowBackDxf = 0;
 int32_t g_DxfElementCount = 0;
 int32_t g_DxfFirstOfFile = 0;
-char g_DxfFilePath[260] = {};
-char g_VectorFileName[260] = {};
+char g_DxfFilePath[MAX_PATH] = {};
+char g_VectorFileName[MAX_PATH] = {};
 int32_t g_DxfSplineDensity = 40;

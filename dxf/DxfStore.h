@@ -2,6 +2,8 @@
 // Records of the background-DXF store and its georeference. The moveable vertex
 // and block stores themselves are in app/DataStore.h.
 
+#include "platform/base/Win32Types.h"
+
 #include <cstdint>
 
 constexpr int DXF_VERTEX_BYTES = 112;
@@ -86,6 +88,6 @@ extern int32_t g_DxfElementCount;  // elements of the background drawing
 // Index of the first record of the most recent file read; its path (the
 // vector file name too) and the spline density of the read options.
 extern int32_t g_DxfFirstOfFile;
-extern char g_DxfFilePath[260];
-extern char g_VectorFileName[260];
+extern char g_DxfFilePath[MAX_PATH];
+extern char g_VectorFileName[MAX_PATH];
 extern int32_t g_DxfSplineDensity;

@@ -6,6 +6,7 @@
 #include "exchange/ImportAppend.h"
 
 #include "platform/fs/FileStream.h"
+#include "app/UnsavedParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ T Read(const unsigned char* p)
 int ImportCl3Points(const char* path, const stImportOptions& options, const char* caption,
                     stImportFileReport* report)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     FILE* fp = kfopen(path, "rb");
     if (!fp) {
         report->openFailed = true;

@@ -61,7 +61,7 @@ private:
     void FillList();
     void RefreshOrder();
     void BuildPreview();
-    char m_Path[520] = {};
+    char m_Path[MAX_PATH] = {};
     CListCtrl m_List;
     CSXButton m_Up, m_Down, m_Ok, m_Cancel;
     CBrush m_White;

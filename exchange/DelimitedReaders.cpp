@@ -2,6 +2,7 @@
 // custom column list, and the read loop all text readers share.
 
 #include "exchange/ImportAppend.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 #include "app/DocFileFormats.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -38,15 +40,58 @@ struct stSeparatedContext {
     std::vector<stFieldSpan> spans;
 };
 
-eLineParse ParseDelimitedThunk(void* context, char* line, size_t length, stParsedPoint* p)
+eLineParse ParseDelimitedThunk(void* context, char* line, size_t length, const stTabLayout& tabs,
+                               stParsedPoint* p)
 {
-    return ParseDelimitedLine(line, length, *static_cast<const bool*>(context), p);
+    return ParseDelimitedLine(line, length, *static_cast<const bool*>(context), p, tabs);
 }
 
-eLineParse ParseSeparatedThunk(void* context, char* line, size_t length, stParsedPoint* p)
+eLineParse ParseSeparatedThunk(void* context, char* line, size_t length, const stTabLayout& tabs,
+                               stParsedPoint* p)
 {
     auto* c = static_cast<stSeparatedContext*>(context);
-    return ParseSeparatedLine(line, length, c->ids, c->spans, p);
+    return ParseSeparatedLine(line, length, c->ids, c->spans, p, tabs);
+}
+
+// A line the read loop passes by without parsing it: a header line, or a
+// comment line where the rules have them. The first line's byte-order mark
+// is taken off.
+bool SkipLine(const stTextReadRules& rules, int64_t number, char** line, size_t* length)
+{
+    if (number <= rules.headerLines) return true;
+    if (number == 1 && *length >= 3 && std::memcmp(*line, BOM, 3) == 0) {
+        *line += 3;
+        *length -= 3;
+    }
+    return rules.hashLinesIgnored && (*line)[0] == '#';
+}
+
+// The file's tab layout from its data lines: blank lines, comment lines and a
+// heading take no part.
+bool ScanTabLayout(const char* path, const stTextReadRules& rules, TextLineParser parse, void* context,
+                   stTabLayout* layout)
+{
+    CTextLineSource source(path);
+    if (!source.Opened()) return false;
+    CTabLayoutScan scan;
+    char* line;
+    size_t length;
+    std::string first;
+    while (source.Next(&line, &length)) {
+        const int64_t number = source.LineNumber();
+        if (source.Overlong() || SkipLine(rules, number, &line, &length) || IsBlankLine(line, length)) continue;
+        if (number == 1 && rules.headingLine) {
+            first.assign(line, length);
+            stParsedPoint p;
+            if (parse(context, first.data(), first.size(), stTabLayout{}, &p) == LINE_BAD &&
+                p.fault == LINE_FAULT_NUMBER)
+                continue;
+        }
+        scan.Add(line, length, source.LineEnded());
+    }
+    if (source.Failed()) return false;
+    *layout = scan.Layout();
+    return true;
 }
 
 } // namespace
@@ -54,10 +99,9 @@ eLineParse ParseSeparatedThunk(void* context, char* line, size_t length, stParse
 // ---- The read loop --------------------------------------------------------------------
 
 int ReadPointText(const char* path, const stImportOptions& options, const char* caption,
-                  stImportFileReport* report, const stTextReadRules& rules,
-                  eLineParse (*parse)(void* context, char* line, size_t length, stParsedPoint* p), void* context)
+                  stImportFileReport* report, const stTextReadRules& rules, TextLineParser parse, void* context)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     stImportFileReport unused;
     if (!report) report = &unused;
     stAddedError error(options.errorDigits);
@@ -70,6 +114,11 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
         mark = now;
     };
     const int32_t lines = CountTextLines(path);
+    stTabLayout tabs;
+    if (lines >= 0 && rules.tabLayout && !ScanTabLayout(path, rules, parse, context, &tabs)) {
+        report->openFailed = true;
+        return IMPORT_UNUSABLE;
+    }
     lap(&stImportTimings::count);
     if (lines < 0) {
         report->openFailed = true;
@@ -91,20 +140,22 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
     size_t length;
     stParsedPoint p;
     uint32_t sinceStep = 0;
+    int32_t pointFields = -1;   // fields of every point line so far; -2 once two differ
     while (source.Next(&line, &length)) {
         const int64_t number = source.LineNumber();
         if (number <= rules.headerLines) continue;
-        if (number == 1 && length >= 3 && std::memcmp(line, BOM, 3) == 0) {
-            line += 3;
-            length -= 3;
-        }
         if (source.Overlong()) {
             report->NoteBad(number, LINE_FAULT_LONG);
             continue;
         }
-        if (rules.hashLinesIgnored && line[0] == '#') continue;
-        const eLineParse r = parse(context, line, length, &p);
+        if (SkipLine(rules, number, &line, &length)) continue;
+        eLineParse r = parse(context, line, length, tabs, &p);
         if (r == LINE_IGNORED) continue;
+        if (!source.LineEnded() && pointFields >= 0 && p.fields < pointFields) {
+            p.fault = LINE_FAULT_CUT;
+            r = LINE_BAD;
+        }
+        if (r == LINE_POINT) pointFields = pointFields == -1 || pointFields == p.fields ? p.fields : -2;
         if (r == LINE_BAD) {
             // Text where the numbers of a first line belong is a heading.
             const bool heading = number == 1 && rules.headingLine && p.fault == LINE_FAULT_NUMBER;
@@ -157,6 +208,7 @@ int ImportDelimitedPoints(const char* path, const stImportOptions& options, cons
     rules.hashLinesIgnored = options.kind == IMPORT_KIND_CUSTOM;
     rules.alwaysClasses = true;
     rules.headingLine = true;
+    rules.tabLayout = true;
     bool swap = options.swapXY != 0;
     return ReadPointText(path, options, caption, report, rules, ParseDelimitedThunk, &swap);
 }
@@ -172,6 +224,7 @@ int ImportSeparatedPoints(const char* path, const stImportOptions& options,
     stTextReadRules rules;
     rules.hashLinesIgnored = options.kind == IMPORT_KIND_CUSTOM;
     rules.headingLine = true;
+    rules.tabLayout = true;
     rules.statusFormat = "%s Points";
     return ReadPointText(path, options, caption, report, rules, ParseSeparatedThunk, &context);
 }

@@ -26,7 +26,7 @@ int32_t g_DxfDrawingCoords = 0;
 int32_t g_Dxf2D = 0;
 int32_t g_DxfLayerPerLevel = 0;
 int32_t g_DxfLevelInMm = 0;
-char g_DxfOutPath[528] = "";
+char g_DxfOutPath[MAX_PATH] = "";
 
 namespace {
 

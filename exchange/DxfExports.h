@@ -4,6 +4,8 @@
 // 3D DXF export of the TIN, the contour lines and the outline, and the TIN's
 // triangles of a slope range.
 
+#include "platform/base/Win32Types.h"
+
 #include <cstdint>
 
 struct stDxfVertex;
@@ -57,7 +59,7 @@ extern int32_t g_DxfDrawingCoords;     // 1: coordinates shifted to the drawing 
 extern int32_t g_Dxf2D;                // 1: every elevation written as 0
 extern int32_t g_DxfLayerPerLevel;     // 1: one contour layer per elevation
 extern int32_t g_DxfLevelInMm;         // unit of those layer numbers: 0 m, 1 mm
-extern char g_DxfOutPath[528];
+extern char g_DxfOutPath[MAX_PATH];
 
 // Name kinds of the special point names ("_C", "_F", "_N", "_W", "_H"); any
 // other name is existing ground.

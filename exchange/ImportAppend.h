@@ -79,14 +79,20 @@ struct stTextReadRules {
     bool colourNames = true;         // colour digits written
     int headerLines = 0;             // lines skipped at the start
     bool headingLine = false;        // a first line with text where numbers belong is a heading
+    bool tabLayout = false;          // the file's tabs are looked at first (CTabLayoutScan)
     const char* statusFormat = "%s 点";   // the point count in the status bar
 };
 
-// Reads the lines of path through parse (a callable (char*, size_t,
-// stParsedPoint*) -> eLineParse) and appends the points by the options.
+// The parser of one line of a text reader: the line (it may be changed in
+// place), the file's tab layout, and the point it gives.
+using TextLineParser = eLineParse (*)(void* context, char* line, size_t length, const stTabLayout& tabs,
+                                      stParsedPoint* p);
+// Reads the lines of path through parse and appends the points by the
+// options. A last line without its line end that has fewer fields than the
+// point lines before it (they all have one number of fields) is refused as
+// cut off (LINE_FAULT_CUT).
 int ReadPointText(const char* path, const stImportOptions& options, const char* caption,
-                  stImportFileReport* report, const stTextReadRules& rules,
-                  eLineParse (*parse)(void* context, char* line, size_t length, stParsedPoint* p), void* context);
+                  stImportFileReport* report, const stTextReadRules& rules, TextLineParser parse, void* context);
 
 // Fills rec from a parsed point (name cut, work slots, flags) for the text readers.
 void StoreParsedPoint(const stParsedPoint& p, double z, int16_t plotMode, stRndPoint* rec);

@@ -3,6 +3,7 @@
 
 #include "exchange/PointImport.h"
 #include "exchange/ImportKinds.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "app/Report.h"
 
@@ -141,7 +142,7 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
             if (g_RndValid == 0) g_RndValid = -1;
             g_FitRange = 0;
             RefitViewToData();
-            g_DataModified = -1;
+            MarkModified(DATA_PART_POINTS);
         }
         if (options.kind != IMPORT_KIND_LANDXML)
             std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", lastRead.GetString());
@@ -199,7 +200,7 @@ int OpenSimaPoints(const char* path)
     }
     // Read behind the points held; they give way only to a file that gave points.
     const int32_t before = g_RndCount;
-    const int32_t modified = g_DataModified;
+    const stModifiedState modified = SaveModifiedState();
     stImportOptions options;
     std::memset(&options, 0, sizeof(options));
     options.kind = IMPORT_KIND_SIMA;
@@ -214,7 +215,7 @@ int OpenSimaPoints(const char* path)
     if (result != IMPORT_DONE || added == 0) {
         g_RndCount = before;
         if (g_RndPoints) WriteRndEndRecord(g_RndPoints, before);
-        g_DataModified = modified;
+        RestoreModifiedState(modified);
         return IMPORT_UNUSABLE;
     }
     std::memmove(&g_RndPoints[1], &g_RndPoints[before + 1], sizeof(stRndPoint) * static_cast<size_t>(added));
@@ -223,6 +224,7 @@ int OpenSimaPoints(const char* path)
     g_TriLineCount = 0;
     g_TriValid = -1;
     if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
+    MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
     if (g_RndValid == 0) g_RndValid = -1;
     g_FitRange = 0;
     RefitViewToData();

@@ -9,6 +9,7 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
+#include "app/UnsavedParts.h"
 #include "dxf/DxfReadCommand.h"
 #include "exchange/LandXmlTreeDlg.h"
 #include "exchange/PointImport.h"
@@ -100,6 +101,8 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOth
             answer = AfxMessageBox(LANDXML_SURFACE_QUESTION, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
             if (g_MainDoc && g_MainDoc->OnOpenDocument(full.c_str())) {
+                // Read from the files made in the work folder: the user's data are not saved yet.
+                MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
                 const std::string pathName = std::string(g_WorkFolder) + produced;
                 g_MainDoc->SetTitle(shown.c_str());
                 g_MainDoc->SetPathName(pathName.c_str(), FALSE);
@@ -134,8 +137,8 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOth
             // Finds no ".RSN" beside the converted file and returns; kept for the pair rule.
             ReadOtherRsnFile(full.c_str());
             ReadOtherAlgFile(full.c_str());
-        } else if (g_MainDoc) {
-            g_MainDoc->OnOpenDocument(full.c_str());
+        } else if (g_MainDoc && g_MainDoc->OnOpenDocument(full.c_str())) {
+            MarkModified(DATA_PARTS_ALIGNMENT_SET);
         }
         break;
     default:

@@ -23,7 +23,7 @@ public:
     explicit CLandXMLTreeDlg(CWnd* parent = nullptr);
     ~CLandXMLTreeDlg() override;
 
-    // The path (at most 519 bytes) and the modal run.
+    // The path and the modal run.
     INT_PTR DoModalForFile(const char* pathCp932);
     void SetMessageText(const char* textCp932);
     // Waits for the running scan's worker (tests: the result then waits as a
@@ -60,7 +60,7 @@ private:
     bool m_Cancelled = false;
     bool m_Started = false;
     bool m_Scanning = false;
-    char m_Path[520] = {};
+    char m_Path[MAX_PATH] = {};
     // Last: it joins its worker before the reader and the window go.
     CLandXmlScan m_Scan{m_Reader};
 };

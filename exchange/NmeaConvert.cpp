@@ -1,5 +1,7 @@
 #include "exchange/NmeaConvert.h"
 
+#include "app/DocFileFormats.h"
+
 #include "exchange/TextExports.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -25,12 +27,20 @@ int HexDigit(char c)
     return -1;
 }
 
-// ddmm.mmmm as degrees.
-double NmeaDegrees(const std::string& field)
+// ddmm.mmmm (dddmm.mmmm) read whole, as degrees; maxDegrees bounds it.
+eNumberFault NmeaDegrees(const std::string& field, double maxDegrees, double* degrees)
 {
-    const double v = std::strtod(field.c_str(), nullptr);
+    stNumberRule rule;
+    rule.plus = false;
+    rule.exponent = false;
+    rule.low = 0;
+    rule.high = maxDegrees * 100;
+    double v = 0;
+    const eNumberFault f = ReadNumberField(field.data(), field.data() + field.size(), &v, rule);
+    if (f != NUMBER_OK) return f;
     const double d = std::trunc(v / 100);
-    return d + (v / 100 - d) * 100 / 60;
+    *degrees = d + (v / 100 - d) * 100 / 60;
+    return NUMBER_OK;
 }
 
 bool IsOneOf(const std::string& field, char upper)
@@ -38,8 +48,8 @@ bool IsOneOf(const std::string& field, char upper)
     return field.size() == 1 && (field[0] == upper || field[0] == upper - 'A' + 'a');
 }
 
-// Reads the log line by line (any length), the line ends removed; stops when
-// each returns false.
+// Reads the log line by line (any length), the line ends removed, each with
+// its 1-based number; stops when each returns false.
 template <class Each>
 bool ForEachLine(const char* path, Each each)
 {
@@ -48,14 +58,15 @@ bool ForEachLine(const char* path, Each each)
     std::string line;
     char buf[1024];
     bool more = true;
+    int64_t number = 0;
     while (more && std::fgets(buf, sizeof buf, fp)) {
         line += buf;
         if (line.back() != '\n' && !std::feof(fp)) continue;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        more = each(line);
+        more = each(line, ++number);
         line.clear();
     }
-    if (more && !line.empty()) each(line);
+    if (more && !line.empty()) each(line, ++number);
     std::fclose(fp);
     return true;
 }
@@ -106,41 +117,78 @@ bool ParseGgaSentence(const char* line, std::vector<std::string>* fields)
     return true;
 }
 
-bool GgaPosition(const std::vector<std::string>& f, double* latitude, double* longitude)
+eGgaFix GgaPosition(const std::vector<std::string>& f, double* latitude, double* longitude, double* altitude,
+                    eNumberFault* fault)
 {
-    if (f.size() < 7 || f[2].empty() || f[4].empty() || !IsOneOf(f[3], 'N') || !IsOneOf(f[5], 'E')) return false;
-    if (f[6] == "0") return false;   // no fix
-    *latitude = NmeaDegrees(f[2]);
-    *longitude = NmeaDegrees(f[4]);
-    return true;
+    constexpr double LATITUDE_MAX = 90, LONGITUDE_MAX = 180;
+    constexpr int32_t QUALITY_MAX = 9;
+    constexpr size_t QUALITY = 6, ALTITUDE = 9, ALTITUDE_UNIT = 10;
+    *fault = NUMBER_OK;
+    if (f.size() <= QUALITY || f[2].empty() || f[4].empty() || !IsOneOf(f[3], 'N') || !IsOneOf(f[5], 'E'))
+        return GGA_NO_FIX;
+    int32_t quality = 0;
+    *fault = ReadIntegerField(f[QUALITY].data(), f[QUALITY].data() + f[QUALITY].size(), 0, QUALITY_MAX, &quality);
+    if (*fault == NUMBER_EMPTY) return GGA_NO_FIX;
+    if (*fault == NUMBER_OK) *fault = NmeaDegrees(f[2], LATITUDE_MAX, latitude);
+    if (*fault == NUMBER_OK) *fault = NmeaDegrees(f[4], LONGITUDE_MAX, longitude);
+    // An empty altitude is 0. Its unit is metres: another letter there means
+    // the fields stand where they do not belong (a decimal comma in one).
+    *altitude = 0;
+    if (*fault == NUMBER_OK && f.size() > ALTITUDE && !f[ALTITUDE].empty()) {
+        stNumberRule rule;
+        rule.exponent = false;
+        *fault = ReadNumberField(f[ALTITUDE].data(), f[ALTITUDE].data() + f[ALTITUDE].size(), altitude, rule);
+        if (*fault == NUMBER_OK && f.size() > ALTITUDE_UNIT && !f[ALTITUDE_UNIT].empty() &&
+            !IsOneOf(f[ALTITUDE_UNIT], 'M'))
+            *fault = NUMBER_NOT_NUMBER;
+    }
+    if (*fault != NUMBER_OK) return GGA_BAD;
+    return quality == 0 ? GGA_NO_FIX : GGA_FIX;
 }
 
 bool FirstNmeaPosition(const char* path, double* latitude, double* longitude)
 {
     bool found = false;
     std::vector<std::string> fields;
-    ForEachLine(path, [&](const std::string& line) {
-        found = ParseGgaSentence(line.c_str(), &fields) && GgaPosition(fields, latitude, longitude);
+    ForEachLine(path, [&](const std::string& line, int64_t) {
+        double altitude = 0;
+        eNumberFault fault;
+        found = ParseGgaSentence(line.c_str(), &fields) &&
+                GgaPosition(fields, latitude, longitude, &altitude, &fault) == GGA_FIX;
         return !found;
     });
     return found;
 }
 
-bool ReadNmeaFixes(const char* path, int32_t zone, std::vector<stNmeaFix>* fixes)
+bool ReadNmeaFixes(const char* path, int32_t zone, std::vector<stNmeaFix>* fixes, stFileCheck* damage)
 {
     fixes->clear();
     std::vector<std::string> fields;
-    return ForEachLine(path, [&](const std::string& line) {
-        double latitude, longitude;
-        if (ParseGgaSentence(line.c_str(), &fields) && GgaPosition(fields, &latitude, &longitude)) {
+    stFileCheck refused;
+    const bool opened = ForEachLine(path, [&](const std::string& line, int64_t number) {
+        if (!ParseGgaSentence(line.c_str(), &fields)) return true;
+        double latitude, longitude, altitude;
+        eNumberFault fault;
+        const eGgaFix r = GgaPosition(fields, &latitude, &longitude, &altitude, &fault);
+        if (r == GGA_BAD) {
+            refused = NumberDamage(number, fault);
+            return false;
+        }
+        if (r == GGA_FIX) {
             stNmeaFix fix{};
             ZoneGeoToPlane(zone, GRS80, latitude, longitude, &fix.X, &fix.Y);
-            fix.Z = fields.size() > 9 ? std::strtod(fields[9].c_str(), nullptr) : 0.0;
+            fix.Z = altitude;
             fix.output = 1;
             fixes->push_back(fix);
         }
         return true;
     });
+    if (!refused.Sound()) {
+        fixes->clear();
+        if (damage) *damage = refused;
+        return false;
+    }
+    return opened;
 }
 
 void ThinNmeaFixes(std::vector<stNmeaFix>* fixes, int32_t interval)

@@ -4,6 +4,8 @@
 // the route (".RUT"), random-point (".RND") and alignment (".ALG") files made
 // of them. Nothing here touches the program's point data or its datum choice.
 
+#include "app/DocFileFormats.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,18 +24,24 @@ struct stNmeaFix {
 // XOR of the characters between "$" and "*". Empty fields keep their place.
 bool ParseGgaSentence(const char* line, std::vector<std::string>* fields);
 
-// The latitude and longitude (degrees) of a parsed GGA sentence in the
-// northern and eastern hemispheres with a fix (quality not 0); false for any
-// other.
-bool GgaPosition(const std::vector<std::string>& fields, double* latitude, double* longitude);
+// The fix of a parsed GGA sentence: GGA_FIX with the latitude and longitude
+// (degrees) and the altitude (0 when its field is empty) in the northern and
+// eastern hemispheres with a fix (quality not 0); GGA_NO_FIX for any other
+// sentence; GGA_BAD with *fault when the quality, a coordinate or the altitude
+// is no whole number of its kind ("3600.0x", "nan", a latitude beyond 90°).
+enum eGgaFix { GGA_FIX, GGA_NO_FIX, GGA_BAD };
+eGgaFix GgaPosition(const std::vector<std::string>& fields, double* latitude, double* longitude, double* altitude,
+                    eNumberFault* fault);
 
 // The first usable fix of the log (for guessing its zone); false when the log
 // has none or cannot be read.
 bool FirstNmeaPosition(const char* path, double* latitude, double* longitude);
 
 // Reads every usable fix of the log into fixes, converted into zone (1..19) on
-// GRS80, each marked for output. False when the log cannot be opened.
-bool ReadNmeaFixes(const char* path, int32_t zone, std::vector<stNmeaFix>* fixes);
+// GRS80, each marked for output. False when the log cannot be opened, or
+// (fixes empty, *damage when given naming the line and the reason) when a GGA
+// sentence with a right checksum holds a number that is no number of its kind.
+bool ReadNmeaFixes(const char* path, int32_t zone, std::vector<stNmeaFix>* fixes, stFileCheck* damage = nullptr);
 
 // Keeps the output mark only on every interval-th fix (the first always).
 void ThinNmeaFixes(std::vector<stNmeaFix>* fixes, int32_t interval);

@@ -2,6 +2,7 @@
 
 #include "exchange/NmeaDlg.h"
 
+#include "app/DocFileShared.h"
 #include "app/Geodesy.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -39,6 +40,7 @@ constexpr char NO_KIND[] = "出力タイプが指定されていません。";
 constexpr char NO_PATH[] = "出力ファイルが指定されていません。";
 constexpr char NO_ZONE[] = "測地系が未指定です。";
 constexpr char NO_FIX[] = "有効な値が見つかりませんでした。";
+constexpr char NOT_READ[] = "ログに数値でない値があるため変換しませんでした。";
 constexpr char WRITTEN[] = "出力されました。";
 constexpr char NOT_WRITTEN[] = " が作成できませんでした。";
 constexpr int BAR_PERCENT = 40;
@@ -238,10 +240,12 @@ void CNmeaDialog::OnOK()
     g_NmeaWriteRandom = random ? 1 : 0;
     g_NmeaWriteAlignment = alignment ? 1 : 0;
     m_Fixes.clear();
+    stFileCheck damage;
     if (!ZoneSet()) {
         SetStatus(NO_ZONE);
-    } else if (!ReadNmeaFixes(m_LogPath.c_str(), g_PlaneZone, &m_Fixes)) {
-        SetStatus(CANNOT_OPEN);
+    } else if (!ReadNmeaFixes(m_LogPath.c_str(), g_PlaneZone, &m_Fixes, &damage)) {
+        SetStatus(damage.Sound() ? CANNOT_OPEN : NOT_READ);
+        if (!damage.Sound()) ShowFileRefused(m_LogPath.c_str(), damage);
     } else if (m_Fixes.empty()) {
         SetStatus(NO_FIX);
     } else {

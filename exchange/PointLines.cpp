@@ -1,5 +1,6 @@
-// Lines of point text: fields with quotes, whole-field numbers, and the line
-// layouts of the delimited, custom-column, SIMA and fixed-column readers.
+// Lines of point text: fields with quotes, how a file's tabs separate, whole-field
+// numbers, and the line layouts of the delimited, custom-column, SIMA and
+// fixed-column readers.
 
 #include "exchange/PointLines.h"
 
@@ -58,7 +59,51 @@ bool IsBlankSpan(const stTextSpan& s) { return IsBlankSpan(s.begin, s.end); }
 // line only between characters.
 static_assert(',' < 0x40 && '"' < 0x40 && ' ' < 0x40 && '\t' < 0x40);
 
-bool IsSeparator(char c, char sep) { return sep == ',' ? c == ',' : (c == ' ' || c == '\t'); }
+bool IsSeparator(char c, char sep) { return sep == ' ' ? (c == ' ' || c == '\t') : c == sep; }
+
+bool HasTab(const char* line, const char* end)
+{
+    return std::memchr(line, '\t', static_cast<size_t>(end - line)) != nullptr;
+}
+
+// The separator of a line: a comma outside quotes makes a comma line; a tab
+// line's tabs separate as the file's layout says; otherwise runs of blanks.
+char LineSeparator(const char* line, const char* end, const stTabLayout& tabs)
+{
+    if (HasUnquotedComma(line, end)) return ',';
+    return tabs.exact && HasTab(line, end) ? '\t' : ' ';
+}
+
+// Two or more blanks and tabs in a row, a tab among them, between two fields
+// (outside quotes): where runs count as one separator, an empty field may
+// have stood there.
+bool HasInnerTabRun(const char* line, const char* end)
+{
+    while (line < end && IsSeparator(*line, ' ')) ++line;
+    while (end > line && IsSeparator(end[-1], ' ')) --end;
+    bool quoted = false;
+    int run = 0;
+    bool tab = false;
+    for (const char* q = line; q < end; ++q) {
+        if (*q == '"') quoted = !quoted;
+        if (quoted || !IsSeparator(*q, ' ')) {
+            run = 0;
+            tab = false;
+            continue;
+        }
+        ++run;
+        tab = tab || *q == '\t';
+        if (run >= 2 && tab) return true;
+    }
+    return false;
+}
+
+// A line split with runs as one separator may have lost an empty field: a tab
+// line with fewer fields than the file's longest tab line, tabs run together.
+bool MayHaveLostField(const char* line, const char* end, char sep, int fields, const stTabLayout& tabs)
+{
+    return sep == ' ' && fields < tabs.runsFields && HasTab(line, end) && HasInnerTabRun(line, end);
+}
 
 eLineParse Bad(stParsedPoint* p, eLineFault why)
 {
@@ -67,20 +112,29 @@ eLineParse Bad(stParsedPoint* p, eLineFault why)
 }
 
 // A number field into *v: LINE_FAULT_FIELDS when it is empty, LINE_FAULT_NUMBER
-// when it holds anything but one number.
-eLineFault NumberField(const stTextSpan& s, double* v)
+// when it holds anything but one number, LINE_FAULT_RANGE for a number that
+// is not finite or outside the rule's range.
+eLineFault NumberField(const stTextSpan& s, double* v, const stNumberRule& rule = stNumberRule{})
 {
     if (IsBlankSpan(s)) return LINE_FAULT_FIELDS;
-    return ParseNumberField(s.begin, s.end, v) ? LINE_FAULT_NONE : LINE_FAULT_NUMBER;
+    switch (ReadNumberField(s.begin, s.end, v, rule)) {
+    case NUMBER_OK: return LINE_FAULT_NONE;
+    case NUMBER_EMPTY:
+    case NUMBER_NOT_NUMBER: return LINE_FAULT_NUMBER;
+    default: return LINE_FAULT_RANGE;
+    }
 }
 
-// A whole number of 0 or more (a colour value).
+// A whole number of 0 or more (a colour value); "255.0" is 255.
 eLineFault CountField(const stTextSpan& s, int32_t* v)
 {
+    stNumberRule rule;
+    rule.low = 0;
+    rule.high = std::numeric_limits<int32_t>::max();
     double d = 0;
-    const eLineFault f = NumberField(s, &d);
+    const eLineFault f = NumberField(s, &d, rule);
     if (f != LINE_FAULT_NONE) return f;
-    if (d < 0 || d > std::numeric_limits<int32_t>::max() || d != std::floor(d)) return LINE_FAULT_NUMBER;
+    if (d != std::floor(d)) return LINE_FAULT_NUMBER;
     *v = static_cast<int32_t>(d);
     return LINE_FAULT_NONE;
 }
@@ -146,6 +200,7 @@ eLineParse ParseSimaLine(const char* line, size_t length, stParsedPoint* p)
         return LINE_IGNORED;
     if (HasCommaRun(line, end)) return Bad(p, LINE_FAULT_EMPTY_RUN);
     // A01, number, name, X, Y, Z: an empty name is no name, an empty Z no Z.
+    p->fields = n;
     if (n < 5) return Bad(p, LINE_FAULT_FIELDS);
     const eLineParse r = TakeCoordinates(f[3], f[4], n > 5 ? &f[5] : nullptr, p);
     if (r == LINE_POINT) TakeName(f[2], p);
@@ -157,6 +212,7 @@ eLineParse ParseTokenLine(const char* line, size_t length, stParsedPoint* p)
     stTextSpan f[6];
     const int n = SplitPointFields(line, line + length, ',', f, 6, &p->fault);
     if (n < 0) return LINE_BAD;
+    p->fields = n;
     if (n < 5) return Bad(p, LINE_FAULT_FIELDS);
     const eLineParse r = TakeCoordinates(f[3], f[4], n > 5 ? &f[5] : nullptr, p);
     if (r == LINE_POINT) TakeName(f[2], p);
@@ -176,9 +232,14 @@ stTextSpan Columns(const char* line, const char* end, int at, int width)
 eLineParse ParseFixedColumns(const stColumnsLayout& c, const char* line, size_t length, stParsedPoint* p)
 {
     const char* end = line + length;
+    p->fields = static_cast<int32_t>(length);
     if (c.kind == CODED_KIND) {
+        // The record code: a blank code column is no record; text is no code.
         const stTextSpan code = Columns(line, end, 1, CODED_CODE_WIDTH);
-        const int32_t v = ParseIntSpan(code.begin, code.end);
+        int32_t v = 0;
+        const eNumberFault f = ReadIntegerField(code.begin, code.end, INT32_MIN, INT32_MAX, &v);
+        if (f == NUMBER_EMPTY) return LINE_IGNORED;
+        if (f != NUMBER_OK) return Bad(p, f == NUMBER_NOT_NUMBER ? LINE_FAULT_NUMBER : LINE_FAULT_RANGE);
         bool point = false;
         for (int32_t k : CODED_POINT_CODES) point = point || v == k;
         if (!point) return LINE_IGNORED;
@@ -196,16 +257,18 @@ eLineParse ParseFixedColumns(const stColumnsLayout& c, const char* line, size_t 
 
 int SplitPointFields(const char* line, const char* end, char sep, stTextSpan* out, int max, eLineFault* fault)
 {
-    const bool blanks = sep != ',';
+    const bool runs = sep == ' ';
+    // Blanks around a field (tabs too, but where they separate).
+    auto isPad = [sep](char c) { return c == ' ' || (c == '\t' && sep == ','); };
     int n = 0;
     const char* q = line;
-    if (blanks) {
+    if (runs) {
         while (q < end && IsSeparator(*q, sep)) ++q;
         if (q == end) return 0;
     }
     while (n < max) {
         const char* s = q;
-        while (s < end && (*s == ' ' || *s == '\t')) ++s;
+        while (s < end && (isPad(*s) || (runs && *s == '\t'))) ++s;
         stTextSpan field;
         if (s < end && *s == '"') {
             // Quoted: up to the quote that is not doubled; then only blanks.
@@ -226,26 +289,26 @@ int SplitPointFields(const char* line, const char* end, char sep, stTextSpan* ou
             }
             field = {s + 1, c};
             q = c + 1;
-            if (!blanks)
-                while (q < end && (*q == ' ' || *q == '\t')) ++q;
+            if (!runs)
+                while (q < end && isPad(*q)) ++q;
             if (q < end && !IsSeparator(*q, sep)) {
                 *fault = LINE_FAULT_QUOTE;
                 return -1;
             }
         } else {
-            if (blanks) {
+            if (runs) {
                 while (q < end && *q != ' ' && *q != '\t') ++q;
             } else {
-                const void* comma = std::memchr(q, ',', static_cast<size_t>(end - q));
-                q = comma ? static_cast<const char*>(comma) : end;
+                const void* at = std::memchr(q, sep, static_cast<size_t>(end - q));
+                q = at ? static_cast<const char*>(at) : end;
             }
             field = {s, q};
         }
         out[n++] = field;
         if (q == end) break;
-        // Past the separator: one comma, or a run of blanks and tabs.
+        // Past the separator: one comma or tab, or a run of blanks and tabs.
         ++q;
-        if (blanks) {
+        if (runs) {
             while (q < end && IsSeparator(*q, sep)) ++q;
             if (q == end) break;
         }
@@ -306,19 +369,68 @@ void CutImportName(const char* text, size_t length, char* out)
     std::memcpy(out, kept, static_cast<size_t>(cut));
 }
 
+// ---- How a file's tabs separate -----------------------------------------------------------
+
+void CTabLayoutScan::Add(const char* line, size_t length, bool ended)
+{
+    const char* end = line + length;
+    if (!HasTab(line, end) || HasUnquotedComma(line, end)) return;
+    stTextSpan f[SPLIT_FIELDS_MAX];
+    eLineFault fault = LINE_FAULT_NONE;
+    const int tabFields = SplitPointFields(line, end, '\t', f, SPLIT_FIELDS_MAX, &fault);
+    const int runsFields = SplitPointFields(line, end, ' ', f, SPLIT_FIELDS_MAX, &fault);
+    if (tabFields < 0 || runsFields < 0) return;   // refused for its quotes whatever the layout
+    if (m_openTabFields >= 0) Take(m_openTabFields, m_openRunsFields);
+    m_openTabFields = -1;
+    if (ended) {
+        Take(tabFields, runsFields);
+    } else {
+        m_openTabFields = tabFields;
+        m_openRunsFields = runsFields;
+    }
+}
+
+void CTabLayoutScan::Take(int tabFields, int runsFields)
+{
+    m_tabFields = m_tabFields == -1 || m_tabFields == tabFields ? tabFields : -2;
+    m_runsFields = std::max(m_runsFields, runsFields);
+}
+
+stTabLayout CTabLayoutScan::Layout() const
+{
+    int tabFields = m_tabFields, runsFields = m_runsFields;
+    // A last line without its end takes part unless it is shorter than the others.
+    if (m_openTabFields >= 0 && !(tabFields >= 0 && m_openTabFields < tabFields)) {
+        tabFields = tabFields == -1 || tabFields == m_openTabFields ? m_openTabFields : -2;
+        runsFields = std::max(runsFields, m_openRunsFields);
+    }
+    stTabLayout layout;
+    layout.exact = tabFields >= 0;
+    layout.runsFields = runsFields;
+    return layout;
+}
+
 // ---- Delimited lines ------------------------------------------------------------------
 
-eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPoint* p)
+eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPoint* p, const stTabLayout& tabs)
 {
     *p = stParsedPoint{};
     const char* end = line + length;
     if (IsBlankSpan(line, end)) return LINE_IGNORED;
     stTextSpan f[DELIMITED_FIELDS_MAX];
-    int n = SplitPointFields(line, end, HasUnquotedComma(line, end) ? ',' : ' ', f, DELIMITED_FIELDS_MAX,
-                             &p->fault);
+    const char sep = LineSeparator(line, end, tabs);
+    int n = SplitPointFields(line, end, sep, f, DELIMITED_FIELDS_MAX, &p->fault);
     if (n < 0) return LINE_BAD;
-    // Empty fields at the end hold nothing (spreadsheets pad their rows with them).
+    p->fields = n;
+    if (MayHaveLostField(line, end, sep, n, tabs)) return Bad(p, LINE_FAULT_LAYOUT);
+    // Empty fields at the end hold nothing (spreadsheets pad their rows with
+    // them; a row of empty fields is no line). A colour line keeps its empty
+    // fields when a colour (fields 5 to 7) is there.
+    const int written = n;
     while (n > 0 && IsBlankSpan(f[n - 1])) --n;
+    if (n == 0) return LINE_IGNORED;
+    if (written >= COLOUR_FIELDS && !(IsBlankSpan(f[4]) && IsBlankSpan(f[5]) && IsBlankSpan(f[6])))
+        n = std::max(n, COLOUR_FIELDS);
     if (n < 2) return Bad(p, LINE_FAULT_FIELDS);
     const eLineParse r = TakeCoordinates(f[swapXY ? 1 : 0], f[swapXY ? 0 : 1], n >= 3 ? &f[2] : nullptr, p);
     if (r != LINE_POINT) return r;
@@ -339,25 +451,32 @@ eLineParse ParseDelimitedLine(char* line, size_t length, bool swapXY, stParsedPo
 // ---- Lines of a column list -----------------------------------------------------------
 
 eLineParse ParseSeparatedLine(char* line, size_t length, const std::vector<int32_t>& fieldIds,
-                              std::vector<stFieldSpan>& spans, stParsedPoint* p)
+                              std::vector<stFieldSpan>& spans, stParsedPoint* p, const stTabLayout& tabs)
 {
     *p = stParsedPoint{};
     const char* end = line + length;
     if (IsBlankSpan(line, end)) return LINE_IGNORED;
-    const int n = SplitFields(line, spans, HasUnquotedComma(line, end) ? ',' : ' ', &p->fault);
+    const char sep = LineSeparator(line, end, tabs);
+    const int n = SplitFields(line, spans, sep, &p->fault);
     if (p->fault != LINE_FAULT_NONE) return LINE_BAD;
+    p->fields = n;
+    if (MayHaveLostField(line, end, sep, n, tabs)) return Bad(p, LINE_FAULT_LAYOUT);
     stTextSpan f[SPLIT_FIELDS_MAX];
     for (int i = 0; i < n; ++i) f[i] = {line + spans[i].start, line + spans[i].start + spans[i].length};
     bool hasX = false, hasY = false, hasZ = false, hasR = false, hasG = false, hasB = false;
     eLineFault why = LINE_FAULT_NONE;
     for (int i = 0; i < n && i < static_cast<int>(fieldIds.size()) && why == LINE_FAULT_NONE; ++i) {
         const int32_t id = fieldIds[i];
-        // An empty colour or intensity field is no value; X, Y and Z are checked below.
-        if (IsBlankSpan(f[i]) && id != COLUMN_NAME) continue;
+        // An empty colour or intensity field is no value, an empty Z field a Z
+        // of 0 (taken as "read Z = 0" says); X and Y are checked below.
+        if (IsBlankSpan(f[i]) && id != COLUMN_NAME) {
+            hasZ = hasZ || id == COLUMN_Z;
+            continue;
+        }
         switch (id) {
         case COLUMN_X: why = NumberField(f[i], &p->x); hasX = true; break;
         case COLUMN_Y: why = NumberField(f[i], &p->y); hasY = true; break;
-        case COLUMN_Z: why = NumberField(f[i], &p->z); hasZ = true; break;
+        case COLUMN_Z: why = NumberField(f[i], &p->z); hasZ = p->hasZ = true; break;
         case COLUMN_R: why = CountField(f[i], &p->red); hasR = true; break;
         case COLUMN_G: why = CountField(f[i], &p->green); hasG = true; break;
         case COLUMN_B: why = CountField(f[i], &p->blue); hasB = true; break;
@@ -374,7 +493,6 @@ eLineParse ParseSeparatedLine(char* line, size_t length, const std::vector<int32
     }
     if (why != LINE_FAULT_NONE) return Bad(p, why);
     if (!hasX || !hasY || !hasZ) return Bad(p, LINE_FAULT_FIELDS);
-    p->hasZ = true;
     const bool rgb = hasR && hasG && hasB;
     if (p->hasIntensity && !rgb) {
         p->red = p->green = p->blue = 255;
@@ -387,12 +505,12 @@ eLineParse ParseSeparatedLine(char* line, size_t length, const std::vector<int32
 
 // ---- SIMA, token and fixed-column lines ---------------------------------------------------
 
-eLineParse ParseTextLine(int32_t kind, char* line, size_t length, stParsedPoint* p)
+eLineParse ParseTextLine(int32_t kind, char* line, size_t length, stParsedPoint* p, const stTabLayout& tabs)
 {
     *p = stParsedPoint{};
     if (IsBlankSpan(line, line + length)) return LINE_IGNORED;
     if (kind == 1) return ParseSimaLine(line, length, p);
-    if (kind == 2) return ParseDelimitedLine(line, length, false, p);
+    if (kind == 2) return ParseDelimitedLine(line, length, false, p, tabs);
     if (kind == KIND_TOKENS) return ParseTokenLine(line, length, p);
     for (const stColumnsLayout& c : FIXED_LAYOUTS)
         if (c.kind == kind) return ParseFixedColumns(c, line, length, p);

@@ -9,6 +9,7 @@
 #include "app/PolygonIndex.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
@@ -327,7 +328,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path)
     std::fclose(fp);
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     const int32_t added = g_RndCount - base;
-    if (added > 0) g_DataModified = -1;
+    if (added > 0) MarkModified(DATA_PART_POINTS);
     CString status;
     status.Format(ADDED_TEXT, WithSeparators(added).GetString());
     ShowStatusText(status);

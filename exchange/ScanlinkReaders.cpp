@@ -6,6 +6,7 @@
 
 #include "exchange/ImportAppend.h"
 #include "app/Report.h"
+#include "app/UnsavedParts.h"
 #include "exchange/ScanlinkApi.h"
 
 #include "platform/kernel/Library.h"
@@ -89,7 +90,7 @@ void Finish(CPointAppender& append)
 
 int ImportRdbxPoints(const char* path, const char* caption)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     auto xyz = Buffer<double>(3 * static_cast<size_t>(SCANLINK_BATCH));
     auto intensity = Buffer<float>(SCANLINK_BATCH);
     auto rgba = Buffer<uint8_t>(4 * static_cast<size_t>(SCANLINK_BATCH));
@@ -139,7 +140,7 @@ int ImportRdbxPoints(const char* path, const char* caption)
 
 int ImportRxpPoints(const char* path, const char* caption)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     auto xyz = Buffer<float>(3 * static_cast<size_t>(SCANLINK_BATCH));
     auto attributes = Buffer<uint8_t>(SCANLINK_RXP_ATTRIBUTE_BYTES * static_cast<size_t>(SCANLINK_BATCH));
     if (!xyz || !attributes) return IMPORT_NO_MEMORY;

@@ -10,6 +10,8 @@
 // DirectX, or a DirectX run cancelled with Escape), -1 failed after a message.
 // A file that could not be written completely is removed.
 
+#include "platform/base/Win32Types.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -111,7 +113,7 @@ public:
 private:
     void CloseAndRemove();
 
-    char m_path[260 * 2];
+    char m_path[MAX_PATH];
     FILE* m_fp = nullptr;
     std::unique_ptr<CExportSink> m_sink;
     std::unique_ptr<uint8_t[]> m_owners;

@@ -91,6 +91,7 @@ bool CTextLineSource::Next(char** line, size_t* length)
                     *line = m_long.data();
                     *length = IMPORT_LINE_MAX_BYTES;
                     m_overlong = true;
+                    m_ended = false;
                     return true;
                 }
                 return false;
@@ -128,6 +129,7 @@ bool CTextLineSource::Next(char** line, size_t* length)
             }
         }
         m_begin += len + ending;
+        m_ended = ending > 0;
         if (discarding) {
             *line = m_long.data();
             *length = IMPORT_LINE_MAX_BYTES;

@@ -32,6 +32,9 @@ public:
     // The line Next gave last was longer than IMPORT_LINE_MAX_BYTES: it holds
     // only the first of them.
     bool Overlong() const { return m_overlong; }
+    // The line Next gave last ended with a line end (false only for a last
+    // line the file cuts off).
+    bool LineEnded() const { return m_ended; }
     bool Failed() const { return m_failed; }
     // 1-based number of the line Next gave last.
     int64_t LineNumber() const { return m_line; }
@@ -48,7 +51,7 @@ private:
     uint64_t m_consumed = 0;
     int64_t m_fileBytes = 0;
     int64_t m_line = 0;
-    bool m_eof = false, m_failed = false, m_overlong = false;
+    bool m_eof = false, m_failed = false, m_overlong = false, m_ended = false;
     bool m_skipLf = false;   // the last line ended with CR at the block end: an LF may follow
 };
 

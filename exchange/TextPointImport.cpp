@@ -14,9 +14,10 @@ struct stRndContext {
     stRndPoint rec;
 };
 
-eLineParse ParseRndThunk(void* context, char* line, size_t length, stParsedPoint* p)
+eLineParse ParseRndThunk(void* context, char* line, size_t length, const stTabLayout&, stParsedPoint* p)
 {
     *p = stParsedPoint{};
+    p->fields = static_cast<int32_t>(length);
     auto* c = static_cast<stRndContext*>(context);
     bool blank = true;
     for (size_t i = 0; i < length && blank; ++i) blank = line[i] == ' ' || line[i] == '\t';
@@ -37,9 +38,9 @@ eLineParse ParseRndThunk(void* context, char* line, size_t length, stParsedPoint
     return LINE_POINT;
 }
 
-eLineParse ParseTextThunk(void* context, char* line, size_t length, stParsedPoint* p)
+eLineParse ParseTextThunk(void* context, char* line, size_t length, const stTabLayout& tabs, stParsedPoint* p)
 {
-    return ParseTextLine(*static_cast<const int32_t*>(context), line, length, p);
+    return ParseTextLine(*static_cast<const int32_t*>(context), line, length, p, tabs);
 }
 
 } // namespace
@@ -51,6 +52,7 @@ int ImportTextPoints(const char* path, const stImportOptions& options, const cha
     rules.classes = options.kind == IMPORT_KIND_TEXT;
     rules.alwaysClasses = true;
     rules.headingLine = options.kind == IMPORT_KIND_TEXT;
+    rules.tabLayout = options.kind == IMPORT_KIND_TEXT;
     if (options.kind == IMPORT_KIND_RANDOM) {
         rules.headerLines = TEXT_HEADER_LINES_RND;
         stRndContext context{};

@@ -12,6 +12,7 @@
 
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
+#include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "platform/fs/FileStream.h"
@@ -25,7 +26,7 @@
 int32_t g_TraceScale = 500;
 double g_TraceTolerance = 1.0;
 int32_t g_TracePaper = 0;
-char g_TraceOutputPath[260] = "";
+char g_TraceOutputPath[MAX_PATH] = "";
 int32_t g_TraceLayerCode = TRACE_LAYER_INTERMEDIATE;
 
 namespace {
@@ -50,9 +51,7 @@ struct PaperPoint {
 // Rounded to the tenth the file shows, as the text reads back.
 double Tenth(double v)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.1lf", v);
-    return std::strtod(text, nullptr);
+    return RoundAsPrinted(v, 1);
 }
 
 bool Apart(const PaperPoint& a, const PaperPoint& b)

@@ -4,6 +4,8 @@
 // as polyline elements on the index or intermediate contour layer. Paper units
 // are 0.1 mm: x = (X - X0) * 10000 / scale (X northing), y likewise from Y.
 
+#include "platform/base/Win32Types.h"
+
 #include <cstdint>
 
 constexpr int TRACE_PAPERS = 7;                  // A0 A1 A2 A3 A4 B4 AK
@@ -14,7 +16,7 @@ constexpr int TRACE_ELEMENT_POINTS = 199;        // point records before an elem
 extern int32_t g_TraceScale;          // scale denominator
 extern double g_TraceTolerance;       // straightness tolerance, degrees
 extern int32_t g_TracePaper;          // 0 A0 .. 6 AK
-extern char g_TraceOutputPath[260];
+extern char g_TraceOutputPath[MAX_PATH];
 extern int32_t g_TraceLayerCode;      // layer of the part being written
 
 const char* TracePaperName(int paper);

@@ -13,6 +13,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "background/BackImage.h"
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
@@ -20,6 +21,8 @@
 #include "mesh/MeshModel.h"
 #include "modes/ModeHolder.h"
 #include "platform/fs/FileApi.h"
+#include "platform/fs/Path.h"
+#include "platform/text/Cp932.h"
 #include "render/ElevColorTable.h"
 #include "sections/QdnSection.h"
 #include "tin/TinOrder.h"
@@ -31,6 +34,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +56,8 @@ void ClearTin()
     g_TriLineCount = 0;
     g_TriValid = 0;
     ClearElevationColoring();
+    // The points stay: their next save takes the TIN file away.
+    if (g_RndCount > 0) MarkModified(DATA_PART_TIN);
 }
 
 // The points go, and with them everything computed from them; the document
@@ -71,7 +78,7 @@ void ClearPoints()
     if (g_BndList) std::fill(g_BndList, g_BndList + BND_LIST_ENTRIES, 0);
     if (g_MainDoc) {
         g_MainDoc->SetModifiedFlag(FALSE);
-        g_DataModified = 0;
+        MarkUnmodified(DATA_PARTS_POINT_SET);
         g_MainDoc->SetTitle(NO_NAME);
         CString path;
         path.Format("%s%s", g_WorkFolder, NO_NAME);
@@ -86,6 +93,7 @@ void ClearMeshData()
 {
     g_MeshValid = 0;
     g_MeshElevValid = 0;
+    MarkUnmodified(DATA_PART_MESH);
 }
 
 namespace {
@@ -112,6 +120,8 @@ void ClearAlignment()
     g_QdnCount = 0;
     g_SectionsComputed = 0;
     if (g_QdnTempPath[0]) DeleteFile(g_QdnTempPath);
+    // The alignment files are a set of their own: nothing held is left to write to them.
+    MarkUnmodified(DATA_PARTS_ALIGNMENT_SET);
 }
 
 } // namespace
@@ -133,6 +143,37 @@ void ClearBackgroundDrawing()
     DiscardDxfStore();
     ResizeDxfVertexArray(0);
     ResizeDxfBlockArray(0);
+}
+
+} // namespace
+
+namespace {
+
+// The files of the contours (".ct1", ".ct2") and of the slice contours (".ct3",
+// ".hlt") saved beside the data file at dataPath that exist, as the disk spells them.
+std::vector<std::string> SavedContourFiles(const std::string& dataPath, bool contours, bool slices)
+{
+    std::vector<std::string> files;
+    if (dataPath.size() <= DATA_PATH_MIN) return files;
+    const std::string base = PathWithoutExtension(dataPath.c_str());
+    std::vector<const char*> extensions;
+    if (contours) extensions.insert(extensions.end(), {".ct1", ".ct2"});
+    if (slices) extensions.insert(extensions.end(), {".ct3", ".hlt"});
+    for (const char* ext : extensions) {
+        const std::string native = ResolveExistingPath((base + ext).c_str());
+        if (!native.empty()) files.push_back(Utf8ToCp932(native));
+    }
+    return files;
+}
+
+// "Delete these saved files?" naming them: IDYES deletes them, IDNO (the default)
+// keeps them and clears only what is held, IDCANCEL clears nothing.
+int AskDeleteSavedFiles(const std::vector<std::string>& files)
+{
+    CString text = "次の保存済みのファイルもディスクから削除しますか？\n";
+    for (const std::string& f : files) text += CString("\n") + f.c_str();
+    text += "\n\n（いいえ: ファイルは残し、読み込んでいるデータだけを消去します）";
+    return AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
 }
 
 } // namespace
@@ -168,11 +209,22 @@ void CMainFrame::OnClearData()
     mark(CLEAR_SLICE_CONTOURS, g_SliceContourValid != 0);
     if (dialog.DoModal() != IDOK) return;
 
-    if (g_MainView) g_MainView->m_Modes.ResetModes();
     // Clearing the points empties the data path; the contour files beside the
-    // data set are still the ones to delete when their kinds are ticked too.
-    char dataPath[MAX_PATH];
-    std::snprintf(dataPath, sizeof(dataPath), "%s", g_DataFilePath);
+    // data set are still the ones asked about when their kinds are ticked too.
+    const std::string dataPath = g_DataFilePath;
+    // The contour files saved with the data set go only when the user says so;
+    // the work files go with the contours held in any case.
+    bool deleteSaved = false;
+    const std::vector<std::string> saved =
+        SavedContourFiles(dataPath, Chosen(dialog, CLEAR_CONTOUR_FILES), Chosen(dialog, CLEAR_SLICE_CONTOURS));
+    if (!saved.empty()) {
+        const int answer = AskDeleteSavedFiles(saved);
+        if (answer == IDCANCEL) return;
+        deleteSaved = answer == IDYES;
+    }
+    const char* contourPath = deleteSaved ? dataPath.c_str() : "";
+
+    if (g_MainView) g_MainView->m_Modes.ResetModes();
 
     if (Chosen(dialog, CLEAR_TIN)) ClearTin();
     if (Chosen(dialog, CLEAR_POINTS)) ClearPoints();
@@ -180,8 +232,10 @@ void CMainFrame::OnClearData()
     if (Chosen(dialog, CLEAR_ROUTE)) ClearAlignment();
     if (Chosen(dialog, CLEAR_IMAGE)) ClearBackgroundImage();
     if (Chosen(dialog, CLEAR_DXF)) ClearBackgroundDrawing();
-    if (Chosen(dialog, CLEAR_CONTOUR_FILES)) ClearContourData(dataPath);
-    if (Chosen(dialog, CLEAR_SLICE_CONTOURS)) ClearSliceContourData(dataPath);
+    if (Chosen(dialog, CLEAR_CONTOUR_FILES)) ClearContourData(contourPath);
+    if (Chosen(dialog, CLEAR_SLICE_CONTOURS)) ClearSliceContourData(contourPath);
+    // Contours no longer held leave nothing to write: the files on disk are left by a save.
+    if (!g_ContourValid && !g_SliceContourValid) MarkUnmodified(DATA_PART_CONTOURS);
     // The 3D program follows the view only while there is a TIN to show.
     if (g_TriLineCount <= 2) g_BirdsEyeAutoUpdate = 0;
     // The panes of a cursor over data that is gone would keep their last values.

@@ -10,6 +10,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/Path.h"
 #include "render/ViewHistory.h"
 #include "sections/SectionStore.h"
@@ -62,7 +63,7 @@ void CMainFrame::OnOpenViewerDataFile()
         if (g_RndValid) g_MainDoc->SetTitle(g_DataName);
         g_MainDoc->SetModifiedFlag(FALSE);
     }
-    g_DataModified = 0;
+    MarkUnmodified(DATA_PARTS_DATA_SET);
     RedrawMainViewFull();
 }
 

@@ -5,6 +5,7 @@
 #include "frame/MainFrm.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
@@ -45,11 +46,16 @@ void CMainFrame::OnBackDxfSelect()
     // Read with the options the reader always takes; their dialog belongs to
     // the viewer's point import.
     if (!ReadBackgroundDxf(path, DefaultDxfReadOptions())) return;
-    // A georeference kept beside the drawing places the file just read.
-    if (ReadDxiFile(0) == 1 && ReadDxiFile(1) == 1) {
+    // A georeference kept beside the drawing places the file just read; a
+    // damaged one is named and leaves the drawing as read.
+    stFileCheck damage;
+    const int dxi = ReadDxiFile(0) == 1 ? ReadDxiFile(1, &damage) : 0;
+    if (dxi == 1) {
         ComputeDxfTransform(0);
         ApplyDxfTransform(1);
         g_DxfGeoref.inForce = 1;
+    } else if (dxi < 0) {
+        ShowFileRefused(DxiPathOf(g_DxfFilePath).c_str(), damage);
     }
     if (!g_RndValid || GetKeyState(VK_CONTROL) < 0) {
         g_FitRange = 0;

@@ -25,6 +25,7 @@
 #include "modes/ModeHolder.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 #include "ui/HtfInput.h"
@@ -125,7 +126,7 @@ void CMainFrame::OnNumericMapRead()
         if (g_RndValid == 0) g_RndValid = -1;
         g_FitRange = 0;
         RefitView();
-        g_DataModified = -1;
+        MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
     }
     g_RedrawFlags = -1;
     Invalidate(FALSE);
@@ -325,7 +326,7 @@ void CMainFrame::OnGsiDemFileImport()
     g_SimpleContourInterval = 10.0;
     g_ContourInterval = 10.0;
     g_ContourIndexInterval = 50.0;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
     SendMessage(WM_TIMER, FRAME_TIMER_3D_CONTROLS);
     RedrawMainViewFull();
 }

@@ -14,6 +14,7 @@
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
 #include "tin/HoleText.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
@@ -81,7 +82,8 @@ void CMainFrame::OnOutlineSave()
 
 void CMainFrame::OnUpdateOutlineSave(CCmdUI* ui) { ui->Enable(g_RndValid && OutlineCount() >= OUTLINE_SAVE_MIN_POINTS); }
 
-// A file that cannot be opened is reported and leaves the outline as it was.
+// A file that cannot be opened or read whole is reported and leaves the outline
+// as it was.
 void CMainFrame::OnOutlineRead()
 {
     if (OutlineCount() >= OUTLINE_READ_ASK_FROM &&
@@ -95,12 +97,13 @@ void CMainFrame::OnOutlineRead()
         ShowOpenFailed(path);
         return;
     }
-    ClearOutline();
-    ResetSelection();
-    g_DataModified = -1;
-    ClearPickedPoints();
-    ReadBndText(fp, path);
-    ResetViewToExtents();
+    const bool read = ReadBndText(fp, path, [] {
+        ClearOutline();
+        ResetSelection();
+        MarkModified(DATA_PART_OUTLINE);
+        ClearPickedPoints();
+    });
+    if (read) ResetViewToExtents();
 }
 
 void CMainFrame::OnUpdateOutlineRead(CCmdUI* ui) { ui->Enable(g_RndValid != 0); }
@@ -115,9 +118,9 @@ void CMainFrame::OnHoleRead()
         return;
     }
     ClearPointSelection();
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
     ClearPickedPoints();
-    if (ReadHoleText(fp)) RedrawMainViewFull();
+    if (ReadHoleText(fp, path)) RedrawMainViewFull();
 }
 
 void CMainFrame::OnHoleSave()

@@ -10,6 +10,7 @@
 #include "app/PickLists.h"
 #include "app/StoreEdits.h"
 #include "points/BlockDelete.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 void CMainFrame::OnDeleteUnusedPoints()
@@ -18,7 +19,7 @@ void CMainFrame::OnDeleteUnusedPoints()
     CloseModelessWindows();
     ResetSelection();
     DeleteUnusedPoints();
-    g_DataModified = 1;
+    MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN, 1);
     if (g_MainView) RedrawMainViewFull();
 }
 

@@ -17,6 +17,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "exchange/RouteDataLoad.h"
 #include "frame/CommandPatterns.h"
 #include "modes/ModeFactory.h"
@@ -78,7 +79,8 @@ void CMainFrame::OnRouteRead()
                        LoadStringOrEmpty(IDS_ALG_XML_FILTER));
     const CString title = CString(LoadStringOrEmpty(IDS_ALG_TITLE)) + LANDXML_NOTE;
     dlg.m_ofn.lpstrTitle = title;
-    if (dlg.DoModal() == IDOK) {
+    // The alignment set read replaces the one held: its unsaved changes are asked about first.
+    if (dlg.DoModal() == IDOK && (!g_MainDoc || g_MainDoc->SaveModifiedParts(DATA_PARTS_ALIGNMENT_SET))) {
         const CString path = dlg.GetPathName();
         if (IsXml(path)) ReadRouteDataFile(this, path, 1);
         else if (g_MainDoc) g_MainDoc->OnOpenDocument(path);

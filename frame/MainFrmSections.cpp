@@ -30,6 +30,7 @@
 #include "sections/SectionSiblings.h"
 #include "sections/SectionState.h"
 #include "platform/fs/Path.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
@@ -117,7 +118,7 @@ void CMainFrame::OnContourSections()
     options.m_HideFlag = 1;
     if (options.DoModal() == 0) return;
     const int answer = CalcJodnFromContours(JODN_CONTOURS);
-    g_DataModified = -1;
+    MarkModified(DATA_PART_SECTIONS);
     if (answer != IDYES) return;
     if (g_View3D == 1) {
         g_ShowSections = -1;

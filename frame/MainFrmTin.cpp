@@ -17,6 +17,7 @@
 #include "tin/TinHoles.h"
 #include "tin/TinMerge.h"
 #include "tin/TinReports.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
@@ -135,7 +136,7 @@ void CMainFrame::OnOutlineClear()
         return;
     ClearOutline();
     ResetSelection();
-    g_DataModified = -1;
+    MarkModified(DATA_PART_OUTLINE);
     ClearPickedPoints();
     RedrawView();
 }

@@ -106,7 +106,7 @@ void CMainFrame::OnTunnelPortals()
     dialog.m_ofn.lpstrInitialDir = g_WorkFolder;
     if (dialog.DoModal() != IDOK) return;
     const CString path = dialog.GetPathName();
-    if (FILE* fp = kfopen(path, "rt")) GetTunnelOpeningPoints(fp);
+    if (FILE* fp = kfopen(path, "rt")) GetTunnelOpeningPoints(fp, path);
     RepaintMainView();
 }
 

@@ -9,6 +9,7 @@
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "background/BackImage.h"
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
@@ -96,22 +97,22 @@ void CMainFrame::OnXySwap()
 
     // A box counts only while it was offered.
     const auto chosen = [](int32_t state) { return Ticked(state) && (state & XY_BOX_ENABLED); };
-    bool swapped = false;
+    uint32_t swapped = 0;
     if (chosen(dialog.m_Random)) {
         SwapPoints();
-        swapped = true;
+        swapped |= DATA_PART_POINTS;
     }
     if (chosen(dialog.m_Route)) {
         SwapAlignment();
-        swapped = true;
+        swapped |= DATA_PARTS_ALIGNMENT_SET;
     }
     if (chosen(dialog.m_Dxf)) {
         SwapDrawing();
-        swapped = true;
+        swapped |= DATA_PART_DRAWINGS;
     }
     if (!swapped) return;
 
-    g_DataModified = -1;
+    MarkModified(swapped);
     // What was computed from the old coordinates no longer fits.
     if (g_MainImage.source != 0) ClearBackgroundImage();
     char dataPath[MAX_PATH];

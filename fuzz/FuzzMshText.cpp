@@ -9,14 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    stMeshHeader base;
-    base.pitchL = base.pitchW = 10.0;
-    base.elevValid = 1;
-    base.cols = base.rows = 3;
-
     stMshRead msh;
-    if (ReadMshText(text, base, &msh).Sound() && msh.header.h.elevValid != 0) {
-        const stMeshHeader& h = msh.header.h;
+    if (ReadMshText(text, &msh).Sound() && msh.header.elevValid != 0) {
+        const stMeshHeader& h = msh.header;
         if (static_cast<int64_t>(msh.nodes.size()) != int64_t{h.cols} * h.rows) std::abort();
         for (const stMeshNodeRead& n : msh.nodes)
             if (n.cell.Col < 1 || n.cell.Col > h.cols || n.cell.Row < 1 || n.cell.Row > h.rows) std::abort();
@@ -25,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<stMeshAreaPt> area;
     if (ReadMboText(text, &area).Sound() && area.size() > MESH_AREA_MAX_POINTS) std::abort();
     stMvoRead mvo;
-    if (ReadMvoText(text, base, &mvo).Sound() && mvo.plans.size() > MESH_PLAN_LIST_SIZE) std::abort();
+    if (ReadMvoText(text, &mvo).Sound() && mvo.plans.size() > MESH_PLAN_LIST_SIZE) std::abort();
     return 0;
 }

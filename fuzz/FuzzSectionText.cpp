@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const stOdnSectionIn& s : sections)
             if (s.left.size() > ODN_SIDE_POINT_LIMIT || s.right.size() > ODN_SIDE_POINT_LIMIT) std::abort();
     std::vector<stProfilePoint> points;
-    bool cut = false;
-    ParseJdnCross(text, &points, &cut, &why);
+    ParseJdnCross(text, &points, &why);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -65,6 +66,17 @@ void ShowPathMessage(const char* format, const char* path, UINT type = MB_OK)
 
 void ShowCalcNoMemory() { AfxMessageBox(LoadStringOrEmpty(IDS_CALC_NO_MEMORY), MB_OK | MB_ICONERROR); }
 
+constexpr char LIST_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 255 バイトまで）。";
+static_assert(HEIGHT_CALC_LINE_BYTES == 255, "the text above names the limit");
+
+// True when [from, to) holds anything but blanks and tabs.
+bool IsFieldText(const char* from, const char* to)
+{
+    for (const char* c = from; c < to; ++c)
+        if (*c != ' ' && *c != '\t') return true;
+    return false;
+}
+
 // Copies the name bytes of [from, to) without blanks, double quotes and line
 // feeds, at most HEIGHT_CALC_NAME_BYTES of them.
 void CleanName(const char* from, const char* to, char* name)
@@ -75,14 +87,6 @@ void CleanName(const char* from, const char* to, char* name)
         name[n++] = *c;
     }
     name[n] = '\0';
-}
-
-// The number in columns [from, to) of a line of length bytes; 0 when the line
-// ends before from.
-double ColumnNumber(const char* line, size_t length, int from, int to)
-{
-    if (length <= static_cast<size_t>(from)) return 0.0;
-    return ParseDoubleSpan(line + from, line + std::min(length, static_cast<size_t>(to)));
 }
 
 // Resizes v to n records; false when the memory cannot be had (v unchanged).
@@ -212,28 +216,42 @@ stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref)
 
 // ---- Coordinate list ----------------------------------------------------------------
 
-void ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHeightCalcPoint* p)
+eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHeightCalcPoint* p, int* field)
 {
     std::memset(p, 0, sizeof(*p));
-    length = std::min(length, static_cast<size_t>(HEIGHT_CALC_LINE_BYTES));
+    *field = 0;
+    eNumberFault fault = NUMBER_OK;
     if (rnd) {
         CleanName(line, line + std::min(length, static_cast<size_t>(HEIGHT_CALC_NAME_END)), p->name);
-        p->X = ColumnNumber(line, length, HEIGHT_CALC_X_COL, HEIGHT_CALC_X_END);
-        p->Y = ColumnNumber(line, length, HEIGHT_CALC_Y_COL, HEIGHT_CALC_Y_END);
-        p->Z = ColumnNumber(line, length, HEIGHT_CALC_Z_COL, HEIGHT_CALC_Z_END);
-        return;
+        double xyz[3];
+        fault = ReadRndCoordinates(line, length, xyz, field);
+        if (fault != NUMBER_OK) return fault;
+        p->X = xyz[0];
+        p->Y = xyz[1];
+        p->Z = xyz[2];
+        return NUMBER_OK;
     }
+    // X, Y and the name; a further field holding anything is no place of the layout.
     const char* end = line + length;
-    const char* field = line;
-    for (int k = 0; k < 3 && field <= end; ++k) {
-        const char* comma = static_cast<const char*>(std::memchr(field, ',', static_cast<size_t>(end - field)));
+    const char* at = line;
+    for (int k = 0; k < 4; ++k) {
+        const auto* comma =
+            at ? static_cast<const char*>(std::memchr(at, ',', static_cast<size_t>(end - at))) : nullptr;
         const char* stop = comma ? comma : end;
-        if (k == 0) p->X = ParseDoubleSpan(field, stop);
-        if (k == 1) p->Y = ParseDoubleSpan(field, stop);
-        if (k == 2) CleanName(field, stop, p->name);
-        if (!comma) break;
-        field = comma + 1;
+        if (k < 2) {
+            fault = at ? ReadNumberField(at, stop, k == 0 ? &p->X : &p->Y) : NUMBER_EMPTY;
+        } else if (k == 2 && at) {
+            CleanName(at, stop, p->name);
+        } else if (k == 3 && at && IsFieldText(at, stop)) {
+            fault = NUMBER_NOT_NUMBER;
+        }
+        if (fault != NUMBER_OK) {
+            *field = k + 1;
+            return fault;
+        }
+        at = comma ? comma + 1 : nullptr;
     }
+    return NUMBER_OK;
 }
 
 bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out, stFileCheck* check,
@@ -244,14 +262,23 @@ bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out
     CLineReader reader(fp);
     const char* line;
     size_t length;
-    int64_t lineNumber = 0;
     uint64_t done = 0;
     try {
         while (reader.Next(&line, &length)) {
             done += length + 1;
-            if (rnd && ++lineNumber <= RND_HEADER_LINES) continue;
+            if (rnd && reader.LineNumber() <= RND_HEADER_LINES) continue;
+            if (IsBlankLine(line, length)) continue;
+            if (length > static_cast<size_t>(HEIGHT_CALC_LINE_BYTES)) {
+                *check = {FILE_LINE_TOO_LONG, reader.LineNumber(), LIST_LINE_TOO_LONG_TEXT};
+                break;
+            }
             stHeightCalcPoint p;
-            ParseHeightCalcLine(line, length, rnd, &p);
+            int field = 0;
+            const eNumberFault fault = ParseHeightCalcLine(line, length, rnd, &p, &field);
+            if (fault != NUMBER_OK) {
+                *check = NumberDamage(reader.LineNumber(), fault);
+                break;
+            }
             out->push_back(p);
             progress.Step(done);
         }
@@ -261,10 +288,9 @@ bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out
         check->damage = FILE_BAD_COUNT;
         return false;
     }
-    if (reader.Failed() || reader.TooLong()) {
+    if (check->Sound()) *check = reader.EndDamage();
+    if (!check->Sound()) {
         out->clear();
-        check->damage = reader.TooLong() ? FILE_LINE_TOO_LONG : FILE_READ_ERROR;
-        check->record = reader.LineNumber();
         return false;
     }
     return true;
@@ -555,7 +581,7 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
         }
         WriteRndEndRecord(g_RndPoints, g_RndCount);
         if (count > 0) {
-            g_DataModified = -1;
+            MarkModified(DATA_PART_POINTS);
             g_RndValid = 1;
         }
     }

@@ -35,18 +35,14 @@ static_assert(sizeof(stHeightCalcPoint) == 40);
 
 constexpr int HEIGHT_CALC_NAME_BYTES = 11;        // bytes of a name kept on reading
 constexpr int HEIGHT_CALC_OUT_NAME_BYTES = 10;    // bytes of the blank-padded name written
-constexpr int HEIGHT_CALC_LINE_BYTES = 255;       // bytes of an input line read
+constexpr int HEIGHT_CALC_LINE_BYTES = 255;       // bytes of the longest input line
 constexpr int HEIGHT_CALC_RND_POINT_BYTES = 62;   // assumed bytes a reference point line takes
 constexpr int HEIGHT_CALC_REF_SLACK = 16;         // reference points allowed beyond that estimate
 constexpr int HEIGHT_CALC_MIN_POINTS = 3;
 constexpr int HEIGHT_CALC_MIN_LINES = 3;
 
-// Input ".rnd" columns: the name 0-7, X from 10, Y from 26, Z from 42, each field
-// ending where the next column group begins.
+// Input ".rnd" columns: the name 0-7; X, Y and Z in the fields of a point file.
 constexpr int HEIGHT_CALC_NAME_END = 8;
-constexpr int HEIGHT_CALC_X_COL = 10, HEIGHT_CALC_X_END = 24;
-constexpr int HEIGHT_CALC_Y_COL = 26, HEIGHT_CALC_Y_END = 40;
-constexpr int HEIGHT_CALC_Z_COL = 42, HEIGHT_CALC_Z_END = 52;
 
 // ---- Reference terrain ------------------------------------------------------------
 
@@ -83,17 +79,20 @@ stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref)
 
 // ---- Coordinate list ----------------------------------------------------------------
 
-// One input line (without its end) into p (cleared first); lines longer than
-// HEIGHT_CALC_LINE_BYTES are read as their first bytes. rnd: fixed columns, a
-// missing or blank field reads 0. Text: X, Y, name separated by commas; missing
-// fields are 0 and blank, Z is 0, further fields are ignored. Blanks, double
-// quotes and line feeds leave the name; only its first HEIGHT_CALC_NAME_BYTES stay.
-void ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHeightCalcPoint* p);
+// One input line (without its end) into p (cleared first). rnd: the columns of
+// a point file, X and Y read as the point reader reads them, a blank or missing
+// Z is 0. Text: X, Y and a name separated by commas; X and Y must be whole
+// numbers, the name may be missing (blank), a fourth field may only be blank; Z
+// is 0. Blanks, double quotes and line feeds leave the name; only its first
+// HEIGHT_CALC_NAME_BYTES stay. NUMBER_OK, or the fault of the first bad field
+// with *field its 1-based number.
+eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHeightCalcPoint* p, int* field);
 
 // Reads every coordinate of an open stream (after the five header lines of an
-// ".rnd"; every line is a coordinate, an empty one at (0, 0)) into out (replaced).
-// progress gets the bytes read. False with check set when the stream cannot be
-// read to its end or a line is longer than the readers allow; out is then empty.
+// ".rnd"; blank lines are passed over) into out (replaced). progress gets the
+// bytes read. False with check set, out empty, when the stream cannot be read
+// to its end, a line is longer than HEIGHT_CALC_LINE_BYTES or is no coordinate
+// (check names the line and the reason).
 bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out, stFileCheck* check,
                          const stFileProgress& progress = {});
 

@@ -3,6 +3,7 @@
 #include "alignment/RouteFiles.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
+#include "app/UnsavedParts.h"
 #include "app/TextHelpers.h"
 #include "mesh/MeshModel.h"
 #include "mesh/MeshText.h"
@@ -10,6 +11,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
@@ -34,7 +36,6 @@ constexpr UINT IDS_ORIGIN_DIFFERS = 5367;   // "メッシュ原点座標が一�
 constexpr UINT IDS_COUNTS_DIFFER = 5368;    // "メッシュ測点数が一致していません"
 constexpr UINT IDS_NO_ELEVATIONS = 5374;    // "メッシュ標高計算されていません"
 constexpr UINT IDS_ALREADY_READ = 5472;     // "既に読み込まれているメッシュデータを選択しました"
-constexpr UINT IDS_BAD_FORMAT = 5337;       // "ファイル形式に異常があります"
 constexpr UINT IDS_NO_VOLUMES = 5697;       // "土量計算されていません"
 constexpr UINT IDS_MVO_NO_ELEVATIONS = 5745; // "標高計算されていません"
 constexpr double PLAN_FIT_TOL = 0.01;       // origin, rotation and pitch of a plan mesh
@@ -93,10 +94,9 @@ stMeshHeader CurrentHeader()
     return h;
 }
 
-// The header's values as the mesh's; g_MeshValid once the row count came.
-void ApplyHeader(const stMeshHeaderRead& r)
+// The header's values as the mesh's.
+void ApplyHeader(const stMeshHeader& h)
 {
-    const stMeshHeader& h = r.h;
     g_MeshOriginX = h.originX;
     g_MeshOriginY = h.originY;
     g_MeshRotation = h.rotation;
@@ -107,7 +107,7 @@ void ApplyHeader(const stMeshHeaderRead& r)
     g_MeshElevValid = h.elevValid;
     g_MeshCols = h.cols;
     g_MeshRows = h.rows;
-    if (r.present[MESH_HEADER_VALUES - 1]) g_MeshValid = 1;
+    g_MeshValid = 1;
 }
 
 // The nodes of a grid read from a file: counts set, records cleared (Col and Row
@@ -188,20 +188,16 @@ void StorePlanLine(int32_t entry, const stMeshBlockRead& block)
 }
 
 // The message of the last failing fit check of a plan mesh, 0 when it fits.
-UINT PlanMeshMismatch(const stMeshHeaderRead& r)
+UINT PlanMeshMismatch(const stMeshHeader& h)
 {
-    const stMeshHeader& h = r.h;
-    const bool* p = r.present;
     UINT id = 0;
-    if (!p[7] || h.elevValid == 0) id = IDS_NO_ELEVATIONS;
-    if (!p[0] || !p[1] || std::fabs(h.originX - g_MeshOriginX) > PLAN_FIT_TOL ||
-        std::fabs(h.originY - g_MeshOriginY) > PLAN_FIT_TOL)
+    if (h.elevValid == 0) id = IDS_NO_ELEVATIONS;
+    if (std::fabs(h.originX - g_MeshOriginX) > PLAN_FIT_TOL || std::fabs(h.originY - g_MeshOriginY) > PLAN_FIT_TOL)
         id = IDS_ORIGIN_DIFFERS;
-    if (!p[2] || std::fabs(h.rotation - g_MeshRotation) > PLAN_FIT_TOL) id = IDS_ROTATION_DIFFERS;
-    if (!p[5] || !p[6] || std::fabs(h.pitchL - g_MeshPitchL) > PLAN_FIT_TOL ||
-        std::fabs(h.pitchW - g_MeshPitchW) > PLAN_FIT_TOL)
+    if (std::fabs(h.rotation - g_MeshRotation) > PLAN_FIT_TOL) id = IDS_ROTATION_DIFFERS;
+    if (std::fabs(h.pitchL - g_MeshPitchL) > PLAN_FIT_TOL || std::fabs(h.pitchW - g_MeshPitchW) > PLAN_FIT_TOL)
         id = IDS_PITCH_DIFFERS;
-    if (!p[8] || !p[9] || h.cols != g_MeshCols || h.rows != g_MeshRows) id = IDS_COUNTS_DIFFER;
+    if (h.cols != g_MeshCols || h.rows != g_MeshRows) id = IDS_COUNTS_DIFFER;
     return id;
 }
 
@@ -281,7 +277,7 @@ bool ReadMeshFile(const char* path)
     std::string text, companionText;
     if (!ReadText(path, MSH_FILE_MAX_BYTES, &text)) return false;
     stMshRead msh;
-    stFileCheck check = ReadMshText(text, CurrentHeader(), &msh);
+    stFileCheck check = ReadMshText(text, &msh);
     if (!check.Sound()) {
         ShowFileRefused(path, check);
         return false;
@@ -296,7 +292,7 @@ bool ReadMeshFile(const char* path)
         ShowFileRefused(companion, check);
         return false;
     }
-    const stMeshHeader& h = msh.header.h;
+    const stMeshHeader& h = msh.header;
     const int64_t records = h.elevValid ? MeshGridRecords(h.cols, h.rows) : 0;
     if (h.elevValid && !EnsureMeshCellRoom(records)) {
         AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
@@ -330,8 +326,8 @@ bool ReadPlanMeshFile(const char* path)
     std::string text;
     if (!ReadText(path, MSH_FILE_MAX_BYTES, &text)) return false;
     // The header first: a file of another grid is named as such, whatever its nodes.
-    stMeshHeaderRead header;
-    stFileCheck check = ReadMeshHeader(SplitTextLines(text), CurrentHeader(), &header);
+    stMeshHeader header;
+    stFileCheck check = ReadMeshHeader(SplitTextLines(text), &header);
     if (!check.Sound()) {
         ShowFileRefused(path, check);
         return false;
@@ -344,7 +340,7 @@ bool ReadPlanMeshFile(const char* path)
         return false;
     }
     stMshRead msh;
-    if (!(check = ReadMshText(text, CurrentHeader(), &msh)).Sound()) {
+    if (!(check = ReadMshText(text, &msh)).Sound()) {
         ShowFileRefused(path, check);
         return false;
     }
@@ -376,12 +372,12 @@ int32_t ReadMvoStream(const char* path, FILE* fp)
     std::fclose(fp);
     if (!read) return 0;
     stMvoRead mvo;
-    const stFileCheck check = ReadMvoText(text, CurrentHeader(), &mvo);
+    const stFileCheck check = ReadMvoText(text, &mvo);
     if (!check.Sound()) {
         ShowFileRefused(path, check);
         return 0;
     }
-    const stMeshHeader& h = mvo.header.h;
+    const stMeshHeader& h = mvo.header;
     const int64_t records = h.elevValid ? MeshGridRecords(h.cols, h.rows) : 0;
     if (h.elevValid && !EnsureMeshCellRoom(records)) {
         AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
@@ -396,7 +392,6 @@ int32_t ReadMvoStream(const char* path, FILE* fp)
     } else {
         StoreNodes(mvo.nodes, records, true);
         g_MeshCellCount = g_MeshCols * g_MeshRows;
-        if (mvo.shortLine) AfxMessageBox(LoadStringOrEmpty(IDS_BAD_FORMAT), MB_OK);
         g_MeshOutlineCount = 0;
         if (mvo.hasOutline) StoreOutline(mvo.outline);
         for (stMeshPlanEntry& e : g_MeshPlanList) e.First = e.Last = 0;
@@ -423,16 +418,19 @@ int32_t OpenMeshFileDialog()
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MESH_OPEN_TITLE);
     if (dlg.DoModal() != IDOK) return 0;
     const bool read = ReadMeshFile(dlg.GetPathName());
+    if (read) MarkUnmodified(DATA_PART_MESH);
     RedrawAfterRead();
     return read ? 1 : 0;
 }
 
-void SaveMeshFileDialog()
+bool SaveMeshFileDialog()
 {
     CKEZFileDialog dlg(FALSE, "MSH", g_MeshFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        LoadStringOrEmpty(IDS_MESH_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MESH_SAVE_TITLE);
-    if (dlg.DoModal() == IDOK) WriteMeshFile(dlg.GetPathName());
+    if (dlg.DoModal() != IDOK || !WriteMeshFile(dlg.GetPathName())) return false;
+    MarkUnmodified(DATA_PART_MESH);
+    return true;
 }
 
 void OpenPlanMeshFileDialog()

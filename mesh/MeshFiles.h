@@ -46,8 +46,9 @@ int32_t ReadMvoStream(const char* path, FILE* fp);
 // The open dialog of mesh files, then ReadMeshFile and a view fitted to the data;
 // 1 when a file was chosen and read, 0 when cancelled or refused.
 int32_t OpenMeshFileDialog();
-// The save dialog of mesh files (starting with g_MeshFileName), then WriteMeshFile.
-void SaveMeshFileDialog();
+// The save dialog of mesh files (starting with g_MeshFileName), then WriteMeshFile;
+// true when the file was written.
+bool SaveMeshFileDialog();
 // The open dialog of plan mesh files, then ReadPlanMeshFile and a redraw.
 void OpenPlanMeshFileDialog();
 // Says "土量計算されていません" unless the volumes exist; else the save dialog of

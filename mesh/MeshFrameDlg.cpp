@@ -6,7 +6,9 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "mesh/MeshModel.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +21,7 @@ namespace {
 // The number in a field; text that is no number (or no finite one) gives 0.
 double FieldNumber(const CString& text)
 {
-    const double v = std::strtod(text, nullptr);
+    const double v = TypedNumber(text);
     return std::isfinite(v) ? v : 0.0;
 }
 
@@ -141,6 +143,7 @@ void CMeshSet::OnLeave(UINT id)
     default:
         return;
     }
+    MarkModified(DATA_PART_MESH);
     ShowAll();
 }
 

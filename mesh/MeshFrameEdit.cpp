@@ -2,6 +2,7 @@
 
 #include "MeshModel.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 
 #include <cmath>
 #include <numbers>
@@ -81,6 +82,7 @@ void UpdateMeshFrameAt(int handle, int commit, double cursorX, double cursorY)
         g_MeshOriginX = f.X, g_MeshOriginY = f.Y;
         g_MeshLength = f.L, g_MeshWidth = f.W;
         g_MeshRotation = f.theta * 180.0 / std::numbers::pi;
+        MarkModified(DATA_PART_MESH);
     }
     ComputeHandles(f);
 }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -24,8 +23,18 @@ void AppendFormat(std::string& out, const char* format, double value)
     }
 }
 
-// The fields of a line split on separator (empty fields kept), double-byte
-// characters scanned whole.
+constexpr char TOO_FEW_HEADER_TEXT[] = "見出しの値が足りません。";
+constexpr char TOO_MANY_VALUES_TEXT[] = "値が多すぎます。";
+constexpr char TOO_MANY_PLACES_TEXT[] = "メッシュの点数が多すぎます。";
+constexpr char LINES_MISSING_TEXT[] = "標高の行が足りません。";
+constexpr char MARKS_AND_BLANKS[] = "CcFfNnWwHh \t";   // the letters that name a place, and blanks
+constexpr double W_MARK_VALUE = 9999.0;              // the value that stands for elevation 0 named "_W"
+constexpr double W_MARK_TOL = 0.001;
+
+// The fields of a line split on separator. Tabs and commas separate one field
+// each (empty fields kept); blanks in a run count as one, and blanks at either
+// end of the line separate nothing, so that columns aligned by hand keep their
+// places. Double-byte characters are scanned whole.
 std::vector<std::string> SplitFields(const std::string& line, char separator)
 {
     std::vector<std::string> fields;
@@ -33,23 +42,47 @@ std::vector<std::string> SplitFields(const std::string& line, char separator)
     text.push_back('\0');
     const char delimiters[2] = {separator, '\0'};
     for (char* token = NextMbcsToken(text.data(), delimiters); token; token = NextMbcsToken(nullptr, delimiters))
-        fields.emplace_back(token);
+        if (separator != ' ' || *token) fields.emplace_back(token);
     return fields;
 }
 
-void ReadValue(const std::string& field, stMeshTextPoint* p)
+// Only blanks and tabs.
+bool IsBlankField(const std::string& field) { return field.find_first_not_of(" \t") == std::string::npos; }
+
+// A value field: "*" anywhere makes the place missing; mark letters before or
+// after the number name it (the last of the order C F N W H winning); 9999 is
+// 0 named "_W"; a field of marks alone or of nothing is missing. What is left
+// between the marks must be one whole number. NUMBER_OK, or why the field is
+// no value.
+eNumberFault ReadValue(const std::string& field, stMeshTextPoint* p)
 {
-    p->missing = field.empty() || field.find('*') != std::string::npos;
-    p->z = std::atof(field.c_str());
     p->name[0] = '\0';
-    if (std::fabs(p->z - 9999.0) <= 0.001) {
-        p->z = 0.0;
-        std::strcpy(p->name, "_W");
-    }
+    p->z = 0.0;
+    p->missing = true;
+    if (field.find('*') != std::string::npos) return NUMBER_OK;
     for (const char* mark : {"Cc_C", "Ff_F", "Nn_N", "Ww_W", "Hh_H"})
         if (field.find(mark[0]) != std::string::npos || field.find(mark[1]) != std::string::npos)
             std::strcpy(p->name, mark + 2);
-    if (p->missing) p->z = 0.0;
+    const size_t b = field.find_first_not_of(MARKS_AND_BLANKS);
+    if (b == std::string::npos) return NUMBER_OK;
+    const size_t e = field.find_last_not_of(MARKS_AND_BLANKS) + 1;
+    double z = 0.0;
+    // A field that is no number is named by what it is as a whole ("nan" is no
+    // number, not "a" between two N marks).
+    if (ReadNumberField(field.data() + b, field.data() + e, &z) != NUMBER_OK)
+        return ReadNumberField(field.data(), field.data() + field.size(), &z);
+    p->missing = false;
+    p->z = z;
+    if (std::fabs(z - W_MARK_VALUE) <= W_MARK_TOL) {
+        p->z = 0.0;
+        std::strcpy(p->name, "_W");
+    }
+    return NUMBER_OK;
+}
+
+stFileCheck Refuse(eFileDamage damage, size_t lineIndex, const char* detail)
+{
+    return {damage, static_cast<int64_t>(lineIndex) + 1, detail};
 }
 
 }   // namespace
@@ -92,9 +125,12 @@ std::string MeshGridClipboardText(const stMeshGridHeader& h, const stMeshCell* c
     return out;
 }
 
-int ParseMeshText(std::string_view text, stMeshTextGrid* out, std::string* reason)
+int ParseMeshText(std::string_view text, stMeshTextGrid* out, stFileCheck* why)
 {
     *out = {};
+    stFileCheck ignored;
+    if (!why) why = &ignored;
+    *why = {};
     std::vector<std::string> lines;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -110,29 +146,38 @@ int ParseMeshText(std::string_view text, stMeshTextGrid* out, std::string* reaso
     const char separator =
         first.find(' ') != std::string::npos ? ' ' : (first.find('\t') != std::string::npos ? '\t' : ',');
     const std::vector<std::string> fields = SplitFields(first, separator);
-    double v[7] = {};
-    for (size_t k = 0; k < 7 && k < fields.size(); ++k) {
+    if (fields.size() < MESH_TEXT_HEADER_FIELDS) {
+        *why = Refuse(FILE_TRUNCATED, 0, TOO_FEW_HEADER_TEXT);
+        return MESH_TEXT_DAMAGED;
+    }
+    double v[MESH_TEXT_HEADER_FIELDS] = {};
+    for (size_t k = 0; k < fields.size(); ++k) {
+        if (k >= MESH_TEXT_HEADER_FIELDS) {
+            if (IsBlankField(fields[k])) continue;
+            *why = Refuse(FILE_BAD_VALUE, 0, TOO_MANY_VALUES_TEXT);
+            return MESH_TEXT_DAMAGED;
+        }
+        // "key=value": the text after the first '='.
         const size_t eq = fields[k].find('=');
-        v[k] = std::atof((eq == std::string::npos ? fields[k] : fields[k].substr(eq + 1)).c_str());
+        const std::string value = eq == std::string::npos ? fields[k] : fields[k].substr(eq + 1);
+        const eNumberFault fault = ReadNumberField(value.data(), value.data() + value.size(), &v[k]);
+        if (fault != NUMBER_OK) {
+            *why = NumberDamage(1, fault);
+            return MESH_TEXT_DAMAGED;
+        }
     }
     stMeshGridHeader& h = out->header;
     h = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
     if (!(h.length > 0.0) || !(h.width > 0.0) || !(h.pitchL > 0.0) || !(h.pitchW > 0.0)) return MESH_TEXT_BAD_FRAME;
-    for (double x : v) {
-        if (!std::isfinite(x)) {
-            if (reason) *reason = "ヘッダーの値が数値ではありません。";
-            return MESH_TEXT_DAMAGED;
-        }
-    }
     const double rows = std::floor(h.width / h.pitchW) + 1.0, cols = std::floor(h.length / h.pitchL) + 1.0;
     if (rows * cols > static_cast<double>(MESH_TEXT_MAX_PLACES)) {
-        if (reason) *reason = "メッシュの点数が多すぎます。";
+        *why = Refuse(FILE_BAD_COUNT, 0, TOO_MANY_PLACES_TEXT);
         return MESH_TEXT_DAMAGED;
     }
     out->lines = static_cast<int32_t>(rows);
     out->values = static_cast<int32_t>(cols);
     if (static_cast<int64_t>(lines.size()) - 1 < out->lines) {
-        if (reason) *reason = "標高の行が足りません。";
+        *why = Refuse(FILE_TRUNCATED, lines.size() - 1, LINES_MISSING_TEXT);
         return MESH_TEXT_DAMAGED;
     }
     const stMeshAxes axes = MeshAxesOf(h.originX, h.originY, h.rotation);
@@ -141,14 +186,23 @@ int ParseMeshText(std::string_view text, stMeshTextGrid* out, std::string* reaso
     for (int32_t j = 1; j <= out->lines; ++j) {
         const std::string& line = lines[static_cast<size_t>(j)];
         std::vector<std::string> values;
-        if (line.size() > 1) values = SplitFields(line, separator);
+        if (!IsBlankField(line)) values = SplitFields(line, separator);
+        for (size_t k = static_cast<size_t>(out->values); k < values.size(); ++k) {
+            if (IsBlankField(values[k])) continue;
+            *why = Refuse(FILE_BAD_VALUE, static_cast<size_t>(j), TOO_MANY_VALUES_TEXT);
+            return MESH_TEXT_DAMAGED;
+        }
         for (int32_t i = 1; i <= out->values; ++i) {
             stMeshTextPoint& p = out->points[index++];
             MeshFramePoint(axes, (j - 1) * h.pitchW, (i - 1) * h.pitchL, &p.x, &p.y);
-            if (static_cast<size_t>(i) <= values.size())
-                ReadValue(values[static_cast<size_t>(i - 1)], &p);
-            else
-                p.missing = true;
+            p.missing = true;
+            if (static_cast<size_t>(i) <= values.size()) {
+                const eNumberFault fault = ReadValue(values[static_cast<size_t>(i - 1)], &p);
+                if (fault != NUMBER_OK) {
+                    *why = NumberDamage(j + 1, fault);
+                    return MESH_TEXT_DAMAGED;
+                }
+            }
             if (p.missing) continue;
             if (!out->anyValue || p.z < out->lowest) out->lowest = p.z;
             if (!out->anyValue || p.z > out->highest) out->highest = p.z;

@@ -4,6 +4,7 @@
 // split along the diagonals from each place to the next place of the next line.
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "mesh/MeshModel.h"
 
 #include <cstdint>
@@ -41,20 +42,24 @@ struct stMeshTextGrid {
 };
 
 constexpr int MESH_TEXT_OK = 0;
-constexpr int MESH_TEXT_BAD_FRAME = -1;   // an extent or pitch not above 0 (or no number)
-constexpr int MESH_TEXT_DAMAGED = -2;     // reason says why: too large, lines missing
+constexpr int MESH_TEXT_BAD_FRAME = -1;   // an extent or pitch not above 0
+constexpr int MESH_TEXT_DAMAGED = -2;     // why names the line and what is wrong
+constexpr size_t MESH_TEXT_HEADER_FIELDS = 7;
 
 // Reads a mesh text. Line 1: seven header fields (X, Y, rotation, L, W, pitch L,
 // pitch W; "key=value" takes the text after the first "="), separated by a blank
 // when the line holds one, else a tab when it holds one, else a comma; that
-// separator splits every line. Then R = int(W / pitch W) + 1 lines of K = int(L /
+// separator splits every line (a tab or a comma separates one field each, blanks
+// in a run count as one). Then R = int(W / pitch W) + 1 lines of K = int(L /
 // pitch L) + 1 values; value i of line j lies at u = (j - 1) pitch W, v = (i - 1)
-// pitch L. A value is its leading number; "*" or an empty value is missing; 9999
-// is 0 named "_W"; the letters C F N W H (either case) name it, the last of that
-// order winning. A line of at most one character, and values beyond the end of a
-// line, are missing. Lines of any length are read whole. Fewer than R lines, or a
-// grid too large for the point and line arrays, is refused.
-int ParseMeshText(std::string_view text, stMeshTextGrid* out, std::string* reason);
+// pitch L. A value is one whole number, with mark letters before or after it;
+// "*" anywhere, an empty value or marks alone are missing; 9999 is 0 named "_W";
+// the letters C F N W H (either case) name it, the last of that order winning. A
+// blank line, and values beyond the end of a line, are missing; values beyond
+// the K-th must be blank. Lines of any length are read whole. A header field or
+// a value that is no number, a line with too many values, fewer than R lines or
+// a grid too large for the point and line arrays is refused.
+int ParseMeshText(std::string_view text, stMeshTextGrid* out, stFileCheck* why);
 
 // Missing places get the lowest (rule 1) or highest (rule 2) value read, the given
 // elevation (rule 3), else 0; with no value at all rules 1 and 2 give 0.

@@ -18,7 +18,7 @@
 constexpr int MESH_CELL_BYTES = 128;        // record size of g_MeshCellsMem and g_MeshOdnMem
 constexpr int MESH_OUTLINE_BYTES = 72;      // record size of the two outline arrays
 constexpr int MESH_PLAN_LIST_SIZE = 1000;   // entries of g_MeshPlanList (1-based)
-constexpr int MESH_NAME_BYTES = 260;
+constexpr int MESH_NAME_BYTES = MAX_PATH;   // a path: no file stores it
 constexpr int MESH_AREA_MAX_POINTS = 31;    // room of the calculation area polygon
 constexpr double MESH_START_PITCH = 20.0;
 constexpr double MESH_STAGGER_FACTOR = 0.86602540378443864676;   // sqrt(0.75): staggered column spacing

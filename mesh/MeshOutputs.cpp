@@ -5,6 +5,7 @@
 #include "app/DocFileShared.h"
 #include "app/Geodesy.h"
 #include "app/PlaneGeometry.h"
+#include "app/TextHelpers.h"
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshLattice.h"
 #include "platform/kernel/Clock.h"
@@ -274,9 +275,7 @@ bool CLatticeWriter::Pass(int pass, double missingZ)
             }
             double z = 0.0;
             if (covered && FindFrameTriangleZ(m_cells.data(), m_list.data(), m_flags.data(), x, y, &z) != 0) {
-                char printed[64];
-                std::snprintf(printed, sizeof(printed), "%.3f", z);
-                z = std::strtod(printed, nullptr);
+                z = RoundAsPrinted(z, 3);   // the value its "%.3f" text reads back as
                 m_lowest = m_written == 0 ? z : std::min(m_lowest, z);
                 m_highest = m_written == 0 ? z : std::max(m_highest, z);
                 WriteLine(x, y, z, 0);

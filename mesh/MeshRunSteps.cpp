@@ -2,6 +2,7 @@
 
 #include "alignment/JdnInfo.h"
 #include "app/DataStore.h"
+#include "app/UnsavedParts.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshOutline.h"
 #include "mesh/MeshRun.h"
@@ -58,8 +59,12 @@ void FinishMeshRun(const stMeshRunEnd& end, CJdnInfoScope& info)
         if (!end.toPlan) g_MeshElevValid = 0;
         return;
     }
-    if (end.toPlan) g_MeshPlanValid = 1;
-    else g_MeshElevValid = 1;
+    if (end.toPlan) {
+        g_MeshPlanValid = 1;
+    } else {
+        g_MeshElevValid = 1;
+        MarkModified(DATA_PART_MESH);
+    }
     g_ShowMesh = -1;
     g_ShowMeshElev = 0;
     g_ShowMeshVolume = 0;

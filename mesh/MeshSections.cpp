@@ -17,6 +17,7 @@
 #include "sections/SectionCalcRun.h"
 #include "sections/SectionSiblings.h"
 #include "tin/TinHeight.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 #include <cmath>
@@ -60,6 +61,7 @@ void LayMeshAlignment(int32_t direction)
         g_OdnWidth[1] = 0.0;
     }
     g_IpCount = 2;
+    MarkModified(DATA_PART_ALIGNMENT);
     SetIp(&g_IpPoints[1], "BP", g_MeshOriginX, g_MeshOriginY);
     SetIp(&g_IpPoints[2], "EP", ex, ey);
     g_RsnStartChainage = 0.0;

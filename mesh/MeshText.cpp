@@ -6,14 +6,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-constexpr int NODE_VALUES_MSH = 6;
-constexpr int NODE_VALUES_MVO = 12;
-constexpr int OUTLINE_VALUES = 7;
-constexpr int LINE_VALUES_MAX = 16;
 constexpr int64_t NODE_SPARE_RECORDS = 64;   // the node array's records beyond count + count / 2
 
 void Appendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -30,24 +27,7 @@ void Appendf(std::string& text, const char* format, ...)
 bool Holds(std::string_view line, const char* key) { return line.find(key) != std::string_view::npos; }
 bool IsBlankText(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-// An integer value: truncated; false beyond 32 bits.
-bool ToInt(double v, int32_t* out)
-{
-    const double t = std::trunc(v);
-    if (!(t >= std::numeric_limits<int32_t>::min() && t <= std::numeric_limits<int32_t>::max())) return false;
-    *out = static_cast<int32_t>(t);
-    return true;
-}
-
-bool AllFinite(const double* v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
 constexpr char NO_HEADER_TEXT[] = "見出しの行（6 行目）の前でファイルが終わっています。";
-constexpr char NOT_A_NUMBER_TEXT[] = "数値でない値があります。";
 constexpr char TOO_FEW_VALUES_TEXT[] = "値が足りません。";
 constexpr char NEGATIVE_COUNT_TEXT[] = "列数・行数が負です。";
 constexpr char GRID_TOO_LARGE_TEXT[] = "列数×行数が扱える範囲を超えているか、1 未満です。";
@@ -57,74 +37,83 @@ constexpr char NODE_OUT_OF_RANGE_TEXT[] = "節点の列・行番号がメッシ�
 constexpr char NODE_TWICE_TEXT[] = "同じ節点の行が２度あります。";
 constexpr char NODES_MISSING_TEXT[] = "節点の行が列数×行数より少ないところでファイルが終わっています（途中で切れています）。";
 constexpr char BLOCK_COUNT_TEXT[] = "件数が負か、続く行の数を超えています。";
+constexpr char NO_BLOCK_COUNT_TEXT[] = "件数の行の前でファイルが終わっています（途中で切れています）。";
 constexpr char AREA_COUNT_TEXT[] = "点数が負か、31 点を超えているか、続く行の数を超えています。";
 constexpr char PLAN_COUNT_TEXT[] = "PLANLINE が 1000 件を超えています。";
+
+// The kinds of the fields of each line, one character a field: 'd' a finite
+// number, 'i' a 32-bit integer.
+constexpr char HEADER_FIELDS[] = "dddddddiii";
+constexpr char MSH_NODE_FIELDS[] = "dddiii";
+constexpr char MVO_NODE_FIELDS[] = "ddddddddiiii";
+constexpr char OUTLINE_FIELDS[] = "ddddiii";
+constexpr char COUNT_FIELD[] = "i";
+constexpr char AREA_POINT_FIELDS[] = "dd";
+constexpr int LINE_VALUES_MAX = 16;
 
 stFileCheck Bad(eFileDamage damage, size_t lineIndex, const char* detail)
 {
     return {damage, static_cast<int64_t>(lineIndex) + 1, detail};
 }
 
-// The values of line lineIndex, at least `least` of them: false with the refusal.
-bool LineValues(const std::vector<std::string_view>& lines, size_t lineIndex, double* values, int max, int least,
-                int* n, stFileCheck* why)
+// The fields of a line (of index lineIndex) by kinds (ReadCommaFields).
+bool LineFields(std::string_view line, size_t lineIndex, const char* kinds, double* values, stFileCheck* why)
 {
-    *why = {};
-    *n = MeshLineValues(lines[lineIndex], values, max);
-    if (*n < 0) *why = Bad(FILE_BAD_VALUE, lineIndex, NOT_A_NUMBER_TEXT);
-    else if (*n < least) *why = Bad(FILE_TRUNCATED, lineIndex, TOO_FEW_VALUES_TEXT);
+    *why = ReadCommaFields(line.data(), line.data() + line.size(), static_cast<int64_t>(lineIndex) + 1, kinds, values);
     return why->Sound();
 }
 
-// A count line at lines[at] (0 when the text ends there) with the records after
-// it; at moves past them. The count must be 0 or more and no more than the lines
-// that follow.
+// A count line at lines[at] with the records after it; at moves past them. The
+// count must be 0 or more and no more than the lines that follow.
 stFileCheck ReadBlock(const std::vector<std::string_view>& lines, size_t* at, stMeshBlockRead* block)
 {
-    int32_t n = 0;
+    if (*at >= lines.size()) return Bad(FILE_TRUNCATED, lines.size() - 1, NO_BLOCK_COUNT_TEXT);
     stFileCheck why;
-    if (*at < lines.size()) {
-        double v = 0;
-        int got = 0;
-        if (!LineValues(lines, *at, &v, 1, 1, &got, &why)) return why;
-        if (!ToInt(v, &n)) return Bad(FILE_BAD_VALUE, *at, NOT_A_NUMBER_TEXT);
-        if (n < 0 || static_cast<size_t>(n) > lines.size() - *at - 1) return Bad(FILE_BAD_COUNT, *at, BLOCK_COUNT_TEXT);
-        ++*at;
-    }
+    double v[LINE_VALUES_MAX];
+    if (!LineFields(lines[*at], *at, COUNT_FIELD, v, &why)) return why;
+    const auto n = static_cast<int32_t>(v[0]);
+    if (n < 0 || static_cast<size_t>(n) > lines.size() - *at - 1) return Bad(FILE_BAD_COUNT, *at, BLOCK_COUNT_TEXT);
+    ++*at;
     for (int32_t k = 0; k < n; ++k, ++*at) {
-        double v[OUTLINE_VALUES];
-        int got = 0;
-        if (!LineValues(lines, *at, v, OUTLINE_VALUES, OUTLINE_VALUES, &got, &why)) return why;
+        if (!LineFields(lines[*at], *at, OUTLINE_FIELDS, v, &why)) return why;
         stMeshOutlinePt p{};
-        if (!ToInt(v[4], &p.Col) || !ToInt(v[5], &p.Row) || !ToInt(v[6], &p.Kind))
-            return Bad(FILE_BAD_VALUE, *at, NOT_A_NUMBER_TEXT);
         p.X = v[0];
         p.Y = v[1];
         p.Z = p.PlanZ = v[2];
         p.Dist = v[3];
+        p.Col = static_cast<int32_t>(v[4]);
+        p.Row = static_cast<int32_t>(v[5]);
+        p.Kind = static_cast<int32_t>(v[6]);
         block->records.push_back(p);
     }
     return {};
 }
 
-// A node line's integers (Col, Row and the flags from first on) and index.
-bool ReadNodeInts(const double* v, int first, int flags, int32_t cols, stMeshNodeRead* n)
+// A node line's integers (Col, Row and the flags from first on) and its index.
+void ReadNodeInts(const double* v, int first, int flags, int32_t cols, stMeshNodeRead* n)
 {
-    int32_t ints[4] = {};
-    for (int i = 0; i < 2 + flags; ++i)
-        if (!ToInt(v[first + i], &ints[i])) return false;
-    n->cell.Col = ints[0];
-    n->cell.Row = ints[1];
-    n->cell.ZFlag = ints[2];
-    if (flags > 1) n->cell.PlanFlag = ints[3];
+    n->cell.Col = static_cast<int32_t>(v[first]);
+    n->cell.Row = static_cast<int32_t>(v[first + 1]);
+    n->cell.ZFlag = static_cast<int32_t>(v[first + 2]);
+    if (flags > 1) n->cell.PlanFlag = static_cast<int32_t>(v[first + 3]);
     n->index = n->cell.Col + (static_cast<int64_t>(n->cell.Row) - 1) * cols;
-    return AllFinite(v, first);
+}
+
+// A node's place checked against the grid and the nodes seen before it.
+stFileCheck CheckNodePlace(const stMeshNodeRead& n, int32_t cols, int32_t rows, size_t lineIndex,
+                           std::vector<bool>* seen)
+{
+    if (n.cell.Col < 1 || n.cell.Col > cols || n.cell.Row < 1 || n.cell.Row > rows)
+        return Bad(FILE_BAD_INDEX, lineIndex, NODE_OUT_OF_RANGE_TEXT);
+    if ((*seen)[static_cast<size_t>(n.index)]) return Bad(FILE_BAD_INDEX, lineIndex, NODE_TWICE_TEXT);
+    (*seen)[static_cast<size_t>(n.index)] = true;
+    return {};
 }
 
 // The grid's records with elevations, or a refusal of the header line.
-stFileCheck GridRecords(const stMeshHeaderRead& h, int64_t* records)
+stFileCheck GridRecords(const stMeshHeader& h, int64_t* records)
 {
-    *records = MeshGridRecords(h.h.cols, h.h.rows);
+    *records = MeshGridRecords(h.cols, h.rows);
     return *records < 0 ? Bad(FILE_BAD_COUNT, MESH_FILE_HEADER_LINES, GRID_TOO_LARGE_TEXT) : stFileCheck{};
 }
 
@@ -171,19 +160,6 @@ std::string MakeMboText(const stMeshAreaPt* points, int32_t count)
 
 // ---- Reading the texts --------------------------------------------------------------------
 
-int MeshLineValues(std::string_view line, double* values, int max)
-{
-    int n = 0;
-    size_t at = 0;
-    while (at <= line.size() && n < max) {
-        size_t end = line.find(',', at);
-        if (end == std::string_view::npos) end = line.size();
-        if (end > at && !ParseNumberField(line.data() + at, line.data() + end, &values[n++])) return -1;
-        at = end + 1;
-    }
-    return n;
-}
-
 int64_t MeshGridRecords(int32_t cols, int32_t rows)
 {
     if (cols < 1 || rows < 1) return -1;
@@ -191,58 +167,53 @@ int64_t MeshGridRecords(int32_t cols, int32_t rows)
     return records > std::numeric_limits<int32_t>::max() - NODE_SPARE_RECORDS ? -1 : records;
 }
 
-stFileCheck ReadMeshHeader(const std::vector<std::string_view>& lines, const stMeshHeader& base, stMeshHeaderRead* out)
+stFileCheck ReadMeshHeader(const std::vector<std::string_view>& lines, stMeshHeader* out)
 {
-    out->h = base;
-    std::fill(std::begin(out->present), std::end(out->present), false);
     if (lines.size() <= MESH_FILE_HEADER_LINES)
         return {FILE_TRUNCATED, static_cast<int64_t>(lines.size()), NO_HEADER_TEXT};
-    double v[MESH_HEADER_VALUES];
-    const int n = MeshLineValues(lines[MESH_FILE_HEADER_LINES], v, MESH_HEADER_VALUES);
-    if (n < 0) return Bad(FILE_BAD_VALUE, MESH_FILE_HEADER_LINES, NOT_A_NUMBER_TEXT);
-    double* doubles[7] = {&out->h.originX, &out->h.originY, &out->h.rotation, &out->h.length,
-                          &out->h.width, &out->h.pitchL, &out->h.pitchW};
-    int32_t* ints[3] = {&out->h.elevValid, &out->h.cols, &out->h.rows};
-    for (int i = 0; i < n; ++i) {
-        out->present[i] = true;
-        if (i < 7) *doubles[i] = v[i];
-        else if (!ToInt(v[i], ints[i - 7])) return Bad(FILE_BAD_VALUE, MESH_FILE_HEADER_LINES, NOT_A_NUMBER_TEXT);
-    }
-    const stMeshHeader& h = out->h;
-    if ((out->present[3] && h.length < 0) || (out->present[4] && h.width < 0))
-        return Bad(FILE_BAD_VALUE, MESH_FILE_HEADER_LINES, BAD_SIZE_TEXT);
-    if ((out->present[5] && !(h.pitchL > 0)) || (out->present[6] && !(h.pitchW > 0)))
-        return Bad(FILE_BAD_VALUE, MESH_FILE_HEADER_LINES, BAD_PITCH_TEXT);
+    double v[LINE_VALUES_MAX];
+    stFileCheck why;
+    if (!LineFields(lines[MESH_FILE_HEADER_LINES], MESH_FILE_HEADER_LINES, HEADER_FIELDS, v, &why)) return why;
+    stMeshHeader h;
+    h.originX = v[0];
+    h.originY = v[1];
+    h.rotation = v[2];
+    h.length = v[3];
+    h.width = v[4];
+    h.pitchL = v[5];
+    h.pitchW = v[6];
+    h.elevValid = static_cast<int32_t>(v[7]);
+    h.cols = static_cast<int32_t>(v[8]);
+    h.rows = static_cast<int32_t>(v[9]);
+    if (h.length < 0 || h.width < 0) return Bad(FILE_BAD_VALUE, MESH_FILE_HEADER_LINES, BAD_SIZE_TEXT);
+    if (!(h.pitchL > 0) || !(h.pitchW > 0)) return Bad(FILE_BAD_VALUE, MESH_FILE_HEADER_LINES, BAD_PITCH_TEXT);
     if (h.cols < 0 || h.rows < 0) return Bad(FILE_BAD_COUNT, MESH_FILE_HEADER_LINES, NEGATIVE_COUNT_TEXT);
+    *out = h;
     return {};
 }
 
-stFileCheck ReadMshText(std::string_view text, const stMeshHeader& base, stMshRead* out)
+stFileCheck ReadMshText(std::string_view text, stMshRead* out)
 {
     *out = stMshRead{};
     const std::vector<std::string_view> lines = SplitTextLines(text);
-    stFileCheck check = ReadMeshHeader(lines, base, &out->header);
-    if (!check.Sound() || out->header.h.elevValid == 0) return check;
+    stFileCheck check = ReadMeshHeader(lines, &out->header);
+    if (!check.Sound() || out->header.elevValid == 0) return check;
     int64_t records = 0;
     if (!(check = GridRecords(out->header, &records)).Sound()) return check;
-    const int32_t cols = out->header.h.cols, rows = out->header.h.rows;
+    const int32_t cols = out->header.cols, rows = out->header.rows;
     const int64_t count = int64_t{cols} * rows;
     size_t at = MESH_FILE_HEADER_LINES + 1;
     // A grid that more lines than the file has would need is cut short.
     if (count > static_cast<int64_t>(lines.size() - at))
         return Bad(FILE_TRUNCATED, lines.size() - 1, NODES_MISSING_TEXT);
     std::vector<bool> seen(static_cast<size_t>(count) + 1);
+    double v[LINE_VALUES_MAX];
     for (; at < lines.size() && !Holds(lines[at], MESH_OUTLINE_KEY); ++at) {
         if (IsBlankText(lines[at])) continue;
-        double v[NODE_VALUES_MSH];
-        int got = 0;
-        if (!LineValues(lines, at, v, NODE_VALUES_MSH, NODE_VALUES_MSH, &got, &check)) return check;
+        if (!LineFields(lines[at], at, MSH_NODE_FIELDS, v, &check)) return check;
         stMeshNodeRead n;
-        if (!ReadNodeInts(v, 3, 1, cols, &n)) return Bad(FILE_BAD_VALUE, at, NOT_A_NUMBER_TEXT);
-        if (n.cell.Col < 1 || n.cell.Col > cols || n.cell.Row < 1 || n.cell.Row > rows)
-            return Bad(FILE_BAD_INDEX, at, NODE_OUT_OF_RANGE_TEXT);
-        if (seen[static_cast<size_t>(n.index)]) return Bad(FILE_BAD_INDEX, at, NODE_TWICE_TEXT);
-        seen[static_cast<size_t>(n.index)] = true;
+        ReadNodeInts(v, 3, 1, cols, &n);
+        if (!(check = CheckNodePlace(n, cols, rows, at, &seen)).Sound()) return check;
         n.cell.X = v[0];
         n.cell.Y = v[1];
         n.cell.Z = n.cell.PlanZ = v[2];
@@ -259,45 +230,45 @@ stFileCheck ReadMboText(std::string_view text, std::vector<stMeshAreaPt>* points
 {
     points->clear();
     const std::vector<std::string_view> lines = SplitTextLines(text);
-    if (lines.size() <= MESH_FILE_HEADER_LINES) return {};
-    double v[2] = {0, 0};
-    int32_t n = 0;
-    int got = 0;
+    if (lines.size() <= MESH_FILE_HEADER_LINES) return Bad(FILE_TRUNCATED, lines.size(), NO_BLOCK_COUNT_TEXT);
+    double v[LINE_VALUES_MAX];
     stFileCheck why;
-    if (!LineValues(lines, MESH_FILE_HEADER_LINES, v, 1, 0, &got, &why)) return why;
-    if (!ToInt(v[0], &n)) return Bad(FILE_BAD_VALUE, MESH_FILE_HEADER_LINES, NOT_A_NUMBER_TEXT);
+    if (!LineFields(lines[MESH_FILE_HEADER_LINES], MESH_FILE_HEADER_LINES, COUNT_FIELD, v, &why)) return why;
+    const auto n = static_cast<int32_t>(v[0]);
     if (n < 0 || n > MESH_AREA_MAX_POINTS || static_cast<size_t>(n) > lines.size() - MESH_FILE_HEADER_LINES - 1)
         return Bad(FILE_BAD_COUNT, MESH_FILE_HEADER_LINES, AREA_COUNT_TEXT);
+    std::vector<stMeshAreaPt> read;
     for (int32_t i = 1; i <= n; ++i) {
         const size_t at = MESH_FILE_HEADER_LINES + static_cast<size_t>(i);
-        if (!LineValues(lines, at, v, 2, 2, &got, &why)) return why;
-        points->push_back({v[0], v[1], 0.0});
+        if (!LineFields(lines[at], at, AREA_POINT_FIELDS, v, &why)) return why;
+        read.push_back({v[0], v[1], 0.0});
     }
+    *points = std::move(read);
     return {};
 }
 
-stFileCheck ReadMvoText(std::string_view text, const stMeshHeader& base, stMvoRead* out)
+stFileCheck ReadMvoText(std::string_view text, stMvoRead* out)
 {
     *out = stMvoRead{};
     const std::vector<std::string_view> lines = SplitTextLines(text);
-    stFileCheck check = ReadMeshHeader(lines, base, &out->header);
-    if (!check.Sound() || out->header.h.elevValid == 0) return check;
+    stFileCheck check = ReadMeshHeader(lines, &out->header);
+    if (!check.Sound() || out->header.elevValid == 0) return check;
     int64_t records = 0;
     if (!(check = GridRecords(out->header, &records)).Sound()) return check;
+    const int32_t cols = out->header.cols, rows = out->header.rows;
+    const int64_t count = int64_t{cols} * rows;
     size_t at = MESH_FILE_HEADER_LINES + 1;
+    if (count > static_cast<int64_t>(lines.size() - at))
+        return Bad(FILE_TRUNCATED, lines.size() - 1, NODES_MISSING_TEXT);
+    std::vector<bool> seen(static_cast<size_t>(count) + 1);
+    double v[LINE_VALUES_MAX];
     for (; at < lines.size(); ++at) {
         const std::string_view line = lines[at];
         if (Holds(line, MESH_OUTLINE_KEY) || Holds(line, MESH_PLANLINE_KEY)) break;
-        double v[NODE_VALUES_MVO];
-        const int got = MeshLineValues(line, v, NODE_VALUES_MVO);
-        if (got < 0) return Bad(FILE_BAD_VALUE, at, NOT_A_NUMBER_TEXT);
-        if (got < NODE_VALUES_MVO) {
-            out->shortLine = true;
-            break;
-        }
+        if (!LineFields(lines[at], at, MVO_NODE_FIELDS, v, &check)) return check;
         stMeshNodeRead n;
-        if (!ReadNodeInts(v, 8, 2, out->header.h.cols, &n)) return Bad(FILE_BAD_VALUE, at, NOT_A_NUMBER_TEXT);
-        if (n.index < 1 || n.index > records) break;
+        ReadNodeInts(v, 8, 2, cols, &n);
+        if (!(check = CheckNodePlace(n, cols, rows, at, &seen)).Sound()) return check;
         stMeshCell& c = n.cell;
         c.X = v[0];
         c.Y = v[1];
@@ -309,6 +280,7 @@ stFileCheck ReadMvoText(std::string_view text, const stMeshHeader& base, stMvoRe
         c.Fill = v[7];
         out->nodes.push_back(n);
     }
+    if (static_cast<int64_t>(out->nodes.size()) != count) return Bad(FILE_TRUNCATED, at - 1, NODES_MISSING_TEXT);
     if (at < lines.size() && Holds(lines[at], MESH_OUTLINE_KEY)) {
         out->hasOutline = true;
         ++at;
@@ -322,12 +294,12 @@ stFileCheck ReadMvoText(std::string_view text, const stMeshHeader& base, stMvoRe
         }
         if (out->plans.size() >= MESH_PLAN_LIST_SIZE) return Bad(FILE_BAD_COUNT, at, PLAN_COUNT_TEXT);
         stMeshBlockRead block;
+        // "PLANLINE,<number>": the number is the text after the first comma.
         const std::string_view line = lines[at];
         const size_t comma = line.find(',');
-        double number = 0;
-        if (comma != std::string_view::npos && MeshLineValues(line.substr(comma + 1), &number, 1) < 0)
-            return Bad(FILE_BAD_VALUE, at, NOT_A_NUMBER_TEXT);
-        if (!ToInt(number, &block.number)) return Bad(FILE_BAD_VALUE, at, NOT_A_NUMBER_TEXT);
+        if (comma == std::string_view::npos) return Bad(FILE_TRUNCATED, at, TOO_FEW_VALUES_TEXT);
+        if (!LineFields(line.substr(comma + 1), at, COUNT_FIELD, v, &check)) return check;
+        block.number = static_cast<int32_t>(v[0]);
         ++at;
         if (!(check = ReadBlock(lines, &at, &block)).Sound()) return check;
         out->plans.push_back(std::move(block));

@@ -3,16 +3,17 @@
 // the mesh file ".MSH" (frame, current elevations, OUTLINE), its calculation-area
 // companion ".MBO", and the mesh volume file ".MVO" (every node field, OUTLINE,
 // the PLANLINE polylines). Each begins with five lines of twenty asterisks, which
-// readers skip whatever they hold; values are separated by single commas.
+// readers skip whatever they hold.
 //
-// Readers split a line at commas and skip empty values; every other value must
-// be one decimal number (an exponent allowed, blanks around it); integers are
-// read the same way and truncated. Lines end with LF, CR LF or a lone CR. A
-// reader checks the whole text first: a count that is negative or promises more
-// lines than follow, an area of more than 31 points, more than 1000 plan
-// polylines, a grid whose records 32 bits cannot count, a value that is no
-// finite number (or an integer beyond 32 bits), a pitch of 0 or less or a
-// negative length or width refuses the text, naming the line and what is wrong
+// A line's values are separated by commas, each value in its place: a reader
+// takes a line only when it holds exactly the values of its layout, each one
+// whole number (an exponent allowed, blanks around it; integers as integers of
+// 32 bits), finite. Lines end with LF, CR LF or a lone CR. A reader checks the
+// whole text first: a header line or count line missing where the text ends, a
+// count that is negative or promises more lines than follow, nodes missing or
+// given twice, an area of more than 31 points, more than 1000 plan polylines, a
+// grid whose records 32 bits cannot count, a pitch of 0 or less or a negative
+// length or width refuses the text, naming the line and what is wrong
 // (stFileCheck::detail). Lines are read whole, however long.
 
 #include "app/DocFileFormats.h"
@@ -53,20 +54,10 @@ std::string MakeMboText(const stMeshAreaPt* points, int32_t count);
 
 // ---- Reading the texts --------------------------------------------------------------------
 
-// Values of a line, at most max of them: the number of values, or -1 when one of
-// them is no finite number.
-int MeshLineValues(std::string_view line, double* values, int max);
-
-// What the current mesh says where a header is silent.
-struct stMeshHeaderRead {
-    stMeshHeader h;
-    bool present[MESH_HEADER_VALUES] = {};   // value i came from the file
-};
-// Reads line 6 over the values of base; refused without that line, for a value
-// that is no finite number, a flag or count beyond 32 bits, a pitch of 0 or less,
-// a negative length or width, or negative columns or rows.
-stFileCheck ReadMeshHeader(const std::vector<std::string_view>& lines, const stMeshHeader& base,
-                           stMeshHeaderRead* out);
+// Reads line 6, all ten values; refused without that line, for a value that is
+// no finite number, a flag or count that is no 32-bit integer, a pitch of 0 or
+// less, a negative length or width, or negative columns or rows.
+stFileCheck ReadMeshHeader(const std::vector<std::string_view>& lines, stMeshHeader* out);
 
 // A node line as read (the fields a format has; the rest 0).
 struct stMeshNodeRead {
@@ -86,31 +77,30 @@ struct stMeshBlockRead {
 // and every node and OUTLINE record line must have all its values: a file cut
 // short, or with a node outside the grid or given twice, is refused.
 struct stMshRead {
-    stMeshHeaderRead header;
+    stMeshHeader header;
     std::vector<stMeshNodeRead> nodes;
     bool hasOutline = false;
     stMeshBlockRead outline;
 };
 // The grid is checked against 32 bits (MeshGridRecords).
-stFileCheck ReadMshText(std::string_view text, const stMeshHeader& base, stMshRead* out);
+stFileCheck ReadMshText(std::string_view text, stMshRead* out);
 
-// The companion: at most MESH_AREA_MAX_POINTS points of two values each.
+// The companion: its count line and at most MESH_AREA_MAX_POINTS points of two
+// values each.
 stFileCheck ReadMboText(std::string_view text, std::vector<stMeshAreaPt>* points);
 
 // A mesh volume file. Without elevations only the header counts. Node lines (twelve
-// values) end at a line holding "OUTLINE" or "PLANLINE", at a line with fewer
-// values (shortLine: the reader says the file is damaged and reads on), or at an
-// index outside 1..count + count / 2; an OUTLINE block follows only when the nodes
-// ended at its line; then every PLANLINE block of the rest.
+// values) end at a line holding "OUTLINE" or "PLANLINE"; every node of the grid
+// must come exactly once, inside the grid. An OUTLINE block follows only when
+// the nodes ended at its line; then every PLANLINE block of the rest.
 struct stMvoRead {
-    stMeshHeaderRead header;
+    stMeshHeader header;
     std::vector<stMeshNodeRead> nodes;
-    bool shortLine = false;
     bool hasOutline = false;
     stMeshBlockRead outline;
     std::vector<stMeshBlockRead> plans;
 };
-stFileCheck ReadMvoText(std::string_view text, const stMeshHeader& base, stMvoRead* out);
+stFileCheck ReadMvoText(std::string_view text, stMvoRead* out);
 
 // The records count + count / 2 of a grid of cols x rows, or -1 when 32 bits (less
 // the spare records of the node array) cannot hold them or either is below 1.

@@ -5,6 +5,7 @@
 
 #include "alignment/RouteFiles.h"
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
 #include "mesh/MeshFiles.h"
@@ -14,7 +15,9 @@
 #include "mesh/MeshOutputs.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 #include "ui/OwnerDrawButtons.h"
 
@@ -43,13 +46,15 @@ void ShowFileProblem(const char* path, const char* reason)
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
-// Room for records 0..need - 1 of an array whose capacity is held; false when
-// it cannot grow (the array as it was).
-bool EnsureRecords(int64_t need, int32_t held, int (*resize)(int32_t))
+// Room for records 0..need - 1 of an array whose capacity is *held, which
+// follows the array when it grows; false when it cannot grow (the array as it
+// was).
+bool EnsureRecords(int64_t need, int32_t* held, int (*resize)(int32_t))
 {
-    if (need <= held) return true;
-    if (need > std::numeric_limits<int32_t>::max()) return false;
-    return resize(static_cast<int32_t>(need)) == 0;
+    if (need <= *held) return true;
+    if (need > std::numeric_limits<int32_t>::max() || resize(static_cast<int32_t>(need)) != 0) return false;
+    *held = static_cast<int32_t>(need);
+    return true;
 }
 
 }   // namespace
@@ -64,28 +69,29 @@ int32_t ImportMeshText(const char* path, int32_t rule, double given)
         return -1;
     }
     stMeshTextGrid grid;
-    std::string reason;
-    const int parsed = ParseMeshText(text, &grid, &reason);
+    stFileCheck why;
+    const int parsed = ParseMeshText(text, &grid, &why);
     if (parsed == MESH_TEXT_BAD_FRAME) {
         AfxMessageBox(LoadStringOrEmpty(IDS_BAD_FRAME), MB_OK | MB_ICONERROR);
         return -1;
     }
     if (parsed != MESH_TEXT_OK) {
-        ShowFileProblem(path, reason.c_str());
+        ShowFileRefused(path, why);
         return -1;
     }
     FillMissingMeshText(&grid, rule, given);
 
     // Both arrays get their room before anything is replaced, so that a failure
-    // leaves the loaded points and TIN as they were.
+    // leaves the loaded points and TIN as they were. A grid of one line or one
+    // value has no triangle: its points come without a TIN.
     const int32_t count = static_cast<int32_t>(grid.points.size());
     const std::vector<stTriLine> lines = MeshTextTinLines(grid.lines, grid.values);
-    const int32_t lineCount = static_cast<int32_t>(lines.size()) - 1;   // record 0 unused
-    if (!EnsureRecords(static_cast<int64_t>(count) + POINT_HEADROOM, g_RndCapacity, ResizeRndArray) || !g_RndPoints) {
+    const auto lineCount = static_cast<int32_t>(lines.size());
+    if (!EnsureRecords(static_cast<int64_t>(count) + POINT_HEADROOM, &g_RndCapacity, ResizeRndArray) || !g_RndPoints) {
         AfxMessageBox(LoadStringOrEmpty(IDS_NO_POINT_MEMORY), MB_OK | MB_ICONERROR);
         return -1;
     }
-    if (!EnsureRecords(std::max<int64_t>(4LL * count, lineCount + 2LL), g_TriLineCapacity, ResizeTriLineArray) ||
+    if (!EnsureRecords(std::max<int64_t>(4LL * count, lineCount + 2LL), &g_TriLineCapacity, ResizeTriLineArray) ||
         !g_TriLines) {
         AfxMessageBox(LoadStringOrEmpty(IDS_NO_TIN_MEMORY), MB_OK | MB_ICONERROR);
         return -1;
@@ -104,12 +110,13 @@ int32_t ImportMeshText(const char* path, int32_t rule, double given)
     g_RndCount = count;
     WriteRndEndRecord(g_RndPoints, count);
     g_RndValid = -1;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
     if (g_BndList) g_BndList[0] = 0;
-    for (int32_t i = 1; i <= lineCount; ++i) g_TriLines[i] = lines[static_cast<size_t>(i)];
+    // The lines fill records 1..lineCount of the array.
+    std::copy(lines.begin(), lines.end(), g_TriLines + 1);
     g_TriLineCount = lineCount;
     WriteTriLineEndRecord(g_TriLines, lineCount);
-    g_TriValid = -1;
+    g_TriValid = lineCount > 0 ? -1 : 0;
     return 0;
 }
 
@@ -146,7 +153,7 @@ void CMeshCsvInp::TakeElevation()
 {
     CString text;
     GetDlgItemText(IDC_ELEV, text);
-    const double v = std::atof(text);
+    const double v = TypedNumber(text);
     m_MissingElev = std::isfinite(v) ? v : 0.0;
     text.Format("%.3f", m_MissingElev);
     SetDlgItemText(IDC_ELEV, text);

@@ -15,6 +15,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "tin/TinHeight.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/ColorNameEdit.h"
 #include "ui/PointInputSettings.h"
@@ -193,7 +194,7 @@ void CEModeHmapBase::LegendClick(CHmapPanel* panel, CPoint point)
             if (p.flag3 != cls) continue;
             std::memset(p.name, 0, sizeof(p.name));
             std::memcpy(p.name, name, std::min(std::strlen(name), sizeof(p.name) - 1));
-            g_DataModified = -1;
+            MarkModified(DATA_PART_POINTS);
         }
         g_ElevColorParams.ColorScheme = ELEV_SCHEME_CLASSES;
         g_ElevColorParams.UseVertexColors = 1;

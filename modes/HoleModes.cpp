@@ -15,6 +15,7 @@
 #include "render/Picking.h"
 #include "tin/TinHoles.h"
 #include "tin/TinMerge.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
@@ -97,7 +98,7 @@ void HoleChainClick(UINT flags, int x, int y)
         return;
     }
     if (n < HOLE_RING_MIN_POINTS) return;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
     g_PickList[n + 1] = c;
     g_PickList[n + 2] = 0;
     OrientPolygonCcw(g_PickList);
@@ -136,7 +137,7 @@ void CEModeHole::OnLButtonUp(UINT flags, CPoint point)
     const RECT r = m_Rect.m_Result;
     if (r.right - r.left >= HOLE_RECT_MIN_WIDTH) {
         if (!g_ProgressHwnd && SelectPointsInRect(r.left, r.top, r.right, r.bottom) > 0) {
-            g_DataModified = -1;
+            MarkModified(DATA_PART_TIN);
             g_RedrawFlags = -1;
             RedrawMainView();
         }
@@ -144,7 +145,7 @@ void CEModeHole::OnLButtonUp(UINT flags, CPoint point)
     }
     if (!IsClick(point)) return;
     const bool inUse = PickListInUse();
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
     {
         CModeWaitCursor wait;
         HoleChainClick(flags, point.x, point.y);

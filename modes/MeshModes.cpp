@@ -13,6 +13,7 @@
 #include "platform/res/Resources.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 #include <cmath>
@@ -180,6 +181,7 @@ void CEModeMeshSet::DefineFrameFromDrag(UINT flags)
     g_MeshRotation = angle * 180.0 / std::numbers::pi;
     if (g_MeshRotation >= 360.0) g_MeshRotation = 0.0;
     g_MeshPitchL = g_MeshPitchW = MESH_DRAWN_PITCH;
+    MarkModified(DATA_PART_MESH);
 }
 
 void CEModeMeshSet::OnLButtonUp(UINT flags, CPoint point)

@@ -6,6 +6,7 @@
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
@@ -105,7 +106,7 @@ void ShowListLimitMessage()
 void CEOutlineModeBase::OnLButtonUp(UINT flags, CPoint point)
 {
     if (IsClick(point)) {
-        g_DataModified = -1;
+        MarkModified(DATA_PART_OUTLINE);
         {
             CModeWaitCursor wait;
             RunClick(flags, point);
@@ -123,7 +124,7 @@ void CEOutlineModeBase::OnLButtonUp(UINT flags, CPoint point)
 void OutlineInputClick(UINT flags, int x, int y)
 {
     if (ClickRefused(flags, MK_SHIFT | MK_CONTROL) || g_RndCount < 2 || !g_BndList || !g_RndPoints) return;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_OUTLINE);
     const int32_t n = OutlineCount();
     const RECT clip{0, 0, g_ViewWidth - 1, g_ViewHeight - 1};
     SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN, &clip);
@@ -238,7 +239,7 @@ int32_t RemoveOutlinePoint(int32_t d)
 void OutlineDeleteClick(UINT flags, int x, int y)
 {
     if (ClickRefused(flags, MK_SHIFT | MK_CONTROL) || !g_BndList || !g_RndPoints) return;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_OUTLINE);
     const int32_t d = PickNearestPoint(x, y, OUTLINE_PICK_RADIUS2);
     if (!IsPoint(d)) return;
     if (d == g_OutlineRemovedPoint) {
@@ -336,7 +337,7 @@ void OutlineChainPick(UINT flags, int x, int y)
 void OutlineNewChainPick(UINT flags, int x, int y)
 {
     if (ClickRefused(flags, MK_SHIFT | MK_CONTROL) || !g_BndList || !g_RndPoints) return;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_OUTLINE);
     const int32_t d = PickNearestPoint(x, y, OUTLINE_PICK_RADIUS2);
     if (!IsPoint(d) || g_PickList[0] == 0) return;
     if (g_PickList[0] == 1) {

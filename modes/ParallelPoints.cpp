@@ -13,6 +13,7 @@
 #include "platform/afx/Afx.h"
 #include "render/Picking.h"
 #include "tin/TinHeight.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/PointInputSettings.h"
 #include "ui/Progress.h"
@@ -145,7 +146,7 @@ void StorePoints(const std::vector<NewPoint>& points)
 void PickPolylinePoint(unsigned flags, int x, int y)
 {
     if (g_ProgressHwnd || (flags & (MK_SHIFT | MK_CONTROL)) || GetKeyState(VK_MENU) < 0) return;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     const int32_t p = PickNearestPoint(x, y, MODE_PICK_RADIUS2);
     if (p == 0) return;
     const int32_t n = g_PickList2[0];

@@ -2,6 +2,7 @@
 // and the click bodies that pick, add, move, delete and switch random points.
 
 #include "modes/PointModes.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 #include "app/DataStore.h"
@@ -263,7 +264,7 @@ void ClickOnPoint(int32_t P, bool shift)
     if (::MessageBox(g_MainFrameHwnd, TEXT_DELETE_ASK, "", MB_ICONQUESTION | MB_YESNO) == IDYES) {
         DeletePointRenumbered(P);
         if (g_RndCount <= 0) g_RndValid = 0;
-        g_DataModified = -1;
+        MarkModified(DATA_PART_POINTS);
     }
     g_PickPointA = 0;
     g_RedrawFlags = -1;
@@ -282,7 +283,7 @@ void AfterMouseAppend(int32_t N)
         RunPointEditDialog();
         return;
     }
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     TakeNewPointAttributes();
     if (g_PointInputMethod == POINT_INPUT_GIVEN_Z && !g_View3D) g_EditPoint.Z = g_NewPointZ;
     g_RndPoints[N] = g_EditPoint;
@@ -861,7 +862,7 @@ void OnRndOnOffClick(UINT flags, int x, int y)
     if (ClickRefused(flags, MK_SHIFT | MK_CONTROL) || !g_RndPoints) return;
     g_PickPointA = PickNearestPoint(x, y, MODE_PICK_RADIUS2);
     if (!IsPoint(g_PickPointA)) return;
-    g_DataModified = -2;
+    MarkModified(DATA_PART_POINTS, -2);
     g_TakeBackCount = 0;
     g_RedrawFlags = -1;
     stRndPoint& p = g_RndPoints[g_PickPointA];

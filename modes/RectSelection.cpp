@@ -14,6 +14,7 @@
 #include "tin/TinCrossings.h"
 #include "tin/TinHoles.h"
 #include "tin/TinMerge.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
@@ -176,7 +177,7 @@ int32_t SelectPointsInRect(int left, int top, int right, int bottom)
         const bool set = g_TriEditMode == TRI_EDIT_HOLE_SET;
         if (AskConfirm(set ? IDS_HOLE_SET : IDS_HOLE_RELEASE, MB_YESNO | MB_ICONQUESTION) == IDYES)
             MarkSelectedLinesAsHole(set ? 0 : 1);
-        g_DataModified = -1;
+        MarkModified(DATA_PART_TIN);
     } else if (g_TriEditMode == TRI_EDIT_PARTIAL_TIN) {
         PartialTinInSelection();
     }

@@ -8,6 +8,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/FileHelpers.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
@@ -88,7 +89,7 @@ bool AppendTinCrossPoints(const stRndPoint* buffer, int32_t n, const char* name,
 {
     if (n <= 0) return true;
     if (EnsureRndRoomFor(n) != 0) return false;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     CProgressBar bar("", PROGRESS_PERCENT, static_cast<uint64_t>(n));
     CProgressPacer pace(&bar);
     for (int32_t k = 0; k < n; ++k) {

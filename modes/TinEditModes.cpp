@@ -21,6 +21,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "sections/TrianglePoint.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/Progress.h"
 
@@ -272,7 +273,7 @@ void CEModeTriEdit::OnLButtonUp(UINT flags, CPoint point)
 {
     if (!IsClick(point)) return;
     const bool selected = g_PickPointA && g_PickPointB && g_PickPointC && g_PickPointD;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
     {
         CModeWaitCursor wait;
         TinEditClick(flags, point.x, point.y);
@@ -345,12 +346,12 @@ void CEModeTriPartialCalc::OnLButtonUp(UINT flags, CPoint point)
     m_Rect.OnLButtonUp(flags, point);
     const bool inUse = PickListInUse();
     if (!m_Moved) {
-        g_DataModified = -1;
+        MarkModified(DATA_PART_TIN);
         CModeWaitCursor wait;
         HoleChainClick(flags, point.x, point.y);
     } else if (!g_ProgressHwnd) {
         const RECT& r = m_Rect.m_Result;
-        if (SelectPointsInRect(r.left, r.top, r.right, r.bottom) > 0) g_DataModified = -1;
+        if (SelectPointsInRect(r.left, r.top, r.right, r.bottom) > 0) MarkModified(DATA_PART_TIN);
     }
     if (inUse && !PickListInUse()) EndOwnMode(MODE_TRI_PARTIAL_CALC);
     g_RedrawFlags = -1;

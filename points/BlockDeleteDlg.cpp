@@ -7,6 +7,7 @@
 #include "modes/ModeBase.h"
 #include "modes/ModeHolder.h"
 #include "app/StoreEdits.h"
+#include "app/UnsavedParts.h"
 #include "platform/kernel/Clock.h"
 #include "points/BlockDelete.h"
 #include "points/BlockSelect.h"
@@ -300,7 +301,7 @@ void CBlockDelete::SetValidity(int16_t flag)
         p.flag1 = flag;
         if (flag == 0) p.flag2 = 0;
         p.state &= static_cast<uint8_t>(~RND_STATE_SELECT_BITS);
-        g_DataModified = 1;
+        MarkModified(DATA_PART_POINTS, 1);
     }
     m_SelectedCount = 0;
     UpdateControls();
@@ -313,7 +314,7 @@ void CBlockDelete::OnDeleteInvalid()
     ClearBits(RND_STATE_SELECT_BITS);
     m_SelectedCount = 0;
     DeleteUnusedPoints();
-    g_DataModified = 1;
+    MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN, 1);
     UpdateControls();
     Repaint();
 }

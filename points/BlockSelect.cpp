@@ -5,6 +5,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
 #include "platform/kernel/Clock.h"
@@ -82,7 +83,7 @@ void ClearSelectionBits()
 // Insert and Delete in the view: validity of the selected points.
 void SetSelectedValidity(int16_t flag)
 {
-    g_DataModified = 1;
+    MarkModified(DATA_PART_POINTS, 1);
     for (int32_t i = 1; g_RndPoints && i <= g_RndCount; ++i) {
         stRndPoint& p = g_RndPoints[i];
         if ((p.state & RND_STATE_SELECTED) && !(p.state & (RND_STATE_OUTLINE | RND_STATE_OUT_OF_RANGE | RND_STATE_PROTECTED)))
@@ -321,7 +322,7 @@ void CBlockSelect::OnNameLeft()
 
 void CBlockSelect::OnApply()
 {
-    g_DataModified = 1;
+    MarkModified(DATA_PART_POINTS, 1);
     m_Shape.shown = m_Shape.anchor = 0;
     stRegionApply what;
     what.validity = m_Validity;

@@ -4,6 +4,7 @@
 #include "app/PickLists.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 
 void ReleaseOutlineAndTin()
 {
@@ -12,5 +13,5 @@ void ReleaseOutlineAndTin()
     g_TriValid = 0;
     g_TriLineCount = 0;
     ClearUndoHistoryOfMainView();
-    g_DataModified = 1;
+    MarkModified(DATA_PART_OUTLINE | DATA_PART_TIN, 1);
 }

@@ -4,6 +4,7 @@
 #include "app/MemVector.h"
 #include "app/StartValues.h"
 #include "points/FilterResults.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 #include <cmath>
@@ -197,7 +198,7 @@ BOOL CFlatDel::PreTranslateMessage(MSG* msg)
 
 void CFlatDel::OnRun()
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     const int32_t n = FindFlatPoints(m_Angle);
     RepaintMainView();
     CString caption;
@@ -226,4 +227,8 @@ void CFlatDel::OnOK()
     EndDialog(IDOK);
 }
 
-void CFlatDel::OnCancel() { OnRestore(); }
+void CFlatDel::OnCancel()
+{
+    OnRestore();
+    EndDialog(IDCANCEL);
+}

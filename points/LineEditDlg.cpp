@@ -5,12 +5,14 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "platform/fs/FileStream.h"
 #include "points/LineCodes.h"
 #include "render/Picking.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 
@@ -92,7 +94,7 @@ bool RenumberWhiteLinePoints(UINT flags, CPoint point)
     const int32_t picked = PickNearestPoint(point.x, point.y, MODE_PICK_RADIUS2);
     if (picked == 0) return false;
     if (!NumberPickedPoint(dlg->m_NumberMode, picked, &dlg->m_LineCount)) return false;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     if (dlg->m_hWnd) dlg->SetDlgItemText(IDC_NEXT_CODE, g_LineCode);
     return true;
 }
@@ -237,7 +239,7 @@ void CLineEditDlg::OnRenumber()
     RenumberLineChains();
     EndNumbering();
     UpdateControls();
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     RepaintMainView();
 }
 
@@ -246,7 +248,7 @@ void CLineEditDlg::OnErase()
     if (CountLineCodePoints() > 0) {
         if (AfxMessageBox(ERASE_QUESTION, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
         EraseLineNumbering();
-        g_DataModified = -1;
+        MarkModified(DATA_PART_POINTS);
     } else {
         ResetLineCode();
     }
@@ -295,7 +297,7 @@ void CLineEditDlg::OnWidthEdited()
 {
     char text[32] = {};
     GetDlgItemText(IDC_WIDTH, text, sizeof(text));
-    const int width = std::atoi(text);
+    const long width = TypedInteger(text);
     if (width >= LINE_WIDTH_MIN && width <= LINE_WIDTH_MAX) g_LineWidth = width;
     char shown[16];
     std::snprintf(shown, sizeof(shown), "%4d", g_LineWidth);

@@ -1,6 +1,7 @@
 #include "points/PointTable.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/TextHelpers.h"
 #include "platform/base/Win32Types.h"
 #include "platform/res/Resources.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -94,28 +96,14 @@ Span Trimmed(Span s)
     return s;
 }
 
-// The C library's reading of a leading number of the field (0 when none).
-double FieldNumber(Span s)
-{
-    const std::string text(s.begin, s.end);
-    return std::strtod(text.c_str(), nullptr);
-}
-
-int16_t FieldFlag(Span s)
-{
-    const std::string text(s.begin, s.end);
-    return static_cast<int16_t>(std::atoi(text.c_str()));
-}
-
-// Whether the field, blanks trimmed, starts with a number as strtod reads one.
-bool StartsWithNumber(Span s)
+// Whether a field that is no number begins like one (a digit, a sign or a
+// point after blanks): a bad number, where other text is a heading.
+bool LooksNumeric(Span s)
 {
     const Span t = Trimmed(s);
     if (t.begin == t.end) return false;
-    const std::string text(t.begin, t.end);
-    char* stop = nullptr;
-    std::strtod(text.c_str(), &stop);
-    return stop != text.c_str();
+    const char c = *t.begin;
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
 }
 
 std::vector<Span> SplitTabs(Span line)
@@ -188,20 +176,23 @@ int FormatPointTableLine(int32_t number, const stRndPoint& p, char* out)
     return w;
 }
 
-std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length)
+std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stFileCheck* fault)
 {
     std::vector<stRndPoint> points;
     if (!text) return points;
     const char* end = text + strnlen(text, length);
     bool firstLine = true, numberFirst = false;
+    int64_t number = 0;
     for (const char* line = text; line < end;) {
         const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
         if (!lf) break;                         // no line feed: the last line adds nothing
         Span s{line, lf};
         line = lf + 1;
+        ++number;
         if (s.end > s.begin && s.end[-1] == '\r') --s.end;
         if (Trimmed(s).begin == Trimmed(s).end) continue;
         const std::vector<Span> fields = SplitTabs(s);
+        const bool headingPlace = firstLine;
         if (firstLine) {
             firstLine = false;
             if (IsProgramHeading(fields)) {
@@ -209,18 +200,29 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length)
                 continue;
             }
         }
-        if (!StartsWithNumber(fields[0])) continue;   // a heading
         const size_t base = numberFirst ? 1 : 0;
         auto field = [&](size_t k) -> Span { return base + k < fields.size() ? fields[base + k] : Span{lf, lf}; };
         stRndPoint p;
         ClearRndPoint(&p);
-        p.X = FieldNumber(field(0));
-        p.Y = FieldNumber(field(1));
-        p.Z = FieldNumber(field(2));
+        // X and Y are there; an empty or missing Z is 0, a missing flag 0.
+        eNumberFault f = ReadNumberField(field(0).begin, field(0).end, &p.X);
+        if (headingPlace && f == NUMBER_NOT_NUMBER && !LooksNumeric(field(0))) continue;   // a heading
+        if (f == NUMBER_OK) f = ReadNumberField(field(1).begin, field(1).end, &p.Y);
+        if (f == NUMBER_OK) {
+            f = ReadNumberField(field(2).begin, field(2).end, &p.Z);
+            if (f == NUMBER_EMPTY) f = NUMBER_OK, p.Z = 0;
+        }
         SetName(p, field(3));
-        if (!numberFirst) {
-            p.flag1 = FieldFlag(field(4));
-            p.flag3 = FieldFlag(field(5));
+        int32_t flagValue = 0;
+        for (auto [k, flag] : {std::pair{size_t{4}, &p.flag1}, std::pair{size_t{5}, &p.flag3}}) {
+            if (numberFirst || f != NUMBER_OK) break;
+            f = ReadIntegerField(field(k).begin, field(k).end, int32_t{INT16_MIN}, int32_t{INT16_MAX}, &flagValue);
+            if (f == NUMBER_EMPTY) f = NUMBER_OK, flagValue = 0;
+            *flag = static_cast<int16_t>(flagValue);
+        }
+        if (f != NUMBER_OK) {
+            if (fault) *fault = NumberDamage(number, f);
+            return {};
         }
         points.push_back(p);
     }

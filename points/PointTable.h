@@ -31,11 +31,18 @@ int FormatPointTableLine(int32_t number, const stRndPoint& p, char* out);
 // the two flags set, in the order of the lines.
 //  - Lines end at LF; text after the last LF adds nothing. A CR before the LF
 //    is dropped (and only that), so LF-only text loses no character.
-//  - Fields are split at tabs. A line whose first field (blanks trimmed) is
-//    not a number is a heading and skipped, as is an empty or blank line.
+//  - Fields are split at tabs, each tab one field. A first line whose first
+//    field is text that does not begin like a number (a digit, a sign or a
+//    point) is a heading and skipped; empty and blank lines are skipped.
 //  - When the first line read is the program's own heading the text is the
 //    program's table: number, X, Y, Z, name. Otherwise lines are X, Y, Z,
-//    name, first flag, third flag; missing fields are 0 or empty.
-//  - Numbers are read as the C library reads a leading number (else 0); the
-//    name is trimmed of blanks and cut to 8 bytes on a character boundary.
-std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length);
+//    name, first flag, third flag.
+//  - Every number is read whole (ReadNumberField; the flags as 16-bit
+//    integers). X and Y must be there; an empty or missing Z or flag is 0, a
+//    missing name empty. The name is trimmed of blanks and cut to 8 bytes on a
+//    character boundary.
+//  - A line whose numbers are not all numbers of their kind gives no point at
+//    all: the result is empty and *fault (when given) names the 1-based line
+//    and the reason.
+struct stFileCheck;
+std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stFileCheck* fault = nullptr);

@@ -1,7 +1,10 @@
 #include "points/PointTableClipboard.h"
 
+#include "app/DocFileFormats.h"
+
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/SystemInfo.h"
@@ -28,6 +31,7 @@ constexpr UINT IDS_CLIPBOARD_NOT_OPEN = 5828;   // "クリップボードがオ�
 constexpr char TEXT_CLIPBOARD_UNAVAILABLE[] = "クリップボードが利用できません。";
 constexpr char TEXT_TOO_LARGE[] = "クリップボードの上限に達した為、コピーできませんでした。\nファイルに保存しますか ?";
 constexpr char TEXT_FILE_NOT_OPENED[] = "ファイルが開けませんでした。";
+constexpr char TEXT_BAD_NUMBER[] = "クリップボードのテキストは貼り付けませんでした。\n%lld 行目: %s";
 constexpr char TEXT_SAVED[] = "%s に保存されました。";
 constexpr char TEXT_NO_MEMORY[] = "ランダムデータのメモリ確保に失敗しました。";
 
@@ -191,13 +195,21 @@ int32_t PastePointTable(HWND owner)
         return -1;
     }
     std::vector<stRndPoint> points;
+    stFileCheck fault;
     if (HGLOBAL data = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT))) {
         if (const char* text = static_cast<const char*>(GlobalLock(data))) {
-            points = ParsePointTableText(text, GlobalSize(data));
+            points = ParsePointTableText(text, GlobalSize(data), &fault);
             GlobalUnlock(data);
         }
     }
     CloseClipboard();
+    if (!fault.Sound()) {
+        // Nothing of a text with a bad number is pasted.
+        char what[200];
+        std::snprintf(what, sizeof what, TEXT_BAD_NUMBER, static_cast<long long>(fault.record), fault.detail);
+        AfxMessageBox(what, MB_ICONERROR);
+        return -1;
+    }
     return AppendPastedPoints(points);
 }
 
@@ -217,6 +229,6 @@ int32_t AppendPastedPoints(const std::vector<stRndPoint>& points)
         g_RndCount = i;
         UpdateExtentsForPoint(i);
     }
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     return static_cast<int32_t>(points.size());
 }

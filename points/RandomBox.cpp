@@ -5,6 +5,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "points/RndTextFile.h"
@@ -73,7 +74,7 @@ void ApplyBatchEdit(int32_t limit)
     for (int32_t i = 1; i <= n; ++i) {
         stRndPoint& p = g_RndPoints[i];
         if (!(p.state & BATCH_MARKS)) continue;
-        g_DataModified = -1;
+        MarkModified(DATA_PART_POINTS);
         if (g_BatchEditZOn) p.Z = g_BatchEditZMode == 1 ? p.Z + g_BatchEditDZ : g_BatchEditZ;
         if (g_BatchEditValidOn) {
             p.flag1 = g_BatchEditValid == BATCH_INVERT ? static_cast<int16_t>(p.flag1 == 0 ? 1 : 0) : g_BatchEditValid;

@@ -12,7 +12,9 @@
 #include "points/RandomSet.h"
 #include "render/ViewProjection.h"
 #include "tin/TinHeight.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
+#include "ui/DlgNumbers.h"
 #include "ui/PointInputSettings.h"
 
 #include <algorithm>
@@ -323,8 +325,8 @@ void CRandomOffset::OnTakeGradient() { TakeDirectionValue(m_DirectionGradient, O
 void CRandomOffset::OnEditKillFocus(UINT id)
 {
     const CString text = Text(this, static_cast<int>(id));
-    const double v = std::atof(text);
-    const long n = std::strtol(text, nullptr, 10);
+    const double v = TypedNumber(text);
+    const long n = TypedInteger(text);
     switch (id) {
     case IDC_ANGLE: m_Angle = v; break;
     case IDC_DISTANCE: m_Distance = v; break;
@@ -493,7 +495,7 @@ void CRandomOffset::ComputePolygon()
         RedrawMainViewFull();
     } else {
         if (m_BaseUnused == 1) g_RndPoints[base].flag1 = 1;
-        g_DataModified = -1;
+        MarkModified(DATA_PART_POINTS);
     }
     g_PickPointB = g_PickPointA = 0;
     g_RandomOffsetDlg = nullptr;

@@ -6,7 +6,9 @@
 #include "app/TextHelpers.h"
 #include "app/EditPoint.h"
 #include "render/DataExtents.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
+#include "ui/DlgNumbers.h"
 #include "ui/PointInputSettings.h"
 
 #include <algorithm>
@@ -211,7 +213,7 @@ BOOL CRandomSet::PreTranslateMessage(MSG* msg)
 
 void CRandomSet::OnElevationKillFocus()
 {
-    g_EditPoint.Z = std::atof(FieldText(this, IDC_ELEVATION));
+    g_EditPoint.Z = TypedNumber(FieldText(this, IDC_ELEVATION));
     ShowNumber(this, IDC_ELEVATION, "%12.3f", g_EditPoint.Z);
     g_RandomSetChanged = -1;
 }
@@ -234,7 +236,7 @@ void CRandomSet::OnNameKillFocus()
 void CRandomSet::TakeCoordinate(bool x)
 {
     double& v = x ? g_EditPoint.X : g_EditPoint.Y;
-    v = std::atof(FieldText(this, x ? IDC_X : IDC_Y));
+    v = TypedNumber(FieldText(this, x ? IDC_X : IDC_Y));
     ShowNumber(this, x ? IDC_X : IDC_Y, "%13.4f", v);
     g_RandomSetChanged = -1;
     ShowLatLong();
@@ -242,7 +244,7 @@ void CRandomSet::TakeCoordinate(bool x)
 
 void CRandomSet::OnZoneKillFocus()
 {
-    const long zone = std::strtol(FieldText(this, IDC_ZONE), nullptr, 10);
+    const long zone = TypedInteger(FieldText(this, IDC_ZONE));
     if (zone >= 0 && zone <= PLANE_ZONE_COUNT) g_PlaneZone = static_cast<int32_t>(zone);
     char text[16];
     std::snprintf(text, sizeof(text), "%2d", g_PlaneZone);
@@ -260,8 +262,8 @@ void CRandomSet::TakeAngleField(bool latitude, int part)
         for (int later = part + 1; later < 3; ++later) SetDlgItemText(fields[later], " 0");
     double angle[2];
     for (int k = 0; k < 2; ++k)
-        angle[k] = std::atof(FieldText(this, kAngleFields[k][0])) + std::atof(FieldText(this, kAngleFields[k][1])) / 60.0 +
-                   std::atof(FieldText(this, kAngleFields[k][2])) / 3600.0;
+        angle[k] = TypedNumber(FieldText(this, kAngleFields[k][0])) + TypedNumber(FieldText(this, kAngleFields[k][1])) / 60.0 +
+                   TypedNumber(FieldText(this, kAngleFields[k][2])) / 3600.0;
     if (g_PlaneZone >= 1 && g_PlaneZone <= PLANE_ZONE_COUNT) {
         GeoToPlane(m_Ellipsoid, &g_EditPoint.X, &g_EditPoint.Y, g_ZoneOrigins.latitude[g_PlaneZone],
                    g_ZoneOrigins.longitude[g_PlaneZone], angle[0], angle[1]);
@@ -326,7 +328,7 @@ void CRandomSet::OnRegister()
         EndDialog(IDCANCEL);
         return;
     }
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     g_TakeBackCount = a;
     g_RndPoints[a] = g_EditPoint;
     if (a == g_RndCount + 1) {
@@ -368,7 +370,7 @@ void CRandomSet::OnCopy()
     g_RndPoints[n].X = g_EditPoint.X;
     g_RndPoints[n].Y = g_EditPoint.Y;
     g_RndCount = n;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     g_TakeBackCount = -1;
     g_RndValid = 1;
     g_PickPointA = n;

@@ -4,6 +4,7 @@
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
 #include "app/StoreEdits.h"
+#include "app/UnsavedParts.h"
 #include "points/RegionRange.h"
 #include "points/RegionSelect.h"
 #include "points/VisiblePoints.h"
@@ -105,7 +106,7 @@ int32_t ApplyRegionEdit(const stRegionApply& what)
     char name[REGION_NAME_BUFFER] = {};
     std::strncpy(name, what.name ? what.name : "", REGION_NAME_BUFFER - 1);
     CutRegionName(name);
-    g_DataModified = 1;
+    MarkModified(DATA_PART_POINTS, 1);
     int32_t changed = 0;
     for (int32_t i = 1; i <= n; ++i) {
         stRndPoint& p = g_RndPoints[i];
@@ -217,7 +218,7 @@ int32_t DeleteInvalidRegionPoints()
     }
     if (g_RndCapacity > n + SHRINK_MARGIN && ResizeRndArray(n + SHRINK_ALLOC_SPARE) == 0)
         g_RndCapacity = n + SHRINK_TO_SPARE;
-    g_DataModified = 1;
+    MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN, 1);
     return n - kept;
 }
 

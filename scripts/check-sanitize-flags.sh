@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks that every compile of the sanitizer build carries the sanitizers, the
+# Checks that every compile of the sanitizer build carries the sanitizers (the
+# float-to-integer check too, which GCC's "undefined" leaves out), the
 # optimisation level and the line tables: a cache entry or a target that drops
 # them would give reports without file and line, or a slow suite.
 set -euo pipefail
@@ -9,9 +10,8 @@ import json, shlex, sys
 bad = []
 for entry in json.load(open(sys.argv[1])):
     args = entry.get("arguments") or shlex.split(entry["command"])
-    if "/fuzz/" in entry["file"]:
-        continue
-    missing = [f for f in ("-fsanitize=address,undefined", "-O1", "-g1") if f not in args]
+    missing = [f for f in ("-fsanitize=address,undefined", "-fsanitize=float-cast-overflow", "-O1", "-g1")
+               if f not in args]
     if missing or "-O0" in args:
         bad.append(f'{entry["file"]}: missing {" ".join(missing) or "nothing"}{" (has -O0)" if "-O0" in args else ""}')
 if bad:

@@ -5,6 +5,7 @@
 
 #include "alignment/RouteFiles.h"
 #include "alignment/RouteText.h"
+#include "alignment/SectionText.h"
 #include "platform/fs/FileStream.h"
 #include "sections/EarthworkAreas.h"
 #include "sections/EarthworkStore.h"
@@ -44,22 +45,13 @@ int NoMemory()
     return DORYO_READ_NO_MEMORY;
 }
 
-bool Refuse(stFileCheck* why, int32_t damage, int64_t record)
-{
-    if (why) *why = {damage, record};
-    return false;
-}
+constexpr char ODN_SIDE_LIMIT_TEXT[] = "断面の片側の点が 100,000 点を超えています。";
+static_assert(DORYO_SIDE_LIMIT == 100000);
 
-// Columns first..last (0-based, inclusive) hold a decimal number, blanks
-// around it; a field past the line's end is missing. An integer field takes
-// no '.'.
-bool NumberField(std::string_view line, size_t first, size_t last, bool integer, double* value)
+bool Refuse(stFileCheck* why, int32_t damage, int64_t line, const char* detail)
 {
-    if (first >= line.size()) return false;
-    const char* b = line.data() + first;
-    const char* e = line.data() + std::min(line.size(), last + 1);
-    if (integer && std::memchr(b, '.', static_cast<size_t>(e - b))) return false;
-    return ParseDecimalField(b, e, value);
+    if (why) *why = {damage, line, detail};
+    return false;
 }
 
 std::string TrimmedName(std::string_view line, int first, int last, int maxBytes)
@@ -77,11 +69,21 @@ public:
     {
         if (!m_text.empty() && m_text.back() == '\x1a') m_text.remove_suffix(1);
     }
-    bool Next(std::string_view* line) { return NextTextLine(m_text, &m_at, line); }
+    // False at the end, or at a line too long (TooLong).
+    bool Next(std::string_view* line)
+    {
+        if (!NextTextLine(m_text, &m_at, line)) return false;
+        ++m_line;
+        m_tooLong = line->size() > ODN_LINE_MAX_BYTES;
+        return !m_tooLong;
+    }
+    stFileCheck Fault() const { return m_tooLong ? stFileCheck{FILE_LINE_TOO_LONG, m_line, LINE_TOO_LONG_TEXT} : stFileCheck{}; }
 
 private:
     std::string_view m_text;
     size_t m_at = 0;
+    int64_t m_line = 0;
+    bool m_tooLong = false;
 };
 
 // The whole file, its size taken first so the text is read in one go.
@@ -123,25 +125,24 @@ int LoadRsn(const std::string& sectionPath, std::vector<stRsnStation>* out)
 }
 
 // The stations of a ".ODN" from a source of lines (Next(std::string_view*)).
+// The chainage, the heights and the point fields must each be one number; a
+// blank or missing kind is 0. Refusals name the line.
 template <class Lines>
 bool ParseOdnLines(Lines& lines, bool withNames, std::vector<stDoryoSectionIn>* out, stFileCheck* why)
 {
     out->clear();
+    int64_t at = 0;   // 1-based number of the line read last
     std::string_view head;
-    for (int i = 0; i < HEADER_LINES; ++i)
-        if (!lines.Next(&head)) return Refuse(why, FILE_TRUNCATED, 0);
+    for (int i = 0; i < HEADER_LINES; ++i, ++at)
+        if (!lines.Next(&head)) return Refuse(why, FILE_TRUNCATED, at, at == 0 ? EMPTY_FILE_TEXT : ODN_HEADER_CUT_TEXT);
+    stNumberFaultAt fault;
     while (lines.Next(&head)) {
+        ++at;
         if (IsBlankLine(head.data(), head.size())) continue;
-        const int64_t station = static_cast<int64_t>(out->size()) + 1;
         stDoryoSectionIn& s = out->emplace_back();
-        double kind = 0.0;
-        if (!NumberField(head, 15, 26, false, &s.chainage) || !NumberField(head, 27, 38, false, &s.groundHeight) ||
-            !NumberField(head, 39, 50, false, &s.planHeight))
-            return Refuse(why, head.size() < 51 ? FILE_TRUNCATED : FILE_BAD_VALUE, station);
-        if (head.size() > 51 && head.find_first_not_of(' ', 51) < std::min<size_t>(head.size(), 54) &&
-            !NumberField(head, 51, 53, true, &kind))
-            return Refuse(why, FILE_BAD_VALUE, station);
-        s.kind = static_cast<int32_t>(kind);
+        // The centre flag's column holds the plan line's kind.
+        ReadOdnStationLine(head, at, &s.chainage, &s.groundHeight, &s.planHeight, &s.kind, &fault);
+        if (!fault.Sound(why)) return false;
         s.name = TrimmedName(head, 4, 15, NAME_BYTES);
         // Stations of one file mostly have as many points as the one before.
         if (out->size() > 1) {
@@ -152,13 +153,14 @@ bool ParseOdnLines(Lines& lines, bool withNames, std::vector<stDoryoSectionIn>* 
         bool closed = false;
         std::string_view line;
         while (lines.Next(&line)) {
+            ++at;
             if (!line.empty() && line[0] == 'E') {
                 closed = true;
                 break;
             }
             stDoryoPointIn p;
-            if (!NumberField(line, 0, 9, false, &p.offset) || !NumberField(line, 10, 19, false, &p.height))
-                return Refuse(why, line.size() < 20 ? FILE_TRUNCATED : FILE_BAD_VALUE, station);
+            ReadOdnPointLine(line, at, &p.offset, &p.height, &fault);
+            if (!fault.Sound(why)) return false;
             if (withNames && line.size() > 21) {
                 std::string name = ColumnText(line, 22, 0, POINT_NAME_BYTES);
                 if (!name.empty()) {
@@ -167,10 +169,11 @@ bool ParseOdnLines(Lines& lines, bool withNames, std::vector<stDoryoSectionIn>* 
                 }
             }
             std::vector<stDoryoPointIn>& side = p.offset < 0.0 ? s.left : s.right;
-            if (static_cast<int32_t>(side.size()) >= DORYO_SIDE_LIMIT) return Refuse(why, FILE_BAD_COUNT, station);
+            if (static_cast<int32_t>(side.size()) >= DORYO_SIDE_LIMIT)
+                return Refuse(why, FILE_BAD_COUNT, at, ODN_SIDE_LIMIT_TEXT);
             side.push_back(p);
         }
-        if (!closed) return Refuse(why, FILE_TRUNCATED, station);
+        if (!closed) return Refuse(why, FILE_TRUNCATED, at, ODN_CUT_TEXT);
     }
     return true;
 }
@@ -179,7 +182,7 @@ bool ParseOdnLines(Lines& lines, bool withNames, std::vector<stDoryoSectionIn>* 
 // them and is kept.
 class CStreamLines {
 public:
-    explicit CStreamLines(FILE* fp) : m_reader(fp) {}
+    explicit CStreamLines(FILE* fp) : m_reader(fp, ODN_LINE_MAX_BYTES) {}
     bool Next(std::string_view* line)
     {
         const char* p = nullptr;
@@ -192,11 +195,14 @@ public:
         *line = std::string_view(p, n);
         return true;
     }
-    int32_t Fault() const
+    // What ended the lines early, at the line where it did (sound at the end of the file).
+    stFileCheck Fault() const
     {
-        if (m_nul) return FILE_NOT_TEXT;
-        if (m_reader.TooLong()) return FILE_LINE_TOO_LONG;
-        return m_reader.Failed() ? FILE_READ_ERROR : FILE_SOUND;
+        const int64_t line = m_reader.LineNumber();
+        if (m_nul) return {FILE_NOT_TEXT, line};
+        if (m_reader.TooLong()) return {FILE_LINE_TOO_LONG, line, LINE_TOO_LONG_TEXT};
+        if (m_reader.Failed()) return {FILE_READ_ERROR, 0};
+        return {};
     }
 
 private:
@@ -211,9 +217,9 @@ int LoadOdn(const std::string& path, bool withNames, std::vector<stDoryoSectionI
     CStreamLines lines(fp);
     stFileCheck why;
     const bool parsed = ParseOdnLines(lines, withNames, out, &why);
-    const int32_t fault = lines.Fault();
+    const stFileCheck fault = lines.Fault();
     std::fclose(fp);
-    if (fault != FILE_SOUND) return Damaged(path, {fault, static_cast<int64_t>(out->size())});
+    if (!fault.Sound()) return Damaged(path, fault);
     if (!parsed) return Damaged(path, why);
     return DORYO_READ_OK;
 }
@@ -442,38 +448,18 @@ void ForgetRouteAndGround()
 bool ParseDoryoOdnText(std::string_view text, bool withNames, std::vector<stDoryoSectionIn>* out, stFileCheck* why)
 {
     out->clear();
-    if (HasNulByte(text)) return Refuse(why, FILE_NOT_TEXT, 0);
+    if (HasNulByte(text)) return Refuse(why, FILE_NOT_TEXT, 0, nullptr);
     CTextLines lines(text);
-    return ParseOdnLines(lines, withNames, out, why);
+    const bool parsed = ParseOdnLines(lines, withNames, out, why);
+    const stFileCheck fault = lines.Fault();
+    if (!fault.Sound()) return Refuse(why, fault.damage, fault.record, fault.detail);
+    return parsed;
 }
 
 bool ParseDoryoRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileCheck* why)
 {
-    out->assign(1, stRsnStation{});
-    if (HasNulByte(text)) return Refuse(why, FILE_NOT_TEXT, 0);
-    const std::vector<std::string_view> lines = SplitTextLines(text);
-    size_t at = 0;
-    while (at < lines.size() && lines[at].find("**") == std::string_view::npos) {
-        const int64_t station = static_cast<int64_t>(out->size());
-        if (at + 5 > lines.size()) return Refuse(why, FILE_TRUNCATED, station);
-        stRsnStation s{};
-        const std::string_view head = lines[at];
-        double kind = 0.0, number = 0.0;
-        if (!NumberField(head, 0, 14, false, &s.chainage) || !NumberField(head, 15, 19, true, &kind) ||
-            !NumberField(head, 20, 24, true, &number))
-            return Refuse(why, FILE_BAD_VALUE, station);
-        s.kind = static_cast<int32_t>(kind);
-        s.number = static_cast<int32_t>(number);
-        CopyName(s.name, RSN_NAME_BYTES, ColumnText(head, 33, 0, RSN_FILE_NAME_BYTES));
-        double* pairs[3][2] = {{&s.y, &s.x}, {&s.leftY, &s.leftX}, {&s.rightY, &s.rightX}};
-        for (int k = 0; k < 3; ++k) {
-            const std::string_view line = lines[at + 1 + static_cast<size_t>(k)];
-            if (!NumberField(line, 0, 14, false, pairs[k][0]) || !NumberField(line, 15, 29, false, pairs[k][1]))
-                return Refuse(why, FILE_BAD_VALUE, station);
-        }
-        out->push_back(s);
-        at += 5;
-    }
+    if (!ParseRsnText(text, out, why)) return false;
+    out->insert(out->begin(), stRsnStation{});
     return true;
 }
 

@@ -45,13 +45,15 @@ struct stDoryoSectionIn {
 constexpr int32_t DORYO_SIDE_LIMIT = 100000;   // points one side of a station may hold
 
 // A ".ODN" text: five header lines, then per station its line, its point lines
-// and "E". Refused (why names the station, 1-based) when a number field holds
-// no number, a station has no closing "E", or a side holds more than
-// DORYO_SIDE_LIMIT points. withNames false reads no point names.
+// and "E". Refused (why names the line and what is wrong) when the text is
+// empty or its header cut, a number field holds anything but one number (a
+// blank or missing kind is 0), a line is longer than the format's, a station
+// has no closing "E", or a side holds more than DORYO_SIDE_LIMIT points.
+// withNames false reads no point names.
 bool ParseDoryoOdnText(std::string_view text, bool withNames, std::vector<stDoryoSectionIn>* out,
                        stFileCheck* why);
-// A ".RSN" text up to its "**" line, five lines a station; the number fields
-// are checked as in ParseDoryoOdnText. Stations go to out[1..], out[0] blank.
+// A ".RSN" text read as the alignment's station file is (ParseRsnText): up to
+// its "**" line, five lines a station. Stations go to out[1..], out[0] blank.
 bool ParseDoryoRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileCheck* why);
 
 // For every plan section, the ground station (1-based index into groundChainage,

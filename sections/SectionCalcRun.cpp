@@ -2,6 +2,7 @@
 
 #include "alignment/JdnInfo.h"
 #include "app/DocFileShared.h"
+#include "app/UnsavedParts.h"
 #include "contour/ContourState.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
@@ -60,6 +61,7 @@ int RunWithProgress(Compute compute, UINT runningText = IDS_JODN_RUNNING)
         else AfxMessageBox(LoadStringOrEmpty(out.message ? out.message : IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
     } else {
         if (!out.overfullStations.empty()) ShowOverfullStations(out.overfullStations.c_str(), QDN_SIDE_POINT_LIMIT);
+        MarkModified(DATA_PART_SECTIONS);
         result = AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
         g_SectionsComputed = 1;
         g_ShowSections = -1;
@@ -100,6 +102,7 @@ int CalcCrossOdnSections()
     if (out.failed) AfxMessageBox(LoadStringOrEmpty(out.message ? out.message : IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
     // Stations written before a failure of the block stay shown.
     if (!out.failed || g_OdnShownCount > 0) {
+        MarkModified(DATA_PART_SECTIONS);
         g_SectionsComputed = 1;
         g_ShowSections = -1;
         CalcOdnExtents();
@@ -117,6 +120,7 @@ int CalcJodnFromRnd()
         out = ComputeJodnFromRnd(&pacer);
     }
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    MarkModified(DATA_PART_SECTIONS);
     g_SectionsComputed = 1;
     g_ShowSections = -1;
     CalcOdnExtents();

@@ -1,6 +1,7 @@
 #include "sections/SectionEdits.h"
 
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "sections/SectionRecords.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
@@ -313,5 +314,5 @@ void DeleteOdnPointsInRect(double offsetLow, double heightLow, double offsetHigh
         }
         count = kept;
     }
-    g_DataModified = -1;
+    MarkModified(DATA_PART_SECTIONS);
 }

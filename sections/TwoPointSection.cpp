@@ -5,6 +5,7 @@
 #include "app/StartValues.h"
 #include "alignment/RouteText.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "exchange/TextExports.h"
@@ -147,6 +148,7 @@ int CalcTwoPointSection(int method, const char* startName, const char* endName)
     }
     g_OdnCount = 1;
     g_OdnExtraRecords = s->extraRecords;
+    MarkModified(DATA_PART_SECTIONS);
     return cut ? TWO_POINT_SECTION_CUT : TWO_POINT_SECTION_DONE;
 }
 

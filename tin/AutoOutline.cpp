@@ -7,6 +7,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "app/PickLists.h"
 #include "platform/kernel/Clock.h"
@@ -184,8 +185,8 @@ public:
 private:
     Vec At(int32_t p) const { return {P[p].X, P[p].Y}; }
     uint32_t Now() const { return H.clock ? H.clock() : 0; }
-    // Whether the edge a-b crosses an outline edge k-(k + 1), k = from..to.
-    bool CrossesOutline(int32_t a, int32_t b, int32_t from, int32_t to) const;
+    // The first outline edge k-(k + 1), k = from..to, that the edge a-b crosses; 0 when none.
+    int32_t CrossesOutline(int32_t a, int32_t b, int32_t from, int32_t to) const;
     void Finish(int32_t count, bool limit);
 
     stRndPoint* P;
@@ -196,13 +197,13 @@ private:
     const stAutoOutlineHooks& H;
 };
 
-bool CAutoOutlineWalk::CrossesOutline(int32_t a, int32_t b, int32_t from, int32_t to) const
+int32_t CAutoOutlineWalk::CrossesOutline(int32_t a, int32_t b, int32_t from, int32_t to) const
 {
     for (int32_t k = std::max(from, 1); k <= to; ++k) {
         const stRndPoint &c = P[L[k]], &d = P[L[k + 1]];
-        if (AutoOutlineEdgesCross(P[a].X, P[a].Y, P[b].X, P[b].Y, c.X, c.Y, d.X, d.Y)) return true;
+        if (AutoOutlineEdgesCross(P[a].X, P[a].Y, P[b].X, P[b].Y, c.X, c.Y, d.X, d.Y)) return k;
     }
-    return false;
+    return 0;
 }
 
 void CAutoOutlineWalk::Finish(int32_t count, bool limit)
@@ -317,7 +318,7 @@ int CAutoOutlineWalk::Run(double w, stAutoOutlineReport* report)
         double bestA = ANGLE_NONE;
         Vec bestCentre{0, 0};
         bool bestRejected = false;
-        int32_t rejected = 0;
+        int32_t rejected = 0, rejectedEdge = 0;
         const Vec here = At(current);
         if (guideOn && haveGuideEdge) {
             if (2.0 * r >= guideLength) {
@@ -354,9 +355,12 @@ int CAutoOutlineWalk::Run(double w, stAutoOutlineReport* report)
             if (!(a > bestA)) continue;
             bestRejected = true;
             const bool test = a < -1.0 || (enlarged && count > 3 && best != L[1]);
-            if (test && CrossesOutline(current, p, 2, count - 2)) {
-                rejected = p;
-                continue;
+            if (test) {
+                if (const int32_t k = CrossesOutline(current, p, 2, count - 2)) {
+                    rejected = p;
+                    rejectedEdge = k;
+                    continue;
+                }
             }
             bestRejected = false;
             bestA = a;
@@ -366,6 +370,8 @@ int CAutoOutlineWalk::Run(double w, stAutoOutlineReport* report)
         if (bestRejected) {
             report->edgeFrom = current;
             report->edgeTo = rejected;
+            report->crossedFrom = L[rejectedEdge];
+            report->crossedTo = L[rejectedEdge + 1];
             Finish(count, false);
             return end(AutoOutlineEnd::Crossing, AUTO_OUTLINE_FAILED);
         }
@@ -389,9 +395,16 @@ int CAutoOutlineWalk::Run(double w, stAutoOutlineReport* report)
             if (Len(back) > BACK_MIN) d = Unit(back);
             if (!best) continue;
         }
-        if (count > 3 && best != L[1] && CrossesOutline(current, best, 1, count - 2)) {
+        // The closing edge is tested too (against every edge but its two neighbours):
+        // a closed outline never crosses itself.
+        const int32_t crossed = count <= 3 ? 0
+                                : best != L[1] ? CrossesOutline(current, best, 1, count - 2)
+                                               : CrossesOutline(current, best, 2, count - 2);
+        if (crossed) {
             report->edgeFrom = current;
             report->edgeTo = best;
+            report->crossedFrom = L[crossed];
+            report->crossedTo = L[crossed + 1];
             Finish(count, false);
             return end(AutoOutlineEnd::Crossing, AUTO_OUTLINE_FAILED);
         }
@@ -475,9 +488,36 @@ int TraceAutoOutline(stRndPoint* points, int32_t pointCount, int32_t* list, int3
     return walk.Run(distance, report);
 }
 
+double FindClosingAutoOutlineDistance(stRndPoint* points, int32_t pointCount, const int32_t* list,
+                                      int32_t listEntries, const int32_t* guide, double w)
+{
+    constexpr double FACTORS[] = {1.5, 2, 3, 4, 6, 8, 12, 16, 0.75, 0.5};
+    if (!(w > 0.0) || listEntries < 2) return 0.0;
+    std::vector<uint8_t> states;
+    std::vector<int32_t> tryList, tryGuide;
+    try {
+        states.resize(static_cast<size_t>(pointCount) + 1);
+        tryList.resize(static_cast<size_t>(listEntries));
+        if (guide && guide[0] > 2) tryGuide.resize(static_cast<size_t>(guide[0]) + 2);
+    } catch (const std::bad_alloc&) {
+        return 0.0;
+    }
+    for (int32_t k = 1; k <= pointCount; ++k) states[static_cast<size_t>(k)] = points[k].state;
+    for (const double f : FACTORS) {
+        std::copy(list, list + listEntries, tryList.begin());
+        if (!tryGuide.empty()) std::copy(guide, guide + tryGuide.size(), tryGuide.begin());
+        stAutoOutlineReport report;
+        const int result = TraceAutoOutline(points, pointCount, tryList.data(), listEntries,
+                                            tryGuide.empty() ? nullptr : tryGuide.data(), w * f, {}, &report);
+        for (int32_t k = 1; k <= pointCount; ++k) points[k].state = states[static_cast<size_t>(k)];
+        if (result == AUTO_OUTLINE_DONE && report.end == AutoOutlineEnd::Closed) return w * f;
+    }
+    return 0.0;
+}
+
 int CalcAutoOutline(double distance, stAutoOutlineReport* report)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_OUTLINE);
     stAutoOutlineReport local;
     if (!report) report = &local;
     if (!g_RndPoints || !g_BndList) {

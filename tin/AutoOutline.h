@@ -60,6 +60,7 @@ struct stAutoOutlineHooks {
 struct stAutoOutlineReport {
     AutoOutlineEnd end = AutoOutlineEnd::Closed;
     int32_t edgeFrom = 0, edgeTo = 0;   // the offending edge of a crossing (not in the list)
+    int32_t crossedFrom = 0, crossedTo = 0;   // the outline edge it crosses
     uint32_t elapsedMs = 0;
     double distance = 0.0;              // the maximum distance used
 };
@@ -80,6 +81,13 @@ int TraceAutoOutline(stRndPoint* points, int32_t pointCount, int32_t* list, int3
 // stop request, shows "外周点数が制限に達しています。" at the limit and the timing in
 // the status bar once closed. Sets g_DataModified.
 int CalcAutoOutline(double distance, stAutoOutlineReport* report = nullptr);
+
+// The smallest of the maximum distances w x 1.5, 2, 3, 4, 6, 8, 12, 16, then
+// w x 0.75 and 0.5, with which the walk closes the outline from the same start
+// (list and guide as TraceAutoOutline takes them); 0 when none does. Nothing is
+// changed: each try works on copies, and the state bytes are put back.
+double FindClosingAutoOutlineDistance(stRndPoint* points, int32_t pointCount, const int32_t* list,
+                                      int32_t listEntries, const int32_t* guide, double w);
 
 // The segment crossing test of the walk (tolerance AUTO_OUTLINE_EPS) between the
 // new edge a-b and an outline edge c-d, points as (X, Y).

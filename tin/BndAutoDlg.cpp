@@ -7,6 +7,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "app/PickLists.h"
 #include "platform/res/Resources.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 CBndAuto* g_BndAutoDlg = nullptr;
 
@@ -45,6 +47,12 @@ constexpr const char* TEXT_RIGHT_CLICK = "画面上を右クリックでも中�
 constexpr const char* TEXT_NO_POINT = "外周を作成できる有効な点がありません。";
 constexpr const char* TEXT_NO_REACH = "最大距離の範囲に次の外周点がありません。\n最大距離を大きくしてください。";
 constexpr const char* TEXT_GUIDE_ENDED = "元の外周に沿って外周を閉じることができませんでした。";
+constexpr const char* TEXT_CROSSING_AT =
+    "\n点 %d から点 %d への外周ラインが、点 %d - 点 %d の外周ラインと交差します。\n(点 %d: X %.3f, Y %.3f)";
+constexpr const char* TEXT_DISTANCE_THAT_CLOSES = "\n\n最大距離 %.3f を %.3f にすると外周を作成できます。";
+constexpr const char* TEXT_NO_DISTANCE_CLOSES =
+    "\n\n最大距離を変えても外周を閉じられませんでした。外周を指定してください。";
+constexpr const char* TEXT_OUTLINE_KEPT = "\n外周は実行前の状態のままです。";
 
 constexpr int16_t OUTSIDE_GUIDE = 0x0002;    // first flag bit of a point outside the kept outline
 constexpr double DISTANCE_STEP = 1.0;
@@ -52,17 +60,64 @@ constexpr int DISTANCE_DIGITS = 3;
 constexpr double DISTANCE_FLOOR = 0.001;
 constexpr double DISTANCE_SPAN = 10.0;       // the edit reaches 10 x the data size
 
-// What the failure message says: the real cause of the failed run.
-CString FailureText(AutoOutlineEnd end)
+// What the failure message says: the real cause of the failed run, where the
+// outline would cross itself, and the maximum distance that would close it
+// (0: none tried did).
+CString FailureText(const stAutoOutlineReport& report, double closing)
 {
-    switch (end) {
+    CString text;
+    switch (report.end) {
     case AutoOutlineEnd::NoUsablePoint: return TEXT_NO_POINT;
-    case AutoOutlineEnd::NoPointInReach: return TEXT_NO_REACH;
-    case AutoOutlineEnd::GuideExhausted: return TEXT_GUIDE_ENDED;
     case AutoOutlineEnd::NoMemory: return LoadStringOrEmpty(IDS_NO_MEMORY);
-    default: return LoadStringOrEmpty(IDS_CROSSED);
+    case AutoOutlineEnd::NoPointInReach: text = TEXT_NO_REACH; break;
+    case AutoOutlineEnd::GuideExhausted: text = TEXT_GUIDE_ENDED; break;
+    default: {
+        text = LoadStringOrEmpty(IDS_CROSSED);
+        if (report.edgeFrom > 0 && report.edgeTo > 0 && report.crossedFrom > 0 && report.crossedTo > 0) {
+            const stRndPoint& p = g_RndPoints[report.edgeTo];
+            CString where;
+            where.Format(TEXT_CROSSING_AT, report.edgeFrom, report.edgeTo, report.crossedFrom, report.crossedTo,
+                         report.edgeTo, p.X, p.Y);
+            text += where;
+        }
+        break;
     }
+    }
+    CString advice;
+    if (closing > 0) advice.Format(TEXT_DISTANCE_THAT_CLOSES, report.distance, closing);
+    else advice = TEXT_NO_DISTANCE_CLOSES;
+    text += advice;
+    text += TEXT_OUTLINE_KEPT;
+    return text;
 }
+
+// The outline and the points' marks as they were before a run, put back when it fails.
+struct stOutlineSnapshot {
+    std::vector<int32_t> list;
+    std::vector<uint8_t> flag2, state;
+    stModifiedState modified;
+
+    void Take()
+    {
+        list.assign(g_BndList, g_BndList + BND_LIST_ENTRIES);
+        flag2.resize(static_cast<size_t>(g_RndCount) + 1);
+        state.resize(static_cast<size_t>(g_RndCount) + 1);
+        for (int32_t k = 1; k <= g_RndCount; ++k) {
+            flag2[static_cast<size_t>(k)] = g_RndPoints[k].flag2;
+            state[static_cast<size_t>(k)] = g_RndPoints[k].state;
+        }
+        modified = SaveModifiedState();
+    }
+    void Restore() const
+    {
+        std::copy(list.begin(), list.end(), g_BndList);
+        for (int32_t k = 1; k <= g_RndCount && static_cast<size_t>(k) < state.size(); ++k) {
+            g_RndPoints[k].flag2 = flag2[static_cast<size_t>(k)];
+            g_RndPoints[k].state = state[static_cast<size_t>(k)];
+        }
+        RestoreModifiedState(modified);
+    }
+};
 
 void RepaintView()
 {
@@ -200,10 +255,14 @@ void CBndAuto::OnExecute()
     TakeDistance();
     if (g_ProgressHwnd || m_Busy || !g_BndList || !g_RndPoints) return;
     ResetSelection();
-    g_DataModified = -1;
+    stOutlineSnapshot before;
+    before.Take();
     bool insideOnly = false;
     std::vector<int32_t> flagged;
     if (!PrepareOutline(&insideOnly, &flagged)) return;
+    const std::vector<int32_t> start(g_BndList, g_BndList + BND_LIST_ENTRIES);
+    std::vector<int32_t> guide;
+    if (g_PickList[0] > 2) guide.assign(g_PickList, g_PickList + g_PickList[0] + 2);
 
     ResetViewToExtents();
     m_Run.EnableWindow(FALSE);
@@ -219,6 +278,11 @@ void CBndAuto::OnExecute()
 
     stAutoOutlineReport report;
     const int result = CalcAutoOutline(m_MaxDistance, &report);
+    double closing = 0.0;
+    if (result == AUTO_OUTLINE_FAILED && report.end != AutoOutlineEnd::NoUsablePoint &&
+        report.end != AutoOutlineEnd::NoMemory)
+        closing = FindClosingAutoOutlineDistance(g_RndPoints, g_RndCount, start.data(), BND_LIST_ENTRIES,
+                                                 guide.empty() ? nullptr : guide.data(), report.distance);
 
     ClearPickedPoints();
     ResetSelection();
@@ -233,6 +297,8 @@ void CBndAuto::OnExecute()
     ShowWaitCursor(false);
 
     if (result == AUTO_OUTLINE_FAILED) {
+        // Nothing of the failed run stays: the outline and the marks as before.
+        before.Restore();
         // The edge that would have crossed is shown as a pick chain, not kept in the outline.
         if (report.end == AutoOutlineEnd::Crossing && report.edgeFrom > 0 && report.edgeTo > 0) {
             g_PickList2[0] = 2;
@@ -243,7 +309,10 @@ void CBndAuto::OnExecute()
             g_RndPoints[report.edgeTo].state |= RND_STATE_PICK2;
         }
         RepaintView();
-        ::MessageBox(TinMessageOwner(), FailureText(report.end), LoadStringOrEmpty(IDS_FAILED), MB_ICONQUESTION | MB_OK);
+        ::MessageBox(TinMessageOwner(), FailureText(report, closing), LoadStringOrEmpty(IDS_FAILED),
+                     MB_ICONQUESTION | MB_OK);
+    } else {
+        MarkModified(DATA_PART_OUTLINE);
     }
     RepaintView();
     EndDialog(IDOK);

@@ -6,6 +6,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/UndoHistory.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
@@ -241,7 +242,7 @@ void CBreakLineDlg::OnCreateBreakLine()
     else
         ShowShadowMessage("", TEXT_DONE, STYLE_OK);
     g_TriValid = triValid;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS | DATA_PART_TIN);
     if (step) Undo()->Push(step);
     if (answer == IDYES) OnWholeTin();
     g_RedrawFlags = -1;
@@ -264,13 +265,15 @@ void CBreakLineDlg::OnBack()
 void CBreakLineDlg::OnWholeTin()
 {
     if (!g_MainView || !g_MainFrameHwnd) return;
-    const int32_t modified = g_DataModified;
+    // Whether the run changed the TIN shows in the flag: it starts at 0 and the
+    // marks before are put back when nothing was changed.
+    const stModifiedState before = SaveModifiedState();
     g_DataModified = 0;
     ShowWaitCursor(true);
     bool refused = false;
     CUndoEntry* step = SaveUndoStep(STEP_WHOLE_TIN, &refused);
     if (refused) {
-        g_DataModified = modified;
+        RestoreModifiedState(before);
         ShowWaitCursor(false);
         return;
     }
@@ -284,7 +287,7 @@ void CBreakLineDlg::OnWholeTin()
     if (g_DataModified != 0) {
         if (step) Undo()->Push(step);
     } else {
-        g_DataModified = modified;
+        RestoreModifiedState(before);
     }
     ShowWaitCursor(false);
     UpdateButtons();

@@ -11,8 +11,11 @@
 #include "frame/MainFrm.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
+#include "resources/CommandIds.h"
+#include "tin/TinCoincident.h"
 #include "tin/TinFront.h"
 #include "tin/TinUi.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
@@ -36,7 +39,23 @@ constexpr UINT IDS_LINE_LIMIT = 5546;
 constexpr UINT IDS_NO_WORK_MEMORY = 5559;
 constexpr UINT IDS_ABORT_QUESTION = 5560;          // "三角網計算を中止してよろしいですか"
 constexpr UINT IDS_MAKING_TIN = 5566;              // "三角網作成中"
-constexpr UINT IDS_STOPPED_AT = 5581;              // "失敗しました。\n %7d : %7d 間で停止"
+
+// A run that stops says why and what to do; the lines it had made are not kept.
+const char* const TEXT_NO_POINT =
+    "三角網の作成に失敗しました。\n"
+    "点 %d から点 %d への線の内側に、三角形を閉じる点が見つかりません。\n"
+    "外周が交差していないか、外周の点が正しいかを確認してください。\n"
+    "三角網は作成前の状態のままです。";
+const char* const TEXT_OUTLINE_POINTS_COINCIDE =
+    "外周の点 %d と点 %d が同じ X, Y にあります。\n"
+    "外周がその位置で重なるため、三角網を作成できません。\n"
+    "どちらかの点を外周から外してください。";
+const char* const TEXT_LEFT_OUT =
+    "他の点と X, Y が同じ点が %s 点あります (例: 点 %d と点 %d)。\n"
+    "三角網には X, Y ごとに 1 点しか使えません。\n\n"
+    "重複点チェックを実行する場合は「はい」\n"
+    "X, Y ごとに標高の最も低い点で三角網を作成する場合は「いいえ」\n"
+    "計算しない場合は「キャンセル」を選択してください。";
 
 constexpr int SM_MOUSE_BUTTONS_SWAPPED = 23;       // system metric: non-zero when swapped
 constexpr int PROGRESS_BAR_PERCENT = 40;
@@ -66,10 +85,10 @@ void ShowInfo(const char* text)
     if (!g_SilentRun) MessageBox(TinMessageOwner(), text, "", INFO_STYLE);
 }
 
-void ShowInfo(UINT id, int32_t a, int32_t b)
+void ShowInfo(const char* format, int32_t a, int32_t b)
 {
     CString text;
-    text.Format(LoadStringOrEmpty(id), a, b);
+    text.Format(format, a, b);
     ShowInfo(text);
 }
 
@@ -209,21 +228,49 @@ void ResetClosedMarks()
         if (g_RndPoints[k].flag2 == 2) g_RndPoints[k].flag2 = 0;
 }
 
+// Points at the X, Y of another point: told before the TIN is made. Yes stops
+// and runs the duplicate check after the command; No makes the TIN of one
+// point a position (the default button); Cancel stops. A silent run goes on.
+// True: go on.
+bool AcceptLeftOutPoints(const stTinCoincidence& same)
+{
+    if (same.leftOut == 0 || g_SilentRun) return true;
+    char count[THOUSANDS_MAX_BYTES];
+    std::snprintf(count, sizeof(count), "%d", same.leftOut);
+    InsertThousandsSeparators(count);
+    char text[1024];
+    std::snprintf(text, sizeof(text), TEXT_LEFT_OUT, count, same.keptAt, same.example);
+    g_PickPointA = same.keptAt;
+    g_PickPointB = same.example;
+    const int answer =
+        MessageBox(TinMessageOwner(), text, "", MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_SYSTEMMODAL);
+    ClearPicks();
+    if (answer == IDNO) return true;
+    if (answer == IDYES && g_MainFrame && g_MainFrame->GetSafeHwnd())
+        ::PostMessage(g_MainFrame->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_DUPLICATE_CHECK, 0), 0);
+    return false;
+}
+
 } // namespace
 
 void CalcTin()
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
     TraceWaterDivide(-1, -1);   // a shown catchment belongs to the old lines
     ForgetFlowTin();
     CTinFront front(g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity);
-    int32_t repeated = 0;
-    const TinStop check = front.Check(&repeated);
+    int32_t repeated = 0, other = 0;
+    const TinStop check = front.Check(&repeated, &other);
     if (check != TinStop::Complete) {
         g_TriValid = 0;
         if (check == TinStop::RepeatedOutlinePoint) {
             g_PickPointA = repeated;
             ShowInfo(LoadStringOrEmpty(IDS_REPEATED_OUTLINE_POINT));
+            RedrawMainFrame();
+        } else if (check == TinStop::OutlinePointsCoincide) {
+            g_PickPointA = repeated;
+            g_PickPointB = other;
+            ShowInfo(TEXT_OUTLINE_POINTS_COINCIDE, repeated, other);
             RedrawMainFrame();
         }
         return;
@@ -239,6 +286,10 @@ void CalcTin()
 
     ShowStatusText(LoadStringOrEmpty(IDS_SPLITTING_POINTS));
     front.BuildTinPointGrid();
+    if (!AcceptLeftOutPoints(front.Coincidence())) {
+        ShowStatusText("");
+        return;
+    }
     front.InitTinFrontFromOutline();
     g_TriLineCount = g_BndList[0];
 
@@ -273,19 +324,15 @@ void CalcTin()
         }
         break;
     case TinStop::NoPoint:
-        // The lines built so far stay visible, but they are no TIN.
-        g_TriLineCount = run.lineCount;
-        WriteEndRecord(run.lineCount);
-        g_ShowTri = -1;
+        // The base line it stopped at stays picked, so that the view shows where.
         g_RedrawFlags = -1;
         DestroyProgressWindow();
         ShowStatusText("");
-        ClearPicks();
-        ShowInfo(IDS_STOPPED_AT, run.stopA, run.stopB);
+        g_PickPointA = run.stopA;
+        g_PickPointB = run.stopB;
+        ShowInfo(TEXT_NO_POINT, run.stopA, run.stopB);
         break;
     case TinStop::LineLimit:
-        g_TriLineCount = run.lineCount;
-        WriteEndRecord(run.lineCount);
         ClearPicks();
         ShowInfo(LoadStringOrEmpty(IDS_LINE_LIMIT));
         break;
@@ -301,5 +348,11 @@ void CalcTin()
     default:   // Aborted (the events did the rest), NoRoom
         break;
     }
-    if (run.stop != TinStop::Complete) g_TriValid = 0;
+    if (run.stop != TinStop::Complete) {
+        // Nothing of a run that stopped is kept: no lines, no marks of closed fans.
+        g_TriValid = 0;
+        g_TriLineCount = 0;
+        WriteEndRecord(0);
+        ResetClosedMarks();
+    }
 }

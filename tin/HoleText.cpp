@@ -1,6 +1,7 @@
 #include "tin/HoleText.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/PickLists.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
@@ -9,7 +10,6 @@
 #include "tin/TinHoles.h"
 #include "tin/TinUi.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -17,56 +17,9 @@
 namespace {
 
 constexpr UINT IDS_HOLE_POINT_NOT_FOUND = 5675;   // "中抜になるランダム点が見つかりません。"
-constexpr int TEXT_LINE_BYTES = 256;              // a line of at most 255 characters
 constexpr double HOLE_MATCH_TOL = 0.001;          // metres in X and in Y, strict
-constexpr int COORDINATE_CHARS = 64;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The decimal number at the start of a field: blanks skipped, an optional sign,
-// digits with an optional point and exponent; 0 when no number starts there.
-double ReadDecimal(const char* p)
-{
-    while (*p == ' ' || *p == '\t') ++p;
-    char text[COORDINATE_CHARS];
-    int n = 0;
-    auto take = [&](char c) {
-        if (n < COORDINATE_CHARS - 1) text[n++] = c;
-    };
-    if (*p == '-') take(*p++);
-    else if (*p == '+') ++p;
-    bool digits = false;
-    for (; IsDigit(*p); ++p, digits = true) take(*p);
-    if (*p == '.') {
-        take(*p++);
-        for (; IsDigit(*p); ++p, digits = true) take(*p);
-    }
-    if (!digits) return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-') ++q;
-        if (IsDigit(*q)) {
-            take('e');
-            if (p[1] == '-') take('-');
-            for (; IsDigit(*q); ++q) take(*q);
-        }
-    }
-    double value = 0.0;
-    const auto r = std::from_chars(text, text + n, value);
-    return r.ec == std::errc() ? value : 0.0;
-}
-
-// Field i (0-based) of a comma-separated line; 0 when the line has fewer fields.
-double Field(const char* line, int i)
-{
-    const char* p = line;
-    for (; i > 0; --i) {
-        p = std::strchr(p, ',');
-        if (!p) return 0.0;
-        ++p;
-    }
-    return ReadDecimal(p);
-}
+constexpr char NO_COORDINATE_TEXT[] = "座標の行がありません。";
+constexpr int32_t HOLE_END = 0;                   // a read item that ends the current hole
 
 // The first point within the tolerance of (x, y) on both axes; 0 when none.
 int32_t FindHolePoint(double x, double y)
@@ -94,8 +47,6 @@ void FinishHole(int32_t kind)
     else MarkLinesInSelectionPolygon(ringSize, 0);
     std::memset(g_PickList, 0, sizeof(int32_t) * static_cast<size_t>(g_PickList[0] + 2));
 }
-
-bool IsEmptyLine(const char* line) { return line[0] == '\0' || line[0] == '\n'; }
 
 bool IsPointNumber(int32_t v) { return v != TRI_NO_SIDE && TriPoint(v) >= 1 && TriPoint(v) <= g_RndCount; }
 int Attr(int32_t v) { return IsPointNumber(v) ? g_RndPoints[TriPoint(v)].attr : 0; }
@@ -154,7 +105,7 @@ bool TraceRim(const std::vector<int32_t>& rim, int32_t k, std::vector<int32_t>& 
 
 } // namespace
 
-bool ReadHoleText(FILE* fp)
+bool ReadHoleText(FILE* fp, const char* path)
 {
     if (!fp) return false;
     ClearPointSelection();
@@ -164,21 +115,44 @@ bool ReadHoleText(FILE* fp)
         return false;
     }
     const int32_t kind = dialog.m_Kind;
-    char line[TEXT_LINE_BYTES];
-    while (std::fgets(line, sizeof(line), fp) && !IsEmptyLine(line)) {
-        if (std::strchr(line, 'E')) {
-            FinishHole(kind);
+    // The whole text first: the point of every vertex, HOLE_END for each end of
+    // a hole. Nothing is applied unless every line is read and matched.
+    std::vector<int32_t> items;
+    CLineReader lines(fp);
+    const char* line;
+    size_t length;
+    while (lines.Next(&line, &length) && length > 0) {
+        if (std::memchr(line, 'E', length)) {
+            items.push_back(HOLE_END);
             continue;
         }
-        const int32_t k = FindHolePoint(Field(line, 0), Field(line, 1));
-        if (!k) {
-            TinMessageBox(LoadStringOrEmpty(IDS_HOLE_POINT_NOT_FOUND), MB_OK | MB_ICONERROR);
+        double x = 0, y = 0, z = 0;
+        int field = 0;
+        const eNumberFault fault = ReadCoordinateLine(line, line + length, &x, &y, &z, &field);
+        if (fault != NUMBER_OK) {
             std::fclose(fp);
+            ShowFileRefused(path, NumberDamage(lines.LineNumber(), fault));
             return false;
         }
-        AppendToPickList(k);
+        const int32_t k = FindHolePoint(x, y);
+        if (!k) {
+            std::fclose(fp);
+            TinMessageBox(LoadStringOrEmpty(IDS_HOLE_POINT_NOT_FOUND), MB_OK | MB_ICONERROR);
+            return false;
+        }
+        items.push_back(k);
     }
     std::fclose(fp);
+    stFileCheck why = lines.EndDamage();
+    if (why.Sound() && items.empty()) why = {FILE_TRUNCATED, 0, NO_COORDINATE_TEXT};
+    if (!why.Sound()) {
+        ShowFileRefused(path, why);
+        return false;
+    }
+    for (const int32_t k : items) {
+        if (k == HOLE_END) FinishHole(kind);
+        else AppendToPickList(k);
+    }
     FinishHole(kind);
     ClearPointSelection();
     return true;

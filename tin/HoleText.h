@@ -1,17 +1,19 @@
 #pragma once
 // Holes read from and written to a text of coordinates: one vertex a line,
-// "X,Y[,Z]" (northing, easting, elevation; a missing field counts as 0), and a
-// line containing "E" after each hole.
+// "X,Y[,Z]" (northing, easting, elevation; X and Y must be numbers, a missing
+// or empty Z is 0), and a line containing "E" after each hole.
 
 #include <cstdio>
 
 // Asks the kind of hole once (CHoleSel; closed without OK, nothing is read and
-// the result is false), then applies every hole of the text to
-// the TIN by that kind: each vertex is the first point within 0.001 m in X and Y
-// (strictly). Reads until the end, a read error or an empty line, and closes the
-// stream. False when a vertex matches no point: "中抜になるランダム点が見つかりま
-// せん。" is shown and the holes finished before it stay applied.
-bool ReadHoleText(FILE* fp);
+// the result is false), then reads the whole text until the end, a read error
+// or an empty line, matching each vertex with the first point within 0.001 m in
+// X and Y (strictly), and closes the stream. Only then are the holes applied to
+// the TIN by that kind. False, with nothing applied, when a line is no
+// coordinate or the text holds none (named in a message with the file, path
+// may be null, and the line), or when a vertex matches no point ("中抜になるラ
+// ンダム点が見つかりません。").
+bool ReadHoleText(FILE* fp, const char* path = nullptr);
 
 // Results of WriteHoleText.
 constexpr int HOLE_TEXT_WRITTEN = 0;

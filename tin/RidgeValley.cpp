@@ -7,6 +7,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "platform/res/Resources.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
 #include <algorithm>
@@ -561,6 +562,6 @@ int32_t CorrectRidgeValley()
     ShowStatusText(LoadStringOrEmpty(IDS_REORDERING));
     CRidgeValley run(lists);
     const int32_t flips = run.Run();
-    g_DataModified = 1;
+    MarkModified(DATA_PART_TIN, 1);
     return flips;
 }

@@ -9,13 +9,17 @@
 #include "app/PickLists.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "modes/ModeHolder.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "tin/Tin.h"
 #include "tin/TinUi.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -24,6 +28,51 @@ constexpr UINT IDS_OUTLINE_NOT_CLOSED = 5440;    // "外周が閉じていませ
 constexpr UINT IDS_TIN_EXISTS = 5552;            // "三角網が既に作成されています。..." (Yes / No / Cancel)
 constexpr int32_t NEW_TIN_LINES_PER_POINT = 4;   // room the TIN command gives them
 const char* const TEXT_TOO_MANY_POINTS = "三角網計算できる最大点数を超えています。(最大点数:%ld 点)";
+
+// What a new TIN changes in the document, kept while it is made: a run that
+// does not end with a TIN (a failure, an abort, a question answered so) leaves
+// the document as it was before the command. A copy that cannot be had is
+// done without: the user chose to discard the TIN then anyway.
+class CTinCommandRestore {
+public:
+    CTinCommandRestore()
+    {
+        try {
+            const size_t records = g_TriLineCount > 0 ? static_cast<size_t>(g_TriLineCount) + 2 : 0;
+            m_lines.assign(g_TriLines, g_TriLines + records);
+            m_marks.resize(static_cast<size_t>(g_RndCount) + 1);
+            for (int32_t k = 1; k <= g_RndCount; ++k) m_marks[static_cast<size_t>(k)] = g_RndPoints[k].flag2;
+            m_outline.assign(g_BndList, g_BndList + g_BndList[0] + 2);
+            m_kept = true;
+        } catch (const std::bad_alloc&) {
+            m_lines.clear();
+            m_marks.clear();
+            m_outline.clear();
+        }
+    }
+
+    void Restore() const
+    {
+        if (!m_kept) return;
+        std::copy(m_lines.begin(), m_lines.end(), g_TriLines);
+        g_TriLineCount = m_lineCount;
+        g_TriValid = m_valid;
+        g_TriFlag = m_flag;
+        g_ShowTri = m_show;
+        for (int32_t k = 1; k <= g_RndCount && static_cast<size_t>(k) < m_marks.size(); ++k)
+            g_RndPoints[k].flag2 = m_marks[static_cast<size_t>(k)];
+        std::copy(m_outline.begin(), m_outline.end(), g_BndList);
+        RestoreModifiedState(m_modified);
+    }
+
+private:
+    std::vector<stTriLine> m_lines;
+    std::vector<uint8_t> m_marks;
+    std::vector<int32_t> m_outline;
+    int32_t m_lineCount = g_TriLineCount, m_valid = g_TriValid, m_flag = g_TriFlag, m_show = g_ShowTri;
+    stModifiedState m_modified = SaveModifiedState();
+    bool m_kept = false;
+};
 
 } // namespace
 
@@ -57,7 +106,7 @@ void RunTinCommand()
         if (answer == IDCANCEL) return;
         if (answer == IDNO) {
             CalcWholeTin();
-            g_DataModified = -1;
+            MarkModified(DATA_PART_TIN);
             RedrawMainViewFull();
             return;
         }
@@ -68,14 +117,16 @@ void RunTinCommand()
     g_TinCalcRunning = -1;
     const HWND frame = TinMessageOwner();
     if (frame) EnableWindow(frame, FALSE);
+    const CTinCommandRestore before;
     BuildNewTinInsideOutline(NEW_TIN_LINES_PER_POINT);
     if (frame && IsWindow(frame)) EnableWindow(frame, TRUE);
     g_TinCalcRunning = 0;
-    g_DataModified = -1;
     if (g_TriValid) {
+        MarkModified(DATA_PART_TIN);
         g_ShowTri = 1;
-        RedrawMainViewFull();
+    } else {
+        before.Restore();
     }
+    RedrawMainViewFull();
     ShowWaitCursor(false);
-    g_DataModified = -1;
 }

@@ -10,6 +10,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/Clock.h"
 #include "platform/res/Resources.h"
@@ -36,7 +37,7 @@ constexpr UINT IDS_MERGING = 5478;          // "橋梁トンネルランダム�
 constexpr UINT IDS_NO_POINT_MEMORY = 5393;  // "ランダムデータのメモリ確保に失敗しました"
 constexpr int32_t PROGRESS_KIND_MERGE = 12;
 constexpr int HEADER_LINES = 5;
-constexpr int LINE_BYTES = 512;             // a line of at most 511 characters
+constexpr size_t NAME_CHARS = 8;            // a point's name: columns 0-7
 constexpr int32_t MERGE_FLAG = 1;           // first flag of a merged point
 
 constexpr const char* TEXT_TOO_MANY_SELECTED = "矩形内点数が %s 点以内に収まるように\n選択しなおしてください";
@@ -54,40 +55,11 @@ constexpr double PORTAL_SHIFT = 0.5;        // arches stand this far inside the 
 constexpr double PORTAL_BASE = 1.0;         // arch ends this far above the record's elevation
 constexpr double PORTAL_TOL = 0.001;
 constexpr int32_t KIND_PORTAL = 2;
-
-// ---- Text lines -------------------------------------------------------------------------
-
-// The next line without its line end; false at the end or on a read error.
-bool ReadLine(FILE* fp, char* line)
-{
-    if (!std::fgets(line, LINE_BYTES, fp)) return false;
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-    return true;
-}
-
-void SkipHeader(FILE* fp)
-{
-    char line[LINE_BYTES];
-    for (int i = 0; i < HEADER_LINES; ++i)
-        if (!ReadLine(fp, line)) return;
-}
-
-// Columns from..to (0-based, both included) of line; shorter lines give less.
-void Columns(const char* line, int from, int to, char* out)
-{
-    const int n = static_cast<int>(std::strlen(line));
-    int k = 0;
-    for (int i = from; i <= to && i < n; ++i) out[k++] = line[i];
-    out[k] = '\0';
-}
-
-double ColumnValue(const char* line, int from, int to)
-{
-    char text[LINE_BYTES];
-    Columns(line, from, to, text);
-    return std::atof(text);
-}
+// Columns of a route record read for the portals (from 0, the end excluded):
+// the kind, and X, Y, Z, width and height.
+constexpr size_t KIND_COL = 64, KIND_END = 67;
+constexpr size_t PORTAL_FROM[5] = {24, 39, 54, 67, 77};
+constexpr size_t PORTAL_TO[5] = {39, 54, 64, 77, 87};
 
 void ShowPointMemoryFailure() { TinMessageBox(LoadStringOrEmpty(IDS_NO_POINT_MEMORY), MB_OK | MB_ICONERROR); }
 
@@ -345,40 +317,61 @@ bool AddArch(const stRouteRecord& p, const stRouteRecord& r, bool atStart)
 int MergeBridgeTunnelPoints(const char* path, FILE* fp)
 {
     if (!fp) return 0;
-    SkipHeader(fp);
+    // Every point line first: a line that is no point refuses the file before
+    // anything is added.
+    std::vector<stRndPoint> read;
+    {
+        CLineReader lines(fp);
+        const char* line;
+        size_t length;
+        stFileCheck why;
+        while (lines.Next(&line, &length)) {
+            if (lines.LineNumber() <= HEADER_LINES || IsBlankLine(line, length)) continue;
+            stRndPoint p;
+            ClearRndPoint(&p);
+            double xyz[3];
+            int field = 0;
+            const eNumberFault fault = ReadRndCoordinates(line, length, xyz, &field);
+            if (fault != NUMBER_OK) {
+                why = NumberDamage(lines.LineNumber(), fault);
+                break;
+            }
+            char name[RND_NAME_BYTES] = {};
+            std::memcpy(name, line, std::min<size_t>(length, NAME_CHARS));
+            for (size_t n = std::strlen(name); n > 0 && name[n - 1] == ' '; --n) name[n - 1] = '\0';
+            std::memcpy(p.name, name, sizeof(p.name));
+            p.X = xyz[0];
+            p.Y = xyz[1];
+            p.Z = xyz[2];
+            p.flag1 = MERGE_FLAG;
+            read.push_back(p);
+        }
+        std::fclose(fp);
+        if (why.Sound()) why = lines.EndDamage();
+        if (why.Sound() && read.empty()) why = {FILE_NO_POINTS, 0};
+        if (!why.Sound()) {
+            ShowFileRefused(path, why);
+            return 0;
+        }
+    }
     CProgressWindow window(PROGRESS_KIND_MERGE, LoadStringOrEmpty(IDS_MERGING), TinMessageOwner());
     const int32_t base = g_RndCount;
-    char line[LINE_BYTES];
-    bool added = false;
-    while (ReadLine(fp, line)) {
-        if (line[0] == '\0') continue;   // a blank line is no point at the origin
+    for (const stRndPoint& p : read) {
         if (EnsureRndAppendRoom() != 0) {
-            if (added) WriteRndEndRecord(g_RndPoints, g_RndCount);
-            std::fclose(fp);
+            if (g_RndCount != base) WriteRndEndRecord(g_RndPoints, g_RndCount);
             window.Close();
             ShowPointMemoryFailure();
             return 0;
         }
-        stRndPoint& p = g_RndPoints[++g_RndCount];
-        ClearRndPoint(&p);
-        char name[LINE_BYTES];
-        Columns(line, 0, 7, name);
-        for (int n = static_cast<int>(std::strlen(name)); n > 0 && name[n - 1] == ' '; --n) name[n - 1] = '\0';
-        std::memcpy(p.name, name, std::strlen(name) + 1);
-        p.X = ColumnValue(line, 8, 23);
-        p.Y = ColumnValue(line, 24, 39);
-        p.Z = ColumnValue(line, 40, 51);
-        p.flag1 = MERGE_FLAG;
-        added = true;
+        g_RndPoints[++g_RndCount] = p;
     }
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
-    if (added) g_DataModified = -1;
-    std::fclose(fp);
+    if (!read.empty()) MarkModified(DATA_PART_POINTS);
 
     std::vector<stTriLine> records;
-    const int read = ReadTriCompanion(path, &records, [&window] { window.Close(); });
+    const int triRead = ReadTriCompanion(path, &records, [&window] { window.Close(); });
     window.Close();
-    if (read <= 0) return 0;
+    if (triRead <= 0) return 0;
     if (!AppendMergedLines(records, base)) return 0;
     g_TriValid = -1;
     return 1;
@@ -557,31 +550,57 @@ void DeleteUnusedPointTriangles()
     }
     g_TriLineCount = kept;
     WriteTriLineEndRecord(g_TriLines, kept);
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
 }
 
 // ---- Tunnel portals -------------------------------------------------------------------
 
-int GetTunnelOpeningPoints(FILE* fp)
+int GetTunnelOpeningPoints(FILE* fp, const char* path)
 {
     if (!fp) return 0;
-    SkipHeader(fp);
-    char line[LINE_BYTES];
+    // Every record line first: a kind, or a value of a portal record, that is no
+    // number refuses the file before any arch is added.
+    struct stKindRecord {
+        int32_t kind;
+        stRouteRecord record;
+    };
+    std::vector<stKindRecord> read;
+    {
+        CLineReader lines(fp);
+        const char* line;
+        size_t length;
+        stFileCheck why;
+        while (why.Sound() && lines.Next(&line, &length)) {
+            if (lines.LineNumber() <= HEADER_LINES) continue;
+            const auto at = [&](size_t column) { return line + std::min(length, column); };
+            stKindRecord r{};
+            eNumberFault fault = ReadIntegerField(at(KIND_COL), at(KIND_END), INT32_MIN, INT32_MAX, &r.kind);
+            if (fault == NUMBER_EMPTY) fault = NUMBER_OK;   // a blank kind is 0
+            double* values[5] = {&r.record.x, &r.record.y, &r.record.z, &r.record.w, &r.record.h};
+            for (int k = 0; k < 5 && fault == NUMBER_OK && std::abs(r.kind) == KIND_PORTAL; ++k)
+                fault = ReadNumberField(at(PORTAL_FROM[k]), at(PORTAL_TO[k]), values[k]);
+            if (fault != NUMBER_OK) why = NumberDamage(lines.LineNumber(), fault);
+            read.push_back(r);
+        }
+        std::fclose(fp);
+        if (why.Sound()) why = lines.EndDamage();
+        if (!why.Sound()) {
+            ShowFileRefused(path, why);
+            return 0;
+        }
+    }
     int32_t previousKind = 0;
     bool havePrevious = false;
     stRouteRecord previous{};
     const int32_t before = g_RndCount;
     int result = 1;
-    while (ReadLine(fp, line)) {
-        char kindText[LINE_BYTES];
-        Columns(line, 64, 66, kindText);
-        const int32_t kind = static_cast<int32_t>(std::strtol(kindText, nullptr, 10));
+    for (const stKindRecord& r : read) {
+        const int32_t kind = r.kind;
         if (std::abs(kind) != KIND_PORTAL) {
             previousKind = kind;
             continue;
         }
-        const stRouteRecord current{ColumnValue(line, 24, 38), ColumnValue(line, 39, 53), ColumnValue(line, 54, 68),
-                                    ColumnValue(line, 67, 76), ColumnValue(line, 77, 86)};
+        const stRouteRecord& current = r.record;
         bool ok = true;
         if (havePrevious) {
             bool archAtPrevious = false;
@@ -601,8 +620,7 @@ int GetTunnelOpeningPoints(FILE* fp)
         previous = current;
         havePrevious = true;
     }
-    std::fclose(fp);
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
-    if (g_RndCount != before) g_DataModified = -1;
+    if (g_RndCount != before) MarkModified(DATA_PART_POINTS);
     return result;
 }

@@ -17,14 +17,17 @@ struct stTriLine;
 // ---- Bridge and tunnel merge ----------------------------------------------------------
 
 // Appends the points of a random-point file (after its five header lines: name
-// in columns 0-7, X 8-23, Y 24-39, Z 40-51) with first flag 1, then the lines of
-// the ".tri" beside it, every point number moved past the points there were and
-// negated; a record without a left triangle gets its right apex in both apex
-// fields. A line between two points whose names hold "_FB" or "_CB" is added a
-// second time with start and end exchanged. Records naming no point of the file
-// are skipped. Reads and closes fp. 1 when points and lines were added; 0 when
-// only the points were (no ".tri", no line in it, or a damaged one, which is
-// named), or when the point array could not grow (message; the points read stay).
+// in columns 0-7, X, Y and Z read as a point file's fields, blank lines passed
+// over) with first flag 1, then the lines of the ".tri" beside it, every point
+// number moved past the points there were and negated; a record without a left
+// triangle gets its right apex in both apex fields. A line between two points
+// whose names hold "_FB" or "_CB" is added a second time with start and end
+// exchanged. Records naming no point of the file are skipped. Reads and closes
+// fp. A line whose X or Y is no number (or Z, when it is not blank) refuses the
+// whole file before anything is added (named with its line in a message): 0.
+// 1 when points and lines were added; 0 when only the points were (no ".tri",
+// no line in it, or a damaged one, which is named), or when the point array
+// could not grow (message; the points read stay).
 int MergeBridgeTunnelPoints(const char* path, FILE* fp);
 
 // ---- Crossings of two surfaces ------------------------------------------------------
@@ -88,10 +91,13 @@ void DeleteUnusedPointTriangles();
 constexpr int ARCH_POINTS = 9;
 
 // The arches of points "T" at the tunnel portals of a route file (after its five
-// header lines: X in columns 24-38, Y 39-53, Z from 54, kind 64-66, width 67-76,
-// height 77-86; kind 2 or -2 takes part). Each arch is a half ellipse of nine
-// points across the route, 0.5 inside the tunnel, standing at Z + 1 on either
-// side and reaching Z + H at its crown. A portal of width 0 adds nothing. Reads
-// and closes fp. 1 when read to its end; 0 when the point array could not grow
-// (message; the arches before stay).
-int GetTunnelOpeningPoints(FILE* fp);
+// header lines: X in columns 24-38, Y 39-53, Z 54-63, kind 64-66, width 67-76,
+// height 77-86; kind 2 or -2 takes part, a blank kind is 0). Each arch is a half
+// ellipse of nine points across the route, 0.5 inside the tunnel, standing at
+// Z + 1 on either side and reaching Z + H at its crown. A portal of width 0 adds
+// nothing. Reads and closes fp. A kind that is no integer, or a value of a
+// portal record that is no number, refuses the whole file before any arch is
+// added (named with its line in a message, path may be null): 0. 1 when read
+// to its end; 0 when the point array could not grow (message; the arches
+// before stay).
+int GetTunnelOpeningPoints(FILE* fp, const char* path = nullptr);

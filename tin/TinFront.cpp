@@ -58,6 +58,7 @@
 #include "tin/TinFront.h"
 
 #include "app/DataStore.h"
+#include "tin/TinCoincident.h"
 #include "tin/TinMeshFront.h"
 #include "tin/WorkBlock.h"
 
@@ -208,7 +209,9 @@ struct TinInputs {
 };
 
 struct TinSearchFront : TinInputs {
-    explicit TinSearchFront(const TinInputs& inputs) : TinInputs(inputs) {}
+    TinSearchFront(const TinInputs& inputs, const std::vector<int32_t>& gone) : TinInputs(inputs), leftOut(gone) {}
+
+    const std::vector<int32_t>& leftOut;   // points at the X, Y of a point kept (ascending)
 
     // ---- Work memory. Points by working number 1..pointsInUse, lines by line number.
     WorkBlock<int32_t> cellList;        // cells of the ring being searched
@@ -370,13 +373,15 @@ void TinSearchFront::BuildTinPointGrid()
     };
     // An outline point is a vertex of the TIN whatever its exclusion flag says,
     // so it is searched like any usable point.
-    std::vector<uint8_t> onOutline(static_cast<size_t>(count) + 1, 0);
-    for (int32_t i = 1; i <= outlineCount; ++i) onOutline[static_cast<size_t>(bnd[i])] = 1;
+    const std::vector<uint8_t> onOutline = OutlineMembers(count, bnd);
+    std::vector<uint8_t> left(static_cast<size_t>(count) + 1, 0);
+    for (const int32_t k : leftOut) left[static_cast<size_t>(k)] = 1;
     working[0] = 0;
     for (int32_t k = 1; k <= count; ++k) {
         const stRndPoint& p = pts[k];
         working[k] = 0;
         if ((p.flag1 != 0 && !onOutline[static_cast<size_t>(k)]) || p.flag2 != MARK_USABLE) continue;
+        if (left[static_cast<size_t>(k)]) continue;
         const int ix = axisIndex(p.X, gridX0, extentX, boundX);
         const int iy = axisIndex(p.Y, gridY0, extentY, boundY);
         if (ix < 0 || iy < 0) continue;
@@ -928,6 +933,8 @@ stTinFrontResult TinSearchFront::TriangulateFront(double epsilon, ITinFrontEvent
     int32_t usable = 0;
     for (int32_t k = 1; k <= count; ++k)
         if (pts[k].flag1 == 0 && pts[k].flag2 == MARK_USABLE) ++usable;
+    for (const int32_t k : leftOut)
+        if (pts[k].flag1 == 0) --usable;
     BuildOutlineIndex();
     openOutlineCursor = 1;
 
@@ -1001,6 +1008,18 @@ struct CTinFront::Impl : TinInputs {
     bool searchOnly = false;
     bool deferMarks = false;
     std::unique_ptr<CTinMeshFront> mesh;
+    stTinCoincidence coincidence;
+    std::vector<int32_t> leftOut;        // for the search front
+    bool leftOutFound = false;
+
+    void FindLeftOut()
+    {
+        if (leftOutFound) return;
+        const stOutlineBox box = TinGridBox(pts, bnd);
+        leftOut = FindCoincidentPoints(pts, count, OutlineMembers(count, bnd), box.minX, box.maxX, box.minY, box.maxY,
+                                       &coincidence);
+        leftOutFound = true;
+    }
 };
 
 CTinFront::CTinFront(stRndPoint* points, int32_t pointCount, const int32_t* outline, stTriLine* lines,
@@ -1011,9 +1030,10 @@ CTinFront::CTinFront(stRndPoint* points, int32_t pointCount, const int32_t* outl
 
 CTinFront::~CTinFront() = default;
 
-TinStop CTinFront::Check(int32_t* repeated) const
+TinStop CTinFront::Check(int32_t* repeated, int32_t* other) const
 {
     if (repeated) *repeated = 0;
+    if (other) *other = 0;
     const int32_t n = m->outlineCount;
     if (!m->bnd || !m->pts || !m->out || n < 3 || n > BND_LIST_MAX_POINTS) return TinStop::NoOutline;
     for (int32_t i = 1; i < n; ++i) {
@@ -1026,6 +1046,21 @@ TinStop CTinFront::Check(int32_t* repeated) const
         if (m->bnd[i] < 1 || m->bnd[i] > m->count) return TinStop::NoOutline;
     if (m->bnd[n + 1] != m->bnd[1]) return TinStop::NoOutline;
     if (static_cast<int64_t>(n) + LINES_PER_TRIANGLE + 2 > m->capacity) return TinStop::NoRoom;
+    // Two outline points at one X, Y: a line of no length, or an outline that
+    // touches itself.
+    std::vector<int32_t> order(m->bnd + 1, m->bnd + n + 1);
+    const stRndPoint* pts = m->pts;
+    std::sort(order.begin(), order.end(), [pts](int32_t a, int32_t b) {
+        return pts[a].X != pts[b].X ? pts[a].X < pts[b].X : (pts[a].Y != pts[b].Y ? pts[a].Y < pts[b].Y : a < b);
+    });
+    for (size_t i = 1; i < order.size(); ++i) {
+        const int32_t a = order[i - 1], b = order[i];
+        if (a != b && pts[a].X == pts[b].X && pts[a].Y == pts[b].Y) {
+            if (repeated) *repeated = a;
+            if (other) *other = b;
+            return TinStop::OutlinePointsCoincide;
+        }
+    }
     return TinStop::Complete;
 }
 
@@ -1043,7 +1078,11 @@ bool CTinFront::Allocate()
 void CTinFront::BuildTinPointGrid()
 {
     if (m->mesh && !m->mesh->BuildGrid()) m->mesh.reset();
+    if (m->mesh) m->coincidence = m->mesh->Coincidence();
+    else m->FindLeftOut();
 }
+
+stTinCoincidence CTinFront::Coincidence() const { return m->coincidence; }
 
 void CTinFront::InitTinFrontFromOutline() { WriteOutlineLines(m->out, m->capacity, m->bnd, !m->mesh); }
 
@@ -1056,9 +1095,11 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
         const bool made = m->mesh->Run(eps, events, &result, &announced);
         // A complete run whose marks wait keeps its work memory until they are settled.
         if (!made || result.stop != TinStop::Complete || !m->deferMarks) m->mesh.reset();
+        result.leftOut = m->coincidence.leftOut;
         if (made) return result;
     }
-    TinSearchFront search(*m);
+    m->FindLeftOut();
+    TinSearchFront search(*m, m->leftOut);
     if (!search.Allocate()) {
         if (events && announced) events->FrontEnded();
         result.stop = TinStop::NoMemory;
@@ -1069,6 +1110,7 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
     search.InitTinFrontFromOutline();
     result = search.TriangulateFront(eps, events, !announced);
     result.searchFront = true;
+    result.leftOut = m->coincidence.leftOut;
     return result;
 }
 

@@ -8,6 +8,7 @@
 
 struct stRndPoint;
 struct stTriLine;
+struct stTinCoincidence;
 
 constexpr int TIN_GRID_CELLS = 400;               // cells along each axis of the point grid
 constexpr int TIN_JITTER_PAIRS = 64;
@@ -39,6 +40,7 @@ enum class TinStop {
     Complete,            // every line closed
     NoOutline,           // fewer than three outline points, or an entry that names no point
     RepeatedOutlinePoint,// two consecutive equal outline entries (stopA names the point)
+    OutlinePointsCoincide,// two outline points at one X, Y (stopA and stopB)
     NoMemory,            // work memory not available; nothing was changed but the outline lines
     NoRoom,              // the outline lines alone reach the line limit
     NoPoint,             // no point on the search side of base line stopA -> stopB
@@ -55,6 +57,7 @@ struct stTinFrontResult {
     int32_t usablePoints = 0;    // W: points with exclusion flag 0 and TIN work mark 0
     int32_t gridHits = 0;        // searches that stopped on a single cell
     bool searchFront = false;    // the search front made the lines (degenerate input, or asked for)
+    int32_t leftOut = 0;         // points left out at the X, Y of a point kept
 };
 
 // What the run does after a triangle.
@@ -122,13 +125,19 @@ public:
     CTinFront& operator=(const CTinFront&) = delete;
 
     // The whole input before anything is changed: Complete when it can run, else
-    // NoOutline, RepeatedOutlinePoint (point in *repeated) or NoRoom.
-    TinStop Check(int32_t* repeated) const;
+    // NoOutline, RepeatedOutlinePoint (point in *repeated), OutlinePointsCoincide
+    // (the points in *repeated and *other) or NoRoom.
+    TinStop Check(int32_t* repeated, int32_t* other = nullptr) const;
     // Every run takes the search front (tests and benchmarks compare the two ways).
     void PreferSearchFront();
     // false when a block of work memory cannot be had (none is kept then).
     bool Allocate();
+    // Also finds the points at the X, Y of another point of the run: the TIN
+    // takes one of each X, Y (TinKeepsFirst in tin/TinCoincident.h) and leaves
+    // the others out.
     void BuildTinPointGrid();
+    // The points left out (after BuildTinPointGrid).
+    stTinCoincidence Coincidence() const;
     void InitTinFrontFromOutline();
     stTinFrontResult TriangulateFront(double eps, ITinFrontEvents* events);
     // Work marks 2 of a complete run: before TriangulateFront, DeferClosedMarks

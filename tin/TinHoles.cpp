@@ -5,6 +5,7 @@
 #include "app/PickLists.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "platform/res/Resources.h"
 #include "points/VisiblePoints.h"
 #include "tin/Tin.h"
@@ -224,7 +225,7 @@ void ReleaseHoles()
     if (!AskAboutHoles(IDS_RELEASE_ALL, 0)) return;
     for (int32_t i = 1; i <= g_TriLineCount; ++i) SetLineSign(g_TriLines[i], false);
     g_TriFlag = 0;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
 }
 
 void InvertHoles()
@@ -236,7 +237,7 @@ void InvertHoles()
             if (*v != TRI_NO_SIDE) *v = -*v;
     }
     g_TriFlag = g_TriFlag == 0 ? 1 : 0;
-    g_DataModified = -1;
+    MarkModified(DATA_PART_TIN);
 }
 
 void ResetTinEdgeMarks()

@@ -29,6 +29,7 @@
 
 #include "app/DataStore.h"
 #include "platform/kernel/VirtualMemory.h"
+#include "tin/TinCoincident.h"
 
 #include <algorithm>
 #include <bit>
@@ -166,6 +167,8 @@ constexpr int32_t AHEAD_MID = 12;
 constexpr int32_t AHEAD_NEAR = 6;
 constexpr int32_t FETCH_AHEAD_FROM = 1 << 19;   // triangles (12 MiB of them): the run fetches ahead
 constexpr size_t LINE_QUEUE_START = 256;        // entries of the queue of lines at least (a power of two)
+constexpr int32_t CROWDED_CELL = 32;            // points of a cell tried pair by pair; a cell of more is sorted
+constexpr double SAME_PLACE_SLACK = 1e-14;      // of a coordinate: the rounding of the jittered sums
 
 // Cell (x, y) of the Hilbert curve's step d on a side x side grid.
 void HilbertCell(uint32_t side, uint32_t d, uint32_t* x, uint32_t* y)
@@ -311,6 +314,11 @@ bool CTinMeshFront::BuildGrid()
     TinJitterPairs(jitter);
     int32_t* number = m_number;
     stTinXY* xy = m_xy;
+    TinPointPairs pairs;
+    std::vector<int32_t> crowded, nearSide;
+    // The share of a cell within which a point is near its side (far above the
+    // rounding of the cell coordinates).
+    const double sideX = 2 * TIN_SAME_PLACE * m_scaleX, sideY = 2 * TIN_SAME_PLACE * m_scaleY;
     for (int32_t k = 1; k <= m_count; ++k) {
         // The places a point goes to lie anywhere: its cell's count and then
         // its place are fetched some points ahead.
@@ -326,14 +334,88 @@ bool CTinMeshFront::BuildGrid()
         const int32_t w = cellEnd[c]++;
         working[k] = w;
         number[w] = k;
+        const double X = m_pts[k].X, Y = m_pts[k].Y;
         const stTinOffset& j = jitter[k % TIN_JITTER_PAIRS];
-        xy[w] = stTinXY{m_pts[k].X + j.x, m_pts[k].Y + j.y};
+        xy[w] = stTinXY{X + j.x, Y + j.y};
+        // A point at the place of one placed before it in its cell (TinSamePlace)
+        // is as near the other's jittered coordinates when given the other's
+        // jitter: each earlier point of the cell (next to this one in memory) is
+        // tried so, and the few that pass are compared on their stored
+        // coordinates. A crowded cell is searched whole later, and so are the
+        // points near a cell's side, whose partner may lie in the next cell.
+        // (A point in the grid has cell coordinates in [0, side): the whole part truncates.)
+        const double fx = (X - m_gridX0) * m_scaleX, fy = (Y - m_gridY0) * m_scaleY;
+        const double ux = fx - static_cast<int32_t>(fx), uy = fy - static_cast<int32_t>(fy);
+        if (ux < sideX || ux > 1 - sideX || uy < sideY || uy > 1 - sideY) nearSide.push_back(k);
+        const int32_t first = cellFirst[c];
+        if (w - first > CROWDED_CELL) continue;
+        if (w - first == CROWDED_CELL) {
+            crowded.push_back(c);
+            continue;
+        }
+        const double reach = TIN_SAME_PLACE + SAME_PLACE_SLACK * (1 + std::fabs(X) + std::fabs(Y));
+        for (int32_t a = first; a < w; ++a) {
+            const stTinOffset& ja = jitter[number[a] % TIN_JITTER_PAIRS];
+            if (std::fabs(X + ja.x - xy[a].x) <= reach && std::fabs(Y + ja.y - xy[a].y) <= reach &&
+                TinSamePlace(m_pts[k], m_pts[number[a]]))
+                pairs.emplace_back(number[a], k);
+        }
     }
     number[0] = 0;
     m_outline.resize(static_cast<size_t>(m_outlineCount) + 2);
     m_outline[0] = m_outlineCount;
     for (int32_t i = 1; i <= m_outlineCount + 1; ++i) m_outline[i] = working[m_bnd[i]];
+    m_coincidence = {};
+    if (!pairs.empty() || !crowded.empty() || !nearSide.empty()) LeaveOutCoincidentPoints(&pairs, crowded, &nearSide);
     return true;
+}
+
+// The pairs at one place found while the points were placed, with those among
+// the points of the crowded cells and among the points near a cell's side,
+// settle the places; the points left out go from the working numbers: the
+// later points of every cell move down over them, cell by cell along the curve.
+void CTinMeshFront::LeaveOutCoincidentPoints(TinPointPairs* pairs, const std::vector<int32_t>& crowded,
+                                             std::vector<int32_t>* nearSide)
+{
+    std::vector<int32_t> inCrowded;
+    for (const int32_t c : crowded)
+        for (int32_t w = m_cellFirst[c]; w < m_cellEnd[c]; ++w) inCrowded.push_back(m_number[w]);
+    FindSamePlacePairs(m_pts, &inCrowded, pairs);
+    FindSamePlacePairs(m_pts, nearSide, pairs);
+    if (pairs->empty()) return;
+    std::vector<int32_t> gone;
+    SettleSamePlaces(m_pts, *pairs, OutlineMembers(m_count, m_bnd), &gone, &m_coincidence);
+    if (gone.empty()) return;
+    for (int32_t& k : gone) k = m_working[k];
+    std::sort(gone.begin(), gone.end());
+    // Outline entries are never left out: each moves down by the points gone before it.
+    for (int32_t i = 1; i <= m_outlineCount + 1; ++i)
+        m_outline[i] -= static_cast<int32_t>(std::lower_bound(gone.begin(), gone.end(), m_outline[i]) - gone.begin());
+    int32_t* number = m_number;
+    stTinXY* xy = m_xy;
+    size_t g = 0;
+    int32_t removed = 0;
+    const int32_t cells = m_side * m_side;
+    for (int32_t d = 0; d < cells; ++d) {
+        uint32_t x, y;
+        HilbertCell(static_cast<uint32_t>(m_side), static_cast<uint32_t>(d), &x, &y);
+        const int32_t c = static_cast<int32_t>(x) * m_side + static_cast<int32_t>(y);
+        const int32_t first = m_cellFirst[c], end = m_cellEnd[c];
+        if (removed == 0 && (g == gone.size() || gone[g] >= end)) continue;
+        m_cellFirst[c] = first - removed;
+        for (int32_t w = first; w < end; ++w) {
+            if (g < gone.size() && gone[g] == w) {
+                ++g;
+                ++removed;
+                continue;
+            }
+            number[w - removed] = number[w];
+            xy[w - removed] = xy[w];
+        }
+        m_cellEnd[c] = end - removed;
+    }
+    m_vertices -= removed;
+    m_usable -= removed;
 }
 
 // ---- Triangulation -------------------------------------------------------------------

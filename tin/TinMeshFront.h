@@ -3,6 +3,7 @@
 // fast way CTinFront takes whenever the points and the outline allow. Internal
 // to tin/.
 
+#include "tin/TinCoincident.h"
 #include "tin/TinDelaunay.h"
 #include "tin/TinFront.h"
 #include "tin/WorkBlock.h"
@@ -16,9 +17,12 @@ public:
 
     // false when a block of work memory cannot be had (none is kept then).
     bool Allocate();
-    // The points of the run in working order; false when this way cannot make the
-    // TIN (an outline point that takes no part), nothing changed then.
+    // The points of the run in working order, one of each X, Y (TinCoincident.h);
+    // false when this way cannot make the TIN (an outline point that takes no
+    // part), nothing changed then.
     bool BuildGrid();
+    // The points BuildGrid left out.
+    const stTinCoincidence& Coincidence() const { return m_coincidence; }
     // The whole run with the outline lines already in the line array. false, with
     // nothing written beyond those lines and no mark changed, when the points or
     // the outline are degenerate (coinciding points, a point on an outline line,
@@ -50,6 +54,8 @@ private:
     int ClampedIndex(double v, double origin, double extent) const;
     int32_t CellOf(const stRndPoint& p) const;
     size_t Carve(uint8_t* base, int32_t vertices);
+    void LeaveOutCoincidentPoints(TinPointPairs* pairs, const std::vector<int32_t>& crowded,
+                                  std::vector<int32_t>* nearSide);
 
     stRndPoint* m_pts;
     int32_t m_count;
@@ -77,7 +83,8 @@ private:
     // end, at the line's number modulo the size (a power of two).
     std::vector<int32_t> m_lineEdges;
     int32_t m_vertices = 0;
-    int32_t m_usable = 0;               // points with both flags 0 (counted by BuildGrid)
+    int32_t m_usable = 0;               // points with both flags 0 (counted by BuildGrid), less those left out
+    stTinCoincidence m_coincidence;
     bool m_closedBefore = false;        // a point held mark 2 before the run
     bool m_deferMarks = false;          // marks 2 wait for FlushClosedMarks after a complete run
     bool m_marksWritten = false;        // FlushClosedMarks has written marks 2

@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "platform/user/WinUser.h"
 #include "points/DupRemoval.h"
 
@@ -17,6 +18,6 @@ int RunDuplicatePointCheck(HWND status, bool keepLowest, double distance, int ma
     if (status) SetWindowText(status, " ");
     for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].clipCode = 0;
     g_RndPoints[g_RndCount + 1].clipCode = RND_END_MARK;
-    g_DataModified = 1;
+    MarkModified(DATA_PART_POINTS, 1);
     return 0;
 }

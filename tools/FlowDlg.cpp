@@ -68,7 +68,7 @@ bool ReadNumber(CWnd* dialog, int id, double* v)
     char text[64] = {};
     dialog->GetDlgItemText(id, text, sizeof(text));
     if (!std::strpbrk(text, "0123456789.")) return false;
-    *v = std::strtod(text, nullptr);
+    *v = std::strtod(text, nullptr);   // number-from-user: a flow edit
     if (!std::isfinite(*v)) return false;
     return true;
 }

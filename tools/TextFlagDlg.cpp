@@ -231,7 +231,7 @@ BOOL CTextFlg::OnInitDialog()
 
 BOOL CTextFlg::PreTranslateMessage(MSG* msg)
 {
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 
@@ -476,10 +476,10 @@ void CTextFlg::ReadFields(stTextFlag& f)
 {
     SetTextFlagLabel(f, Trimmed(ItemText(this, IDC_LABEL), false).c_str());
     SetTextFlagLink(f, Trimmed(ItemText(this, IDC_LINK), true).c_str());
-    f.x = std::strtod(ItemText(this, IDC_X).c_str(), nullptr);
-    f.y = std::strtod(ItemText(this, IDC_Y).c_str(), nullptr);
-    f.z = std::strtod(ItemText(this, IDC_Z).c_str(), nullptr);
-    f.leader = ClampInt(std::strtol(ItemText(this, IDC_LEADER).c_str(), nullptr, 10));
+    f.x = std::strtod(ItemText(this, IDC_X).c_str(), nullptr);   // number-from-user: the X edit
+    f.y = std::strtod(ItemText(this, IDC_Y).c_str(), nullptr);   // number-from-user: the Y edit
+    f.z = std::strtod(ItemText(this, IDC_Z).c_str(), nullptr);   // number-from-user: the Z edit
+    f.leader = ClampInt(std::strtol(ItemText(this, IDC_LEADER).c_str(), nullptr, 10));   // number-from-user: the leader edit
     f.color = 1;
     for (int i = 0; i < TEXT_FLAG_COLORS; ++i)
         if (IsDlgButtonChecked(IDC_COLOR_RADIOS[i]) == BST_CHECKED) f.color = i + 1;
@@ -602,17 +602,17 @@ void CTextFlg::OnEditLeft(UINT id)
     case IDC_Y:
     case IDC_Z: {
         double& v = id == IDC_X ? m_X : id == IDC_Y ? m_Y : m_Z;
-        v = std::strtod(text.c_str(), nullptr);
+        v = std::strtod(text.c_str(), nullptr);   // number-from-user: a coordinate edit
         SetNumberText(this, static_cast<int>(id), "%.3f", v);
         break;
     }
     case IDC_LEADER:
-        m_Leader = ClampInt(std::strtol(text.c_str(), nullptr, 10));
+        m_Leader = ClampInt(std::strtol(text.c_str(), nullptr, 10));   // number-from-user: the leader edit
         SetIntText(this, IDC_LEADER, "%d", m_Leader);
         break;
     case IDC_SIZE_PIXELS: {
-        const int32_t px = std::clamp<long>(std::strtol(text.c_str(), nullptr, 10), TEXT_FLAG_MIN_HEIGHT,
-                                            TEXT_FLAG_MAX_HEIGHT);
+        const long typed = std::strtol(text.c_str(), nullptr, 10);   // number-from-user: the size edit
+        const int32_t px = std::clamp<long>(typed, TEXT_FLAG_MIN_HEIGHT, TEXT_FLAG_MAX_HEIGHT);
         g_TextFlagSizes[std::clamp(m_SizeCombo.GetCurSel() + 1, 1, TEXT_FLAG_SIZE_CLASSES)] = px;
         ShowSizePixels();
         Redraw();
@@ -623,7 +623,7 @@ void CTextFlg::OnEditLeft(UINT id)
             SetDlgItemText(IDC_ALL_LEADERS, "");
             break;
         }
-        const int32_t leader = ClampInt(std::strtol(text.c_str(), nullptr, 10));
+        const int32_t leader = ClampInt(std::strtol(text.c_str(), nullptr, 10));   // number-from-user: the all-leaders edit
         SetIntText(this, IDC_ALL_LEADERS, "%d", leader);
         for (int32_t i = 1; i <= g_TextFlagCount && i <= TEXT_FLAG_LIMIT; ++i) g_TextFlags[i].leader = leader;
         // The redraw waits for the button that moved the focus to come up.

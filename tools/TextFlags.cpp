@@ -1,5 +1,7 @@
 #include "TextFlags.h"
 
+#include "app/DocFileFormats.h"
+#include "app/DocFileShared.h"
 #include "app/Report.h"
 #include "app/TextHelpers.h"
 #include "background/ImageColors.h"
@@ -11,9 +13,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 stTextFlag g_TextFlags[TEXT_FLAG_LIMIT + 1];
 int32_t g_TextFlagCount = 0;
@@ -24,6 +26,10 @@ int32_t g_TextFlagSizes[TEXT_FLAG_SIZE_CLASSES + 1] = {14, 14, 17, 20};
 namespace {
 
 constexpr char WIDE_COMMA[] = "\x81\x43";   // "，" in CP932
+// The longest line the writer makes: three numbers of up to 313 characters,
+// three integers, the label and the link, and the commas.
+constexpr size_t TFG_LINE_MAX_BYTES = 2048;
+
 
 // Copies text into a record field of n bytes, cut on a character boundary.
 void CopyCut(char* field, size_t n, const char* text)
@@ -34,34 +40,17 @@ void CopyCut(char* field, size_t n, const char* text)
     TruncateSjisString(field, static_cast<int>(n - 1));
 }
 
-// Integer conversion of a field: leading blanks skipped, digits up to the first
-// other character, 0 when there are none; values beyond int32 are clamped.
-int32_t FieldInt(const char* text)
-{
-    const long v = std::strtol(text, nullptr, 10);
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+constexpr int32_t COLOR_VALUE_MAX = 0xFFFFFF;   // red + 256 green + 65536 blue
+constexpr size_t FLAG_FIELDS = 8;               // x, y, z, leader, size, colour, label, link
 
-// Floating-point conversion of a field; no number, infinities and NaN give 0.
-double FieldDouble(const char* text)
+// A field as one number, or as one integer within low..high.
+eNumberFault FieldNumber(const char* text, double* value)
 {
-    const double v = std::strtod(text, nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    return ReadNumberField(text, text + std::strlen(text), value);
 }
-
-// Reads one line of any length into line, without its line feed. False at the
-// end of the file when nothing was read.
-bool ReadLine(FILE* fp, std::string& line)
+eNumberFault FieldInt(const char* text, int32_t low, int32_t high, int32_t* value)
 {
-    line.clear();
-    int c;
-    while ((c = std::getc(fp)) != EOF) {
-        if (c == '\n') return true;
-        line.push_back(static_cast<char>(c));
-    }
-    return !line.empty();
+    return ReadIntegerField(text, text + std::strlen(text), low, high, value);
 }
 
 COLORREF FlagColorRef(int index)
@@ -69,46 +58,106 @@ COLORREF FlagColorRef(int index)
     return ColorToRgb(PaletteBgr(PAL_TEXT_FLAG + index - 1));
 }
 
-void ReadHeader(std::string header)
+// What a file holds, read whole before the table changes.
+struct stFlagFile {
+    int32_t colors[TEXT_FLAG_COLORS + 1] = {};
+    size_t colorCount = 0;                     // colours 1..colorCount given
+    int32_t sizes[TEXT_FLAG_SIZE_CLASSES + 1] = {};
+    size_t sizeCount = 0;                      // classes 1..sizeCount given
+    std::vector<stTextFlag> flags;
+    bool full = false;                         // flags past the room were left
+};
+
+// The fields of text separated by delimiter; two in a row give an empty one,
+// and a trail byte of a double-byte character never separates.
+std::vector<std::string> SplitFields(std::string text, const char* delimiter)
 {
-    std::string copy = header;
-    char* field = NextMbcsToken(copy.data(), ",");
-    for (int i = 1; i <= TEXT_FLAG_COLORS && field; ++i, field = NextMbcsToken(nullptr, ",")) {
-        const uint32_t ref = static_cast<uint32_t>(FieldInt(field));
-        SetPaletteBgr(PAL_TEXT_FLAG + i - 1, ColorToRgb(ref));
-    }
-    if (!MbcsFindChar(header.c_str(), '*')) return;
-    NextMbcsToken(header.data(), "*");   // the colours before the first asterisk
-    field = NextMbcsToken(nullptr, "*");
-    for (int cls = 1; cls <= TEXT_FLAG_SIZE_CLASSES && field; ++cls, field = NextMbcsToken(nullptr, "*"))
-        g_TextFlagSizes[cls] = FieldInt(field);
+    std::vector<std::string> fields;
+    for (char* f = NextMbcsToken(text.data(), delimiter); f; f = NextMbcsToken(nullptr, delimiter))
+        fields.emplace_back(f);
+    return fields;
 }
 
-// One flag line into record f; false when the line has no first field.
-bool ReadFlagLine(std::string line, stTextFlag& f)
+// The header (line `line`): four colour values separated by commas up to the
+// first asterisk, then the class heights each after an asterisk; either part
+// may hold fewer. The check of the first field that gives no number, or of a
+// colour field more than four.
+stFileCheck ReadHeader(const std::string& header, int64_t line, stFlagFile* out)
 {
-    char* field = NextMbcsToken(line.data(), ",");
-    if (!field) return false;
-    f = stTextFlag{};
-    f.leader = TEXT_FLAG_DEFAULT_LEADER;
-    f.size = 1;
-    f.color = 1;
-    f.x = FieldDouble(field);
-    double* coords[] = {&f.y, &f.z};
-    for (double* c : coords) {
-        if (!(field = NextMbcsToken(nullptr, ","))) return true;
-        *c = FieldDouble(field);
+    const size_t star = header.find('*');
+    const std::vector<std::string> colors = SplitFields(header.substr(0, star), ",");
+    if (colors.size() > TEXT_FLAG_COLORS) return {FILE_BAD_VALUE, line, MANY_FIELDS_TEXT};
+    for (const std::string& field : colors) {
+        const eNumberFault f = FieldInt(field.c_str(), 0, COLOR_VALUE_MAX, &out->colors[++out->colorCount]);
+        if (f != NUMBER_OK) return NumberDamage(line, f);
     }
-    int32_t* ints[] = {&f.leader, &f.size, &f.color};
-    for (int32_t* v : ints) {
-        if (!(field = NextMbcsToken(nullptr, ","))) return true;
-        *v = FieldInt(field);
+    if (star == std::string::npos) return {};
+    std::vector<std::string> sizes = SplitFields(header.substr(star + 1), "*");
+    if (sizes.size() > TEXT_FLAG_SIZE_CLASSES) sizes.resize(TEXT_FLAG_SIZE_CLASSES);
+    for (const std::string& field : sizes) {
+        const eNumberFault f = FieldInt(field.c_str(), TEXT_FLAG_MIN_HEIGHT, TEXT_FLAG_MAX_HEIGHT,
+                                        &out->sizes[++out->sizeCount]);
+        if (f != NUMBER_OK) return NumberDamage(line, f);
     }
-    if (!(field = NextMbcsToken(nullptr, ","))) return true;
-    CopyCut(f.label, sizeof f.label, field);
-    if (!(field = NextMbcsToken(nullptr, ","))) return true;
-    CopyCut(f.link, sizeof f.link, field);
-    return true;
+    return {};
+}
+
+// One flag line (line `line`) into f: x, y and z must be there; leader, size
+// and colour index, the label and the link may be left off (a new flag's
+// defaults then). The check of the first field that gives no number, or of a
+// field past the link (a decimal comma, or a comma in a link: labels are
+// written with full-width commas).
+stFileCheck ReadFlagLine(const std::string& text, int64_t line, stTextFlag* f)
+{
+    const std::vector<std::string> fields = SplitFields(text, ",");
+    if (fields.size() > FLAG_FIELDS) return {FILE_BAD_VALUE, line, MANY_FIELDS_TEXT};
+    *f = stTextFlag{};
+    f->leader = TEXT_FLAG_DEFAULT_LEADER;
+    f->size = 1;
+    f->color = 1;
+    double* coords[] = {&f->x, &f->y, &f->z};
+    int32_t* ints[] = {&f->leader, &f->size, &f->color};
+    for (size_t i = 0; i < fields.size() && i < 6; ++i) {
+        const char* field = fields[i].c_str();
+        const eNumberFault fault = i < 3 ? FieldNumber(field, coords[i]) : FieldInt(field, INT32_MIN, INT32_MAX, ints[i - 3]);
+        if (fault != NUMBER_OK) return NumberDamage(line, fault);
+    }
+    if (fields.size() < 3) return NumberDamage(line, NUMBER_EMPTY);
+    if (fields.size() > 6) CopyCut(f->label, sizeof f->label, fields[6].c_str());
+    if (fields.size() > 7) CopyCut(f->link, sizeof f->link, fields[7].c_str());
+    return {};
+}
+
+// The whole file: the header and the flags up to room of them. Reading ends at
+// the end of the file or a line starting with a NUL byte; empty lines hold no
+// flag.
+stFileCheck ReadFlagFile(FILE* fp, int32_t room, stFlagFile* out)
+{
+    CLineReader lines(fp, TFG_LINE_MAX_BYTES);
+    const char* text = nullptr;
+    size_t length = 0;
+    bool header = false;
+    while (lines.Next(&text, &length)) {
+        if (length > 0 && text[0] == '\0') break;
+        const int64_t at = lines.LineNumber();
+        const std::string line(text, length);
+        if (!header) {
+            header = true;
+            const stFileCheck check = ReadHeader(line, at, out);
+            if (!check.Sound()) return check;
+        } else if (!line.empty()) {
+            if (static_cast<int32_t>(out->flags.size()) >= room) {
+                out->full = true;
+                break;
+            }
+            const stFileCheck check = ReadFlagLine(line, at, &out->flags.emplace_back());
+            if (!check.Sound()) return check;
+        }
+    }
+    if (lines.TooLong()) return {FILE_LINE_TOO_LONG, lines.LineNumber(), LINE_TOO_LONG_TEXT};
+    if (lines.Failed()) return {FILE_READ_ERROR, 0};
+    if (!header) return {FILE_TRUNCATED, 0, EMPTY_FILE_TEXT};
+    return {};
 }
 
 } // namespace
@@ -154,18 +203,17 @@ void ReadTextFlagFile(const char* path, int32_t append)
     if (!append) g_TextFlagCount = 0;
     FILE* fp = kfopen(path, "rt");
     if (!fp) return;
-    std::string line;
-    if (ReadLine(fp, line)) {
-        ReadHeader(line);
-        while (ReadLine(fp, line) && (line.empty() || line[0] != '\0')) {
-            if (line.empty()) continue;   // a blank line is no flag at the origin
-            if (g_TextFlagCount >= TEXT_FLAG_LIMIT) {
-                ReportMessage(LoadStringOrEmpty(IDS_TEXT_FLAG_LIMIT), MB_OK);
-                break;
-            }
-            if (ReadFlagLine(line, g_TextFlags[g_TextFlagCount + 1])) ++g_TextFlagCount;
-        }
-        g_ShowTextFlags = 1;
-    }
+    stFlagFile file;
+    const stFileCheck check = ReadFlagFile(fp, TEXT_FLAG_LIMIT - g_TextFlagCount, &file);
     std::fclose(fp);
+    if (!check.Sound()) {
+        ShowFileRefused(path, check);
+        return;
+    }
+    for (size_t i = 1; i <= file.colorCount; ++i)
+        SetPaletteBgr(PAL_TEXT_FLAG + static_cast<int>(i) - 1, ColorToRgb(static_cast<uint32_t>(file.colors[i])));
+    for (size_t cls = 1; cls <= file.sizeCount; ++cls) g_TextFlagSizes[cls] = file.sizes[cls];
+    for (const stTextFlag& f : file.flags) g_TextFlags[++g_TextFlagCount] = f;
+    if (file.full) ReportMessage(LoadStringOrEmpty(IDS_TEXT_FLAG_LIMIT), MB_OK);
+    g_ShowTextFlags = 1;
 }

@@ -52,9 +52,14 @@ void SetTextFlagLink(stTextFlag& f, const char* text);
 // write or the close failed.
 int WriteTextFlagFile(FILE* fp);
 // Reads a ".TFG" file into the table: append 0 empties the table first (also
-// when the file cannot be opened), non-zero appends. A line of any length is one
-// record; a label or link longer than the record holds is cut on a character
-// boundary; fields a line lacks get the defaults of a new flag. Past 5000 flags
-// the limit message shows and the rest of the file is left. Sets
-// g_ShowTextFlags when the file was opened.
+// when the file cannot be opened or is refused), non-zero appends. The file is
+// read whole before anything changes and refused, with a message naming the
+// line and why, when it is empty, a line is longer than the writer makes one,
+// a colour is no integer 0..16777215, a class height no integer 10..64, a
+// flag's X, Y or Z is missing or not one number, a leader, size or colour
+// field is given but not one integer, or a line has fields past the link. A
+// label or link longer than the record holds is cut on a character boundary;
+// leader, size and colour a line leaves off get the defaults of a new flag.
+// Past 5000 flags the limit message shows and the rest of the file is left.
+// Sets g_ShowTextFlags when the file was read.
 void ReadTextFlagFile(const char* path, int32_t append);

@@ -2,13 +2,13 @@
 
 #include "tools/TunnelAxis.h"
 
+#include "alignment/RouteText.h"
 #include "app/DataStore.h"
 #include "platform/fs/FileStream.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,8 +22,9 @@ constexpr int32_t ROOF_BED_MIN_SIDE = 5;
 constexpr double ROOF_BED_MIN_SPREAD = 0.0625;   // of the development width
 constexpr double ADJUST_KEEP = 0.3;
 constexpr int ROUTE_HEADER_LINES = 5;
-constexpr size_t ROUTE_LINE_BYTES = 99;
-constexpr size_t ROUTE_X = 24, ROUTE_Y = 39, ROUTE_Z = 54, ROUTE_FIELD = 15;
+constexpr size_t ROUTE_LINE_BYTES = 99;                 // the longest line a route file has
+constexpr int ROUTE_X = 25, ROUTE_Y = 40, ROUTE_Z = 55;   // 1-based first columns
+constexpr int ROUTE_FIELD = 15;
 
 struct V3 {
     double x, y, z;
@@ -39,29 +40,10 @@ double Cosine(const V3& a, const V3& b)
     return l > 0 ? Dot(a, b) / l : 0.0;
 }
 
-// The number in a fixed column of a route line; 0 past the line's end.
-double Column(const std::string& line, size_t from, size_t bytes)
-{
-    if (from >= line.size()) return 0;
-    const std::string field = line.substr(from, bytes);
-    const double v = std::strtod(field.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
-}
+constexpr char NO_HEADER_TEXT[] = "ルートファイルの見出しの５行（「*」の行）がありません。";
 
-// One line without its line break, cut to the line's record length; false at the end of the file.
-bool ReadLine(FILE* fp, std::string* line)
-{
-    line->clear();
-    int c = 0;
-    bool any = false;
-    while ((c = std::fgetc(fp)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        if (line->size() < ROUTE_LINE_BYTES) line->push_back(static_cast<char>(c));
-    }
-    while (!line->empty() && line->back() == '\r') line->pop_back();
-    return any;
-}
+// A header line: the bitwise AND of its first two bytes is '*' (a line of asterisks is one).
+bool IsHeaderLine(const char* line, size_t length) { return length >= 2 && (line[0] & line[1]) == '*'; }
 
 } // namespace
 
@@ -160,26 +142,43 @@ stTunnelRouteResult ReadTunnelRouteFile(const char* path, double heightDiff, std
     stTunnelRouteResult result;
     FILE* fp = kfopen(path, "r");
     if (!fp) return result;
-    axis->clear();
-    std::string line;
-    for (int i = 0; i < ROUTE_HEADER_LINES; ++i) {
-        if (!ReadLine(fp, &line) || line.size() < 2 || (line[0] & line[1]) != '*') {
-            std::fclose(fp);
-            result.status = TUNNEL_ROUTE_NO_HEADER;
-            return result;
-        }
+    CLineReader lines(fp, ROUTE_LINE_BYTES);
+    const char* text = nullptr;
+    size_t length = 0;
+    const auto refuse = [&](const stFileCheck& check) {
+        std::fclose(fp);
+        result.status = TUNNEL_ROUTE_DAMAGED;
+        result.check = check;
+        return result;
+    };
+    for (int i = 0; i < ROUTE_HEADER_LINES; ++i)
+        if (!lines.Next(&text, &length) || !IsHeaderLine(text, length)) break;
+    if (lines.LineNumber() < ROUTE_HEADER_LINES || !IsHeaderLine(text, length)) {
+        if (lines.TooLong()) return refuse({FILE_LINE_TOO_LONG, lines.LineNumber(), LINE_TOO_LONG_TEXT});
+        return refuse({FILE_TRUNCATED, lines.LineNumber(), NO_HEADER_TEXT});
     }
-    result.status = TUNNEL_ROUTE_READ;
-    while (static_cast<int32_t>(axis->size()) < TUNNEL_ROUTE_MAX && ReadLine(fp, &line) && !line.empty()) {
+    // The stations, read whole before the axis changes.
+    std::vector<stTunnelAxisEntry> read;
+    while (static_cast<int32_t>(read.size()) < TUNNEL_ROUTE_MAX && lines.Next(&text, &length) && length > 0) {
+        const std::string_view line(text, length);
         stTunnelAxisEntry e{};
-        e.x = Column(line, ROUTE_X, ROUTE_FIELD);
-        e.y = Column(line, ROUTE_Y, ROUTE_FIELD);
-        e.z = Column(line, ROUTE_Z, std::string::npos);
+        eNumberFault fault = ReadColumnNumber(line, ROUTE_X, ROUTE_X + ROUTE_FIELD - 1, &e.x);
+        if (fault == NUMBER_OK) fault = ReadColumnNumber(line, ROUTE_Y, ROUTE_Y + ROUTE_FIELD - 1, &e.y);
+        if (fault == NUMBER_OK) {
+            // A station without a height (blank or left off) takes one from its neighbours.
+            fault = ReadColumnNumber(line, ROUTE_Z, static_cast<int>(line.size()), &e.z);
+            if (fault == NUMBER_EMPTY) fault = NUMBER_OK, e.z = 0;
+        }
+        if (fault != NUMBER_OK) return refuse(NumberDamage(lines.LineNumber(), fault));
         e.hasElevation = e.z != 0;
         e.z += heightDiff;
-        axis->push_back(e);
+        read.push_back(e);
     }
+    if (lines.TooLong()) return refuse({FILE_LINE_TOO_LONG, lines.LineNumber(), LINE_TOO_LONG_TEXT});
+    if (lines.Failed()) return refuse({FILE_READ_ERROR, 0});
     std::fclose(fp);
+    *axis = std::move(read);
+    result.status = TUNNEL_ROUTE_READ;
     result.count = static_cast<int32_t>(axis->size());
     result.full = result.count == TUNNEL_ROUTE_MAX;
     InterpolateTunnelAxisHeights(*axis);

@@ -3,6 +3,7 @@
 // coordinate goes in the chain, the heights of clicked coordinates taken from
 // the scan around them, and the import of a route file's stations.
 
+#include "app/DocFileFormats.h"
 #include "tools/TunnelDevelop.h"
 
 #include <cstdint>
@@ -28,17 +29,22 @@ void AdjustHeightToNearbyPoints(double X, double Y, double width, double* z);
 enum TunnelRouteStatus : int {
     TUNNEL_ROUTE_READ = 0,
     TUNNEL_ROUTE_NOT_OPENED = 1,   // the axis is left as it was
-    TUNNEL_ROUTE_NO_HEADER = 2,    // fewer than five header lines: the axis is emptied
+    TUNNEL_ROUTE_DAMAGED = 2,      // refused (check says where and why): the axis is left as it was
 };
 struct stTunnelRouteResult {
     int status = TUNNEL_ROUTE_NOT_OPENED;
     int32_t count = 0;
     bool full = false;   // TUNNEL_ROUTE_MAX stations were read; later ones are not
+    stFileCheck check;   // of a refused file
 };
 // Reads the stations of a route file (five header lines, then a name and a
-// chainage of 12 bytes each and X, Y, Z in 15-byte columns) into axis, each
-// raised by heightDiff; stations without elevation get one from their
-// neighbours (InterpolateTunnelAxisHeights).
+// chainage of 12 bytes each, not read, and X, Y, Z in 15-byte columns, Z to
+// the line's end) up to the first empty line into axis, each raised by
+// heightDiff; stations without elevation (Z 0, blank or left off) get one from
+// their neighbours (InterpolateTunnelAxisHeights). Refused, the axis left as
+// it was: a file without its five header lines (each starting with two
+// characters whose bitwise AND is '*'), a line longer than 99 bytes, an X or Y
+// that is not one number, a Z that is anything but blank or one number.
 stTunnelRouteResult ReadTunnelRouteFile(const char* path, double heightDiff, std::vector<stTunnelAxisEntry>* axis);
 // Entries without elevation get one by linear interpolation over the entry
 // index between the nearest earlier and later entries that have one (the one

@@ -3,6 +3,7 @@
 #include "tools/TunnelDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/ProgramKind.h"
@@ -218,7 +219,7 @@ BOOL CTunnelDlg::PreTranslateMessage(MSG* msg)
                                       focus == GetDlgItem(IDC_DUP_DISTANCE));
         if (!inEdit) g_MainView->SendMessage(WM_KEYDOWN, msg->wParam, msg->lParam);
     }
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 
@@ -665,10 +666,10 @@ void CTunnelDlg::OnEditLeft(UINT id)
         RedrawMainViewFull();
         return;
     case IDC_HEIGHT:
-        if (!empty) m_HeightDiff = std::strtod(text.GetString(), nullptr);
+        if (!empty) m_HeightDiff = std::strtod(text.GetString(), nullptr);   // number-from-user: the height edit
         break;
     case IDC_DUP_DISTANCE:
-        if (!empty) m_DupDistance = std::strtod(text.GetString(), nullptr);
+        if (!empty) m_DupDistance = std::strtod(text.GetString(), nullptr);   // number-from-user: the distance edit
         if (!(m_DupDistance >= DUP_DISTANCE_MIN)) m_DupDistance = DUP_DISTANCE_DEFAULT;
         break;
     default: return;
@@ -688,6 +689,7 @@ void CTunnelDlg::OnRouteImport()
     if (!folder.empty()) dlg.m_ofn.lpstrInitialDir = folder.c_str();
     if (dlg.DoModal() != IDOK) return;
     const stTunnelRouteResult r = ReadTunnelRouteFile(dlg.GetPathName(), m_HeightDiff, &m_Axis);
+    if (r.status == TUNNEL_ROUTE_DAMAGED) ShowFileRefused(dlg.GetPathName(), r.check);
     if (r.status == TUNNEL_ROUTE_READ) {
         char text[96];
         if (r.full)

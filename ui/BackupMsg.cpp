@@ -67,6 +67,16 @@ void CBackupMsg::OnSaveAs()
 void CBackupMsg::OnBackup()
 {
     KillTimer(kCloseTimer);
+    // The parameter file keeps no longer backup path (an empty one did not fit it).
+    if (!g_BackupFilePath[0]) {
+        CString text;
+        text.Format("バックアップファイルのパスが、設定ファイルに記録できる %d バイトを超えるため、"
+                    "バックアップできません。",
+                    BACKUP_FILE_PATH_MAX);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        DestroyWindow();
+        return;
+    }
     // The backup replaces the previous one only when it was written in full.
     CSaveSet set;
     const char* temp = set.Add(g_BackupFilePath);

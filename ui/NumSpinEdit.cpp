@@ -104,7 +104,7 @@ double CNumSpinEdit::SnapToStep(double v) const
     std::snprintf(text.data(), text.size(), "%f", steps);
     for (char& c : text)
         if (c == '.') c = '\0';
-    return std::atof(text.data()) * m_dStep;
+    return std::atof(text.data()) * m_dStep;   // not file data: the step count as printed above
 }
 
 double CNumSpinEdit::WheelValue(double v, short delta, bool shift) const
@@ -196,7 +196,7 @@ double GetWindowDouble(HWND window)
     const int length = GetWindowTextLength(window);
     std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
     GetWindowText(window, text.data(), static_cast<int>(text.size()));
-    return std::atof(text.data());
+    return std::atof(text.data());   // number-from-user: the spin edit
 }
 
 double GetWindowDouble(const CWnd* window) { return GetWindowDouble(SafeHwnd(window)); }

@@ -9,6 +9,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "app/BackupSettings.h"
 #include "modes/ModeHolder.h"
@@ -223,8 +224,8 @@ void CPrefBackupForm::UpdateBackupFileName()
     CString name = BACKUP_FILE_NAME;
     if (m_ToWorkFolder)
         if (CDocument* doc = ActiveDocument()) name = doc->GetTitle();
-    char path[BACKUP_FILE_PATH_BYTES];
-    if (ComposeBackupFilePath(folder, name, path)) std::memcpy(g_BackupFilePath, path, sizeof(path));
+    // A path the parameter file cannot keep is no backup's: the backup then says so.
+    if (!ComposeBackupFilePath(folder, name, g_BackupFilePath)) g_BackupFilePath[0] = '\0';
     SetDlgItemText(IDC_BACKUP_PATH, g_BackupFilePath);
 }
 
@@ -262,7 +263,7 @@ void CPrefBackupForm::OnLoadBackup()
     FreeElevationColorBuffer();   // stale: built again when the colouring is switched on
     SetColoringStartKeys();
     RefitView();
-    g_DataModified = -1;
+    MarkModified(DATA_PARTS_POINT_SET);
     RedrawMainViewFull();
     if (g_RndCount > 0) m_LoadButton.EnableWindow(FALSE);
 }

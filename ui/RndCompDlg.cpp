@@ -43,8 +43,8 @@ BOOL CRndComp::OnInitDialog()
 
 BOOL CRndComp::PreTranslateMessage(MSG* msg)
 {
-    // Neither Enter nor Escape ends the dialog.
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) msg->wParam = 0;
+    // Enter does not end the dialog (Escape cancels it).
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = 0;
     return CDialogEx::PreTranslateMessage(msg);
 }
 
@@ -53,7 +53,7 @@ void CRndComp::OnWidthChange()
     if (!m_Width.GetSafeHwnd()) return;
     CString text;
     m_Width.GetWindowText(text);
-    m_dWidth = std::fabs(std::strtod(text, nullptr));
+    m_dWidth = std::fabs(std::strtod(text, nullptr));   // number-from-user: the width edit
 }
 
 BOOL CRndComp::OnMouseWheel(UINT flags, short delta, CPoint point)

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int BND_TEXT_HEADER_LINES = 7;         // five rulers, "BOUND1", the count
-constexpr int BND_LINE_BYTES = 80;          // lines of at most 79 characters
 constexpr int MSH_HEADER_LINE = 6;          // the frame line of a ".MSH"
 constexpr int MSH_LINE_BYTES = 1000;
 constexpr int MSH_COMMAS_NEEDED = 9;
@@ -223,29 +221,15 @@ void ReadOutlineBndToTemp(const char* path, char* tempPath)
     if (!SiblingPath(path, ".BND", bnd) || !PathFileExists(bnd) || g_RndCount < 3) return;
     FILE* fp = kfopen(bnd, "rt");
     if (!fp) return;
-    char line[BND_LINE_BYTES];
-    int32_t n = 0;
-    for (int i = 1; i <= BND_TEXT_HEADER_LINES; ++i) {
-        if (!std::fgets(line, sizeof line, fp)) break;
-        if (i == BND_TEXT_HEADER_LINES) n = std::atoi(line);
-    }
-    // A count the list cannot hold is damage: nothing is read.
-    if (n > BND_FILE_MAX_POINTS) n = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        if (!std::fgets(line, sizeof line, fp)) break;
-        if (static_cast<unsigned char>(line[0]) < ' ') break;
-        const long k = std::strtol(line, nullptr, 10);
-        if (k < 1 || k > g_RndCount) break;
-        g_RndPoints[k].state = RND_STATE_OUTLINE;
-        g_BndList[i] = static_cast<int32_t>(k);
-        g_BndList[0] = i;
-    }
+    // The whole list or nothing: a damaged list (a count or an entry that is no
+    // point number, entries that disagree with the count) leaves no outline.
+    std::vector<int32_t> list(BND_LIST_ENTRIES);
+    const stFileCheck check = ReadBndList(fp, g_RndCount, list.data());
     std::fclose(fp);
-    if (g_BndList[0] != n || n <= 2) {
-        EmptyOutline();
-        return;
-    }
-    g_BndList[n + 1] = g_BndList[1];
+    const int32_t n = list[0];
+    if (!check.Sound() || n <= 2) return;
+    std::copy(list.begin(), list.begin() + n + 2, g_BndList);
+    for (int32_t i = 1; i <= n; ++i) g_RndPoints[g_BndList[i]].state = RND_STATE_OUTLINE;
     if (!tempPath) return;
     char folder[_MAX_PATH];
     const DWORD len = GetTempPath(sizeof folder, folder);
@@ -335,24 +319,39 @@ int ReadMeshMsh(const char* base)
         got = std::fgets(line.data(), MSH_LINE_BYTES, fp) != nullptr;
         if (!got) break;
     }
+    // A frame line longer than the buffer is no frame line.
+    const bool whole = got && (std::strchr(line.data(), '\n') || std::feof(fp));
     std::fclose(fp);
-    if (!got) return 0;
-    // Field f starts after comma f - 1 (field 1 at the start of the line).
+    if (!whole) return 0;
+    // Field f runs from after comma f - 1 (field 1 from the start) to the next comma.
+    const char* end = line.data() + std::strcspn(line.data(), "\r\n");
     const char* fieldStart[MSH_COMMAS_LOOKED_AT + 2] = {line.data()};
     int commas = 0;
-    for (const char* c = line.data(); *c && commas < MSH_COMMAS_LOOKED_AT; ++c)
+    for (const char* c = line.data(); c < end && commas < MSH_COMMAS_LOOKED_AT; ++c)
         if (*c == ',') fieldStart[++commas] = c + 1;
     if (commas < MSH_COMMAS_NEEDED) return 0;
-    auto field = [&](int f) { return std::atof(fieldStart[f - 1]); };
-    g_MeshOriginX = field(1);
-    g_MeshOriginY = field(2);
-    g_MeshRotation = field(3);
-    g_MeshLength = field(4);
-    g_MeshWidth = field(5);
-    g_MeshPitchL = field(6);
-    g_MeshPitchW = field(7);
-    g_MeshCols = std::atoi(fieldStart[8]);
-    g_MeshRows = std::atoi(fieldStart[9]);
+    auto fieldEnd = [&](int f) {
+        const char* comma = static_cast<const char*>(std::memchr(fieldStart[f - 1], ',', end - fieldStart[f - 1]));
+        return comma ? comma : end;
+    };
+    // Origin, rotation, lengths and pitches (fields 1 to 7), then the columns
+    // and rows (9 and 10); every one a whole number, or no frame at all.
+    double frame[7];
+    for (int f = 1; f <= 7; ++f)
+        if (ReadNumberField(fieldStart[f - 1], fieldEnd(f), &frame[f - 1]) != NUMBER_OK) return 0;
+    int32_t cols = 0, rows = 0;
+    if (ReadIntegerField(fieldStart[8], fieldEnd(9), 0, INT32_MAX, &cols) != NUMBER_OK ||
+        ReadIntegerField(fieldStart[9], fieldEnd(10), 0, INT32_MAX, &rows) != NUMBER_OK)
+        return 0;
+    g_MeshOriginX = frame[0];
+    g_MeshOriginY = frame[1];
+    g_MeshRotation = frame[2];
+    g_MeshLength = frame[3];
+    g_MeshWidth = frame[4];
+    g_MeshPitchL = frame[5];
+    g_MeshPitchW = frame[6];
+    g_MeshCols = cols;
+    g_MeshRows = rows;
     g_MeshValid = 1;
     g_ShowMesh = 1;
     return commas;

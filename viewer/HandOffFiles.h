@@ -5,6 +5,8 @@
 // the mesh frame from a mesh header or over the data, and the sort-based merge
 // of duplicate points. All work on the document's arrays.
 
+#include "platform/base/Win32Types.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -17,7 +19,7 @@ constexpr int HANDOFF_KIND_DXF = 10;      // ".DXF" entities as points
 constexpr int HANDOFF_KIND_BN2 = 200;     // ".BN2" outline vertices
 
 constexpr int BN5_WRITTEN = -5;           // WriteOutlineBn5: the file was written
-constexpr size_t HANDOFF_PATH_BYTES = 260;
+constexpr size_t HANDOFF_PATH_BYTES = MAX_PATH;
 constexpr char HANDOFF_TEMP_BND_NAME[] = "TEMPBND.BN2";
 
 // Duplicate rules of SortAndCheckDuplicatePoints.

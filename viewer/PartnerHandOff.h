@@ -7,9 +7,10 @@
 // points the document at the result and answers on the channel.
 //
 // The block is checked before anything is read from it: it must hold the fixed
-// part and every further path it announces (at most PARTNER_MAX_FURTHER), every
-// path must end within its field, and the base name with ".RND" must fit a
-// path. One request runs at a time; one arriving meanwhile is answered busy.
+// part and every further path it announces (at most PARTNER_MAX_FURTHER), and
+// every path must end within its field (511 bytes and the NUL: the longest path
+// a partner can hand over). One request runs at a time; one arriving meanwhile
+// is answered busy.
 
 #include "platform/user/WinUser.h"
 
@@ -19,6 +20,8 @@
 #include <vector>
 
 constexpr UINT WM_PARTNER_HANDOFF = WM_USER + 100;
+// The partner channel has something to read (wParam: its descriptor).
+constexpr UINT WM_PARTNER_READY = WM_APP + 100;
 constexpr char PARTNER_MAPPING_NAME[] = "TORVEK_PARAMFILE";
 constexpr char PARTNER_CHANNEL_NAME[] = "vistola-partner";
 
@@ -98,11 +101,11 @@ struct stPartnerOutcome {
     const char* message = nullptr;
     bool volumes = false;         // cut and fill below go to the block
     double cut = 0, fill = 0;
-    char tempOutline[260] = "";   // the temporary outline copy, deleted at the end
+    char tempOutline[MAX_PATH] = "";   // the temporary outline copy, deleted at the end
 };
 
 // Runs operation op of a checked request on the document's data; resultPath
-// (260 bytes) holds base + ".RND" or is empty, and is changed as the operation
+// (MAX_PATH bytes) holds base + ".RND" or is empty, and is changed as the operation
 // says. Operation 0 calls showToolbar when given.
 void RunPartnerOperation(int32_t op, const stPartnerRequest& request, char* resultPath, stPartnerOutcome* out,
                          void (*showToolbar)() = nullptr);
@@ -124,9 +127,20 @@ public:
     CPartnerListener();
     ~CPartnerListener();
     bool Start(const char* name = PARTNER_CHANNEL_NAME);
+    // Has msg posted to hwnd when the channel has something to read, in place
+    // of a polling timer; each Poll sets the watch again. False when the
+    // window system cannot watch (the owner polls on a timer then).
+    bool Watch(HWND hwnd, UINT msg);
     // Runs every complete request; the number run.
     int Poll();
 
 private:
+    // Watches what the channel waits on now, and no descriptor it let go.
+    bool Rewatch();
+    void Unwatch();
+
     CLocalChannel* m_channel;
+    HWND m_watchWindow = nullptr;
+    UINT m_watchMessage = 0;
+    std::vector<int> m_watched;
 };

@@ -2,7 +2,8 @@
 // latitude/longitude text) and the instrument position dialog of ".3dd".
 // A line longer than 64 KiB is seen by its first 64 KiB only and stays one
 // line, so it never splits into a code and value pair that does not belong
-// together.
+// together. Every number is read whole; a file with one that is no number of
+// its kind is refused with its line, and none of its points stay.
 
 #include "viewer/ViewerImport.h"
 
@@ -10,11 +11,14 @@
 
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
+#include "app/UnsavedParts.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfInputDlg.h"
+#include "dxf/DxfReader.h"
 #include "exchange/ImportAppend.h"
 #include "exchange/TextLineSource.h"
 #include "points/RandomSet.h"
+#include "ui/DlgNumbers.h"
 #include "ui/Set19.h"
 #include "viewer/SilentRun.h"
 #include "xml/MapStore.h"
@@ -33,11 +37,25 @@ constexpr int64_t VIEWER_RESERVE_MAX = 1000000;  // most records an announced co
 constexpr size_t VIEWER_NAME_BYTES = 9;
 constexpr double FOURTH_CORNER_TOLERANCE = 0.001;
 
+stViewerReadNote s_note;   // of the last read
+
 // Appends points with the reading arguments: the zero-elevation rule, the
 // jitter and the plot value; the end mark follows every point.
 class CViewerPoints {
 public:
-    explicit CViewerPoints(const stViewerReadArgs& args) : m_args(args), m_error(args.precision) {}
+    explicit CViewerPoints(const stViewerReadArgs& args) : m_args(args), m_error(args.precision)
+    {
+        s_note = stViewerReadNote{};
+    }
+    // The file is refused at line for reason: its points go again.
+    int Refuse(int64_t line, const char* reason)
+    {
+        g_RndCount = m_append.First() - 1;
+        s_note.refusedLine = line;
+        s_note.reason = reason;
+        Finish();
+        return VIEWER_READ_REFUSED;
+    }
     // Stores X, Y, Z (the jitter added to X and Y first) with name; false when
     // the array cannot grow.
     bool Store(double x, double y, double z, const char* name = nullptr, size_t nameLength = 0)
@@ -125,44 +143,86 @@ public:
 
     // The entities are read as code and value pairs, so a value that reads as
     // an entity name (a layer "POINTS") never starts one; the section's ENDSEC
-    // ends the reading, so the objects behind it are no entities either.
+    // ends the reading, so the objects behind it are no entities either. A
+    // file that ends before that keeps its complete entities and says where
+    // it ends.
     int Read(const char* path)
     {
         CTextLineSource src(path);
         if (!src.Opened()) return Finish(VIEWER_READ_DONE);
         char* line = nullptr;
         size_t length = 0;
-        bool inEntities = false;
-        while (!inEntities && src.Next(&line, &length)) inEntities = std::strstr(line, "ENTITIES") != nullptr;
-        // Up to the first code 0, whose value names the first entity.
-        bool atName = false;
-        while (inEntities && !atName && src.Next(&line, &length)) {
-            if (EndsReading(line, length)) return Finish(VIEWER_READ_DONE);
-            atName = IsEndCode(line);
-            if (!atName && !src.Next(&line, &length)) break;
+        bool inEntities = false, eof = false;
+        while (!inEntities && src.Next(&line, &length)) {
+            inEntities = std::strstr(line, "ENTITIES") != nullptr;
+            eof = std::strstr(line, "EOF") != nullptr;
         }
-        while (atName && src.Next(&line, &length)) {
-            if (EndsReading(line, length) || std::strncmp(line, "ENDSEC", 6) == 0) break;
+        // A drawing without entities reads nothing; without its EOF it ends early.
+        if (!inEntities) return eof ? Finish(src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE) : EndedEarly(src);
+        // Up to the first code 0, whose value names the first entity.
+        int code = -1;
+        while (code != 0) {
+            const ePair r = NextCode(src, &code);
+            if (r == PAIR_BAD) return m_points.Refuse(src.LineNumber(), m_reason);
+            if (r == PAIR_END) return EndedEarly(src);
+            if (code != 0 && !src.Next(&line, &length)) return EndedEarly(src);
+        }
+        while (src.Next(&line, &length)) {
+            if (EndsReading(line, length) || std::strncmp(line, "ENDSEC", 6) == 0)
+                return Finish(src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE);
             stDxfEntity e;
             e.kind = EntityOfLine(line);
-            bool ended = false;
-            while (src.Next(&line, &length)) {
-                if (IsEndCode(line)) {
-                    ended = true;
-                    break;
-                }
-                const int code = std::atoi(line);
-                if (!src.Next(&line, &length)) break;
-                if (e.kind != E_NONE && !TakeValue(&e, code, line)) return Finish(VIEWER_READ_NO_MEMORY);
+            for (;;) {
+                const ePair r = NextCode(src, &code);
+                if (r == PAIR_BAD) return m_points.Refuse(src.LineNumber(), m_reason);
+                // An entity the file cuts off is not taken.
+                if (r == PAIR_END || (code != 0 && !src.Next(&line, &length))) return EndedEarly(src);
+                if (code == 0) break;
+                if (e.kind == E_NONE) continue;
+                const eNumberFault f = TakeValue(&e, code, line, length);
+                if (f == NUMBER_FAULT_COUNT) return Finish(VIEWER_READ_NO_MEMORY);
+                if (f != NUMBER_OK) return m_points.Refuse(src.LineNumber(), NumberFaultText(f));
             }
-            // An entity the file cuts off is not taken.
-            if (!ended) break;
             if (!EmitEntity(e)) return Finish(VIEWER_READ_NO_MEMORY);
         }
-        return Finish(src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE);
+        return EndedEarly(src);
     }
 
 private:
+    enum ePair { PAIR_OK, PAIR_END, PAIR_BAD };
+
+    // The next group code; blank lines at the end of the file end it.
+    ePair NextCode(CTextLineSource& src, int* code)
+    {
+        char* line = nullptr;
+        size_t length = 0;
+        if (!src.Next(&line, &length)) return PAIR_END;
+        int32_t v = 0;
+        const eNumberFault f = ReadDxfGroupCode(line, line + length, &v);
+        if (f == NUMBER_EMPTY) {
+            while (src.Next(&line, &length))
+                if (!IsBlankLine(line, length)) {
+                    m_reason = DxfGroupCodeFaultText(f);
+                    return PAIR_BAD;
+                }
+            return PAIR_END;
+        }
+        if (f != NUMBER_OK) {
+            m_reason = DxfGroupCodeFaultText(f);
+            return PAIR_BAD;
+        }
+        *code = v;
+        return PAIR_OK;
+    }
+
+    int EndedEarly(const CTextLineSource& src)
+    {
+        if (src.Failed()) return Finish(VIEWER_READ_FAILED);
+        s_note.endedEarly = true;
+        s_note.endLine = src.LineNumber();
+        return Finish(VIEWER_READ_DONE);
+    }
+
     static int Finish(int result)
     {
         CViewerPoints::Finish();
@@ -170,9 +230,6 @@ private:
     }
 
     static bool EndsReading(const char* line, size_t length) { return length == 0 || std::strstr(line, "EOF"); }
-
-    // A code line that holds the digit 0 and reads as the integer 0.
-    static bool IsEndCode(const char* line) { return std::strchr(line, '0') && std::atoi(line) == 0; }
 
     bool Ticked(eDxfEntity kind) const
     {
@@ -190,23 +247,39 @@ private:
         }
     }
 
-    // One value of the entity; false when an LWPOLYLINE vertex found no room.
-    bool TakeValue(stDxfEntity* e, int code, const char* value)
+    // One value of the entity: NUMBER_OK, the fault of a number that is no
+    // number of its kind, or NUMBER_FAULT_COUNT when an LWPOLYLINE vertex
+    // found no room.
+    eNumberFault TakeValue(stDxfEntity* e, int code, const char* value, size_t length)
     {
-        const double v = std::atof(value);
-        if (code >= 10 && code <= 13) e->corner[code - 10].x = v;
-        else if (code >= 20 && code <= 23) e->corner[code - 20].y = v;
-        else if (code >= 30 && code <= 33) e->corner[code - 30].z = v;
-        else if (code == 1) e->text = value;
-        else if (code == 38) e->elevation = v;
-        else if (code == 210) e->extrusion.x = v, e->hasExtrusion = true;
-        else if (code == 220) e->extrusion.y = v, e->hasExtrusion = true;
-        else if (code == 230) e->extrusion.z = v, e->hasExtrusion = true;
-        if (e->kind != E_LWPOLYLINE || !Ticked(E_LWPOLYLINE)) return true;
-        if (code == 90) return m_points.Reserve(std::atoll(value));
+        const char* end = value + length;
+        if (code == 1) {
+            e->text.assign(value, length);
+            return NUMBER_OK;
+        }
+        double* to = nullptr;
+        if (code >= 10 && code <= 13) to = &e->corner[code - 10].x;
+        else if (code >= 20 && code <= 23) to = &e->corner[code - 20].y;
+        else if (code >= 30 && code <= 33) to = &e->corner[code - 30].z;
+        else if (code == 38) to = &e->elevation;
+        else if (code == 210) to = &e->extrusion.x;
+        else if (code == 220) to = &e->extrusion.y;
+        else if (code == 230) to = &e->extrusion.z;
+        const bool vertices = e->kind == E_LWPOLYLINE && Ticked(E_LWPOLYLINE);
+        if (code == 90 && vertices) {
+            int64_t n = 0;
+            const eNumberFault f = ReadDxfInteger(code, value, end, &n);
+            if (f != NUMBER_OK) return f;
+            return m_points.Reserve(std::max<int64_t>(n, 0)) ? NUMBER_OK : NUMBER_FAULT_COUNT;
+        }
+        if (!to) return NUMBER_OK;
+        const eNumberFault f = ReadDxfReal(value, end, to);
+        if (f != NUMBER_OK) return f;
+        if (code >= 210) e->hasExtrusion = true;
         // Every vertex is stored as its code 20 arrives, at the elevation so far.
-        if (code == 20) return Store({e->corner[0].x, e->corner[0].y, e->elevation});
-        return true;
+        if (vertices && code == 20 && !Store({e->corner[0].x, e->corner[0].y, e->elevation}))
+            return NUMBER_FAULT_COUNT;
+        return NUMBER_OK;
     }
 
     bool Store(const stVec& p, const char* name = nullptr, size_t nameLength = 0)
@@ -267,6 +340,7 @@ private:
     stDxfReadOptions m_options;
     CViewerPoints m_points;
     double m_scale;
+    const char* m_reason = nullptr;   // of a refused code line
     bool m_hasExtrusion = false;   // of the last POLYLINE, for its vertices
     double m_extrusion[3] = {0, 0, 1};
 };
@@ -296,18 +370,28 @@ std::vector<std::string> CommaFields(const char* line)
     return fields;
 }
 
-// Degrees, minutes and seconds separated by "-".
-double DmsDegrees(const std::string& text)
+// Degrees, minutes and seconds separated by "-" (minutes and seconds may be
+// left out), each part a whole number of 0 or more.
+eNumberFault DmsDegrees(const std::string& text, double* degrees)
 {
+    constexpr double DEGREES_MAX = 360, MINUTES_MAX = 60;
     double part[3] = {0, 0, 0};
+    stNumberRule rule;
+    rule.exponent = false;
+    rule.low = 0;
     size_t start = 0;
-    for (int i = 0; i < 3 && start <= text.size(); ++i) {
+    for (int i = 0;; ++i) {
+        if (i == 3) return NUMBER_NOT_NUMBER;   // a fourth part
         const size_t dash = text.find('-', start);
-        part[i] = std::atof(text.substr(start, dash == std::string::npos ? std::string::npos : dash - start).c_str());
+        const size_t stop = dash == std::string::npos ? text.size() : dash;
+        rule.high = i == 0 ? DEGREES_MAX : MINUTES_MAX;
+        const eNumberFault f = ReadNumberField(text.data() + start, text.data() + stop, &part[i], rule);
+        if (f != NUMBER_OK) return f;
         if (dash == std::string::npos) break;
         start = dash + 1;
     }
-    return part[0] + part[1] / 60.0 + part[2] / 3600.0;
+    *degrees = part[0] + part[1] / 60.0 + part[2] / 3600.0;
+    return NUMBER_OK;
 }
 
 const std::string& FieldOr(const std::vector<std::string>& f, int i)
@@ -322,13 +406,14 @@ const std::string& FieldOr(const std::vector<std::string>& f, int i)
 
 int ReadDxfEntitiesWith(const char* path, const stDxfReadOptions& options, const stViewerReadArgs& args)
 {
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     CDxfPointReader reader(options, args);
     return reader.Read(path);
 }
 
 int ReadDxfEntitiesAsRnd(const char* path, const stViewerReadArgs& args)
 {
+    s_note = stViewerReadNote{};
     stDxfReadOptions options;
     if (g_SilentRun) {
         options.read3DFace = options.readArc = options.readCircle = options.readLine = 0;
@@ -345,7 +430,7 @@ int ReadDxfEntitiesAsRnd(const char* path, const stViewerReadArgs& args)
     return ReadDxfEntitiesWith(path, options, args);
 }
 
-bool Parse3ddLine(const char* line, double* x, double* y, double* z)
+eRieglLine Parse3ddLine(const char* line, double* x, double* y, double* z, eNumberFault* fault)
 {
     std::vector<std::string> tokens(1);
     for (const char* p = line; *p; ++p) {
@@ -354,37 +439,35 @@ bool Parse3ddLine(const char* line, double* x, double* y, double* z)
         else
             tokens.back() += *p;
     }
-    if (tokens.front().find("m...") != std::string::npos) return false;
-    bool hasR = false, hasStatus = false, hasB = false, hasI = false;
-    double r = 0, b = 0, inc = 0;
-    int status = -1;
+    if (tokens.front().find("m...") != std::string::npos) return RIEGL_SKIPPED;
+    // The text after each token's mark.
+    const char *r = nullptr, *status = nullptr, *b = nullptr, *inc = nullptr;
     for (const std::string& t : tokens) {
-        if (t.find('r') != std::string::npos) {
-            r = std::atof(t.c_str() + std::min<size_t>(1, t.size()));
-            hasR = true;
-        } else if (size_t at = t.find("eTW"); at != std::string::npos) {
-            status = std::atoi(t.c_str() + at + 3);
-            hasStatus = true;
-        } else if (size_t atB = t.find("eTB"); atB != std::string::npos) {
-            b = std::atof(t.c_str() + atB + 3);
-            hasB = true;
-        } else if (size_t atI = t.find("eTI"); atI != std::string::npos) {
-            inc = std::atof(t.c_str() + atI + 3);
-            hasI = true;
-        }
+        if (t.find('r') != std::string::npos) r = t.c_str() + std::min<size_t>(1, t.size());
+        else if (size_t at = t.find("eTW"); at != std::string::npos) status = t.c_str() + at + 3;
+        else if (size_t atB = t.find("eTB"); atB != std::string::npos) b = t.c_str() + atB + 3;
+        else if (size_t atI = t.find("eTI"); atI != std::string::npos) inc = t.c_str() + atI + 3;
     }
-    if (!hasR || !hasStatus || status != 0 || !hasB || !hasI) return false;
-    *x = r * std::cos(b * DEG);
-    *y = -r * std::sin(b * DEG);
-    *z = r * std::cos(inc * DEG);
-    return true;
+    if (!r || !status || !b || !inc) return RIEGL_SKIPPED;
+    double distance = 0, horizontal = 0, vertical = 0;
+    int64_t code = 0;
+    *fault = ReadIntegerField(status, status + std::strlen(status), INT64_MIN, INT64_MAX, &code);
+    for (auto [text, value] : {std::pair{r, &distance}, std::pair{b, &horizontal}, std::pair{inc, &vertical}})
+        if (*fault == NUMBER_OK) *fault = ReadNumberField(text, text + std::strlen(text), value);
+    if (*fault != NUMBER_OK) return RIEGL_BAD;
+    if (code != 0) return RIEGL_SKIPPED;
+    *x = distance * std::cos(horizontal * DEG);
+    *y = -distance * std::sin(horizontal * DEG);
+    *z = distance * std::cos(vertical * DEG);
+    return RIEGL_POINT;
 }
 
 int ReadRiegl3ddFile(const char* path, const stViewerReadArgs& args)
 {
+    s_note = stViewerReadNote{};
     CRieglPosDlg position(AfxGetMainWnd());
     position.DoModal();   // the position is taken however the dialog closed
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     CViewerPoints points(args);
     points.SetOffset(position.m_X, position.m_Y, position.m_Z);
     CTextLineSource src(path);
@@ -393,8 +476,10 @@ int ReadRiegl3ddFile(const char* path, const stViewerReadArgs& args)
     while (src.Opened() && src.Next(&line, &length)) {
         if (length > 0 && line[0] == '\0') break;
         double x = 0, y = 0, z = 0;
-        if (!Parse3ddLine(line, &x, &y, &z)) continue;
-        if (!points.Wanted(z)) continue;
+        eNumberFault fault = NUMBER_OK;
+        const eRieglLine r = Parse3ddLine(line, &x, &y, &z, &fault);
+        if (r == RIEGL_BAD) return points.Refuse(src.LineNumber(), NumberFaultText(fault));
+        if (r == RIEGL_SKIPPED || !points.Wanted(z)) continue;
         if (!points.Store(x, y, z)) {
             CViewerPoints::Finish();
             return VIEWER_READ_NO_MEMORY;
@@ -406,6 +491,7 @@ int ReadRiegl3ddFile(const char* path, const stViewerReadArgs& args)
 
 int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
 {
+    s_note = stViewerReadNote{};
     std::vector<std::string> first;
     {
         CTextLineSource src(path);
@@ -416,7 +502,10 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
         first = CommaFields(line);
     }
     int32_t zone = g_PlaneZone;
-    GuessPlaneZone(DmsDegrees(FieldOr(first, SKY_LAT_FIELD)), DmsDegrees(FieldOr(first, SKY_LON_FIELD)), &zone);
+    double firstLatitude = 0, firstLongitude = 0;
+    if (DmsDegrees(FieldOr(first, SKY_LAT_FIELD), &firstLatitude) == NUMBER_OK &&
+        DmsDegrees(FieldOr(first, SKY_LON_FIELD), &firstLongitude) == NUMBER_OK)
+        GuessPlaneZone(firstLatitude, firstLongitude, &zone);
     g_PlaneZone = zone;
     CSet_19 zoneDialog(AfxGetMainWnd());
     zoneDialog.m_Zone = g_PlaneZone;
@@ -426,7 +515,7 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     g_DatumChoice = zoneDialog.m_ChosenDatum == 1 ? 1 : 0;
     if (g_PlaneZone < 1 || g_PlaneZone > ZONE_COUNT) return VIEWER_READ_STOPPED;
 
-    g_DataModified = -1;
+    MarkModified(DATA_PART_POINTS);
     CViewerPoints points(args);
     CTextLineSource src(path);
     char* line = nullptr;
@@ -437,9 +526,14 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
         if (static_cast<int>(f.size()) <= SKY_LON_FIELD || FieldOr(f, SKY_LAT_FIELD).empty() ||
             FieldOr(f, SKY_LON_FIELD).empty())
             continue;
-        const double latitude = DmsDegrees(FieldOr(f, SKY_LAT_FIELD));
-        const double longitude = DmsDegrees(FieldOr(f, SKY_LON_FIELD));
-        const double height = std::atof(FieldOr(f, SKY_HEIGHT_FIELD).c_str());
+        // An empty height is a height of 0.
+        double latitude = 0, longitude = 0, height = 0;
+        const std::string& h = FieldOr(f, SKY_HEIGHT_FIELD);
+        eNumberFault fault = DmsDegrees(FieldOr(f, SKY_LAT_FIELD), &latitude);
+        if (fault == NUMBER_OK) fault = DmsDegrees(FieldOr(f, SKY_LON_FIELD), &longitude);
+        if (fault == NUMBER_OK && !IsBlankLine(h.data(), h.size()))
+            fault = ReadNumberField(h.data(), h.data() + h.size(), &height);
+        if (fault != NUMBER_OK) return points.Refuse(src.LineNumber(), NumberFaultText(fault));
         if (!points.Wanted(height)) continue;
         double x = 0, y = 0;
         ZoneGeoToPlane(g_PlaneZone, g_DatumChoice, latitude, longitude, &x, &y);
@@ -451,6 +545,30 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     }
     CViewerPoints::Finish();
     return src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE;
+}
+
+const stViewerReadNote& LastViewerReadNote() { return s_note; }
+
+std::string ViewerReadNoteText(const char* path, const stViewerReadNote& note)
+{
+    char text[400];
+    if (note.refusedLine > 0) {
+        std::snprintf(text, sizeof(text), "%s\nは壊れているため読み込みませんでした。\n%lld 行目: %s", path,
+                      static_cast<long long>(note.refusedLine), note.reason ? note.reason : "");
+        return text;
+    }
+    if (note.endedEarly && note.endLine == 0) {
+        std::snprintf(text, sizeof(text), "%s\nは空です。", path);
+        return text;
+    }
+    if (note.endedEarly) {
+        std::snprintf(text, sizeof(text),
+                      "%s\nは %lld 行目で途中で終わっています（最後の 0 / EOF がありません）。"
+                      "そこまでにそろっていた図形だけを読み込みました。",
+                      path, static_cast<long long>(note.endLine));
+        return text;
+    }
+    return {};
 }
 
 ViewerReader ViewerReaderOfKind(int32_t kind)
@@ -499,9 +617,10 @@ void CRieglPosDlg::OnEditDone(UINT id)
 {
     double* value = Field(id);
     if (!value) return;
+    // The offset moves every point read: a text that is no number keeps the value before it.
     CString text;
     GetDlgItemText(id, text);
-    *value = std::atof(text.GetString());
+    ReadTypedNumber(text.GetString(), value);
     text.Format("%.3f", *value);
     SetDlgItemText(id, text);
 }
@@ -513,6 +632,10 @@ void CRieglPosDlg::TakeAll()
 
 void CRieglPosDlg::OnOK()
 {
+    for (UINT id : {IDC_POS_X, IDC_POS_Y, IDC_POS_Z}) {
+        double v = 0.0;
+        if (!TakeTypedNumber(this, static_cast<int>(id), &v)) return;
+    }
     TakeAll();
     CDialogEx::OnOK();
 }

@@ -4,9 +4,11 @@
 // of a SkyMaster GPS receiver. Each appends to g_RndPoints with the same five
 // arguments and ends the array with the end mark after the last new point.
 
+#include "app/DocFileFormats.h"
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
+#include <string>
 
 // The reading options every reader takes.
 struct stViewerReadArgs {
@@ -20,6 +22,19 @@ constexpr int VIEWER_READ_DONE = 0;
 constexpr int VIEWER_READ_STOPPED = 1;    // SkyMaster: no first line, or the zone choice cancelled
 constexpr int VIEWER_READ_NO_MEMORY = -1; // the point array could not grow; the points read stay
 constexpr int VIEWER_READ_FAILED = -2;    // the file could not be read to its end; the points read stay
+constexpr int VIEWER_READ_REFUSED = -3;   // a number of the file is refused (LastViewerReadNote): none of
+                                          // the file's points stay
+
+// What the last read found wrong with its file besides a read error.
+struct stViewerReadNote {
+    int64_t refusedLine = 0;          // VIEWER_READ_REFUSED: the line of the refused number
+    const char* reason = nullptr;     // and why
+    bool endedEarly = false;          // a DXF without its EOF: its complete entities stay;
+    int64_t endLine = 0;              // it ends after this line (0: it is empty)
+};
+const stViewerReadNote& LastViewerReadNote();
+// The message of a note for path (empty when there is nothing to tell).
+std::string ViewerReadNoteText(const char* path, const stViewerReadNote& note);
 
 // DXF entities as points. While g_SilentRun is set: POINT and VERTEX/LWPOLYLINE
 // in plain axes and metres, without the options dialog; otherwise the dialog
@@ -40,9 +55,12 @@ struct stDxfReadOptions;
 // One file read as points with the given options, without a dialog.
 int ReadDxfEntitiesWith(const char* path, const stDxfReadOptions& options, const stViewerReadArgs& args);
 
-// One ".3dd" line: r, status, horizontal and vertical angle; false when the
-// line does not count (a comment line "m...", a value missing, status not 0).
-bool Parse3ddLine(const char* line, double* x, double* y, double* z);
+// One ".3dd" line: r, status, horizontal and vertical angle. RIEGL_SKIPPED
+// when the line does not count (a comment line "m...", a value missing,
+// status not 0); RIEGL_BAD with *fault when it has all four tokens and the
+// text after a token's mark is no whole number.
+enum eRieglLine { RIEGL_POINT, RIEGL_SKIPPED, RIEGL_BAD };
+eRieglLine Parse3ddLine(const char* line, double* x, double* y, double* z, eNumberFault* fault);
 
 // Dialog 217 "RIEGL設置座標": the instrument position, each edit shown again
 // with three decimals when it loses the focus.

@@ -76,6 +76,14 @@ int ReadViewerFiles(CWnd* owner, int32_t kind, const std::vector<CString>& paths
             report.damaged = true;
             MessageBox(SafeHwnd(owner), ImportProblemText(path, report, g_RndCount - before), "",
                        MB_OK | MB_ICONERROR);
+            continue;
+        }
+        // A file refused for a number (none of its points stay), or a drawing without its end.
+        const std::string note = ViewerReadNoteText(path.GetString(), LastViewerReadNote());
+        if (!note.empty()) {
+            anyFailed = anyFailed || result == VIEWER_READ_REFUSED;
+            MessageBox(SafeHwnd(owner), note.c_str(), "",
+                       MB_OK | (result == VIEWER_READ_REFUSED ? MB_ICONERROR : MB_ICONEXCLAMATION));
         }
     }
     if (anyFailed && result != VIEWER_READ_NO_MEMORY) result = VIEWER_READ_FAILED;

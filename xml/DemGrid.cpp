@@ -6,16 +6,40 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-// A grid index read as a number; far-out values are held to a range no grid reaches.
-int64_t ToIndex(double v)
+constexpr int64_t INDEX_MAX = 1000000000;   // beyond any grid
+
+// The words of text between blanks, tabs and line ends.
+std::vector<std::string_view> Words(std::string_view text)
 {
-    constexpr double LIMIT = 1e9;
-    return std::isfinite(v) ? int64_t(std::clamp(v, -LIMIT, LIMIT)) : 0;
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && std::strchr(" \t\r\n", text[i])) ++i;
+        const size_t from = i;
+        while (i < text.size() && !std::strchr(" \t\r\n", text[i])) ++i;
+        if (i > from) words.push_back(text.substr(from, i - from));
+    }
+    return words;
+}
+
+// Two grid indices separated by blanks, each a whole number of 0 to INDEX_MAX.
+eNumberFault TwoIndices(const std::string& text, int64_t* a, int64_t* b)
+{
+    const std::vector<std::string_view> w = Words(text);
+    int64_t v[2];
+    for (size_t k = 0; k < 2 && k < w.size(); ++k) {
+        const eNumberFault f = ReadIntegerField(w[k].data(), w[k].data() + w[k].size(), int64_t{0}, INDEX_MAX, &v[k]);
+        if (f != NUMBER_OK) return f;
+    }
+    if (w.size() != 2) return w.size() < 2 ? NUMBER_EMPTY : NUMBER_NOT_NUMBER;
+    *a = v[0], *b = v[1];
+    return NUMBER_OK;
 }
 
 } // namespace
@@ -29,15 +53,17 @@ std::string MapTagText(const std::string& line, const char* tag)
     return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
-bool MapTwoNumbers(const std::string& text, double* a, double* b)
+eNumberFault MapTwoNumbers(const std::string& text, double* a, double* b)
 {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    *a = std::strtod(s, &end);
-    if (end == s) return false;
-    const char* t = end;
-    *b = std::strtod(t, &end);
-    return end != t && std::isfinite(*a) && std::isfinite(*b);
+    const std::vector<std::string_view> w = Words(text);
+    double v[2];
+    for (size_t k = 0; k < 2 && k < w.size(); ++k) {
+        const eNumberFault f = ReadNumberField(w[k].data(), w[k].data() + w[k].size(), &v[k]);
+        if (f != NUMBER_OK) return f;
+    }
+    if (w.size() != 2) return w.size() < 2 ? NUMBER_EMPTY : NUMBER_NOT_NUMBER;
+    *a = v[0], *b = v[1];
+    return NUMBER_OK;
 }
 
 void stDemGrid::Compute(const stEllipsoid& ell, int32_t zone)
@@ -77,16 +103,23 @@ void stDemGrid::Point(int64_t row, int64_t col, double* X, double* Y) const
 }
 
 DemGridTag ReadDemGridTag(const std::string& line, CTextLineSource& src, stDemGrid* grid, int64_t* startCol,
-                          int64_t* startRow)
+                          int64_t* startRow, eNumberFault* fault)
 {
     if (line.find('<') == std::string::npos) return DEM_TAG_NONE;
+    const auto bad = [&](eNumberFault f) {
+        *fault = f;
+        return f != NUMBER_OK;
+    };
     double a, b;
+    int64_t i, j;
     if (line.find("<gml:lowerCorner>") != std::string::npos) {
-        if (MapTwoNumbers(MapTagText(line, "<gml:lowerCorner>"), &a, &b)) grid->south = a, grid->west = b;
+        if (bad(MapTwoNumbers(MapTagText(line, "<gml:lowerCorner>"), &a, &b))) return DEM_TAG_BAD;
+        grid->south = a, grid->west = b;
         return DEM_TAG_SOUTH_WEST;
     }
     if (line.find("<gml:upperCorner>") != std::string::npos) {
-        if (MapTwoNumbers(MapTagText(line, "<gml:upperCorner>"), &a, &b)) grid->north = a, grid->east = b;
+        if (bad(MapTwoNumbers(MapTagText(line, "<gml:upperCorner>"), &a, &b))) return DEM_TAG_BAD;
+        grid->north = a, grid->east = b;
         return DEM_TAG_READ;
     }
     const struct { const char* tag; double* value; } bounds[] = {{"<jps:westBoundLongitude>", &grid->west},
@@ -94,40 +127,38 @@ DemGridTag ReadDemGridTag(const std::string& line, CTextLineSource& src, stDemGr
         {"<jps:northBoundLatitude>", &grid->north}};
     for (const auto& bound : bounds)
         if (line.find(bound.tag) != std::string::npos) {
-            *bound.value = std::atof(MapTagText(line, bound.tag).c_str());
+            const std::string text = MapTagText(line, bound.tag);
+            if (bad(ReadNumberField(text.data(), text.data() + text.size(), bound.value))) return DEM_TAG_BAD;
             return bound.value == &grid->north ? DEM_TAG_SOUTH_WEST : DEM_TAG_READ;
         }
     if (line.find("<gml:low>") != std::string::npos) {
-        if (MapTwoNumbers(MapTagText(line, "<gml:low>"), &a, &b)) grid->lowCol = ToIndex(a), grid->lowRow = ToIndex(b);
+        if (bad(TwoIndices(MapTagText(line, "<gml:low>"), &i, &j))) return DEM_TAG_BAD;
+        grid->lowCol = i, grid->lowRow = j;
         return DEM_TAG_READ;
     }
     if (line.find("<gml:high>") != std::string::npos) {
-        if (MapTwoNumbers(MapTagText(line, "<gml:high>"), &a, &b))
-            grid->highCol = ToIndex(a), grid->highRow = ToIndex(b);
+        if (bad(TwoIndices(MapTagText(line, "<gml:high>"), &i, &j))) return DEM_TAG_BAD;
+        grid->highCol = i, grid->highRow = j;
         return DEM_TAG_RANGE;
     }
-    const auto start = [&](double col, double row) {
-        *startCol = ToIndex(col), *startRow = ToIndex(row);
-        return DEM_TAG_START;
-    };
     if (line.find("<gml:startPoint>") != std::string::npos) {
-        if (MapTwoNumbers(MapTagText(line, "<gml:startPoint>"), &a, &b)) return start(a, b);
-        return DEM_TAG_READ;
+        if (bad(TwoIndices(MapTagText(line, "<gml:startPoint>"), startCol, startRow))) return DEM_TAG_BAD;
+        return DEM_TAG_START;
     }
     if (line.find("<jps:startSequence>") != std::string::npos) {
         char* text;
         size_t length;
         if (src.Next(&text, &length)) {
             const std::string next(text, length);
-            if (MapTwoNumbers(MapTagText(next, "<jps:coordValues>"), &a, &b)) return start(a, b);
+            if (bad(TwoIndices(MapTagText(next, "<jps:coordValues>"), startCol, startRow))) return DEM_TAG_BAD;
+            return DEM_TAG_START;
         }
         return DEM_TAG_READ;
     }
     if (line.find("<jps:coordValues>") != std::string::npos) {
-        if (MapTwoNumbers(MapTagText(line, "<jps:coordValues>"), &a, &b)) {
-            if (++grid->coordValues == 1) grid->lowCol = ToIndex(a), grid->lowRow = ToIndex(b);
-            else grid->highCol = ToIndex(a), grid->highRow = ToIndex(b);
-        }
+        if (bad(TwoIndices(MapTagText(line, "<jps:coordValues>"), &i, &j))) return DEM_TAG_BAD;
+        if (++grid->coordValues == 1) grid->lowCol = i, grid->lowRow = j;
+        else grid->highCol = i, grid->highRow = j;
         return grid->coordValues == 2 ? DEM_TAG_RANGE : DEM_TAG_READ;
     }
     return DEM_TAG_NONE;

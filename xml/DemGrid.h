@@ -5,6 +5,7 @@
 // of the corner cells; values run in rows from north to south, each row from
 // west to east.
 
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 
 #include <cstdint>
@@ -14,8 +15,10 @@ class CTextLineSource;
 
 // The text after tag in line up to the next "<" (the whole rest without one).
 std::string MapTagText(const std::string& line, const char* tag);
-// Two numbers at the start of a text; false unless both were read and are finite.
-bool MapTwoNumbers(const std::string& text, double* a, double* b);
+// Two numbers separated by blanks and nothing else, each read whole (a and b
+// are set only when both are numbers); the fault of the first that is not one
+// (NUMBER_EMPTY when the text holds fewer than two, NUMBER_NOT_NUMBER more).
+eNumberFault MapTwoNumbers(const std::string& text, double* a, double* b);
 
 struct stDemGrid {
     double south = 0, west = 0, north = 0, east = 0;
@@ -37,9 +40,11 @@ enum DemGridTag {
     DEM_TAG_SOUTH_WEST,     // the south-west corner is known (a zone can be taken from it)
     DEM_TAG_RANGE,          // the index range is complete: the grid can be computed
     DEM_TAG_START,          // a start point: *startCol, *startRow (from 0)
+    DEM_TAG_BAD,            // a tag whose numbers are no numbers of their kind (*fault, at src's line)
 };
 
 // Reads one line's envelope, index-range or start-point tag into grid. A
 // "<jps:startSequence>" line takes its coordinates from the next line of src.
+// Bounds are whole numbers, indices whole numbers of 0 to a billion.
 DemGridTag ReadDemGridTag(const std::string& line, CTextLineSource& src, stDemGrid* grid, int64_t* startCol,
-                          int64_t* startRow);
+                          int64_t* startRow, eNumberFault* fault);

@@ -28,7 +28,8 @@ int ImportGsiDemXml(int32_t scan, const char* path)
 {
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     if (CWnd* main = AfxGetMainWnd()) main->EnableWindow(FALSE);
-    const GsiDemResult result = ReadGsiDemFile(scan, path);
+    stMapNumberFault fault;
+    const GsiDemResult result = ReadGsiDemFile(scan, path, &fault);
     if (result == GsiDemResult::NotOpened) return -1;
     if (scan) return 0;
     const auto drop = [&](const std::string& what) {
@@ -41,6 +42,10 @@ int ImportGsiDemXml(int32_t scan, const char* path)
         return drop(std::string(LoadStringOrEmpty(IDS_NO_MEMORY)) + "\nこのファイルの点は読み込みませんでした。");
     case GsiDemResult::TooLarge: return drop("このファイルの格子は大きすぎて読み込めません。");
     case GsiDemResult::Unreadable: return drop("を読み込めません。このファイルの点は読み込みませんでした。");
+    case GsiDemResult::BadValue:
+        SettleGsiDemPoints();
+        ReportMapNumberFault(path, fault);
+        return -1;
     case GsiDemResult::NoValues: ReportMapFile(path, "このファイルには標高値がありません。", MB_ICONEXCLAMATION); break;
     case GsiDemResult::Read:
     case GsiDemResult::NotOpened: break;

@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "exchange/TextLineSource.h"
 #include "xml/DemGrid.h"
 #include "xml/MapStore.h"
@@ -63,6 +64,8 @@ public:
     bool done = false;
     bool outOfMemory = false;
     bool tooLarge = false;
+    stMapNumberFault bad;    // a value or tag that is no number of its kind
+    bool ended = false;      // the end of the DEM (or of the document) was read
     const int32_t first = g_RndCount + 1;
 
 private:
@@ -90,13 +93,13 @@ void CDemReader::Place(int32_t from)
 bool CDemReader::Value(const char* text, bool tuple)
 {
     if (m_scan) return true;
+    double z = 0;
+    if (bad.Note(m_src.LineNumber(), ReadNumberField(text, text + std::strlen(text), &z))) return false;
     if (g_RndCapacity - (int64_t(g_RndCount) + 1) < GROW_MARGIN &&
         !GrowTo(int64_t(g_RndCapacity) + GROW_STEP)) {
         outOfMemory = true;
         return false;
     }
-    double z = std::strtod(text, nullptr);
-    if (!std::isfinite(z)) z = 0;
     const bool noData = tuple ? z < 0 : z < -9000;
     stRndPoint& p = g_RndPoints[++g_RndCount];
     p = stRndPoint{};
@@ -122,6 +125,7 @@ bool CDemReader::Line(const char* text, size_t length)
         return comma ? Value(comma + 1, true) : true;
     }
     const std::string line(text, length);
+    if (line.find("</DEM>") != std::string::npos || line.find("</Dataset>") != std::string::npos) ended = true;
     if (line.find("<mesh") != std::string::npos) {
         m_inGrid = true;
         m_row = m_col = 1;
@@ -144,7 +148,12 @@ bool CDemReader::Line(const char* text, size_t length)
         return Value(value.c_str(), false);
     }
     int64_t startCol = 0, startRow = 0;
-    switch (ReadDemGridTag(line, m_src, &m_grid, &startCol, &startRow)) {
+    eNumberFault fault = NUMBER_OK;
+    switch (ReadDemGridTag(line, m_src, &m_grid, &startCol, &startRow, &fault)) {
+    case DEM_TAG_BAD:
+        if (m_scan) return true;   // the read tells it
+        bad.Note(m_src.LineNumber(), fault);
+        return false;
     case DEM_TAG_NONE:
     case DEM_TAG_READ: return true;
     case DEM_TAG_SOUTH_WEST:
@@ -183,7 +192,7 @@ bool CDemReader::Line(const char* text, size_t length)
 
 } // namespace
 
-GsiDemResult ReadGsiDemFile(int32_t scan, const char* path)
+GsiDemResult ReadGsiDemFile(int32_t scan, const char* path, stMapNumberFault* fault)
 {
     CTextLineSource src(path);
     if (!src.Opened()) return GsiDemResult::NotOpened;
@@ -193,18 +202,23 @@ GsiDemResult ReadGsiDemFile(int32_t scan, const char* path)
     while (!reader.done && src.Next(&text, &length) && reader.Line(text, length)) {}
     if (scan) return GsiDemResult::Read;
 
+    // A file that ends before its DEM does is cut: its values may miss their start point.
+    if (!reader.ended && src.LineNumber() > 0 && !reader.outOfMemory && !reader.tooLarge && !src.Failed())
+        reader.bad.Cut(src.LineNumber());
     GsiDemResult dropped = GsiDemResult::Read;
-    if (reader.outOfMemory) dropped = GsiDemResult::OutOfMemory;
+    if (reader.bad.Any()) dropped = GsiDemResult::BadValue;
+    else if (reader.outOfMemory) dropped = GsiDemResult::OutOfMemory;
     else if (reader.tooLarge) dropped = GsiDemResult::TooLarge;
     else if (src.Failed()) dropped = GsiDemResult::Unreadable;
     if (dropped != GsiDemResult::Read) {
+        if (fault) *fault = reader.bad;
         g_RndCount = reader.first - 1;
         if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
         return dropped;
     }
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     if (g_RndCount >= reader.first) {
-        g_DataModified = -1;
+        MarkModified(DATA_PART_POINTS);
         return GsiDemResult::Read;
     }
     return GsiDemResult::NoValues;

@@ -19,13 +19,16 @@ enum class GsiDemResult {
     OutOfMemory,   // the point array could not grow
     TooLarge,      // a grid too large for the point array
     Unreadable,    // a read error
+    BadValue,      // a value or a grid tag that is no number of its kind, or the file ends before its DEM
 };
 
 // scan: only sets g_PlaneZone from the grid's south-west corner. Otherwise
 // appends the file's values after the points held (the data then count as
-// modified). After OutOfMemory, TooLarge or Unreadable none of this file's
-// points stay (the points before it do).
-GsiDemResult ReadGsiDemFile(int32_t scan, const char* path);
+// modified). After OutOfMemory, TooLarge, Unreadable or BadValue (*fault,
+// when given, the line and why) none of this file's points stay (the points
+// before it do).
+struct stMapNumberFault;
+GsiDemResult ReadGsiDemFile(int32_t scan, const char* path, stMapNumberFault* fault = nullptr);
 // g_RndValid for the points held after a read.
 void SettleGsiDemPoints();
 

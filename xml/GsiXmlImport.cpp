@@ -15,7 +15,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,8 +54,9 @@ const stFeatureEnd kEnds[] = {
     {"</SBAPt>", GSI_BOUNDARY, true, false, true},
 };
 
-// The last two words of a line separated by blanks (empty words skipped).
-bool LastTwoWords(const std::string& line, double* a, double* b)
+// The last two words of a line separated by blanks (empty words skipped), each
+// read whole; NUMBER_EMPTY for a line of fewer than two words.
+eNumberFault LastTwoWords(const std::string& line, double* a, double* b)
 {
     std::vector<std::string> words;
     size_t i = 0;
@@ -66,11 +66,12 @@ bool LastTwoWords(const std::string& line, double* a, double* b)
         while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
         if (i > start) words.push_back(line.substr(start, i - start));
     }
-    if (words.size() < 2) return false;
-    *a = std::atof(words[words.size() - 2].c_str());
-    *b = std::atof(words.back().c_str());
-    return std::isfinite(*a) && std::isfinite(*b);
+    if (words.size() < 2) return NUMBER_EMPTY;
+    return MapTwoNumbers(words[words.size() - 2] + " " + words.back(), a, b);
 }
+
+// The whole text as one number.
+eNumberFault TextNumber(const std::string& text, double* v) { return ReadNumberField(text.data(), text.data() + text.size(), v); }
 
 class CGsiReader {
 public:
@@ -85,6 +86,7 @@ public:
 
     bool done = false;
     int64_t positions = 0;
+    stMapNumberFault bad;   // a number that is no number of its kind: the read ends
     // Records of a feature whose closing tag never came (a file cut short).
     bool Unfinished() const { return !m_grid && g_DxfVertexCount >= m_featureFirst; }
 
@@ -99,6 +101,8 @@ private:
         GuessPlaneZone(lat, lon, &g_PlaneZone);
         done = true;
     }
+    // Keeps f at the line read last; false (the read ends) when it is a fault.
+    bool Good(const CTextLineSource& src, eNumberFault f) { return m_scan || !bad.Note(src.LineNumber(), f); }
     void ContourRule(double e)
     {
         const int k = IsIndexContour(e) ? GSI_INDEX_CONTOUR : GSI_MAIN_CONTOUR;
@@ -242,8 +246,10 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         return true;
     }
     int64_t startCol = 0, startRow = 0;
-    switch (ReadDemGridTag(line, src, &m_dem, &startCol, &startRow)) {
+    eNumberFault fault = NUMBER_OK;
+    switch (ReadDemGridTag(line, src, &m_dem, &startCol, &startRow, &fault)) {
     case DEM_TAG_NONE: break;
+    case DEM_TAG_BAD: return Good(src, fault);
     case DEM_TAG_READ: return true;
     case DEM_TAG_SOUTH_WEST:
         if (m_scan) Scan(m_dem.south, m_dem.west);
@@ -259,13 +265,15 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
     double a, b;
     if (m_tuple && line.find(',') != std::string::npos) {
         std::string label = line.substr(line.find(',') + 1);
-        double z = std::atof(label.c_str());
+        double z = 0;
+        if (!Good(src, TextNumber(label, &z))) return false;
         if (z < 0) z = 0, label = "0";
         return GridValue(z, label);
     }
     if (line.find("<alti>") != std::string::npos) {
         std::string label = MapTagText(line, "<alti>");
-        double z = std::atof(label.c_str());
+        double z = 0;
+        if (!Good(src, TextNumber(label, &z))) return false;
         if (m_grid) {
             if (z < -9000) z = 0, label = "0";
             return GridValue(z, label);
@@ -281,11 +289,18 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
     }
     for (const char* tag : {"<jps:coordinate>", "<gml:pos>"})
         if (line.find(tag) != std::string::npos) {
-            if (MapTwoNumbers(MapTagText(line, tag), &a, &b)) return Position(a, b);
-            return true;
+            const eNumberFault f = MapTwoNumbers(MapTagText(line, tag), &a, &b);
+            if (f == NUMBER_OK) return Position(a, b);
+            return Good(src, f);
         }
-    if ((!line.empty() && line[0] == ' ') || m_reading)
-        if (LastTwoWords(line, &a, &b)) return Position(a, b);
+    // A line of coordinates: no markup, inside a feature or indented. Outside
+    // a feature one word alone is no coordinate line; inside one it is a
+    // coordinate line without its second number.
+    if (line.find('<') == std::string::npos && ((!line.empty() && line[0] == ' ') || m_reading)) {
+        const eNumberFault f = LastTwoWords(line, &a, &b);
+        if (f == NUMBER_OK) return Position(a, b);
+        if (f != NUMBER_EMPTY || (m_reading && !IsBlankLine(line.data(), line.size()))) return Good(src, f);
+    }
     return true;
 }
 
@@ -327,6 +342,11 @@ GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sin
         feedback.Tick(m_src->BytesDone());
     }
     if (sink.Failed()) return GsiXmlResult::StoreFull;
+    if (reader.bad.Any()) {
+        m_fault = reader.bad;
+        sink.Abandon();
+        return GsiXmlResult::BadValue;
+    }
     if (m_src->Failed()) {
         sink.Abandon();
         return GsiXmlResult::Unreadable;
@@ -335,10 +355,11 @@ GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sin
     return reader.Unfinished() ? GsiXmlResult::Unfinished : GsiXmlResult::Read;
 }
 
-void ReportGsiXmlResult(const char* path, GsiXmlResult result)
+void ReportGsiXmlResult(const char* path, GsiXmlResult result, const stMapNumberFault& fault)
 {
     switch (result) {
     case GsiXmlResult::Read: return;
+    case GsiXmlResult::BadValue: ReportMapNumberFault(path, fault); return;
     case GsiXmlResult::StoreFull: ReportVectorStoreFull(path); return;
     case GsiXmlResult::Unreadable:
         ReportMapFile(path, "を読み込めません。このファイルの背景データは読み込みませんでした。", MB_ICONERROR);

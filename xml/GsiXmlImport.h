@@ -34,6 +34,7 @@ enum class GsiXmlResult {
     Unfinished,   // cut short inside a feature: the last one was read without its attributes
     StoreFull,    // the store could not grow: this file's records were taken away, earlier files' stay
     Unreadable,   // a read error: nothing of this file was kept
+    BadValue,     // a number that is no number of its kind (CGsiXmlFile::Fault): nothing of this file was kept
 };
 
 // One file in the steps its command drives (GsiXmlImportRun.h): opened,
@@ -54,10 +55,13 @@ public:
     // The features into sink, on the datum of g_DatumChoice about the origin of
     // g_PlaneZone, feedback ticked with the bytes read.
     GsiXmlResult Read(const stMapClassStyle& style, CMapVectorSink& sink, ProgressFeedback& feedback);
+    // After BadValue: the line and why.
+    const stMapNumberFault& Fault() const { return m_fault; }
 
 private:
     std::unique_ptr<CTextLineSource> m_src;
+    stMapNumberFault m_fault;
 };
 
-// The message of a result naming the file (none for Read).
-void ReportGsiXmlResult(const char* path, GsiXmlResult result);
+// The message of a result naming the file (none for Read); fault for BadValue.
+void ReportGsiXmlResult(const char* path, GsiXmlResult result, const stMapNumberFault& fault = {});

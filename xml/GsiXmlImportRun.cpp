@@ -29,9 +29,11 @@ int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapC
         result = file.Read(style, sink, pace);
     }
     if (CStatusBar* status = FindMainStatusBar()) status->SetPaneText(0, message);
-    ReportGsiXmlResult(path, result);
+    ReportGsiXmlResult(path, result, file.Fault());
     sink.Finish();
     if (main) main->EnableWindow(TRUE);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    return result == GsiXmlResult::StoreFull || result == GsiXmlResult::Unreadable ? -1 : 0;
+    return result == GsiXmlResult::StoreFull || result == GsiXmlResult::Unreadable || result == GsiXmlResult::BadValue
+               ? -1
+               : 0;
 }

@@ -11,11 +11,13 @@
 #include "platform/base/WinConst.h"
 #include "xml/DemGrid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -41,8 +43,18 @@ std::vector<std::string_view> SplitWords(std::string_view text)
     return words;
 }
 
-int32_t WordInt(std::string_view w) { return static_cast<int32_t>(std::strtol(std::string(w).c_str(), nullptr, 10)); }
-double WordDouble(std::string_view w) { return std::atof(std::string(w).c_str()); }
+// A word of a record line read whole; an empty word is 0.
+template <class T>
+eNumberFault Word(std::string_view w, T* value)
+{
+    if (w.empty()) {
+        *value = 0;
+        return NUMBER_OK;
+    }
+    if constexpr (std::is_same_v<T, double>) return ReadNumberField(w.data(), w.data() + w.size(), value);
+    else return ReadIntegerField(w.data(), w.data() + w.size(), std::numeric_limits<T>::min(),
+                                 std::numeric_limits<T>::max(), value);
+}
 
 // The lines of the file, with one line that may be handed back.
 class CHtfLines {
@@ -63,6 +75,9 @@ public:
         line.assign(text, length);
         return true;
     }
+    // The 1-based number of the line Next gave last (a line handed back is the
+    // one read last from the file).
+    int64_t Number() const { return m_src.LineNumber(); }
     void HandBack(std::string& line)
     {
         m_pending.swap(line);
@@ -92,19 +107,23 @@ public:
     bool Line(std::string& line, CHtfLines& lines);
 
     int64_t records = 0;          // keyword lines recognised
-    int64_t badCoordinates = 0;   // coordinate lines that are no two numbers
+    stMapNumberFault bad;         // a number that is no number of its kind: the read ends
     bool cutShort = false;        // a record ended at the end of the file
     bool unplacedSheet = false;   // a sheet whose domain or corners give no transform
     bool scanDone = false;
 
 private:
     void CoordSystem(const std::string& line);
-    void Domain(const std::string& line);
-    void MeshCode(const std::string& line);
+    bool Domain(const std::string& line, int64_t number);
+    bool MeshCode(const std::string& line, int64_t number);
+    // Keeps f at line number; false (the read ends) when it is a fault. The
+    // scan looks only for a position: it passes faults by.
+    bool Good(int64_t number, eNumberFault f) { return m_scan || !bad.Note(number, f); }
     bool Polyline(const std::string& line, CHtfLines& lines);
     bool Point(const std::string& line, CHtfLines& lines);
     // The next coordinate line of a record: End at the end of the file or at
-    // the next record (handed back); Bad for a line that is no two numbers.
+    // the next record (handed back); Bad for a line that is no two numbers
+    // (kept in bad).
     enum class Coordinates { Read, Bad, End };
     Coordinates NextCoordinates(CHtfLines& lines, double* c1, double* c2);
     // False when the scan ends here.
@@ -131,9 +150,11 @@ bool CHtfReader::Line(std::string& line, CHtfLines& lines)
 {
     const char* s = line.c_str();
     if (std::strstr(s, "%COORDSYSTEM")) CoordSystem(line);
-    else if (std::strstr(s, "%COORDDOMAIN")) Domain(line);
-    else if (std::strstr(s, "%MESHCODE")) MeshCode(line);
-    else if (std::strstr(s, "%LINE") || std::strstr(s, "%AREA")) return Polyline(line, lines);
+    else if (std::strstr(s, "%COORDDOMAIN")) {
+        if (!Domain(line, lines.Number())) return false;
+    } else if (std::strstr(s, "%MESHCODE")) {
+        if (!MeshCode(line, lines.Number())) return false;
+    } else if (std::strstr(s, "%LINE") || std::strstr(s, "%AREA")) return Polyline(line, lines);
     else if (std::strstr(s, "%POINT")) return Point(line, lines);
     else return true;
     ++records;
@@ -149,34 +170,37 @@ void CHtfReader::CoordSystem(const std::string& line)
     else if (line.find("NORMALIZED") != std::string::npos) m_system = HTF_NORMALIZED;
 }
 
-void CHtfReader::Domain(const std::string& line)
+bool CHtfReader::Domain(const std::string& line, int64_t number)
 {
-    const char* p = line.size() > DOMAIN_FROM ? line.c_str() + DOMAIN_FROM : "";
-    double d[4];
-    for (double& v : d) {
-        char* end = nullptr;
-        v = std::strtod(p, &end);
-        if (end == p || !std::isfinite(v)) {
-            // Fewer than four numbers: the range stays unknown.
-            m_sheetFailed = true;
-            return;
-        }
-        p = end;
+    // The words after the keyword; fewer than four numbers leave the range unknown.
+    std::vector<std::string_view> w;
+    const std::string_view rest = line.size() > DOMAIN_FROM ? std::string_view(line).substr(DOMAIN_FROM) : "";
+    for (std::string_view word : SplitWords(rest))
+        if (!word.empty()) w.push_back(word);
+    if (w.size() < 4) {
+        m_sheetFailed = true;
+        return true;
     }
+    double d[4];
+    for (int k = 0; k < 4; ++k)
+        if (!Good(number, ReadNumberField(w[k].data(), w[k].data() + w[k].size(), &d[k]))) return false;
     std::memcpy(m_domain, d, sizeof d);
     m_domainKnown = true;
     if (m_meshKnown && !m_scan) RegisterSheet();
+    return true;
 }
 
-void CHtfReader::MeshCode(const std::string& line)
+bool CHtfReader::MeshCode(const std::string& line, int64_t number)
 {
-    const long long code = line.size() > MESH_CODE_FROM ? std::strtoll(line.c_str() + MESH_CODE_FROM, nullptr, 10) : 0;
+    int64_t code = 0;
+    const char* from = line.c_str() + std::min(line.size(), MESH_CODE_FROM);
+    if (!Good(number, ReadIntegerField(from, line.c_str() + line.size(), INT64_MIN, INT64_MAX, &code))) return false;
     stMapSheet sheet;
-    if (!MapMeshSheet(code, &sheet)) return;
+    if (!MapMeshSheet(code, &sheet)) return true;
     if (m_scan) {
         GuessPlaneZone(sheet.south, sheet.west, &g_PlaneZone);
         scanDone = true;
-        return;
+        return true;
     }
     const double corner[4][2] = {
         {sheet.south, sheet.west}, {sheet.north, sheet.west}, {sheet.north, sheet.east}, {sheet.south, sheet.east}};
@@ -188,6 +212,7 @@ void CHtfReader::MeshCode(const std::string& line)
     m_meshKnown = true;
     m_registered = false;
     if (m_domainKnown) RegisterSheet();
+    return true;
 }
 
 // The sheet's corners take the domain's corners: (d3, d1) the south-west,
@@ -249,9 +274,8 @@ CHtfReader::Coordinates CHtfReader::NextCoordinates(CHtfLines& lines, double* c1
         lines.HandBack(line);
         return Coordinates::End;
     }
-    if (MapTwoNumbers(line, c1, c2)) return Coordinates::Read;
-    ++badCoordinates;
-    return Coordinates::Bad;
+    if (!Good(lines.Number(), MapTwoNumbers(line, c1, c2))) return Coordinates::Bad;
+    return Coordinates::Read;
 }
 
 void CHtfReader::SetClass(int32_t code) { m_class = HtfFeatureClass(code, m_subcode); }
@@ -261,17 +285,22 @@ bool CHtfReader::Polyline(const std::string& line, CHtfLines& lines)
     ++records;
     const std::vector<std::string_view> w =
         SplitWords(line.size() > WORDS_FROM ? std::string_view(line).substr(WORDS_FROM) : std::string_view());
-    const int64_t n = w.size() > 1 ? std::strtoll(std::string(w[1]).c_str(), nullptr, 10) : 0;
-    const int32_t code = w.size() > 2 ? WordInt(w[2]) : 0;
-    if (w.size() > 3) m_subcode = WordInt(w[3]);
-    const double elevation = w.size() > 4 ? WordDouble(w[4]) : 0.0;
+    const int64_t number = lines.Number();
+    int64_t n = 0;
+    int32_t code = 0;
+    double elevation = 0;
+    // The count is never left empty: an empty count would hide the record's points.
+    if (w.size() > 1 && !Good(number, w[1].empty() ? NUMBER_EMPTY : Word(w[1], &n))) return false;
+    if (w.size() > 2 && !Good(number, Word(w[2], &code))) return false;
+    if (w.size() > 3 && !Good(number, Word(w[3], &m_subcode))) return false;
+    if (w.size() > 4 && !Good(number, Word(w[4], &elevation))) return false;
     SetClass(code);
     bool first = true;
     for (int64_t i = 0; i < n; ++i) {
         double c1, c2;
         const Coordinates got = NextCoordinates(lines, &c1, &c2);
         if (got == Coordinates::End) break;
-        if (got == Coordinates::Bad) continue;
+        if (got == Coordinates::Bad) return m_scan;
         stDxfVertex r{};
         if (!ToPlane(c1, c2, &r.X, &r.Y)) return false;
         r.kind = first ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
@@ -290,12 +319,16 @@ bool CHtfReader::Point(const std::string& line, CHtfLines& lines)
     ++records;
     const std::vector<std::string_view> w =
         SplitWords(line.size() > WORDS_FROM ? std::string_view(line).substr(WORDS_FROM) : std::string_view());
-    const int32_t code = w.size() > 1 ? WordInt(w[1]) : 0;
-    if (w.size() > 2) m_subcode = WordInt(w[2]);
+    const int64_t number = lines.Number();
+    int32_t code = 0;
+    if (w.size() > 1 && !Good(number, Word(w[1], &code))) return false;
+    if (w.size() > 2 && !Good(number, Word(w[2], &m_subcode))) return false;
     if (w.size() > 3) m_label.assign(w[3]);
     SetClass(code);
     double c1, c2;
-    if (NextCoordinates(lines, &c1, &c2) != Coordinates::Read) return true;
+    const Coordinates got = NextCoordinates(lines, &c1, &c2);
+    if (got == Coordinates::Bad) return m_scan;
+    if (got != Coordinates::Read) return true;
     stDxfVertex r{};
     if (!ToPlane(c1, c2, &r.X, &r.Y)) return false;
     r.kind = DXF_KIND_TEXT;
@@ -353,6 +386,7 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
     }
     AskDiscardVectorsForFirstFile(fileIndex);
     ShowWaitCursor(true);
+    const stDxfGeoref georefBefore = g_DxfGeoref;   // a sheet registers itself there
     CMapVectorSink sink;
     CHtfReader reader(false, style, &sink);
     std::string line;
@@ -366,6 +400,14 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
         ReportVectorStoreFull(path);
         return done(-1);
     }
+    if (reader.bad.Any()) {
+        // The store and its georeference as they were before the file.
+        sink.Abandon();
+        g_DxfGeoref = georefBefore;
+        ShowWaitCursor(false);
+        ReportMapNumberFault(path, reader.bad);
+        return -1;
+    }
     if (lines.Failed()) {
         sink.Abandon();
         ReportMapFile(path, "を読み込めません。このファイルの背景データは読み込みませんでした。", MB_ICONERROR);
@@ -377,8 +419,6 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
     }
     std::string problems;
     if (reader.cutShort) problems += "座標の行が足りないレコードがありました (ファイルの終わりか次のレコードまでを読みました)。\n";
-    if (reader.badCoordinates > 0)
-        problems += std::to_string(reader.badCoordinates) + " 行の座標を数値として読めませんでした (読み飛ばしました)。\n";
     if (reader.unplacedSheet) problems += "図郭を決められない正規化座標は変換せずに読みました。\n";
     if (!problems.empty()) ReportMapFile(path, problems.c_str(), MB_ICONEXCLAMATION);
     return done(0);

@@ -4,7 +4,9 @@
 #include "xml/LandXml.h"
 
 #include "app/DocFileFormats.h"
+#include "platform/fs/FileStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -24,11 +26,6 @@ constexpr int32_t FULL_PASS_POINTS = 16, FULL_PASS_FACES = 16;
 constexpr int32_t FULL_PASS_POINTS = 10000, FULL_PASS_FACES = 30000;
 #endif
 
-double Word(const std::vector<std::string>& words, size_t i)
-{
-    return i < words.size() ? XmlNumber(words[i]) : 0.0;
-}
-
 bool IsInf(const std::string& s) { return s == "INF" || s == "-INF"; }
 
 // A word that is one finite number and nothing else.
@@ -36,6 +33,8 @@ bool WholeNumber(const std::string& word, double* v)
 {
     return ParseNumberField(word.data(), word.data() + word.size(), v);
 }
+
+bool IsPointSlot(const std::string& name) { return name == "Start" || name == "PI" || name == "Center" || name == "End"; }
 
 // A word that is one whole number from 1 to the largest int32.
 bool PositiveId(const std::string& word, int32_t* id)
@@ -196,6 +195,7 @@ void landxml::BeginKnownElement()
         inContours = true;
         linePoints.clear();
         linePointCount = 0;
+        contourFault = stMapNumberFault{};
     } else if (n == "CgPoints") {
         inCgPoints = true;
         drops = stLandXmlDrops{};
@@ -212,6 +212,7 @@ void landxml::BeginKnownElement()
         alignmentAttributes = attributes;
         stationRecords.clear();
         alignmentDx = alignmentDy = 0;
+        alignmentFault = stMapNumberFault{};
     } else if (n == "Spiral") {
         spiralAttributes = attributes;
     } else if (n == "Curve") {
@@ -233,6 +234,7 @@ void landxml::BeginKnownElement()
         inCoordGeom = true;
         ClearSlots();
         ipRecords.clear();
+        alignmentFault = stMapNumberFault{};   // a plan feature's geometry stands alone
     }
 }
 
@@ -243,7 +245,14 @@ void landxml::OnEndElement()
 
     if (inCoordGeom) {
         if (endName != "CoordGeom") {
-            ReadCoordGeomChild(endName, Word(tokens, 0), Word(tokens, 1), Word(tokens, 2));
+            // A point of the geometry: northing, easting and an elevation that
+            // may be left out, unless it refers to a CgPoint.
+            double c[3] = {0, 0, 0};
+            if (IsPointSlot(endName) && XmlGetAttribute("pntRef", attributes).empty()) {
+                if (tokens.size() < 2) alignmentFault.Note(line, scanOnly ? NUMBER_OK : NUMBER_EMPTY);
+                for (size_t k = 0; k < tokens.size() && k < 3; ++k) c[k] = ItemNumber(tokens[k], &alignmentFault);
+            }
+            ReadCoordGeomChild(endName, c[0], c[1], c[2]);
         } else {
             alignmentWritten = createAlg();
             ipRecords.clear();
@@ -302,8 +311,17 @@ void landxml::OnEndElement()
         }
     }
     if (inAlignment && endName == "Alignment") {
-        if (alignmentWritten)
+        // A number after the geometry (profile, cross sections) refuses the
+        // alignment file written for it.
+        if (alignmentWritten && alignmentFault.Any()) {
+            const std::string file = BaseName() + ".alg";
+            kremove((workFolder + file).c_str());
+            createdFiles.erase(std::remove(createdFiles.begin(), createdFiles.end(), file), createdFiles.end());
+            std::string name = XmlGetAttribute("name", alignmentAttributes);
+            NoticeRefused("線形 \"" + name + "\"", alignmentFault);
+        } else if (alignmentWritten) {
             WriteRouteFiles();
+        }
         inAlignment = alignmentWritten = false;
         stationRecords.clear();
     }
@@ -419,9 +437,12 @@ void landxml::ReadCgPoint()
 {
     ++cgPointCount;
     if (scanOnly) {
+        // The first point stands for its list (the scan notes no fault: the full pass tells).
+        double c[3] = {0, 0, 0};
+        stMapNumberFault none;
+        for (size_t k = 0; k < tokens.size() && k < 3; ++k) c[k] = ItemNumber(tokens[k], &none);
         if (cgPoints.empty())
-            cgPoints.push_back({false, XmlGetAttribute("name", attributes), Word(tokens, 0), Word(tokens, 1),
-                                Word(tokens, 2)});
+            cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2]});
         return;
     }
     // Northing and easting at least; a point without elevation stands at 0, and is told.
@@ -457,6 +478,20 @@ bool landxml::FindCgPoint(const std::string& name, stLandXmlNamedPoint& point) c
     return true;
 }
 
+namespace {
+
+// Pairs of numbers of a point list handed to make; a word that is no number,
+// or a last word without its partner, is noted in *fault.
+template <class Make>
+void ReadPairs(landxml& x, const std::vector<std::string>& words, stMapNumberFault* fault, Make make)
+{
+    if (words.size() % 2 != 0) fault->Note(x.line, x.scanOnly ? NUMBER_OK : NUMBER_EMPTY);
+    for (size_t i = 0; i + 1 < words.size(); i += 2)
+        make(x.ItemNumber(words[i], fault), x.ItemNumber(words[i + 1], fault));
+}
+
+}  // namespace
+
 void landxml::ReadProfilePoints(const std::string& name)
 {
     if (name != "PntList2D")
@@ -464,8 +499,8 @@ void landxml::ReadProfilePoints(const std::string& name)
     size_t n = tokens.size();
     linePointCount += static_cast<int32_t>(n / 3);
     if (!scanOnly || linePoints.empty())
-        for (size_t i = 0; i + 1 < n; i += 2)
-            linePoints.push_back({0, XmlNumber(tokens[i]), XmlNumber(tokens[i + 1]), std::string()});
+        ReadPairs(*this, tokens, &alignmentFault,
+                  [&](double a, double b) { linePoints.push_back({0, a, b, std::string()}); });
 }
 
 void landxml::ReadContourPoints(const std::string& name)
@@ -476,11 +511,11 @@ void landxml::ReadContourPoints(const std::string& name)
     size_t n = tokens.size();
     if (elevText.empty() || n < 2)
         return;
-    double elev = XmlNumber(elevText);
+    double elev = ItemNumber(elevText, &contourFault);
     linePointCount += static_cast<int32_t>(n / 3 + 1);
     if (!scanOnly || linePoints.empty()) {
-        for (size_t i = 0; i + 1 < n; i += 2)
-            linePoints.push_back({XmlNumber(tokens[i]), XmlNumber(tokens[i + 1]), elev, std::string()});
+        ReadPairs(*this, tokens, &contourFault,
+                  [&](double a, double b) { linePoints.push_back({a, b, elev, std::string()}); });
         const double inf = std::numeric_limits<double>::infinity();
         linePoints.push_back({inf, inf, inf, std::string()});
     }
@@ -490,10 +525,16 @@ void landxml::ReadBoundaryList(const std::string& name)
 {
     if (tokens.size() < 2)
         return;
-    if (name == "PntList2D")
-        WriteBoundaryFile(tokens, 2);
-    else if (name == "PntList3D")
-        WriteBoundaryFile(tokens, 3);
+    const int dimension = name == "PntList2D" ? 2 : name == "PntList3D" ? 3 : 0;
+    if (dimension == 0)
+        return;
+    // Every word a number, whole points only: the outline file takes the words as they stand.
+    boundaryFault = stMapNumberFault{};
+    if (tokens.size() % size_t(dimension) != 0)
+        boundaryFault.Note(line, scanOnly ? NUMBER_OK : NUMBER_EMPTY);
+    for (const std::string& w : tokens)
+        ItemNumber(w, &boundaryFault);
+    WriteBoundaryFile(tokens, dimension);
 }
 
 void landxml::ReadCrossSection(const std::string& name)
@@ -504,16 +545,29 @@ void landxml::ReadCrossSection(const std::string& name)
     std::string skew = XmlGetAttribute("angleSkew", crossSectAttributes);
     if (sta.empty() || skew.empty() || stationRecords.empty())
         return;
-    double c = XmlNumber(sta), s = XmlNumber(skew);
+    double c = ItemNumber(sta, &alignmentFault), s = ItemNumber(skew, &alignmentFault);
     for (stLandXmlStation& r : stationRecords) {
         if (std::fabs(r.chainage - c) > SAME_TOL || !r.section.empty())
             continue;
         r.chainage = c;
         r.skew = s;
-        for (size_t i = 0; i + 1 < tokens.size(); i += 2)
-            r.section.push_back({XmlNumber(tokens[i]), XmlNumber(tokens[i + 1])});
+        ReadPairs(*this, tokens, &alignmentFault, [&](double a, double b) { r.section.push_back({a, b}); });
         break;
     }
+}
+
+double landxml::ItemNumber(const std::string& word, stMapNumberFault* fault)
+{
+    double v = 0;
+    const eNumberFault f = ReadNumberField(word.data(), word.data() + word.size(), &v);
+    if (f != NUMBER_OK && !scanOnly) fault->Note(line, f);
+    return f == NUMBER_OK ? v : 0.0;
+}
+
+void landxml::NoticeRefused(const std::string& what, const stMapNumberFault& fault)
+{
+    notices.push_back(fileName + "\n" + what + " を読み込みませんでした。\n" + std::to_string(fault.line) + " 行目: "
+                      + NumberFaultText(fault.fault) + "\n");
 }
 
 // ---- Plan geometry of alignments ----------------------------------------------
@@ -601,10 +655,10 @@ void landxml::AddElementEnd(const stLandXmlNamedPoint& end, double chainage)
 }
 
 // "staStart", raised to the last station's chainage: chainages never go back.
-double landxml::StartChainage(const std::vector<XmlAttribute>& attrs) const
+double landxml::StartChainage(const std::vector<XmlAttribute>& attrs)
 {
     std::string text = XmlGetAttribute("staStart", attrs);
-    double s0 = text.empty() ? 0.0 : XmlNumber(text);
+    double s0 = text.empty() ? 0.0 : ItemNumber(text, &alignmentFault);
     if (!stationRecords.empty() && stationRecords.back().chainage > s0)
         s0 = stationRecords.back().chainage;
     return s0;
@@ -618,7 +672,7 @@ bool landxml::ReadLine()
         return false;
     double s0 = StartChainage(lineAttributes);
     std::string lengthText = XmlGetAttribute("length", lineAttributes);
-    double length = !lengthText.empty() ? XmlNumber(lengthText) : std::hypot(e.x - s.x, e.y - s.y);
+    double length = !lengthText.empty() ? ItemNumber(lengthText, &alignmentFault) : std::hypot(e.x - s.x, e.y - s.y);
     AddElementStart(s, s0);
     AddElementEnd(e, s0 + length);
     return true;
@@ -641,7 +695,7 @@ bool landxml::ReadCurve()
     std::string radiusText = XmlGetAttribute("radius", curveAttributes);
     double radius;
     if (!radiusText.empty() && !IsInf(radiusText))
-        radius = XmlNumber(radiusText);
+        radius = ItemNumber(radiusText, &alignmentFault);
     else
         radius = std::min(std::hypot(c.x - s.x, c.y - s.y, c.z - s.z), std::hypot(c.x - e.x, c.y - e.y, c.z - e.z));
     if (std::fabs(radius) < SAME_TOL)
@@ -651,7 +705,7 @@ bool landxml::ReadCurve()
     std::string lengthText = XmlGetAttribute("length", curveAttributes);
     double length;
     if (!lengthText.empty()) {
-        length = XmlNumber(lengthText);
+        length = ItemNumber(lengthText, &alignmentFault);
     } else {
         // The arc's own length: radius times the angle swept in the given sense.
         double r = std::fabs(radius) > 0 ? std::fabs(radius) : std::hypot(c.x - s.x, c.y - s.y);
@@ -677,12 +731,12 @@ bool landxml::ReadSpiral()
     if (!s.flag || !pi.flag || !e.flag || XmlGetAttribute("spiType", spiralAttributes) != "clothoid"
         || rsText.empty() || reText.empty() || lText.empty() || XmlGetAttribute("rot", spiralAttributes).empty())
         return false;
-    auto radiusOf = [](const std::string& t) {
-        double v = IsInf(t) ? 0.0 : std::fabs(XmlNumber(t));
+    auto radiusOf = [&](const std::string& t) {
+        double v = IsInf(t) ? 0.0 : std::fabs(ItemNumber(t, &alignmentFault));
         return v < SAME_TOL ? 0.0 : v;
     };
     double rs = radiusOf(rsText), re = radiusOf(reText);
-    double length = XmlNumber(lText);
+    double length = ItemNumber(lText, &alignmentFault);
     if (std::fabs(length) < SAME_TOL)
         length = 0;
 

@@ -7,6 +7,7 @@
 // Coordinates are X northing, Y easting, Z elevation, as LandXML lists them.
 
 #include "xml/LandXmlTin.h"
+#include "xml/MapStore.h"
 #include "xml/XmlBase.h"
 
 #include <array>
@@ -182,6 +183,15 @@ public:
     std::vector<std::string> notices;
     stLandXmlDrops drops;                   // of the surface or point list being read
     std::vector<int32_t> surfaceFaceLines;  // line of each face of surfaceFaces
+    // The first number of the alignment, the contours or the outline being
+    // read that is no number of its kind: the full pass does not write that
+    // item, and a notice names the line and why. The scan pass notes none.
+    stMapNumberFault alignmentFault, contourFault, boundaryFault;
+    // A word (an attribute value, a word of a text) as one number, its fault
+    // noted in *fault at the line at hand; 0 when it is none.
+    double ItemNumber(const std::string& word, stMapNumberFault* fault);
+    // The notice of an item left out for fault.
+    void NoticeRefused(const std::string& what, const stMapNumberFault& fault);
 
     // ---- element readers (called from OnEndElement) ----
     bool FindCgPoint(const std::string& name, stLandXmlNamedPoint& point) const;
@@ -196,6 +206,7 @@ public:
     bool createAlg();
     bool WriteRouteFiles();
     bool WritePointFile(const std::string& fileName, const std::vector<stLandXmlLinePoint>& points);
+    // words: the numbers of the list, checked by the caller (boundaryFault).
     bool WriteBoundaryFile(const std::vector<std::string>& words, int dimension);
     bool ConvertSurface();
     bool WriteContourDxf(const std::string& displayName, const std::vector<stLandXmlLinePoint>& points);
@@ -211,7 +222,7 @@ private:
     void ReadContourPoints(const std::string& name);
     void ReadBoundaryList(const std::string& name);
     void ReadCrossSection(const std::string& name);
-    double StartChainage(const std::vector<XmlAttribute>& attrs) const;
+    double StartChainage(const std::vector<XmlAttribute>& attrs);
     void AppendIp(const stLandXmlNamedPoint& slot, double radius, double entry, double exit);
     void ClearSlots();
     void AddElementStart(const stLandXmlNamedPoint& start, double chainage);

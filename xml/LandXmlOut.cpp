@@ -249,6 +249,10 @@ bool landxml::WriteBoundaryFile(const std::vector<std::string>& words, int dimen
         name = DefaultName();
     if (!RegisterOrSelected(LANDXML_OUTLINE, name + ".bn2"))
         return false;
+    if (boundaryFault.Any()) {
+        NoticeRefused("外周 \"" + name + ".bn2\"", boundaryFault);
+        return false;
+    }
     std::string file = BaseName() + ".bn2";
     TextOut out(workFolder + file);
     if (!out.IsOpen())
@@ -335,6 +339,10 @@ bool landxml::WriteContourDxf(const std::string& displayName, const std::vector<
         return false;
     if (!RegisterOrSelected(LANDXML_CONTOURS, displayName))
         return false;
+    if (contourFault.Any()) {
+        NoticeRefused("等高線 \"" + displayName + "\"", contourFault);
+        return false;
+    }
     const std::string path = workFolder + BaseName() + ".dxf";
     TextOut out(path);
     if (!out.IsOpen())
@@ -382,12 +390,16 @@ bool landxml::createAlg()
     alignmentDx = ipRecords[n - 1].x - ipRecords[0].x;
     alignmentDy = ipRecords[n - 1].y - ipRecords[0].y;
     std::string staText = XmlGetAttribute("staStart", alignmentAttributes);
-    double start = staText.empty() ? 0.0 : XmlNumber(staText);
+    double start = staText.empty() ? 0.0 : ItemNumber(staText, &alignmentFault);
     std::string name = XmlGetAttribute("name", alignmentAttributes);
     if (name.empty())
         name = DefaultName();
     if (!RegisterOrSelected(LANDXML_ALIGNMENT, name + ".alg"))
         return false;
+    if (alignmentFault.Any()) {
+        NoticeRefused("線形 \"" + name + "\"", alignmentFault);
+        return false;
+    }
 
     const std::string file = BaseName() + ".alg";
     TextOut out(workFolder + file);

@@ -5,6 +5,7 @@
 #include "xml/LandXml.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "platform/fs/FileStream.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ double Round3(double v)
     if (r.ec != std::errc())
         return v;
     double out = v;
-    std::from_chars(buf, r.ptr, out);
+    ReadNumberField(buf, r.ptr, &out);   // the text just written reads back whole
     return out;
 }
 

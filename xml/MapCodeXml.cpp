@@ -6,9 +6,7 @@
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -22,15 +20,7 @@ const MapCodeEntry* FindCode(const std::vector<MapCodeEntry>& list, int32_t code
     return nullptr;
 }
 
-// A code of the table: 0 to 99; anything else (no number, out of range) reads as 0.
-int32_t ReadCode(const char* text)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || value < 0 || value > 99) return 0;
-    return static_cast<int32_t>(value);
-}
+constexpr int32_t CODE_MAX = 99;   // two digits
 
 } // namespace
 
@@ -43,12 +33,14 @@ void CJPDigitalMapCodeXml::OnBeginLoad()
     m_RootSeen = false;
 }
 
-// The code from the first attribute, the name from the second, by position.
-MapCodeEntry CJPDigitalMapCodeXml::Entry(int32_t parent) const
+// The code from the first attribute (a whole number of 0 to 99, else the
+// table is refused), the name from the second, by position.
+MapCodeEntry CJPDigitalMapCodeXml::Entry(int32_t parent)
 {
     MapCodeEntry e;
     e.parentCode = static_cast<uint16_t>(parent);
-    e.code = ReadCode(attributes[0].value.c_str());
+    const std::string& code = attributes[0].value;
+    RefuseNumber(ReadIntegerField(code.data(), code.data() + code.size(), 0, CODE_MAX, &e.code));
     e.name = attributes[1].value;
     return e;
 }

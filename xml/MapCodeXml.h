@@ -35,7 +35,7 @@ public:
     std::vector<MapCodeEntry> m_Layers;   // in document order
 
 private:
-    MapCodeEntry Entry(int32_t parent) const;
+    MapCodeEntry Entry(int32_t parent);
 };
 
 // The table into reader: the user's own table file (MAP_CODE_TABLE_FILE in the

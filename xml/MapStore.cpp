@@ -3,6 +3,7 @@
 #include "xml/MapStore.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/Geodesy.h"
 #include "app/Report.h"
 #include "app/TextHelpers.h"
@@ -77,11 +78,11 @@ std::string MapAttrText(const std::string& text, const char* attr, AttrAt where)
     return text.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
 }
 
-double MapAttrNumber(const std::string& text, const char* attr, double absent, AttrAt where)
+eNumberFault MapAttrNumber(const std::string& text, const char* attr, double* value, AttrAt where)
 {
-    if (FindAttr(text, attr, where) == std::string::npos) return absent;
-    const double v = std::atof(MapAttrText(text, attr, where).c_str());
-    return std::isfinite(v) ? v : 0.0;
+    if (FindAttr(text, attr, where) == std::string::npos) return NUMBER_OK;
+    const std::string v = MapAttrText(text, attr, where);
+    return ReadNumberField(v.data(), v.data() + v.size(), value);
 }
 
 void SetCutName(char* field, size_t fieldBytes, const std::string& name, int bytes)
@@ -122,6 +123,40 @@ void ReportMapFile(const char* path, const char* what, unsigned icon)
 {
     const std::string text = std::string(path) + "\n" + what;
     ReportMessage(text.c_str(), MB_OK | icon);
+}
+
+void ReportMapNumberFault(const char* path, const stMapNumberFault& f)
+{
+    stFileCheck why = NumberDamage(f.line, f.fault);
+    if (f.cut) why.detail = f.line > 0 ? "ファイルがここで途中で終わっています" : "ファイルが空です";
+    ShowFileRefused(path, why);
+}
+
+bool MapXmlClosed(const std::string& text)
+{
+    // The root: the first "<" that opens no declaration, comment or instruction.
+    size_t at = 0;
+    for (;;) {
+        at = text.find('<', at);
+        if (at == std::string::npos) return false;
+        if (text.compare(at, 4, "<!--") == 0) {
+            const size_t end = text.find("-->", at);
+            if (end == std::string::npos) return false;
+            at = end + 3;
+        } else if (at + 1 < text.size() && (text[at + 1] == '?' || text[at + 1] == '!')) {
+            at = text.find('>', at);
+            if (at == std::string::npos) return false;
+        } else {
+            break;
+        }
+    }
+    size_t nameEnd = at + 1;
+    while (nameEnd < text.size() && !std::strchr(" \t\r\n/>", text[nameEnd])) ++nameEnd;
+    const std::string name = text.substr(at + 1, nameEnd - at - 1);
+    const size_t close = text.find('>', at);
+    if (close == std::string::npos) return false;
+    if (text[close - 1] == '/') return true;   // an empty root
+    return text.find("</" + name, close) != std::string::npos;
 }
 
 void ReportVectorStoreFull(const char* path)

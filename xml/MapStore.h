@@ -7,6 +7,7 @@
 // the end of a file.
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "dxf/DxfStore.h"
 
 #include <cstdint>
@@ -29,8 +30,9 @@ void MapGeoToPlane(const stEllipsoid& ell, double latitude, double longitude, do
 enum class AttrAt { Anywhere, WordStart };
 // The text between the double quotes after attr (its first match); empty without it.
 std::string MapAttrText(const std::string& text, const char* attr, AttrAt at = AttrAt::Anywhere);
-// attr's number (a value that is not finite reads 0), or absent without attr.
-double MapAttrNumber(const std::string& text, const char* attr, double absent, AttrAt at = AttrAt::Anywhere);
+// attr's number read whole into *value (untouched without attr: NUMBER_OK);
+// the fault of a value that is no number ("", "12abc", "1e999").
+eNumberFault MapAttrNumber(const std::string& text, const char* attr, double* value, AttrAt at = AttrAt::Anywhere);
 
 // Bytes of a PI's name the IP table keeps.
 constexpr int IP_NAME_KEPT = 6;
@@ -93,6 +95,29 @@ private:
 
 // A message naming the file first (MB_OK with icon).
 void ReportMapFile(const char* path, const char* what, unsigned icon);
+// The first number of a map file that is no number of its kind, or the line
+// after which a file ends before its end: its line and why.
+struct stMapNumberFault {
+    int64_t line = 0;
+    eNumberFault fault = NUMBER_OK;
+    bool cut = false;   // the file ends early (after line)
+    bool Any() const { return fault != NUMBER_OK || cut; }
+    // Keeps f at line unless a fault is kept already; true when f is one.
+    bool Note(int64_t at, eNumberFault f)
+    {
+        if (f != NUMBER_OK && !Any()) line = at, fault = f;
+        return f != NUMBER_OK;
+    }
+    void Cut(int64_t after)
+    {
+        if (!Any()) line = after, cut = true;
+    }
+};
+// Whether an XML text reaches the end of its root element (the first element
+// after the declaration and comments): a text cut short does not.
+bool MapXmlClosed(const std::string& text);
+// "<path>\nは壊れているため読み込みませんでした。\nN 行目: <reason>": the file's data were not kept.
+void ReportMapNumberFault(const char* path, const stMapNumberFault& f);
 // "メモリーが不足しています。" with the file: its records were not kept.
 void ReportVectorStoreFull(const char* path);
 

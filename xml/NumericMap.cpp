@@ -5,6 +5,7 @@
 #include "app/DocumentFiles.h"
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -80,7 +81,8 @@ bool ImportNumericMap(const char* path)
     }
     if (zone != 0) g_PlaneZone = zone;
     g_TriValid = -1;
-    g_DataModified = 0;
+    // The grid replaced the points, the outline and the TIN held.
+    MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
     g_RedrawFlags = -1;
     g_SimpleContourInterval = SIMPLE_CONTOUR_INTERVAL;
     g_SimpleContourIndex = SIMPLE_CONTOUR_INDEX;

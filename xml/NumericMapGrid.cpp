@@ -3,6 +3,7 @@
 
 #include "xml/NumericMapGrid.h"
 
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "exchange/TextLineSource.h"
 #include "platform/fs/FileStream.h"
@@ -13,8 +14,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -23,31 +25,30 @@ constexpr size_t DATA_FIELDS_AT = 9;
 constexpr size_t DATA_FIELD_BYTES = 5;
 constexpr int32_t POINT_ROOM = 100;             // records kept free beyond the grid
 
-// A field of a fixed-column line; false when the line is too short or the
-// field holds no whole number.
-bool Field(const std::string& line, size_t at, size_t width, long* value)
+// A field of a fixed-column line read whole (blanks around the number); a
+// field the line does not reach is empty.
+eNumberFault Field(const std::string& line, size_t at, size_t width, int32_t low, int32_t high, int32_t* value)
 {
-    if (line.size() < at + width) return false;
-    const std::string text = line.substr(at, width);
-    const char* s = text.c_str();
-    while (*s == ' ') ++s;
-    char* end = nullptr;
-    *value = std::strtol(s, &end, 10);
-    if (end == s) return false;
-    while (*end == ' ') ++end;
-    return *end == '\0';
-}
-
-long FieldOr0(const std::string& line, size_t at, size_t width)
-{
-    long v = 0;
-    return Field(line, at, width, &v) ? v : 0;
+    const size_t from = std::min(at, line.size()), to = std::min(at + width, line.size());
+    return ReadIntegerField(line.data() + from, line.data() + to, low, high, value);
 }
 
 // Degrees of the seven columns ddd mm ss from at.
-double Angle(const std::string& line, size_t at)
+eNumberFault Angle(const std::string& line, size_t at, double* degrees)
 {
-    return FieldOr0(line, at, 3) + FieldOr0(line, at + 3, 2) / 60.0 + FieldOr0(line, at + 5, 2) / 3600.0;
+    int32_t d = 0, m = 0, s = 0;
+    eNumberFault f = Field(line, at, 3, 0, 999, &d);
+    if (f == NUMBER_OK) f = Field(line, at + 3, 2, 0, 99, &m);
+    if (f == NUMBER_OK) f = Field(line, at + 5, 2, 0, 99, &s);
+    *degrees = d + m / 60.0 + s / 3600.0;
+    return f;
+}
+
+// The message of a field that is no number of its kind, at the 1-based line.
+std::string FieldMessage(const char* path, int64_t line, eNumberFault fault)
+{
+    return NumericMapMessage(path, ("は壊れているため読み込みませんでした。\n" + std::to_string(line) + " 行目: " +
+                                    NumberFaultText(fault)).c_str());
 }
 
 } // namespace
@@ -69,9 +70,13 @@ std::string ReadNumericMapFile(const char* path, stNumericMap* map)
     const std::string header(text, length);
     constexpr size_t SHEET_END = 57;
     if (header.size() < SHEET_END) return NumericMapMessage(path, "は数値地図のヘッダーが短すぎます。");
-    map->datum = int32_t(FieldOr0(header, 19, 4));
-    map->columns = int32_t(FieldOr0(header, 23, 3));
-    map->rows = int32_t(FieldOr0(header, 26, 3));
+    eNumberFault f = Field(header, 19, 4, 0, 9999, &map->datum);
+    if (f == NUMBER_OK) f = Field(header, 23, 3, 0, 999, &map->columns);
+    if (f == NUMBER_OK) f = Field(header, 26, 3, 0, 999, &map->rows);
+    for (const auto& [at, to] : {std::pair{29, &map->southLat}, std::pair{36, &map->westLon},
+                                 std::pair{43, &map->northLat}, std::pair{50, &map->eastLon}})
+        if (f == NUMBER_OK) f = Angle(header, size_t(at), to);
+    if (f != NUMBER_OK) return FieldMessage(path, 1, f);
     const int32_t C = map->columns, R = map->rows;
     if (C < NUMERIC_MAP_MIN_SIDE || R < NUMERIC_MAP_MIN_SIDE || C > NUMERIC_MAP_MAX_SIDE || R > NUMERIC_MAP_MAX_SIDE) {
         char what[200];
@@ -80,10 +85,6 @@ std::string ReadNumericMapFile(const char* path, stNumericMap* map)
         return NumericMapMessage(path, what);
     }
     if (header.size() < HEADER_FLAGS_AT + size_t(R)) return NumericMapMessage(path, "は数値地図のヘッダーが短すぎます。");
-    map->southLat = Angle(header, 29);
-    map->westLon = Angle(header, 36);
-    map->northLat = Angle(header, 43);
-    map->eastLon = Angle(header, 50);
     if (!(map->northLat > map->southLat && map->eastLon > map->westLon))
         return NumericMapMessage(path, "の図郭 (南西と北東の緯度経度) が正しくありません。");
 
@@ -101,11 +102,15 @@ std::string ReadNumericMapFile(const char* path, stNumericMap* map)
             std::snprintf(what, sizeof what, "は %d 行目のデータの前で終わっています。", r + 1);
             return NumericMapMessage(path, what);
         }
+        // Every field of a row is a whole number of decimetres (-9999: no data);
+        // a line shorter than its row or a field of other text is refused.
         const std::string line(text, length);
         for (int32_t c = 0; c < C; ++c) {
-            long dm = 0;
-            if (!Field(line, DATA_FIELDS_AT + size_t(c) * DATA_FIELD_BYTES, DATA_FIELD_BYTES, &dm) ||
-                dm == NUMERIC_MAP_NO_DATA) {
+            int32_t dm = 0;
+            const eNumberFault fault =
+                Field(line, DATA_FIELDS_AT + size_t(c) * DATA_FIELD_BYTES, DATA_FIELD_BYTES, -9999, 99999, &dm);
+            if (fault != NUMBER_OK) return FieldMessage(path, src.LineNumber(), fault);
+            if (dm == NUMERIC_MAP_NO_DATA) {
                 ++map->zeroNodes;
                 continue;
             }

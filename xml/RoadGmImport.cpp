@@ -7,6 +7,7 @@
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
 #include "app/Report.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "dxf/DxfLayers.h"
 #include "exchange/TextLineSource.h"
@@ -16,9 +17,9 @@
 #include "sections/SectionStore.h"
 #include "xml/MapStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -110,10 +111,17 @@ struct stRoadGmPoint {
 
 class CRoadGmReader {
 public:
-    CRoadGmReader(bool vectors, const char* path) : m_vectors(vectors, path) {}
-    // False once memory ran out.
-    bool Line(const std::string& line);
-    void End() { CloseBlock(); m_vectors.Finish(); }
+    // check: every number is read and nothing is stored (the pass that finds a
+    // bad number before the alignment is emptied).
+    CRoadGmReader(bool vectors, const char* path, bool check = false) : m_vectors(vectors, path), m_check(check) {}
+    // False once memory ran out, or at a number that is no number (Fault()).
+    bool Line(const std::string& line, int64_t number);
+    void End()
+    {
+        CloseBlock();
+        m_vectors.Finish();
+    }
+    const stMapNumberFault& Fault() const { return m_fault; }
 
 private:
     enum Block { NONE, PIS, ELEMENT_POINTS, INTERMEDIATE, ELEMENT };
@@ -122,7 +130,17 @@ private:
     void CloseBlock();
     void ApplyElement();
 
+    // attr's number read whole into *value (kept without attr); the fault kept.
+    void Number(const std::string& line, const char* attr, double* value)
+    {
+        m_fault.Note(m_number, MapAttrNumber(line, attr, value));
+    }
+
     CVectorWriter m_vectors;
+    const bool m_check;
+    int64_t m_number = 0;          // the line at hand
+    int64_t m_elementNumber = 0;   // the line of m_elementLine
+    stMapNumberFault m_fault;
     Block m_block = NONE;
     stRoadGmPoint m_point;              // attribute values kept from line to line
     double m_distance = 0;
@@ -135,8 +153,8 @@ private:
 
 void CRoadGmReader::ReadPoint(const std::string& line)
 {
-    m_point.x = MapAttrNumber(line, "x=", m_point.x);
-    m_point.y = MapAttrNumber(line, "y=", m_point.y);
+    Number(line, "x=", &m_point.x);
+    Number(line, "y=", &m_point.y);
 }
 
 bool CRoadGmReader::AppendIp(const char* name, double x, double y)
@@ -155,6 +173,11 @@ bool CRoadGmReader::AppendIp(const char* name, double x, double y)
 
 void CRoadGmReader::CloseBlock()
 {
+    if (m_check) {
+        if (m_block == ELEMENT) ApplyElement();
+        m_block = NONE;
+        return;
+    }
     if (m_block == PIS && g_IpCount >= 1 && m_elementPoints) {
         // The end of the route at the last element point; the last record stays EP.
         if (g_IpCount >= IP_TABLE_SIZE) --g_IpCount;
@@ -175,20 +198,27 @@ void CRoadGmReader::CloseBlock()
 
 void CRoadGmReader::ApplyElement()
 {
-    if (m_elementIp <= 0) return;
     const std::string& l = m_elementLine;
-    stIpPoint& ip = g_IpPoints[m_elementIp];
     // " Radius=" with its blank, so that StartRadius= and EndRadius= are not taken for it.
-    const double radius = std::fabs(MapAttrNumber(l, " Radius=", 0));
+    double radius = 0, s = 0, e = 0, a = 0;
+    const int64_t number = m_number;
+    m_number = m_elementNumber;
+    Number(l, " Radius=", &radius);
+    Number(l, "StartRadius=", &s);
+    Number(l, "EndRadius=", &e);
+    Number(l, "A=", &a);
+    m_number = number;
+    if (m_check || m_elementIp <= 0) return;
+    radius = std::fabs(radius), s = std::fabs(s), e = std::fabs(e), a = std::fabs(a);
+    stIpPoint& ip = g_IpPoints[m_elementIp];
     if (radius > 0) ip.radius = radius;
-    const double s = std::fabs(MapAttrNumber(l, "StartRadius=", 0)), e = std::fabs(MapAttrNumber(l, "EndRadius=", 0));
-    const double a = std::fabs(MapAttrNumber(l, "A=", 0));
     if (s < 0.001 && e > 0.001) ip.a1 = a;
     if (s > 0.001 && e < 0.001) ip.a2 = a;
 }
 
-bool CRoadGmReader::Line(const std::string& line)
+bool CRoadGmReader::Line(const std::string& line, int64_t number)
 {
+    m_number = number;
     if (m_block != NONE) {
         const char* closing = m_block == PIS              ? "</PIs>"
                               : m_block == ELEMENT_POINTS ? "</ElementPnts>"
@@ -196,10 +226,11 @@ bool CRoadGmReader::Line(const std::string& line)
                                                           : "</GmElement>";
         if (line.find(closing) != std::string::npos) {
             CloseBlock();
-            return true;
+            return !m_fault.Any();
         }
         if (m_block == ELEMENT) {
             m_elementLine = line;
+            m_elementNumber = number;
             return true;
         }
         // Each element opening in the block is one point; other lines (closing tags, blank lines) are not.
@@ -207,6 +238,8 @@ bool CRoadGmReader::Line(const std::string& line)
         if (line.find(opening) == std::string::npos) return true;
         m_point.name = MapAttrText(line, " Name=");
         ReadPoint(line);
+        if (m_block == INTERMEDIATE) Number(line, "CumulativeDist=", &m_distance);
+        if (m_check || m_fault.Any()) return !m_fault.Any();
         if (m_block == PIS) {
             if (!m_vectors.Write(DXF_KIND_TEXT, m_point.x, m_point.y, 0, 1, 1, m_point.name, 1.0)) return false;
             AppendIp(m_point.name.c_str(), m_point.x, m_point.y);
@@ -216,7 +249,6 @@ bool CRoadGmReader::Line(const std::string& line)
             m_lastElement = m_point;
             m_elementPoints = true;
         } else {
-            m_distance = MapAttrNumber(line, "CumulativeDist=", m_distance);
             if (!m_vectors.Write(DXF_KIND_TEXT, m_point.x, m_point.y, 0, 3, 3, m_point.name, 1.0)) return false;
             if (!RoomForStation()) return false;
             AppendStation(RSN_KIND_STRAIGHT, m_point.name.c_str(), m_distance, m_point.x, m_point.y, 0);
@@ -232,6 +264,7 @@ bool CRoadGmReader::Line(const std::string& line)
     } else if (line.find("<GmElement Name") != std::string::npos) {
         m_block = ELEMENT;
         m_elementLine = line;
+        m_elementNumber = number;
         char name[IP_NAME_KEPT + 1] = {};
         std::snprintf(name, sizeof name, "%s", MapAttrText(line, "RefPI=").c_str());
         m_elementIp = 0;
@@ -239,17 +272,64 @@ bool CRoadGmReader::Line(const std::string& line)
             if (std::strncmp(g_IpPoints[i].name, name, IP_NAME_BYTES) == 0) m_elementIp = i;
         if (line.find("/>") != std::string::npos) CloseBlock();
     }
-    return true;
+    return !m_fault.Any();
 }
 
 // ---- GPX ---------------------------------------------------------------------------------------
 
-// Hours since the first time of a track: hh + mm / 60 + ss / 3600 of a "hh:mm:ss" name.
+// The two digits of a time at at (blanks around them), within high; the fault otherwise.
+eNumberFault TwoDigits(const std::string& text, size_t at, int32_t high, int32_t* value)
+{
+    if (at + 2 > text.size()) return NUMBER_EMPTY;
+    return ReadIntegerField(text.data() + at, text.data() + at + 2, 0, high, value);
+}
+
+// Hours since the first time of a track: hh + mm / 60 + ss / 3600 of a
+// "hh:mm:ss" name (the reader writes them; a part that is none counts 0).
 double HoursOfName(const char* name)
 {
-    int h = 0, m = 0, s = 0;
-    std::sscanf(name, "%d:%d:%d", &h, &m, &s);
+    const std::string text = name;
+    int32_t h = 0, m = 0, s = 0;
+    TwoDigits(text, 0, 99, &h);
+    TwoDigits(text, 3, 99, &m);
+    TwoDigits(text, 6, 99, &s);
     return h + m / 60.0 + s / 3600.0;
+}
+
+// What may follow the seconds of a time: a fraction, then "Z" or an offset
+// (+hh:mm, -hhmm), then blanks and line ends.
+bool TimeTailOk(const std::string& tail)
+{
+    size_t i = 0;
+    const auto digits = [&](size_t n) {
+        for (size_t k = 0; k < n; ++k, ++i)
+            if (i >= tail.size() || tail[i] < '0' || tail[i] > '9') return false;
+        return true;
+    };
+    if (i < tail.size() && tail[i] == '.') {
+        ++i;
+        if (!digits(1)) return false;
+        while (i < tail.size() && tail[i] >= '0' && tail[i] <= '9') ++i;
+    }
+    if (i < tail.size() && tail[i] == 'Z') {
+        ++i;
+    } else if (i < tail.size() && (tail[i] == '+' || tail[i] == '-')) {
+        ++i;
+        if (!digits(2)) return false;
+        if (i < tail.size() && tail[i] == ':') ++i;
+        if (!digits(2)) return false;
+    }
+    while (i < tail.size() && std::strchr(" \t\r\n", tail[i])) ++i;
+    return i == tail.size();
+}
+
+// The text of an element as one number (blanks and line ends around it).
+eNumberFault ElementNumber(const std::string& text, double* value)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && std::strchr(" \t\r\n", text[b])) ++b;
+    while (e > b && std::strchr(" \t\r\n", text[e - 1])) --e;
+    return ReadNumberField(text.data() + b, text.data() + e, value);
 }
 
 // The text after the piece up to the next character stop (not included).
@@ -284,6 +364,7 @@ bool WriteSectionHeaders()
     }
     g_OdnCount = written;
     g_OdnExtraRecords = 0;
+    MarkModified(DATA_PART_SECTIONS);
     g_OdnShownCount = count;
     g_ProfilePointCount = 0;
     g_SectionsComputed = 1;
@@ -312,30 +393,79 @@ void NameStationsBySpeed(stRsnStation* stations, int32_t count)
 
 int ImportRoadGmXml(const char* path)
 {
-    CTextLineSource src(path);
-    if (!src.Opened()) return -1;
+    // Each line in turn, decoded; false when the reader refuses one.
+    const auto walk = [&](CRoadGmReader& reader) {
+        CTextLineSource src(path);
+        char* text = nullptr;
+        size_t length = 0;
+        bool utf8 = false, first = true;
+        while (src.Next(&text, &length)) {
+            std::string line(text, length);
+            if (first) utf8 = XmlDeclaresUtf8(line), first = false;
+            if (utf8) line = Utf8ToCp932(line);
+            if (!reader.Line(line, src.LineNumber())) return false;
+        }
+        return true;
+    };
+    std::string whole;
+    if (!ReadMapFileText(path, &whole)) return -1;
+    // Every number first, and the document to its end: a file that has a bad
+    // number, or is cut short, changes nothing.
+    CRoadGmReader check(false, path, true);
+    stMapNumberFault fault;
+    if (!walk(check)) fault = check.Fault();
+    else if (!MapXmlClosed(whole)) fault.Cut(std::count(whole.begin(), whole.end(), '\n'));
+    if (fault.Any()) {
+        ReportMapNumberFault(path, fault);
+        return -1;
+    }
     ShowWaitCursor(true);
     const bool vectors = AskAlsoVectors();
     g_IpCount = 0;
     g_RsnStationCount = 0;
+    MarkModified(DATA_PART_ALIGNMENT);
     CRoadGmReader reader(vectors, path);
-    char* text = nullptr;
-    size_t length = 0;
-    bool utf8 = false, first = true;
-    int result = 0;
-    while (src.Next(&text, &length)) {
-        std::string line(text, length);
-        if (first) utf8 = XmlDeclaresUtf8(line), first = false;
-        if (utf8) line = Utf8ToCp932(line);
-        if (!reader.Line(line)) {
-            result = -1;
-            break;
-        }
-    }
+    const int result = walk(reader) ? 0 : -1;
     if (result == 0) reader.End();
     ShowWaitCursor(false);
     return result;
 }
+
+namespace {
+
+// The numbers of a track read whole, before anything is stored: latitudes and
+// longitudes, elevations and the times of "<time>" (hh:mm:ss after its "T").
+stMapNumberFault GpxFault(const std::string& text)
+{
+    stMapNumberFault fault;
+    int64_t line = 1;
+    size_t counted = 0;
+    for (size_t open = text.find('<'); open != std::string::npos && !fault.Any(); open = text.find('<', open + 1)) {
+        const size_t close = text.find('>', open);
+        if (close == std::string::npos) break;
+        line += std::count(text.begin() + int64_t(counted), text.begin() + int64_t(open), '\n');
+        counted = open;
+        const std::string piece = text.substr(open, close - open + 1);
+        double v = 0;
+        for (const char* attr : {"lat=", "lon="})
+            if (piece.find(attr) != std::string::npos) fault.Note(line, MapAttrNumber(piece, attr, &v));
+        if (piece.compare(0, 5, "<ele>") == 0) fault.Note(line, ElementNumber(TextAfter(text, close + 1, '<'), &v));
+        if (piece.compare(0, 6, "<time>") == 0) {
+            const std::string time = TextAfter(text, close + 1, '<');
+            const size_t t = time.find('T');
+            if (t == std::string::npos) continue;
+            const std::string hms = time.substr(t + 1);
+            int32_t part = 0;
+            for (auto [at, high] : {std::pair{size_t{0}, 23}, std::pair{size_t{3}, 59}, std::pair{size_t{6}, 60}})
+                fault.Note(line, TwoDigits(hms, at, high, &part));
+            if (!fault.Any() && !TimeTailOk(hms.substr(std::min<size_t>(8, hms.size()))))
+                fault.Note(line, NUMBER_NOT_NUMBER);
+        }
+    }
+    return fault;
+}
+
+} // namespace
 
 int ImportGpxFile(int32_t scan, const char* path)
 {
@@ -348,11 +478,22 @@ int ImportGpxFile(int32_t scan, const char* path)
     }
     std::string text;
     if (!ReadMapFileText(path, &text)) return -1;
+    if (!scan) {
+        stMapNumberFault fault = GpxFault(text);
+        if (!MapXmlClosed(text)) fault.Cut(std::count(text.begin(), text.end(), '\n'));
+        if (fault.Any()) {
+            ReportMapNumberFault(path, fault);
+            return -1;
+        }
+    }
     ShowWaitCursor(true);
     stEllipsoid ell;
     InitEllipsoidByKey(&ell, DatumEllipsoidKey(g_DatumChoice));
     const bool vectors = !scan && AskAlsoVectors();
-    if (!scan) g_IpCount = 0, g_RsnStationCount = 0;
+    if (!scan) {
+        g_IpCount = 0, g_RsnStationCount = 0;
+        MarkModified(DATA_PART_ALIGNMENT);
+    }
     CVectorWriter writer(vectors, path);
 
     // Only the track after a name holding "ACTIVE LOG", when the file has one.
@@ -364,13 +505,15 @@ int ImportGpxFile(int32_t scan, const char* path)
         const size_t close = text.find('>', open);
         if (close == std::string::npos) break;
         const std::string piece = text.substr(open, close - open + 1);
-        if (piece.find("lat=") != std::string::npos) latitude = std::atof(MapAttrText(piece, "lat=").c_str());
+        // The numbers were read whole before (GpxFault); the scan passes bad ones by.
+        if (piece.find("lat=") != std::string::npos) MapAttrNumber(piece, "lat=", &latitude);
         if (piece.find("lon=") != std::string::npos) {
-            longitude = std::atof(MapAttrText(piece, "lon=").c_str());
+            MapAttrNumber(piece, "lon=", &longitude);
             pending = true;
         }
         if (piece.compare(0, 5, "<ele>") == 0) {
-            const double z = std::atof(TextAfter(text, close + 1, '<').c_str());
+            double z = 0;
+            ElementNumber(TextAfter(text, close + 1, '<'), &z);
             if (!(pending && active && latitude != 0 && longitude != 0)) continue;
             pending = false;
             if (scan) {
@@ -400,10 +543,13 @@ int ImportGpxFile(int32_t scan, const char* path)
             const size_t t = time.find('T');
             if (t == std::string::npos || g_RsnStationCount == 0) continue;
             const std::string hms = time.substr(t + 1);
-            const auto two = [&](size_t at) { return at + 2 <= hms.size() ? std::atoi(hms.substr(at, 2).c_str()) : 0; };
+            int32_t h = 0, m = 0, sec = 0;
+            TwoDigits(hms, 0, 23, &h);
+            TwoDigits(hms, 3, 59, &m);
+            TwoDigits(hms, 6, 60, &sec);
             stRsnStation& last = g_RsnStations[g_RsnStationCount];
             last.kind = GPX_KIND_TIMED;
-            std::snprintf(last.name, sizeof last.name, "%02d:%02d:%02d", two(0), two(3), two(6));
+            std::snprintf(last.name, sizeof last.name, "%02d:%02d:%02d", h, m, sec);
         } else if (piece.compare(0, 6, "<name>") == 0) {
             if (TextAfter(text, close + 1, '>').find("ACTIVE LOG") != std::string::npos) active = true;
         }

@@ -10,6 +10,7 @@
 #include "app/Feedback.h"
 #include "modes/AppendPoint.h"
 #include "app/EditPoint.h"
+#include "app/UnsavedParts.h"
 #include "platform/text/Cp932.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
@@ -38,8 +39,6 @@ std::string Attr(const std::string& piece, const char* attr) { return MapAttrTex
 
 bool HasAttr(const std::string& piece, const char* attr) { return !Attr(piece, attr).empty(); }
 
-double Number(const std::string& piece, const char* attr) { return MapAttrNumber(piece, attr, 0, AttrAt::WordStart); }
-
 bool Has(const std::string& piece, const char* text) { return piece.find(text) != std::string::npos; }
 
 // Room for one more record in a station array (reported when it cannot grow).
@@ -57,8 +56,14 @@ struct stAlignment {
 
 class CTsReader {
 public:
-    // False once a station array could not grow.
+    // check: every number is read and nothing is stored (the pass that finds
+    // a bad number before the tables are emptied).
+    explicit CTsReader(bool check) : m_check(check) {}
+    // False once a station array could not grow, or at a number that is no number.
     bool Piece(const std::string& piece);
+    // The 1-based line the next piece starts on.
+    void SetLine(int64_t line) { m_line = line; }
+    const stMapNumberFault& Fault() const { return m_fault; }
     // The alignments read, in file order.
     const std::vector<stAlignment>& Alignments() const { return m_alignments; }
     // chosen: the alignment (1-based, 0 none) when there are several.
@@ -66,12 +71,26 @@ public:
 
 private:
     enum Block { NONE, CRS, CONTROL, ROAD, SECTIONS, SKIP_MEASURE, SKIP_SURVEY, SKIP_PNT };
+    // attr's number at a word start of the piece, read whole (0 without it);
+    // a value that is no number is kept in m_fault.
+    double Number(const std::string& piece, const char* attr)
+    {
+        double v = 0;
+        m_fault.Note(m_line, MapAttrNumber(piece, attr, &v, AttrAt::WordStart));
+        return v;
+    }
     bool Road(const std::string& piece);
     void AddPoint(const std::string& name, double x, double y, double z);
     void Element(const std::string& piece, const std::string& geometry);
     bool Intermediate(const std::string& piece);
     void AddPlus(double chainage) { m_plus.push_back(chainage); }
+    // The parts of a d-m-s direction into dms (a part not given keeps it);
+    // false at a part that is no number (kept in m_fault).
+    bool DirectionParts(const std::string& dir, double* dms);
 
+    const bool m_check;
+    int64_t m_line = 1;
+    stMapNumberFault m_fault;
     Block m_block = NONE;
     std::vector<stAlignment> m_alignments;
     std::vector<std::string> m_piNames;
@@ -84,6 +103,7 @@ private:
 
 void CTsReader::AddPoint(const std::string& name, double x, double y, double z)
 {
+    if (m_check) return;
     g_EditPoint = stRndPoint{};
     SetCutName(g_EditPoint.name, sizeof g_EditPoint.name, name, 8);
     g_EditPoint.X = x, g_EditPoint.Y = y, g_EditPoint.Z = z;
@@ -110,6 +130,7 @@ void CTsReader::Element(const std::string& piece, const std::string& g)
     if (HasAttr(g, "Direction=")) m_sign = Has(Attr(g, "Direction="), "ccw") ? -1 : 1;
     const double r = curve ? Number(g, "Radius=") : Number(g, "StartRadius=");
     const double r2 = curve ? 0 : Number(g, "EndRadius="), a = curve ? 0 : Number(g, "A=");
+    if (m_check) return;
     if (start > 0) g_MainPoints[start].endRadius = r * m_sign, g_MainPoints[start].parameter = a;
     if (end > 0) g_MainPoints[end].startRadius = r * m_sign, g_MainPoints[end].endRadius = r2 * m_sign;
     if (ip > 0 && ip <= g_IpCount) {
@@ -123,6 +144,12 @@ void CTsReader::Element(const std::string& piece, const std::string& g)
 
 bool CTsReader::Intermediate(const std::string& piece)
 {
+    if (m_check) {
+        for (const char* attr : {"CumulativeDist=", "x=", "y=", "E="}) Number(piece, attr);
+        double dms[3] = {};
+        DirectionParts(Attr(piece, "TangentDirectionAngle="), dms);
+        return !m_fault.Any();
+    }
     if (!StationRoom(g_RsnStationCount, &g_RsnStationCapacity, ResizeRsnArray) ||
         !StationRoom(g_OtherRsnStationCount, &g_OtherRsnStationCapacity, ResizeOtherRsnArray))
         return false;
@@ -136,15 +163,7 @@ bool CTsReader::Intermediate(const std::string& piece)
     s.profileHeight = Number(piece, "E=");
     const std::string dir = Attr(piece, "TangentDirectionAngle=");
     if (!dir.empty()) {
-        // d-m-s; a part not given keeps its value of the previous direction.
-        size_t from = 0;
-        for (int k = 0; k < 3 && from <= dir.size(); ++k) {
-            const size_t dash = dir.find('-', from);
-            const std::string part = dir.substr(from, dash == std::string::npos ? std::string::npos : dash - from);
-            if (!part.empty()) m_dms[k] = std::atof(part.c_str());
-            if (dash == std::string::npos) break;
-            from = dash + 1;
-        }
+        DirectionParts(dir, m_dms);
         const double a = (m_dms[0] + m_dms[1] / 60 + m_dms[2] / 3600) * PI_RAD / 180;
         s.leftX = s.x + g_OdnWidth[0] * std::cos(a - PI_RAD / 2), s.leftY = s.y + g_OdnWidth[0] * std::sin(a - PI_RAD / 2);
         s.rightX = s.x + g_OdnWidth[1] * std::cos(a + PI_RAD / 2), s.rightY = s.y + g_OdnWidth[1] * std::sin(a + PI_RAD / 2);
@@ -156,6 +175,21 @@ bool CTsReader::Intermediate(const std::string& piece)
     g_OtherRsnStations[g_OtherRsnStationCount] = s;
     AddPlus(s.chainage);
     AddPoint(name, s.x, s.y, s.profileHeight);
+    return true;
+}
+
+bool CTsReader::DirectionParts(const std::string& dir, double* dms)
+{
+    // d-m-s; a part not given keeps its value of the previous direction.
+    size_t from = 0;
+    for (int k = 0; k < 3 && from <= dir.size(); ++k) {
+        const size_t dash = dir.find('-', from);
+        const size_t to = dash == std::string::npos ? dir.size() : dash;
+        if (to > from && m_fault.Note(m_line, ReadNumberField(dir.data() + from, dir.data() + to, &dms[k])))
+            return false;
+        if (dash == std::string::npos) break;
+        from = dash + 1;
+    }
     return true;
 }
 
@@ -173,11 +207,32 @@ bool CTsReader::Road(const std::string& piece)
         al.firstIp = g_OtherIpCount + 1;
         al.firstStation = g_OtherRsnStationCount + 1;
         m_alignments.push_back(al);
-        g_MainPointCount = g_IpCount = g_RsnStationCount = 0;
+        if (!m_check) g_MainPointCount = g_IpCount = g_RsnStationCount = 0;
         m_piNames.clear();
     }
     if (m_alignments.empty()) return true;
     stAlignment& al = m_alignments.back();
+    if (Has(piece, "<rgm:Horizontal Name=")) {
+        const std::string number = Attr(piece, "StartStationNO=");
+        int32_t start = 0;
+        if (!number.empty())
+            m_fault.Note(m_line, ReadIntegerField(number.data(), number.data() + number.size(), INT32_MIN + 1,
+                                                  INT32_MAX - 1, &start));
+        al.startNumber = start + 1;
+        al.startChainage = Number(piece, "CumulativeDist=");
+    }
+    if (m_check) {
+        // The numbers of the points; nothing is stored.
+        if (Has(piece, "<rgm:ElementPnt Name=") || (Has(piece, "<rgm:PI Name=") && HasAttr(piece, "y=")))
+            Number(piece, "x="), Number(piece, "y=");
+        if (Has(piece, "<rgm:GmElement Name=")) {
+            const std::string name = Attr(piece, "Name=");
+            m_geometryPending = Has(name, "CURVE") ? 1 : Has(name, "CLOTHOID") ? 2 : 0;
+            m_elementPiece = piece;
+        }
+        if (Has(piece, "<rgm:IntermediatePnt Name=")) return Intermediate(piece);
+        return !m_fault.Any();
+    }
     if (Has(piece, "</rgm:PIs")) {
         if (g_OtherIpCount > 0 && g_OtherIpCount < IP_TABLE_SIZE) {
             stIpPoint& sep = g_OtherIpPoints[++g_OtherIpCount];
@@ -193,10 +248,6 @@ bool CTsReader::Road(const std::string& piece)
             sep = stRsnStation{};
             sep.kind = RSN_KIND_SEPARATOR;
         }
-    }
-    if (Has(piece, "<rgm:Horizontal Name=")) {
-        al.startNumber = std::atoi(Attr(piece, "StartStationNO=").c_str()) + 1;
-        al.startChainage = Number(piece, "CumulativeDist=");
     }
     if (Has(piece, "<rgm:GmElement Name=")) {
         const std::string name = Attr(piece, "Name=");
@@ -229,7 +280,7 @@ bool CTsReader::Road(const std::string& piece)
         AddPoint(name, x, y, 0);
     }
     if (Has(piece, "<rgm:IntermediatePnt Name=")) return Intermediate(piece);
-    return true;
+    return !m_fault.Any();
 }
 
 bool CTsReader::Piece(const std::string& piece)
@@ -257,21 +308,24 @@ bool CTsReader::Piece(const std::string& piece)
         }
     switch (m_block) {
     case CONTROL:
-        if (Has(piece, "<tsf:ControlPoint") || Has(piece, "<tsf:BenchMark"))
-            AddPoint(Attr(piece, "name="), Number(piece, "x="), Number(piece, "y="), Number(piece, "E="));
-        return true;
+        if (Has(piece, "<tsf:ControlPoint") || Has(piece, "<tsf:BenchMark")) {
+            const double x = Number(piece, "x="), y = Number(piece, "y="), z = Number(piece, "E=");
+            AddPoint(Attr(piece, "name="), x, y, z);
+        }
+        return !m_fault.Any();
     case ROAD: return Road(piece);
     case SECTIONS:
-        if (Has(piece, "<tsf:BuildForm") || Has(piece, "<tsf:ExistingBuildForm"))
+        if (!m_check && (Has(piece, "<tsf:BuildForm") || Has(piece, "<tsf:ExistingBuildForm")))
             g_QdnSection.left.count = g_QdnSection.right.count = 0;
         if (Has(piece, "<tsf:XSection ")) AddPlus(Number(piece, "cumulativeDist="));
-        return true;
+        return !m_fault.Any();
     default: return true;
     }
 }
 
 void CTsReader::Finish(int32_t chosen)
 {
+    MarkModified(DATA_PART_ALIGNMENT);
     std::snprintf(g_DefaultSaveName, sizeof g_DefaultSaveName, "%s",
                   m_alignments.empty() ? "" : m_alignments.front().name.c_str());
     const int32_t n = int32_t(m_alignments.size());
@@ -331,23 +385,42 @@ uint64_t CTsAsBuiltFile::Bytes() const { return std::max<uint64_t>(m_text.size()
 bool CTsAsBuiltFile::Read(ProgressFeedback& feedback)
 {
     using namespace tsasbuilt;
+    // Each piece in turn, with the line it starts on; false when one refuses.
+    const auto walk = [&](CTsReader& reader, ProgressFeedback* pace) {
+        bool utf8 = false;
+        int64_t line = 1;
+        for (size_t at = 0; at < m_text.size();) {
+            const size_t end = PieceEnd(m_text, at);
+            std::string piece = m_text.substr(at, end - at);
+            at = end;
+            // The piece's line: where its text starts, past the line ends before it.
+            const size_t lead = std::min(piece.find_first_not_of(" \t\r\n"), piece.size());
+            reader.SetLine(line + std::count(piece.begin(), piece.begin() + int64_t(lead), '\n'));
+            line += std::count(piece.begin(), piece.end(), '\n');
+            if (Has(piece, "<?xml ")) utf8 = XmlDeclaresUtf8(piece);
+            else if (utf8) piece = Utf8ToCp932(piece);
+            if (!reader.Piece(piece)) return false;
+            if (pace) pace->Tick(at);
+        }
+        return true;
+    };
+    // Every number first, and the document to its end: a file that has a bad
+    // number, or is cut short, changes nothing.
+    if (!MapXmlClosed(m_text)) {
+        m_fault.Cut(std::count(m_text.begin(), m_text.end(), '\n'));
+        return false;
+    }
+    CTsReader check(true);
+    if (!walk(check, nullptr)) {
+        m_fault = check.Fault();
+        return false;
+    }
     g_RsnStationCount = g_OdnShownCount = 0;
     ClearOdnBlocks();
     g_IpCount = g_OtherRsnStationCount = g_OtherIpCount = g_PlusStationCount = 0;
     g_MainPointCount = 0;
-
-    m_reader = std::make_unique<CTsReader>();
-    bool utf8 = false, ok = true;
-    for (size_t at = 0; at < m_text.size() && ok;) {
-        const size_t end = PieceEnd(m_text, at);
-        std::string piece = m_text.substr(at, end - at);
-        at = end;
-        if (Has(piece, "<?xml ")) utf8 = XmlDeclaresUtf8(piece);
-        else if (utf8) piece = Utf8ToCp932(piece);
-        ok = m_reader->Piece(piece);
-        feedback.Tick(at);
-    }
-    return ok;
+    m_reader = std::make_unique<CTsReader>(false);
+    return walk(*m_reader, &feedback);
 }
 
 std::vector<std::string> CTsAsBuiltFile::AlignmentNames() const

@@ -8,6 +8,8 @@
 // the alignment: IP table, route stations, name, start chainage and number, and
 // the plus stations at every intermediate point and cross section.
 
+#include "xml/MapStore.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,8 +35,12 @@ public:
     uint64_t Bytes() const;
     // Empties the alignment and section tables and reads the text into them,
     // feedback ticked with the bytes read. False when a station array could not
-    // grow (reported; what was read stays, and there is nothing to finish).
+    // grow (reported; what was read stays, and there is nothing to finish), or
+    // when a number the reader takes is no number of its kind: Fault() says
+    // where, and the tables and points are as they were (every number is read
+    // before the first is stored).
     bool Read(ProgressFeedback& feedback);
+    const stMapNumberFault& Fault() const { return m_fault; }
     // The alignments read, in file order.
     std::vector<std::string> AlignmentNames() const;
     // The alignment and plus stations: with several alignments, chosen
@@ -44,6 +50,7 @@ public:
 private:
     std::string m_text;
     std::unique_ptr<tsasbuilt::CTsReader> m_reader;
+    stMapNumberFault m_fault;
 };
 
 // "路線データが<count>個あります。\n[その<index>][<name>]を読込ますか？"

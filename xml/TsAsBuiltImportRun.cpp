@@ -40,5 +40,6 @@ int ImportTsAsBuiltXml(const char* path)
     }
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (main) main->EnableWindow(TRUE);
+    if (file.Fault().Any()) ReportMapNumberFault(path, file.Fault());
     return ok ? 1 : 0;
 }

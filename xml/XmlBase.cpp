@@ -215,6 +215,14 @@ void xmlbase::ShowXmlMessage(const std::string& textCp932)
     ReportMessage(textCp932.c_str(), MB_OK);
 }
 
+void xmlbase::RefuseNumber(eNumberFault fault)
+{
+    if (refusedReason || fault == NUMBER_OK)
+        return;
+    refusedReason = NumberFaultText(fault);
+    refusedLine = line;
+}
+
 bool xmlbase::Fail(const std::string& text)
 {
     ShowXmlMessage(text);
@@ -242,6 +250,7 @@ bool xmlbase::Load(const char* pathCp932, const char* data, size_t size)
         return false;
     elementCount = 0;
     errorFlag = false;
+    refusedReason = nullptr;
     abortFlag.store(false);
     fileName = pathCp932 ? pathCp932 : "";
 
@@ -323,6 +332,9 @@ bool xmlbase::ReadLoop(Input& in)
     };
     std::vector<int32_t> startLines(XML_MAX_DEPTH, 0);   // line of the open element at each depth
     for (;;) {
+        if (refusedReason)
+            return Fail((fileName.empty() ? std::string("(memory)") : fileName) + "\nは壊れているため読み込みませんでした。\n"
+                        + std::to_string(refusedLine) + " 行目: " + refusedReason);
         int status = xmlTextReaderRead(reader);
         if (status == 0)
             return true;
@@ -380,19 +392,16 @@ bool xmlbase::ReadLoop(Input& in)
             if (!ToCp932(xmlTextReaderConstValue(reader), text))
                 continue;
             tokens.clear();
-            // Words split at blanks only (runs of blanks count once); leading
-            // blanks, tabs and line feeds and trailing blanks and tabs are
-            // dropped, so a tab or line feed inside the text stays in its word.
-            size_t b = 0, e = text.size();
-            while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\n'))
-                ++b;
-            while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
-                --e;
+            // Words split at blanks, tabs and line ends (runs count once): a
+            // list of numbers wrapped over lines stays a list of numbers.
+            const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+            size_t b = 0;
+            const size_t e = text.size();
             while (b < e) {
-                while (b < e && text[b] == ' ')
+                while (b < e && space(text[b]))
                     ++b;
                 size_t w = b;
-                while (b < e && text[b] != ' ')
+                while (b < e && !space(text[b]))
                     ++b;
                 if (b > w)
                     tokens.emplace_back(text, w, b - w);
@@ -470,17 +479,4 @@ std::string TrimLeft(const std::string& text, const std::string& set)
 std::string Trim(const std::string& text)
 {
     return TrimLeft(TrimRight(text, " \t"), " \t\n");
-}
-
-double XmlNumber(const std::string& word)
-{
-    const char* p = word.data();
-    const char* end = p + word.size();
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
-        ++p;
-    if (p < end && *p == '+')
-        ++p;
-    double v = 0;
-    auto r = std::from_chars(p, end, v);
-    return r.ec == std::errc() ? v : 0.0;
 }

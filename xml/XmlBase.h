@@ -5,6 +5,8 @@
 // the words of its text) and hands the document to a derived reader through three
 // callbacks. Beside it the small text routines those readers share.
 
+#include "app/DocFileFormats.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +59,10 @@ public:
     std::vector<std::string> tokens;
 
 protected:
+    // A number of the element at hand is no number of its kind: the load stops
+    // before the next node, names the document with the element's line and the
+    // reason ("…は壊れているため読み込みませんでした。"), and gives false.
+    void RefuseNumber(eNumberFault fault);
     // Every message of a load goes through here (by default the program's OK
     // message box, through the report service, so a load needs no windows);
     // a reader run on a worker thread passes it on to its window instead.
@@ -71,6 +77,8 @@ private:
 
     std::atomic<bool> busy{false};
     std::atomic<bool> abortFlag{false};
+    const char* refusedReason = nullptr;   // set by RefuseNumber
+    int32_t refusedLine = 0;
     friend struct XmlLoadAccess;
 };
 
@@ -85,5 +93,3 @@ std::string TrimLeft(const std::string& text, const std::string& set);
 // Trailing blanks and tabs, then leading blanks, tabs and line feeds (a trailing
 // line feed stays).
 std::string Trim(const std::string& text);
-// A number at the start of a word as atof reads it; 0 when there is none.
-double XmlNumber(const std::string& word);

@@ -24,7 +24,14 @@ namespace {
 constexpr char EARLIER[] = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nOLD\n10\n1\n20\n2\n11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n";
 constexpr int32_t EARLIER_RECORDS = 2;
 
-std::string g_Input, g_Earlier;
+std::string g_Folder, g_Input, g_Earlier;
+
+void RemoveFiles()
+{
+    std::remove(g_Input.c_str());
+    std::remove(g_Earlier.c_str());
+    rmdir(g_Folder.c_str());
+}
 
 std::vector<stDxfVertex> Records()
 {
@@ -41,8 +48,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     char folder[] = "/dev/shm/fuzz-dxf-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
-    g_Input = std::string(folder) + "/input.dxf";
-    g_Earlier = std::string(folder) + "/earlier.dxf";
+    g_Folder = folder;
+    g_Input = g_Folder + "/input.dxf";
+    g_Earlier = g_Folder + "/earlier.dxf";
+    std::atexit(RemoveFiles);
     if (!WriteFuzzFile(g_Earlier.c_str(), EARLIER, sizeof(EARLIER) - 1)) std::abort();
     g_RndCapacity = 16;
     g_TriLineCapacity = 16;

@@ -25,7 +25,14 @@ protected:
 
 constexpr size_t ITEMS_TRIED = 4;   // items of one input given a full pass
 
-std::string g_Input, g_Work;
+std::string g_Folder, g_Input, g_Work;
+
+void RemoveFiles()
+{
+    std::remove(g_Input.c_str());
+    rmdir(g_Work.c_str());
+    rmdir(g_Folder.c_str());
+}
 
 // Points of a written point file (every line after the header a point); -1 when one is not.
 int32_t PointsOf(const std::string& path)
@@ -58,9 +65,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     char folder[] = "/dev/shm/fuzz-landxml-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
-    g_Input = std::string(folder) + "/site.xml";
-    g_Work = std::string(folder) + "/work/";
+    g_Folder = folder;
+    g_Input = g_Folder + "/site.xml";
+    g_Work = g_Folder + "/work/";
     if (mkdir(g_Work.c_str(), 0700) != 0) std::abort();
+    std::atexit(RemoveFiles);
     return 0;
 }
 

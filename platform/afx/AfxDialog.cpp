@@ -171,7 +171,7 @@ void TextSigned(CDataExchange* dx, int id, T& value)
     const char* p = text.GetString();
     char* end = nullptr;
     errno = 0;
-    long long v = std::strtoll(p, &end, 10);
+    long long v = std::strtoll(p, &end, 10);   // number-from-user: DDX of an edit
     if (end == p || !IsBlank(end) || errno == ERANGE || v < static_cast<long long>(std::numeric_limits<T>::min()) ||
         v > static_cast<long long>(std::numeric_limits<T>::max())) {
         AfxMessageBox("整数を入力してください。", MB_OK | MB_ICONEXCLAMATION);
@@ -194,7 +194,7 @@ void TextReal(CDataExchange* dx, int id, T& value, int digits)
     CString text = TextOf(h);
     const char* p = text.GetString();
     char* end = nullptr;
-    double v = std::strtod(p, &end);
+    double v = std::strtod(p, &end);   // number-from-user: DDX of an edit
     if (end == p || !IsBlank(end)) {
         AfxMessageBox("数値を入力してください。", MB_OK | MB_ICONEXCLAMATION);
         dx->Fail();
@@ -224,7 +224,7 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value)
     while (*p == ' ' || *p == '\t') ++p;
     char* end = nullptr;
     errno = 0;
-    unsigned long long v = std::strtoull(p, &end, 10);
+    unsigned long long v = std::strtoull(p, &end, 10);   // number-from-user: DDX of an edit
     if (*p == '-' || end == p || !IsBlank(end) || errno == ERANGE || v > 0xFFFFFFFFull) {
         AfxMessageBox("正の整数を入力してください。", MB_OK | MB_ICONEXCLAMATION);
         dx->Fail();
@@ -423,6 +423,16 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
 {
     if (msg->message < WM_KEYDOWN || msg->message > WM_SYSCHAR) return CWnd::PreTranslateMessage(msg);
     if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
+    // Escape in a modeless window, or in a page of one, does what its close
+    // box does, once the key's handling is over.
+    if (!m_modal && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        HWND root = GetAncestor(m_hWnd, GA_ROOT);
+        const auto* top = root ? dynamic_cast<const CDialog*>(CWnd::FromHandlePermanent(root)) : nullptr;
+        if (top && !top->m_modal) {
+            ::PostMessage(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return TRUE;
+        }
+    }
     return ::IsDialogMessage(m_hWnd, msg);
 }
 

@@ -66,10 +66,17 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
 
 CString CFile::GetFileName() const { return FileNameOf(m_path); }
 
+const char PATH_TOO_LONG_TEXT[] = "\nパスまたはファイル名が、このシステムで扱える長さ（パスは 4095 バイト、"
+                                 "ファイル名は 255 バイトまで）を超えています。";
+
 CString SaveFailureText(LPCSTR path, int error)
 {
-    const char* why = "";
+    CString why;
     switch (error) {
+    case ENAMETOOLONG:
+        why = PATH_TOO_LONG_TEXT;
+        why += "（保存の間の一時ファイルの名前は、ファイル名より長くなります。）";
+        break;
     case EACCES:
     case EPERM: why = "\n書き込みが許可されていないか、読み取り専用のファイルです。"; break;
     case EISDIR: why = "\n同じ名前のフォルダーがあります。"; break;
@@ -80,6 +87,6 @@ CString SaveFailureText(LPCSTR path, int error)
     default: break;
     }
     CString msg;
-    msg.Format("%s に保存できませんでした。%s\n元のファイルはそのまま残っています。", path, why);
+    msg.Format("%s に保存できませんでした。%s\n元のファイルはそのまま残っています。", path, why.GetString());
     return msg;
 }

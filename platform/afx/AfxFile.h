@@ -73,3 +73,6 @@ CString FileNameOf(const CString& path);
 // "<path> に保存できませんでした。" with the reason an errno gives (0: none) and
 // that the old files are unchanged.
 CString SaveFailureText(LPCSTR path, int error);
+// The reason added when a file could not be opened because its path or name is
+// longer than the system takes (ERROR_FILENAME_EXCED_RANGE).
+extern const char PATH_TOO_LONG_TEXT[];

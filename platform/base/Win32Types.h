@@ -68,12 +68,20 @@ using LPBOOL = BOOL*;
 #define APIENTRY
 #define AFXAPI
 
-constexpr int MAX_PATH = 260;
-constexpr int _MAX_PATH = 260;
+// A path buffer holds the longest path the system opens (PATH_MAX, 4096 bytes
+// with the terminator); a CP932 path is never longer than its UTF-8 spelling,
+// so every native path fits. The folder part of a path may be as long; a name
+// and an extension are one component (NAME_MAX, 255 bytes). Fields of files and
+// records that hold a path have widths of their own, never these.
+constexpr int MAX_PATH = 4096;
+constexpr int _MAX_PATH = MAX_PATH;
 constexpr int _MAX_DRIVE = 3;
-constexpr int _MAX_DIR = 256;
+constexpr int _MAX_DIR = MAX_PATH;
 constexpr int _MAX_FNAME = 256;
 constexpr int _MAX_EXT = 256;
+#ifdef PATH_MAX
+static_assert(MAX_PATH >= PATH_MAX);
+#endif
 
 // Handles. Each kind is a distinct pointer type, so that passing one where the
 // other belongs does not compile. HANDLE is the kernel object handle (files,

@@ -1,13 +1,15 @@
-// Lock files beside open data sets: taken with the system's lock held on them,
-// judged stale by their owner's process, released with the last take.
+// Lock files beside open data sets: published whole with the system's lock held
+// on them, judged stale by their owner's process, released with the last take.
 
 #include "DataSetLock.h"
 
 #include "FsInternal.h"
 #include "SaveSet.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <pwd.h>
@@ -19,8 +21,15 @@
 namespace {
 
 constexpr char kLockSuffix[] = ".~lock";
-constexpr size_t kLockMaxBytes = 4096;   // more is no lock file of ours
-constexpr int kTakeAttempts = 3;         // a lock file that goes while it is taken is made again
+constexpr size_t kLockMaxBytes = 4096;   // more is no lock record of ours
+constexpr size_t kNameMaxBytes = 255;    // a host or user name in a record
+constexpr mode_t kLockMode = 0644;       // every user who reaches the set reads its owner
+// A lock that goes, is replaced or is being taken over while it is judged is
+// judged again, after a short wait (at most kSettleAttempts times) when another
+// program is in the middle of it.
+constexpr int kJudgeAttempts = 60;
+constexpr int kSettleAttempts = 50;
+constexpr useconds_t kSettleWaitUs = 2000;
 
 // This process's lock files: the descriptor holding the system's lock, and how
 // often the lock was taken.
@@ -45,50 +54,96 @@ std::string UserName()
     return user ? user : "";
 }
 
+bool IsRecordChar(char c) { return c > ' ' && c < 0x7F; }
+
+// A host or user name as a record holds it: printable ASCII without blanks.
+bool IsRecordName(const std::string& s)
+{
+    return !s.empty() && s.size() <= kNameMaxBytes && std::all_of(s.begin(), s.end(), IsRecordChar);
+}
+
+// A name written into a record: bytes a record may not hold become '?'.
+std::string RecordName(std::string s)
+{
+    if (s.size() > kNameMaxBytes) s.resize(kNameMaxBytes);
+    for (char& c : s)
+        if (!IsRecordChar(c)) c = '?';
+    return s;
+}
+
+bool IsDigits(const char* p, const char* end)
+{
+    return p < end && std::all_of(p, end, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The owner lines of a lock file: host, process id, process stamp, user.
 struct stLockText {
+    bool valid = false;   // the file holds one whole lock record
+    bool empty = false;   // the file holds nothing (yet)
     stLockOwner owner;
     std::string stamp;
 };
 
+// A lock record is exactly four lines: a host name, a process id of 1 to 9
+// digits, the process's stamp ("<id>-<digits>") or nothing, and a user name or
+// nothing. Anything else (a file cut short, other text, binary) is no record.
 stLockText ParseLockText(const std::string& text)
 {
-    stLockText out;
     std::string lines[4];
     size_t at = 0;
     for (std::string& line : lines) {
         const size_t end = text.find('\n', at);
-        if (end == std::string::npos) break;
+        if (end == std::string::npos) return {};
         line = text.substr(at, end - at);
         at = end + 1;
     }
-    // A file cut short (its owner writing it) says nothing yet.
-    if (lines[1].empty()) return out;
+    const std::string& pid = lines[1];
+    const std::string& stamp = lines[2];
+    const std::string stampHead = pid + "-";
+    const bool stampOk = stamp.empty() || (stamp.size() > stampHead.size() &&
+                                           stamp.compare(0, stampHead.size(), stampHead) == 0 &&
+                                           IsDigits(stamp.data() + stampHead.size(), stamp.data() + stamp.size()));
+    if (at != text.size() || !IsRecordName(lines[0]) || pid.size() > 9 ||
+        !IsDigits(pid.data(), pid.data() + pid.size()) || !stampOk || (!lines[3].empty() && !IsRecordName(lines[3])))
+        return {};
+    stLockText out;
+    out.owner.pid = std::atol(pid.c_str());   // not file data: digits checked above, written by our own lock
+    if (out.owner.pid <= 0) return {};
+    out.valid = true;
     out.owner.host = lines[0];
-    out.owner.pid = std::atol(lines[1].c_str());
-    out.stamp = lines[2];
+    out.owner.otherHost = lines[0] != HostName();
     out.owner.user = lines[3];
+    out.stamp = stamp;
     return out;
 }
 
+// The record of the lock file open at fd, with the lock's age.
 stLockText ReadLockText(int fd)
 {
-    std::string text(kLockMaxBytes, '\0');
+    std::string text(kLockMaxBytes + 1, '\0');
     const ssize_t n = pread(fd, text.data(), text.size(), 0);
     text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return ParseLockText(text);
+    stLockText named = text.size() > kLockMaxBytes ? stLockText{} : ParseLockText(text);
+    named.empty = text.empty();
+    struct stat st;
+    if (named.valid && fstat(fd, &st) == 0) named.owner.ageSeconds = std::max<int64_t>(0, time(nullptr) - st.st_mtime);
+    return named;
 }
 
 // The owner a lock file names still has it: a process of this host that runs
 // (and, where its start was noted, is the same process), or any of another host.
 bool OwnerAlive(const stLockText& named)
 {
-    if (named.owner.host != HostName()) return true;
-    if (named.owner.pid <= 0) return false;
+    if (named.owner.otherHost) return true;
     if (named.owner.pid == getpid()) return false;   // ours, from a take this process gave up
     const std::string now = fsdetail::ProcessStamp(named.owner.pid);
     if (!named.stamp.empty() && !now.empty()) return now == named.stamp;
     return kill(static_cast<pid_t>(named.owner.pid), 0) == 0 || errno == EPERM;
+}
+
+bool SameOwner(const stLockOwner& a, const stLockOwner& b)
+{
+    return a.host == b.host && a.pid == b.pid && a.user == b.user;
 }
 
 bool SameInode(int fd, const std::string& path)
@@ -97,11 +152,67 @@ bool SameInode(int fd, const std::string& path)
     return fstat(fd, &a) == 0 && lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool WriteOwnText(int fd)
+// Where the file system has no locks of the system, the owner's process decides.
+bool NoSystemLocks(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL; }
+
+// A lock file that is not yet where others find it: readable by all, this
+// program's record in it, the system's lock held.
+bool PrepareOwnLock(int fd)
 {
-    const std::string stamp = fsdetail::ProcessStamp(getpid());
-    const std::string text = HostName() + "\n" + std::to_string(getpid()) + "\n" + stamp + "\n" + UserName() + "\n";
-    return ftruncate(fd, 0) == 0 && fsdetail::WriteAll(fd, text.data(), text.size(), 0) == text.size();
+    const std::string text = RecordName(HostName()) + "\n" + std::to_string(getpid()) + "\n" +
+                             fsdetail::ProcessStamp(getpid()) + "\n" + RecordName(UserName()) + "\n";
+    fchmod(fd, kLockMode);   // as the umask would not have it; a file system without modes keeps its own
+    if (fsdetail::WriteAll(fd, text.data(), text.size(), 0) != text.size()) return false;
+    return flock(fd, LOCK_EX | LOCK_NB) == 0 || NoSystemLocks(errno);
+}
+
+int FailWith(int fd, int error)
+{
+    close(fd);
+    errno = error;
+    return -1;
+}
+
+// This program's lock put at lockPath, whole: a descriptor that holds the
+// system's lock on it, or -1 with errno (EEXIST: there is a lock file).
+// A file without a name is written and linked in; where the system has no
+// such files, a temporary file beside it; where the file system has no links,
+// the lock file is made in place and written at once.
+int PublishOwnLock(const std::string& lockPath)
+{
+    int fd = open(fsdetail::ParentOf(lockPath).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kLockMode);
+    if (fd >= 0) {
+        if (!PrepareOwnLock(fd)) return FailWith(fd, errno);
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, lockPath.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+        if (errno == EEXIST) return FailWith(fd, EEXIST);
+        close(fd);
+    }
+    std::string temp = lockPath + ".XXXXXX";
+    fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        const int linked = !PrepareOwnLock(fd) ? errno : link(temp.c_str(), lockPath.c_str()) == 0 ? 0 : errno;
+        unlink(temp.c_str());
+        if (linked == 0) return fd;
+        if (linked != EPERM && linked != EOPNOTSUPP) return FailWith(fd, linked);
+        close(fd);
+    }
+    fd = fsdetail::OpenRegular(lockPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kLockMode);
+    if (fd < 0) return -1;
+    if (!PrepareOwnLock(fd)) {
+        const int error = errno;
+        unlink(lockPath.c_str());
+        return FailWith(fd, error);
+    }
+    return fd;
+}
+
+// The lock file there, for writing when this program may, else for reading.
+int OpenLockFile(const std::string& lockPath)
+{
+    const int fd = fsdetail::OpenRegular(lockPath, O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return fsdetail::OpenRegular(lockPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
 }
 
 } // namespace
@@ -114,7 +225,7 @@ std::string DataSetLockPath(const char* path)
 
 stLockOwner ReadLockOwner(const std::string& lockPath)
 {
-    const int fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = fsdetail::OpenRegular(lockPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
     if (fd < 0) return {};
     const stLockText named = ReadLockText(fd);
     close(fd);
@@ -136,7 +247,14 @@ CDataSetLock& CDataSetLock::operator=(CDataSetLock&& other) noexcept
     return *this;
 }
 
-DataSetLockResult CDataSetLock::Take(const char* path, stLockOwner* owner)
+DataSetLockResult CDataSetLock::Take(const char* path, stLockOwner* owner) { return TakeLock(path, nullptr, owner); }
+
+DataSetLockResult CDataSetLock::TakeOver(const char* path, const stLockOwner& seen, stLockOwner* owner)
+{
+    return TakeLock(path, &seen, owner);
+}
+
+DataSetLockResult CDataSetLock::TakeLock(const char* path, const stLockOwner* replace, stLockOwner* owner)
 {
     Release();
     *owner = stLockOwner{};
@@ -147,43 +265,67 @@ DataSetLockResult CDataSetLock::Take(const char* path, stLockOwner* owner)
         m_lockPath = lockPath;
         return LOCK_TAKEN;
     }
-    for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
-        const int fd = fsdetail::OpenRegular(lockPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) return LOCK_UNAVAILABLE;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            if (error == EWOULDBLOCK) {
-                *owner = ReadLockText(fd).owner;
-                close(fd);
-                return LOCK_HELD;
+    DataSetLockResult judged = LOCK_UNAVAILABLE;
+    for (int attempt = 0; attempt < kJudgeAttempts; ++attempt) {
+        const int fd = OpenLockFile(lockPath);
+        if (fd < 0) {
+            if (errno != ENOENT) return LOCK_UNAVAILABLE;
+            const int own = PublishOwnLock(lockPath);
+            if (own >= 0) {
+                g_held[lockPath] = {own, 1};
+                m_lockPath = lockPath;
+                return LOCK_TAKEN;
             }
-            // Without the system's locks the owner's process alone decides.
-            if (error != ENOLCK && error != EOPNOTSUPP && error != EINVAL) {
-                close(fd);
-                return LOCK_UNAVAILABLE;
-            }
+            if (errno == EEXIST) continue;   // another program's lock came first
+            return LOCK_UNAVAILABLE;
         }
-        // The file its owner removed while it was opened here is no lock: again.
+        const bool systemLock = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const int lockError = systemLock ? 0 : errno;
+        if (!systemLock && lockError != EWOULDBLOCK && !NoSystemLocks(lockError)) {
+            close(fd);
+            return LOCK_UNAVAILABLE;
+        }
+        const stLockText named = ReadLockText(fd);
+        // The file its owner removed or replaced while it was opened here is no lock: again.
         if (!SameInode(fd, lockPath)) {
             close(fd);
             continue;
         }
-        const stLockText named = ReadLockText(fd);
-        if (!named.owner.host.empty() && OwnerAlive(named)) {
+        if (lockError == EWOULDBLOCK) {
+            // Held: by its owner, or by a program replacing a stale lock (whose
+            // record still names the gone owner, or none) for a moment.
             *owner = named.owner;
+            close(fd);
+            judged = LOCK_HELD;
+            if (!(named.valid && OwnerAlive(named)) && attempt < kSettleAttempts) {
+                usleep(kSettleWaitUs);
+                continue;
+            }
+            return LOCK_HELD;
+        }
+        // An empty file may be a lock its maker has not yet written (where the
+        // file system has no links to publish it whole): it is judged again first.
+        if (named.empty && attempt < kSettleAttempts) {
+            close(fd);
+            usleep(kSettleWaitUs);
+            continue;
+        }
+        const bool replaced = replace && named.valid && named.owner.otherHost && SameOwner(named.owner, *replace);
+        if (named.valid && !replaced && OwnerAlive(named)) {
+            *owner = named.owner;
+            owner->mayTakeOver = named.owner.otherHost;
             close(fd);
             return LOCK_HELD;
         }
-        if (!WriteOwnText(fd)) {
-            unlink(lockPath.c_str());
+        // Stale, or no lock record: it goes while this program holds it, and
+        // this program's own lock is put in its place.
+        if (unlink(lockPath.c_str()) != 0 && errno != ENOENT) {
             close(fd);
             return LOCK_UNAVAILABLE;
         }
-        g_held[lockPath] = {fd, 1};
-        m_lockPath = lockPath;
-        return LOCK_TAKEN;
+        close(fd);
     }
-    return LOCK_UNAVAILABLE;
+    return judged;
 }
 
 void CDataSetLock::Release()

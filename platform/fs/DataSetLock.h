@@ -6,22 +6,37 @@
 // stamp, and user name, one a line. While it lives the owner also holds the
 // system's lock on that file, which ends with the process however it ends.
 //
+// The file is readable by everyone (0644, whatever the umask), so that another
+// user who can read the data set reads its owner too; a program that may not
+// write the file reads it and asks for the system's lock on a read-only
+// descriptor. A lock appears whole: its lines are written into a file without
+// a name (or a temporary one) that is then linked in as the lock, so nobody ever
+// finds a lock that names nobody yet.
+//
 // A lock is stale, and taken over, when no program holds the system's lock on
 // it and its owner is this host's process that is gone (or one with the same id
-// started later). A lock of another host that no program holds here cannot be
-// judged: it counts as held. Where the file system has no such locks the
-// owner's process alone decides on this host.
+// started later), or when it holds no lock record at all. A lock of another
+// host that no program holds here cannot be judged: it counts as held, its age
+// is told, and the user may take it over (TakeOver). Where the file system has
+// no such locks the owner's process alone decides on this host.
 //
 // One process may take the lock of one data set several times (opening the set
 // again): each take counts, and the file goes with the last release.
 
+#include <cstdint>
 #include <string>
 
-// The owner a lock file names; an empty host when the file says nothing yet.
+// The owner a lock file names. An empty host: the file holds no lock record of
+// this program (cut short, or anything else): the owner is unknown, and the
+// file's bytes are never shown.
 struct stLockOwner {
     std::string host;
     long pid = 0;
     std::string user;
+    bool otherHost = false;     // named host is not this one
+    int64_t ageSeconds = -1;    // since the lock was written; -1 when not known
+    bool mayTakeOver = false;   // held only because its host is another one: TakeOver may take it
+    bool Known() const { return !host.empty(); }
 };
 
 enum DataSetLockResult {
@@ -42,6 +57,10 @@ public:
     // Takes the lock of the data file at path (CP932; the file itself need not
     // exist yet). A lock taken before is released first.
     DataSetLockResult Take(const char* path, stLockOwner* owner);
+    // As Take, but a lock of another host that names seen (as a Take found it,
+    // mayTakeOver set) and that no program holds here is replaced by this
+    // program's. Any other lock is judged as Take judges it.
+    DataSetLockResult TakeOver(const char* path, const stLockOwner& seen, stLockOwner* owner);
     // The lock file goes (with this process's last take of it).
     void Release();
     bool Held() const { return !m_lockPath.empty(); }
@@ -49,6 +68,7 @@ public:
     const std::string& LockPath() const { return m_lockPath; }
 
 private:
+    DataSetLockResult TakeLock(const char* path, const stLockOwner* replace, stLockOwner* owner);
     std::string m_lockPath;
 };
 
@@ -56,5 +76,5 @@ private:
 // path loop or its folder is missing.
 std::string DataSetLockPath(const char* path);
 // The owner named in the lock file at native path (empty host when there is
-// none or it says nothing).
+// none or it holds no lock record).
 stLockOwner ReadLockOwner(const std::string& lockPath);

@@ -156,7 +156,7 @@ struct WIN32_FIND_DATA {
     DWORD nFileSizeLow;
     DWORD dwReserved0;
     DWORD dwReserved1;
-    char cFileName[MAX_PATH];   // CP932
+    char cFileName[256];        // CP932: a name (at most 255 bytes, as the system's), not a path
     char cAlternateFileName[14];
 };
 using WIN32_FIND_DATAA = WIN32_FIND_DATA;
@@ -168,8 +168,8 @@ using LPWIN32_FIND_DATA = WIN32_FIND_DATA*;
 // an extension (so "*.*" matches every name). "." and ".." are entries as any
 // other, so "dir\*.*" returns them first. Then entries come in name order
 // without regard to case. The folder is read at once, so entries may be
-// removed while the search goes on. Names that are not valid CP932 or longer
-// than MAX_PATH - 1 bytes are left out. No match: INVALID_HANDLE_VALUE and
+// removed while the search goes on. Names that are not valid CP932 are left
+// out. No match: INVALID_HANDLE_VALUE and
 // ERROR_FILE_NOT_FOUND (ERROR_PATH_NOT_FOUND when the folder is missing).
 HANDLE FindFirstFile(const char* pattern, LPWIN32_FIND_DATA data);
 // The next entry, or FALSE with ERROR_NO_MORE_FILES.

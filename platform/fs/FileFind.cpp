@@ -116,7 +116,7 @@ HANDLE FindFirstFile(const char* pattern, LPWIN32_FIND_DATA data)
         if (!MaskMatches(mask, e->d_name)) continue;
         bool ok = false;
         const std::string cp = Utf8ToCp932(e->d_name, &ok);
-        if (!ok || cp.size() >= MAX_PATH) continue;
+        if (!ok || cp.size() >= sizeof(WIN32_FIND_DATA::cFileName)) continue;
         const std::string full = prefix + e->d_name;
         struct stat st;
         if (lstat(full.c_str(), &st) != 0) continue;

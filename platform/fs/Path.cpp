@@ -195,6 +195,8 @@ void _makepath(char* out, const char* drive, const char* dir, const char* fname,
         if (*ext != '.') s += '.';
         s += ext;
     }
+    // A path too long for a path names no file: never a cut one that may name another.
+    if (s.size() >= static_cast<size_t>(_MAX_PATH)) s.clear();
     CopyPiece(out, _MAX_PATH, s.c_str(), s.size());
 }
 

@@ -40,7 +40,8 @@ size_t PathNameOffset(const char* path);
 std::string PathWithoutExtension(const char* path);
 // The reverse: drive letter and ':', the folder with a separator added when it
 // lacks one ('\' when the folder uses only '\', else '/'), the file name, and the
-// extension with a '.' added when it lacks one. out holds _MAX_PATH bytes.
+// extension with a '.' added when it lacks one. out holds _MAX_PATH bytes; a
+// path that would not fit leaves it empty.
 void _makepath(char* out, const char* drive, const char* dir, const char* fname, const char* ext);
 
 // TRUE when a file or folder of that name exists (in any case).

@@ -5,10 +5,12 @@
 #include "FsInternal.h"
 #include "KnownFolders.h"
 #include "Path.h"
+#include "platform/base/NumberField.h"
 #include "platform/base/WinError.h"
 #include "platform/text/Mbcs.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +19,15 @@
 #include <unistd.h>
 
 namespace {
+
+// The value of a hex digit; -1 for any other character.
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
 
 std::string Trim(const std::string& s)
 {
@@ -56,28 +67,25 @@ bool ReplaceFile(const std::string& native, const std::string& bytes)
     return false;
 }
 
-// Signed decimal, or hex after "0x", up to the first other character.
-int LeadingNumber(const std::string& s)
+// A stored number: the whole value (blanks around it) a signed decimal of 32
+// bits, or "0x" and up to eight hexadecimal digits (a bit pattern); false for
+// anything else, so that a setting that is not a number falls back to its
+// default and never to the number it begins with.
+bool ProfileNumber(const std::string& stored, int* value)
 {
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-    int base = 10;
-    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
+    const std::string s = Trim(stored);
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) {
+        uint64_t v = 0;
+        if (b[2] == ' ' || b[2] == '\t' || ReadHexField(b + 2, e, 8, &v) != NUMBER_OK) return false;
+        *value = static_cast<int>(static_cast<uint32_t>(v));
+        return true;
     }
-    uint32_t v = 0;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
-        v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
-    }
-    return static_cast<int>(negative ? 0u - v : v);
+    int64_t v = 0;
+    if (ReadIntegerField(b, e, int64_t{INT32_MIN}, int64_t{UINT32_MAX}, &v) != NUMBER_OK) return false;
+    *value = static_cast<int>(static_cast<uint32_t>(v));
+    return true;
 }
 
 // '\' separators of a CP932 path as '/', leaving trail bytes alone.
@@ -279,7 +287,8 @@ std::string IniFile::GetString(const char* section, const char* key, const char*
 int IniFile::GetInt(const char* section, const char* key, int def) const
 {
     std::string v;
-    return GetString(section, key, &v) ? LeadingNumber(v) : def;
+    int n = 0;
+    return GetString(section, key, &v) && ProfileNumber(v, &n) ? n : def;
 }
 
 void IniFile::SetString(const char* section, const char* key, const char* value)
@@ -423,9 +432,9 @@ BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>*
     if (hex.empty() || hex.size() % 2 != 0 || !data) return FALSE;
     std::vector<BYTE> bytes;
     for (size_t i = 0; i < hex.size(); i += 2) {
-        unsigned v = 0;
-        if (std::sscanf(hex.c_str() + i, "%2X", &v) != 1) return FALSE;
-        bytes.push_back(static_cast<BYTE>(v));
+        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) return FALSE;   // each byte two whole hex digits: no sign, no blank
+        bytes.push_back(static_cast<BYTE>(high * 16 + low));
     }
     *data = std::move(bytes);
     return TRUE;

@@ -351,7 +351,7 @@ std::string OwnStamp()
 bool SaverRunning(const std::string& stamp)
 {
     if (stamp == OwnStamp()) return false;
-    const long pid = std::atol(stamp.c_str());
+    const long pid = std::atol(stamp.c_str());   // not file data: a process stamp this program made
     if (pid <= 0) return false;
     const bool withStart = stamp.find('-') != std::string::npos;
     const std::string now = fsdetail::ProcessStamp(pid);

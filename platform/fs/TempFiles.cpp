@@ -205,7 +205,9 @@ int RemoveStaleTempFiles()
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (!AllDigitsAndDash(e->d_name) || fsdetail::ProcessStamp(std::atol(e->d_name)) == e->d_name) continue;
+            if (!AllDigitsAndDash(e->d_name)) continue;
+            const long pid = std::atol(e->d_name);   // not file data: a folder name of digits and dashes
+            if (fsdetail::ProcessStamp(pid) == e->d_name) continue;
             if (nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0) ++removed;
         } else if (now - st.st_mtime > kStaleFileSeconds && unlink(path.c_str()) == 0) {
             ++removed;

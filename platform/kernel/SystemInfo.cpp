@@ -30,8 +30,10 @@ bool ReadKbField(const char* path, const char* name, uint64_t* bytes)
     const size_t len = std::strlen(name);
     bool found = false;
     unsigned long long kb = 0;
-    while (!found && std::fgets(line, sizeof(line), f))
-        found = std::strncmp(line, name, len) == 0 && line[len] == ':' && std::sscanf(line + len + 1, "%llu", &kb) == 1;
+    while (!found && std::fgets(line, sizeof(line), f)) {
+        if (std::strncmp(line, name, len) != 0 || line[len] != ':') continue;
+        found = std::sscanf(line + len + 1, "%llu", &kb) == 1;   // not file data: /proc/meminfo
+    }
     std::fclose(f);
     if (found) *bytes = kb * 1024;
     return found;
@@ -123,9 +125,9 @@ int GetRunnableTaskCount()
     const size_t n = std::fread(text, 1, sizeof(text) - 1, fp);
     std::fclose(fp);
     text[n] = '\0';
-    double averages[3];
+    double load[3];
     int runnable = 0;
     int all = 0;
-    if (std::sscanf(text, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &runnable, &all) != 5) return 0;
+    if (std::sscanf(text, "%lf %lf %lf %d/%d", &load[0], &load[1], &load[2], &runnable, &all) != 5) return 0;   // not file data: /proc/loadavg
     return runnable > 0 ? runnable : 0;
 }

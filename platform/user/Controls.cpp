@@ -130,9 +130,8 @@ LRESULT ButtonProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_GETDLGCODE: {
         const DWORD t = ButtonType(w);
         if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        // An owner-drawn button is no push button to the dialog manager: Enter
-        // on it stands for the dialog's default button, as on any other control.
-        if (t == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        // An owner-drawn button is pressed as a push button: Enter on it presses it.
+        if (t == BS_PUSHBUTTON || t == BS_OWNERDRAW) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         if (IsRadioType(t)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
         if (t == BS_GROUPBOX) return DLGC_STATIC;
         return DLGC_BUTTON;
@@ -774,7 +773,7 @@ LRESULT StaticProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lPa
         // An icon static made from a template names its icon resource in its text.
         if ((w->style & SS_TYPEMASK) == SS_ICON && !w->control.image) {
             char* end = nullptr;
-            const unsigned long id = std::strtoul(w->text.c_str(), &end, 10);
+            const unsigned long id = std::strtoul(w->text.c_str(), &end, 10);   // not file data: an icon id in a dialog template
             if (id > 0 && id <= 0xFFFF && end && *end == '\0') {
                 w->control.image = LoadIcon(nullptr, MAKEINTRESOURCE(static_cast<UINT>(id)));
                 NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Image));

@@ -3,12 +3,16 @@
 // 90-degree right turn with R 100 and kanji names (IA 90: TL 100.00000,
 // CL 157.07963, SL 41.42136), stations every 50 m with one plus station, three
 // sections with named points, two longitudinal points and two quick sections in
-// a paging file of the test's own.
+// a paging file of the test's own; and the state of the set's globals, to
+// compare before and after a file is refused.
 
 #include "alignment/MainPoints.h"
+#include "alignment/RouteFiles.h"
 #include "alignment/RouteSettings.h"
+#include "alignment/SectionFiles.h"
 #include "alignment/StationCalc.h"
 #include "app/DataStore.h"
+#include "app/DocumentFiles.h"
 #include "platform/fs/FileStream.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
@@ -22,10 +26,77 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+// Every global the readers of the set fill, as bytes, and the paging file: the
+// head, the counts and the first points of each of its records.
+struct SetState {
+    std::string ips, plus, stations, otherIps, otherStations, sections, profile, paging, names, mainPoints, points;
+    std::vector<int32_t> counts;
+    std::vector<double> settings;
+
+    static SetState Now()
+    {
+        SetState s;
+        s.ips = Bytes(g_IpPoints, IP_TABLE_SIZE + 1);
+        s.plus = Bytes(g_PlusStations, g_PlusStationCount + 1);
+        s.stations = Bytes(g_RsnStations, g_RsnStationCount + 1);
+        s.otherIps = Bytes(g_OtherIpPoints, g_OtherIpCount + 1);
+        s.otherStations = Bytes(g_OtherRsnStations, g_OtherRsnStationCount + 1);
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            s.sections.assign(static_cast<const char*>(lock.Block()),
+                              ODN_RECORD_BYTES * static_cast<size_t>(g_OdnCount + g_OdnExtraRecords + 1));
+        }
+        s.profile = Bytes(g_ProfilePoints, g_ProfilePointCount + 1);
+        s.mainPoints = Bytes(g_MainPoints, g_MainPointCount + 1);
+        s.points = Bytes(g_RndPoints, g_RndCount + 1);
+        s.paging = PagingDigest();
+        s.names = std::string(g_DefaultSaveName) + "|" + g_DataName;
+        s.counts = {g_IpCount, g_PlusStationCount, g_RsnStationCount, g_OtherIpCount, g_OtherRsnStationCount,
+                    g_OdnCount, g_ProfilePointCount, g_QdnCount, g_RsnStartNumber, g_RsnCalcMode, g_MainPointCount,
+                    g_RndCount, g_MainPointNaming};
+        s.settings = {g_AlgExtension[0], g_AlgExtension[1], g_StationPitch[0], g_StationPitch[1], g_OdnWidth[0],
+                      g_OdnWidth[1], g_RsnStartChainage};
+        return s;
+    }
+    bool operator==(const SetState&) const = default;
+
+private:
+    static std::string PagingDigest()
+    {
+        constexpr size_t POINTS = 8;
+        std::string digest;
+        FILE* fp = kfopen(g_QdnTempPath, "rb");
+        if (!fp) return digest;
+        const auto take = [&](off_t at, size_t bytes) {
+            std::string part(bytes, '\0');
+            if (fseeko(fp, at, SEEK_SET) == 0 && std::fread(part.data(), 1, bytes, fp) == bytes) digest += part;
+        };
+        for (off_t record = 0; record < g_QdnCount; ++record) {
+            const off_t at = record * static_cast<off_t>(sizeof(stQdnSection));
+            take(at, offsetof(stQdnSection, left));
+            for (size_t side : {offsetof(stQdnSection, left), offsetof(stQdnSection, right)}) {
+                take(at + side, sizeof(int32_t));
+                for (size_t field : {offsetof(stQdnSide, distance), offsetof(stQdnSide, height),
+                                     offsetof(stQdnSide, x), offsetof(stQdnSide, y)})
+                    take(at + side + field, POINTS * sizeof(double));
+            }
+        }
+        std::fclose(fp);
+        return digest;
+    }
+    template <typename T>
+    static std::string Bytes(const T* records, int32_t count)
+    {
+        return records ? std::string(reinterpret_cast<const char*>(records), sizeof(T) * static_cast<size_t>(count))
+                       : std::string();
+    }
+};
 
 class RouteDataTest : public ::testing::Test {
 protected:
@@ -152,6 +223,21 @@ protected:
         WriteQdnPage(fp, q);
         std::fclose(fp);
         g_QdnCount = 2;
+    }
+
+    // The alignment and the sections, and every file of their set "set.ALG"
+    // written; the path of its ".ALG".
+    std::string WriteSet()
+    {
+        MakeAlignment();
+        MakeSections();
+        const std::string base = dir.File("set.ALG");
+        EXPECT_EQ(SaveAlgFile(base.c_str()), -1);
+        EXPECT_EQ(WriteRsnFile(base.c_str()), -1);
+        EXPECT_EQ(WriteYsoFile(base.c_str()), -1);
+        EXPECT_EQ(WriteOdnJdnFiles(base.c_str()), -1);
+        EXPECT_EQ(WriteQdnFile(base.c_str()), -1);
+        return base;
     }
 
     std::vector<std::string> BoxTexts() const

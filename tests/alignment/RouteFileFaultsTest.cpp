@@ -231,7 +231,7 @@ TEST(SectionText, PointsBeyondASidesLimitAreCountedAndMinusZeroIsLeft)
     EXPECT_EQ(sections[0].dropped, 2);
 }
 
-TEST(SectionText, QuickSectionCountsAreBoundedAndShortRecordsKeepWhatTheyRead)
+TEST(SectionText, QuickSectionCountsAreBoundedAndAgreeWithTheLines)
 {
     struct Case {
         const char* name;
@@ -245,7 +245,8 @@ TEST(SectionText, QuickSectionCountsAreBoundedAndShortRecordsKeepWhatTheyRead)
         {"segments", "1,-2,2,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\n1,2,3,4,5,6,7,8,\nE\n", FILE_SOUND, -2, 2},
         {"right count beyond the limit", "1,0,100002,0,0,0,0,0,A,\nE\n", FILE_BAD_COUNT, 0, 0},
         {"a negative left count that is not minus the right", "1,-3,2,0,0,0,0,0,A,\n1\n1\nE\n", FILE_BAD_COUNT, 0, 0},
-        {"a segment record whose E line comes early", "1,-3,3,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\nE\n", FILE_SOUND, -1, 1},
+        {"a segment record whose E line comes early", "1,-3,3,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\nE\n", FILE_BAD_COUNT, 0, 0},
+        {"more left points than lines", "1,2,1,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\nE\n", FILE_BAD_COUNT, 0, 0},
         {"a polyline record ending with the file", "1,2,2,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\n", FILE_TRUNCATED, 0, 0},
         {"a record without its E line at the end", "1,1,1,0,0,0,0,0,A,\n1,2,3,4,5,6,7,8,\n", FILE_TRUNCATED, 0, 0},
         {"more records than a file may hold", tooMany, FILE_BAD_COUNT, 0, 0},

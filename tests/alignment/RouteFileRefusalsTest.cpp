@@ -19,69 +19,6 @@
 
 namespace {
 
-// Every global the readers of the set fill, as bytes, and the paging file: the
-// head, the counts and the first points of each of its records.
-struct SetState {
-    std::string ips, plus, stations, otherIps, otherStations, sections, profile, paging, names;
-    std::vector<int32_t> counts;
-    std::vector<double> settings;
-
-    static SetState Now()
-    {
-        SetState s;
-        s.ips = Bytes(g_IpPoints, IP_TABLE_SIZE + 1);
-        s.plus = Bytes(g_PlusStations, g_PlusStationCount + 1);
-        s.stations = Bytes(g_RsnStations, g_RsnStationCount + 1);
-        s.otherIps = Bytes(g_OtherIpPoints, g_OtherIpCount + 1);
-        s.otherStations = Bytes(g_OtherRsnStations, g_OtherRsnStationCount + 1);
-        {
-            COdnBlockLock lock(g_OdnBlockMem);
-            s.sections.assign(static_cast<const char*>(lock.Block()),
-                              ODN_RECORD_BYTES * static_cast<size_t>(g_OdnCount + g_OdnExtraRecords + 1));
-        }
-        s.profile = Bytes(g_ProfilePoints, g_ProfilePointCount + 1);
-        s.paging = PagingDigest();
-        s.names = std::string(g_DefaultSaveName) + "|" + g_DataName;
-        s.counts = {g_IpCount, g_PlusStationCount, g_RsnStationCount, g_OtherIpCount, g_OtherRsnStationCount,
-                    g_OdnCount, g_ProfilePointCount, g_QdnCount, g_RsnStartNumber, g_RsnCalcMode};
-        s.settings = {g_AlgExtension[0], g_AlgExtension[1], g_StationPitch[0], g_StationPitch[1], g_OdnWidth[0],
-                      g_OdnWidth[1], g_RsnStartChainage};
-        return s;
-    }
-    bool operator==(const SetState&) const = default;
-
-private:
-    static std::string PagingDigest()
-    {
-        constexpr size_t POINTS = 8;
-        std::string digest;
-        FILE* fp = kfopen(g_QdnTempPath, "rb");
-        if (!fp) return digest;
-        const auto take = [&](off_t at, size_t bytes) {
-            std::string part(bytes, '\0');
-            if (fseeko(fp, at, SEEK_SET) == 0 && std::fread(part.data(), 1, bytes, fp) == bytes) digest += part;
-        };
-        for (off_t record = 0; record < g_QdnCount; ++record) {
-            const off_t at = record * static_cast<off_t>(sizeof(stQdnSection));
-            take(at, offsetof(stQdnSection, left));
-            for (size_t side : {offsetof(stQdnSection, left), offsetof(stQdnSection, right)}) {
-                take(at + side, sizeof(int32_t));
-                for (size_t field : {offsetof(stQdnSide, distance), offsetof(stQdnSide, height),
-                                     offsetof(stQdnSide, x), offsetof(stQdnSide, y)})
-                    take(at + side + field, POINTS * sizeof(double));
-            }
-        }
-        std::fclose(fp);
-        return digest;
-    }
-    template <typename T>
-    static std::string Bytes(const T* records, int32_t count)
-    {
-        return records ? std::string(reinterpret_cast<const char*>(records), sizeof(T) * static_cast<size_t>(count))
-                       : std::string();
-    }
-};
-
 // How a case puts its file in place of the sound one.
 enum class Make {
     Text,       // the text made from the sound file's
@@ -141,14 +78,7 @@ protected:
     void SetUp() override
     {
         RouteDataTest::SetUp();
-        MakeAlignment();
-        MakeSections();
-        base = dir.File("set.ALG");
-        ASSERT_EQ(SaveAlgFile(base.c_str()), -1);
-        ASSERT_EQ(WriteRsnFile(base.c_str()), -1);
-        ASSERT_EQ(WriteYsoFile(base.c_str()), -1);
-        ASSERT_EQ(WriteOdnJdnFiles(base.c_str()), -1);
-        ASSERT_EQ(WriteQdnFile(base.c_str()), -1);
+        base = WriteSet();
         // The set as its readers take the sound files.
         for (auto read : {AlgRead, RsnRead, YsoRead, OdnRead, JdnRead, QdnRead}) ASSERT_TRUE(read(base.c_str()));
         ASSERT_TRUE(ui.MessageBoxes().empty());
@@ -163,7 +93,7 @@ protected:
 TEST_F(RouteFileRefusals, EachFileIsReadWholeOrRefusedWithItsLineAndTheSetStays)
 {
     const Case cases[] = {
-        {"alignment cut in half", "ALG", Make::Text, Cut, AlgRead, false, LAST_LINE, u8"「++++++++」の行の前で"},
+        {"alignment cut in half", "ALG", Make::Text, Cut, AlgRead, false, LAST_LINE, u8"値がありません"},
         {"alignment with lines ended by CR only", "ALG", Make::Text, CrOnly, AlgRead, false, 0, nullptr},
         {"empty alignment", "ALG", Make::Text, [](const std::string&) { return std::string(); }, AlgRead, false, 0,
          u8"ファイルが空です"},
@@ -172,7 +102,7 @@ TEST_F(RouteFileRefusals, EachFileIsReadWholeOrRefusedWithItsLineAndTheSetStays)
         {"alignment that is a FIFO", "ALG", Make::Fifo, Same, AlgRead, false, 0, u8"を開けないため"},
         {"alignment followed by a 2 GiB hole", "ALG", Make::LongHole, Same, AlgRead, false, 0, u8"長すぎます"},
         {"another route's alignment cut in half", "ALG", Make::Text, Cut, OtherAlgRead, false, LAST_LINE,
-         u8"「++++++++」の行の前で"},
+         u8"値がありません"},
         {"stations cut in half", "RSN", Make::Text, Cut, RsnRead, true, LAST_LINE, u8"測点の途中で"},
         {"stations without their end line", "RSN", Make::Text, WithoutLastLine, RsnRead, true, LAST_LINE,
          u8"終わりの「**」の行の前で"},
@@ -190,7 +120,7 @@ TEST_F(RouteFileRefusals, EachFileIsReadWholeOrRefusedWithItsLineAndTheSetStays)
          u8"終点（EP）の要素の前で"},
         {"curve elements with lines ended by CR only", "YSO", Make::Text, CrOnly, YsoRead, true, 0, nullptr},
         {"curve elements followed by a 2 GiB hole", "YSO", Make::LongHole, Same, YsoRead, true, 0, u8"長すぎます"},
-        {"sections cut in half", "ODN", Make::Text, Cut, OdnRead, true, LAST_LINE, u8"断面の終わりの「E」"},
+        {"sections cut in half", "ODN", Make::Text, Cut, OdnRead, true, LAST_LINE, u8"値がありません"},
         {"sections with lines ended by CR only", "ODN", Make::Text, CrOnly, OdnRead, true, 0, nullptr},
         {"sections that are a FIFO", "ODN", Make::Fifo, Same, OdnRead, true, 0, u8"を開けないため"},
         {"sections that are a folder", "ODN", Make::Folder, Same, OdnRead, true, 0, u8"を開けないため"},
@@ -198,8 +128,7 @@ TEST_F(RouteFileRefusals, EachFileIsReadWholeOrRefusedWithItsLineAndTheSetStays)
         {"longitudinal points with lines ended by CR only", "JDN", Make::Text, CrOnly, JdnRead, true, 0, nullptr},
         {"longitudinal points followed by a 2 GiB hole", "JDN", Make::LongHole, Same, JdnRead, true, 0,
          u8"長すぎます"},
-        {"quick sections cut in half", "QDN", Make::Text, Cut, QdnRead, true, LAST_LINE,
-         u8"簡易断面の終わりの「E」"},
+        {"quick sections cut in half", "QDN", Make::Text, Cut, QdnRead, true, LAST_LINE, u8"値がありません"},
         {"quick sections with lines ended by CR only", "QDN", Make::Text, CrOnly, QdnRead, true, 0, nullptr},
         {"quick sections that are a FIFO", "QDN", Make::Fifo, Same, QdnRead, true, 0, u8"を開けないため"},
         {"quick sections followed by a 2 GiB hole", "QDN", Make::LongHole, Same, QdnRead, true, 0, u8"長すぎます"},

@@ -15,11 +15,13 @@
 #include "alignment/WidthStakes.h"
 #include "app/DataStore.h"
 #include "tests/alignment/AlignmentFixture.h"
+#include "tests/support/BadFields.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <random>
 
@@ -71,12 +73,16 @@ TEST_F(StationEditsTest, CalculationFieldsKeepOnlyValuesInRange)
         const char* shown;
     } cases[] = {
         {CALC_FIELD_PITCH, "-5", "    20.000"},        // negative: the old interval stays
-        {CALC_FIELD_PITCH, "abc", "     0.000"},       // no number reads as 0, which is allowed
-        {CALC_FIELD_PITCH, "inf", "     0.000"},       // never a value that is not finite
+        {CALC_FIELD_PITCH, "abc", "    20.000"},       // no number: the old interval stays
+        {CALC_FIELD_PITCH, "12abc", "    20.000"},     // never the number the text begins with
+        {CALC_FIELD_PITCH, "inf", "    20.000"},       // never a value that is not finite
+        {CALC_FIELD_PITCH, "", "     0.000"},          // an empty field is 0, which is allowed
         {CALC_FIELD_TOLERANCE, "0.00005", "0.0100"},
         {CALC_FIELD_TOLERANCE, "0.0001", "0.0001"},
         {CALC_FIELD_START_CHAINAGE, "-12.5", "   -12.50000"},
-        {CALC_FIELD_START_NUMBER, "7x", "    7"},
+        {CALC_FIELD_START_NUMBER, "7", "    7"},
+        {CALC_FIELD_START_NUMBER, "8x", "    7"},
+        {CALC_FIELD_START_NUMBER, "9.5", "    7"},
         {CALC_FIELD_LEFT_WIDTH, "1e999", "    30.000"},
     };
     for (const Case& c : cases) {
@@ -129,8 +135,10 @@ TEST_F(StationEditsTest, TypedCells)
     EXPECT_EQ(Name(g_RsnStations[1]), "ABCDEFGHIJKLMN");
     EXPECT_EQ(StationCellText(1, 1), "ABCDEFGHIJKLMN");
 
-    EXPECT_EQ(EditStationCell(1, 8, "nan", ""), StationEdit::NotFinite);
-    EXPECT_EQ(g_RsnStations[2].rightY, 30.0);
+    for (const char* typed : {"nan", "12abc", "12,5", "3O0.00000", "1e400"}) {
+        EXPECT_EQ(EditStationCell(1, 8, typed, ""), StationEdit::NotFinite) << typed;
+        EXPECT_EQ(g_RsnStations[2].rightY, 30.0) << typed;
+    }
     EXPECT_EQ(EditStationCell(1, 8, "31.25", ""), StationEdit::Stored);
     EXPECT_EQ(StationCellText(2, 8), " 31.25000");
 }
@@ -501,6 +509,11 @@ TEST_F(StationEditsTest, IpListEdits)
     EXPECT_EQ(EditIpCell(g_IpCount, 2, "7", "NEW"), StationEdit::Appended);
     EXPECT_EQ(g_IpPoints[g_IpCount].number, 7);
     EXPECT_EQ(EditIpCell(0, 3, "inf", ""), StationEdit::NotFinite);
+    EXPECT_EQ(EditIpCell(0, 3, "12abc", ""), StationEdit::NotFinite);
+    EXPECT_EQ(EditIpCell(0, 2, "7x", ""), StationEdit::NotFinite);   // the IP number stays
+    EXPECT_EQ(g_IpPoints[1].number, 0);
+    EXPECT_EQ(EditIpCell(g_IpCount, 2, "8x", "NEW"), StationEdit::NotFinite);   // no IP appended
+    EXPECT_EQ(g_IpCount, 8);
     RenumberIps(10);
     EXPECT_EQ(g_IpPoints[3].number, 12);
 
@@ -514,6 +527,62 @@ TEST_F(StationEditsTest, IpListEdits)
     EXPECT_EQ(EditIpCell(IP_TABLE_SIZE, 2, "1", ""), StationEdit::NoMemory);
     g_IpCount = 1;
     EXPECT_EQ(InsertIpCopy(Cells(0, 0, 1, 1)), StationEdit::OnePoint);
+}
+
+// Pasted rows come from other programs: every bad field in every number column
+// of the four lists refuses the whole paste, its line named, the list as it
+// was; a blank cell, or a line that ends before the column, is 0.
+TEST_F(StationEditsTest, PastedNumbersAreWholeOrThePasteIsRefused)
+{
+    struct List {
+        const char* name;
+        std::string line;                 // a good row
+        std::vector<size_t> columns;      // its number columns
+        std::function<StationEdit(const std::string&, int*)> paste;
+        std::function<std::string()> table;
+    };
+    const auto bytes = [](const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); };
+    int added = 0, dropped = 0;
+    const List lists[] = {
+        {"IPs", "IP\t1\t100\t50\t200\t80\t90", {1, 2, 3, 4, 5, 6},
+         [&](const std::string& t, int* bad) { return PasteIps(t, &added, &dropped, bad); },
+         [&] { return bytes(g_IpPoints, sizeof(stIpPoint) * static_cast<size_t>(g_IpCount + 1)); }},
+        {"main points", "BC\t200\t0\t0\t50\t100", {1, 2, 3, 4, 5},
+         [&](const std::string& t, int* bad) { return PasteMainPoints(t, &added, &dropped, bad); },
+         [&] { return bytes(g_MainPoints, sizeof(stMainPoint) * static_cast<size_t>(g_MainPointCount + 1)); }},
+        {"stations", "P1\t10\t100\t200\t1\t2\t3\t4", {1, 2, 3, 4, 5, 6, 7},
+         [&](const std::string& t, int* bad) { return PasteStations(t, &added, bad); },
+         [&] { return bytes(g_RsnStations, sizeof(stRsnStation) * static_cast<size_t>(g_RsnStationCount + 1)); }},
+        {"plus stations", "12.5", {0},
+         [&](const std::string& t, int* bad) { return PastePlusStations(t, &added, &dropped, bad); },
+         [&] { return bytes(g_PlusStations, sizeof(double) * static_cast<size_t>(g_PlusStationCount + 1)); }},
+    };
+    SetStations({0, 20});
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.name);
+        for (size_t column : list.columns) {
+            SCOPED_TRACE(column);
+            std::vector<std::string> rows;
+            for (const stBadField& kind : BadNumberFields()) rows.push_back(ReplaceField(list.line, '\t', column, kind.text));
+            size_t cut = 0;
+            for (size_t i = 0; i < column; ++i) cut = list.line.find('\t', cut) + 1;
+            rows.push_back(list.line.substr(0, cut == 0 ? 0 : cut - 1));   // the line ends before the column
+            for (size_t k = 0; k < rows.size(); ++k) {
+                const bool blank = k == rows.size() - 1 || BadNumberFields()[k].text[0] == '\0';
+                SCOPED_TRACE(blank ? "blank or left off" : BadNumberFields()[k].name);
+                const std::string before = list.table();
+                int bad = 0;
+                const StationEdit result = list.paste(list.line + "\n" + rows[k] + "\n", &bad);
+                if (blank) {
+                    EXPECT_EQ(result, StationEdit::Done);
+                    continue;
+                }
+                EXPECT_EQ(result, StationEdit::NotFinite);
+                EXPECT_EQ(bad, 2);
+                EXPECT_TRUE(list.table() == before) << "the list changed";
+            }
+        }
+    }
 }
 
 TEST_F(StationEditsTest, IpsFromMainPoints)

@@ -22,6 +22,7 @@
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
 #include "ui/Progress.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestSupport.h"
@@ -433,6 +434,219 @@ TEST_F(DocumentFiles, AnOutlineThatCannotBeReadIsNamedAndKeptByTheNextSave)
         ASSERT_EQ(SaveDocument(path), -1);
         EXPECT_EQ(std::filesystem::symlink_status(outline).type(), kind);
         if (kind == std::filesystem::file_type::regular) EXPECT_EQ(ReadFileBytes(outline), bytes);
+    }
+}
+
+// ---- Damaged files, one table a reader ------------------------------------------------------
+
+// The zone of a point file's first header line: "BL" and a zone number 0..19 as
+// a whole number, or the file is refused with its line and reason and the points
+// the user had stay. A header line that does not begin with "BL" holds no zone.
+TEST_F(DocumentFiles, ThePlaneZoneIsReadWholeOrThePointFileRefused)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    const std::string sound = ReadFileBytes(path);
+    const std::string body = sound.substr(sound.find("\r\n") + 2);
+    struct Row {
+        std::string name, zoneLine, reason;
+        int32_t zone;   // when read; -1: refused
+    };
+    std::vector<Row> rows = {
+        {"zone 19", "BL19", "", 19},
+        {"zone 0 written out", "BL 0", "", 0},
+        {"no zone line", "**** TABLE ****", "", 0},
+        {"zone 20", "BL20", FaultReason(NUMBER_OUT_OF_RANGE), -1},
+        {"a negative zone", "BL-1", FaultReason(NUMBER_OUT_OF_RANGE), -1},
+        {"a fraction", "BL 9.0", FaultReason(NUMBER_NOT_NUMBER), -1},
+    };
+    for (const stBadField& f : BadNumberFields()) {
+        // The zone line without a zone, like any other that is no number, is no zone.
+        const eNumberFault fault = std::string(f.text).empty() ? NUMBER_NOT_NUMBER : BadFieldFault(f, true);
+        rows.push_back({f.name, std::string("BL") + f.text, FaultReason(fault), -1});
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        MakeSite();
+        g_PlaneZone = 7;
+        const std::string file = dir.File("zone.RND");
+        ASSERT_TRUE(WriteFileBytes(file, r.zoneLine + "\r\n" + body));
+        ui.ClearMessageBoxes();
+        SetPath(g_DataFilePath, file);
+        const int loaded = LoadRndDocument();
+        if (r.zone >= 0) {
+            EXPECT_EQ(loaded, -1);
+            EXPECT_EQ(g_PlaneZone, r.zone);
+            EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+            continue;
+        }
+        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(g_PlaneZone, 7);
+        EXPECT_EQ(g_RndCount, kSiteCount);
+        EXPECT_DOUBLE_EQ(g_RndPoints[1].X, kSite[0].x);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(file), 0u) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        EXPECT_NE(said.find(U8(u8"1 行目")), std::string::npos) << said;
+    }
+}
+
+// The outline list: each bad field as its count and as an entry, an entry line
+// past the end and the list cut each way. A list read is the file's; one that
+// is refused is named with its line and reason, and the points keep no outline
+// marks from it.
+TEST_F(DocumentFiles, EveryOutlineEntryIsReadWholeOrTheListRefused)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    const std::string bnd = ReadFileBytes(dir.File("site.BND"));
+    const std::string head = bnd.substr(0, bnd.find("     3"));   // five asterisk lines and BOUND1
+    struct Row {
+        std::string name, text, reason;
+    };
+    std::vector<Row> rows;
+    for (const stBadField& f : BadNumberFields()) {
+        // An empty line ends the list: then the entries are fewer than the count.
+        const bool ends = std::string(f.text).empty();
+        rows.push_back({std::string("count: ") + f.name, head + f.text + "\r\n     1\r\n     2\r\n     3\r\n",
+                        ends ? U8(u8"途中で終わっています") : FaultReason(BadFieldFault(f, true))});
+        rows.push_back({std::string("entry: ") + f.name, head + "     3\r\n     1\r\n" + f.text + "\r\n     3\r\n",
+                        ends ? U8(u8"途中で終わっています") : FaultReason(BadFieldFault(f, true))});
+    }
+    rows.push_back({"an entry past the end", head + "     3\r\n     1\r\n     2\r\n", U8(u8"途中で終わっています")});
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY})
+        rows.push_back({CutKindName(cut), CutFile(bnd, cut), U8(u8"途中で終わっています")});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(WriteFileBytes(dir.File("site.BND"), r.text));
+        ForgetSite();
+        ui.ClearMessageBoxes();
+        ASSERT_EQ(LoadDocument(path), -1);
+        EXPECT_EQ(g_RndCount, kSiteCount);
+        EXPECT_EQ(g_BndList[0], 0);
+        for (int32_t i = 1; i <= kSiteCount; ++i) EXPECT_EQ(g_RndPoints[i].state, 0) << i;
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_NE(said.find(dir.File("site.bnd")), std::string::npos) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+    }
+}
+
+// The TIN beside a point file: its header's hole flag and count against the
+// file's size, and the file cut each way. A TIN that is refused is named and
+// leaves the points without a TIN; a count of 0 with nothing after it is no TIN.
+TEST_F(DocumentFiles, EveryTinHeaderIsReadWholeOrTheTinRefused)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    const std::string tri = ReadFileBytes(dir.File("site.TRI"));
+    auto withHeader = [&](int32_t flag, int32_t count, size_t records) {
+        std::string t = tri.substr(0, TRI_HEADER_BYTES + TRI_RECORD_BYTES * records);
+        std::memcpy(&t[4 * TRI_HEADER_FLAG], &flag, 4);
+        std::memcpy(&t[4 * TRI_HEADER_COUNT], &count, 4);
+        return t;
+    };
+    struct Row {
+        std::string name, text, reason;   // reason empty: read, without a message
+        int32_t lines;
+    };
+    const int32_t m = kSiteLineCount;
+    const Row rows[] = {
+        {"sound, flag 0", withHeader(0, m, m), "", m},
+        {"no line", withHeader(1, 0, 0), "", 0},
+        {"count 0 before its lines", withHeader(1, 0, m), U8(u8"ファイルの長さが件数と合いません"), 0},
+        {"count beyond its lines", withHeader(1, m + 1, m), U8(u8"ファイルが途中で終わっています"), 0},
+        {"count short of its lines", withHeader(1, m - 1, m), U8(u8"ファイルの長さが件数と合いません"), 0},
+        {"negative count", withHeader(1, -1, m), U8(u8"件数が範囲外です"), 0},
+        {"hole flag 2", withHeader(2, m, m), U8(u8"中抜フラグが 0 でも 1 でもありません"), 0},
+        {"hole flag -1", withHeader(-1, m, m), U8(u8"中抜フラグが 0 でも 1 でもありません"), 0},
+        {"cut mid-record", tri.substr(0, tri.size() - 7), U8(u8"ファイルが途中で終わっています"), 0},
+        {"cut between records", tri.substr(0, tri.size() - TRI_RECORD_BYTES), U8(u8"ファイルが途中で終わっています"), 0},
+        {"cut inside the header", tri.substr(0, 9), U8(u8"ファイルが途中で終わっています"), 0},
+        {"empty", "", U8(u8"ファイルが途中で終わっています"), 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(WriteFileBytes(dir.File("site.TRI"), r.text));
+        ForgetSite();
+        ui.ClearMessageBoxes();
+        ASSERT_EQ(LoadDocument(path), -1);
+        EXPECT_EQ(g_RndCount, kSiteCount);
+        EXPECT_EQ(g_TriLineCount, r.lines);
+        EXPECT_EQ(g_TriValid != 0, r.lines > 0);
+        if (r.reason.empty()) {
+            EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+            continue;
+        }
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_NE(said.find(dir.File("site.tri")), std::string::npos) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+    }
+}
+
+// The viewer snapshot: each count negative or beyond the file, the TIN's hole
+// flag, a point that is no finite number and the file cut each way. A snapshot
+// that is refused is named and leaves the points, the TIN and the outline as
+// they were.
+TEST_F(DocumentFiles, EverySnapshotCountIsReadWholeOrTheFileRefused)
+{
+    MakeSite();
+    const std::string path = dir.File("site.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(path.c_str(), "wb"), path.c_str()), 0);
+    const std::string sound = ReadFileBytes(path);
+    const size_t triHeader = static_cast<size_t>(VewFileBytes(kSiteCount, 0, 0)) - 4 - TRI_HEADER_BYTES;
+    const size_t outlineCount = static_cast<size_t>(VewFileBytes(kSiteCount, kSiteLineCount, 0)) - 4;
+    auto with = [&](size_t at, int32_t value) {
+        std::string t = sound;
+        std::memcpy(&t[at], &value, 4);
+        return t;
+    };
+    // The bytes of the points, the TIN and the outline of the site.
+    const auto Held = [] {
+        return std::string(reinterpret_cast<const char*>(g_RndPoints), sizeof(stRndPoint) * (kSiteCount + 2)) +
+               std::string(reinterpret_cast<const char*>(g_TriLines), sizeof(stTriLine) * (kSiteLineCount + 2)) +
+               std::string(reinterpret_cast<const char*>(g_BndList), sizeof(int32_t) * 5);
+    };
+    std::string nanPoint = sound;
+    const double nan = std::nan("");
+    std::memcpy(&nanPoint[4 + VEW_POINT_BYTES + RND_NAME_BYTES], &nan, 8);
+    struct Row {
+        std::string name, text, reason;
+    };
+    const Row rows[] = {
+        {"negative point count", with(0, -1), U8(u8"件数が範囲外です")},
+        // A point count one off reads the rest of the file out of step: refused, for what it then finds.
+        {"point count beyond the file", with(0, kSiteCount + 1), ""},
+        {"point count short of the file", with(0, kSiteCount - 1), ""},
+        {"point count far beyond the file", with(0, 1000), U8(u8"ファイルが途中で終わっています")},
+        {"negative line count", with(triHeader + 4 * TRI_HEADER_COUNT, -1), U8(u8"件数が範囲外です")},
+        {"hole flag 2", with(triHeader + 4 * TRI_HEADER_FLAG, 2), U8(u8"中抜フラグが 0 でも 1 でもありません")},
+        {"negative outline count", with(outlineCount, -1), U8(u8"件数が範囲外です")},
+        {"outline count beyond the file", with(outlineCount, 4), U8(u8"ファイルが途中で終わっています")},
+        {"a point at nan", nanPoint, U8(u8"数値ではありません")},
+        {"cut mid-record", sound.substr(0, sound.size() / 2 + 3), U8(u8"途中で終わっています")},
+        {"cut between records", sound.substr(0, outlineCount + 4), U8(u8"途中で終わっています")},
+        {"empty", "", U8(u8"途中で終わっています")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        MakeSite();
+        const std::string held = Held();
+        ASSERT_TRUE(WriteFileBytes(path, r.text));
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ReadVewFile(path.c_str()), -1);
+        EXPECT_EQ(g_RndCount, kSiteCount);
+        EXPECT_EQ(g_TriLineCount, kSiteLineCount);
+        EXPECT_TRUE(held == Held());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(path), 0u) << said;
+        if (!r.reason.empty()) EXPECT_NE(said.find(r.reason), std::string::npos) << said;
     }
 }
 

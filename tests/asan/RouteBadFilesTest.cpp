@@ -158,12 +158,7 @@ TEST_F(RouteBadFiles, EachIsRefusedOrCutAndNothingLeavesItsArray)
              EXPECT_EQ(g_IpPoints[4].curveType, 0);
          }},
         {"odn_cut_header.ODN", ReadOdnFile, Outcome::Refused, 1, {}},
-        {"jdn_huge_cross_count.JDN", ReadJdnFile, Outcome::Cut, 1,
-         [] {
-             EXPECT_EQ(g_ProfilePointCount, 2);
-             EXPECT_GE(g_ProfilePointCapacity, 2);
-             EXPECT_EQ(g_ProfilePoints[2].X, 40.0);   // along the station centres
-         }},
+        {"jdn_huge_cross_count.JDN", ReadJdnFile, Outcome::Refused, 1, {}},
         {"qdn_huge_right_count.QDN", [](const char* p) { return ReadQdnFile(p) == 0 ? -1 : 0; }, Outcome::Refused, 1,
          {}},
         {"qdn_left_not_minus_right.QDN", [](const char* p) { return ReadQdnFile(p) == 0 ? -1 : 0; },

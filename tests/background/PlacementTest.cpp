@@ -8,7 +8,9 @@
 #include "platform/fs/Fs.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/Utf8.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -241,6 +245,84 @@ TEST_F(Placement, MpiAndWorldFileRoundTrip)
     WriteImagePlacementFiles(nullptr, nullptr, nullptr);
     EXPECT_EQ(ReadFileBytes(dir.File("plan.MPI")), "");
     EXPECT_NE(ReadFileBytes(dir.File("plan.TFW")), "");
+}
+
+// Each bad field in each number place of the ".MPI" corner lines and of the
+// world file's six lines, a line ending before its field and the files cut
+// each way: refused with the file, the line and the reason, the corners as
+// they were and the image unplaced.
+TEST_F(Placement, EveryNumberOfThePlacementFilesIsReadWholeOrTheFileRefused)
+{
+    SetMainImage(dir.File("plan.tif"));
+    const double nw[2] = {-12345.6784, 98765.4321}, ne[2] = {-12145.1234, 98775.0}, sw[2] = {-12355.5, 98665.25};
+    std::memcpy(g_MainImage.cornerNW, nw, 16);
+    std::memcpy(g_MainImage.cornerNE, ne, 16);
+    std::memcpy(g_MainImage.cornerSW, sw, 16);
+    std::memcpy(g_MainImage.cornerSE, sw, 16);
+    g_MainImage.placeState = BACK_IMAGE_PLACED;
+    WriteImagePlacementFiles(nullptr, nullptr, nullptr);
+    const std::string mpiPath = dir.File("plan.MPI"), worldPath = dir.File("plan.TFW");
+    const std::string mpi = ReadFileBytes(mpiPath), world = ReadFileBytes(worldPath);
+    auto linesOf = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find("\r\n", at);
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        return lines;
+    };
+    auto join = [](const std::vector<std::string>& lines, size_t index, const std::string& line) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i) text += (i == index ? line : lines[i]) + "\r\n";
+        return text;
+    };
+    const std::vector<std::string> mpiLines = linesOf(mpi), worldLines = linesOf(world);
+    ASSERT_EQ(mpiLines.size(), 7u);
+    ASSERT_EQ(worldLines.size(), 6u);
+    struct Row {
+        std::string name, path, text, reason;
+        int64_t line;   // 0: none named
+    };
+    std::vector<Row> rows;
+    for (const stBadField& f : BadNumberFields()) {
+        const std::string reason = FaultReason(BadFieldFault(f, false));
+        for (size_t l = 3; l < 7; ++l) {
+            const std::string padded = std::string(15 - std::min<size_t>(15, std::strlen(f.text)), ' ') + f.text;
+            rows.push_back({"corner line " + std::to_string(l + 1) + " northing: " + f.name, mpiPath,
+                            join(mpiLines, l, padded + mpiLines[l].substr(15)), reason, static_cast<int64_t>(l + 1)});
+            rows.push_back({"corner line " + std::to_string(l + 1) + " easting: " + f.name, mpiPath,
+                            join(mpiLines, l, mpiLines[l].substr(0, 15) + padded), reason, static_cast<int64_t>(l + 1)});
+        }
+        for (size_t l = 0; l < 6; ++l)
+            rows.push_back({"world line " + std::to_string(l + 1) + ": " + f.name, worldPath, join(worldLines, l, f.text),
+                            reason, static_cast<int64_t>(l + 1)});
+    }
+    rows.push_back({"a corner line ending before its easting", mpiPath, join(mpiLines, 4, mpiLines[4].substr(0, 15)),
+                    FaultReason(NUMBER_EMPTY), 5});
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        rows.push_back({std::string(".MPI ") + CutKindName(cut), mpiPath, CutFile(mpi, cut),
+                        cut == CUT_MID_LINE ? FaultReason(NUMBER_EMPTY) : U8(u8"四隅の座標の行が足りません"), 0});
+        rows.push_back({std::string("world file ") + CutKindName(cut), worldPath, CutFile(world, cut),
+                        U8(u8"6 行の値が足りません"), 0});
+    }
+    const stBackImage before = g_MainImage;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::remove(mpiPath.c_str());
+        ASSERT_TRUE(WriteFileBytes(worldPath, world));
+        ASSERT_TRUE(WriteFileBytes(r.path, r.text));
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ReadImagePlacementFiles(1), 0);
+        EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_UNPLACED);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(CornerOf(i), CornerOf(before, i)) << i;
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        // The world file is named as the reader looked it up, in any letter case.
+        EXPECT_EQ(strncasecmp(said.c_str(), r.path.c_str(), r.path.size()), 0) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        if (r.line) EXPECT_NE(said.find(std::to_string(r.line) + U8(u8" 行目")), std::string::npos) << said;
+    }
 }
 
 TEST_F(Placement, WorldFileNames)

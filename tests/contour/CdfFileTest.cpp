@@ -15,6 +15,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -311,14 +313,73 @@ TEST_F(CdfFileTest, OutOfRangeOrMalformedEntriesLeaveTheFieldsAsTheyWere)
     p.CentreElev = 5.0;
     p.Shading = 7;
     p.WaterMode = 3;
-    const std::string path =
-        FileOf("d001, 4\nd001,-1\nd021, 2\n,d006,1\nd06\nd003, 1e300\nd004,abc\n;d006, 9\nd099, 5\nq006, 9");
+    const std::string path = FileOf(
+        "d001, 4\nd001,-1\nd021, 2\n,d006,1\nd06\nd003, 1e300\nd004,abc\n;d006, 9\nd099, 5\nq006, 9\nd0x6, 9");
     ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL), 1);
     EXPECT_EQ(p.ColorScheme, 1u);
     EXPECT_EQ(p.InclinedReference, 1u);
     EXPECT_DOUBLE_EQ(p.CentreElev, 5.0);
-    EXPECT_EQ(p.Shading, INT32_MAX) << "a huge number saturates";
-    EXPECT_EQ(p.WaterMode, 0) << "text that is no number reads as 0";
+    EXPECT_EQ(p.Shading, 7) << "an integer setting takes no exponent";
+    EXPECT_EQ(p.WaterMode, 3) << "text that is no number leaves the setting";
+}
+
+// Each bad field as the value of each kind of key, and a key without its value:
+// the line is passed over and the setting keeps its value; no message.
+TEST_F(CdfFileTest, AValueThatIsNotWholeLeavesItsSetting)
+{
+    struct Key {
+        const char* key;
+        std::function<double()> setting;
+        uint32_t bit;   // the mask bit of a read
+    };
+    const Key keys[] = {
+        {"d006", [] { return g_ElevColorParams.CentreElev; }, 0},
+        {"d003", [] { return double(g_ElevColorParams.Shading); }, 0},
+        {"v001", [] { return g_ViewCenterX; }, 0x1},
+        {"v007", [] { return double(g_ShowTri); }, 0x40},
+        {"c101", [] { return double(g_ElevColorParams.StripeColors[0]); }, 0},
+        {"p001", [] { return double(PaletteValue(g_PaletteIndex[1])); }, CDF_MASK_PALETTE},
+    };
+    const double centreX = g_ViewCenterX;
+    const int32_t showTri = g_ShowTri;
+    g_ElevColorParams.CentreElev = 5.0;
+    g_ElevColorParams.Shading = 7;
+    g_ViewCenterX = 11.0;
+    g_ShowTri = 0;
+    g_ElevColorParams.StripeColors[0] = 0x010203;
+    std::vector<std::string> fields;
+    for (const stBadField& f : BadNumberFields()) fields.push_back(f.text);
+    for (const Key& k : keys) {
+        const double before = k.setting();
+        const bool colour = k.key[0] == 'c' || k.key[0] == 'p';
+        std::vector<std::string> tried = fields;
+        if (colour) tried.insert(tried.end(), {"12ZZ56", "1234567"});   // no colour of six hexadecimal digits
+        for (const std::string& field : tried) {
+            // "12abc" and "1e400" are colours in hexadecimal digits.
+            const bool hexDigits = !field.empty() && field.size() <= 6 &&
+                                   field.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+            if (colour && hexDigits) continue;
+            SCOPED_TRACE(std::string(k.key) + "," + field);
+            uint32_t mask = 0xDEAD;
+            ASSERT_EQ(ReadCdfFile(FileOf(std::string(k.key) + "," + field).c_str(), CDF_READ_ALL, &mask), 1);
+            EXPECT_EQ(k.setting(), before);
+            EXPECT_EQ(mask, 0u);
+        }
+        SCOPED_TRACE(std::string(k.key) + ": the value past the end of the line");
+        uint32_t mask = 0xDEAD;
+        ASSERT_EQ(ReadCdfFile(FileOf(k.key).c_str(), CDF_READ_ALL, &mask), 1);
+        EXPECT_EQ(k.setting(), before);
+        EXPECT_EQ(mask, 0u);
+    }
+    // An empty file changes nothing either.
+    const std::string empty = dir.File("empty.CDF");
+    ASSERT_TRUE(WriteFileBytes(empty, ""));
+    uint32_t mask = 0xDEAD;
+    ASSERT_EQ(ReadCdfFile(empty.c_str(), CDF_READ_ALL, &mask), 1);
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(g_ElevColorParams.CentreElev, 5.0);
+    g_ViewCenterX = centreX;
+    g_ShowTri = showTri;
 }
 
 TEST_F(CdfFileTest, OlderFilesTakeTheOutOfRangeColoursFromTheEndBands)
@@ -333,12 +394,14 @@ TEST_F(CdfFileTest, OlderFilesTakeTheOutOfRangeColoursFromTheEndBands)
     EXPECT_EQ(p.StripeColors[ELEV_STRIPE_ABOVE], 0x404040);
 }
 
-TEST_F(CdfFileTest, ALongLineIsReadInPiecesOfSeventyNineCharacters)
+TEST_F(CdfFileTest, ALongLineIsOneLine)
 {
-    // 79 characters of a comment, then "d006, 42.0" as the rest of the same line.
-    const std::string path = FileOf(";" + std::string(78, 'x') + "d006, 42.0");
+    // A comment of 79 characters and more on the same line: all of it is the comment.
+    g_ElevColorParams.CentreElev = 5.0;
+    const std::string path = FileOf(";" + std::string(78, 'x') + "d006, 42.0\nd007, 43.0");
     ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL), 1);
-    EXPECT_DOUBLE_EQ(g_ElevColorParams.CentreElev, 42.0);
+    EXPECT_DOUBLE_EQ(g_ElevColorParams.CentreElev, 5.0);
+    EXPECT_DOUBLE_EQ(g_ElevColorParams.HighElev, 43.0);
 }
 
 TEST_F(CdfFileTest, AMissingFileClearsOnlyTheMaskAndThePendingSideView)

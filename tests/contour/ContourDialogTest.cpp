@@ -8,6 +8,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "contour/ContDlg.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourRun.h"
@@ -332,6 +333,40 @@ TEST_F(ContourDialogTest, ExistingContoursAreReplacedExtendedOrKept)
     }
 }
 
+TEST_F(ContourDialogTest, CancelOnTheQuestionPutsBackWhatTheWindowChanged)
+{
+    Calculate();
+    const std::string ct1 = ReadFileBytes(g_ContourTempPath1), ct2 = ReadFileBytes(g_ContourTempPath2);
+    MarkUnmodified(DATA_PARTS_ALL);
+    MarkModified(DATA_PART_TIN);
+    const double simpleIndex = g_SimpleContourIndex;
+
+    // A finer interval (its index interval 1: every 1 m line would be drawn as an
+    // index line), another lowest level and method, then キャンセル on the question.
+    DialogDriver d = OpenDialog();
+    Enter(d, IDC_INTERVAL, "0.5");
+    Enter(d, IDC_LOWEST, "2");
+    d.Click(1252);
+    ASSERT_EQ(g_ContourIndexInterval, 1.0);
+    ui.ClearMessageBoxes();
+    ui.OnModal(1994, [](DialogDriver& q) { q.Click(IDCANCEL); });
+    d.Click(IDC_CALCULATE);
+
+    EXPECT_EQ(g_ContourLow, 1.0);
+    EXPECT_EQ(g_ContourHigh, 6.0);
+    EXPECT_EQ(g_ContourInterval, 1.0);
+    EXPECT_EQ(g_ContourIndexInterval, 5.0);
+    EXPECT_EQ(g_SimpleContourIndex, simpleIndex);
+    EXPECT_EQ(g_ContourMethod, CONTOUR_METHOD_LINES);
+    EXPECT_EQ(ReadFileBytes(g_ContourTempPath1), ct1);
+    EXPECT_EQ(ReadFileBytes(g_ContourTempPath2), ct2);
+    EXPECT_EQ(g_ContourValid, -1);
+    EXPECT_EQ(g_ShowContours, -1);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_TIN));
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(g_ContDlg, nullptr);
+}
+
 TEST_F(ContourDialogTest, QAnsweredNoGoesOnAndYesKeepsTheLevelsWritten)
 {
     StridingClock striding;
@@ -487,9 +522,7 @@ TEST_F(ContourDialogTest, SlopeLineSettingsGiveTheirFlagsAndCancelPutsTheAnglesB
          [](DialogDriver& d) {
              d.SetText(1450, "12");
              d.SetText(1452, "4");
-             d.PressEscape();   // swallowed
-             EXPECT_FALSE(d.IsEnded());
-             d.Click(IDCANCEL);
+             d.PressEscape();   // as キャンセル
          },
          0, 0, 20, 4},
     };

@@ -9,6 +9,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "tests/contour/ContourTestTin.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -180,7 +181,13 @@ TEST_F(SliceContoursTest, LevelListFilesThatCannotBeTakenChangeNothing)
         {"missing", "", HltRead::NotOpened, {5.0, 6.0}},
         {"more rows than the table", " 64001, 2, 2, 1, 1, 2, 3, 0, 0, 0\n 1.0, 0\n", HltRead::BadCount, {5.0, 6.0}},
         {"negative count", " -3, 2, 2, 1, 1, 2, 3, 0, 0, 0\n", HltRead::BadCount, {5.0, 6.0}},
-        {"fewer lines than rows", " 3, 2, 2, 1, 1, 2, 3, 0, 0, 0\n 7.0, 1\n 8.0, 0\n", HltRead::Read, {7.0, 8.0, 0.0}},
+        {"fewer lines than rows", " 3, 2, 2, 1, 1, 2, 3, 0, 0, 0\n 7.0, 1\n 8.0, 0\n", HltRead::Damaged, {5.0, 6.0}},
+        {"more lines than rows", " 1, 2, 2, 1, 1, 2, 3, 0, 0, 0\n 7.0, 1\n 8.0, 0\n", HltRead::Damaged, {5.0, 6.0}},
+        {"a row of three values", " 1, 2, 2, 1, 1, 2, 3, 0, 0, 0\n 12,5, 1\n", HltRead::Damaged, {5.0, 6.0}},
+        {"decimals beyond 15", " 1, 2, 16, 1, 1, 2, 3, 0, 0, 0\n 7.0, 1\n", HltRead::Damaged, {5.0, 6.0}},
+        {"an unknown mode", " 1, 3, 2, 1, 1, 2, 3, 0, 0, 0\n 7.0, 1\n", HltRead::Damaged, {5.0, 6.0}},
+        {"the level and its flag alone", " 2, 2, 2, 1, 1, 2, 3, 0, 0, 0\n 7.0, 1\n 8.0, 0\n\n", HltRead::Read,
+         {7.0, 8.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,6 +201,76 @@ TEST_F(SliceContoursTest, LevelListFilesThatCannotBeTakenChangeNothing)
         EXPECT_EQ(ui.MessageBoxes().size(), c.result == HltRead::Read ? 0u : 1u);
         if (!ui.MessageBoxes().empty()) EXPECT_NE(ui.MessageBoxes()[0].text.find(path), std::string::npos);
     }
+}
+
+// Each bad field in each place of the header and of a row, each line without its
+// last field and the file cut each way: refused with the file, the line and the
+// reason, the table and its settings as they were.
+TEST_F(SliceContoursTest, EveryValueOfALevelListIsReadWholeOrTheFileRefused)
+{
+    SetLevels({5.0, 6.0, 7.0});
+    const std::string path = dir.File("whole.HLT");
+    ASSERT_EQ(WriteHltFile(path.c_str()), 0);
+    const std::string sound = ReadFileBytes(path);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < sound.size();) {
+        const size_t end = sound.find("\r\n", at);
+        lines.push_back(sound.substr(at, end - at));
+        at = end + 2;
+    }
+    auto with = [&](size_t index, const std::string& line) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i) text += (i == index ? line : lines[i]) + "\r\n";
+        return text;
+    };
+    struct Row {
+        std::string name, text, reason;
+        int64_t line;   // 0: none named
+    };
+    std::vector<Row> rows;
+    const char* kinds[] = {"iiiiiiiddd", "diddddddd"};
+    for (size_t l = 0; l < 2; ++l) {
+        for (size_t k = 0; kinds[l][k]; ++k)
+            for (const stBadField& f : BadNumberFields()) {
+                const bool integer = kinds[l][k] == 'i';
+                const std::string reason =
+                    IsCommaSplit(f) ? U8(u8"値が多すぎます") : FaultReason(BadFieldFault(f, integer));
+                rows.push_back({"line " + std::to_string(l + 1) + " field " + std::to_string(k + 1) + ": " + f.name,
+                                with(l, ReplaceField(lines[l], ',', k, f.text)), reason, static_cast<int64_t>(l + 1)});
+            }
+        rows.push_back({"line " + std::to_string(l + 1) + ": a field past the end",
+                        with(l, lines[l].substr(0, lines[l].rfind(','))), U8(u8"値が足りません"),
+                        static_cast<int64_t>(l + 1)});
+    }
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY})
+        rows.push_back({CutKindName(cut), CutFile(sound, cut),
+                        cut == CUT_EMPTY             ? U8(u8"見出しの行がありません")
+                        : cut == CUT_BETWEEN_RECORDS ? U8(u8"途中で切れています")
+                                                     : U8(u8"値が足りません"),
+                        0});
+
+    SetLevels({1.0, 2.0});
+    const int32_t mode = g_SliceMode, decimals = g_SliceAreaDecimals;
+    g_SliceMode = SLICE_MODE_GROUND;
+    g_SliceAreaDecimals = 4;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(WriteFileBytes(path, r.text));
+        ui.ClearMessageBoxes();
+        EXPECT_NE(ReadHltFile(path.c_str()), HltRead::Read);
+        ASSERT_EQ(g_SliceLevelCount, 2);
+        EXPECT_EQ(g_SliceLevels[1].level, 1.0);
+        EXPECT_EQ(g_SliceLevels[2].level, 2.0);
+        EXPECT_EQ(g_SliceMode, SLICE_MODE_GROUND);
+        EXPECT_EQ(g_SliceAreaDecimals, 4);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(path), 0u) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        if (r.line) EXPECT_NE(said.find(std::to_string(r.line) + U8(u8" 行目")), std::string::npos) << said;
+    }
+    g_SliceMode = mode;
+    g_SliceAreaDecimals = decimals;
 }
 
 TEST_F(SliceContoursTest, ContourFileHoldsEachContourWithItsPoints)

@@ -127,9 +127,9 @@ TEST(DxfPointWalkTest, TextElevations)
         const char* text;
         bool ok;
         double z;
-    } cases[] = {{"12.5abc", true, 12.5}, {" -3.25", true, -3.25}, {"+7", true, 7}, {".5m", true, 0.5},
-                 {"1e3", true, 1000}, {"abc", false, 0}, {"", false, 0}, {"inf", false, 0}, {"nan", false, 0},
-                 {"-", false, 0}, {"TP12.5", false, 0}};
+    } cases[] = {{"12.5abc", false, 0}, {" -3.25 ", true, -3.25}, {"+7", true, 7}, {".5", true, 0.5},
+                 {".5m", false, 0}, {"12,5", false, 0}, {"1e3", true, 1000}, {"1e400", false, 0}, {"abc", false, 0},
+                 {"", false, 0}, {"inf", false, 0}, {"nan", false, 0}, {"-", false, 0}, {"TP12.5", false, 0}};
     for (const auto& c : cases) {
         double z = -99;
         EXPECT_EQ(ParseDxfTextElevation(c.text, z), c.ok) << c.text;
@@ -205,7 +205,7 @@ TEST_F(DxfPointAdderTest, NamesElevationsAndCrossings)
 {
     auto v = Store({{{0, 0, 1}, {0, 10, 2}}}, 7);
     v.push_back(Store({{{3, 3, 3}}}, 9)[1]);   // a layer not in the list
-    v.push_back(Text(4, 4, "55.5 m"));
+    v.push_back(Text(4, 4, " 55.5 "));
     v.back().layer = 8;
     PutStore(v);
     g_DxfLayers.push_back(stDxfLayer{"CONTOUR-LAYER-LONG", 7, 1});

@@ -2,6 +2,7 @@
 // with an independent DXF library (data/make_fixtures.py), and its failure paths.
 
 #include "background/RasterTracer.h"
+#include "app/DocFileShared.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
@@ -12,6 +13,7 @@
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
+#include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/PlanView.h"
@@ -251,7 +253,7 @@ TEST_F(DxfReaderTest, StoreKnowsWhetherItsDrawingHasElevations)
         {"with elevations", {raised}, 1},
         {"flat added to elevations", {raised, flat}, 1},
         {"elevations added to flat", {flat, raised}, 1},
-        {"refused file", {flat, cut}, 0},
+        {"file cut in its header", {flat, cut}, 0},
     };
     stDxfReadOptions opt;
     for (const auto& c : cases) {
@@ -284,8 +286,9 @@ TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
         int failAllocations;
     } cases[] = {
         {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x00", 24), DxfReadResult::Binary, 0},
-        {"cut.dxf", full.substr(0, full.size() * 2 / 3), DxfReadResult::Truncated, 0},
-        {"garbage.dxf", "not a drawing\nat all\n", DxfReadResult::Truncated, 0},
+        {"bad.dxf", full.substr(0, full.find("\n1e+20\n")) + "\n12abc\n" + full.substr(full.find("\n1e+20\n") + 7),
+         DxfReadResult::BadValue, 0},
+        {"garbage.dxf", "not a drawing\nat all\n", DxfReadResult::BadValue, 0},
         {"big.dxf", big, DxfReadResult::TooBig, 1},
     };
     for (const auto& c : cases) {
@@ -307,7 +310,7 @@ TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
     HeadlessUi ui;
     struct Told { const char* name; int fail; std::string says; };
     const Told told[] = {{"missing.dxf", 0, U8(u8"を読み込めません")}, {"big.dxf", 1, "is too big"},
-                         {"cut.dxf", 0, U8(u8"途中で終わっています")}};
+                         {"bad.dxf", 0, U8(u8"行目: 数値になっていません")}};
     for (const Told& t : told) {
         ui.ClearMessageBoxes();
         FailNextGlobalAllocations(t.fail);
@@ -320,6 +323,115 @@ TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
     // The store still takes the big file once memory is there.
     EXPECT_TRUE(ReadBackgroundDxf(m_dir.File("big.dxf").c_str(), opt, false));
     EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()) + 12000);
+}
+
+// Each bad number of BadFields in each value the reader takes from a small
+// drawing, and the value line gone (the next code line then holds a value):
+// the file is refused with the line and the reason, and the store keeps what
+// it held. A drawing cut each way keeps its whole entities and says where it ends.
+TEST_F(DxfReaderTest, BadGroupValuesRefuseTheFileCutFilesKeepWholeEntities)
+{
+    // code, value; every real value has a fraction, so that no value line
+    // read as a code line is a group code.
+    const std::vector<std::pair<const char*, const char*>> pairs = {
+        {"0", "SECTION"}, {"2", "ENTITIES"},
+        {"0", "LINE"}, {"8", "L1"}, {"10", "1.5"}, {"20", "2.5"}, {"30", "0.25"}, {"11", "3.5"}, {"21", "4.5"},
+        {"31", "0.75"},
+        {"0", "CIRCLE"}, {"8", "L1"}, {"10", "5.5"}, {"20", "6.5"}, {"30", "1.25"}, {"40", "2.5"},
+        {"0", "POINT"}, {"8", "L2"}, {"62", "3"}, {"10", "7.5"}, {"20", "8.5"}, {"30", "9.5"},
+        {"0", "ENDSEC"}, {"0", "EOF"},
+    };
+    auto drawing = [&](size_t replaced, const char* text) {
+        std::string d;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            d += std::string(pairs[i].first) + "\r\n";
+            if (i != replaced) d += std::string(pairs[i].second) + "\r\n";
+            else if (text) d += std::string(text) + "\r\n";
+        }
+        return d;
+    };
+    stDxfReadOptions opt;
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "utf8_r2010.dxf").c_str(), opt), DxfReadResult::Ok);
+    const std::vector<stDxfVertex> before = StoredRecords();
+    const size_t layers = g_DxfLayers.size();
+    auto expectStoreAsBefore = [&] {
+        const std::vector<stDxfVertex> after = StoredRecords();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(stDxfVertex)), 0);
+        EXPECT_EQ(g_DxfLayers.size(), layers);
+    };
+    std::vector<stBadField> kinds = BadNumberFields();
+    kinds.push_back({"value line gone", nullptr});
+    HeadlessUi ui;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const int code = std::atoi(pairs[i].first);
+        const bool integer = code == 62;
+        if (!(integer || (code >= 10 && code <= 40))) continue;
+        for (const stBadField& bad : kinds) {
+            SCOPED_TRACE(std::string("group ") + pairs[i].first + " of pair " + std::to_string(i) + ": " + bad.name);
+            const std::string path = m_dir.File("bad.dxf");
+            ASSERT_TRUE(WriteFileBytes(path, drawing(i, bad.text)));
+            stDxfReadReport report;
+            ASSERT_EQ(ReadDxfIntoStore(path.c_str(), opt, {}, &report), DxfReadResult::BadValue);
+            expectStoreAsBefore();
+            const int64_t valueLine = int64_t(2 * i + 2);
+            const std::string text = bad.text ? bad.text : "";
+            const char8_t* reason = text.empty() ? u8"値がありません" : u8"数値になっていません";
+            if (text == "nan" || text == "inf" || (text == "1e400" && !integer)) reason = u8"有限の数値ではありません";
+            if (!bad.text) {
+                // The code line after it holds the value; the line after that is no group code.
+                EXPECT_EQ(report.badLine, valueLine + 1);
+                reason = u8"グループコードが整数になっていません";
+            } else {
+                EXPECT_EQ(report.badLine, valueLine);
+            }
+            EXPECT_EQ(std::string(report.badReason ? report.badReason : ""), Utf8ToCp932(U8(reason)));
+            // The message names the file, the line and the reason.
+            ui.ClearMessageBoxes();
+            EXPECT_FALSE(ReadBackgroundDxf(path.c_str(), opt, false));
+            ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxTexts()[0], path + U8(u8"\nは壊れているため読み込みませんでした。\n") +
+                                                   std::to_string(report.badLine) + U8(u8" 行目: ") + U8(reason));
+            expectStoreAsBefore();
+        }
+    }
+
+    // Cut: the entities whose next code 0 the file still holds stay.
+    const std::string whole = drawing(pairs.size(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("whole.dxf"), whole));
+    DiscardDxfStore();
+    ASSERT_EQ(ReadDxfIntoStore(m_dir.File("whole.dxf").c_str(), opt), DxfReadResult::Ok);
+    const std::vector<stDxfVertex> all = StoredRecords();
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        SCOPED_TRACE(CutKindName(cut));
+        const std::string bytes = CutFile(whole, cut);
+        const std::string path = m_dir.File("cut.dxf");
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        DiscardDxfStore();
+        stDxfReadReport report;
+        ASSERT_EQ(ReadDxfIntoStore(path.c_str(), opt, {}, &report), DxfReadResult::Ok);
+        EXPECT_TRUE(report.endedEarly);
+        const int64_t lines = std::count(bytes.begin(), bytes.end(), '\n') + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
+        EXPECT_EQ(report.endLine, lines);
+        // Whole entities: the LINE (2 records) when the CIRCLE's code 0 is there, and so on.
+        const std::vector<stDxfVertex> got = StoredRecords();
+        size_t expected = 0;
+        const size_t circleAt = whole.find("CIRCLE"), pointAt = whole.find("POINT"), endAt = whole.find("ENDSEC");
+        const size_t circleRecords = all.size() - 3;
+        if (bytes.size() > circleAt) expected = 2;
+        if (bytes.size() > pointAt) expected += circleRecords;
+        if (bytes.size() > endAt) expected += 1;
+        ASSERT_EQ(got.size(), expected);
+        if (expected > 0) EXPECT_EQ(std::memcmp(got.data(), all.data(), expected * sizeof(stDxfVertex)), 0);
+        ui.ClearMessageBoxes();
+        DiscardDxfStore();
+        EXPECT_TRUE(ReadBackgroundDxf(path.c_str(), opt, false));
+        ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+        const std::string said = ui.MessageBoxTexts()[0];
+        EXPECT_EQ(said.find(path), 0u) << said;
+        if (lines == 0) EXPECT_NE(said.find(U8(u8"ファイルが空です")), std::string::npos) << said;
+        else EXPECT_NE(said.find(std::to_string(lines) + U8(u8" 行目で途中で終わっています")), std::string::npos) << said;
+    }
 }
 
 TEST_F(DxfReaderTest, EmptyExtentsSetNoFilterAndHiddenLayersCanBeKept)
@@ -540,6 +652,8 @@ TEST(DxfText, FormattingCodesGoWhole)
     };
     for (const auto& c : cases) EXPECT_EQ(CleanDxfText(c.raw, c.mtext), c.want) << c.raw;
     EXPECT_EQ(DecodeDxfUnicodeEscapes("\\U+2460\\U+9053x\\U+zz"), "①道x\\U+zz");
+    // Exactly four hexadecimal digits: a blank, a sign or a short code is text.
+    EXPECT_EQ(DecodeDxfUnicodeEscapes("\\U+0041\\U+ 41B\\U+-041\\U+41\\U+0000"), "A\\U+ 41B\\U+-041\\U+41\\U+0000");
 }
 
 }  // namespace
@@ -736,6 +850,85 @@ TEST_F(DxfGeorefTest, DxiRoundTripAndRemoval)
     g_DxfGeoref.inForce = 0;
     ASSERT_TRUE(WriteDxiFile());
     EXPECT_EQ(ReadDxiFile(0), 0);
+}
+
+// Each bad number of BadFields in each column of the control-point lines and
+// of the flag line, and each line cut before a column; each way the file ends
+// early: refused with the line and the reason, the georeference as it was.
+TEST_F(DxfGeorefTest, DxiBadColumnsAndCutFilesAreRefusedWithTheirLine)
+{
+    SetPairs({{1.5, 2.5, 1000.25, -2000.5}, {10, 0, 110, 200}, {0, 10, 100, 210}, {5, 5, 7, 8}});
+    g_DxfGeoref.inForce = 1;
+    ASSERT_TRUE(WriteDxiFile());
+    const std::string dxi = m_dir.File("g.DXI");
+    const std::string good = ReadFileBytes(dxi);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < good.size();) {
+        const size_t lf = good.find('\n', at);
+        lines.push_back(good.substr(at, lf - at));
+        at = lf + 1;
+    }
+    ASSERT_EQ(lines.size(), 8u);   // three rulers, four points, the flags
+    const stDxfGeoref before = g_DxfGeoref;
+    auto expectAsBefore = [&] {
+        EXPECT_EQ(std::memcmp(g_DxfGeoref.survey, before.survey, sizeof(before.survey)), 0);
+        EXPECT_EQ(std::memcmp(g_DxfGeoref.drawing, before.drawing, sizeof(before.drawing)), 0);
+        EXPECT_EQ(std::memcmp(g_DxfGeoref.pointFlag, before.pointFlag, sizeof(before.pointFlag)), 0);
+    };
+    auto write = [&](const std::vector<std::string>& ls) {
+        std::string text;
+        for (const std::string& l : ls) text += l + "\n";
+        ASSERT_TRUE(WriteFileBytes(dxi, text));
+    };
+    HeadlessUi ui;
+    std::vector<stBadField> kinds = BadNumberFields();
+    kinds.push_back({"past the end of the line", nullptr});
+    for (size_t line = 3; line < 8; ++line) {
+        const size_t width = line < 7 ? 15 : 2, columns = 4;
+        for (size_t k = 0; k < columns; ++k) {
+            for (const stBadField& bad : kinds) {
+                SCOPED_TRACE("line " + std::to_string(line + 1) + " column " + std::to_string(k) + ": " + bad.name);
+                std::vector<std::string> ls = lines;
+                std::string field = bad.text ? bad.text : "";
+                if (bad.text) {
+                    field.insert(0, width > field.size() ? width - field.size() : 0, ' ');
+                    ls[line] = ls[line].substr(0, k * width) + field + ls[line].substr((k + 1) * width);
+                } else {
+                    ls[line].resize(k * width);
+                }
+                write(ls);
+                stFileCheck damage;
+                ASSERT_EQ(ReadDxiFile(1, &damage), -1);
+                expectAsBefore();
+                EXPECT_EQ(damage.record, int64_t(line + 1));
+                const std::string text = bad.text ? bad.text : "";
+                const char8_t* reason = text.empty() ? u8"値がありません" : u8"数値になっていません";
+                if (text == "nan" || text == "inf" || (text == "1e400" && width == 15))
+                    reason = u8"有限の数値ではありません";
+                if (text.size() > width) reason = u8"数値になっていません";   // it runs into the next column
+                ui.ClearMessageBoxes();
+                ShowFileRefused(dxi.c_str(), damage);
+                ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+                EXPECT_EQ(ui.MessageBoxTexts()[0], dxi + U8(u8"\nは壊れているため読み込みませんでした。\n") +
+                                                       std::to_string(line + 1) + U8(u8" 行目: ") + U8(reason));
+            }
+        }
+    }
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        SCOPED_TRACE(CutKindName(cut));
+        ASSERT_TRUE(WriteFileBytes(dxi, CutFile(good, cut)));
+        stFileCheck damage;
+        if (cut == CUT_EMPTY) {
+            ASSERT_EQ(ReadDxiFile(1, &damage), -1);
+            EXPECT_EQ(damage.record, 1);
+        } else {
+            ASSERT_EQ(ReadDxiFile(1, &damage), -1);
+            EXPECT_GT(damage.record, 4);
+        }
+        expectAsBefore();
+    }
+    write(lines);
+    ASSERT_EQ(ReadDxiFile(1), 1);
 }
 
 }  // namespace

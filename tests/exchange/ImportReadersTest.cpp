@@ -221,7 +221,7 @@ TEST_F(ImportTest, WorkerTellsWhichLinesWereLeftOutAndWhy)
          {{-31502.5, 12.5, 35, "P1"}, {12.5, 2, 3, "A,B"}},
          {u8"の 1 行は読み込みませんでした", u8"見出しの行: 1 行（1 行目）"}},
         {"numbers that are not whole fields", "1,2,3\n1e400,2,3\n1,2,35.0.1\n12abc,2,3\n", 0, {{1, 2, 3, ""}},
-         {u8"数値でない欄のある行: 3 行（2, 3, 4 行目）"}},
+         {u8"数値でない欄のある行: 2 行（3, 4 行目）", u8"有限でないか範囲を超える数値のある行: 1 行（2 行目）"}},
         {"empty fields keep their place", "10,20,30\n-31502.500,,35.000\n,,35.000\n", 0, {{10, 20, 30, ""}},
          {u8"X・Y の空いた行: 2 行（2, 3 行目）"}},
         {"double-byte names after blanks and tabs", "1 2 3 点1\n4\t5\t6\tソ表\n", 0,

@@ -66,18 +66,24 @@ TEST(DelimitedLine, Layouts)
         // The second byte of ソ is 0x5C, of 表 0x5C as well: neither ends the field.
         {"double-byte name after a tab", "1\t2\t3\tソ表", LINE_POINT, 1, 2, 3, true, "ソ表", false},
         {"tabs", "1\t2\t3\tQ", LINE_POINT, 1, 2, 3, true, "Q", false},
+        // Without a file whose tab lines agree, runs of tabs are one separator.
+        {"run of tabs", "1\t\t2\t3", LINE_POINT, 1, 2, 3, true, nullptr, false},
         {"tabs and blanks mixed", " 1\t 2 \t3 ", LINE_POINT, 1, 2, 3, true, nullptr, false},
         {"blanks, colour", "1 2 3 7 1 2 3", LINE_POINT, 1, 2, 3, true, nullptr, true},
         // Every number is one whole field.
         {"exponent", "1.25e1,-2E-1,3e+0", LINE_POINT, 12.5, -0.2, 3, true, nullptr, false},
-        {"exponent beyond a double", "1e400,2,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"exponent beyond a double", "1e400,2,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_RANGE},
         {"two decimal points", "1,2,35.0.1", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
         {"letters after the digits", "12abc,2,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
-        {"not a number", "nan,2,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
-        {"infinity", "1,inf,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"not a number", "nan,2,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_RANGE},
+        {"infinity", "1,inf,3", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_RANGE},
+        {"decimal comma in a tab line makes a comma line", "1\t12,5\t3", LINE_BAD, 0, 0, 0, false, nullptr, false,
+         LINE_FAULT_NUMBER},
+        {"colour of a fraction", "1,2,3,50,255.5,0,0", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"colour written with decimals", "1,2,3,50,255.0,0,0", LINE_POINT, 1, 2, 3, true, nullptr, true},
         {"heading", "X,Y,Z", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
         {"Z that is no number", "1,2,abc", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
-        {"negative colour", "1,2,3,50,-1,0,0", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER},
+        {"negative colour", "1,2,3,50,-1,0,0", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_RANGE},
         // An empty field keeps its place.
         {"empty Y", "-31502.500,,35.000", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_FIELDS},
         {"empty X and Y", ",,35.000", LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_FIELDS},
@@ -121,6 +127,8 @@ TEST(TextLine, SimaAndFixedColumns)
 {
     const std::string coded27 = Placed({{1, "  27"}, {19, "200.5"}, {32, "100.25"}, {45, "9.75"}, {59, "CODE27"}});
     const std::string coded3 = Placed({{1, "   3"}, {19, "200.5"}, {32, "100.25"}, {45, "9.75"}, {59, "CODE3"}});
+    const std::string coded27a = Placed({{1, " 27a"}, {19, "200.5"}, {32, "100.25"}, {45, "9.75"}, {59, "CODE"}});
+    const std::string codeless = Placed({{19, "200.5"}, {32, "100.25"}, {45, "9.75"}, {59, "NOTE"}});
     const std::string k8 = Placed({{12, "K8"}, {35, "1.5"}, {56, "2.5"}, {83, "3.5"}});
     const std::string k9 = Placed({{7, "K9"}, {24, "1.5"}, {40, "2.5"}, {56, "3.5"}});
     const std::string k10 = Placed({{8, "K10"}, {17, "1.5"}, {32, "2.5"}, {51, "3.5"}});
@@ -151,6 +159,8 @@ TEST(TextLine, SimaAndFixedColumns)
               LINE_FAULT_NUMBER}},
         {12, {"code 27", coded27.c_str(), LINE_POINT, 100.25, 200.5, 9.75, true, "CODE27", false}},
         {12, {"code 3", coded3.c_str(), LINE_IGNORED, 0, 0, 0, false, nullptr, false}},
+        {12, {"code with a letter", coded27a.c_str(), LINE_BAD, 0, 0, 0, false, nullptr, false, LINE_FAULT_NUMBER}},
+        {12, {"no code", codeless.c_str(), LINE_IGNORED, 0, 0, 0, false, nullptr, false}},
         {13, {"tokens", "a,b,N13,5,6,7", LINE_POINT, 5, 6, 7, true, "N13", false}},
         {14, {"unknown kind", "1,2,3", LINE_IGNORED, 0, 0, 0, false, nullptr, false}},
     };
@@ -201,6 +211,79 @@ TEST(SeparatedLine, ColumnListDecidesTheFields)
     }
 }
 
+// A file's tabs: one tab per field when every tab line agrees, else runs of
+// blanks and tabs, with a line that may have lost an empty field refused.
+TEST(TabLayout, FileDecidesHowTabsSeparate)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> lines;   // line, ended
+        bool exact;
+        int runsFields;
+    };
+    const Case cases[] = {
+        {"every tab line has four fields", {{"1\t2\t3\tA", true}, {"4\t\t6\tB", true}, {"7\t8\t\t", true}}, true, 4},
+        {"tab lines disagree", {{"1\t2\t3", true}, {"4\t\t5\t6\tB", true}}, false, 4},
+        {"comma and blank lines take no part", {{"1\t2\t3", true}, {"4,\t5,6", true}, {"7 8 9 C", true}}, true, 3},
+        {"a shorter last line without its end", {{"1\t2\t3\tA", true}, {"4\t5", false}}, true, 4},
+        {"a longer last line without its end", {{"1\t2\t3", true}, {"4\t5\t6\tD", false}}, false, 4},
+        {"quotes keep their tabs", {{"1\t2\t\"a\tb\"", true}, {"1\t2\t3", true}}, true, 3},
+        {"no tab line", {{"1 2 3", true}}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTabLayoutScan scan;
+        for (const auto& [line, ended] : c.lines) scan.Add(line, std::strlen(line), ended);
+        EXPECT_EQ(scan.Layout().exact, c.exact);
+        EXPECT_EQ(scan.Layout().runsFields, c.runsFields);
+    }
+
+    stTabLayout exact{true, 4}, runs{false, 4};
+    struct LineCase2 {
+        const char* name;
+        const char* line;
+        stTabLayout tabs;
+        eLineParse result;
+        double x, y, z;
+        bool hasZ;
+        eLineFault fault;
+    };
+    const LineCase2 lines[] = {
+        {"exact: empty Y stays empty", "-31601\t\t40.02\t102", exact, LINE_BAD, 0, 0, 0, false, LINE_FAULT_FIELDS},
+        {"exact: empty Z before a name", "-31602\t-10502\t\t杭3", exact, LINE_POINT, -31602, -10502, 0, false,
+         LINE_FAULT_NONE},
+        {"exact: blanks around the numbers", " 1 \t 2\t3 \t", exact, LINE_POINT, 1, 2, 3, true, LINE_FAULT_NONE},
+        {"exact: blanks inside a field", "1 2\t3\t4", exact, LINE_BAD, 0, 0, 0, false, LINE_FAULT_NUMBER},
+        {"runs: a run in a short line", "-31601\t\t40.02\t102", runs, LINE_BAD, 0, 0, 0, false, LINE_FAULT_LAYOUT},
+        {"runs: a run in a whole line", "1\t\t2\t\t3\tP", runs, LINE_POINT, 1, 2, 3, true, LINE_FAULT_NONE},
+        {"runs: a short line of single tabs", "1\t2\t3", runs, LINE_POINT, 1, 2, 3, true, LINE_FAULT_NONE},
+        {"runs: blanks alone", "1    2   3", runs, LINE_POINT, 1, 2, 3, true, LINE_FAULT_NONE},
+    };
+    for (const LineCase2& c : lines) {
+        SCOPED_TRACE(c.name);
+        std::string line = c.line;
+        stParsedPoint p;
+        ASSERT_EQ(ParseDelimitedLine(line.data(), line.size(), false, &p, c.tabs), c.result);
+        if (c.result == LINE_BAD) {
+            EXPECT_EQ(p.fault, c.fault);
+            continue;
+        }
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.hasZ, c.hasZ);
+        if (c.hasZ) EXPECT_EQ(p.z, c.z);
+    }
+    // The column-list reader follows the same layout; its empty Z field is a Z of 0.
+    std::vector<stFieldSpan> spans;
+    const std::vector<int32_t> ids = {COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_NAME};
+    std::string line = "5\t6\t\tP";
+    stParsedPoint p;
+    ASSERT_EQ(ParseSeparatedLine(line.data(), line.size(), ids, spans, &p, exact), LINE_POINT);
+    EXPECT_FALSE(p.hasZ);
+    EXPECT_EQ(ParseSeparatedLine(line.data(), line.size(), ids, spans, &p, runs), LINE_BAD);
+    EXPECT_EQ(p.fault, LINE_FAULT_LAYOUT);
+}
+
 TEST(SplitFields, SeparatorsAndLimits)
 {
     struct Case {
@@ -214,6 +297,8 @@ TEST(SplitFields, SeparatorsAndLimits)
     const Case cases[] = {
         {"two commas give an empty field", "ab,,c", ',', {{0, 2}, {0, 0}, {4, 1}}},
         {"three blanks separate once", "ab   c", ' ', {{0, 2}, {5, 1}}},
+        {"two tabs give an empty field", "ab\t\t c", '\t', {{0, 2}, {0, 0}, {5, 1}}},
+        {"a tab at the end gives an empty field", "ab\t", '\t', {{0, 2}, {0, 0}}},
         {"leading blank adds no field", " ab c", ' ', {{1, 2}, {4, 1}}},
         {"one-character last field", "ab,c", ',', {{0, 2}, {3, 1}}},
         {"a comma inside quotes", "\"a,b\",c", ',', {{1, 3}, {6, 1}}},

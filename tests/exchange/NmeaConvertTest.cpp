@@ -18,6 +18,8 @@
 #include "tests/support/TestSupport.h"
 #include "ui/Progress.h"
 #include "TextLines.h"
+#include "tests/support/BadFields.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,76 @@ TEST_F(NmeaConvertTest, FixesInTheZone)
     EXPECT_NEAR(fixes[1].Y, 0, 1e-6);
     EXPECT_DOUBLE_EQ(fixes[1].Z, 33.25);
     EXPECT_FALSE(ReadNmeaFixes(dir.File("none.nmea").c_str(), 9, &fixes));
+}
+
+// Each bad number of BadFields in each number of a GGA sentence with its
+// checksum (latitude, longitude, quality, altitude), and the sentence cut
+// before it; each way a log ends early: refused with the line and the reason,
+// or read as the sentence stands.
+TEST_F(NmeaConvertTest, BadNumbersRefuseTheLogWithTheirLine)
+{
+    const std::vector<std::string> good = {"3600.0000", "N", "13950.0000", "E", "1", "0.9", "10.2"};
+    auto sentence = [](const std::vector<std::string>& f) {
+        return Gga(f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str(), f[4].c_str(), f[5].c_str(), f[6].c_str());
+    };
+    const std::string line1 = sentence(good);
+    std::vector<stBadField> kinds = BadNumberFields();
+    kinds.push_back({"past the end of the sentence", nullptr});
+    const size_t places[] = {0, 2, 4, 6};
+    for (size_t place : places) {
+        for (const stBadField& bad : kinds) {
+            SCOPED_TRACE("field " + std::to_string(place) + ": " + bad.name);
+            std::string middle;
+            if (bad.text) {
+                std::vector<std::string> f = good;
+                f[place] = bad.text;
+                middle = sentence(f);
+            } else {
+                // The sentence up to that field, with the checksum of what is left.
+                const std::string whole = sentence(good);
+                std::string body = whole.substr(1, whole.find('*') - 1);
+                size_t at = 0;
+                for (size_t k = 0; k < place + 2; ++k) at = body.find(',', at) + 1;
+                body.resize(at);
+                unsigned sum = 0;
+                for (char c : body) sum ^= static_cast<unsigned char>(c);
+                char tail[8];
+                std::snprintf(tail, sizeof tail, "*%02X", sum);
+                middle = "$" + body + tail;
+            }
+            std::vector<stNmeaFix> fixes;
+            stFileCheck damage;
+            const bool read = ReadNmeaFixes(Log(line1 + "\r\n" + middle + "\r\n" + line1 + "\r\n").c_str(), 9, &fixes,
+                                            &damage);
+            const std::string text = bad.text ? bad.text : "";
+            // As the sentence stands: without a position or a quality it is no
+            // fix; a decimal comma in a coordinate puts a digit where N or E
+            // belongs (no fix); an empty or missing altitude is 0.
+            const bool noFix = (place <= 2 && (text.empty() || text == "12,5")) || (place == 4 && text.empty());
+            const bool atZero = place == 6 && text.empty();
+            if (noFix || atZero) {
+                ASSERT_TRUE(read);
+                EXPECT_EQ(fixes.size(), noFix ? 2u : 3u);
+                if (atZero) EXPECT_EQ(fixes[1].Z, 0.0);
+                continue;
+            }
+            ASSERT_FALSE(read);
+            EXPECT_TRUE(fixes.empty());
+            EXPECT_EQ(damage.record, 2);
+            const char8_t* reason = u8"数値になっていません";
+            if (text == "nan" || text == "inf") reason = u8"有限の数値ではありません";
+            if (place == 4 && text == "12,5") reason = u8"範囲外の数値です";   // quality 12
+            EXPECT_EQ(std::string(damage.detail ? damage.detail : ""), Utf8ToCp932(U8(reason)));
+        }
+    }
+    const std::string whole = FixesNorth(4);
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        SCOPED_TRACE(CutKindName(cut));
+        std::vector<stNmeaFix> fixes;
+        ASSERT_TRUE(ReadNmeaFixes(Log(CutFile(whole, cut)).c_str(), 9, &fixes));
+        // A cut sentence fails its checksum: the whole sentences there are.
+        EXPECT_EQ(fixes.size(), cut == CUT_EMPTY ? 0u : 2u);
+    }
 }
 
 // Interval 3 of seven fixes keeps 1, 4 and 7, numbered 1, 2 and 3; the three

@@ -13,6 +13,7 @@
 #include "sections/QdnSection.h"
 #include "ui/DataClear.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -26,18 +27,26 @@ struct ClearCase {
     const char* name;
     std::vector<int> boxes;              // clicked in this order
     int button;                          // run or stop
+    int answer;                          // to the question about the saved files; 0: none asked
     std::set<std::string> filesGone;     // extensions beside the data set
     bool pointsGone, tinGone, contoursGone, slicesGone;
 };
 
 const ClearCase kCases[] = {
-    {"contours alone delete their files", {BOX_CONTOURS}, BUTTON_RUN, {".ct1", ".ct2"}, false, false, true, false},
-    {"slice contours alone delete theirs", {BOX_SLICES}, BUTTON_RUN, {".ct3", ".hlt"}, false, false, false, true},
-    // The points empty the data path first; the contour files still go.
-    {"points with both contour kinds", {BOX_POINTS, BOX_CONTOURS, BOX_SLICES}, BUTTON_RUN,
+    // The saved contour files go only when the user says so; the contours held go either way.
+    {"contours alone, saved files kept", {BOX_CONTOURS}, BUTTON_RUN, IDNO, {}, false, false, true, false},
+    {"contours alone, saved files deleted", {BOX_CONTOURS}, BUTTON_RUN, IDYES, {".ct1", ".ct2"}, false, false, true,
+     false},
+    {"slice contours alone, saved files deleted", {BOX_SLICES}, BUTTON_RUN, IDYES, {".ct3", ".hlt"}, false, false,
+     false, true},
+    {"cancel on the question clears nothing", {BOX_POINTS, BOX_CONTOURS, BOX_SLICES}, BUTTON_RUN, IDCANCEL, {}, false,
+     false, false, false},
+    // The points empty the data path first; the contour files are still the ones asked about.
+    {"points with both contour kinds", {BOX_POINTS, BOX_CONTOURS, BOX_SLICES}, BUTTON_RUN, IDYES,
      {".ct1", ".ct2", ".ct3", ".hlt"}, true, true, true, true},
-    {"the TIN alone keeps the points and the name", {BOX_TIN}, BUTTON_RUN, {}, false, true, false, false},
-    {"stop clears nothing", {BOX_POINTS, BOX_CONTOURS}, BUTTON_STOP, {}, false, false, false, false},
+    {"the TIN alone keeps the points and the name", {BOX_TIN}, BUTTON_RUN, 0, {}, false, true, false, false},
+    {"run with no box ticked clears nothing", {}, BUTTON_RUN, 0, {}, false, false, false, false},
+    {"stop clears nothing", {BOX_POINTS, BOX_CONTOURS}, BUTTON_STOP, 0, {}, false, false, false, false},
 };
 
 void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
@@ -92,10 +101,15 @@ TEST_P(ClearDataCommandTest, ClearsTheTickedKindsOnly)
         d.Click(c.button);
     });
     const int32_t published = g_BirdsEyePublished.calls;
+    if (c.answer) ui.AnswerMessageBoxes({c.answer});
     Command(ID_FILE_CLEAR_DATA);
 
-    for (const char* ext : kExtensions)
-        EXPECT_EQ(std::filesystem::exists(data.File(std::string("site") + ext)), c.filesGone.count(ext) == 0) << ext;
+    // The files kept are as they were, byte for byte.
+    for (const char* ext : kExtensions) {
+        const std::string file = data.File(std::string("site") + ext);
+        if (c.filesGone.count(ext)) EXPECT_FALSE(std::filesystem::exists(file)) << ext;
+        else EXPECT_EQ(ReadFileBytes(file), "x") << ext;
+    }
     EXPECT_EQ(g_RndCount == 0, c.pointsGone);
     EXPECT_EQ(g_BndList[0] == 0, c.pointsGone);
     EXPECT_EQ(g_TriLineCount == 0, c.tinGone);
@@ -120,7 +134,20 @@ TEST_P(ClearDataCommandTest, ClearsTheTickedKindsOnly)
         EXPECT_EQ(Title(), title);
         EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
     }
-    EXPECT_TRUE(ui.MessageBoxes().empty());
+    // The question names the saved files of the ticked kinds, with No as the default.
+    ASSERT_EQ(ui.MessageBoxes().size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+        const MessageBoxRecord& box = ui.MessageBoxes()[0];
+        EXPECT_EQ(box.type & (MB_TYPEMASK | MB_DEFMASK), static_cast<UINT>(MB_YESNOCANCEL | MB_DEFBUTTON2));
+        const bool slices = std::count(c.boxes.begin(), c.boxes.end(), BOX_SLICES) > 0;
+        const bool contours = std::count(c.boxes.begin(), c.boxes.end(), BOX_CONTOURS) > 0;
+        for (const char* ext : kExtensions) {
+            const bool slice = std::string(ext) == ".ct3" || std::string(ext) == ".hlt";
+            EXPECT_EQ(box.text.find(data.File(std::string("site") + ext)) != std::string::npos,
+                      slice ? slices : contours)
+                << ext << " in " << box.text;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ClearDataCommandTest, ::testing::ValuesIn(kCases),
@@ -146,6 +173,7 @@ TEST_F(ClearDataTest, EverythingTickedLeavesNothingHeld)
         d.Click(1048);   // 全てチェック
         d.Click(BUTTON_RUN);
     });
+    ui.AnswerMessageBoxes({IDYES});   // the saved contour files go too
     Command(ID_FILE_CLEAR_DATA);
 
     EXPECT_EQ(g_RndCount, 0);
@@ -181,6 +209,7 @@ TEST_F(ClearDataTest, AnImportAfterClearingEverythingShowsItsPoints)
         d.Click(1048);   // 全てチェック
         d.Click(BUTTON_RUN);
     });
+    ui.AnswerMessageBoxes({IDNO});   // the saved contour files stay
     Command(ID_FILE_CLEAR_DATA);
     UserInputMouse(g_MainView->m_hWnd, WM_MOUSEMOVE, 0, 70, 60);
     ui.RunIdle();

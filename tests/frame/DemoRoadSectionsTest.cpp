@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int STATION_CALC_DIALOG = 2097, PITCH = 1502, STATION_CALC_START = 2177;
 constexpr int SECTION_CALC_DIALOG = 2040, SECTION_CALC_START = 2177;
 
 // A point of a section line: signed offset (left negative) and height.
@@ -46,13 +45,7 @@ protected:
         ASSERT_TRUE(Start({CopyDemo().c_str()}));
         Command(ID_TIN_CALC);
         ASSERT_GT(g_TriLineCount, 1000);
-        InitRouteSectionSettings();
-        SetTestIps({{"BP", 0, -31300, -10700, 0}, {"IP", 1, -31220, -10480, 150}, {"EP", 0, -31280, -10260, 0}});
-        ui.OnModal(STATION_CALC_DIALOG, [](DialogDriver& d) {
-            d.SetText(PITCH, "20");
-            d.Click(STATION_CALC_START);
-        });
-        Command(ID_STATION_CALC);
+        ::MakeDemoRoad(ui, [this] { Command(ID_STATION_CALC); });
         ASSERT_GT(g_RsnStationCount, 20);
         ui.OnModal(SECTION_CALC_DIALOG, [](DialogDriver& d) { d.Click(SECTION_CALC_START); });
         ui.AnswerMessageBoxes({IDNO});

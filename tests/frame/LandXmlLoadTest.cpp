@@ -44,7 +44,7 @@ protected:
     // The demo data set opened again, unmodified; false when it did not open whole.
     bool ReopenDemo(const std::string& demo)
     {
-        g_DataModified = 0;
+        MarkUnmodified(DATA_PARTS_ALL);
         g_MainDoc->SetModifiedFlag(FALSE);
         if (!app.OpenDocumentFile(demo.c_str()))
             return false;
@@ -260,9 +260,12 @@ TEST_F(LandXmlLoadTest, RouteDataAsAlignmentOrOtherRoute)
         d.Click(IDCANCEL);
     });
     ui.NextFileDialog({upper});
+    // The alignment read from the XML is saved nowhere yet: asked about first (No reads on).
+    ui.AnswerMessageBoxes({IDNO});
     Command(ID_ROUTE_READ);
     EXPECT_TRUE(treeOpened);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"保存されていないデータ: 路線")), std::string::npos);
     EXPECT_EQ(g_IpCount, 5);
 }
 

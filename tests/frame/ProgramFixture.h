@@ -10,6 +10,7 @@
 #include "app/TerravaApp.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -38,12 +39,13 @@ protected:
         // started the program before (a first start says it was set).
         std::snprintf(g_WorkFolder, MAX_PATH, "%s/", workFolder.Path().c_str());
         WriteWorkFolderFile();
-        // The program starts without data.
+        // The program starts without data, and with nothing unsaved.
         g_RndCount = 0;
         g_RndValid = 0;
         g_TriValid = 0;
         g_TriLineCount = 0;
         g_DataFilePath[0] = '\0';
+        RestoreModifiedState({});
     }
     void TearDown() override
     {

@@ -1,7 +1,8 @@
 #pragma once
 // A second copy of the program in its own process (helpers/data_set_program.cpp),
 // started with its steps, waited for with a limit (killed when it runs over, so a
-// test never hangs), its transcript read back. It shares the test's environment.
+// test never hangs), its transcript read back. It shares the test's environment;
+// started as another user (the test runs as root), it has a home of its own.
 
 #include "tests/support/TestSupport.h"
 
@@ -10,8 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <string>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +36,33 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, Output().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&m_pid, DATA_SET_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
+        EXPECT_GT(m_pid, 0) << "the second program did not start";
+    }
+    // The program as user (a process that switches to that user's ids, with a
+    // home of its own); the test must run as root.
+    CSecondProgram(const std::vector<std::string>& steps, const passwd& user)
+    {
+        std::vector<std::string> args = {DATA_SET_PROGRAM};
+        args.insert(args.end(), steps.begin(), steps.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string output = Output(), home = m_dir.File("home");
+        const bool ready = chmod(m_dir.Path().c_str(), 0711) == 0 && mkdir(home.c_str(), 0700) == 0 &&
+                           chown(home.c_str(), user.pw_uid, user.pw_gid) == 0;
+        EXPECT_TRUE(ready) << "no home for " << user.pw_name;
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(20);
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+            unsetenv("XDG_RUNTIME_DIR");
+            if (setgroups(0, nullptr) != 0 || setgid(user.pw_gid) != 0 || setuid(user.pw_uid) != 0) _exit(21);
+            execv(DATA_SET_PROGRAM, argv.data());
+            _exit(22);
+        }
         EXPECT_GT(m_pid, 0) << "the second program did not start";
     }
     ~CSecondProgram() { Kill(); }

@@ -62,6 +62,7 @@ protected:
         }
         g_OdnCount = g_OdnShownCount = 3;
         g_SectionsComputed = 1;
+        MarkUnmodified(DATA_PARTS_ALL);   // as read from their files
     }
     void OpenBothWindows()
     {

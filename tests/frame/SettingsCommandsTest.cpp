@@ -150,32 +150,45 @@ TEST_F(SettingsCommandsTest, BackupFileNameFollowsTheFlagAndTheDocument)
     std::string work = g_WorkFolder;
     ASSERT_FALSE(work.empty());
     if (work.back() != '/') work += '/';
-    const std::string longTitle(300, 'L');
+    // The parameter file keeps a backup path of 258 bytes at most.
+    const std::string atLimit(BACKUP_FILE_PATH_MAX - work.size() - 4, 'L');
+    const std::string overLimit = atLimit + "L";
     struct Case {
         const char* name;
         uint8_t toWorkFolder;
         std::string title;
-        std::string expected;   // empty: the path in use stays
+        std::string expected;   // empty: there is no backup path
     };
     const Case cases[] = {
         {"work folder and the document's title", 1, "A.RND", work + "A.RND.$BK"},
         {"own folder, fixed name", 0, "A.RND", std::string(userFolder) + "Terrava_backup.$BK"},
         {"a title ending in .$BK gets no second one", 1, "B.$BK", work + "B.$BK"},
         {"the same in lower case does", 1, "C.$bk", work + "C.$bk.$BK"},
-        {"a path too long is refused", 1, longTitle, ""},
+        {"a path at the limit of the parameter file", 1, atLimit, work + atLimit + ".$BK"},
+        {"a path longer is none", 1, overLimit, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string before = g_BackupFilePath;
         g_BackupToWorkFolder = c.toWorkFolder;
         g_MainDoc->CDocument::SetTitle(c.title.c_str());   // the title as it stands, no program prefix
         Command(ID_SETTINGS);
         ASSERT_NE(Window(), nullptr);
-        const std::string expected = c.expected.empty() ? before : c.expected;
-        EXPECT_EQ(std::string(g_BackupFilePath), expected);
-        EXPECT_EQ(Page(Window()->m_BackupPage).Text(1322), expected);
+        EXPECT_EQ(std::string(g_BackupFilePath), c.expected);
+        EXPECT_EQ(Page(Window()->m_BackupPage).Text(1322), c.expected);
         Command(ID_SETTINGS);
     }
+    // Without a path the parameter file can keep, the reminder's backup names the
+    // limit and writes nothing (never a file of another document's name).
+    const std::string before = ReadFileBytes(g_ParamFilePath);
+    ui.ClearMessageBoxes();
+    new CBackupMsg(g_MainFrame);
+    ASSERT_NE(g_BackupMsg, nullptr);
+    DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"設定ファイルに記録できる 258 バイトを超える")), std::string::npos)
+        << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(ReadFileBytes(g_ParamFilePath), before);
+    EXPECT_FALSE(std::filesystem::exists(work + overLimit + ".$BK"));
 }
 
 TEST_F(SettingsCommandsTest, ColorPageEditsTheDisplayColours)

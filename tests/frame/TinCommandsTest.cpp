@@ -8,6 +8,7 @@
 #include "app/EditState.h"
 #include "modes/ModeHolder.h"
 #include "modes/OutlineModes.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/Utf8.h"
 
@@ -175,6 +176,48 @@ TEST_F(TinCommandsTest, OutlineTextWrittenAndReadBack)
     Command(ID_FILE_OUTLINE_READ);
     EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_EQ(g_BndList[0], 4);
+}
+
+// 外周読込 with each bad field in X, Y and Z of a coordinate line, a line ending
+// before a field and the text cut each way: read exactly (an empty or missing Z
+// is 0; a cut text gives the vertices of its lines as they stand) or refused
+// with the file, the line and the reason, and then the outline the user had,
+// its points and their marks stay as they were.
+TEST_F(TinCommandsTest, AnOutlineTextIsReadWholeOrRefusedKeepingTheOutline)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::vector<int32_t> ring = {10, 250, 1200, 2900};
+    SetOutline(ring, true);
+    const std::string path = data.File("ring.BN2");
+    ui.NextFileDialog({path});
+    Command(ID_FILE_OUTLINE_SAVE);
+    const std::string sound = ReadFileBytes(path);
+    std::vector<stCoordinateRow> rows = CoordinateTextRows(sound);
+    rows.push_back({CutKindName(CUT_BETWEEN_RECORDS), CutFile(sound, CUT_BETWEEN_RECORDS), "", true});
+    const int32_t points = g_RndCount;
+    for (const stCoordinateRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetOutline(ring, true);
+        ASSERT_TRUE(WriteFileBytes(path, r.text));
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDOK});
+        ui.NextFileDialog({path});
+        Command(ID_FILE_OUTLINE_READ);
+        EXPECT_EQ(g_RndCount, points);   // every vertex is a point of the site
+        if (r.read) {
+            EXPECT_EQ(ui.MessageBoxes().size(), 1u);   // the question only
+            EXPECT_GE(g_BndList[0], 2);
+            continue;
+        }
+        ASSERT_EQ(g_BndList[0], 4);
+        for (size_t i = 0; i < ring.size(); ++i) EXPECT_EQ(g_BndList[i + 1], ring[i]);
+        EXPECT_TRUE(g_RndPoints[ring[0]].state & RND_STATE_OUTLINE);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        const std::string& said = ui.MessageBoxes()[1].text;
+        EXPECT_EQ(said.find(path), 0u) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        if (!r.text.empty()) EXPECT_NE(said.find(U8(u8"1 行目")), std::string::npos) << said;
+    }
 }
 
 TEST_F(TinCommandsTest, FilesThatCannotBeOpenedAreReportedAndChangeNothing)

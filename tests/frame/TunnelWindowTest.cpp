@@ -275,7 +275,7 @@ TEST_F(TunnelWindowTest, EditsKeepTheirLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         LeaveEdit(c.id, c.typed);
-        Window().Click(IDC_TWO_POINTS);   // the focus goes; the texts are shown afresh
+        Window().Click(IDC_CONTINUOUS);   // the focus goes; the texts are shown afresh
         EXPECT_EQ(Window().Text(c.id), c.shown);
     }
     EXPECT_DOUBLE_EQ(Tunnel()->Width(), 1000);
@@ -326,6 +326,7 @@ TEST_F(TunnelWindowTest, RouteFileDuplicatesAndDoubleSiding)
     EXPECT_EQ(Window().Text(IDC_INFO1), "[3] 25.0m");
 
     // Two points at one place: the lower is marked (the highest is kept), then released.
+    const stRndPoint moved = g_RndPoints[2];
     g_RndPoints[2].X = g_RndPoints[1].X, g_RndPoints[2].Y = g_RndPoints[1].Y;
     g_RndPoints[2].Z = g_RndPoints[1].Z - 1;
     Window().Click(IDC_DUP_RUN);
@@ -333,6 +334,9 @@ TEST_F(TunnelWindowTest, RouteFileDuplicatesAndDoubleSiding)
     EXPECT_EQ(g_RndPoints[2].flag1, TUNNEL_INVALID_MARK);
     Window().Click(IDC_DUP_RELEASE);
     EXPECT_EQ(g_RndPoints[2].flag1, 0);
+    // Both are outline points of the demo site: at one place they would make an
+    // outline line of no length, which the TIN refuses. Back to where it was.
+    g_RndPoints[2] = moved;
 
     Command(ID_TIN_CALC);
     const int32_t lines = g_TriLineCount;

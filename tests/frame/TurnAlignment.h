@@ -1,11 +1,15 @@
 #pragma once
-// Alignments for the frame tests: any IP table, and a 90-degree right turn
-// with R 100 (BP 0,0 - IP 300,0 - EP 300,300) and its stations every 50 m.
+// Alignments for the frame tests: any IP table, a 90-degree right turn with
+// R 100 (BP 0,0 - IP 300,0 - EP 300,300) and its stations every 50 m, and a
+// road across the demo site with its stations made in the station dialog.
 
 #include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
+#include "platform/testkit/HeadlessUi.h"
 
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 
 // One IP of a test alignment.
@@ -35,4 +39,19 @@ inline void MakeTurnAlignment()
     SetTestIps({{"BP", 0, 0, 0, 0}, {"IP", 1, 300, 0, 100}, {"EP", 0, 300, 300, 0}});
     g_StationPitch[0] = 50.0;
     CalcAlignmentStations();
+}
+
+// The road across the demo site, BP - IP (R 150) - EP, with the route settings'
+// start values and its stations every 20 m made in the station dialog (2097)
+// of the running program; stationCommand sends 計算 > 測点計算 to it.
+inline void MakeDemoRoad(HeadlessUi& ui, const std::function<void()>& stationCommand)
+{
+    constexpr int STATION_DIALOG = 2097, STATION_PITCH = 1502, STATION_START = 2177;
+    InitRouteSectionSettings();
+    SetTestIps({{"BP", 0, -31300, -10700, 0}, {"IP", 1, -31220, -10480, 150}, {"EP", 0, -31280, -10260, 0}});
+    ui.OnModal(STATION_DIALOG, [](DialogDriver& d) {
+        d.SetText(STATION_PITCH, "20");
+        d.Click(STATION_START);
+    });
+    stationCommand();
 }

@@ -1,11 +1,15 @@
 // Two copies of the program on one data set, each in its own process: the
 // second is told who has the set and opens it read-only (and cannot save over
 // it) or for editing; then a save over files the other program saved since
-// they were read asks first, and a save onto a set another program has open
-// asks too; a lock left by a killed program is taken over, and the lock goes
-// when the document closes. The bytes on disk are checked after every save:
-// the old files, or the whole new set. This process runs the first program
-// headless; the second is helpers/data_set_program.cpp.
+// they were read asks first (also when a file kept its size and got its time
+// back), and a save onto a set another program has open asks too; a lock left
+// by a killed program is taken over, and the lock goes when the document
+// closes. The second program may be another user's; a lock file that holds no
+// lock record names nobody; a lock of another host tells its age and is taken
+// over when the user says so; of two programs starting at once, the one that
+// does not get the set names the one that did. The bytes on disk are checked
+// after every save: the old files, or the whole new set. This process runs the
+// first program headless; the second is helpers/data_set_program.cpp.
 
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/SecondProgram.h"
@@ -13,7 +17,12 @@
 #include "platform/fs/DataSetLock.h"
 #include "tests/support/Utf8.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <utime.h>
 
 namespace {
 
@@ -136,4 +145,216 @@ TEST_F(TwoProgramsTest, ALockLeftByAKilledProgramIsTakenOverAndGoesWhenTheDocume
     EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
     Command(ID_FILE_NEW);
     EXPECT_FALSE(std::filesystem::exists(Lock()));
+}
+
+TEST_F(TwoProgramsTest, AnotherUsersProgramIsToldWhoHasTheSetAndTellsItInTurn)
+{
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "a second user's program needs root to switch from (and a user nobody)";
+    {
+        CSecondProgram probe(std::vector<std::string>{}, *nobody);
+        if (const int code = probe.Wait(); code != 0)
+            GTEST_SKIP() << "the program does not run as nobody here (exit " << code
+                         << "): its build folder is closed to other users";
+    }
+    // A folder both users share.
+    const std::string path = CopyDemo();
+    ASSERT_EQ(chmod(data.Path().c_str(), 0777), 0);
+    for (const char* name : {"site.RND", "site.BND"}) ASSERT_EQ(chmod(data.File(name).c_str(), 0666), 0);
+    ASSERT_TRUE(Start({path.c_str()}));
+    const std::string before = SetBytes();
+
+    // The other user may not write the lock, and is asked all the same: read-only, and its save is refused.
+    CSecondProgram readOnly({Answers({ANSWER_YES, ANSWER_NO}), Step("start", path), "edit", "save", "report"}, *nobody);
+    ASSERT_EQ(readOnly.Wait(), 0) << readOnly.Transcript();
+    const std::vector<std::string> boxes = readOnly.Boxes();
+    ASSERT_EQ(boxes.size(), 2u) << readOnly.Transcript();
+    EXPECT_TRUE(Has(boxes[0], U8(u8"プロセス ") + std::to_string(getpid()) + U8(u8"、ユーザー root"))) << boxes[0];
+    EXPECT_TRUE(Has(boxes[1], U8(u8"は読み取り専用で開いているため、上書き保存できません"))) << boxes[1];
+    EXPECT_TRUE(Has(readOnly.Transcript(), "counts 2946 "));
+    EXPECT_EQ(SetBytes(), before);
+    EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
+
+    // The other way round: the other user's program has the set, and this one is told so.
+    Command(ID_FILE_NEW);
+    ASSERT_FALSE(std::filesystem::exists(Lock()));
+    CSecondProgram owner({Step("start", path), Step("signal", data.File("open")), Step("wait", data.File("done"))},
+                         *nobody);
+    const pid_t ownerPid = owner.Pid();
+    ASSERT_TRUE(owner.WaitForFile(data.File("open"))) << owner.Transcript();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    EXPECT_FALSE(g_MainDoc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"プロセス ") + std::to_string(ownerPid) + U8(u8"、ユーザー nobody")))
+        << ui.MessageBoxes()[0].text;
+    ASSERT_TRUE(WriteFileBytes(data.File("done"), ""));
+    EXPECT_EQ(owner.Wait(), 0);
+}
+
+TEST_F(TwoProgramsTest, ALockFileThatHoldsNoLockRecordNamesNobodyAndIsNeverShown)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start());
+    std::string binary(4096, '\0');
+    for (size_t k = 0; k < binary.size(); ++k) binary[k] = static_cast<char>(k * 7 + 3);
+    for (const std::string& garbage : {std::string("hello\nworld\n"), binary}) {
+        SCOPED_TRACE(garbage.size());
+        ASSERT_TRUE(WriteFileBytes(Lock(), garbage));
+        // Held by some program: whoever it is, it is not named after the file's bytes.
+        const int holder = open(Lock().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDCANCEL});
+        EXPECT_FALSE(g_MainDoc->OnOpenDocument(path.c_str()));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& text = ui.MessageBoxes()[0].text;
+        EXPECT_TRUE(Has(text, U8(u8"（相手は分かりません）"))) << text;
+        EXPECT_FALSE(Has(text, "hello") || Has(text, U8(u8"ホスト")) || Has(text, binary.substr(100, 4))) << text;
+        EXPECT_EQ(ReadFileBytes(Lock()), garbage);
+        EXPECT_EQ(g_RndCount, 0);
+        close(holder);
+
+        // Held by nobody, it is no lock: the set opens and the lock is this program's.
+        ui.ClearMessageBoxes();
+        EXPECT_TRUE(g_MainDoc->OnOpenDocument(path.c_str()));
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        EXPECT_EQ(g_RndCount, DEMO_POINTS);
+        EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
+        Command(ID_FILE_NEW);
+        g_RndCount = 0;
+    }
+}
+
+TEST_F(TwoProgramsTest, ALockOfAnotherHostShowsItsAgeAndIsTakenOverOnlyWhenTheUserSaysSo)
+{
+    const std::string path = CopyDemo();
+    const std::string other = CopyDemo("other");
+    const std::string foreign = "far-away\n4242\n\nkato\n";
+    const auto writeForeignLock = [&](const std::string& lock) {
+        ASSERT_TRUE(WriteFileBytes(lock, foreign));
+        const time_t written = time(nullptr) - (2 * 3600 + 5 * 60 + 10);
+        const utimbuf times{written, written};
+        ASSERT_EQ(utime(lock.c_str(), &times), 0);
+    };
+    writeForeignLock(Lock());
+    ASSERT_TRUE(Start());
+    const std::string named = U8(u8"ホスト far-away、プロセス 4242、ユーザー kato、2時間5分前から");
+
+    // Not taken over: the usual question follows, and Cancel leaves the lock and opens nothing.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO, IDCANCEL});
+    EXPECT_FALSE(g_MainDoc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"ロックを引き継ぎますか"))) << ui.MessageBoxes()[0].text;
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, named)) << ui.MessageBoxes()[0].text;
+    EXPECT_TRUE(Has(ui.MessageBoxes()[1].text, named)) << ui.MessageBoxes()[1].text;
+    EXPECT_EQ(ReadFileBytes(Lock()), foreign);
+    EXPECT_EQ(g_RndCount, 0);
+
+    // Taken over: the set opens for editing and the lock names this program.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_TRUE(g_MainDoc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
+
+    // A save onto a set with such a lock asks the same; declined twice, nothing is written.
+    const std::string otherLock = data.File("other.RND.~lock");
+    writeForeignLock(otherLock);
+    const std::string otherBytes = ReadFileBytes(other);
+    g_RndPoints[2].Z += 1.0;
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO, IDNO});
+    EXPECT_FALSE(g_MainDoc->OnSaveDocument(other.c_str()));
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"ロックを引き継ぎますか")));
+    EXPECT_TRUE(Has(ui.MessageBoxes()[1].text, U8(u8"上書き保存しますか")));
+    EXPECT_EQ(ReadFileBytes(other), otherBytes);
+    EXPECT_EQ(ReadFileBytes(otherLock), foreign);
+    // Taken over, the save goes ahead.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_TRUE(g_MainDoc->OnSaveDocument(other.c_str()));
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ReadFileBytes(other), otherBytes);
+    EXPECT_EQ(ReadLockOwner(otherLock).pid, static_cast<long>(getpid()));
+}
+
+TEST_F(TwoProgramsTest, TwoProgramsStartedAtOnceOnASetOneHasItAndTheOtherNamesIt)
+{
+    const std::string path = CopyDemo();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::string go = data.File("go" + std::to_string(round));
+        const auto steps = [&](const char* tag) {
+            return std::vector<std::string>{Step("start", ""), Answers({ANSWER_CANCEL}), Step("wait", go),
+                                            Step("open", path), Step("signal", go + tag), Step("wait", go + ".end")};
+        };
+        CSecondProgram first(steps(".a")), second(steps(".b"));
+        const pid_t firstPid = first.Pid(), secondPid = second.Pid();
+        ASSERT_TRUE(WriteFileBytes(go, ""));
+        ASSERT_TRUE(first.WaitForFile(go + ".a")) << first.Transcript();
+        ASSERT_TRUE(second.WaitForFile(go + ".b")) << second.Transcript();
+        ASSERT_TRUE(WriteFileBytes(go + ".end", ""));
+        ASSERT_EQ(first.Wait(), 0) << first.Transcript();
+        ASSERT_EQ(second.Wait(), 0) << second.Transcript();
+        // The questions about the set (a start-up may say other things too).
+        const auto lockBoxes = [](const CSecondProgram& p) {
+            std::vector<std::string> out;
+            for (const std::string& box : p.Boxes())
+                if (Has(box, U8(u8"は別のプログラムが開いています"))) out.push_back(box);
+            return out;
+        };
+        const std::vector<std::string> askedFirst = lockBoxes(first), askedSecond = lockBoxes(second);
+        ASSERT_EQ(askedFirst.size() + askedSecond.size(), 1u) << first.Transcript() << second.Transcript();
+        const bool firstHasIt = askedFirst.empty();
+        const std::string& asked = firstHasIt ? askedSecond[0] : askedFirst[0];
+        const pid_t winner = firstHasIt ? firstPid : secondPid;
+        EXPECT_TRUE(Has(asked, U8(u8"プロセス ") + std::to_string(winner) + U8(u8"、"))) << asked;
+        EXPECT_TRUE(Has((firstHasIt ? first : second).Transcript(), "opened 1\n"));
+        EXPECT_TRUE(Has((firstHasIt ? second : first).Transcript(), "opened 0\n"));
+        std::filesystem::remove(Lock());
+    }
+}
+
+TEST_F(TwoProgramsTest, AFileRewrittenAtTheSameSizeWithItsTimeRestoredIsNotSavedOverUnasked)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    for (const char* name : {"site.RND", "site.BND"}) {
+        SCOPED_TRACE(name);
+        // Another program changes one digit and gives the file its old time back.
+        const std::string file = data.File(name);
+        struct stat was;
+        ASSERT_EQ(stat(file.c_str(), &was), 0);
+        std::string bytes = ReadFileBytes(file);
+        const size_t digit = bytes.find_first_of("123456789", bytes.size() / 2);
+        ASSERT_NE(digit, std::string::npos);
+        bytes[digit] = bytes[digit] == '9' ? '8' : static_cast<char>(bytes[digit] + 1);
+        ASSERT_TRUE(WriteFileBytes(file, bytes));
+        const timespec times[2] = {was.st_atim, was.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        struct stat now;
+        ASSERT_EQ(stat(file.c_str(), &now), 0);
+        ASSERT_EQ(now.st_size, was.st_size);
+        ASSERT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+
+        g_RndPoints[2].Z += 1.0;
+        g_DataModified = -1;
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"読み込んだ後に別のプログラムによって変更されています")));
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, file)) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(ReadFileBytes(file), bytes);
+        EXPECT_TRUE(g_MainDoc->IsModified());
+        // Saved over when the user says so; the set is as it was read from then on.
+        ui.AnswerMessageBoxes({IDYES});
+        Command(ID_FILE_SAVE);
+        EXPECT_FALSE(g_MainDoc->IsModified());
+        EXPECT_NE(ReadFileBytes(file), bytes);
+    }
 }

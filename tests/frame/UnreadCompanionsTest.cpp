@@ -168,6 +168,101 @@ TEST_F(UnreadCompanionsTest, NewDataForAnUnreadFileReplaceItOnlyWhenTheUserAgree
     EXPECT_EQ(ui.MessageBoxes()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_OK));
 }
 
+// A save under another name or in another folder: what the open could not read
+// is carried there byte for byte (an emptied file would lose it), what has no
+// bytes (a link to itself) is not made there, and the save names both. Saves at
+// the new place then treat the carried files as unread there.
+TEST_F(UnreadCompanionsTest, ASaveElsewhereTakesWhatWasNotReadAlongAsItIsAndSaysSo)
+{
+    ASSERT_TRUE(Start());
+    TestTempDir sound;
+    CopyAlignmentSet(sound);
+    OpenAlignment(sound);
+    MoveSecondIp();
+    ASSERT_TRUE(g_MainDoc->OnSaveDocument(sound.File("set.ALG").c_str()));
+    const SetBytes saved = AlignmentBytes(sound);
+
+    struct Case {
+        const char* name;
+        const char* damaged;
+        std::function<void(const std::string&)> make;
+        std::set<std::string> carried;   // the stations carry the sections, the sections the route and profile files
+        std::set<std::string> notMade;
+    };
+    const Case cases[] = {
+        {"stations cut in a block", ".RSN",
+         [](const std::string& p) {
+             std::filesystem::copy_file(TestDataPath("alignment", "bad/rsn_cut_block.RSN"), p,
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
+         {".RSN", ".ODN", ".RUT", ".JDN"}, {}},
+        {"stations a link to itself", ".RSN",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_symlink(p, p);
+         },
+         {".ODN", ".RUT", ".JDN"}, {".RSN"}},
+        {"cross sections with a NUL", ".ODN", Damage, {".ODN", ".RUT", ".JDN"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTempDir folder, elsewhere;
+        CopyAlignmentSet(folder);
+        c.make(folder.File(std::string("set") + c.damaged));
+        const SetBytes before = AlignmentBytes(folder);
+        OpenAlignment(folder);
+        MoveSecondIp();
+
+        // 縦横断データ保存 into another folder.
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({elsewhere.File("set.ALG")});
+        Command(ID_FILE_SAVE_ALG);
+        for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN"}) {
+            SCOPED_TRACE(ext);
+            const std::string file = elsewhere.File(std::string("set") + ext);
+            if (c.notMade.count(ext)) EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+            else if (c.carried.count(ext)) EXPECT_EQ(ReadFileBytes(file), before.at(ext));
+            else EXPECT_EQ(ReadFileBytes(file), saved.at(ext));
+        }
+        EXPECT_EQ(AlignmentBytes(folder), before);   // the set read stays as it was
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_NE(said.find(U8(u8"元のファイルの内容をそのまま書き込みました。")), std::string::npos) << said;
+        EXPECT_EQ(said.find(U8(u8"作りませんでした。")) != std::string::npos, !c.notMade.empty()) << said;
+        for (const char* ext : kAlignmentFiles)
+            EXPECT_EQ(said.find(elsewhere.File(std::string("set") + ext)) != std::string::npos,
+                      c.carried.count(ext) + c.notMade.count(ext) == 1)
+                << ext << " in " << said;
+
+        // Saved again there: the carried files are left as they are, and named so.
+        const SetBytes carried = AlignmentBytes(elsewhere);
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(g_MainDoc->OnSaveDocument(elsewhere.File("set.ALG").c_str()));
+        for (const std::string& ext : c.carried) EXPECT_EQ(ReadFileBytes(elsewhere.File("set" + ext)), carried.at(ext)) << ext;
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"次のファイルはデータを開いたときに読み込めなかったため、上書きせずにそのまま残しました。"), 0), 0u);
+    }
+}
+
+// The point set saved as another name with a TIN file the open refused: the
+// TIN file goes along as it was.
+TEST_F(UnreadCompanionsTest, APointSetSavedAsAnotherNameTakesTheRefusedTinAlong)
+{
+    const std::string path = CopyDemo();
+    std::filesystem::copy_file(TestDataPath("app", "bad/truncated_record.TRI"), data.File("site.TRI"));
+    const std::string tin = ReadFileBytes(data.File("site.TRI"));
+    ASSERT_TRUE(Start({path.c_str()}));
+    ASSERT_EQ(g_TriValid, 0);
+
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("copy.RND")});
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(ReadFileBytes(data.File("copy.TRI")), tin);
+    EXPECT_EQ(ReadFileBytes(data.File("site.TRI")), tin);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(data.File("copy.TRI")), std::string::npos);
+}
+
 TEST_F(UnreadCompanionsTest, APlacementCutShortStaysBesideTheUnplacedImage)
 {
     const std::string path = CopyDemo();

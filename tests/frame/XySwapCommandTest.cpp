@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(Start({CopyDemo().c_str()}));
         Command(ID_TIN_CALC);
         ASSERT_GT(g_TriLineCount, 2);
-        g_DataModified = 0;
+        MarkUnmodified(DATA_PARTS_ALL);
         g_MainDoc->SetModifiedFlag(FALSE);
     }
     void TearDown() override

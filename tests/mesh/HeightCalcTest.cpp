@@ -8,6 +8,7 @@
 #include "app/DocFileFormats.h"
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/Utf8.h"
 #include "tin/TinHeight.h"
 #include "tin/TriMeshSearch.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -53,10 +55,13 @@ void WriteReference(const std::string& base, const GridTin& tin, int32_t countIn
     ASSERT_TRUE(WriteFileBytes(base + ".TRI", tri));
 }
 
-stHeightCalcPoint Parse(const std::string& line, bool rnd)
+stHeightCalcPoint Parse(const std::string& line, bool rnd, eNumberFault* fault = nullptr, int* field = nullptr)
 {
     stHeightCalcPoint p;
-    ParseHeightCalcLine(line.data(), line.size(), rnd, &p);
+    int f = 0;
+    const eNumberFault read = ParseHeightCalcLine(line.data(), line.size(), rnd, &p, &f);
+    if (fault) *fault = read;
+    if (field) *field = f;
     return p;
 }
 
@@ -104,20 +109,33 @@ TEST(HeightCalcParse, ColumnsAndFieldsOfInputLines)
     struct Case {
         const char* line;
         bool rnd;
+        eNumberFault fault;
+        int field;
         double x, y, z;
         const char* name;
     } cases[] = {
-        {"P 1            1000.5000       2000.2500      12.345  0  0  0", true, 1000.5, 2000.25, 12.345, "P1"},
-        {"A1             1000.5000       2000.2500", true, 1000.5, 2000.25, 0.0, "A1"},   // ends before Z
-        {"A2             1000.5000 ", true, 1000.5, 0.0, 0.0, "A2"},                      // ends before Y
-        {"100.5,200.25,P 1", false, 100.5, 200.25, 0.0, "P1"},
-        {"100.5", false, 100.5, 0.0, 0.0, ""},
-        {"", false, 0.0, 0.0, 0.0, ""},
-        {"1,2,\"ABCDEFGHIJKLMN\",9", false, 1.0, 2.0, 0.0, "ABCDEFGHIJK"},           // cut to 11 bytes
+        {"P 1            1000.5000       2000.2500      12.345  0  0  0", true, NUMBER_OK, 0, 1000.5, 2000.25, 12.345,
+         "P1"},
+        {"A1             1000.5000       2000.2500", true, NUMBER_OK, 0, 1000.5, 2000.25, 0.0, "A1"},   // ends before Z
+        {"A2             1000.5000 ", true, NUMBER_EMPTY, 2, 0, 0, 0, ""},                              // ends before Y
+        {"A3             1000.5O00       2000.2500", true, NUMBER_NOT_NUMBER, 1, 0, 0, 0, ""},
+        {"100.5,200.25,P 1", false, NUMBER_OK, 0, 100.5, 200.25, 0.0, "P1"},
+        {"100.5,200.25", false, NUMBER_OK, 0, 100.5, 200.25, 0.0, ""},
+        {"100.5,200.25,P1,", false, NUMBER_OK, 0, 100.5, 200.25, 0.0, "P1"},
+        {"100.5", false, NUMBER_EMPTY, 2, 0, 0, 0, ""},
+        {"100.5,,P1", false, NUMBER_EMPTY, 2, 0, 0, 0, ""},
+        {"12,5,200.25,P1", false, NUMBER_NOT_NUMBER, 4, 0, 0, 0, ""},   // a decimal comma shifts no field
+        {"1e400,2", false, NUMBER_NOT_FINITE, 1, 0, 0, 0, ""},
+        {"1,2,\"ABCDEFGHIJKLMN\"", false, NUMBER_OK, 0, 1.0, 2.0, 0.0, "ABCDEFGHIJK"},   // cut to 11 bytes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const stHeightCalcPoint p = Parse(c.line, c.rnd);
+        eNumberFault fault = NUMBER_OK;
+        int field = -1;
+        const stHeightCalcPoint p = Parse(c.line, c.rnd, &fault, &field);
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(field, c.field);
+        if (c.fault != NUMBER_OK) continue;
         EXPECT_DOUBLE_EQ(p.X, c.x);
         EXPECT_DOUBLE_EQ(p.Y, c.y);
         EXPECT_DOUBLE_EQ(p.Z, c.z);
@@ -220,14 +238,14 @@ TEST_F(HeightCalcTest, ADamagedReferenceIsRefusedAndLeavesNothingLoaded)
 
 TEST_F(HeightCalcTest, RunWritesBothLayoutsAndOnlyComputedCoordinates)
 {
-    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A 1\n1075.5,2010,B2\n5000,2000,FAR\n\n"));
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A 1\n1075.5,2010,B2\n\n5000,2000,FAR\n\n"));
     calc.m_CoordinatePath = dir.File("in.csv").c_str();
     struct Case {
         const char* name;
         bool uncomputed;
         bool rnd;
         int32_t count;
-    } cases[] = {{"out.Rnd", false, true, 2}, {"out.CSV", false, false, 2}, {"all.txt", true, false, 4}};
+    } cases[] = {{"out.Rnd", false, true, 2}, {"out.CSV", false, false, 2}, {"all.txt", true, false, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         calc.m_OutputPath = dir.File(c.name).c_str();
@@ -252,12 +270,98 @@ TEST_F(HeightCalcTest, RunWritesBothLayoutsAndOnlyComputedCoordinates)
             std::snprintf(expect, sizeof(expect), "1075.500,2010.000,%.3f,B2        ", z);
             EXPECT_EQ(lines[1], expect);
         }
-        if (c.uncomputed) {
-            EXPECT_EQ(lines[2], "5000.000,2000.000,0.000,FAR       ");
-            EXPECT_EQ(lines[3], "0.000,0.000,0.000,          ");
-        }
+        if (c.uncomputed) EXPECT_EQ(lines[2], "5000.000,2000.000,0.000,FAR       ");   // blank lines are no coordinate
     }
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Each bad field in each number place of a coordinate line, in both layouts, a
+// line ending before a field and the list cut each way: the run reads the list
+// exactly or refuses it, naming the file, the line and the reason, and writes
+// nothing.
+TEST_F(HeightCalcTest, EveryCoordinateIsReadWholeOrTheListRefused)
+{
+    // Three coordinates in each layout; the second line is the one made bad.
+    std::string rnd = "********************\r\n********************\r\n********************\r\n"
+                      "********************\r\n********************\r\n";
+    for (const double x : {1005.0, 1010.0, 1075.5}) {
+        stRndPoint p{};
+        std::strcpy(p.name, "P");
+        p.X = x;
+        p.Y = 2010.0;
+        p.Z = 3.0;
+        char line[RND_LINE_BYTES];
+        ASSERT_TRUE(FormatRndLine(&p, line));
+        rnd.append(line, RND_LINE_BYTES);
+    }
+    const std::string text = "1005,2010,A\r\n1010,2010,B\r\n1075.5,2010,C\r\n";
+    const std::string rndLine = rnd.substr(5 * 22 + RND_LINE_BYTES, RND_LINE_CHARS);
+    const std::string textLine = "1010,2010,B";
+    auto withLine = [](const std::string& file, size_t index, const std::string& line) {
+        size_t begin = 0;
+        for (size_t i = 0; i < index; ++i) begin = file.find('\n', begin) + 1;
+        return file.substr(0, begin) + line + file.substr(file.find('\r', begin));
+    };
+    // A number field of a point line holding text, right-aligned as numbers are.
+    auto inColumns = [&](int field, int fieldEnd, const std::string& value) {
+        std::string line = rndLine;
+        const size_t width = static_cast<size_t>(fieldEnd - field - 2);
+        const std::string shown = value.size() < width ? std::string(width - value.size(), ' ') + value : value;
+        return line.replace(static_cast<size_t>(field) + 2, width, shown);
+    };
+    struct Row {
+        std::string name, file, text, reason;
+        int64_t line;   // 0: read
+    };
+    std::vector<Row> rows;
+    const int fields[4] = {RND_X_FIELD, RND_Y_FIELD, RND_Z_FIELD, RND_Z_FIELD_END};
+    for (const stBadField& f : BadNumberFields()) {
+        for (int k = 0; k < 3; ++k) {
+            const bool emptyZ = k == 2 && std::string(f.text).empty();
+            rows.push_back({std::string(".rnd field ") + std::to_string(k + 1) + ": " + f.name, "in.rnd",
+                            withLine(rnd, 6, inColumns(fields[k], fields[k + 1], f.text)),
+                            FaultReason(BadFieldFault(f, false, false)), emptyZ ? 0 : 7});
+        }
+        for (size_t k = 0; k < 2; ++k)
+            rows.push_back({std::string("text field ") + std::to_string(k + 1) + ": " + f.name, "in.csv",
+                            withLine(text, 1, ReplaceField(textLine, ',', k, f.text)),
+                            FaultReason(BadFieldFault(f, false)), 2});
+    }
+    rows.push_back({".rnd: Z past the end", "in.rnd", withLine(rnd, 6, rndLine.substr(0, RND_Z_FIELD)), "", 0});
+    rows.push_back({".rnd: Y past the end", "in.rnd", withLine(rnd, 6, rndLine.substr(0, RND_Y_FIELD)),
+                    FaultReason(NUMBER_EMPTY), 7});
+    rows.push_back({"text: the name past the end", "in.csv", withLine(text, 1, "1010,2010"), "", 0});
+    rows.push_back({"text: Y past the end", "in.csv", withLine(text, 1, "1010"), FaultReason(NUMBER_EMPTY), 2});
+    rows.push_back({"text: a line too long", "in.csv", withLine(text, 1, "1010,2010,B" + std::string(250, ' ')),
+                    U8(u8"行が長すぎます"), 2});
+    // Cut after the first line, or inside the second just after its X.
+    rows.push_back({"text cut between records", "in.csv", CutFile(text, CUT_BETWEEN_RECORDS), "", 0});
+    rows.push_back({"text cut mid-line", "in.csv", CutFile(text, CUT_MID_LINE), FaultReason(NUMBER_EMPTY), 2});
+    rows.push_back({"text empty", "in.csv", "", U8(u8"点数が 0点です"), -1});
+
+    calc.m_OutputPath = dir.File("out.csv").c_str();
+    const int32_t points = g_RndCount;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = dir.File(r.file);
+        ASSERT_TRUE(WriteFileBytes(path, r.text));
+        std::remove(dir.File("out.csv").c_str());
+        calc.m_CoordinatePath = path.c_str();
+        ui.ClearMessageBoxes();
+        int32_t count = -1;
+        EXPECT_EQ(calc.RunHeightCalc(&count), r.line == 0);
+        EXPECT_EQ(g_RndCount, points);
+        if (r.line == 0) {
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.csv")));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(path), 0u) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        if (r.line > 0) EXPECT_NE(said.find(std::to_string(r.line) + U8(u8" 行目")), std::string::npos) << said;
+    }
 }
 
 TEST_F(HeightCalcTest, DisjointExtentsAreReportedAndNothingIsWritten)

@@ -9,6 +9,7 @@
 #include "mesh/MeshText.h"
 #include "platform/fs/FileStream.h"
 #include "tests/mesh/MeshTestSupport.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -324,23 +325,6 @@ TEST_F(MeshFilesTest, AVolumeFileNeedsVolumesAndShowsItsMissingElevations)
     ExpectSameCurrentNodes(MeshCells(COUNT), before.cells);
 }
 
-TEST_F(MeshFilesTest, AShortVolumeNodeLineIsReportedAndThePlanLinesAfterItStillRead)
-{
-    const std::string path = dir.File("short.mvo");
-    ASSERT_TRUE(WriteMvoFile(path.c_str()));
-    std::string text = ReadFileBytes(path);
-    WriteFileBytes(path, ReplaceLine(text, 8, "1,2,3,4,5,6,7,8,3,1,1"));   // node 3 without its plan flag
-    ResetMeshState();
-    ASSERT_EQ(ReadMvo(path), 1);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"ファイル形式に異常があります")});
-    const std::vector<stMeshCell> cells = MeshCells();
-    EXPECT_EQ(cells[1].Col, 2);   // nodes before it kept
-    EXPECT_EQ(cells[2].Col, 0);   // it and the rest not read
-    EXPECT_EQ(g_MeshOutlineCount, 0);
-    EXPECT_EQ(g_MeshPlanListCount, 2);
-    EXPECT_EQ(g_MeshPlanOutlineCount, 7);
-}
-
 TEST_F(MeshFilesTest, APlanMeshMustFitTheCurrentMesh)
 {
     const std::string base = dir.File("base.msh");
@@ -361,7 +345,6 @@ TEST_F(MeshFilesTest, APlanMeshMustFitTheCurrentMesh)
         {"rotation 0.02 off", "100.250,200.500,12.3656789,40,30,10,10,1,5,4", U8(u8"メッシュ回転角が一致していません")},
         {"pitch W 0.02 off", "100.250,200.500,12.3456789,40,30,10,10.02,1,5,4", U8(u8"メッシュピッチが一致していません")},
         {"other counts", "100.250,200.500,12.3456789,40,30,10,10,1,6,4", U8(u8"メッシュ測点数が一致していません")},
-        {"a missing value", "100.250,200.500,12.3456789,40,30,10,10,1,5", U8(u8"メッシュ測点数が一致していません")},
         {"no elevations", "100.250,200.500,12.3456789,40,30,10,10,0,5,4", U8(u8"メッシュ標高計算されていません")},
         {"origin and counts: the last check", "0,200.500,12.3456789,40,30,10,10,1,6,4",
          U8(u8"メッシュ測点数が一致していません")},
@@ -494,9 +477,9 @@ TEST_F(MeshFilesTest, AMeshFileIsReadWholeOrRefusedWithItsLine)
         {"lines ended by CR only", Make::Text, crOnly, 0, nullptr},
         {"no header line", Make::Text, stars, 5, u8"見出しの行（6 行目）の前で"},
         {"origin NaN", Make::Text, ReplaceLine(sound, 5, "nan,200.500,12.3456789,40,30,10,10,1,5,4"), 6,
-         u8"数値でない値があります"},
+         u8"有限の数値ではありません"},
         {"rotation infinite", Make::Text, ReplaceLine(sound, 5, "100.250,200.500,1e999,40,30,10,10,1,5,4"), 6,
-         u8"数値でない値があります"},
+         u8"有限の数値ではありません"},
         {"pitch 0", Make::Text, ReplaceLine(sound, 5, "100.250,200.500,12.3456789,40,30,0,10,1,5,4"), 6,
          u8"メッシュピッチが 0 以下です"},
         {"a node beyond the last column", Make::Text, ReplaceLine(sound, 7, "1.000,2.000,3.000,6,1,1"), 8,
@@ -544,4 +527,128 @@ TEST_F(MeshFilesTest, AMeshFileIsReadWholeOrRefusedWithItsLine)
     }
     std::filesystem::remove(msh);
     std::filesystem::remove(mbo);
+}
+
+namespace {
+
+// A line of a file that holds numbers: its index (0-based) and the kinds of its
+// comma-separated fields ('d' a number, 'i' an integer, '-' a key that is no number).
+struct NumberLine {
+    size_t line;
+    const char* kinds;
+};
+
+// The line of a text (0-based), without its end.
+std::string LineOf(const std::string& text, size_t index)
+{
+    size_t begin = 0;
+    for (size_t i = 0; i < index; ++i) begin = text.find('\n', begin) + 1;
+    std::string line = text.substr(begin, text.find('\n', begin) - begin);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// One table over a mesh reader: each bad field in each numeric place, each
+// line without its last field, and the file cut each way. read writes its text
+// to the file it reads and reads it; every row is refused with the file, the
+// line and the reason named, and the mesh as it was.
+void ExpectEveryBadRowRefused(HeadlessUi& ui, const std::string& sound, const std::vector<NumberLine>& places,
+                              const std::string& named, const std::function<bool(const std::string&)>& read,
+                              const std::function<std::string(eCutKind)>& cutSays)
+{
+    struct Row {
+        std::string name, text, reason;
+        size_t line;   // 1-based; 0: none named
+    };
+    std::vector<Row> rows;
+    for (const NumberLine& p : places) {
+        const std::string line = LineOf(sound, p.line);
+        const size_t fields = std::strlen(p.kinds);
+        for (size_t k = 0; k < fields; ++k)
+            for (const stBadField& f : BadNumberFields()) {
+                if (p.kinds[k] == '-') continue;
+                // A decimal comma makes a value too many, or shifts a decimal into an integer's place.
+                const std::string reason = IsCommaSplit(f) ? "" : FaultReason(BadFieldFault(f, p.kinds[k] == 'i'));
+                rows.push_back({"line " + std::to_string(p.line + 1) + " field " + std::to_string(k + 1) + ": " + f.name,
+                                ReplaceLine(sound, p.line, ReplaceField(line, ',', k, f.text)), reason, p.line + 1});
+            }
+        const size_t lastComma = line.rfind(',');
+        rows.push_back({"line " + std::to_string(p.line + 1) + ": a field past the end",
+                        ReplaceLine(sound, p.line, lastComma == std::string::npos ? "" : line.substr(0, lastComma)),
+                        fields > 1 ? U8(u8"値が足りません") : FaultReason(NUMBER_EMPTY), p.line + 1});
+    }
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY})
+        rows.push_back({CutKindName(cut), CutFile(sound, cut), cutSays(cut), 0});
+
+    const MeshSnapshot before = MeshSnapshot::Take();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ui.ClearMessageBoxes();
+        EXPECT_FALSE(read(r.text));
+        EXPECT_TRUE(MeshSnapshot::Take() == before);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(named), 0u) << said;
+        if (r.reason.empty())
+            EXPECT_TRUE(said.find(U8(u8"値が多すぎます")) != std::string::npos ||
+                        said.find(FaultReason(NUMBER_NOT_NUMBER)) != std::string::npos)
+                << said;
+        else
+            EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        if (r.line) EXPECT_NE(said.find(std::to_string(r.line) + U8(u8" 行目")), std::string::npos) << said;
+    }
+}
+
+} // namespace
+
+TEST_F(MeshFilesTest, EveryNumberOfTheMeshFilesIsReadWholeOrTheFileRefused)
+{
+    const std::string msh = dir.File("whole.msh"), mbo = dir.File("whole.MBO"), mvo = dir.File("whole.mvo");
+    ASSERT_TRUE(WriteMeshFile(msh.c_str()));
+    ASSERT_TRUE(WriteMvoFile(mvo.c_str()));
+    const std::string mshText = ReadFileBytes(msh), mboText = ReadFileBytes(mbo), mvoText = ReadFileBytes(mvo);
+    const size_t header = MESH_FILE_HEADER_LINES, firstNode = header + 1, outlineCount = firstNode + COUNT + 1;
+    const auto nodesCut = [](eCutKind cut) {
+        return cut == CUT_EMPTY ? U8(u8"見出しの行（6 行目）の前で") : U8(u8"途中で切れています");
+    };
+
+    SCOPED_TRACE(".MSH");
+    ExpectEveryBadRowRefused(
+        ui, mshText,
+        {{header, "dddddddiii"}, {firstNode, "dddiii"}, {outlineCount, "i"}, {outlineCount + 1, "ddddiii"}}, msh,
+        [&](const std::string& text) {
+            WriteFileBytes(msh, text);
+            WriteFileBytes(mbo, mboText);
+            return ReadMeshFile(msh.c_str());
+        },
+        nodesCut);
+
+    SCOPED_TRACE(".MBO");
+    ExpectEveryBadRowRefused(
+        ui, mboText, {{header, "i"}, {header + 1, "dd"}}, mbo,
+        [&](const std::string& text) {
+            WriteFileBytes(msh, mshText);
+            WriteFileBytes(mbo, text);
+            return ReadMeshFile(msh.c_str());
+        },
+        [](eCutKind cut) { return cut == CUT_MID_LINE ? U8(u8"点数が") : U8(u8"件数の行の前で"); });
+
+    SCOPED_TRACE(".MVO");
+    const size_t planLine = mvoText.find("PLANLINE");
+    const size_t plan = static_cast<size_t>(std::count(mvoText.begin(), mvoText.begin() + planLine, '\n'));
+    ExpectEveryBadRowRefused(
+        ui, mvoText,
+        {{header, "dddddddiii"},
+         {firstNode, "ddddddddiiii"},
+         {outlineCount, "i"},
+         {outlineCount + 1, "ddddiii"},
+         {plan, "-i"},
+         {plan + 1, "i"},
+         {plan + 2, "ddddiii"}},
+        mvo,
+        [&](const std::string& text) {
+            WriteFileBytes(mvo, text);
+            return ReadMvo(mvo) == 1;
+        },
+        nodesCut);
 }

@@ -100,12 +100,13 @@ TEST(MeshGridText, ClipboardTableReadsBack)
 
 TEST(MeshGridText, MarksSeparatorsAndRefusals)
 {
-    // Blank header: the whole file splits on blanks; l_len 95 / 10 gives 10 values.
+    // Blank header: the whole file splits on blanks, a run of them counting as
+    // one; l_len 95 / 10 gives 10 values.
     stMeshTextGrid grid;
-    std::string text = "Ox=0 Oy=0 Rotate=0 l_len=95 w_len=20 l_pich=10 w_pich=10\n"
-                       "12.5* 9999 3.2C 7f4 * 1 2 3 4 5 6 7\n"
+    std::string text = "Ox=0 Oy=0  Rotate=0 l_len=95 w_len=20 l_pich=10 w_pich=10\n"
+                       "12.5* 9999 3.2C f7 *   1 2 3 4 5\n"
                        "\n"
-                       "1 2 3 4 5 6 7 8 9 10.5";
+                       "  1 2 3 4 5 6 7 8 9 10.5 ";
     ASSERT_EQ(ParseMeshText(text, &grid, nullptr), MESH_TEXT_OK);
     ASSERT_EQ(grid.values, 10);
     ASSERT_EQ(grid.points.size(), 30u);
@@ -136,11 +137,27 @@ TEST(MeshGridText, MarksSeparatorsAndRefusals)
     ASSERT_EQ(ParseMeshText(longLine, &grid, nullptr), MESH_TEXT_OK);
     EXPECT_DOUBLE_EQ(grid.points[3].z, 4.0);
 
-    std::string reason;
-    EXPECT_EQ(ParseMeshText("0,0,0,0,10,10,10\n1,2\n", &grid, &reason), MESH_TEXT_BAD_FRAME);
-    EXPECT_EQ(ParseMeshText("0,0,0,20,10,10,10\n1,2,3\n", &grid, &reason), MESH_TEXT_DAMAGED);
-    EXPECT_FALSE(reason.empty());
-    EXPECT_EQ(ParseMeshText("0,0,0,1e9,1e9,1,1\n", &grid, &reason), MESH_TEXT_DAMAGED);
+    struct Refused {
+        const char* name;
+        const char* text;
+        int result;
+        int64_t line;
+    };
+    const Refused refused[] = {
+        {"extent 0", "0,0,0,0,10,10,10\n1,2\n", MESH_TEXT_BAD_FRAME, 0},
+        {"a line missing", "0,0,0,20,10,10,10\n1,2,3\n", MESH_TEXT_DAMAGED, 2},
+        {"too many places", "0,0,0,1e9,1e9,1,1\n", MESH_TEXT_DAMAGED, 1},
+        {"a mark inside a number", "0,0,0,20,5,10,10\n7f4,1,2\n", MESH_TEXT_DAMAGED, 2},
+        {"a value too many", "0,0,0,20,5,10,10\n1,12,5,2\n", MESH_TEXT_DAMAGED, 2},
+        {"a header value too many", "0,0,0,20,5,10,10,5\n1,2,3\n", MESH_TEXT_DAMAGED, 1},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        stFileCheck why;
+        EXPECT_EQ(ParseMeshText(r.text, &grid, &why), r.result);
+        EXPECT_EQ(why.record, r.line);
+        EXPECT_EQ(why.Sound(), r.line == 0);
+    }
 }
 
 class MeshRandomOutputTest : public MeshDocTest {

@@ -9,6 +9,7 @@
 #include "frame/MainFrm.h"
 #include "mesh/MeshGridText.h"
 #include "tests/mesh/MeshTestSupport.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,14 @@ protected:
     void SetUp() override
     {
         MeshDocTest::SetUp();
-        // Two points and a line loaded before.
+        LoadTwoPoints();
+    }
+    // Two points and a line loaded before.
+    void LoadTwoPoints()
+    {
         ASSERT_EQ(ResizeRndArray(10), 0);
         ASSERT_EQ(ResizeTriLineArray(10), 0);
+        g_RndCapacity = g_TriLineCapacity = 10;
         for (int32_t i = 1; i <= 2; ++i) {
             ClearRndPoint(&g_RndPoints[i]);
             g_RndPoints[i].X = i;
@@ -100,10 +106,12 @@ TEST_F(MeshTextImportTest, GridBecomesPointsAndTin)
         EXPECT_DOUBLE_EQ(g_RndPoints[5].Z, c.missingZ);
         EXPECT_STREQ(g_RndPoints[6].name, "_C");
         EXPECT_EQ(g_RndPoints[7].clipCode, RND_END_MARK);
-        ASSERT_EQ(g_TriLineCount, static_cast<int32_t>(lines.size()) - 1);
+        ASSERT_EQ(g_TriLineCount, static_cast<int32_t>(lines.size()));
         for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-            EXPECT_EQ(g_TriLines[i].start, lines[i].start);
-            EXPECT_EQ(g_TriLines[i].right, lines[i].right);
+            EXPECT_EQ(g_TriLines[i].start, lines[i - 1].start);
+            EXPECT_EQ(g_TriLines[i].end, lines[i - 1].end);
+            EXPECT_EQ(g_TriLines[i].left, lines[i - 1].left);
+            EXPECT_EQ(g_TriLines[i].right, lines[i - 1].right);
         }
         EXPECT_EQ(g_TriLines[g_TriLineCount + 1].start, TRI_END_MARK);
         EXPECT_EQ(g_TriValid, -1);
@@ -129,6 +137,99 @@ TEST_F(MeshTextImportTest, RefusedFilesKeepTheLoadedData)
         ExpectPointsKept();
         ASSERT_EQ(ui.MessageBoxes().size(), 2u);
         if (c.said) EXPECT_EQ(ui.MessageBoxes()[1].text, U8(c.said));
+    }
+}
+
+// Every line of the grid's TIN is kept (5 x 5: 56 lines); a grid of one line or
+// of one value gives its points and no TIN.
+TEST_F(MeshTextImportTest, TheTinHoldsEveryLineOfTheGrid)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t points, lines;
+    };
+    std::string fiveByFive = "0\t0\t0\t40\t40\t10\t10\n";
+    for (int j = 0; j < 5; ++j) fiveByFive += "1\t2\t3\t4\t5\n";
+    const Case cases[] = {
+        {"5 x 5", fiveByFive, 25, 56},
+        {"one line", "0\t0\t0\t20\t5\t10\t10\n1\t2\t3\n", 3, 0},
+        {"one value", "0\t0\t0\t5\t5\t10\t10\n7\n", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTwoPoints();
+        Import(c.text, CMeshCsvInp::IDC_LOWEST);
+        ASSERT_EQ(g_RndCount, c.points);
+        EXPECT_EQ(g_TriLineCount, c.lines);
+        EXPECT_EQ(g_TriValid, c.lines > 0 ? -1 : 0);
+        EXPECT_EQ(g_TriLines[c.lines + 1].start, TRI_END_MARK);
+        if (c.lines) {
+            const std::vector<stTriLine> lines = MeshTextTinLines(5, 5);
+            for (int32_t i = 1; i <= c.lines; ++i) EXPECT_EQ(g_TriLines[i].end, lines[static_cast<size_t>(i - 1)].end);
+        }
+    }
+}
+
+// Each bad value in each place of a tab-separated grid, each line without its
+// last field and the file cut each way: read exactly (an empty value or a
+// value past the end of its line is a missing place) or refused with the
+// file, the line and the reason, the loaded points and TIN kept.
+TEST_F(MeshTextImportTest, EveryValueIsReadWholeOrTheFileRefused)
+{
+    struct Row {
+        std::string name, text, reason;
+        int line;        // 1-based line named; 0: none
+        int missing;     // read: the point (1-based) that is missing; 0: refused
+    };
+    std::vector<Row> rows;
+    const std::string sound = GRID_TEXT;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < sound.size();) {
+        const size_t lf = sound.find('\n', at);
+        lines.push_back(sound.substr(at, lf - at));
+        at = lf + 1;
+    }
+    auto with = [&](size_t index, const std::string& line) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i) text += (i == index ? line : lines[i]) + "\n";
+        return text;
+    };
+    const size_t fieldsOf[] = {7, 3, 3};
+    for (size_t l = 0; l < lines.size(); ++l) {
+        for (size_t k = 0; k < fieldsOf[l]; ++k)
+            for (const stBadField& f : BadNumberFields()) {
+                Row r{"line " + std::to_string(l + 1) + " field " + std::to_string(k + 1) + ": " + f.name,
+                      with(l, ReplaceField(lines[l], '\t', k, f.text)), FaultReason(BadFieldFault(f, false)),
+                      static_cast<int>(l + 1), 0};
+                if (l > 0 && std::string(f.text).empty()) r.missing = static_cast<int>((l - 1) * 3 + k + 1);
+                rows.push_back(r);
+            }
+        const std::string shorter = lines[l].substr(0, lines[l].rfind('\t', lines[l].size() - 2));
+        rows.push_back({"line " + std::to_string(l + 1) + ": a field past the end", with(l, shorter),
+                        U8(u8"見出しの値が足りません"), 1, l > 0 ? static_cast<int>(l * 3) : 0});
+    }
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY})
+        rows.push_back({CutKindName(cut), CutFile(sound, cut),
+                        cut == CUT_EMPTY ? U8(u8"見出しの値が足りません") : U8(u8"標高の行が足りません"), 0, 0});
+
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LoadTwoPoints();
+        ui.ClearMessageBoxes();
+        Import(r.text, CMeshCsvInp::IDC_LOWEST);
+        if (r.missing) {
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            ASSERT_EQ(g_RndCount, 6);
+            for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(g_RndPoints[k].flag1, k == r.missing || k == 5 ? 1 : 0) << k;
+            continue;
+        }
+        ExpectPointsKept();
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        const std::string& said = ui.MessageBoxes()[1].text;
+        EXPECT_EQ(said.find(dir.File("grid.txt")), 0u) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        if (r.line) EXPECT_NE(said.find(std::to_string(r.line) + U8(u8" 行目")), std::string::npos) << said;
     }
 }
 

@@ -181,6 +181,23 @@ TEST_F(PointTableTest, PasteFailuresAddNothing)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"クリップボードにデータがありません"));
 
+    // A line with a number that is no number: nothing is pasted, the line is named.
+    {
+        const std::string bad = "1\t2\t3\tA\n4\t5abc\t6\tB\n";
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bad.size() + 1);
+        std::memcpy(GlobalLock(block), bad.c_str(), bad.size() + 1);
+        GlobalUnlock(block);
+        SetClipboardData(CF_TEXT, block);
+        CloseClipboard();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(PastePointTable(nullptr), -1);
+        EXPECT_EQ(g_RndCount, 1);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"クリップボードのテキストは貼り付けませんでした。\n2 行目: 数値になっていません"));
+    }
+
     // More points than the array can grow to hold: none of them is counted.
     std::string text;
     for (int i = 0; i < 6000; ++i) text += "1\t2\t3\tX\n";

@@ -155,12 +155,17 @@ TEST_F(CalcTinTest, EndingsShowTheirMessageAndFlagOnlyACompleteTin)
              LoadDocument({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, UniformSites(50, 1, 99, 9));
              MarkPointsOutsideOutline();
          },
-         {u8"失敗しました。\n       1 :       2 間で停止"}, 0, 4,
+         {u8"三角網の作成に失敗しました。\n"
+          u8"点 1 から点 2 への線の内側に、三角形を閉じる点が見つかりません。\n"
+          u8"外周が交差していないか、外周の点が正しいかを確認してください。\n"
+          u8"三角網は作成前の状態のままです。"},
+         0, 0,
          [this] {
-             EXPECT_EQ(g_ShowTri, -1);
              EXPECT_EQ(g_RedrawFlags, -1);
              EXPECT_EQ(StatusText(), "");
-             EXPECT_EQ(g_PickPointA, 0);
+             EXPECT_EQ(g_PickPointA, 1);   // the line it stopped at stays picked
+             EXPECT_EQ(g_PickPointB, 2);
+             for (int32_t k = 1; k <= g_RndCount; ++k) ASSERT_NE(g_RndPoints[k].flag2, 2) << k;
          }},
         {"outline crossing itself, asked and answered Cancel",
          [this] {
@@ -279,14 +284,12 @@ TEST_F(CalcTinTest, AbortAtThePollLeavesNoValidTin)
         EXPECT_TRUE(SameCoordinates(before));
         if (c.aborted) {
             EXPECT_EQ(g_TriValid, 0);
-            EXPECT_EQ(g_TriLineCount, 4);            // the outline lines it had before
+            EXPECT_EQ(g_TriLineCount, 0);            // nothing of a stopped run is kept
             EXPECT_EQ(g_RedrawFlags, -1);
             EXPECT_EQ(g_PickPointA, 0);
             EXPECT_EQ(g_PickPointB, 0);
             EXPECT_EQ(StatusText(), "");
-            int closed = 0;                          // marks are not reset after an abort
-            for (int32_t k = 1; k <= g_RndCount; ++k) closed += g_RndPoints[k].flag2 == 2;
-            EXPECT_GT(closed, 0);
+            for (int32_t k = 1; k <= g_RndCount; ++k) ASSERT_EQ(g_RndPoints[k].flag2, marks[static_cast<size_t>(k)]);
         } else {
             EXPECT_EQ(g_TriValid, -1);
             EXPECT_EQ(TriangleSet(), whole);
@@ -337,9 +340,9 @@ TEST_F(CalcTinTest, CompleteRunLeavesTheClosedMarksItsModeAsks)
     }
 }
 
-// Holding the mouse button shows the lines so far; an abort afterwards keeps them
-// on show but still flags no TIN.
-TEST_F(CalcTinTest, LinesShownWhileRunningAreNoTinAfterAnAbort)
+// Holding the mouse button shows the lines so far; an abort afterwards keeps
+// none of them: no TIN, no lines, no marks of closed fans.
+TEST_F(CalcTinTest, LinesShownWhileRunningAreNotKeptAfterAnAbort)
 {
     LoadDocument(SquareOutline(100), UniformSites(3000, 0.5, 99.5, 12));
     PrepareOutline();
@@ -352,13 +355,9 @@ TEST_F(CalcTinTest, LinesShownWhileRunningAreNoTinAfterAnAbort)
     ui.KeyDownAtPoll('Q', KEY_NEVER);
     ui.KeyDownAtPoll(VK_LBUTTON, KEY_NEVER);
     EXPECT_EQ(g_TriValid, 0);
-    EXPECT_GT(g_TriLineCount, 4);
-    EXPECT_EQ(g_ShowTri, -1);
-    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-        const stTriLine& t = g_TriLines[i];
-        ASSERT_TRUE(t.start >= 1 && t.start <= g_RndCount && t.end >= 1 && t.end <= g_RndCount) << i;
-        ASSERT_TRUE(t.right >= 0 && t.right <= g_RndCount) << i;
-    }
+    EXPECT_EQ(g_TriLineCount, 0);
+    EXPECT_EQ(g_TriLines[1].start, TRI_END_MARK);
+    for (int32_t k = 1; k <= g_RndCount; ++k) ASSERT_NE(g_RndPoints[k].flag2, 2) << k;
     char caption[64] = {};
     GetWindowText(g_ProgressHwnd, caption, sizeof(caption));
     EXPECT_NE(Cp932ToUtf8(caption).find(U8(u8"秒経過")), std::string::npos);

@@ -6,6 +6,7 @@
 #include "app/PickLists.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TinDocFixture.h"
@@ -47,7 +48,7 @@ protected:
     {
         const std::string path = dir.File("holes.HOL");
         EXPECT_TRUE(WriteFileBytes(path, text));
-        return ReadHoleText(kfopen(path.c_str(), "rt"));
+        return ReadHoleText(kfopen(path.c_str(), "rt"), path.c_str());
     }
 
     TestTempDir dir;
@@ -109,19 +110,57 @@ TEST_F(HoleTextTest, TheKindDialogClosedWithoutOkAppliesNothing)
     EXPECT_EQ(g_PickList[0], 0);
 }
 
-TEST_F(HoleTextTest, AVertexThatMatchesNoPointStopsTheReadingAfterTheHolesBefore)
+TEST_F(HoleTextTest, AVertexThatMatchesNoPointAppliesNoHole)
 {
     Prepare();
     const std::vector<stTriLine> tin = LineRecords();
-    ApplyRing(ringA, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
-    const std::vector<stTriLine> onlyA = LineRecords();
-    std::copy(tin.begin(), tin.end(), g_TriLines + 1);
-
     ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
     EXPECT_FALSE(Read(RingText(ringA) + RingText(ringB, 0.001)));   // 0.001 is not within the tolerance
     ASSERT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"中抜になるランダム点が見つかりません。")});
     EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_TRUE(SameLineRecords(LineRecords(), onlyA));
+    EXPECT_TRUE(SameLineRecords(LineRecords(), tin));
+}
+
+// Each bad field in X, Y and Z of a vertex, a vertex without its last field and
+// the text cut each way: read exactly (an empty or missing Z is 0, a cut text
+// gives the holes of its whole lines) or refused with the file, the line and
+// the reason, the TIN as it was.
+TEST_F(HoleTextTest, EveryCoordinateIsReadWholeOrTheTextRefused)
+{
+    Prepare();
+    const std::vector<stTriLine> tin = LineRecords();
+    for (const stCoordinateRow& r : CoordinateTextRows(RingText(ringA))) {
+        SCOPED_TRACE(r.name);
+        std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+        g_TriLineCount = static_cast<int32_t>(tin.size());
+        ui.ClearMessageBoxes();
+        ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
+        EXPECT_EQ(Read(r.text), r.read);
+        if (r.read) {
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+            continue;
+        }
+        EXPECT_TRUE(SameLineRecords(LineRecords(), tin));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(dir.File("holes.HOL")), 0u) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        if (!r.text.empty()) EXPECT_NE(said.find(U8(u8"1 行目")), std::string::npos) << said;
+    }
+    // A text cut between its lines or inside one holds the holes of its whole
+    // lines and the last line as it stands: read, or refused when that line is
+    // no coordinate.
+    const std::string two = RingText(ringA) + RingText(ringB);
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS}) {
+        SCOPED_TRACE(CutKindName(cut));
+        std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+        g_TriLineCount = static_cast<int32_t>(tin.size());
+        ui.ClearMessageBoxes();
+        ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
+        const bool read = Read(CutFile(two, cut));
+        EXPECT_EQ(ui.MessageBoxes().empty(), read);
+        if (!read) EXPECT_TRUE(SameLineRecords(LineRecords(), tin));
+    }
 }
 
 TEST_F(HoleTextTest, WrittenHolesReadBackToTheSameHoleLines)

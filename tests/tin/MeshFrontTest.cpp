@@ -241,17 +241,12 @@ TEST_F(MeshFrontTest, ShowsTheLinesOfTheSearchFrontWhileRunning)
     }
 }
 
-// Points on one spot with the same jitter, an outline that touches or crosses
-// itself: the search front makes the TIN (or stops) as it always did.
+// An outline that touches or crosses itself: the search front makes the TIN (or
+// stops) as it always did. (Points at one X, Y are left out before either front
+// runs: CoincidentPointsTest.)
 TEST_F(MeshFrontTest, DegenerateInputGoesToTheSearchFront)
 {
     const PointSet sets[] = {
-        {"two points on one spot",
-         [] {
-             std::vector<Site> sites = UniformSites(200, 1, 99, 35);
-             sites[64] = sites[0];   // point numbers 5 and 69: the same jitter offset
-             LoadDocument(SquareOutline(100), sites);
-         }},
         {"outline touching itself at a corner",
          [] {
              // Two squares meeting at (10, 10): the outline passes that point twice.

@@ -6,6 +6,7 @@
 
 #include "app/DocFileFormats.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TestTin.h"
@@ -199,6 +200,75 @@ TEST_F(TinCrossingsDocTest, ADamagedTriIsRefusedWithAMessageAndAddsNoLine)
     EXPECT_NE(BoxTexts().at(0).find("bridge.tri"), std::string::npos) << BoxTexts().at(0);
 }
 
+// Each bad field in X, Y and Z of a merged point line, a line ending before a
+// field and the point file cut each way: read exactly (a blank Z is 0; a cut
+// file gives the points of its whole lines) or refused with the file, the line
+// and the reason, with no point and no line added.
+TEST_F(TinCrossingsDocTest, EveryMergedCoordinateIsReadWholeOrTheFileRefused)
+{
+    MakeTin(SquareOutline(100.0), {{50, 50}});
+    const int32_t points = g_RndCount;
+    const auto lines = LineRecords();
+    std::vector<std::pair<std::string, std::array<double, 3>>> ten;
+    for (int k = 0; k < 10; ++k) ten.push_back({"P" + std::to_string(k), {10.0 + k, 20.0, 5.0}});
+    const std::string path = WriteMergeFiles(ten, nullptr, 0);
+    const std::string sound = ReadFileBytes(path);
+    std::vector<std::string> text;
+    for (size_t at = 0; at < sound.size();) {
+        const size_t end = sound.find('\n', at);
+        text.push_back(sound.substr(at, end - at));
+        at = end + 1;
+    }
+    auto with = [&](const std::string& line) {
+        std::string t;
+        for (size_t i = 0; i < text.size(); ++i) t += (i == 6 ? line : text[i]) + "\n";
+        return t;
+    };
+    struct Row {
+        std::string name, text, reason;
+        int64_t line;    // the line named when refused
+        int32_t added;   // points added when read; -1: refused
+    };
+    std::vector<Row> rows;
+    const size_t fields[4] = {RND_X_FIELD, RND_Y_FIELD, RND_Z_FIELD, RND_Z_FIELD_END};
+    for (int k = 0; k < 3; ++k)
+        for (const stBadField& f : BadNumberFields()) {
+            std::string line = text[6];
+            const size_t width = fields[k + 1] - fields[k];
+            line.replace(fields[k], width, std::string(width - std::strlen(f.text), ' ') + f.text);
+            const bool blankZ = k == 2 && std::string(f.text).empty();
+            rows.push_back({"field " + std::to_string(k + 1) + ": " + f.name, with(line),
+                            FaultReason(BadFieldFault(f, false, false)), 7, blankZ ? 10 : -1});
+        }
+    rows.push_back({"Z past the end", with(text[6].substr(0, RND_Z_FIELD)), "", 0, 10});
+    rows.push_back({"Y past the end", with(text[6].substr(0, RND_Y_FIELD)), FaultReason(NUMBER_EMPTY), 7, -1});
+    // Fifteen lines: cut after the seventh, or inside the eighth where its Y begins (blank there).
+    rows.push_back({CutKindName(CUT_BETWEEN_RECORDS), CutFile(sound, CUT_BETWEEN_RECORDS), "", 0, 2});
+    rows.push_back({CutKindName(CUT_MID_LINE), CutFile(sound, CUT_MID_LINE), FaultReason(NUMBER_EMPTY), 8, -1});
+    rows.push_back({CutKindName(CUT_EMPTY), "", U8(u8"点として読める行がありません"), 0, -1});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ResetDocumentArrays();
+        MakeTin(SquareOutline(100.0), {{50, 50}});
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(WriteFileBytes(path, r.text));
+        EXPECT_EQ(Merge(path), 0);   // no ".tri" beside it: points at most
+        EXPECT_TRUE(SameLineRecords(lines, LineRecords()));
+        if (r.added >= 0) {
+            ASSERT_EQ(g_RndCount, points + r.added);
+            if (r.added) EXPECT_EQ(g_RndPoints[points + 2].X, 11.0);
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+            continue;
+        }
+        EXPECT_EQ(g_RndCount, points);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(path), 0u) << said;
+        EXPECT_NE(said.find(r.reason), std::string::npos) << said;
+        if (r.line) EXPECT_NE(said.find(std::to_string(r.line) + U8(u8" 行目")), std::string::npos) << said;
+    }
+}
+
 TEST_F(TinCrossingsDocTest, MoreSelectedPointsThanTheLimitAreRefused)
 {
     FreeDocumentArrays();
@@ -258,7 +328,7 @@ TEST_F(TinCrossingsDocTest, PortalArchesStandAtTheTunnelEnds)
         }
         const std::string path = dir.File("route.txt");
         ASSERT_TRUE(WriteFileBytes(path, text));
-        EXPECT_EQ(GetTunnelOpeningPoints(kfopen(path.c_str(), "rt")), 1);
+        EXPECT_EQ(GetTunnelOpeningPoints(kfopen(path.c_str(), "rt"), path.c_str()), 1);
         ASSERT_EQ(g_RndCount, c.added);
         for (int32_t k = 1; k <= g_RndCount; ++k) {
             const stRndPoint& p = g_RndPoints[k];
@@ -276,6 +346,53 @@ TEST_F(TinCrossingsDocTest, PortalArchesStandAtTheTunnelEnds)
         }
         EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
     }
+}
+
+// Each bad field in the kind and in X, Y, Z, width and height of a portal
+// record: read exactly (a blank kind is 0 and takes no part) or refused with the
+// file, the line and the reason, with no arch added.
+TEST_F(TinCrossingsDocTest, EveryPortalValueIsReadWholeOrTheFileRefused)
+{
+    std::string sound = "h1\nh2\nh3\nh4\nh5\n";
+    const int kinds[] = {0, 2, -2, 2, 0};
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        char line[160];
+        std::snprintf(line, sizeof(line), "%-24s%15.3f%15.3f%10.3f%3d%10.3f%10.3f", "NO", 100.0 + 20.0 * k, 50.0, 30.0,
+                      kinds[k], 8.0, 6.0);
+        sound += std::string(line) + "\n";
+    }
+    const std::string portal = sound.substr(sound.find("\n", sound.find("h5") + 3) + 1, 87);   // line 7, kind 2
+    struct Place {
+        size_t from, to;
+        bool integer;
+    };
+    const Place places[] = {{64, 67, true},  {24, 39, false}, {39, 54, false},
+                            {54, 64, false}, {67, 77, false}, {77, 87, false}};
+    const std::string path = dir.File("route.txt");
+    for (const Place& p : places)
+        for (const stBadField& f : BadNumberFields()) {
+            SCOPED_TRACE(std::to_string(p.from) + ": " + f.name);
+            std::string line = portal;
+            const size_t width = p.to - p.from;
+            line.replace(p.from, width, std::string(width - std::min(width, std::strlen(f.text)), ' ') + f.text);
+            std::string text = sound;
+            text.replace(text.find(portal), portal.size(), line);
+            ResetDocumentArrays();
+            ui.ClearMessageBoxes();
+            ASSERT_TRUE(WriteFileBytes(path, text));
+            const bool blankKind = p.integer && std::string(f.text).empty();
+            EXPECT_EQ(GetTunnelOpeningPoints(kfopen(path.c_str(), "rt"), path.c_str()), blankKind ? 1 : 0);
+            if (blankKind) {
+                EXPECT_TRUE(ui.MessageBoxes().empty());
+                continue;
+            }
+            EXPECT_EQ(g_RndCount, 0);
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            const std::string said = ui.MessageBoxes()[0].text;
+            EXPECT_EQ(said.find(path), 0u) << said;
+            EXPECT_NE(said.find(FaultReason(BadFieldFault(f, p.integer))), std::string::npos) << said;
+            EXPECT_NE(said.find(U8(u8"7 行目")), std::string::npos) << said;
+        }
 }
 
 } // namespace

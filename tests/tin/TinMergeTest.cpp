@@ -365,7 +365,7 @@ TEST_F(TinMergeTest, PartialRecalculationThatCannotRunLeavesTheTinAndSaysSo)
     };
     const Case cases[] = {
         {"no work memory", false, 1, u8"メモリ不足で実行できません。"},
-        {"the run stops early", true, 0, u8"失敗しました。\n"},
+        {"the run stops early", true, 0, u8"三角網の作成に失敗しました。\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

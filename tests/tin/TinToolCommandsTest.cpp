@@ -61,6 +61,40 @@ TEST_F(TinToolCommandsTest, AutoOutlineTracesANewOutlineAroundThePoints)
     EXPECT_EQ(g_BndAutoDlg, nullptr);
 }
 
+// A run that fails leaves the outline and the points' marks as they were, and
+// says where the outline would cross itself and what to change.
+TEST_F(TinToolCommandsTest, AFailedAutoOutlineLeavesNothingAndSaysWhereItCrosses)
+{
+    // A 4 x 4 lattice (point 1 + 4 (X - 1) + Y - 1 at (X, Y)) with an open outline
+    // up its west side, clockwise: the walk turns back across it.
+    LoadDocument({}, LatticeSites(4));
+    g_RndValid = -1;
+    g_DataSize = 4.0;
+    g_BndList[0] = 2, g_BndList[1] = 1, g_BndList[2] = 5, g_BndList[3] = 0;
+    g_RndPoints[1].state = g_RndPoints[5].state = 1;
+    std::vector<uint8_t> states, marks;
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        states.push_back(g_RndPoints[k].state);
+        marks.push_back(g_RndPoints[k].flag2);
+    }
+    g_DataModified = 0;
+    ui.AnswerMessageBoxes({IDYES, IDOK});   // add to the open outline; the failure
+    RunOutlineDialog("1.2");
+    EXPECT_EQ(Outline(), (std::vector<int32_t>{1, 5}));
+    EXPECT_EQ(g_DataModified, 0);
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        ASSERT_EQ(g_RndPoints[k].state & 0x01, states[static_cast<size_t>(k - 1)] & 0x01) << k;
+        ASSERT_EQ(g_RndPoints[k].flag2, marks[static_cast<size_t>(k - 1)]) << k;
+    }
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 3u);   // the question, the note on stopping, the failure
+    const std::string& failure = boxes.back();
+    EXPECT_EQ(failure.rfind(U8(u8"外周ラインが交差しました\n点 "), 0), 0u) << failure;
+    EXPECT_NE(failure.find(U8(u8"の外周ラインと交差します。")), std::string::npos) << failure;
+    EXPECT_NE(failure.find(U8(u8"最大距離")), std::string::npos) << failure;
+    EXPECT_NE(failure.find(U8(u8"外周は実行前の状態のままです。")), std::string::npos) << failure;
+}
+
 TEST_F(TinToolCommandsTest, AKeptOutlineGuidesTheRunAndTheFlagsComeBack)
 {
     LoadDocument({}, UniformSites(400, 0.0, 100.0, 22));

@@ -6,6 +6,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/NumberPlaces.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tools/TextFlags.h"
@@ -123,7 +124,6 @@ TEST_F(TextFlagFileTest, HandMadeLines)
         {"seven fields", "1,2,3,60,3,2,Label", 1, 2, 3, 60, 3, 2, "Label", ""},
         {"comma in a hand-made label", "1,2,3,60,3,2,A,B", 1, 2, 3, 60, 3, 2, "A", "B"},
         {"three fields take the defaults", "7,8,9", 7, 8, 9, TEXT_FLAG_DEFAULT_LEADER, 1, 1, "", ""},
-        {"not numbers give 0", "x,1e999,nan,y,2,3,L", 0, 0, 0, 0, 2, 3, "L", ""},
         {"blanks before numbers", " 5, 6, 7, 40 , 2,1,L", 5, 6, 7, 40, 2, 1, "L", ""},
         {"1000-byte line", "1,2,3,4,1,1," + longLabel + "," + std::string(700, 'c'), 1, 2, 3, 4, 1, 1,
          longLabel.substr(0, 257), std::string(261, 'c')},
@@ -145,6 +145,59 @@ TEST_F(TextFlagFileTest, HandMadeLines)
             EXPECT_EQ(std::string(f.link), c.link);
         }
     }
+}
+
+TEST_F(TextFlagFileTest, EveryNumberIsReadWholeOrTheFileRefused)
+{
+    const std::string header = "255,65280,16711680,0 *      14 *      17 *      20\n";
+    const std::string sound = header + "10.500,20.250,3.000,50,2,4,Peak,report.pdf\n1,2,3,60,1,1,,\n";
+    stReaderProbe probe;
+    probe.path = dir.File("t.TFG");
+    probe.readSound = [&] {
+        ReadTextFlagFile(probe.path.c_str(), 0);
+        ASSERT_EQ(g_TextFlagCount, 2);
+    };
+    // Appended, so that a refused file shows that the table stays.
+    probe.read = [&] {
+        ReadTextFlagFile(probe.path.c_str(), 1);
+        return ui.MessageBoxes().empty();
+    };
+    probe.document = [] {
+        std::string s(reinterpret_cast<const char*>(g_TextFlags), sizeof(stTextFlag) * (g_TextFlagCount + 1));
+        for (int i = 0; i < TEXT_FLAG_COLORS; ++i) s += std::to_string(PaletteBgr(PAL_TEXT_FLAG + i)) + ",";
+        for (int32_t h : g_TextFlagSizes) s += std::to_string(h) + ",";
+        return s;
+    };
+    probe.messages = [this] {
+        std::vector<std::string> texts;
+        for (const MessageBoxRecord& box : ui.MessageBoxes()) texts.push_back(box.text);
+        return texts;
+    };
+    probe.clearMessages = [this] { ui.ClearMessageBoxes(); };
+    CheckNumberPlaces(probe, sound,
+                      {{"colour 1", 1, 0, 0, true},
+                       {"colour 2 (left off: kept)", 1, 1, 0, true, false, true},
+                       {"colour 3 (left off: kept)", 1, 2, 0, true, false, true},
+                       {"small height", 1, 23, 30, true},
+                       {"medium height", 1, 33, 40, true},
+                       {"large height", 1, 43, 50, true},
+                       {"X", 2, 0, 0},
+                       {"Y", 2, 1, 0},
+                       {"Z", 2, 2, 0},
+                       {"leader (left off: 50)", 2, 3, 0, true, false, true},
+                       {"size class (left off: 1)", 2, 4, 0, true, false, true},
+                       {"colour index (left off: 1)", 2, 5, 0, true, false, true}});
+    // The format has no closing line: a file cut short holds the lines there
+    // are (a last line without its line feed is one the format allows).
+    CheckCuts(probe, sound, {{CUT_MID_LINE, ""}, {CUT_BETWEEN_RECORDS, ""}, {CUT_EMPTY, "ファイルが空です。"}});
+    // Heights and colours outside what they can be, a fifth colour, a field past the link.
+    const std::string range = NumberFaultText(NUMBER_OUT_OF_RANGE);
+    ExpectReadOrRefused(probe, sound, "255,0,0,0 *9\n", 1, range);
+    ExpectReadOrRefused(probe, sound, "16777216,0,0,0\n", 1, range);
+    ExpectReadOrRefused(probe, sound, "1,2,3,4,5 *14\n", 1, MANY_FIELDS_TEXT);
+    ExpectReadOrRefused(probe, sound, header + "1,2,3,4,1,1,L,a.pdf,b\n", 2, MANY_FIELDS_TEXT);
+    ExpectReadOrRefused(probe, sound, header + "1,2,3,4,1,1,L," + std::string(2100, 'k') + "\n", 2,
+                        LINE_TOO_LONG_TEXT);
 }
 
 TEST_F(TextFlagFileTest, HeaderSetsColoursAndSizes)
@@ -185,16 +238,18 @@ TEST_F(TextFlagFileTest, AppendStopsAtTheLimitWithAMessage)
     EXPECT_EQ(g_ShowTextFlags, 1);
 }
 
-TEST_F(TextFlagFileTest, MissingOrEmptyFile)
+TEST_F(TextFlagFileTest, MissingOrRefusedFile)
 {
     AddFlag(1, 1, 1, "kept");
     ReadTextFlagFile(dir.File("missing.TFG").c_str(), 1);   // append: the table stays
     EXPECT_EQ(g_TextFlagCount, 1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    // Replacing empties the table first, also for a file that is refused.
     ReadBytes("", 0);
     EXPECT_EQ(g_TextFlagCount, 0);
     EXPECT_EQ(g_ShowTextFlags, 0);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     AddFlag(1, 1, 1, "gone");
     ReadTextFlagFile(dir.File("missing.TFG").c_str(), 0);
     EXPECT_EQ(g_TextFlagCount, 0);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
 }

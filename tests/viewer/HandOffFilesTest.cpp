@@ -10,6 +10,7 @@
 #include "mesh/MeshModel.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
+#include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 
@@ -170,6 +171,67 @@ TEST_F(HandOffFilesTest, MeshFrameFromHeader)
     }
     EXPECT_EQ(ReadMeshMsh(dir.File("missing").c_str()), 0);
     EXPECT_EQ(g_MeshPitchL, 1.0);
+}
+
+// Each bad number of BadFields in each number of the outline list and of the
+// mesh frame line, and the line cut before it; each way the files end early:
+// the whole outline or frame, or none at all.
+TEST_F(HandOffFilesTest, BadNumbersGiveNoOutlineAndNoFrame)
+{
+    Square();
+    const std::string rnd = dir.File("site.RND");
+    const std::vector<std::string> outline = {"4", "1", "2", "3", "4"};   // the count, then the entries
+    const std::string frame = "100.5,200,30,50,40,2,3,0,26,14";
+    const size_t frameNumbers[] = {0, 1, 2, 3, 4, 5, 6, 8, 9};           // fields read (the plan flag is not)
+    std::vector<stBadField> kinds = BadNumberFields();
+    kinds.push_back({"past the end of the line", nullptr});
+    auto readOutline = [&](const std::string& text) {
+        EXPECT_TRUE(WriteFileBytes(dir.File("site.BND"), text));
+        ReadOutlineBndToTemp(rnd.c_str(), nullptr);
+        return g_BndList[0];
+    };
+    auto bndText = [](const std::vector<std::string>& lines) {
+        std::string s;
+        for (int i = 0; i < 5; ++i) s += "********************\r\n";
+        s += "BOUND1\r\n";
+        for (const std::string& l : lines) s += l + "\r\n";
+        return s;
+    };
+    auto readFrame = [&](const std::string& line) {
+        EXPECT_TRUE(WriteFileBytes(dir.File("m.MSH"), "h\r\nh\r\nh\r\nh\r\nh\r\n" + line + "\r\n"));
+        g_MeshValid = 1;
+        return ReadMeshMsh(dir.File("m").c_str());
+    };
+    ASSERT_EQ(readOutline(bndText(outline)), 4);
+    ASSERT_EQ(readFrame(frame), 9);
+    for (const stBadField& bad : kinds) {
+        for (size_t i = 0; i < outline.size(); ++i) {
+            SCOPED_TRACE(std::string("outline line ") + std::to_string(i) + ": " + bad.name);
+            std::vector<std::string> lines = outline;
+            if (bad.text) lines[i] = bad.text;
+            else lines.resize(i);
+            EXPECT_EQ(readOutline(bndText(lines)), 0);
+        }
+        for (size_t f : frameNumbers) {
+            SCOPED_TRACE(std::string("frame field ") + std::to_string(f + 1) + ": " + bad.name);
+            // A decimal comma in this comma line is one more field, which the
+            // frame line allows (an eleventh field is not read): not a case here.
+            if (bad.text && std::string(bad.text) == "12,5") continue;
+            std::string line = bad.text ? ReplaceField(frame, ',', f, bad.text) : frame;
+            if (!bad.text) {
+                size_t at = 0;
+                for (size_t k = 0; k < f; ++k) at = line.find(',', at) + 1;
+                line.resize(at);
+            }
+            EXPECT_EQ(readFrame(line), 0);
+            EXPECT_EQ(g_MeshValid, 0);
+            EXPECT_EQ(g_MeshPitchL, 1.0);   // the defaults, nothing of the line
+        }
+    }
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        SCOPED_TRACE(CutKindName(cut));
+        EXPECT_EQ(readOutline(CutFile(bndText(outline), cut)), 0);
+    }
 }
 
 TEST_F(HandOffFilesTest, MeshFrameOverData)

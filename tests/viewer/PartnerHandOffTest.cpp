@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,7 +95,7 @@ protected:
 
     int32_t Run(int32_t op)
     {
-        char result[260];
+        char result[MAX_PATH];
         const int32_t answer = RunPartnerHandOff(op, result);
         resultPath = result;
         return answer;
@@ -157,7 +158,6 @@ TEST_F(PartnerHandOffTest, CraftedBlocksRefused)
         {"count 10^6", PB_FURTHER + 2 * PARTNER_PATH_FIELD, 1000000, 0},
         {"count beyond the mapping", PB_FURTHER + 2 * PARTNER_PATH_FIELD, 5, 0},
         {"no NUL in the base", PB_FURTHER + 2 * PARTNER_PATH_FIELD, 0, 600},
-        {"base too long for a path", PB_FURTHER + 2 * PARTNER_PATH_FIELD, 0, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +286,25 @@ TEST_F(PartnerHandOffTest, OutlinePointsOfTheFirstFilePlusFurtherFiles)
     g_SilentRun = 0;
     ASSERT_TRUE(WriteMeshFile(dir.File("direct.MSH").c_str()));
     EXPECT_EQ(ReadFileBytes(dir.File("direct.MSH")), ReadFileBytes(dir.File("over.MSH")));
+}
+
+TEST_F(PartnerHandOffTest, ABaseAsLongAsItsFieldHoldsNamesTheResultWhole)
+{
+    // 511 bytes, the longest a field holds: the result files are written under it, uncut.
+    const std::string folder = dir.File(std::string(200, 'f') + "/" + std::string(200, 'g'));
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string base = folder + "/" + std::string(PARTNER_PATH_FIELD - 1 - folder.size() - 1, 'b');
+    ASSERT_EQ(base.size(), PARTNER_PATH_FIELD - 1);
+    PartnerBlock block;
+    block.SetPath(PB_MAIN_INPUT, SiteRnd());
+    block.SetPath(PB_BASE, base);
+    Run(1);
+    EXPECT_EQ(block.Message(), "正常終了");
+    EXPECT_EQ(resultPath, base + ".RND");
+    for (const char* ext : {".RND", ".TRI", ".BND", ".MSH"}) {
+        SCOPED_TRACE(ext);
+        EXPECT_NE(ReadFileBytes(base + ext), "");
+    }
 }
 
 TEST_F(PartnerHandOffTest, BrokenInputsOfTheMeshOperations)

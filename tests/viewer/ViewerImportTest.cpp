@@ -17,6 +17,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/user/WinUser.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
@@ -243,9 +244,9 @@ TEST_F(ViewerImportTest, DxfDialogCancelAndSilentRun)
 TEST_F(ViewerImportTest, DxfStopsAtTheEndOfItsEntitiesAndOnBadText)
 {
     // Hand-written: a POINT after ENDSEC (the objects of the file) is not an
-    // entity; a code line ending the file early keeps what came before; a
-    // code line that is no number skips its pair and the entity goes on; a
-    // file without entities reads nothing; a missing file reads nothing.
+    // entity; a file ending early keeps its complete entities and says where
+    // it ends; a code line that is no number refuses the file; a file without
+    // entities reads nothing; a missing file reads nothing.
     const std::string after = File("after.dxf",
                                    "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n 10\n1\n 20\n2\n 30\n3\n  0\nENDSEC\n"
                                    "  0\nSECTION\n  2\nOBJECTS\n  0\nPOINT\n 10\n9\n 20\n9\n 30\n9\n  0\nENDSEC\n  0\nEOF\n");
@@ -257,15 +258,158 @@ TEST_F(ViewerImportTest, DxfStopsAtTheEndOfItsEntitiesAndOnBadText)
     struct Case {
         std::string path;
         Pts want;
+        int result;
+        int64_t endLine, refusedLine;
     };
-    for (const Case& c : {Case{after, {{1, 2, 3}}}, Case{cut, {{1, 2, 3}}}, Case{badCode, {{1, 2, 3}}}, Case{none, {}},
-                          Case{dir.File("missing.dxf"), {}}}) {
+    for (const Case& c : {Case{after, {{1, 2, 3}}, VIEWER_READ_DONE, 0, 0},
+                          Case{cut, {{1, 2, 3}}, VIEWER_READ_DONE, 17, 0},
+                          Case{badCode, {}, VIEWER_READ_REFUSED, 0, 7}, Case{none, {}, VIEWER_READ_DONE, 14, 0},
+                          Case{dir.File("missing.dxf"), {}, VIEWER_READ_DONE, 0, 0}}) {
         SCOPED_TRACE(c.path);
         ResetDocumentArrays(100);
-        EXPECT_EQ(ReadDxfEntitiesWith(c.path.c_str(), AllPlain(), args), VIEWER_READ_DONE);
+        EXPECT_EQ(ReadDxfEntitiesWith(c.path.c_str(), AllPlain(), args), c.result);
         ExpectPoints(Points(), c.want);
         EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
+        EXPECT_EQ(LastViewerReadNote().endLine, c.endLine);
+        EXPECT_EQ(LastViewerReadNote().refusedLine, c.refusedLine);
     }
+}
+
+// Each bad number of BadFields in each numeric place of a good line of each
+// viewer reader, and the line cut before that place; each way a file ends
+// early. Read through the import command over a point already loaded: a
+// refused file leaves the points as they were and its message names the
+// file, the line and the reason.
+TEST_F(ViewerImportTest, BadNumbersRefuseTheFileWithItsLineAndReason)
+{
+    struct Reader {
+        const char* name;
+        int32_t kind;
+        std::vector<std::string> lines;   // a good file; the line at `at` is the one changed
+        size_t at;
+        std::vector<std::pair<size_t, size_t>> places;   // [from, to) of each number in that line
+        size_t pointsOfGoodFile;
+    };
+    const std::vector<Reader> readers = {
+        {"DXF", IMPORT_KIND_VIEWER_DXF,
+         {"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1.5", "20", "2.5", "30", "3.5", "0", "POINT", "10",
+          "4.5", "20", "5.5", "30", "6.5", "0", "ENDSEC", "0", "EOF"},
+         0, {}, 2},
+        {"RIEGL", IMPORT_KIND_VIEWER_3DD, {"r10.000;eTW0;eTB90;eTI90", "r12.500;eTW0;eTB45;eTI80", "r5;eTW0;eTB0;eTI0"},
+         1, {{1, 7}, {11, 12}, {16, 18}, {22, 24}}, 3},
+        {"SkyMaster", IMPORT_KIND_VIEWER_LATLON,
+         {"1,2026/12/14,P1,36-00-00.000,139-50-00.000,25.5", "2,2026/12/14,P2,36-00-01.000,139-50-01.000,26.5",
+          "3,2026/12/14,P3,36-00-02.000,139-50-02.000,27.5"},
+         1, {{16, 18}, {19, 21}, {22, 28}, {29, 32}, {33, 35}, {36, 42}, {43, 47}}, 3},
+    };
+    auto join = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        return text;
+    };
+    // The dialogs every reader shows first, answered.
+    auto script = [&](int32_t kind) {
+        if (kind == IMPORT_KIND_VIEWER_3DD) ui.OnModal(217, [](DialogDriver& d) { d.Click(IDOK); });
+        if (kind == IMPORT_KIND_VIEWER_LATLON) ui.OnModal(2102, [](DialogDriver& d) { d.Click(IDOK); });
+    };
+    g_SilentRun = 1;   // the DXF reader without its dialog: POINT entities in plain axes
+    g_ImportReadZeroZ = 1;
+    for (const Reader& r : readers) {
+        // The places: the DXF's value lines of the second POINT, or spans of one line.
+        struct Place {
+            size_t line, from, to;
+        };
+        std::vector<Place> places;
+        if (r.kind == IMPORT_KIND_VIEWER_DXF)
+            for (size_t line : {15u, 17u, 19u}) places.push_back({line, 0, r.lines[line].size()});
+        else
+            for (auto [from, to] : r.places) places.push_back({r.at, from, to});
+        std::vector<stBadField> kinds = BadNumberFields();
+        kinds.push_back({"past the end of the line", nullptr});
+        for (const Place& place : places) {
+            for (const stBadField& bad : kinds) {
+                SCOPED_TRACE(std::string(r.name) + ", line " + std::to_string(place.line + 1) + " from " +
+                             std::to_string(place.from) + ": " + bad.name);
+                std::vector<std::string> lines = r.lines;
+                std::string& changed = lines[place.line];
+                if (bad.text) changed = changed.substr(0, place.from) + bad.text + changed.substr(place.to);
+                else if (r.kind == IMPORT_KIND_VIEWER_DXF) lines.erase(lines.begin() + int(place.line));
+                else changed = changed.substr(0, place.from);
+                const std::string path = File("bad.txt", join(lines));
+                ResetDocumentArrays(100);
+                LoadTestPoints({{7, 7, 7, "OLD"}});
+                ui.ClearMessageBoxes();
+                script(r.kind);
+                const int result = ReadViewerFiles(nullptr, r.kind, {CString(path.c_str())});
+                const std::string text = bad.text ? bad.text : "";
+                // Read as it stands: a RIEGL line without all its marks counts
+                // for no point (cut after its last mark, it has them all); a SkyMaster line cut before its longitude has
+                // no position, one with an empty height stands at 0, and a
+                // decimal comma in the last numbers is one more field ("12,5"
+                // as the height is the height 12; as the seconds of the
+                // longitude, 12 seconds and the height 5).
+                const bool dmsPart = r.kind == IMPORT_KIND_VIEWER_LATLON && place.from < 43;
+                bool readAsItStands = false;
+                if (r.kind == IMPORT_KIND_VIEWER_3DD) readAsItStands = !bad.text && place.from != 22;
+                if (r.kind == IMPORT_KIND_VIEWER_LATLON)
+                    readAsItStands = (!bad.text && place.from <= 29) || (!bad.text && place.from == 43) ||
+                                     (place.from == 43 && text.empty()) ||
+                                     ((place.from == 36 || place.from == 43) && text == "12,5");
+                if (readAsItStands) {
+                    EXPECT_EQ(result, VIEWER_READ_DONE);
+                    EXPECT_TRUE(ui.MessageBoxTexts().empty());
+                    EXPECT_GE(g_RndCount, static_cast<int32_t>(r.pointsOfGoodFile));
+                    continue;
+                }
+                EXPECT_EQ(result, VIEWER_READ_FAILED);   // the command's result for a refused file
+                ASSERT_EQ(g_RndCount, 1);
+                EXPECT_EQ(Name(1), "OLD");
+                EXPECT_EQ(g_RndPoints[2].clipCode, RND_END_MARK);
+                const char8_t* reason = text.empty() ? u8"値がありません" : u8"数値になっていません";
+                if (text == "nan" || text == "inf" || (text == "1e400" && !dmsPart && place.from != 11))
+                    reason = u8"有限の数値ではありません";
+                int64_t line = static_cast<int64_t>(place.line) + 1;
+                if (!bad.text && r.kind == IMPORT_KIND_VIEWER_DXF) {
+                    ++line;   // the next code line holds the value, the line after it is no group code
+                    reason = u8"グループコードが整数になっていません";
+                }
+                ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+                EXPECT_EQ(ui.MessageBoxTexts()[0], path + U8(u8"\nは壊れているため読み込みませんでした。\n") +
+                                                       std::to_string(line) + U8(u8" 行目: ") + U8(reason));
+            }
+        }
+        // A good file cut each way: the whole lines (entities) there are, and
+        // for a DXF a word of where it ends.
+        const std::string whole = join(r.lines);
+        for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+            SCOPED_TRACE(std::string(r.name) + ": " + CutKindName(cut));
+            const std::string path = File("cut.txt", CutFile(whole, cut));
+            ResetDocumentArrays(100);
+            ui.ClearMessageBoxes();
+            script(r.kind);
+            ReadViewerFiles(nullptr, r.kind, {CString(path.c_str())});
+            if (cut == CUT_EMPTY) {
+                EXPECT_EQ(g_RndCount, 0);
+                if (r.kind == IMPORT_KIND_VIEWER_DXF) {
+                    ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+                    EXPECT_EQ(ui.MessageBoxTexts()[0], path + U8(u8"\nは空です。"));
+                }
+                continue;
+            }
+            if (r.kind == IMPORT_KIND_VIEWER_DXF) {
+                // Cut in the code 0 after the first POINT: it stays; cut before
+                // that code: no entity is whole.
+                EXPECT_EQ(g_RndCount, cut == CUT_MID_LINE ? 1 : 0);
+                ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+                EXPECT_NE(ui.MessageBoxTexts()[0].find(U8(u8"行目で途中で終わっています")), std::string::npos);
+            } else {
+                EXPECT_EQ(g_RndCount, 1);   // the first line; the cut one has not all its numbers
+                EXPECT_TRUE(ui.MessageBoxTexts().empty());
+            }
+        }
+    }
+    g_SilentRun = 0;
+    g_ImportReadZeroZ = 0;
 }
 
 TEST_F(ViewerImportTest, GrowthFailureKeepsThePointsRead)
@@ -283,10 +427,10 @@ TEST_F(ViewerImportTest, GrowthFailureKeepsThePointsRead)
     EXPECT_EQ(g_RndPoints[g_RndCount].X, g_RndCount);
     EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
 
-    // An LWPOLYLINE announcing 2^40 vertices asks for no such room.
+    // An LWPOLYLINE announcing 2^32 - 1 vertices asks for no such room.
     ResetDocumentArrays(100);
     const std::string huge =
-        File("huge.dxf", "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n1099511627776\n10\n1\n20\n2\n0\nENDSEC\n");
+        File("huge.dxf", "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n4294967295\n10\n1\n20\n2\n0\nENDSEC\n");
     EXPECT_EQ(ReadDxfEntitiesWith(huge.c_str(), AllPlain(), stViewerReadArgs{}), VIEWER_READ_DONE);
     ExpectPoints(Points(), {{1, 2, 0}});
 }

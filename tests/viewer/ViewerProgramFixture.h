@@ -9,6 +9,7 @@
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "platform/kernel/Module.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
@@ -33,6 +34,7 @@ protected:
         ResetDocumentArrays();
         g_RndValid = g_TriValid = 0;
         g_DataFilePath[0] = '\0';
+        RestoreModifiedState({});   // a program starts with nothing unsaved
     }
     void TearDown() override
     {

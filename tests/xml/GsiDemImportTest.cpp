@@ -12,11 +12,13 @@
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/xml/MapStoreTestSupport.h"
+#include "tests/xml/NumberVariants.h"
 #include "ui/Set19.h"
 #include "xml/GsiDemImport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,3 +183,52 @@ TEST_F(GsiDemImportTest, ABatchTakesItsZoneFromTheFirstFile)
 }
 
 } // namespace
+
+// Each bad number of BadFields in each number of a DEM file (a bound of the
+// envelope, an index of the range and of the start point, a value), and the
+// line cut before it; each way a file ends early: refused with the line and
+// the reason, and the points held stay as they were.
+TEST_F(GsiDemImportTest, BadNumbersAndCutFilesRefuseTheFile)
+{
+    const std::vector<std::string> lines = SplitLines(GsiDemText(3, 2, Values(6), "1 0"));
+    const auto lineOf = [&](const std::string& needle) { return LineOf(lines, needle); };
+    const std::vector<stNumberPlace> places = {
+        {lineOf("<gml:lowerCorner>"), "35.66"},       {lineOf("<gml:lowerCorner>"), "139.75"},
+        {lineOf("<gml:upperCorner>"), "139.7503"},    {lineOf("<gml:high>"), "2", true},
+        {lineOf("<gml:high>"), "1", true},            {lineOf(",1.50"), "1.50"},
+        {lineOf(",4.50"), "4.50"},                    {lineOf("<gml:startPoint>"), "1", true},
+    };
+    const auto held = [] {
+        std::vector<double> z;
+        for (int32_t i = 1; i <= g_RndCount + 1; ++i) z.push_back(g_RndPoints[i].X), z.push_back(g_RndPoints[i].Z);
+        return z;
+    };
+    for (const stNumberVariant& v : NumberVariants(lines, places)) {
+        SCOPED_TRACE(v.name);
+        ResetDocumentArrays(100, 100, 16);
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        const std::vector<double> before = held();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Read(v.file), -1);
+        EXPECT_EQ(held(), before);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, NumberRefusedText(dir.File("a.xml"), v));
+    }
+    const std::string whole = JoinLines(lines);
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        SCOPED_TRACE(CutKindName(cut));
+        ResetDocumentArrays(100, 100, 16);
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        ui.ClearMessageBoxes();
+        const std::string bytes = CutFile(whole, cut);
+        EXPECT_EQ(Read(bytes), cut == CUT_EMPTY ? 0 : -1);
+        EXPECT_EQ(g_RndCount, 1);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const int64_t last = std::count(bytes.begin(), bytes.end(), '\n') + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
+        if (cut == CUT_EMPTY)
+            EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"標高値がありません")), std::string::npos);
+        else
+            EXPECT_EQ(ui.MessageBoxes()[0].text, dir.File("a.xml") + U8(u8"\nは壊れているため読み込みませんでした。\n") +
+                                                     std::to_string(last) + U8(u8" 行目: ファイルがここで途中で終わっています"));
+    }
+}

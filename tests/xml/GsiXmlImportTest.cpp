@@ -17,8 +17,11 @@
 #include "tests/xml/MapStoreTestSupport.h"
 #include "xml/GsiXmlImportRun.h"
 
+#include "tests/xml/NumberVariants.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -234,3 +237,50 @@ TEST_F(GsiXmlImportTest, ReadGivesItsResultWithoutMessages)
 }
 
 } // namespace
+
+// Each bad number of BadFields in each number of a basic-item file (an
+// elevation, a coordinate line of a list, a point's position), and the line
+// cut before it: refused with the line and the reason, the store as it was. A
+// file cut each way is told.
+TEST_F(GsiXmlImportTest, BadNumbersRefuseTheFile)
+{
+    const std::string text = std::string("<?xml version=\"1.0\"?>\n<Dataset>\n") +
+                             Contour("100.0", true, "35.5 139.5", "35.501 139.501") +
+                             "<ElevPt gml:id=\"E1\">\n<pos>\n<gml:Point gml:id=\"E1-g\">\n<gml:pos>35.6 139.6</gml:pos>\n"
+                             "</gml:Point>\n</pos>\n<alti>123.4</alti>\n</ElevPt>\n</Dataset>";
+    const std::vector<std::string> lines = SplitLines(text);
+    const auto lineOf = [&](const std::string& needle) { return LineOf(lines, needle); };
+    const std::vector<stNumberPlace> places = {
+        {lineOf("<alti>100.0"), "100.0"}, {lineOf("35.5 139.5"), "35.5"},   {lineOf("35.5 139.5"), "139.5"},
+        {lineOf("35.501"), "139.501"},     {lineOf("<gml:pos>"), "35.6"},    {lineOf("<gml:pos>"), "139.6"},
+        {lineOf("<alti>123.4"), "123.4"},
+    };
+    ASSERT_EQ(Import(text), 0);
+    const size_t whole = Records().size();
+    ASSERT_EQ(whole, 3u);
+    for (const stNumberVariant& v : NumberVariants(lines, places)) {
+        SCOPED_TRACE(v.name);
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        const int result = Import(v.file);
+        // A coordinate line cut before its first number is a blank line: the
+        // list has one vertex fewer.
+        if (!v.bad && v.place.text == "35.5") {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(Records().size(), whole - 1);
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(g_DxfVertexCount, 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, NumberRefusedText(dir.File("a.xml"), v));
+    }
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        SCOPED_TRACE(CutKindName(cut));
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        Import(CutFile(text + "\n", cut));
+        EXPECT_LT(Records().size(), whole);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);   // what the file held and where it ends is told
+    }
+}

@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/MapStoreTestSupport.h"
+#include "tests/xml/NumberVariants.h"
 #include "xml/HtfImport.h"
 
 #include <gtest/gtest.h>
@@ -211,13 +212,14 @@ TEST_F(HtfImportTest, NormalizedCoordinatesArePlacedOnTheSheet)
 
 TEST_F(HtfImportTest, ShortWrongAndUnreadableFiles)
 {
-    struct Case { const char* name; std::string text; int32_t records; const char8_t* says; };
+    struct Case { const char* name; std::string text; int32_t records; const char8_t* says; int result = 0; };
     const Case cases[] = {
         // The file ends inside a record: what was read stays, and it is told.
         {"cut", "%LINE 5 111 1 0\n1 2\n3 4\n", 2, u8"足りないレコード"},
         // A record cut short by the next one: the next is read as a record.
         {"next", "%LINE 3 111 1 0\n1 2\n%POINT 111 1 P\n5 6\n", 2, u8"足りないレコード"},
-        {"words", "%LINE 3 111 1 0\n1 2\nabc\n5 6\n", 2, u8"1 行の座標"},
+        // A coordinate line that is no two numbers refuses the file.
+        {"words", "%LINE 3 111 1 0\n1 2\nabc\n5 6\n", 0, u8"3 行目: 数値になっていません", -1},
         {"wrong", "<?xml version=\"1.0\"?>\n<a>1 2</a>\n", 0, u8"HTF のレコードがありません"},
         {"binary", std::string("\0\1\2%\xff\n\0", 7), 0, u8"HTF のレコードがありません"},
     };
@@ -225,7 +227,7 @@ TEST_F(HtfImportTest, ShortWrongAndUnreadableFiles)
         SCOPED_TRACE(c.name);
         DiscardDxfStore();
         ui.ClearMessageBoxes();
-        EXPECT_EQ(Import(c.text, 0, c.name), 0);
+        EXPECT_EQ(Import(c.text, 0, c.name), c.result);
         EXPECT_EQ(g_DxfVertexCount, c.records);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(c.says)), std::string::npos) << ui.MessageBoxes()[0].text;
@@ -275,3 +277,50 @@ TEST_F(HtfImportTest, TheFirstFileAsksAndAFullStoreKeepsEarlierFiles)
 }
 
 } // namespace
+
+// Each bad number of BadFields in each number of an HTF file (the range, the
+// mesh code, a record's count, code, subcode and elevation, a coordinate
+// line), and the line cut before it: refused with the line and the reason,
+// the store and its georeference as they were. Where the format lets a word
+// be left out (a range of fewer than four numbers, an empty code, subcode or
+// elevation) the file is read as it stands. A file cut each way is told.
+TEST_F(HtfImportTest, BadNumbersRefuseTheFile)
+{
+    const std::vector<std::string> lines = {"%COORDSYSTEM NORMALIZED", "%COORDDOMAIN 0 1000 0 2000",
+                                            "%MESHCODE 644142",        "%LINE 2 111 3 100.5",
+                                            "10 20",                   "30 40",
+                                            "%POINT 121 4 P1",         "50 60"};
+    const std::vector<stNumberPlace> places = {
+        {2, "1000"}, {2, "2000"}, {3, "644142", true}, {4, "2", true}, {4, "111", true}, {4, "3", true},
+        {4, "100.5"}, {5, "10"}, {5, "20"}, {6, "40"}, {7, "121", true}, {7, "4", true}, {8, "50"},
+    };
+    ASSERT_EQ(Import(JoinLines(lines)), 0);
+    const size_t whole = Records().size();
+    ASSERT_EQ(whole, 3u);
+    for (const stNumberVariant& v : NumberVariants(lines, places)) {
+        SCOPED_TRACE(v.name);
+        DiscardDxfStore();
+        const stDxfGeoref georef = g_DxfGeoref;
+        ui.ClearMessageBoxes();
+        const int result = Import(v.file);
+        const bool left = !v.bad || !*v.bad;   // cut before the word, or the word empty
+        if (left && (v.place.line == 2 || v.place.text == "111" || v.place.text == "3" || v.place.text == "100.5" ||
+                     v.place.text == "121" || v.place.text == "4")) {
+            EXPECT_EQ(result, 0);
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(g_DxfVertexCount, 0);
+        EXPECT_EQ(std::memcmp(&g_DxfGeoref, &georef, sizeof georef), 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, NumberRefusedText(dir.File("a.htf"), v));
+    }
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        SCOPED_TRACE(CutKindName(cut));
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        Import(CutFile(JoinLines(lines), cut));
+        EXPECT_LT(Records().size(), whole);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    }
+}

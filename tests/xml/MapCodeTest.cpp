@@ -9,6 +9,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/BadFields.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -87,8 +88,8 @@ TEST_F(MapCodeTest, ReaderTakesCodeAndNameByPositionAndDropsWhatHasNoPlace)
 <other><layer code="99" name="before the root"/></other>
 <JPDigitalMapCodeXML><layers>
 <data code="05" name="no layer"/>
-<layer code="21" name="道路"><data code="x1" name="not a number"/><data code="02"/>
-<data code="99999999999" name="huge"/><data code="100" name="three digits"/><data code="-7" name="below"/>
+<layer code="21" name="道路"><data code="00" name="zero"/><data code="02"/>
+<data code=" 7 " name="blanks"/><data code="+8" name="plus"/><data code="99" name="highest"/>
 <data code="03" name="a"><section code="21" name="s1"/><section code="22"/></data>
 </layer>
 <section code="30" name="no item"/>
@@ -103,13 +104,48 @@ TEST_F(MapCodeTest, ReaderTakesCodeAndNameByPositionAndDropsWhatHasNoPlace)
     ASSERT_EQ(r.m_Layers.size(), 3u);
     EXPECT_EQ(r.m_Layers[0].name, "no layer");
     const MapCodeEntry& road = r.m_Layers[1];
+    // An element without its name has no place.
     ASSERT_EQ(road.children.size(), 5u);
-    // "x1" and codes outside 0..99 read as 0.
-    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(road.children[k].code, 0) << road.children[k].name;
+    const int32_t codes[] = {0, 7, 8, 99, 3};
+    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(road.children[k].code, codes[k]) << road.children[k].name;
     ASSERT_EQ(road.children[4].children.size(), 1u);
     EXPECT_EQ(road.children[4].children[0].name, "s1");
     EXPECT_EQ(r.m_Layers[2].children.at(0).name, "b");
     EXPECT_EQ(FindMapCodeItem(r.m_Layers, 21, 4), nullptr);   // the first layer 21 is the one searched
+}
+
+// Each bad number of BadFields, and codes beyond two digits, as the code of a
+// layer, an item and a figure class: the table is refused with its line and
+// the reason.
+TEST_F(MapCodeTest, CodeThatIsNoTwoDigitNumberRefusesTheTable)
+{
+    std::vector<stBadField> kinds = BadNumberFields();
+    kinds.push_back({"three digits", "100"});
+    kinds.push_back({"below zero", "-7"});
+    kinds.push_back({"beyond 64 bits", "99999999999999999999"});
+    for (int place = 0; place < 3; ++place) {
+        for (const stBadField& bad : kinds) {
+            SCOPED_TRACE(std::to_string(place) + ": " + bad.name);
+            const std::string code[3] = {place == 0 ? bad.text : "21", place == 1 ? bad.text : "01",
+                                         place == 2 ? bad.text : "05"};
+            const std::string doc = "<?xml version=\"1.0\" encoding=\"Shift-JIS\"?>\n<JPDigitalMapCodeXML><layer code=\"" +
+                                    code[0] + "\" name=\"L\">\n<data code=\"" +
+                                    code[1] + "\" name=\"D\">\n<section code=\"" + code[2] +
+                                    "\" name=\"S\"/>\n</data>\n</layer>\n</JPDigitalMapCodeXML>\n";
+            ui.ClearMessageBoxes();
+            CJPDigitalMapCodeXml r;
+            EXPECT_FALSE(r.LoadBuffer(doc.data(), doc.size()));
+            const std::string text = bad.text;
+            const char8_t* reason = text.empty() ? u8"値がありません"
+                                  : text == "nan" || text == "inf" ? u8"有限の数値ではありません"
+                                  : text == "100" || text == "-7" || text == "99999999999999999999"
+                                      ? u8"範囲外の数値です"
+                                      : u8"数値になっていません";
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"(memory)\nは壊れているため読み込みませんでした。\n") +
+                                                     std::to_string(place + 2) + U8(u8" 行目: ") + U8(reason));
+        }
+    }
 }
 
 TEST_F(MapCodeTest, UserTableFileOverridesAndABrokenOneIsNamed)

@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/MapStoreTestSupport.h"
+#include "tests/xml/NumberVariants.h"
 #include "xml/NumericMap.h"
 
 #include <gtest/gtest.h>
@@ -307,3 +308,42 @@ TEST_F(NumericMapTest, TheWriterWritesBesideTheDataAndReadsBack)
 }
 
 } // namespace
+
+// Each bad number of BadFields (right-aligned in its columns, cut to them when
+// longer) in each number of the header and of the rows, and the line cut
+// before it: refused with the line and the reason, the data as they were.
+TEST_F(NumericMapTest, BadFieldsRefuseTheFile)
+{
+    const std::vector<std::string> lines = SplitLines(MemFile(3, 2, 2000, {11, 12, 13, 14, 15, 16}));
+    struct Field { int line; size_t at, width; };
+    const Field fields[] = {{1, 19, 4}, {1, 23, 3}, {1, 26, 3}, {1, 29, 3}, {1, 32, 2}, {1, 34, 2},
+                            {1, 50, 3}, {2, 9, 5},  {2, 14, 5}, {4, 14, 5}};
+    std::vector<stBadField> kinds = BadNumberFields();
+    kinds.push_back({"past the end of the line", nullptr});
+    for (const Field& f : fields) {
+        for (const stBadField& k : kinds) {
+            SCOPED_TRACE("line " + std::to_string(f.line) + " column " + std::to_string(f.at) + ": " + k.name);
+            std::vector<std::string> ls = lines;
+            std::string& l = ls[size_t(f.line - 1)];
+            std::string put = k.text ? std::string(k.text).substr(0, f.width) : std::string();
+            // Cut to a field of two columns "12abc" is the number 12.
+            if (!put.empty() && put.find_first_not_of("0123456789") == std::string::npos) continue;
+            if (k.text) l.replace(f.at, f.width, std::string(f.width - put.size(), ' ') + put);
+            else l.resize(f.at);
+            const std::string file = JoinLines(ls);
+            TwoPoints();
+            ui.ClearMessageBoxes();
+            ASSERT_TRUE(WriteFileBytes(dir.File("bad.MEM"), file));
+            EXPECT_FALSE(ImportNumericMap(dir.File("bad.MEM").c_str()));
+            EXPECT_EQ(g_RndCount, 2);
+            EXPECT_EQ(g_RndPoints[2].Z, 8);
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            const stNumberVariant told{"", "", {f.line, "", true}, k.text ? put.c_str() : nullptr};
+            // A header cut before its corners is too short to be one.
+            if (!k.text && f.line == 1)
+                EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"ヘッダーが短すぎます")), std::string::npos);
+            else
+                EXPECT_EQ(ui.MessageBoxes()[0].text, NumberRefusedText(dir.File("bad.MEM"), told));
+        }
+    }
+}

@@ -17,6 +17,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/MapStoreTestSupport.h"
+#include "tests/xml/NumberVariants.h"
 #include "xml/RoadGmImport.h"
 
 #include <gtest/gtest.h>
@@ -259,3 +260,71 @@ TEST_F(RoadGmImportTest, StationArrayThatCannotGrowIsReported)
 }
 
 } // namespace
+
+// Each bad number of BadFields in each number a RoadGM file or a GPX track
+// gives (an element point, a PI, an intermediate point and its distance, the
+// values of an element; a track point's latitude, longitude, elevation and
+// time), and a RoadGM line cut before it: refused with the line and the
+// reason before anything is emptied. Files cut each way are refused too.
+TEST_F(RoadGmImportTest, BadNumbersAndCutFilesChangeNothing)
+{
+    const auto keep = [] {
+        g_IpCount = 2;
+        g_IpPoints[1] = stIpPoint{};
+        g_IpPoints[1].x = 5;
+        g_IpPoints[2] = stIpPoint{};
+        g_IpPoints[2].y = 6;
+        g_RsnStationCount = 0;
+    };
+    const auto kept = [] { return g_IpCount == 2 && g_IpPoints[1].x == 5 && g_IpPoints[2].y == 6 && g_RsnStationCount == 0; };
+    const std::vector<std::string> road = {
+        "<?xml version=\"1.0\"?>", "<RoadGM>", "<ElementPnts>", "<ElementPnt Name=\"E1\" x=\"0\" y=\"0\"/>",
+        "<ElementPnt Name=\"E2\" x=\"10\" y=\"4.5\"/>", "</ElementPnts>", "<PIs>", "<PI Name=\"IP1\" x=\"100\" y=\"50\"/>",
+        "</PIs>", "<IntermediatePnts>", "<IntermediatePnt Name=\"No.1\" x=\"7\" y=\"1\" CumulativeDist=\"20\"/>",
+        "</IntermediatePnts>", "<GmElement Name=\"C1\" RefPI=\"IP1\">",
+        "<Clothoid StartRadius=\"0\" EndRadius=\"300\" A=\"120\"/>", "</GmElement>", "</RoadGM>"};
+    const std::vector<stNumberPlace> roadPlaces = {{5, "10"}, {5, "4.5"}, {8, "100"}, {8, "50"}, {11, "7"},
+                                                   {11, "20"}, {14, "300"}, {14, "120"}};
+    for (const stNumberVariant& v : NumberVariants(road, roadPlaces)) {
+        SCOPED_TRACE(v.name);
+        keep();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(RoadGm(v.file), -1);
+        EXPECT_TRUE(kept());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, NumberRefusedText(dir.File("road.xml"), v));
+    }
+    const std::vector<std::string> track = {
+        "<?xml version=\"1.0\"?>", "<gpx>", "<trk><name>ACTIVE LOG</name><trkseg>",
+        "<trkpt lat=\"36.0\" lon=\"139.83\">", "<ele>10.5</ele>", "<time>2026-12-14T11:22:33Z</time>", "</trkpt>",
+        "<trkpt lat=\"36.001\" lon=\"139.831\">", "<ele>11.5</ele>", "</trkpt>", "</trkseg></trk>", "</gpx>"};
+    const std::vector<stNumberPlace> trackPlaces = {{4, "36.0"}, {4, "139.83"}, {5, "10.5"}, {6, "11", true},
+                                                    {6, "22", true}, {6, "33", true}};
+    for (const stNumberVariant& v : NumberVariants(track, trackPlaces)) {
+        if (!v.bad) continue;   // a line of markup has no end to cut its number at
+        SCOPED_TRACE(v.name);
+        keep();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Gpx(v.file), -1);
+        EXPECT_TRUE(kept());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        // Two digits of a time are never "nan" or "inf", and empty only at the
+        // end of the time: they are no number.
+        stNumberVariant told = v;
+        if (v.place.line == 6 && !(v.place.text == "33" && !*v.bad)) told.bad = "x";
+        EXPECT_EQ(ui.MessageBoxes()[0].text, NumberRefusedText(dir.File("track.gpx"), told));
+    }
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS}) {
+        SCOPED_TRACE(CutKindName(cut));
+        for (const auto& [lines, gpx] : {std::pair{&road, false}, std::pair{&track, true}}) {
+            keep();
+            ui.ClearMessageBoxes();
+            const std::string bytes = CutFile(JoinLines(*lines), cut);
+            EXPECT_EQ(gpx ? Gpx(bytes) : RoadGm(bytes), -1);
+            EXPECT_TRUE(kept());
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"途中で終わっています")), std::string::npos)
+                << ui.MessageBoxes()[0].text;
+        }
+    }
+}

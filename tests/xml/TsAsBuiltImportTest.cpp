@@ -16,6 +16,7 @@
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
+#include "tests/xml/NumberVariants.h"
 #include "xml/MapStore.h"
 #include "xml/TsAsBuiltImportRun.h"
 
@@ -64,7 +65,7 @@ std::string AsBuilt(const std::string& alignments)
 }
 
 // The road readers' attribute rule: the RoadGM reader takes the first match, the
-// as-built reader only one at a word start.
+// as-built reader only one at a word start; a value is read whole.
 TEST(MapAttributes, FirstMatchOrOnlyAtAWordStart)
 {
     struct Case {
@@ -72,22 +73,26 @@ TEST(MapAttributes, FirstMatchOrOnlyAtAWordStart)
         const char* attr;
         AttrAt at;
         const char* value;
-        double number;   // -1: absent
+        double number;   // -1: absent (untouched)
+        eNumberFault fault;
     };
     const Case cases[] = {
-        {"<P Index=\"1\" x=\"2\"/>", "x=", AttrAt::Anywhere, "1", 1},
-        {"<P Index=\"1\" x=\"2\"/>", "x=", AttrAt::WordStart, "2", 2},
-        {"x=\"3\" Index=\"1\"", "x=", AttrAt::WordStart, "3", 3},
-        {"<P Index=\"1\"/>", "x=", AttrAt::WordStart, "", -1},
-        {"<P\tx=\"4.5\"/>", "x=", AttrAt::WordStart, "4.5", 4.5},
-        {"<P x=\"5", "x=", AttrAt::Anywhere, "5", 5},
-        {"<P x=5/>", "x=", AttrAt::Anywhere, "", 0},
-        {"<P x=\"1e999\"/>", "x=", AttrAt::Anywhere, "1e999", 0},
+        {"<P Index=\"1\" x=\"2\"/>", "x=", AttrAt::Anywhere, "1", 1, NUMBER_OK},
+        {"<P Index=\"1\" x=\"2\"/>", "x=", AttrAt::WordStart, "2", 2, NUMBER_OK},
+        {"x=\"3\" Index=\"1\"", "x=", AttrAt::WordStart, "3", 3, NUMBER_OK},
+        {"<P Index=\"1\"/>", "x=", AttrAt::WordStart, "", -1, NUMBER_OK},
+        {"<P\tx=\"4.5\"/>", "x=", AttrAt::WordStart, "4.5", 4.5, NUMBER_OK},
+        {"<P x=\"5", "x=", AttrAt::Anywhere, "5", 5, NUMBER_OK},
+        {"<P x=5/>", "x=", AttrAt::Anywhere, "", -1, NUMBER_EMPTY},
+        {"<P x=\"1e999\"/>", "x=", AttrAt::Anywhere, "1e999", -1, NUMBER_NOT_FINITE},
+        {"<P x=\"12abc\"/>", "x=", AttrAt::Anywhere, "12abc", -1, NUMBER_NOT_NUMBER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(MapAttrText(c.text, c.attr, c.at), c.value);
-        EXPECT_EQ(MapAttrNumber(c.text, c.attr, -1, c.at), c.number);
+        double v = -1;
+        EXPECT_EQ(MapAttrNumber(c.text, c.attr, &v, c.at), c.fault);
+        EXPECT_EQ(v, c.number);
     }
 }
 
@@ -250,3 +255,56 @@ TEST_F(TsAsBuiltImportTest, AFileOnOneLineIsReadWhole)
 }
 
 } // namespace
+
+// Each bad number of BadFields in each number the reader takes (a control
+// point, the start number and distance, an element point, a PI, the values of
+// an element, an intermediate point and its direction, a cross section), and
+// files cut each way: refused with the line and the reason before anything is
+// emptied. A direction may leave a part out: that part keeps its value.
+TEST_F(TsAsBuiltImportTest, BadNumbersAndCutFilesChangeNothing)
+{
+    std::string text = AsBuilt(Alignment("A", 100, 2));
+    text.replace(0, text.find('\n'), "<?xml version=\"1.0\"?>");
+    const std::vector<std::string> lines = SplitLines(text);
+    const auto lineOf = [&](const std::string& needle) { return LineOf(lines, needle); };
+    const std::vector<stNumberPlace> places = {
+        {lineOf("<tsf:ControlPoint "), "1"},      {lineOf("<tsf:ControlPoint "), "3"},
+        {lineOf("StartStationNO"), "2", true},     {lineOf("StartStationNO"), "40"},
+        {lineOf("\"KE1\" x="), "101"},             {lineOf("\"KE1\" x="), "5"},
+        {lineOf("<rgm:PI "), "104"},               {lineOf("Direction=\"ccw\""), "300"},
+        {lineOf("Direction=\"ccw\""), "120"},      {lineOf("<rgm:Curve "), "300"},
+        {lineOf("\"No.0\""), "100"},               {lineOf("\"No.0\""), "10.5"},
+        {lineOf("\"No.0\""), "45"},                {lineOf("\"No.0\""), "30"},
+        {lineOf("20.0004"), "20.0004"},
+    };
+    LoadTestPoints({{7, 7, 7, "OLD"}});
+    g_IpCount = g_RsnStationCount = g_PlusStationCount = 0;
+    for (const stNumberVariant& v : NumberVariants(lines, places)) {
+        if (!v.bad) continue;   // a line of markup has no end to cut its number at
+        SCOPED_TRACE(v.name);
+        ui.ClearMessageBoxes();
+        const int result = Import(v.file);
+        const bool partLeftOut = !*v.bad && (v.place.text == "45" || v.place.text == "30");
+        if (partLeftOut || (!*v.bad && v.place.integer)) {
+            // Read as it stands: a direction part, and the start number, may be empty.
+            EXPECT_EQ(result, 1);
+            LoadTestPoints({{7, 7, 7, "OLD"}});
+            g_IpCount = g_RsnStationCount = g_PlusStationCount = 0;
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(g_RndCount, 1);
+        EXPECT_EQ(g_IpCount + g_RsnStationCount + g_PlusStationCount, 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, NumberRefusedText(dir.File("ts.xml"), v));
+    }
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        SCOPED_TRACE(CutKindName(cut));
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(CutFile(text, cut)), 0);
+        EXPECT_EQ(g_RndCount, 1);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(cut == CUT_EMPTY ? u8"ファイルが空です" : u8"途中で終わっています")),
+                  std::string::npos);
+    }
+}

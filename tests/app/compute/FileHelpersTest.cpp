@@ -30,6 +30,14 @@ TEST(GetUserDataFolder, CreatesTheKezFolderUnderTheLocalDataFolder)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+// Nested names of 250 bytes, at least MAX_PATH bytes in all.
+std::string LongerThanMaxPath()
+{
+    std::string path;
+    while (path.size() < static_cast<size_t>(MAX_PATH)) path += std::string(250, 'd') + "/";
+    return path;
+}
+
 TEST(GetUserDataFolder, EmptyWhenTheFolderCannotBeMadeOrDoesNotFit)
 {
     TestTempDir dir;
@@ -40,7 +48,7 @@ TEST(GetUserDataFolder, EmptyWhenTheFolderCannotBeMadeOrDoesNotFit)
     };
     const Case cases[] = {
         {"data folder is a file", dir.File("plain")},
-        {"path longer than MAX_PATH", dir.File(std::string(250, 'd'))},
+        {"path longer than the system allows", dir.File(LongerThanMaxPath())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

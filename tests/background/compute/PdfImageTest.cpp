@@ -25,7 +25,7 @@ struct Extracted {
 
 Extracted Extract(const std::string& pdfPath, const TestTempDir& dir)
 {
-    char path[260];
+    char path[MAX_PATH];
     std::snprintf(path, sizeof(path), "%s", dir.File("gtemppic.tif").c_str());
     Extracted e;
     e.result = ExtractPdfImage(path, kfopen(pdfPath.c_str(), "rb"));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -133,4 +134,67 @@ TEST_F(ContourFilesTest, AFileThatCannotBeOpenedOrWrittenIsNamed)
         EXPECT_TRUE(files.Failed());
         EXPECT_EQ(std::string(files.FailedPath()), dir.File("kez1"));
     }
+}
+
+// Work file 1 read back part by part: a sound file whole, and each kind of
+// damage (a count that is no whole number, beyond the file, not finite, a level
+// or a point that is not finite, a record cut short) ends the reading with the
+// part named, after the parts before it.
+TEST_F(ContourFilesTest, PartsAreReadWholeOrTheDamagedPartNamed)
+{
+    auto record = [](std::string& out, int16_t code, double a, double b) {
+        out.append(reinterpret_cast<const char*>(&code), 2);
+        out.append(reinterpret_cast<const char*>(&a), 8);
+        out.append(reinterpret_cast<const char*>(&b), 8);
+    };
+    std::string sound;
+    record(sound, CONTOUR_CODE_STRAIGHT, 10.0, 2.0);
+    record(sound, CONTOUR_CODE_POINT, 1.0, 2.0);
+    record(sound, CONTOUR_CODE_POINT, 3.0, 4.0);
+    struct Case {
+        const char* name;
+        double count, level, x;
+        int32_t damage;
+    };
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const Case cases[] = {
+        {"sound", 2.0, 11.0, 5.0, FILE_SOUND},
+        {"count with a fraction", 1.5, 11.0, 5.0, FILE_BAD_COUNT},
+        {"negative count", -1.0, 11.0, 5.0, FILE_BAD_COUNT},
+        {"count nan", nan, 11.0, 5.0, FILE_BAD_COUNT},
+        {"count beyond the file", 3.0, 11.0, 5.0, FILE_BAD_COUNT},
+        {"level nan", 2.0, nan, 5.0, FILE_BAD_VALUE},
+        {"level infinite", 2.0, inf, 5.0, FILE_BAD_VALUE},
+        {"point infinite", 2.0, 11.0, -inf, FILE_BAD_VALUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = sound;
+        record(bytes, CONTOUR_CODE_STRAIGHT, c.level, c.count);
+        record(bytes, CONTOUR_CODE_POINT, c.x, 6.0);
+        record(bytes, CONTOUR_CODE_POINT, 7.0, 8.0);
+        const std::string path = dir.File("parts");
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        CContourPartReader reader;
+        ASSERT_TRUE(reader.Open(path.c_str()));
+        double level = 0;
+        std::vector<double> x, y;
+        ASSERT_TRUE(reader.Next(&level, x, y));
+        EXPECT_EQ(level, 10.0);
+        EXPECT_EQ(x, (std::vector<double>{1.0, 3.0}));
+        EXPECT_EQ(reader.Next(&level, x, y), c.damage == FILE_SOUND);
+        if (c.damage == FILE_SOUND) {
+            EXPECT_EQ(level, 11.0);
+            EXPECT_EQ(y, (std::vector<double>{6.0, 8.0}));
+            EXPECT_FALSE(reader.Next(&level, x, y));
+        }
+        EXPECT_EQ(reader.Check().damage, c.damage);
+        EXPECT_EQ(reader.Check().record, c.damage == FILE_SOUND ? 0 : 2);
+    }
+    // Cut inside the second part's last record.
+    const std::string path = dir.File("cut");
+    ASSERT_TRUE(WriteFileBytes(path, sound + sound.substr(0, sound.size() - 5)));
+    CContourPartReader reader;
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    EXPECT_EQ(reader.Check().damage, FILE_TRUNCATED);
 }

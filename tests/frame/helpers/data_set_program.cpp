@@ -31,6 +31,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaApp.h"
 #include "app/TerravaDoc.h"
+#include "app/UnsavedParts.h"
 #include "frame/MainFrm.h"
 #include "platform/kernel/Module.h"
 #include "platform/testkit/HeadlessUi.h"
@@ -98,7 +99,7 @@ public:
             m_ui.AnswerMessageBoxes(answers);
         } else if (verb == "edit") {
             g_RndPoints[1].Z += 0.5;
-            g_DataModified = -1;
+            MarkModified(DATA_PART_POINTS);
         } else if (verb == "save") {
             m_app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE);
             m_ui.Pump();
@@ -153,7 +154,7 @@ private:
         COdnBlockLock lock(g_OdnBlockMem);
         const std::vector<const stOdnStation*> sections = ListOdnStations(lock.Block());
         if (!sections.empty()) const_cast<stOdnStation*>(sections[0])->groundHeight = 30.0 + n;
-        g_DataModified = -1;
+        MarkModified(DATA_PARTS_POINT_SET | DATA_PARTS_ALIGNMENT_SET);
     }
 
     void Transcript()

@@ -1,20 +1,28 @@
 // The lock beside an open data set: taken and released, counted within one
 // process, found held by a program that holds the system's lock on it or whose
-// process runs, judged stale when its process is gone, and never taken over
-// from another host. Another program is stood in for by a second open of the
-// lock file holding the system's lock, and by lock files written by hand.
+// process runs, judged stale when its process is gone, a lock of another host
+// taken over only on request, content that is no lock record never taken for an
+// owner, the file readable by all, read by another user without write access,
+// and a lock that appears whole to programs racing for it. Another program is
+// stood in for by a second open of the lock file holding the system's lock, by
+// lock files written by hand, and by forked processes (one as another user).
 
 #include "platform/fs/DataSetLock.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
+#include <vector>
 
 namespace {
 
@@ -74,6 +82,8 @@ TEST_F(DataSetLockTest, HeldByAnotherProgramOrHostStaleWhenItsProcessIsGone)
         DataSetLockResult result;
     };
     const std::string parent = std::to_string(getppid());
+    std::string binary(4096, '\0');
+    for (size_t k = 0; k < binary.size(); ++k) binary[k] = static_cast<char>(k * 7 + 3);
     const Case cases[] = {
         {"a program holding the system's lock", Host() + "\n" + parent + "\n\nkato\n", true, LOCK_HELD},
         {"a running process of this host", Host() + "\n" + parent + "\n\nkato\n", false, LOCK_HELD},
@@ -83,6 +93,11 @@ TEST_F(DataSetLockTest, HeldByAnotherProgramOrHostStaleWhenItsProcessIsGone)
          LOCK_TAKEN},
         {"another host", "far-away\n4242\n\nkato\n", false, LOCK_HELD},
         {"a file that says nothing yet", "", false, LOCK_TAKEN},
+        {"text that is no lock record", "hello\nworld\n", false, LOCK_TAKEN},
+        {"4 KB of binary", binary, false, LOCK_TAKEN},
+        {"a record with more after it", Host() + "\n" + parent + "\n\nkato\nmore\n", false, LOCK_TAKEN},
+        {"text held by a program", "hello\nworld\n", true, LOCK_HELD},
+        {"binary held by a program", binary, true, LOCK_HELD},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +110,11 @@ TEST_F(DataSetLockTest, HeldByAnotherProgramOrHostStaleWhenItsProcessIsGone)
         EXPECT_EQ(lock.Take(Data().c_str(), &owner), c.result);
         if (c.result == LOCK_HELD) {
             EXPECT_EQ(ReadFileBytes(Lock()), c.text);
-            EXPECT_EQ(owner.user, "kato");
+            // What is no lock record names nobody: none of its bytes are an owner.
+            const bool record = c.text.rfind("hello", 0) != 0 && c.text != binary;
+            EXPECT_EQ(owner.Known(), record);
+            EXPECT_EQ(owner.user, record ? "kato" : "");
+            EXPECT_EQ(owner.host.empty(), !record);
             EXPECT_FALSE(lock.Held());
         } else {
             EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
@@ -117,5 +136,173 @@ TEST_F(DataSetLockTest, NoLockWhereNoneCanBeMade)
         CDataSetLock lock;
         EXPECT_EQ(lock.Take(path.c_str(), &owner), LOCK_UNAVAILABLE);
         EXPECT_FALSE(lock.Held());
+    }
+}
+
+TEST_F(DataSetLockTest, ALockOfAnotherHostTellsItsAgeAndIsTakenOverOnlyOnRequest)
+{
+    const std::string text = "far-away\n4242\n4242-99\nkato\n";
+    ASSERT_TRUE(WriteFileBytes(Lock(), text));
+    const time_t written = time(nullptr) - (3 * 3600 + 20 * 60);
+    const utimbuf times{written, written};
+    ASSERT_EQ(utime(Lock().c_str(), &times), 0);
+
+    stLockOwner owner;
+    CDataSetLock lock;
+    ASSERT_EQ(lock.Take(Data().c_str(), &owner), LOCK_HELD);
+    EXPECT_EQ(owner.host, "far-away");
+    EXPECT_EQ(owner.pid, 4242);
+    EXPECT_TRUE(owner.otherHost);
+    EXPECT_TRUE(owner.mayTakeOver);
+    EXPECT_NEAR(static_cast<double>(owner.ageSeconds), 3 * 3600 + 20 * 60, 60);
+
+    // A lock that changed since it was seen is not the one the user agreed to take.
+    stLockOwner other = owner;
+    other.pid = 4243;
+    stLockOwner now;
+    EXPECT_EQ(lock.TakeOver(Data().c_str(), other, &now), LOCK_HELD);
+    EXPECT_EQ(now.pid, 4242);
+    EXPECT_EQ(ReadFileBytes(Lock()), text);
+
+    // Held here by a program's system lock, it is no stale lock: nothing to take over.
+    const int holder = open(Lock().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(lock.TakeOver(Data().c_str(), owner, &now), LOCK_HELD);
+    EXPECT_FALSE(now.mayTakeOver);
+    close(holder);
+
+    ASSERT_EQ(lock.TakeOver(Data().c_str(), owner, &now), LOCK_TAKEN);
+    EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
+    EXPECT_FALSE(ReadLockOwner(Lock()).otherHost);
+    lock.Release();
+    EXPECT_FALSE(std::filesystem::exists(Lock()));
+}
+
+TEST_F(DataSetLockTest, AnotherUserReadsTheOwnerWithoutWriteAccess)
+{
+    // Made under a umask that keeps everything private, the lock is still readable by all.
+    const mode_t umaskWas = umask(077);
+    {
+        stLockOwner owner;
+        CDataSetLock lock;
+        const DataSetLockResult taken = lock.Take(Data().c_str(), &owner);
+        umask(umaskWas);
+        ASSERT_EQ(taken, LOCK_TAKEN);
+        struct stat st;
+        ASSERT_EQ(stat(Lock().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+    }
+
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "another user needs root to switch from (and a user nobody)";
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    // The owner: a process of root that keeps the lock until told to end.
+    int ready[2], end[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(end), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(end[1]);
+        stLockOwner owner;
+        CDataSetLock lock;
+        const char c = lock.Take(Data().c_str(), &owner) == LOCK_TAKEN ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        char wait;
+        (void)!read(end[0], &wait, 1);
+        _exit(0);
+    }
+    close(end[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    // Another user's process: it may not write the lock file, and is still told who holds it.
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(10);
+        stLockOwner seen;
+        CDataSetLock theirs;
+        const DataSetLockResult result = theirs.Take(Data().c_str(), &seen);
+        const std::string report = std::to_string(access(Lock().c_str(), W_OK) == 0) + " " + std::to_string(result) +
+                                   " " + std::to_string(seen.pid) + " " + seen.user + "\n";
+        (void)!write(said[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(said[1]);
+    char buf[256] = {};
+    const ssize_t n = read(said[0], buf, sizeof(buf) - 1);
+    int status = 0;
+    waitpid(other, &status, 0);
+    close(end[1]);
+    waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buf), "0 " + std::to_string(LOCK_HELD) + " " + std::to_string(holder) + " root\n");
+}
+
+TEST_F(DataSetLockTest, ProgramsRacingForALockAllNameTheOneThatGotIt)
+{
+    constexpr int kRounds = 30, kRacers = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        // Each racer waits at the start line (a pipe closed at once for all), takes
+        // the lock, says what it got and who has it, and keeps it until told to end.
+        int start[2], results[2], end[2];
+        ASSERT_EQ(pipe(start), 0);
+        ASSERT_EQ(pipe(results), 0);
+        ASSERT_EQ(pipe(end), 0);
+        std::vector<pid_t> racers;
+        for (int k = 0; k < kRacers; ++k) {
+            const pid_t child = fork();
+            if (child == 0) {
+                close(start[1]);
+                close(results[0]);
+                close(end[1]);
+                char c;
+                (void)!read(start[0], &c, 1);
+                stLockOwner owner;
+                CDataSetLock lock;
+                const DataSetLockResult result = lock.Take(Data().c_str(), &owner);
+                const long held = result == LOCK_TAKEN ? static_cast<long>(getpid()) : owner.pid;
+                const std::string line = std::to_string(result) + " " + std::to_string(held) + "\n";
+                (void)!write(results[1], line.data(), line.size());
+                (void)!read(end[0], &c, 1);
+                _exit(0);
+            }
+            racers.push_back(child);
+        }
+        close(start[0]);
+        close(results[1]);
+        close(end[0]);
+        close(start[1]);
+        std::string said;
+        char buf[256];
+        for (ssize_t n; static_cast<int>(std::count(said.begin(), said.end(), '\n')) < kRacers &&
+                        (n = read(results[0], buf, sizeof(buf))) > 0;)
+            said.append(buf, static_cast<size_t>(n));
+        close(results[0]);
+        close(end[1]);
+        for (pid_t racer : racers) waitpid(racer, nullptr, 0);
+        // One racer has it; every other one names that racer.
+        int taken = 0;
+        long winner = 0;
+        std::vector<long> named;
+        for (size_t at = 0; at < said.size();) {
+            const size_t nl = said.find('\n', at);
+            const int result = std::atoi(said.c_str() + at);
+            const long pid = std::atol(said.c_str() + said.find(' ', at) + 1);
+            if (result == LOCK_TAKEN) {
+                ++taken;
+                winner = pid;
+            } else {
+                EXPECT_EQ(result, LOCK_HELD);
+                named.push_back(pid);
+            }
+            at = nl + 1;
+        }
+        EXPECT_EQ(taken, 1) << said;
+        for (long pid : named) EXPECT_EQ(pid, winner) << said;
+        std::filesystem::remove(Lock());
     }
 }

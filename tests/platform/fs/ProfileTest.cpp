@@ -7,6 +7,7 @@
 #include "platform/base/WinError.h"
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/Profile.h"
+#include "tests/support/BadFields.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +36,12 @@ const char kWrittenElsewhere[] =
 
 const ParseCase kParseCases[] = {
     {"blanks trimmed", "display", "WIDTH", "640", 640},
-    {"one pair of quotes removed", "Display", "title", "  quoted  ", 0},
+    {"one pair of quotes removed", "Display", "title", "  quoted  ", -1},
     {"hex number", "Display", "Hex", "0x1F", 31},
-    {"number up to the first other character", "Display", "Mixed", "12abc", 12},
-    {"no digits is zero", "Display", "Word", "abc", 0},
+    {"a number with text after it is no number", "Display", "Mixed", "12abc", -1},
+    {"no digits is no number", "Display", "Word", "abc", -1},
     {"commented key is absent", "Display", "Hidden", nullptr, -1},
-    {"CR LF section, value with trail byte 0x5C", "recent file list", "file1", "C:\\現場\\表.TRI", 0},
+    {"CR LF section, value with trail byte 0x5C", "recent file list", "file1", "C:\\現場\\表.TRI", -1},
     {"missing section", "None", "Width", nullptr, -1},
 };
 
@@ -85,6 +86,27 @@ TEST(IniFile, ReadsFilesWrittenElsewhereAndKeepsTheirComments)
     EXPECT_EQ(ini.Serialize(),
               "; settings\r\n[Display]\r\nWidth=800\r\nTitle=\"  quoted  \"\r\nHex=0x1F\r\nMixed=12abc\r\nHeight=600\r\n"
               "; Hidden=1\r\n[Recent File List]\r\nFile1=C:\\現場\\表.TRI\r\n");
+}
+
+// A stored setting is a number only when the whole value is one; anything else
+// gives the default, never the number it begins with.
+TEST(IniFile, AStoredNumberIsReadWholeOrTheDefaultTaken)
+{
+    struct Case {
+        std::string stored;
+        int number;
+    };
+    std::vector<Case> cases = {
+        {" -5 ", -5}, {"+7", 7}, {"0x1F", 31}, {"0XFFFFFFFF", -1}, {"4294967295", -1}, {"-2147483648", INT32_MIN},
+        {"4294967296", 99}, {"0x100000000", 99}, {"0x1G", 99}, {"+-5", 99}, {"- 5", 99}, {"0x", 99}, {"0x 1F", 99}, {"1.0", 99},
+    };
+    for (const stBadField& f : BadNumberFields()) cases.push_back({f.text, 99});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        IniFile ini;
+        ini.SetString("Settings", "Value", c.stored.c_str());
+        EXPECT_EQ(ini.GetInt("Settings", "Value", 99), c.number);
+    }
 }
 
 TEST(PrivateProfile, EntryPoints)
@@ -152,6 +174,15 @@ TEST(AppProfile, LivesUnderTheConfigFolder)
     EXPECT_TRUE(GetProfileBinary("Settings", "Placement", &back));
     EXPECT_EQ(back, std::vector<BYTE>(placement, placement + sizeof(placement)));
     EXPECT_FALSE(GetProfileBinary("Settings", "none", &back));
+    // Every byte two hex digits: a sign, a blank or a letter past F is no byte.
+    for (const char* bad : {"005C+1", "005C 1", "005C1G", "-1005C", "0G12", "1 23", "-1FF"}) {
+        SCOPED_TRACE(bad);
+        back.assign(1, 0x77);
+        EXPECT_TRUE(WriteProfileString("Settings", "Bad", bad));
+        EXPECT_FALSE(GetProfileBinary("Settings", "Bad", &back));
+        EXPECT_EQ(back, std::vector<BYTE>(1, 0x77));
+    }
+    EXPECT_TRUE(WriteProfileString("Settings", "Bad", nullptr));
     EXPECT_TRUE(WriteProfileString("Settings", nullptr, nullptr));
     EXPECT_EQ(ReadFileBytes(dir.File("cfg/Maker/Terrava/terrava.ini")),
               "[Recent File List]\r\nFile1=C:\\現場\\a.TRI\r\n");

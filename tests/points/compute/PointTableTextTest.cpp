@@ -3,6 +3,9 @@
 
 #include "points/PointTable.h"
 
+#include "app/DocFileFormats.h"
+#include "tests/support/BadFields.h"
+
 #include "app/DataStore.h"
 #include "resources/ProgramResources.h"
 #include "tests/points/compute/PrintfTableLine.h"
@@ -67,7 +70,7 @@ TEST(PointTableText, PastedLinesBecomePoints)
         {"a double-byte character is not split", "1\t2\t3\tABCDEFG点\n", {"ABCDEFG"}, {1}},
         {"the program's own table", " Ｎｏ\t      Ｘ座標\t      Ｙ座標\t        標高\t点名\t\n   1\t   10.000\t 20.000\t 30.000\tP1\n",
          {"P1"}, {10}},
-        {"text that is no number reads 0", "abc\n1\tx\t3\tN\n", {"N"}, {1}},
+        {"an empty Z is 0", "abc\n1\t2\t\tN\n", {"N"}, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,4 +90,55 @@ TEST(PointTableText, PastedLinesBecomePoints)
     EXPECT_EQ(p[0].flag1, 1);
     EXPECT_EQ(p[0].flag3, 3);
     EXPECT_EQ(p[0].state, 0);
+}
+
+// Each bad number of BadFields in each number of a pasted line (X, Y, Z and
+// the two flags), and the line cut before it: the whole text gives no point
+// and names the line and the reason, or (an empty or missing Z or flag, a line
+// cut before its X) reads as it stands. Text cut each way: the whole lines.
+TEST(PointTableText, BadNumbersGiveNoPointAtAll)
+{
+    RegisterStringTable();
+    const std::vector<std::string> good = {"1.5", "2.5", "3.5", "P", "1", "3"};
+    const auto join = [](const std::vector<std::string>& f) {
+        std::string line;
+        for (size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
+        return line;
+    };
+    std::vector<stBadField> kinds = BadNumberFields();
+    kinds.push_back({"past the end of the line", nullptr});
+    for (size_t place : {0u, 1u, 2u, 4u, 5u}) {
+        for (const stBadField& bad : kinds) {
+            SCOPED_TRACE(std::to_string(place) + ": " + bad.name);
+            std::vector<std::string> f = good;
+            if (bad.text) f[place] = bad.text;
+            else f.resize(place);
+            const std::string text = join(good) + "\r\n" + join(f) + "\r\n" + join(good) + "\r\n";
+            stFileCheck fault;
+            const std::vector<stRndPoint> points = ParsePointTableText(text.c_str(), text.size(), &fault);
+            const std::string t = bad.text ? bad.text : "";
+            const bool asItStands = (t.empty() && place >= 2) || (!bad.text && place == 0);
+            if (asItStands) {
+                EXPECT_TRUE(fault.Sound());
+                EXPECT_EQ(points.size(), place == 0 ? 2u : 3u);
+                continue;
+            }
+            EXPECT_TRUE(points.empty());
+            EXPECT_EQ(fault.record, 2);
+            const bool integer = place >= 4;
+            const char* reason = t.empty() ? "値がありません"
+                               : t == "nan" || t == "inf" || (t == "1e400" && !integer) ? "有限の数値ではありません"
+                                                                                          : "数値になっていません";
+            EXPECT_STREQ(fault.detail, reason);
+        }
+    }
+    std::string whole;
+    for (int i = 0; i < 4; ++i) whole += join(good) + "\r\n";
+    for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
+        SCOPED_TRACE(CutKindName(cut));
+        const std::string text = CutFile(whole, cut);
+        stFileCheck fault;
+        EXPECT_EQ(ParsePointTableText(text.c_str(), text.size(), &fault).size(), cut == CUT_EMPTY ? 0u : 2u);
+        EXPECT_TRUE(fault.Sound());
+    }
 }

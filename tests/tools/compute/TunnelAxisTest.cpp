@@ -3,6 +3,7 @@
 // its header test, fixed columns, height interpolation and station limit.
 
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/NumberPlaces.h"
 #include "tests/support/TestSupport.h"
 #include "tools/TunnelAxis.h"
 
@@ -121,21 +122,13 @@ TEST(TunnelRouteFile, StationsHeightsAndFaults)
     EXPECT_DOUBLE_EQ(axis[2].z, 14);
     EXPECT_DOUBLE_EQ(axis[3].z, 14);   // only an earlier height: copied
 
-    // No heights at all: every station stands at the height difference. A
-    // line longer than the record stays one station.
-    body = std::string(HEADER) + Station(0, 0, 0) + std::string(Station(1, 2, 0), 0, 69) +
-           std::string(30, ' ') + std::string(80, '7') + "\n";
+    // No heights at all: every station stands at the height difference.
+    body = std::string(HEADER) + Station(0, 0, 0) + Station(1, 2, 0);
     ASSERT_TRUE(WriteFileBytes(path, body));
     r = ReadTunnelRouteFile(path.c_str(), 5, &axis);
     ASSERT_EQ(r.count, 2);
     EXPECT_DOUBLE_EQ(axis[0].z, 5);
     EXPECT_DOUBLE_EQ(axis[1].y, 2);
-
-    // A fourth header line without asterisks: nothing read, the axis emptied.
-    ASSERT_TRUE(WriteFileBytes(path, "****\n****\n****\nNO\n****\n" + Station(0, 0, 0)));
-    r = ReadTunnelRouteFile(path.c_str(), 5, &axis);
-    EXPECT_EQ(r.status, TUNNEL_ROUTE_NO_HEADER);
-    EXPECT_TRUE(axis.empty());
 
     // Stations beyond the table's room are not read.
     body = HEADER;
@@ -145,4 +138,36 @@ TEST(TunnelRouteFile, StationsHeightsAndFaults)
     EXPECT_EQ(r.count, TUNNEL_ROUTE_MAX);
     EXPECT_TRUE(r.full);
     EXPECT_DOUBLE_EQ(axis.back().x, TUNNEL_ROUTE_MAX - 1);
+}
+
+TEST(TunnelRouteFile, EveryNumberIsReadWholeOrTheFileRefusedAndTheAxisKept)
+{
+    TestTempDir dir;
+    std::vector<stTunnelAxisEntry> axis = Chain({{1, 1, 1}});
+    stTunnelRouteResult last;
+    stReaderProbe probe;
+    probe.path = dir.File("axis.RUT");
+    probe.read = [&] {
+        last = ReadTunnelRouteFile(probe.path.c_str(), 5, &axis);
+        return last.status == TUNNEL_ROUTE_READ;
+    };
+    probe.readSound = [&] { ASSERT_TRUE(probe.read()); };
+    probe.document = [&] {
+        return std::string(reinterpret_cast<const char*>(axis.data()), sizeof(stTunnelAxisEntry) * axis.size());
+    };
+    // The refusal as the dialog shows it: the file, the line and the reason.
+    probe.messages = [&]() -> std::vector<std::string> {
+        if (last.status != TUNNEL_ROUTE_DAMAGED) return {};
+        const std::string where = last.check.record > 0 ? std::to_string(last.check.record) + " 行目: " : "";
+        return {probe.path + "\n" + Cp932ToUtf8(where + last.check.detail)};
+    };
+    probe.clearMessages = [&] { last = {}; };
+    const std::string sound = std::string(HEADER) + Station(0, 0, 5) + Station(10, 0, 7) + Station(20, 5, 9);
+    CheckNumberPlaces(probe, sound,
+                      {{"X", 6, 25, 39}, {"Y", 6, 40, 54}, {"Z (blank or left off: none)", 6, 55, 69, false, true, true}});
+    const char* const noHeader = "ルートファイルの見出しの５行（「*」の行）がありません。";
+    CheckCuts(probe, sound, {{CUT_MID_LINE, noHeader}, {CUT_BETWEEN_RECORDS, noHeader}, {CUT_EMPTY, noHeader}});
+    ExpectReadOrRefused(probe, sound, "****\n****\n****\nNO\n****\n" + Station(0, 0, 0), 4, noHeader);
+    ExpectReadOrRefused(probe, sound, sound + Station(30, 5, 9).substr(0, 69) + std::string(40, '7') + "\n", 9,
+                        LINE_TOO_LONG_TEXT);
 }

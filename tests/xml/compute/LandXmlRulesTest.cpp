@@ -3,6 +3,7 @@
 #include "tests/xml/LandXmlTestReader.h"
 
 #include "platform/text/Cp932.h"
+#include "tests/xml/NumberVariants.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ TEST(LandXmlReader, ContoursCgPointsAndNames)
 {
     TwoPasses t(Doc("<CgPoints><CgPoint name=\"a\">1 2 3</CgPoint></CgPoints><CgPoints><CgPoint>4 5</CgPoint>"
                     "</CgPoints><CgPoints/><CgPoints name=\"../up\"><CgPoint>1 1 1</CgPoint></CgPoints>"
-                    "<Surfaces><Surface><SourceData><Contours><Contour elev=\"7\"><PntList2D>1 2 3 4 5</PntList2D>"
+                    "<Surfaces><Surface><SourceData><Contours><Contour elev=\"7\"><PntList2D>1 2 3 4</PntList2D>"
                     "</Contour><Contour><PntList2D>1 2 3 4</PntList2D></Contour></Contours></SourceData>"
                     "</Surface></Surfaces>"));
     ASSERT_TRUE(t.Both());
@@ -288,4 +289,68 @@ TEST(LandXmlConverters, PointNameField)
     for (const Case& c : cases)
         EXPECT_EQ(r.FormatPoint(c.name, 1, 2, 3).substr(0, 10), c.field) << c.name;
     EXPECT_EQ(r.FormatPoint("a", 1, 2, 3).size(), 52u);
+}
+
+// Each bad number of BadFields in each number of a CgPoint, a contour, an
+// outline and an alignment (its start, a Line's length and points, its
+// profile): the item is not written and a notice names the line and the
+// reason (a CgPoint is left out of its list and counted); the other items are
+// written. Where an attribute may be left out (a contour's elevation, a start
+// or a length) an empty one reads as it stands.
+TEST(LandXmlReader, BadNumbersLeaveTheirItemOutWithTheLine)
+{
+    const std::vector<std::string> lines = {
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>",
+        "<LandXML version=\"1.2\">",
+        "<CgPoints name=\"P\">",
+        "<CgPoint name=\"a\">1.5 2.5 3.5</CgPoint>",
+        "</CgPoints>",
+        "<Surfaces><Surface name=\"S\"><SourceData>",
+        "<Contours><Contour elev=\"7.5\"><PntList2D>10.5 20.5 30.5 40.5</PntList2D></Contour></Contours>",
+        "<Boundaries><Boundary><PntList2D>1.25 2.25 3.25 4.25 5.25 6.25</PntList2D></Boundary></Boundaries>",
+        "</SourceData></Surface></Surfaces>",
+        "<Alignments><Alignment name=\"A\" staStart=\"5.5\"><CoordGeom>",
+        "<Line length=\"10.5\"><Start>100.5 200.5</Start><End>110.5 200.5</End></Line>",
+        "</CoordGeom>",
+        "<Profile><ProfSurf><PntList2D>5.5 50.5 15.5 51.5</PntList2D></ProfSurf></Profile>",
+        "</Alignment></Alignments>",
+        "</LandXML>",
+    };
+    const std::vector<stNumberPlace> places = {
+        {4, "1.5"},  {4, "3.5"},  {7, "7.5"},   {7, "10.5"},  {7, "40.5"}, {8, "1.25"}, {8, "6.25"},
+        {10, "5.5"}, {11, "10.5"}, {11, "100.5"}, {11, "110.5"}, {13, "50.5"}, {13, "51.5"},
+    };
+    {
+        TwoPasses whole(JoinLines(lines));
+        ASSERT_TRUE(whole.Both());
+        EXPECT_TRUE(whole.reader.notices.empty());
+        ASSERT_EQ(whole.reader.createdFiles.size(), 4u);   // points, contours, outline, alignment
+    }
+    for (const stNumberVariant& v : NumberVariants(lines, places)) {
+        if (!v.bad) continue;   // a line of markup cut short is no document: the XML layer refuses it
+        SCOPED_TRACE(v.name);
+        TwoPasses t(v.file);
+        ASSERT_TRUE(t.Both());
+        const bool empty = !*v.bad;
+        if (empty && ((v.place.line == 7 && v.place.text == "7.5") || v.place.line == 10 ||
+                      (v.place.line == 11 && v.place.text == "10.5"))) {
+            // An empty start or length is left out; a contour without elevation
+            // is no contour: nothing to write, nothing to tell.
+            EXPECT_TRUE(t.reader.notices.empty());
+            EXPECT_EQ(t.reader.createdFiles.size(), v.place.line == 7 ? 3u : 4u);
+            continue;
+        }
+        ASSERT_EQ(t.reader.notices.size(), 1u);
+        const std::string& notice = t.reader.notices[0];
+        if (v.place.line == 4) {
+            // A list of words has no empty field: two numbers are a point without elevation.
+            const char* told = empty ? "標高がなく標高 0 とした点: 1（4 行目）" : "座標がそろっていないか数値でない点: 1（4 行目）";
+            EXPECT_NE(notice.find(told), std::string::npos) << notice;
+            continue;
+        }
+        const char* what = v.place.line == 7 ? "等高線 \"S.dxf\"" : v.place.line == 8 ? "外周 \"S.bn2\"" : "線形 \"A\"";
+        EXPECT_EQ(notice, t.xml + "\n" + what + " を読み込みませんでした。\n" + std::to_string(v.place.line) + " 行目: " +
+                              Utf8ToCp932(NumberVariantReason(v)) + "\n");
+        EXPECT_EQ(t.reader.createdFiles.size(), 3u);
+    }
 }

@@ -66,9 +66,9 @@ TEST(XmlBase, CallbackSequences)
         {"words split at blanks only; attribute looked up ignoring case",
          "<r><P id=\"7\">  12.5   7.25 30  </P></r>",
          "S0 r <> #1\nS1 P <r> #2 id=7\nE1 P <r> [12.5] [7.25] [30] a1\nE0 r <>\n"},
-        {"a tab joins, a line feed inside stays in its word",
-         "<r><a>1\t2</a><b>1 2\n3 4</b></r>",
-         "S0 r <> #1\nS1 a <r> #2\nE1 a <r> [1\t2]\nS1 b <r> #3\nE1 b <r> [1] [2\n3] [4]\nE0 r <>\n"},
+        {"tabs and line ends separate words too: a list wrapped over lines stays a list",
+         "<r><a>1\t2</a><b>1 2\n3 4\r\n</b></r>",
+         "S0 r <> #1\nS1 a <r> #2\nE1 a <r> [1] [2]\nS1 b <r> #3\nE1 b <r> [1] [2] [3] [4]\nE0 r <>\n"},
         {"an empty element gets both callbacks at its own depth",
          "<r><e k=\"v\"/></r>",
          "S0 r <> #1\nS1 e <r> #2 k=v\nE1 e <r> a1\nE0 r <>\n"},
@@ -273,7 +273,4 @@ TEST(XmlBase, TextRoutines)
     EXPECT_EQ(Trim(" \t "), "");
     EXPECT_EQ(TrimRight("abc", ""), "abc");
 
-    EXPECT_EQ(XmlNumber("  12.5x"), 12.5);
-    EXPECT_EQ(XmlNumber("+1.5E+3"), 1500.0);
-    EXPECT_EQ(XmlNumber("abc"), 0.0);
 }

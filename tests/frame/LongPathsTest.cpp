@@ -1,0 +1,172 @@
+// Data sets under long paths, as a user opens and saves them: the point set by
+// ファイル > 開く and its save, the alignment set by 縦横断データ読込 and its save,
+// at paths of 259, 260, 300 and 4,000 bytes (nested folders, each name at most
+// 255 bytes). The bytes written are those a save under a short path writes, and
+// what the document holds stays. The second program opens the set named on its
+// command line. A path longer than the system takes, and a name the save's
+// temporary file cannot have, are refused with the limit named and nothing
+// held lost.
+
+#include "tests/frame/ProgramFixture.h"
+#include "tests/frame/SecondProgram.h"
+
+#include "alignment/IpPoints.h"
+#include "sections/SectionStore.h"
+#include "tests/support/Utf8.h"
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+const char* const kPointFiles[] = {".RND", ".BND", ".TRI"};
+const char* const kAlignmentFiles[] = {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"};
+constexpr size_t NAME_MAX_BYTES = 255;
+
+using SetBytes = std::map<std::string, std::string>;   // extension -> bytes
+
+// A folder under root whose file "site.RND" has a path of exactly total bytes,
+// made of nested folders of at most 255-byte names.
+std::string FolderForPathOf(const std::string& root, size_t total)
+{
+    const size_t file = std::string("/site.RND").size();
+    std::string folder = root;
+    while (folder.size() + file < total) {
+        size_t room = total - file - folder.size() - 1;   // one for the separator
+        // The last folder needs a name of one byte at least: the one before leaves room for it.
+        size_t piece = std::min(room, NAME_MAX_BYTES);
+        if (room > NAME_MAX_BYTES && room - NAME_MAX_BYTES < 2) piece = NAME_MAX_BYTES - 2;
+        folder += "/" + std::string(piece, 'd');
+    }
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+class LongPathsTest : public ProgramTest {
+protected:
+    static void CopySets(const std::string& folder)
+    {
+        std::filesystem::copy_file(SampleFilePath("demo_site.RND"), folder + "/site.RND");
+        std::filesystem::copy_file(SampleFilePath("demo_site.BND"), folder + "/site.BND");
+        for (const char* ext : kAlignmentFiles)
+            std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                       folder + "/set" + ext);
+    }
+    static SetBytes Bytes(const std::string& folder)
+    {
+        SetBytes out;
+        for (const char* ext : kPointFiles) out[ext] = ReadFileBytes(folder + "/site" + ext);
+        for (const char* ext : kAlignmentFiles) out[ext] = ReadFileBytes(folder + "/set" + ext);
+        return out;
+    }
+    // Opens the point set and the alignment set of folder as a user does, makes
+    // the TIN, edits both and saves both, checking what the document holds.
+    void OpenEditAndSave(const std::string& folder)
+    {
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({folder + "/site.RND"});
+        Command(ID_FILE_OPEN);
+        ASSERT_EQ(g_RndCount, DEMO_POINTS);
+        ASSERT_EQ(Cp932ToUtf8(g_DataFilePath), folder + "/site.RND");
+        ui.NextFileDialog({folder + "/set.ALG"});
+        Command(ID_ROUTE_READ);
+        ASSERT_EQ(g_IpCount, 3);
+        ASSERT_EQ(g_RsnStationCount, 14);
+        ASSERT_EQ(g_OdnCount, 3);
+        EXPECT_TRUE(ui.MessageBoxes().empty()) << ui.MessageBoxes()[0].text;
+
+        Command(ID_TIN_CALC);
+        g_RndPoints[2].Z += 1.0;
+        g_IpPoints[2].x += 1.0;
+        g_DataModified = -1;
+        ui.ClearMessageBoxes();
+        Command(ID_FILE_SAVE);
+        ui.NextFileDialog({folder + "/set.ALG"});
+        Command(ID_FILE_SAVE_ALG);
+        EXPECT_FALSE(g_MainDoc->IsModified());
+        EXPECT_TRUE(ui.MessageBoxes().empty()) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(g_IpCount, 3);
+        EXPECT_EQ(g_RsnStationCount, 14);
+        EXPECT_EQ(g_OdnCount, 3);
+        EXPECT_EQ(Cp932ToUtf8(g_DataFilePath), folder + "/site.RND");
+    }
+};
+
+} // namespace
+
+TEST_F(LongPathsTest, SetsUnderLongPathsOpenAndSaveAsUnderShortOnes)
+{
+    ASSERT_TRUE(Start());
+    TestTempDir shortRoot;
+    const std::string reference = shortRoot.Path();
+    CopySets(reference);
+    OpenEditAndSave(reference);
+    const SetBytes expected = Bytes(reference);
+    ASSERT_FALSE(expected.at(".TRI").empty());
+
+    for (size_t total : {259u, 260u, 300u, 4000u}) {
+        SCOPED_TRACE(total);
+        const std::string folder = FolderForPathOf(data.Path() + "/" + std::to_string(total), total);
+        ASSERT_EQ((folder + "/site.RND").size(), total);
+        CopySets(folder);
+        OpenEditAndSave(folder);
+        const SetBytes saved = Bytes(folder);
+        for (const auto& [ext, bytes] : expected) EXPECT_TRUE(saved.at(ext) == bytes) << ext;
+
+        // Named on the command line of the second program, the set opens whole
+        // (this program has closed it).
+        Command(ID_FILE_NEW);
+        CSecondProgram second({"start:" + folder + "/site.RND", "open:" + folder + "/set.ALG", "report"});
+        ASSERT_EQ(second.Wait(), 0) << second.Transcript();
+        EXPECT_NE(second.Transcript().find("opened 1\ncounts 2946 "), std::string::npos) << second.Transcript();
+        EXPECT_TRUE(second.Boxes().empty()) << second.Transcript();
+    }
+}
+
+TEST_F(LongPathsTest, APathLongerThanTheSystemTakesIsRefusedNamingTheLimitAndNothingHeldIsLost)
+{
+    ASSERT_TRUE(Start());
+    TestTempDir folder;
+    CopySets(folder.Path());
+    OpenEditAndSave(folder.Path());
+    const std::string held = g_DataFilePath;
+    const SetBytes before = Bytes(folder.Path());
+    const auto expectAllHeld = [&] {
+        EXPECT_EQ(g_RndCount, DEMO_POINTS);
+        EXPECT_NE(g_TriValid, 0);
+        EXPECT_EQ(g_IpCount, 3);
+        EXPECT_EQ(g_RsnStationCount, 14);
+        EXPECT_EQ(g_OdnCount, 3);
+        EXPECT_EQ(std::string(g_DataFilePath), held);
+        EXPECT_TRUE(Bytes(folder.Path()) == before);
+    };
+
+    // A path of more than 4,095 bytes (a name the user typed): not opened, and said why.
+    std::string tooLong = folder.Path();
+    while (tooLong.size() < 4200) tooLong += "/" + std::string(200, 'd');
+    tooLong += "/site.RND";
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({tooLong});
+    Command(ID_FILE_OPEN);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"パスは 4095 バイト")), std::string::npos) << ui.MessageBoxes()[0].text;
+    expectAllHeld();
+    // Named on the command line, the program says so before it ends.
+    CSecondProgram started({"start:" + tooLong});
+    EXPECT_EQ(started.Wait(), 2);
+    ASSERT_EQ(started.Boxes().size(), 1u) << started.Transcript();
+    EXPECT_NE(started.Boxes()[0].find(U8(u8"パスは 4095 バイト")), std::string::npos) << started.Boxes()[0];
+
+    // A name the save's temporary file cannot have: not saved, and said why.
+    const std::string longName = folder.File(std::string(250, 'n') + ".RND");
+    g_DataModified = -1;
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({longName});
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"ファイル名は 255 バイトまで")), std::string::npos)
+        << ui.MessageBoxes()[0].text;
+    EXPECT_FALSE(std::filesystem::exists(longName));
+    EXPECT_TRUE(g_MainDoc->IsModified());
+    expectAllHeld();
+}

@@ -1,0 +1,338 @@
+// What of the document is unsaved, part by part, with the program as a user
+// drives it: what each kind of save leaves unsaved and which files it writes;
+// the question at the end, on opening, on a new document and on reading an
+// alignment set, naming the unsaved parts; Yes saving each through its own
+// save, No letting them go, Cancel keeping the program as it was. Headless,
+// scripted dialogs and answers, private program and data folders.
+
+#include "tests/frame/ProgramFixture.h"
+#include "tests/frame/TurnAlignment.h"
+
+#include "app/DocFileShared.h"
+#include "app/UnsavedParts.h"
+#include "mesh/MeshModel.h"
+#include "modes/ModeHolder.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "sections/SectionStore.h"
+#include "tests/support/Utf8.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr int SECTION_CALC_DIALOG = 2040, SECTION_CALC_START = 2177;
+constexpr int IDD_BND_AUTO = 1987, IDC_DISTANCE = 1563, IDC_RUN = 2126;
+constexpr UINT ID_OUTLINE_AUTO = 2331;
+
+using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
+
+class UnsavedPartsTest : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        CloseSectionWindows();
+        g_IpCount = g_RsnStationCount = g_OdnCount = 0;
+        g_MeshValid = 0;
+        ProgramTest::TearDown();
+    }
+    // The demo site opened and its TIN made.
+    void StartWithTin(const std::string& site)
+    {
+        ASSERT_TRUE(Start({site.c_str()}));
+        ui.AnswerMessageBoxes({IDOK});   // the time it took
+        Command(ID_TIN_CALC);
+        ASSERT_NE(g_TriValid, 0);
+        frame = app.m_pMainWnd->m_hWnd;
+    }
+    // A road across the demo site with stations every 20 m, made in the station dialog.
+    void MakeRoad()
+    {
+        MakeDemoRoad(ui, [this] { Command(ID_STATION_CALC); });
+        ASSERT_GT(g_RsnStationCount, 20);
+    }
+    // The question the program asks before the data held give way.
+    static std::string Question(const char* name, const char8_t* parts)
+    {
+        return std::string(name) + U8(u8" への変更を保存しますか?\n\n保存されていないデータ: ") + U8(parts);
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const MessageBoxRecord& box : ui.MessageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+    bool Running() const { return IsWindow(frame); }
+    // The files of the data folder but the lock of the open data set.
+    FolderFiles Files() const
+    {
+        FolderFiles out;
+        for (const auto& e : std::filesystem::directory_iterator(data.Path()))
+            if (e.path().extension() != ".~lock") out[e.path().filename().string()] = ReadFileBytes(e.path().string());
+        return out;
+    }
+    // The names whose bytes differ between before and after (new files included).
+    static std::set<std::string> Changed(const FolderFiles& before, const FolderFiles& after)
+    {
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : after) {
+            const auto it = before.find(name);
+            if (it == before.end() || it->second != bytes) names.insert(name);
+        }
+        return names;
+    }
+    // The TIN lines of the ".TRI" beside the point file at path (-1 when there is none).
+    static int64_t SavedTinLines(const std::string& path)
+    {
+        std::vector<stTriLine> lines;
+        return ReadTriCompanion(path.c_str(), &lines) == 1 ? static_cast<int64_t>(lines.size()) : -1;
+    }
+
+    HWND frame = nullptr;
+};
+
+} // namespace
+
+// The day of the report: a TIN, then an alignment set read, its sections
+// computed from the TIN and saved with it. The save of the alignment set
+// leaves the TIN unsaved: the end asks for it, by name, and Yes writes it.
+TEST_F(UnsavedPartsTest, AnAlignmentSaveLeavesTheTinUnsavedAndTheEndAsksForIt)
+{
+    const std::string site = CopyDemo();
+    ASSERT_TRUE(Start({site.c_str()}));
+    frame = app.m_pMainWnd->m_hWnd;
+    // The road saved as a set of its own before the day.
+    MakeRoad();
+    ui.NextFileDialog({data.File("road.ALG")});
+    Command(ID_FILE_SAVE_ALG);
+    ASSERT_EQ(ModifiedParts(), 0u);
+
+    ui.AnswerMessageBoxes({IDOK});
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_TIN));
+    // 縦横断データ読込: the alignment held is saved, so nothing is asked.
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("road.ALG")});
+    Command(ID_ROUTE_READ);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_TIN));
+    // 三角網縦横断計算, はい to its question: the alignment set is saved with the sections.
+    ui.OnModal(SECTION_CALC_DIALOG, [](DialogDriver& d) { d.Click(SECTION_CALC_START); });
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({data.File("road.ALG")});
+    Command(ID_JODN_CALC);
+    ASSERT_GT(g_OdnCount, 0);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_TIN));
+    const FolderFiles saved = Files();
+    ASSERT_FALSE(saved.at("road.ODN").empty());
+    EXPECT_EQ(saved.count("site.TRI"), 0u);
+
+    // ファイル > 終了 asks, naming the TIN alone; Cancel keeps the program and writes nothing.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_APP_EXIT);
+    EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"三角網")});
+    ASSERT_TRUE(Running());
+    EXPECT_EQ(Files(), saved);
+
+    // Yes saves the point set, the TIN with it, and the program ends; the alignment set stays as saved.
+    const int32_t lines = g_TriLineCount;
+    ui.AnswerMessageBoxes({IDYES});
+    Command(ID_APP_EXIT);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(SavedTinLines(site), lines);
+    const FolderFiles after = Files();
+    for (const char* name : {"road.ALG", "road.RSN", "road.ODN", "road.JDN"}) EXPECT_EQ(after.at(name), saved.at(name)) << name;
+}
+
+// An outline traced and a TIN made on a second data set: opening the first one
+// again asks about both; Yes writes them beside the second set's points.
+TEST_F(UnsavedPartsTest, AnOutlineAndATinOnASecondSetAreAskedAboutAndSavedWithIt)
+{
+    const std::string first = CopyDemo();
+    const std::string second = data.File("second.RND");
+    std::filesystem::copy_file(SampleFilePath("demo_site.RND"), second);
+    ASSERT_TRUE(Start({first.c_str()}));
+    const FolderFiles before = Files();
+    ui.ClearMessageBoxes();
+    ASSERT_NE(app.OpenDocumentFile(second.c_str()), nullptr);
+    ui.Pump();
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << "nothing of the first set was changed";
+    ASSERT_EQ(g_BndList[0], 0);
+
+    ui.OnModal(IDD_BND_AUTO, [](DialogDriver& d) {
+        d.SetText(IDC_DISTANCE, "40");
+        d.Click(IDC_RUN);
+    });
+    Command(ID_OUTLINE_AUTO);
+    ASSERT_GE(g_BndList[0], 3);
+    ui.AnswerMessageBoxes({IDOK});
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_OUTLINE | DATA_PART_TIN));
+    const int32_t outline = g_BndList[0], lines = g_TriLineCount;
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    ASSERT_NE(app.OpenDocumentFile(first.c_str()), nullptr);
+    ui.Pump();
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes()[0].text, Question("second.RND", u8"外周、三角網"));
+    EXPECT_EQ(ModifiedParts(), 0u);
+    EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);   // the first set as it is on disk
+    // Written beside the second set's points; the first set's files untouched.
+    const std::set<std::string> changed = Changed(before, Files());
+    EXPECT_TRUE(changed.count("second.BND") && changed.count("second.TRI"));
+    for (const std::string& name : changed) EXPECT_EQ(name.rfind("second.", 0), 0u) << name;
+    EXPECT_EQ(SavedTinLines(second), lines);
+    ASSERT_NE(app.OpenDocumentFile(second.c_str()), nullptr);
+    ui.Pump();
+    EXPECT_EQ(g_BndList[0], outline);
+    EXPECT_EQ(g_TriLineCount, lines);
+}
+
+// Every kind of save with the TIN, the alignment and the mesh unsaved: what it
+// wrote, and what it leaves unsaved.
+TEST_F(UnsavedPartsTest, EachSaveWritesItsOwnFilesAndLeavesTheOtherPartsUnsaved)
+{
+    const std::string site = CopyDemo();
+    StartWithTin(site);
+    MakeRoad();
+    g_MeshValid = 1;
+    g_MeshLength = g_MeshWidth = 40.0;
+    g_MeshPitchL = g_MeshPitchW = 10.0;
+    constexpr uint32_t HELD = DATA_PART_TIN | DATA_PART_ALIGNMENT | DATA_PART_MESH;
+    struct Case {
+        const char* name;
+        std::function<void()> save;
+        uint32_t left;                    // unsaved afterwards
+        std::set<std::string> written;    // files of the data folder new or changed by the save
+        const char* set;                  // the only files it may change are "<set>.*"
+    };
+    const Case cases[] = {
+        {"ランダムデータを上書き保存", [&] { Command(ID_FILE_SAVE); }, DATA_PART_ALIGNMENT | DATA_PART_MESH,
+         {"site.TRI"}, "site"},
+        {"ランダムデータに名前を付けて保存",
+         [&] {
+             ui.NextFileDialog({data.File("copy.RND")});
+             Command(ID_FILE_SAVE_AS);
+         },
+         DATA_PART_ALIGNMENT | DATA_PART_MESH, {"copy.RND", "copy.BND", "copy.TRI"}, "copy"},
+        {"縦横断データ保存",
+         [&] {
+             ui.NextFileDialog({data.File("road.ALG")});
+             Command(ID_FILE_SAVE_ALG);
+         },
+         DATA_PART_TIN | DATA_PART_MESH, {"road.ALG", "road.RSN", "road.YSO"}, "road"},
+        {"メッシュ保存",
+         [&] {
+             ui.NextFileDialog({data.File("grid.MSH")});
+             Command(ID_MESH_FILE_SAVE);
+         },
+         DATA_PART_TIN | DATA_PART_ALIGNMENT, {"grid.MSH"}, "grid"},
+        {"a point save that finds the disk full",
+         [&] {
+             SimulateDiskFull(true);
+             Command(ID_FILE_SAVE);
+             SimulateDiskFull(false);
+         },
+         HELD, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkModified(HELD);
+        const FolderFiles before = Files();
+        ui.ClearMessageBoxes();
+        c.save();
+        EXPECT_EQ(ModifiedParts(), c.left);
+        // A rewrite of what a file held may leave its bytes as they were: the
+        // files written are among those changed, and nothing of another set is.
+        const std::set<std::string> changed = Changed(before, Files());
+        for (const std::string& name : c.written) EXPECT_TRUE(changed.count(name)) << name;
+        for (const std::string& name : changed)
+            EXPECT_TRUE(c.set && name.rfind(std::string(c.set) + ".", 0) == 0) << name;
+    }
+}
+
+// A new document and an alignment read ask before the data held give way:
+// Cancel keeps everything, No lets the unsaved part go without a file written.
+TEST_F(UnsavedPartsTest, NewAndAlignmentReadAskAndCancelKeepsWhileNoLetsGo)
+{
+    const std::string site = CopyDemo();
+    StartWithTin(site);
+    const int32_t lines = g_TriLineCount;
+    const FolderFiles files = Files();
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"三角網")});
+    EXPECT_EQ(g_TriLineCount, lines);
+    EXPECT_EQ(std::string(g_MainDoc->GetPathName()), site);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_TIN));
+
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_FILE_NEW);
+    EXPECT_NE(Title().find(U8(u8"配布用データ")), std::string::npos);
+    EXPECT_EQ(ModifiedParts(), 0u);
+    EXPECT_EQ(Files(), files);
+
+    // An alignment made and not saved: reading another one asks about it alone.
+    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                   data.File(std::string("set") + ext));
+    MakeRoad();
+    MarkModified(DATA_PART_TIN);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    ui.NextFileDialog({data.File("set.ALG")});
+    Command(ID_ROUTE_READ);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string& asked = ui.MessageBoxes()[0].text;
+    EXPECT_EQ(asked.substr(asked.find('\n')), U8(u8"\n\n保存されていないデータ: 路線"));
+    EXPECT_EQ(g_IpCount, 3);
+    EXPECT_STREQ(g_IpPoints[1].name, "BP");
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    ui.NextFileDialog({data.File("set.ALG")});
+    Command(ID_ROUTE_READ);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(std::string(g_IpPoints[1].name), "BP");
+    // What the read replaced matches its files; the TIN is still unsaved.
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_TIN));
+}
+
+// Yes saves each unsaved part through its own save, the point set first; a
+// save dialog cancelled on the way keeps the program, with what was saved saved.
+TEST_F(UnsavedPartsTest, YesSavesEachPartAndACancelledSaveDialogKeepsTheProgram)
+{
+    const std::string site = CopyDemo();
+    StartWithTin(site);
+    MakeRoad();
+    ASSERT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_TIN | DATA_PART_ALIGNMENT));
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialogCancel();
+    Command(ID_APP_EXIT);
+    EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"三角網、路線")});
+    ASSERT_TRUE(Running());
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_EQ(Cp932ToUtf8(ui.FileDialogs()[0].title), U8(u8"路線ファイルの選択"));
+    EXPECT_EQ(SavedTinLines(site), g_TriLineCount);
+    EXPECT_FALSE(std::filesystem::exists(data.File("road.ALG")));
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_ALIGNMENT));
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({data.File("road.ALG")});
+    Command(ID_APP_EXIT);
+    EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"路線")});
+    EXPECT_FALSE(Running());
+    EXPECT_FALSE(ReadFileBytes(data.File("road.ALG")).empty());
+    EXPECT_FALSE(ReadFileBytes(data.File("road.RSN")).empty());
+}

@@ -1,0 +1,146 @@
+// Points of a TIN run at one place: the pairs, the places they join into with
+// their keepers, and the search over all points of a run.
+
+#include "tin/TinCoincident.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// Squares of this side hold the pairs' search: a point's partners lie in its
+// square or in the eight around it.
+constexpr double SQUARE = 2 * TIN_SAME_PLACE;
+
+int64_t SquareOf(double v) { return static_cast<int64_t>(std::floor(v / SQUARE)); }
+
+} // namespace
+
+void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, TinPointPairs* pairs)
+{
+    std::vector<int32_t>& s = *among;
+    // Equal X, Y first: each run of them chained to its first point, which alone
+    // goes on to the search by squares.
+    std::sort(s.begin(), s.end(), [points](int32_t a, int32_t b) {
+        const stRndPoint &p = points[a], &q = points[b];
+        if (p.X != q.X) return p.X < q.X;
+        if (p.Y != q.Y) return p.Y < q.Y;
+        return a < b;
+    });
+    std::vector<int32_t> firsts;
+    for (size_t i = 0; i < s.size();) {
+        size_t end = i + 1;
+        while (end < s.size() && points[s[end]].X == points[s[i]].X && points[s[end]].Y == points[s[i]].Y) {
+            pairs->emplace_back(s[i], s[end]);
+            ++end;
+        }
+        firsts.push_back(s[i]);
+        i = end;
+    }
+    struct Entry {
+        int64_t sx, sy;
+        int32_t k;
+    };
+    std::vector<Entry> e;
+    e.reserve(firsts.size());
+    for (const int32_t k : firsts) {
+        const double x = points[k].X, y = points[k].Y;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e15 || std::fabs(y) > 1e15) continue;
+        e.push_back({SquareOf(x), SquareOf(y), k});
+    }
+    auto before = [](const Entry& a, const Entry& b) {
+        return a.sx != b.sx ? a.sx < b.sx : (a.sy != b.sy ? a.sy < b.sy : a.k < b.k);
+    };
+    std::sort(e.begin(), e.end(), before);
+    // Each pair once: the partners in the same square after the point, and those
+    // in the squares that follow it in the order (the one above, and the three
+    // of the next column).
+    const int64_t next[4][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (size_t i = 0; i < e.size(); ++i) {
+        const stRndPoint& p = points[e[i].k];
+        for (size_t j = i + 1; j < e.size() && e[j].sx == e[i].sx && e[j].sy == e[i].sy; ++j)
+            if (TinSamePlace(p, points[e[j].k])) pairs->emplace_back(e[i].k, e[j].k);
+        for (const auto& d : next) {
+            const Entry key{e[i].sx + d[0], e[i].sy + d[1], 0};
+            for (auto it = std::lower_bound(e.begin(), e.end(), key, before);
+                 it != e.end() && it->sx == key.sx && it->sy == key.sy; ++it)
+                if (TinSamePlace(p, points[it->k])) pairs->emplace_back(e[i].k, it->k);
+        }
+    }
+}
+
+void SettleSamePlaces(const stRndPoint* points, const TinPointPairs& pairs, const std::vector<uint8_t>& onOutline,
+                      std::vector<int32_t>* leftOut, stTinCoincidence* about)
+{
+    leftOut->clear();
+    *about = {};
+    if (pairs.empty()) return;
+    // The points of the pairs, and a root per point (union by the smaller index).
+    std::vector<int32_t> ids;
+    ids.reserve(2 * pairs.size());
+    for (const auto& [a, b] : pairs) {
+        ids.push_back(a);
+        ids.push_back(b);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto index = [&ids](int32_t k) {
+        return static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), k) - ids.begin());
+    };
+    std::vector<size_t> root(ids.size());
+    std::iota(root.begin(), root.end(), size_t{0});
+    auto find = [&root](size_t i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    for (const auto& [a, b] : pairs) {
+        const size_t ra = find(index(a)), rb = find(index(b));
+        if (ra != rb) root[std::max(ra, rb)] = std::min(ra, rb);
+    }
+    auto outline = [&](int32_t k) { return onOutline[static_cast<size_t>(k)] != 0; };
+    std::vector<int32_t> keeper(ids.size(), 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const size_t r = find(i);
+        const int32_t k = ids[i];
+        if (keeper[r] == 0 || TinKeepsFirst(points[k], k, outline(k), points[keeper[r]], keeper[r], outline(keeper[r])))
+            keeper[r] = k;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const int32_t k = ids[i], kept = keeper[find(i)];
+        if (k == kept || outline(k)) continue;
+        leftOut->push_back(k);   // ascending: ids are
+        if (about->example == 0) {
+            about->example = k;
+            about->keptAt = kept;
+        }
+    }
+    about->leftOut = static_cast<int32_t>(leftOut->size());
+}
+
+std::vector<int32_t> FindCoincidentPoints(const stRndPoint* points, int32_t count,
+                                          const std::vector<uint8_t>& onOutline, double minX, double maxX, double minY,
+                                          double maxY, stTinCoincidence* about)
+{
+    std::vector<int32_t> taken;
+    for (int32_t k = 1; k <= count; ++k) {
+        const stRndPoint& p = points[k];
+        const bool outline = onOutline[static_cast<size_t>(k)] != 0;
+        if (!outline && (p.flag2 != 0 || p.flag1 != 0)) continue;
+        if (!(p.X >= minX && p.X < maxX && p.Y >= minY && p.Y < maxY)) continue;
+        taken.push_back(k);
+    }
+    TinPointPairs pairs;
+    FindSamePlacePairs(points, &taken, &pairs);
+    std::vector<int32_t> leftOut;
+    SettleSamePlaces(points, pairs, onOutline, &leftOut, about);
+    return leftOut;
+}
+
+std::vector<uint8_t> OutlineMembers(int32_t count, const int32_t* outline)
+{
+    std::vector<uint8_t> on(static_cast<size_t>(count) + 1, 0);
+    for (int32_t i = 1; i <= outline[0]; ++i)
+        if (outline[i] >= 1 && outline[i] <= count) on[static_cast<size_t>(outline[i])] = 1;
+    return on;
+}

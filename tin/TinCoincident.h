@@ -1,0 +1,66 @@
+#pragma once
+// Points of a TIN run at one plan position: the TIN takes one point of each X, Y.
+// Two points at one X, Y would make a line of no length, or a triangle standing
+// upright on its edge, whose height at a plan point is no height at all. Points
+// closer than TIN_SAME_PLACE in X and in Y count as one position too: the
+// triangulation moves every point by up to 7.63e-6 m (the jitter that settles
+// ties), which can turn a triangle over whose edge is hardly longer than that.
+// Internal to tin/ (both fronts leave out the same points) and its tests.
+
+#include "app/DataStore.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+constexpr double TIN_SAME_PLACE = 5e-5;   // metres along X and along Y; below a tenth of a millimetre
+
+inline bool TinSamePlace(const stRndPoint& a, const stRndPoint& b)
+{
+    return a.X - b.X <= TIN_SAME_PLACE && b.X - a.X <= TIN_SAME_PLACE && a.Y - b.Y <= TIN_SAME_PLACE &&
+           b.Y - a.Y <= TIN_SAME_PLACE;
+}
+
+// Which of two points at one place the TIN keeps: an outline point before any
+// other, then the lower Z (the last return of a laser pulse is the ground, and
+// the duplicate check keeps the lowest point by default), then the smaller number.
+inline bool TinKeepsFirst(const stRndPoint& a, int32_t ka, bool outlineA, const stRndPoint& b, int32_t kb,
+                          bool outlineB)
+{
+    if (outlineA != outlineB) return outlineA;
+    if (a.Z != b.Z) return a.Z < b.Z;
+    return ka < kb;
+}
+
+// What a run leaves out: the number of points, and as an example the left-out
+// point of the smallest number with the point kept at its place.
+struct stTinCoincidence {
+    int32_t leftOut = 0;
+    int32_t example = 0;
+    int32_t keptAt = 0;
+};
+
+using TinPointPairs = std::vector<std::pair<int32_t, int32_t>>;
+
+// Every pair at one place (TinSamePlace) among the given point numbers (any
+// order, no repeats), appended to *pairs; points at exactly one X, Y are chained
+// to the first of them instead of paired each with each. The order of `among`
+// is changed.
+void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, TinPointPairs* pairs);
+
+// The places: the points joined by pairs (directly or through others) are one
+// place, and all of a place's points but its keeper go into *leftOut
+// (ascending); *about is filled. Outline points (onOutline, by point number) are
+// never left out.
+void SettleSamePlaces(const stRndPoint* points, const TinPointPairs& pairs, const std::vector<uint8_t>& onOutline,
+                      std::vector<int32_t>* leftOut, stTinCoincidence* about);
+
+// The points of a run that the TIN leaves out, over all its points: those with
+// work mark 0 and exclusion flag 0, and the outline points, inside the box
+// [minX, maxX) x [minY, maxY). onOutline marks the outline points by number.
+std::vector<int32_t> FindCoincidentPoints(const stRndPoint* points, int32_t count,
+                                          const std::vector<uint8_t>& onOutline, double minX, double maxX, double minY,
+                                          double maxY, stTinCoincidence* about);
+
+// The outline points by number (1..count), for the functions above.
+std::vector<uint8_t> OutlineMembers(int32_t count, const int32_t* outline);
