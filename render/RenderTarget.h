@@ -84,6 +84,13 @@ void ReleaseRenderTarget(stRenderTarget* target);
 void AllocDepthBuffers(stRenderTarget* target);
 
 // ---- Points -------------------------------------------------------------------------
+// Pixels of a point of the given size code: columns x0..x1 on rows y0..y1.
+struct stPointBox {
+    int x0, x1, y0, y1;
+};
+// The box of the point at (x, y); false when it does not lie wholly inside the
+// bounds rectangle (then the point primitives draw nothing).
+bool TargetPointBox(const stRenderTarget* target, int x, int y, int sizeCode, stPointBox* box);
 void PutFrameDot3x3(int x, int y, uint32_t color);
 int PutTargetPoint(stRenderTarget* target, int x, int y, uint32_t color, int sizeCode);
 int PutTargetDot3x3Depth(stRenderTarget* target, int x, int y, uint32_t color, float depth);

@@ -4,6 +4,7 @@
 #include "Scene.h"
 
 #include "ColorTable.h"
+#include "MergedPlanLayers.h"
 #include "ParallelLayers.h"
 #include "Raster.h"
 #include "RenderTarget.h"
@@ -159,7 +160,7 @@ void DrawLabelLayers(int32_t word, bool held, int pointsSwitch, bool textFlags3D
     if ((word & REDRAW_LABELS) && !held && !(g_ShowRnd && !named && !drawn3D)) {
         if (named || !drawn3D) DrawPointsAndLabels(drawn3D ? 1 : 0);
     } else if (pointsSwitch && !drawn3D && !g_ProgressHwnd && g_RndPoints) {
-        DrawPointsParallel();
+        if (!DrawPointsMerged()) DrawPointsParallel();
     }
     if (g_ShowTextFlags) DrawTextFlags(textFlags3D ? 1 : 0);
     DrawAlignmentLayer(held ? 1 : 0);
@@ -261,12 +262,14 @@ bool Rebuild(int32_t word, bool held, int pointsSwitch, OwnerBytes* owners, bool
 
     if (g_ProgressHwnd) DrawBusyPoints();
     SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
-    if ((word & REDRAW_EDGES) && g_ShowTri && g_TriValid && !pass.edgesDrawn) DrawTinEdgesParallel();
+    if ((word & REDRAW_EDGES) && g_ShowTri && g_TriValid && !pass.edgesDrawn && !DrawTinEdgesMerged())
+        DrawTinEdgesParallel();
     return !NothingLoaded();
 }
 
 }  // namespace
 
+int32_t g_RedrawViewMoveOnly = 0;
 int32_t g_LineLayersDrawn = 0;
 int32_t g_PointsDrawn3D = 0;
 stTextureDesc g_MainImageTexture;
@@ -276,6 +279,9 @@ int DrawScene(HWND hwnd, HDC hdc)
     stViewProj* vp = &g_ViewProj;
     if (vp->markerSize < MARKER_SMALLEST) vp->markerSize = MARKER_UNSET;
     const bool held = KeyDown(VK_LBUTTON) || KeyDown(VK_RBUTTON) || KeyDown(VK_XBUTTON1);
+    // What earlier frames kept of the data serves a frame that only moves the view.
+    if (!g_RedrawViewMoveOnly && g_RedrawFlags != REDRAW_KEEP) ForgetMergedPlanLayers();
+    g_RedrawViewMoveOnly = 0;
     const int rounding = std::fegetround();
     std::fesetround(FE_TONEAREST);
 

@@ -23,6 +23,11 @@ constexpr int32_t REDRAW_EDGES = 0x04;    // the TIN edges
 constexpr int32_t REDRAW_LABELS = 0x08;   // the labels; the value 8 alone draws only them on top
 constexpr int32_t REDRAW_LINE_LAYERS = 0x10;  // contours traced on the TIN, slope lines, contour files
 
+// Non-zero: the redraw asked for moves only the view (a wheel notch, a drag of
+// the picture) over data that have not changed since the last frame, so the
+// frame may use what earlier frames kept of the data. Every other frame draws
+// from the data alone and keeps anew. Each frame clears it.
+extern int32_t g_RedrawViewMoveOnly;
 extern int32_t g_LineLayersDrawn;     // -1: the last rebuild drew the line layers; 0: left out (drag)
 extern int32_t g_PointsDrawn3D;       // -1: this rebuild drew the points with depth
 extern stTextureDesc g_MainImageTexture;  // the main image as texture while a frame is drawn
