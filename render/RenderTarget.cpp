@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -466,6 +468,46 @@ void DimRenderTarget(stRenderTarget* target)
             const uint32_t p = row[x];
             row[x] = (p & 0xFF000000u) | (uint32_t{table[(p >> 16) & 0xFF]} << 16) |
                      (uint32_t{table[(p >> 8) & 0xFF]} << 8) | table[p & 0xFF];
+        }
+    }
+}
+
+void MoveTargetPicture(stRenderTarget* target, double f, double fx, double fy, int dx, int dy, uint32_t fill)
+{
+    const int w = target->width, h = target->height;
+    if (!target->pixels || w <= 0 || h <= 0 || !(f > 0.0)) return;
+    // The picture as it was, row by row; kept from move to move: fresh memory
+    // for every move would cost its pages.
+    static std::vector<uint32_t> before;
+    const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
+    try {
+        if (before.size() < size) before.resize(size);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    uint32_t* old = before.data();
+    uint32_t* px = target->pixels;
+    const int stride = target->stride;
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y) std::copy_n(px + static_cast<size_t>(y) * stride, w, old + static_cast<size_t>(y) * w);
+    // Source column of every column, once.
+    std::vector<int> column(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const double s = std::floor((x - fx) / f + fx - dx + 0.5);
+        column[static_cast<size_t>(x)] = s >= 0.0 && s < w ? static_cast<int>(s) : -1;
+    }
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = px + static_cast<size_t>(y) * stride;
+        const double s = std::floor((y - fy) / f + fy - dy + 0.5);
+        if (!(s >= 0.0 && s < h)) {
+            std::fill_n(row, w, fill);
+            continue;
+        }
+        const uint32_t* from = old + static_cast<size_t>(s) * w;
+        for (int x = 0; x < w; ++x) {
+            const int c = column[static_cast<size_t>(x)];
+            row[x] = c >= 0 ? from[c] : fill;
         }
     }
 }

@@ -119,3 +119,9 @@ void DrawTargetLinePattern(stRenderTarget* target, const stFrameLine* line, uint
 // Dims blue, green and red of every visible pixel to g_BackImageBrightness percent
 // when that is below 100.
 void DimRenderTarget(stRenderTarget* target);
+// The picture moved as the view moved, while the frame of the new view is still
+// to be drawn: pixel (x, y) afterwards shows the pixel nearest to
+// ((x - fx) / f + fx - dx, (y - fy) / f + fy - dy) before (halves round up),
+// and fill where that lies off the picture. f scales about the pixel (fx, fy); dx, dy shift (right
+// and down positive). Nothing is done for f <= 0.
+void MoveTargetPicture(stRenderTarget* target, double f, double fx, double fy, int dx, int dy, uint32_t fill);
