@@ -30,6 +30,9 @@ namespace {
 constexpr int32_t RUN = 256;                // points or lines one box covers
 constexpr double ROUNDING_SLACK = 1e-12;    // of a pixel coordinate: what the projection's rounding may add
 constexpr double NONE = std::numeric_limits<double>::infinity();
+// Rows a thread takes at a time in the loops over the pixels: a thread that
+// other work on the machine holds up leaves the rest to the others.
+constexpr int32_t ROWS_A_TAKE = 16;
 
 // ---- Boxes of runs -----------------------------------------------------------------------
 
@@ -57,6 +60,11 @@ struct stLineRun {
     double longest = 0.0;  // the longest of those lines along X or along Y, metres
 };
 
+// A point's plan position, as the frames read it: a quarter of its record.
+struct stPlanXY {
+    double X, Y;
+};
+
 // What the frames keep of the data, and what it was made of.
 struct stKept {
     const stRndPoint* points = nullptr;
@@ -66,6 +74,8 @@ struct stKept {
     bool pointRunsMade = false;
     bool edgesMade = false;
     std::vector<stRunBox> pointRuns;    // points RUN * r + 1 .. RUN * (r + 1)
+    std::vector<stPlanXY> xy;           // per point, its X and Y
+    std::vector<uint8_t> invalid;       // per point, 1 when its first file flag is set
     std::vector<int32_t> lastLine;      // per point: the highest drawn line ending there, 0 none
     std::vector<stLineRun> lineRuns;    // lines RUN * r + 1 .. RUN * (r + 1)
 };
@@ -128,21 +138,30 @@ void CheckKeptFor(stKept& k)
     k.lineCount = g_TriLineCount;
 }
 
+// The points' positions and invalid marks, and the boxes of their runs.
 bool MakePointRuns(stKept& k)
 {
     if (k.pointRunsMade) return true;
     const int32_t n = k.pointCount, runs = RunCount(n);
     try {
         k.pointRuns.assign(static_cast<size_t>(runs), stRunBox{});
+        if (k.xy.size() < static_cast<size_t>(n) + 1) k.xy.resize(static_cast<size_t>(n) + 1);
+        if (k.invalid.size() < static_cast<size_t>(n) + 1) k.invalid.resize(static_cast<size_t>(n) + 1);
     } catch (const std::bad_alloc&) {
         return false;
     }
     const stRndPoint* pts = k.points;
     stRunBox* boxes = k.pointRuns.data();
+    stPlanXY* xy = k.xy.data();
+    uint8_t* invalid = k.invalid.data();
 #pragma omp parallel for schedule(static)
     for (int32_t r = 0; r < runs; ++r) {
         const int32_t last = std::min(n, (r + 1) * RUN);
-        for (int32_t i = r * RUN + 1; i <= last; ++i) boxes[r].Add(pts[i].X, pts[i].Y);
+        for (int32_t i = r * RUN + 1; i <= last; ++i) {
+            boxes[r].Add(pts[i].X, pts[i].Y);
+            xy[i] = {pts[i].X, pts[i].Y};
+            invalid[i] = pts[i].flag1 != 0;
+        }
     }
     k.pointRunsMade = true;
     return true;
@@ -260,12 +279,14 @@ bool MakeWriters(int32_t width, int32_t height)
         return false;
     }
     int32_t* p = w.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, ROWS_A_TAKE)
     for (int32_t y = 0; y < height; ++y) std::fill_n(p + static_cast<size_t>(y) * width, width, 0);
     return true;
 }
 
 }  // namespace
+
+stMergedPlanReads g_MergedReads;
 
 // ---- TIN edges ----------------------------------------------------------------------------
 
@@ -295,7 +316,7 @@ bool DrawTinEdgesMerged()
     // the window with its pixel in the clip rectangle: that point hands on the
     // highest of its lines, and keeps its pixel for the lines traced below
     // (the points of a run outside keep none; the run says so).
-    const stRndPoint* pts = g_RndPoints;
+    const stPlanXY* xy = k.xy.data();
     const int32_t* last = k.lastLine.data();
     const int32_t pointRuns = static_cast<int32_t>(k.pointRuns.size());
     std::vector<uint8_t>& outside = OutsideRuns();
@@ -304,17 +325,19 @@ bool DrawTinEdgesMerged()
     } catch (const std::bad_alloc&) {
         return false;
     }
-#pragma omp parallel for schedule(dynamic, 16)
+    int64_t pointsRead = 0, linesRead = 0;
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : pointsRead)
     for (int32_t r = 0; r < pointRuns; ++r) {
         if (f.Outside(k.pointRuns[static_cast<size_t>(r)])) {
             outside[static_cast<size_t>(r)] = 1;
             continue;
         }
         const int32_t end = std::min(n, (r + 1) * RUN);
+        pointsRead += end - r * RUN;
         for (int32_t i = r * RUN + 1; i <= end; ++i) {
             endPixel[i] = NO_PIXEL;
-            if (last[i] == 0 || !f.StrictlyInside(pts[i].X, pts[i].Y)) continue;
-            const int32_t x = f.EdgeCol(pts[i].Y), y = f.EdgeRow(pts[i].X);
+            if (last[i] == 0 || !f.StrictlyInside(xy[i].X, xy[i].Y)) continue;
+            const int32_t x = f.EdgeCol(xy[i].Y), y = f.EdgeRow(xy[i].X);
             if (!f.InClip(x, y)) continue;
             endPixel[i] = y * W + x;
             RaiseTo(&writers[y * W + x], last[i]);
@@ -329,12 +352,13 @@ bool DrawTinEdgesMerged()
     // most a pixel apart make the line their two pixels, handed on already.
     const stTriLine* lines = g_TriLines;
     const int32_t lineRuns = static_cast<int32_t>(k.lineRuns.size());
-#pragma omp parallel for schedule(dynamic, 16)
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : linesRead)
     for (int32_t down = 0; down < lineRuns; ++down) {
         const int32_t r = lineRuns - 1 - down;
         const stLineRun& run = k.lineRuns[static_cast<size_t>(r)];
         if (f.Outside(run.box) || f.OnlyEnds(run)) continue;
         const int32_t first = r * RUN + 1, end = std::min(count, (r + 1) * RUN);
+        linesRead += end - first + 1;
         for (int32_t i = end; i >= first; --i) {
             const int32_t a = TriPoint(lines[i].start), b = TriPoint(lines[i].end);
             if (a < 1 || a > n || b < 1 || b > n || last[a] == 0 || last[b] == 0) continue;
@@ -345,7 +369,7 @@ bool DrawTinEdgesMerged()
                 if (std::abs(x1 - x2) <= 1 && std::abs(y1 - y2) <= 1) continue;
             } else {
                 POINT p1, p2;
-                if (ClipProjectSegment2D(vp, &pts[a].X, &pts[b].X, &p1, &p2) == SEGMENT_OUTSIDE_2D) continue;
+                if (ClipProjectSegment2D(vp, &xy[a].X, &xy[b].X, &p1, &p2) == SEGMENT_OUTSIDE_2D) continue;
                 x1 = t->centreX + p1.x, y1 = t->centreY - p1.y, x2 = t->centreX + p2.x, y2 = t->centreY - p2.y;
             }
             target_steps::ClipAndStep(t, x1, y1, x2, y2,
@@ -353,10 +377,13 @@ bool DrawTinEdgesMerged()
         }
     }
 
+    g_MergedReads.edgePoints = pointsRead;
+    g_MergedReads.lines = linesRead;
+
     // Colours: the line colour, or the hole colour for hole lines and the lines of the catchment shown.
     const uint32_t tin = g_DisplayPixelColors[PAL_TIN], hole = g_DisplayPixelColors[PAL_TIN_HOLE];
     const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, ROWS_A_TAKE)
     for (int32_t y = 0; y < f.height; ++y) {
         const int32_t* row = writers + static_cast<size_t>(y) * W;
         uint32_t* px = t->pixels + static_cast<size_t>(y) * t->stride;
@@ -387,8 +414,11 @@ bool DrawPointsMerged()
     // beyond the pixels next to the target draws nothing (the pixels grow with
     // the coordinates; a row grows as X falls).
     const stRndPoint* pts = g_RndPoints;
+    const stPlanXY* xy = k.xy.data();
+    const uint8_t* invalid = k.invalid.data();
     const int32_t runs = RunCount(n);
-#pragma omp parallel for schedule(dynamic, 16)
+    int64_t pointsRead = 0;
+#pragma omp parallel for schedule(dynamic, 16) reduction(+ : pointsRead)
     for (int32_t r = 0; r < runs; ++r) {
         const stRunBox& b = k.pointRuns[static_cast<size_t>(r)];
         if (b.finite) {
@@ -398,15 +428,18 @@ bool DrawPointsMerged()
             if (b.minX > b.maxX || x1 < -1 || x0 > W || y1 < -1 || y0 > H) continue;
         }
         const int32_t end = std::min(n, (r + 1) * RUN);
+        pointsRead += end - r * RUN;
         for (int32_t i = end; i > r * RUN; --i) {
             int32_t x, y;
             stPointBox box;
-            if (ProjectPlan(vp, pts[i].X, pts[i].Y, &x, &y) != 0 || !RndPointDrawn(pts[i]) ||
+            if (ProjectPlan(vp, xy[i].X, xy[i].Y, &x, &y) != 0 || !RndFlagDrawn(invalid[i] != 0) ||
                 !TargetPointBox(t, x, y, size, &box))
                 continue;
             RaiseTo(&writers[y * W + x], i);
         }
     }
+
+    g_MergedReads.points = pointsRead;
 
     // A pixel takes the colour of the highest point whose dot covers it: the
     // centres whose box holds the pixel, by the size code.
@@ -414,17 +447,22 @@ bool DrawPointsMerged()
     if (size == POINT_SIZE_1) dx0 = dx1 = dy0 = dy1 = 0;
     else if (size == POINT_SIZE_2) dx0 = dy0 = dy1 = 0;
     else if (size != POINT_SIZE_3X3) dy0 = 0;   // 3 x 2: rows y - 1 and y
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, ROWS_A_TAKE)
     for (int32_t y = 0; y < H; ++y) {
         uint32_t* px = t->pixels + static_cast<size_t>(y) * t->stride;
         const int32_t r0 = std::max(y + dy0, 0), r1 = std::min(y + dy1, H - 1);
+        int32_t last = 0;   // the point of the pixel before, with its colour
+        uint32_t lastColor = 0;
         for (int32_t x = 0; x < W; ++x) {
             const int32_t c0 = std::max(x + dx0, 0), c1 = std::min(x + dx1, W - 1);
             int32_t best = 0;
             for (int32_t r = r0; r <= r1; ++r)
                 for (int32_t c = c0; c <= c1; ++c) best = std::max(best, writers[r * W + c]);
-            uint32_t color;
-            if (best && RndPointColor(pts[best], &color)) px[x] = color;
+            if (best != last && best) {
+                if (!RndPointColor(pts[best], &lastColor)) continue;
+                last = best;
+            }
+            if (best) px[x] = lastColor;
         }
     }
     return true;

@@ -28,3 +28,10 @@ void ForgetMergedPlanLayers();
 // Whether the kept data of the edges and of the points are made (for tests and
 // benchmarks).
 bool MergedPlanLayersKept();
+
+// What the last merged edges and points read, for benchmarks: the point records
+// the edges and the points visited, and the line records the edges traced.
+struct stMergedPlanReads {
+    int64_t edgePoints = 0, points = 0, lines = 0;
+};
+extern stMergedPlanReads g_MergedReads;

@@ -102,7 +102,12 @@ bool RndPointColor(const stRndPoint& p, uint32_t* color)
 
 bool RndPointDrawn(const stRndPoint& p)
 {
-    return !(p.flag1 && g_HideInvalidPoints);
+    return RndFlagDrawn(p.flag1 != 0);
+}
+
+bool RndFlagDrawn(bool invalid)
+{
+    return !(invalid && g_HideInvalidPoints);
 }
 
 uint32_t PointClass(const char* name)
