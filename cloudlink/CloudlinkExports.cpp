@@ -61,13 +61,13 @@ __attribute__((visibility("default"))) int ReadLASFileOpen(const char* path)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     const std::string name = PathFromCp932(path);
-    if (name.empty()) return Result(false, "no file name");
+    if (name.empty()) return Result(false, "ファイル名がありません");
     bool ok = false;
     try {
         ok = Reader().Open(name);
     } catch (const std::bad_alloc&) {   // nothing may leave the library as an exception
         Reader().Close();
-        return Result(false, "not enough memory");
+        return Result(false, "メモリが不足しています");
     }
     if (!ok) Reader().Close();
     return Result(ok, Reader().Error());
@@ -76,11 +76,11 @@ __attribute__((visibility("default"))) int ReadLASFileOpen(const char* path)
 __attribute__((visibility("default"))) int ReadLASHeader(stLasHeaderInfo* header)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (!header || !g_reader) return Result(false, "no file open");
+    if (!header || !g_reader) return Result(false, "ファイルが開かれていません");
     // A reader that failed to open has no header to give.
     stLasHeaderInfo info;
     Reader().Header(&info);
-    if (info.major == 0) return Result(false, "no file open");
+    if (info.major == 0) return Result(false, "ファイルが開かれていません");
     *header = info;
     return Result(true, {});
 }
@@ -88,13 +88,13 @@ __attribute__((visibility("default"))) int ReadLASHeader(stLasHeaderInfo* header
 __attribute__((visibility("default"))) int ReadLASNextPoints(stLasBatch* batch)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (!batch || !batch->records || !g_reader) return Result(false, "no file open");
+    if (!batch || !batch->records || !g_reader) return Result(false, "ファイルが開かれていません");
     try {
         batch->count = Reader().Next(batch->records, static_cast<size_t>(batch->capacity));
     } catch (const std::bad_alloc&) {
         Reader().Close();
         batch->count = 0;
-        return Result(false, "not enough memory");
+        return Result(false, "メモリが不足しています");
     }
     return Result(batch->count > 0, Reader().Error());
 }
@@ -110,32 +110,32 @@ __attribute__((visibility("default"))) int WriteLASFileOpen(const char* path)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     const std::string name = PathFromCp932(path);
-    if (name.empty()) return Result(false, "no file name");
+    if (name.empty()) return Result(false, "ファイル名がありません");
     return Result(Writer().Open(name), Writer().Error());
 }
 
 __attribute__((visibility("default"))) int WriteLASHeader(const stLasHeaderInfo* header)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (!header) return Result(false, "no header");
+    if (!header) return Result(false, "ヘッダーがありません");
     return Result(Writer().Header(*header), Writer().Error());
 }
 
 __attribute__((visibility("default"))) int WriteLASPoint(const stLasPointRecord* point)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (!point) return Result(false, "no point");
+    if (!point) return Result(false, "点がありません");
     try {
         return Result(Writer().Point(*point), Writer().Error());
     } catch (const std::bad_alloc&) {   // the caller closes, which removes the file
-        return Result(false, "not enough memory");
+        return Result(false, "メモリが不足しています");
     }
 }
 
 __attribute__((visibility("default"))) int WriteLASFileClose()
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (!g_writer || !g_writer->IsOpen()) return Result(false, "no file open");
+    if (!g_writer || !g_writer->IsOpen()) return Result(false, "ファイルが開かれていません");
     const bool ok = Writer().Close();
     return Result(ok, Writer().Error());
 }

@@ -67,6 +67,18 @@ void Put(unsigned char* p, T v)
 
 } // namespace
 
+// The library links nothing of the program, so the variable is read here: only
+// digits, their value in range ("4x", " 4", "+4" and "1e1" ask for nothing).
+size_t LazDecodeThreads(const char* asked)
+{
+    constexpr size_t DEFAULT_MAX = 4;
+    size_t n = 0;
+    const char* p = asked;
+    for (; p && *p >= '0' && *p <= '9' && n <= LAZ_DECODE_THREADS_MAX; ++p) n = n * 10 + static_cast<size_t>(*p - '0');
+    if (p && p != asked && *p == '\0' && n >= 1 && n <= LAZ_DECODE_THREADS_MAX) return n;
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, DEFAULT_MAX);
+}
+
 bool IsLazName(const std::string& path)
 {
     if (path.size() < 4) return false;
@@ -116,21 +128,21 @@ bool CLasReader::Open(const std::string& path)
     m_error.clear();
     m_judged = m_eightBit = false;
     m_fp = std::fopen(path.c_str(), "rb");
-    if (!m_fp) return Fail("the file cannot be opened");
+    if (!m_fp) return Fail("ファイルを開けません");
     unsigned char h[HEADER_BYTES_14] = {};
     const size_t got = std::fread(h, 1, sizeof(h), m_fp);
-    if (got < HEADER_BYTES_MIN || std::memcmp(h, SIGNATURE, 4) != 0) return Fail("not a LAS file");
+    if (got < HEADER_BYTES_MIN || std::memcmp(h, SIGNATURE, 4) != 0) return Fail("LASファイルではありません");
     const uint8_t major = h[AT_MAJOR], minor = h[AT_MINOR];
-    if (major != 1 || minor > 4) return Fail("LAS version not supported");
+    if (major != 1 || minor > 4) return Fail("このLASのバージョンには対応していません");
     const size_t headerBytes = Get<uint16_t>(h + AT_HEADER_SIZE);
     const uint64_t pointOffset = Get<uint32_t>(h + AT_POINT_OFFSET);
     const uint8_t formatByte = h[AT_FORMAT];
     m_format = formatByte & FORMAT_MASK;
-    if (m_format > FORMAT_MAX) return Fail("point format not supported");
+    if (m_format > FORMAT_MAX) return Fail("この点レコード形式には対応していません");
     m_recordBytes = Get<uint16_t>(h + AT_RECORD_BYTES);
     if (headerBytes < HEADER_BYTES_MIN || (headerBytes > got && got < sizeof(h)) || pointOffset < headerBytes)
-        return Fail("damaged header");
-    if (m_recordBytes < FORMAT_BYTES[m_format]) return Fail("point record too short for its format");
+        return Fail("ヘッダーが壊れています");
+    if (m_recordBytes < FORMAT_BYTES[m_format]) return Fail("点レコードが形式の長さに足りません");
     uint64_t count = Get<uint32_t>(h + AT_LEGACY_COUNT);
     if (minor >= 4 && headerBytes >= HEADER_BYTES_14) {
         const uint64_t wide = Get<uint64_t>(h + AT_COUNT_14);
@@ -140,25 +152,25 @@ bool CLasReader::Open(const std::string& path)
         m_scale[a] = Get<double>(h + AT_SCALE + 8 * a);
         m_offset[a] = Get<double>(h + AT_OFFSET + 8 * a);
         if (!std::isfinite(m_scale[a]) || m_scale[a] == 0 || !std::isfinite(m_offset[a]))
-            return Fail("damaged scale or offset");
+            return Fail("スケールまたはオフセットが壊れています");
     }
-    if (std::fseek(m_fp, 0, SEEK_END) != 0) return Fail("the file cannot be read");
+    if (std::fseek(m_fp, 0, SEEK_END) != 0) return Fail("ファイルを読み込めません");
     const long size = std::ftell(m_fp);
     // A hole of a sparse file (never written) reads as zeros: points the file does
     // not hold, and a count of millions would be read from nothing.
     const off_t hole = lseek(fileno(m_fp), 0, SEEK_HOLE);
-    if (size >= 0 && hole >= 0 && hole < size) return Fail("the file has a hole (a part never written)");
+    if (size >= 0 && hole >= 0 && hole < size) return Fail("ファイルに書き込まれていない部分があります");
     if (minor >= 4 && headerBytes >= HEADER_BYTES_14 && size >= 0 &&
         !ExtendedRecordsFit(Get<uint64_t>(h + AT_EVLR_START), Get<uint32_t>(h + AT_EVLR_COUNT), pointOffset,
                             static_cast<uint64_t>(size)))
-        return Fail("the file ends before its extended records");
+        return Fail("拡張可変長レコードの前でファイルが終わっています");
     if (formatByte & COMPRESSED_BIT) {
         if (size < 0 || !OpenLaz(h, headerBytes, pointOffset, static_cast<uint64_t>(size), count)) return false;
     } else if (size < 0 || static_cast<uint64_t>(size) < pointOffset ||
                count > (static_cast<uint64_t>(size) - pointOffset) / m_recordBytes) {
-        return Fail("the file holds fewer points than its header says");
+        return Fail("ファイルの点数がヘッダーの点数より少なくなっています");
     }
-    if (std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0) return Fail("the file cannot be read");
+    if (std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0) return Fail("ファイルを読み込めません");
 
     m_colourAt = FORMAT_RED_AT[m_format];
     m_left = count;
@@ -193,20 +205,20 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
         unsigned char v[VLR_HEADER_BYTES];
         if (at + VLR_HEADER_BYTES > pointOffset || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
             std::fread(v, 1, VLR_HEADER_BYTES, m_fp) != VLR_HEADER_BYTES)
-            return Fail("damaged variable-length records");
+            return Fail("可変長レコードが壊れています");
         const uint16_t length = Get<uint16_t>(v + 20);
-        if (at + VLR_HEADER_BYTES + length > pointOffset) return Fail("damaged variable-length records");
+        if (at + VLR_HEADER_BYTES + length > pointOffset) return Fail("可変長レコードが壊れています");
         if (std::strncmp(reinterpret_cast<const char*>(v + 2), LAZ_VLR_USER, 16) == 0 &&
             Get<uint16_t>(v + 18) == LAZ_VLR_RECORD) {
             std::vector<unsigned char> payload(length);
-            if (std::fread(payload.data(), 1, length, m_fp) != length) return Fail("damaged compression record");
+            if (std::fread(payload.data(), 1, length, m_fp) != length) return Fail("圧縮情報のレコードが壊れています");
             std::string why;
             if (!ParseLazLayout(payload.data(), length, &laz->layout, &why)) return Fail(why);
             found = true;
         }
         at += VLR_HEADER_BYTES + length;
     }
-    if (!found) return Fail("compressed point data without its compression record");
+    if (!found) return Fail("圧縮情報のレコードがない圧縮点データです");
     // The items must give this format's record, in its order, extra bytes last.
     static const std::vector<uint16_t> ITEMS[] = {{LAZ_ITEM_POINT10},
                                                   {LAZ_ITEM_POINT10, LAZ_ITEM_GPSTIME11},
@@ -217,35 +229,35 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
                                                   {LAZ_ITEM_POINT14},
                                                   {LAZ_ITEM_POINT14, LAZ_ITEM_RGB14},
                                                   {LAZ_ITEM_POINT14, LAZ_ITEM_RGBNIR14}};
-    if (m_format == 4 || m_format == 5 || m_format > 8) return Fail("LAZ point format not supported");
+    if (m_format == 4 || m_format == 5 || m_format > 8) return Fail("このLAZの点レコード形式には対応していません");
     const std::vector<uint16_t>& want = ITEMS[m_format];
     const uint16_t extra = m_format >= 6 ? LAZ_ITEM_BYTE14 : LAZ_ITEM_BYTE;
     const std::vector<stLazItem>& items = laz->layout.items;
     for (size_t i = 0; i < items.size(); ++i)
         if (i < want.size() ? items[i].type != want[i] : items[i].type != extra)
-            return Fail("LAZ items do not match the point format");
+            return Fail("LAZの項目が点レコード形式と合いません");
     if (items.size() < want.size() || laz->layout.recordBytes != m_recordBytes)
-        return Fail("LAZ items do not match the point format");
+        return Fail("LAZの項目が点レコード形式と合いません");
 
     // The chunk table's place stands before the first chunk (or, when written
     // as a stream, in the last eight bytes of the file).
     unsigned char at8[8];
     if (pointOffset + 8 > size || std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0 ||
         std::fread(at8, 1, 8, m_fp) != 8)
-        return Fail("the file ends before its points");
+        return Fail("点データの前でファイルが終わっています");
     int64_t tableAt = Get<int64_t>(at8);
     if (tableAt == -1) {
         if (size < 8 || std::fseek(m_fp, static_cast<long>(size - 8), SEEK_SET) != 0 || std::fread(at8, 1, 8, m_fp) != 8)
-            return Fail("damaged chunk table");
+            return Fail("チャンク表が壊れています");
         tableAt = Get<int64_t>(at8);
     }
     if (tableAt < static_cast<int64_t>(pointOffset + 8) || static_cast<uint64_t>(tableAt) >= size)
-        return Fail("damaged chunk table");
+        return Fail("チャンク表が壊れています");
     constexpr uint64_t TABLE_MAX = 64u << 20;
     std::vector<unsigned char> table(static_cast<size_t>(std::min(size - static_cast<uint64_t>(tableAt), TABLE_MAX)));
     if (std::fseek(m_fp, static_cast<long>(tableAt), SEEK_SET) != 0 ||
         std::fread(table.data(), 1, table.size(), m_fp) != table.size())
-        return Fail("damaged chunk table");
+        return Fail("チャンク表が壊れています");
     std::string why;
     // Every chunk holds a point, but for one written empty at the end.
     const uint64_t maxChunks = std::max(count, count + 1);
@@ -255,19 +267,15 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
     uint64_t start = pointOffset + 8, points = 0;
     // A chunk is decoded whole: one beyond CHUNK_POINTS_MAX is not taken.
     for (stLazChunk& c : laz->chunks) {
-        if (c.bytes > static_cast<uint64_t>(tableAt) - start) return Fail("damaged chunk table");
-        if (c.points > CHUNK_POINTS_MAX) return Fail("LAZ chunk too large");
+        if (c.bytes > static_cast<uint64_t>(tableAt) - start) return Fail("チャンク表が壊れています");
+        if (c.points > CHUNK_POINTS_MAX) return Fail("LAZのチャンクが大きすぎます");
         start += c.bytes;
         c.points = std::min(c.points, count - points);
         points += c.points;
     }
-    if (points < count) return Fail("the file holds fewer points than its header says");
+    if (points < count) return Fail("ファイルの点数がヘッダーの点数より少なくなっています");
     laz->next = pointOffset + 8;
-    // Decoding threads: CLOUDLINK_DECODE_THREADS (1-64) when set, else up to four.
-    const char* wanted = std::getenv("CLOUDLINK_DECODE_THREADS");
-    const long asked = wanted ? std::strtol(wanted, nullptr, 10) : 0;
-    laz->threads = asked >= 1 && asked <= 64 ? static_cast<size_t>(asked)
-                                             : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    laz->threads = LazDecodeThreads(std::getenv("CLOUDLINK_DECODE_THREADS"));
     m_laz = std::move(laz);
     return true;
 }
@@ -288,7 +296,7 @@ void CLasReader::DecodeAhead()
         coded.emplace_back(static_cast<size_t>(c.bytes));
         if (std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
             std::fread(coded.back().data(), 1, coded.back().size(), m_fp) != coded.back().size()) {
-            d.why = "the file ends before its last point";
+            d.why = "最後の点の前でファイルが終わっています";
             laz.chunk = laz.chunks.size();
         }
         laz.ready.push_back(std::move(d));
@@ -340,7 +348,7 @@ bool CLasReader::Refill()
     m_chunk.resize(n * m_recordBytes);
     const size_t got = std::fread(m_chunk.data(), m_recordBytes, n, m_fp);
     if (got < n) {
-        m_error = "the file ends before its last point";
+        m_error = "最後の点の前でファイルが終わっています";
         m_left = 0;
     } else {
         m_left -= n;
@@ -444,7 +452,7 @@ bool CLasWriter::Open(const std::string& path)
     m_vlrBytes = 0;
     m_fp = std::fopen(path.c_str(), "wb");
     if (!m_fp) {
-        m_error = "the file cannot be created";
+        m_error = "ファイルを作成できません";
         return false;
     }
     m_path = path;
@@ -455,8 +463,8 @@ bool CLasWriter::Open(const std::string& path)
 
 bool CLasWriter::Header(const stLasHeaderInfo& h)
 {
-    if (!m_fp || m_headerDone) return Fail("no file open for a header");
-    if (h.major != 1 || h.minor < 1 || h.minor > 4) return Fail("LAS version not supported");
+    if (!m_fp || m_headerDone) return Fail("ヘッダーを書き込むファイルが開かれていません");
+    if (h.major != 1 || h.minor < 1 || h.minor > 4) return Fail("このLASのバージョンには対応していません");
     m_minor = h.minor;
     m_format = m_minor == 1 ? 1 : (m_minor == 4 ? 7 : 3);
     m_recordBytes = FORMAT_BYTES[m_format];
@@ -484,11 +492,11 @@ bool CLasWriter::Header(const stLasHeaderInfo& h)
         m_vlrBytes = VLR_HEADER_BYTES + LazLayoutPayload(m_layout).size();
     }
     m_headerDone = true;
-    if (!WriteHeaderBlock()) return Fail("the header cannot be written");
+    if (!WriteHeaderBlock()) return Fail("ヘッダーを書き込めません");
     // A compressed file's points start with the place of the chunk table,
     // known at the close.
     const int64_t unknown = -1;
-    return !m_lazOut || std::fwrite(&unknown, 8, 1, m_fp) == 1 || Fail("the header cannot be written");
+    return !m_lazOut || std::fwrite(&unknown, 8, 1, m_fp) == 1 || Fail("ヘッダーを書き込めません");
 }
 
 bool CLasWriter::WriteHeaderBlock()
@@ -546,22 +554,22 @@ bool CLasWriter::Flush()
         m_buffer.clear();
         m_chunks.push_back({points, coded.size()});
         return std::fwrite(coded.data(), 1, coded.size(), m_fp) == coded.size() ||
-               Fail("the file cannot be written (disk full?)");
+               Fail("ファイルに書き込めません（ディスクの空き容量を確認してください）");
     }
     const bool ok = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_fp) == m_buffer.size();
     m_buffer.clear();
-    return ok || Fail("the file cannot be written (disk full?)");
+    return ok || Fail("ファイルに書き込めません（ディスクの空き容量を確認してください）");
 }
 
 bool CLasWriter::Point(const stLasPointRecord& p)
 {
-    if (!m_fp || !m_headerDone || m_failed) return Fail("no file open for points");
+    if (!m_fp || !m_headerDone || m_failed) return Fail("点を書き込むファイルが開かれていません");
     const double v[3] = {p.Y, p.X, p.Z};
     int32_t q[3];
     for (int a = 0; a < 3; ++a) {
         const double s = std::nearbyint((v[a] - m_offset[a]) / m_scale);
         if (!(s >= std::numeric_limits<int32_t>::min() && s <= std::numeric_limits<int32_t>::max()))
-            return Fail("a point lies outside the extents of the header");
+            return Fail("ヘッダーの範囲の外に点があります");
         q[a] = static_cast<int32_t>(s);
     }
     const size_t limit = m_lazOut ? LAZ_CHUNK_POINTS * m_recordBytes : WRITE_BUFFER_BYTES;
@@ -603,13 +611,13 @@ bool CLasWriter::Close()
         if (tableAt < 0 || std::fwrite(table.data(), 1, table.size(), m_fp) != table.size() ||
             std::fseek(m_fp, static_cast<long>(m_headerBytes + m_vlrBytes), SEEK_SET) != 0 ||
             std::fwrite(&at, 8, 1, m_fp) != 1)
-            ok = Fail("the file cannot be completed (disk full?)");
+            ok = Fail("ファイルを完成できません（ディスクの空き容量を確認してください）");
     }
-    if (ok && !WriteHeaderBlock()) ok = Fail("the header cannot be completed");
-    if (std::fclose(m_fp) != 0 && ok) ok = Fail("the file cannot be completed (disk full?)");
+    if (ok && !WriteHeaderBlock()) ok = Fail("ヘッダーを完成できません");
+    if (std::fclose(m_fp) != 0 && ok) ok = Fail("ファイルを完成できません（ディスクの空き容量を確認してください）");
     m_fp = nullptr;
     if (!ok) {
-        if (m_error.empty()) m_error = "the file was not completed";
+        if (m_error.empty()) m_error = "ファイルは完成しませんでした";
         std::remove(m_path.c_str());
     }
     m_buffer.clear();

@@ -330,17 +330,17 @@ std::vector<unsigned char> EncodeLazChunkTable(const std::vector<stLazChunk>& ch
 bool ParseLazLayout(const unsigned char* p, size_t size, stLazLayout* layout, std::string* why)
 {
     constexpr size_t FIXED = 34;
-    if (size < FIXED) return *why = "damaged compression record", false;
+    if (size < FIXED) return *why = "圧縮情報のレコードが壊れています", false;
     layout->compressor = Get<uint16_t>(p);
     const uint16_t coder = Get<uint16_t>(p + 2);
     layout->chunkPoints = Get<uint32_t>(p + 12);
     const uint16_t count = Get<uint16_t>(p + 32);
-    if (size < FIXED + 6u * count) return *why = "damaged compression record", false;
-    if (coder != 0) return *why = "unknown LAZ coder", false;
+    if (size < FIXED + 6u * count) return *why = "圧縮情報のレコードが壊れています", false;
+    if (coder != 0) return *why = "不明なLAZの符号化方式です", false;
     if (layout->compressor != LAZ_POINTWISE && layout->compressor != LAZ_LAYERED)
-        return *why = "LAZ compressor not supported", false;
+        return *why = "このLAZの圧縮方式には対応していません", false;
     const bool layered = layout->compressor == LAZ_LAYERED;
-    if (layout->chunkPoints == 0) return *why = "damaged compression record", false;
+    if (layout->chunkPoints == 0) return *why = "圧縮情報のレコードが壊れています", false;
     layout->items.clear();
     layout->recordBytes = 0;
     for (uint16_t i = 0; i < count; ++i) {
@@ -356,12 +356,12 @@ bool ParseLazLayout(const unsigned char* p, size_t size, stLazLayout* layout, st
                                             (item.type == LAZ_ITEM_GPSTIME11 && item.size == 8) ||
                                             (item.type == LAZ_ITEM_RGB12 && item.size == 6) ||
                                             (item.type == LAZ_ITEM_BYTE && item.size > 0));
-        if (!known) return *why = "LAZ item not supported", false;
+        if (!known) return *why = "このLAZの項目には対応していません", false;
         layout->items.push_back(item);
         layout->recordBytes += item.size;
     }
     if (layout->items.empty() || layout->items[0].type != (layered ? LAZ_ITEM_POINT14 : LAZ_ITEM_POINT10))
-        return *why = "LAZ item not supported", false;
+        return *why = "このLAZの項目には対応していません", false;
     return true;
 }
 
@@ -369,10 +369,10 @@ bool ParseLazChunkTable(const unsigned char* data, size_t size, uint32_t chunkPo
                         std::vector<stLazChunk>* chunks, std::string* why)
 {
     chunks->clear();
-    if (size < 8 || Get<uint32_t>(data) != 0) return *why = "damaged chunk table", false;
+    if (size < 8 || Get<uint32_t>(data) != 0) return *why = "チャンク表が壊れています", false;
     const uint32_t count = Get<uint32_t>(data + 4);
     // Every chunk takes at least a bit of the coded table: more cannot be real.
-    if (count > (size - 8) * 8 + 1 || count > maxChunks) return *why = "damaged chunk table", false;
+    if (count > (size - 8) * 8 + 1 || count > maxChunks) return *why = "チャンク表が壊れています", false;
     if (count == 0) return true;
     chunks->reserve(count);
     CArithDecoder dec(data + 8, size - 8);
@@ -382,7 +382,7 @@ bool ParseLazChunkTable(const unsigned char* data, size_t size, uint32_t chunkPo
         if (chunkPoints == LAZ_VARIABLE_CHUNKS) points = ic.Decode(dec, points, 0);
         bytes = ic.Decode(dec, bytes, 1);
         // Coded data that ran out: the table is damaged, whatever the count says.
-        if (dec.Overrun()) return *why = "damaged chunk table", false;
+        if (dec.Overrun()) return *why = "チャンク表が壊れています", false;
         stLazChunk& c = chunks->emplace_back();
         c.points = chunkPoints == LAZ_VARIABLE_CHUNKS ? static_cast<uint32_t>(points) : chunkPoints;
         c.bytes = static_cast<uint32_t>(bytes);
@@ -396,7 +396,7 @@ bool DecodeLazChunk(const stLazLayout& layout, const unsigned char* data, size_t
     if (layout.compressor == LAZ_LAYERED) return DecodeLayeredChunk(layout, data, size, points, out, why);
     if (points == 0) return true;
     const size_t rec = layout.recordBytes;
-    if (size < rec) return *why = "damaged LAZ chunk", false;
+    if (size < rec) return *why = "LAZのチャンクが壊れています", false;
     std::vector<std::unique_ptr<CItemCoder>> items = MakeItems(layout);
     // The first point stands plainly; the coded points follow.
     std::memcpy(out, data, rec);
@@ -413,9 +413,9 @@ bool DecodeLazChunk(const stLazLayout& layout, const unsigned char* data, size_t
             items[i]->Next(dec, record + at);
             at += layout.items[i].size;
         }
-        if (dec.Overrun()) return *why = "damaged LAZ chunk", false;
+        if (dec.Overrun()) return *why = "LAZのチャンクが壊れています", false;
     }
-    if (points > 1 && !dec.UsedUp()) return *why = "damaged LAZ chunk", false;
+    if (points > 1 && !dec.UsedUp()) return *why = "LAZのチャンクが壊れています", false;
     return true;
 }
 

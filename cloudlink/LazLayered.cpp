@@ -478,7 +478,7 @@ bool DecodeLayeredChunk(const stLazLayout& layout, const unsigned char* data, si
 {
     if (points == 0) return true;
     const size_t rec = layout.recordBytes;
-    if (size < rec) return *why = "damaged LAZ chunk", false;
+    if (size < rec) return *why = "LAZのチャンクが壊れています", false;
     std::memcpy(out, data, rec);
     // A chunk of one point may end with it.
     if (points == 1 && size == rec) return true;
@@ -486,7 +486,7 @@ bool DecodeLayeredChunk(const stLazLayout& layout, const unsigned char* data, si
     size_t layers = 0;
     for (const auto& item : items) layers += item->Layers();
     size_t at = rec + 4;   // the chunk's own point count: the chunk table gives it
-    if (size < at || (size - at) / 4 < layers) return *why = "damaged LAZ chunk", false;
+    if (size < at || (size - at) / 4 < layers) return *why = "LAZのチャンクが壊れています", false;
     std::vector<uint64_t> bytes(layers);
     uint64_t total = 0;
     for (uint64_t& b : bytes) {
@@ -494,7 +494,7 @@ bool DecodeLayeredChunk(const stLazLayout& layout, const unsigned char* data, si
         at += 4;
         total += b;
     }
-    if (total != size - at || (points > 1 && bytes[0] == 0)) return *why = "damaged LAZ chunk", false;
+    if (total != size - at || (points > 1 && bytes[0] == 0)) return *why = "LAZのチャンクが壊れています", false;
     std::vector<std::unique_ptr<CArithDecoder>> decoders(layers);
     std::vector<CArithDecoder*> use(layers, nullptr);
     for (size_t i = 0; i < layers; ++i) {
@@ -518,10 +518,10 @@ bool DecodeLayeredChunk(const stLazLayout& layout, const unsigned char* data, si
             layer += items[i]->Layers();
             at += layout.items[i].size;
         }
-        if (use[0]->Overrun()) return *why = "damaged LAZ chunk", false;
+        if (use[0]->Overrun()) return *why = "LAZのチャンクが壊れています", false;
     }
     for (const auto& d : decoders)
-        if (d && !d->UsedUp()) return *why = "damaged LAZ chunk", false;
+        if (d && !d->UsedUp()) return *why = "LAZのチャンクが壊れています", false;
     return true;
 }
 

@@ -1,8 +1,11 @@
 // LAS point clouds through the point-cloud library: the header's count grows
 // the point array once, then the library hands out records 1000 at a time. A
 // point with a colour is named by it (#RRGGBB, red from the low byte); a point
-// without one is white. The intensity goes to the intensity slot of every point
-// and gives the class character at the end.
+// without one is white, the name of a point without colour. A file whose
+// colours are all 0 recorded none (a point format with colour fields left
+// empty): its points are points without colour, not black ones. The intensity
+// goes to the intensity slot of every point and gives the class character at
+// the end.
 
 #include "exchange/Cloudlink.h"
 #include "exchange/ImportAppend.h"
@@ -24,6 +27,7 @@ constexpr char READ_FAILED[] = "ファイルの読込に失敗しました";
 constexpr char POINT_LIMIT_REACHED[] = "扱える点数の限界に到達しました";
 constexpr char VERSION_LINE[] = "[LAS ver.%d.%d] %s%s";
 constexpr int32_t LAS_GROW_MARGIN = 10;
+constexpr uint32_t NO_COLOUR = 0xFFFFFFu;   // the colour a point without one is named by
 
 void ColourName(uint32_t colour, char* name)
 {
@@ -96,6 +100,7 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
     }
     int result = IMPORT_DONE;
     uint64_t taken = 0;
+    uint32_t colourOr = 0;   // the OR of every colour read: 0 when the file holds none
     bool stop = false;
     while (!stop && las.next(&batch)) {
         const uint64_t n = std::min(batch.count, batch.capacity);
@@ -116,7 +121,8 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
             rec->Y = r.Y;
             rec->Z = r.Z;
             const bool coloured = r.colour != 0 || (r.flags & LAS_RECORD_HAS_COLOUR);
-            ColourName(coloured ? r.colour : 0xFFFFFFu, rec->name);
+            ColourName(coloured ? r.colour : NO_COLOUR, rec->name);
+            colourOr |= r.colour;
             rec->work[IMPORT_WORK_INTENSITY_F] = FloatSlot(static_cast<float>(r.intensity));
             ++taken;
         }
@@ -133,6 +139,8 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
     }
     las.close();
     if (readFiles) readFiles->push_back(version);
+    if (colourOr == 0)
+        for (int32_t i = append.First(); i <= g_RndCount; ++i) ColourName(NO_COLOUR, g_RndPoints[i].name);
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     if (append.Added() > 0) AssignIntensityClasses(g_RndPoints, append.First());
     return result;

@@ -15,12 +15,15 @@ PACKAGES=(
   # writes the GPX files the track reader is checked with
   gpsbabel
   locales
-  # the smoke test on a virtual X server: the server, mouse and keys, screenshots
-  xvfb xauth xdotool imagemagick
+  # the smoke test on a virtual X server: the server, mouse and keys, screenshots,
+  # the stacking of the windows
+  xvfb xauth xdotool imagemagick x11-utils
   # outside tools the contour tests compare with
   python3-matplotlib gdal-bin
   # outside checkers of the LandXML fixtures and contour drawings
   libxml2-utils python3-ezdxf
+  # reads back the TIFF pictures the DXF picture command writes
+  libtiff-tools
   # node runs the outside LAS readers (scripts/setup-node.sh installs them)
   nodejs
   # outside readers the surface-export tests load their files with

@@ -562,15 +562,59 @@ int32_t HandlePartnerHandOff(int32_t op)
 
 CPartnerListener::CPartnerListener() : m_channel(new CLocalChannel) {}
 
-CPartnerListener::~CPartnerListener() { delete m_channel; }
+CPartnerListener::~CPartnerListener()
+{
+    Unwatch();
+    delete m_channel;
+}
 
 bool CPartnerListener::Start(const char* name) { return m_channel->Listen(name); }
+
+bool CPartnerListener::Watch(HWND hwnd, UINT msg)
+{
+    Unwatch();
+    m_watchWindow = hwnd;
+    m_watchMessage = msg;
+    if (Rewatch()) return true;
+    Unwatch();
+    return false;
+}
+
+bool CPartnerListener::Rewatch()
+{
+    if (!m_watchWindow) return false;
+    const std::vector<int> now = m_channel->Descriptors();
+    // A connection answered or dropped is closed already: its number may be
+    // another descriptor's by now, so its watch ends before any is set again.
+    for (int fd : m_watched)
+        if (std::find(now.begin(), now.end(), fd) == now.end()) WatchReadable(m_watchWindow, fd, 0);
+    m_watched.clear();
+    bool all = !now.empty();
+    for (int fd : now) {
+        if (!WatchReadable(m_watchWindow, fd, m_watchMessage)) {
+            all = false;
+            continue;
+        }
+        m_watched.push_back(fd);
+    }
+    return all;
+}
+
+void CPartnerListener::Unwatch()
+{
+    for (int fd : m_watched) WatchReadable(m_watchWindow, fd, 0);
+    m_watched.clear();
+    m_watchWindow = nullptr;
+    m_watchMessage = 0;
+}
 
 int CPartnerListener::Poll()
 {
     int run = 0, connection = -1;
     int32_t op = 0;
     while (m_channel->NextRequest(&connection, &op)) {
+        // Watches of connections the next reply closes end first.
+        Rewatch();
         if (g_HandOffRunning) {
             m_channel->Reply(connection, PARTNER_ANSWER_BUSY);
             continue;
@@ -578,5 +622,6 @@ int CPartnerListener::Poll()
         m_channel->Reply(connection, HandlePartnerHandOff(op));
         ++run;
     }
+    Rewatch();
     return run;
 }

@@ -20,6 +20,8 @@
 #include <vector>
 
 constexpr UINT WM_PARTNER_HANDOFF = WM_USER + 100;
+// The partner channel has something to read (wParam: its descriptor).
+constexpr UINT WM_PARTNER_READY = WM_APP + 100;
 constexpr char PARTNER_MAPPING_NAME[] = "TORVEK_PARAMFILE";
 constexpr char PARTNER_CHANNEL_NAME[] = "vistola-partner";
 
@@ -125,9 +127,20 @@ public:
     CPartnerListener();
     ~CPartnerListener();
     bool Start(const char* name = PARTNER_CHANNEL_NAME);
+    // Has msg posted to hwnd when the channel has something to read, in place
+    // of a polling timer; each Poll sets the watch again. False when the
+    // window system cannot watch (the owner polls on a timer then).
+    bool Watch(HWND hwnd, UINT msg);
     // Runs every complete request; the number run.
     int Poll();
 
 private:
+    // Watches what the channel waits on now, and no descriptor it let go.
+    bool Rewatch();
+    void Unwatch();
+
     CLocalChannel* m_channel;
+    HWND m_watchWindow = nullptr;
+    UINT m_watchMessage = 0;
+    std::vector<int> m_watched;
 };

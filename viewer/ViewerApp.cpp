@@ -26,7 +26,7 @@ constexpr char REGISTRY_KEY[] = "Local AppWizard-Generated Applications";
 constexpr int RECENT_FILES = 4;
 constexpr char SOFT_NAME[] = "CORVENTIS";
 constexpr int RELEASE_YEAR = 2026, RELEASE_MONTH = 12, RELEASE_DAY = 14;
-constexpr UINT PARTNER_POLL_TIMER = 0x5054;     // polls the partner channel
+constexpr UINT PARTNER_POLL_TIMER = 0x5054;     // polls the partner channel where it cannot be watched
 constexpr UINT PARTNER_POLL_MS = 100;
 constexpr UINT ID_HELP_CONTENTS = 57667;
 
@@ -59,10 +59,12 @@ const stIdPair* FindViewerId(UINT id)
     return it == std::end(kViewerIds) ? nullptr : it;
 }
 
-void CALLBACK PollPartner(HWND, UINT, UINT_PTR, DWORD)
+void PollPartner()
 {
     if (auto* app = dynamic_cast<CDunex_3DApp*>(AfxGetApp()); app && app->Partner()) app->Partner()->Poll();
 }
+
+void CALLBACK PollPartnerTimer(HWND, UINT, UINT_PTR, DWORD) { PollPartner(); }
 
 } // namespace
 
@@ -79,6 +81,7 @@ IMPLEMENT_DYNCREATE(CViewerMainFrame, CMainFrame)
 BEGIN_MESSAGE_MAP(CViewerMainFrame, CMainFrame)
     ON_WM_CREATE()
     ON_MESSAGE(WM_PARTNER_HANDOFF, OnPartnerHandOff)
+    ON_MESSAGE(WM_PARTNER_READY, OnPartnerReady)
     ON_COMMAND(ID_DATA_IMPORT, OnViewerDataImport)
 END_MESSAGE_MAP()
 
@@ -112,6 +115,12 @@ void CViewerMainFrame::OnViewerDataImport()
 {
     CViewerImportDlg dialog(this);
     RunDataImport(&dialog);
+}
+
+LRESULT CViewerMainFrame::OnPartnerReady(WPARAM, LPARAM)
+{
+    PollPartner();
+    return 0;
 }
 
 LRESULT CViewerMainFrame::OnPartnerHandOff(WPARAM, LPARAM op)
@@ -165,10 +174,12 @@ BOOL CDunex_3DApp::InitInstance()
     m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
     m_pMainWnd->UpdateWindow();
 
-    // Partner requests: a second viewer of the same user takes none.
+    // Partner requests: a second viewer of the same user takes none. The
+    // channel is watched, so that nothing runs while no partner calls.
     m_Partner = new CPartnerListener;
     if (m_Partner->Start()) {
-        ::SetTimer(m_pMainWnd->m_hWnd, PARTNER_POLL_TIMER, PARTNER_POLL_MS, PollPartner);
+        if (!m_Partner->Watch(m_pMainWnd->m_hWnd, WM_PARTNER_READY))
+            ::SetTimer(m_pMainWnd->m_hWnd, PARTNER_POLL_TIMER, PARTNER_POLL_MS, PollPartnerTimer);
     } else {
         delete m_Partner;
         m_Partner = nullptr;

@@ -26,6 +26,8 @@ protected:
     // The top bar is the highlight bar.
     int OnCreate(LPCREATESTRUCT cs);
     LRESULT OnPartnerHandOff(WPARAM partner, LPARAM op);
+    // The partner channel has something to read.
+    LRESULT OnPartnerReady(WPARAM, LPARAM);
     // The data import (2394) in the viewer's form of the import dialog.
     void OnViewerDataImport();
     DECLARE_MESSAGE_MAP()

@@ -18,6 +18,7 @@
 namespace {
 
 CWinApp* g_afxApp = nullptr;
+constexpr int PANE_TEXT_INSET = 2;   // pixels between a status pane's edge and its text
 
 // The text of a resource string up to its first line feed (the rest is a tip).
 CString PromptPart(UINT id)
@@ -638,14 +639,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
         p.id = ids ? ids[i] : ID_SEPARATOR;
         if (p.id != ID_SEPARATOR) p.text = LoadStringOrEmpty(p.id);
         // The width of a pane is that of its resource text in the bar's font.
-        SIZE extent{0, 0};
-        if (HDC dc = ::GetDC(m_hWnd)) {
-            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
-            GetTextExtentPoint32(dc, p.text, p.text.GetLength(), &extent);
-            SelectObject(dc, old);
-            ::ReleaseDC(m_hWnd, dc);
-        }
-        p.width = extent.cx;
+        p.width = TextWidth(p.text);
         if (i == 0 && p.id == ID_SEPARATOR) {
             p.style = SBPS_NOBORDERS | SBPS_STRETCH;
             p.width = 1;
@@ -659,12 +653,40 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
 BOOL CStatusBar::SetPaneText(int index, LPCSTR text, BOOL update)
 {
     if (index < 0 || index >= GetCount()) return FALSE;
-    m_panes[static_cast<size_t>(index)].text = text ? text : "";
+    Pane& pane = m_panes[static_cast<size_t>(index)];
+    // The idle update sets every pane each time: the same text repaints nothing.
+    if (pane.text == (text ? text : "")) return TRUE;
+    pane.text = text ? text : "";
+    // A pane is never narrower than the widest text it has shown, so that a
+    // number is not cut and the panes do not move as it changes; the message
+    // pane gives the room.
+    const int fit = TextWidth(pane.text) + 2 * PANE_TEXT_INSET;
+    if (fit > pane.fit) {
+        const bool grows = fit > std::max(pane.width, pane.fit);
+        pane.fit = fit;
+        if (grows) {
+            Invalidate();
+            if (update) UpdateWindow();
+            return TRUE;
+        }
+    }
     RECT r;
     GetItemRect(index, &r);
     InvalidateRect(&r, TRUE);
     if (update) UpdateWindow();
     return TRUE;
+}
+
+int CStatusBar::TextWidth(const CString& text) const
+{
+    SIZE extent{0, 0};
+    if (HDC dc = ::GetDC(m_hWnd)) {
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32(dc, text, text.GetLength(), &extent);
+        SelectObject(dc, old);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+    return extent.cx;
 }
 
 CString CStatusBar::GetPaneText(int index) const
@@ -701,7 +723,8 @@ UINT CStatusBar::GetPaneStyle(int index) const { return (index >= 0 && index < G
 
 void CStatusBar::SetPaneStyle(int index, UINT style)
 {
-    if (index >= 0 && index < GetCount()) m_panes[static_cast<size_t>(index)].style = style;
+    if (index < 0 || index >= GetCount() || m_panes[static_cast<size_t>(index)].style == style) return;
+    m_panes[static_cast<size_t>(index)].style = style;
     Invalidate();
 }
 
@@ -712,25 +735,28 @@ int CStatusBar::CommandToIndex(UINT id) const
     return -1;
 }
 
-// Panes lie left to right with a 2-pixel gap; the first stretching pane takes
-// the room left over.
+// Panes lie left to right with a 2-pixel gap, each as wide as its width or
+// the widest text it has shown; the first stretching pane takes the room left
+// over, or gives what the others lack.
 void CStatusBar::Layout(std::vector<RECT>* rects) const
 {
     constexpr int kGap = 2, kBorder = 2;
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
+    std::vector<int> widths;
     int total = kBorder;
-    for (const Pane& p : m_panes) total += p.width + kGap;
-    int extra = std::max(0, static_cast<int>(client.right) - kBorder - total);
+    size_t stretch = m_panes.size();
+    for (size_t i = 0; i < m_panes.size(); ++i) {
+        const Pane& p = m_panes[i];
+        widths.push_back(std::max(p.width, p.fit));
+        total += widths.back() + kGap;
+        if ((p.style & SBPS_STRETCH) && stretch == m_panes.size()) stretch = i;
+    }
+    if (stretch < widths.size())
+        widths[stretch] = std::max(0, widths[stretch] + static_cast<int>(client.right) - kBorder - total);
     int x = kBorder;
-    bool stretched = false;
     rects->clear();
-    for (const Pane& p : m_panes) {
-        int w = p.width;
-        if ((p.style & SBPS_STRETCH) && !stretched) {
-            w += extra;
-            stretched = true;
-        }
+    for (int w : widths) {
         rects->push_back({x, kBorder, x + w, client.bottom - 1});
         x += w + kGap;
     }
@@ -796,7 +822,7 @@ void CStatusBar::OnPaint()
             RECT r = rects[i];
             if (!(m_panes[i].style & SBPS_NOBORDERS)) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
             SetTextColor(dc, GetSysColor((m_panes[i].style & SBPS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-            RECT t = {r.left + 2, r.top, r.right - 2, r.bottom};
+            RECT t = {r.left + PANE_TEXT_INSET, r.top, r.right - PANE_TEXT_INSET, r.bottom};
             DrawText(dc, m_panes[i].text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
         SelectObject(dc, old);

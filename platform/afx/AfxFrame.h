@@ -281,9 +281,12 @@ private:
         UINT style = 0;
         int width = 0;
         CString text;
+        int fit = 0;   // the room the widest text shown so far needs
     };
     std::vector<Pane> m_panes;
     void Layout(std::vector<RECT>* rects) const;
+    // The pixels text takes in the bar's font.
+    int TextWidth(const CString& text) const;
 };
 
 constexpr UINT SBPS_NORMAL = 0x0000;

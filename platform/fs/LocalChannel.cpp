@@ -150,6 +150,15 @@ bool CLocalChannel::NextRequest(int* connection, int32_t* request)
     return false;
 }
 
+std::vector<int> CLocalChannel::Descriptors() const
+{
+    std::vector<int> fds;
+    if (m_listen < 0) return fds;
+    if (m_pending.size() < MAX_PENDING) fds.push_back(m_listen);
+    for (const Pending& p : m_pending) fds.push_back(p.fd);
+    return fds;
+}
+
 void CLocalChannel::Reply(int connection, int32_t answer)
 {
     if (connection < 0) return;

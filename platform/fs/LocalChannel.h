@@ -11,7 +11,9 @@
 // that answers belongs to a running program and Listen fails.
 //
 // The owner polls (no thread): NextRequest takes waiting connections and
-// returns a complete request; Reply answers it and closes the connection.
+// returns a complete request; Reply answers it and closes the connection. An
+// owner that waits for the channel instead of polling on a timer watches the
+// descriptors of Descriptors() after each NextRequest.
 
 #include <cstdint>
 #include <string>
@@ -36,6 +38,10 @@ public:
     bool NextRequest(int* connection, int32_t* request);
     // Writes the answer and closes the connection.
     void Reply(int connection, int32_t answer);
+    // What NextRequest would find something on once it is readable: the
+    // listening socket while it takes connections, and the connections whose
+    // request is not complete. Empty when not listening.
+    std::vector<int> Descriptors() const;
 
     // Where the socket of name lies ("" when no private folder can be had).
     static std::string SocketPath(const char* name);

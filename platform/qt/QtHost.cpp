@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
@@ -443,6 +444,33 @@ void QtUiHost::TimerKilled(HWND hwnd, UINT_PTR id)
     it->second->stop();
     it->second->deleteLater();
     m_timers.erase(it);
+}
+
+// ---- Descriptor watches -----------------------------------------------------------------------
+
+// A notifier stays quiet after it reported once: Qt would report a descriptor
+// on every turn of the loop until the program has read it.
+bool QtUiHost::WatchDescriptor(int fd, bool on)
+{
+    auto it = m_watches.find(fd);
+    if (!on) {
+        if (it != m_watches.end()) {
+            it->second->setEnabled(false);
+            it->second->deleteLater();
+            m_watches.erase(it);
+        }
+        return true;
+    }
+    if (it == m_watches.end()) {
+        auto* notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [notifier, fd] {
+            notifier->setEnabled(false);
+            UserInputDescriptorReady(fd);
+        });
+        it = m_watches.emplace(fd, notifier).first;
+    }
+    it->second->setEnabled(true);
+    return true;
 }
 
 // ---- Cursor -------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class QApplication;
 class QDragMoveEvent;
@@ -37,6 +38,7 @@ class QMenu;
 class QMenuBar;
 class QPaintEvent;
 class QShowEvent;
+class QSocketNotifier;
 class QTimer;
 class QTreeWidget;
 
@@ -121,6 +123,7 @@ public:
     UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) override;
     void TimerSet(HWND hwnd, UINT_PTR id, UINT elapseMs) override;
     void TimerKilled(HWND hwnd, UINT_PTR id) override;
+    bool WatchDescriptor(int fd, bool on) override;
     void CursorChanged(HCURSOR cursor) override;
     void WarpCursor(int x, int y) override;
     void ClipboardSet(const std::string& text) override;
@@ -154,8 +157,11 @@ public:
     void TopLevelGeometryChanged(HWND hwnd, bool fromUser);
     // Qt activated a top-level window.
     void TopLevelActivated(HWND hwnd);
-    // Brings the core's active window to the front of the screen.
+    // Brings the core's active window to the front of the screen, the windows
+    // it owns above it, and a modal dialog of the peer's own above all.
     void RaiseActiveWindow();
+    // The shown top-level windows as the peer stacked them, bottom first.
+    const std::vector<HWND>& Stacking() const { return m_stacking; }
     // The widget under the mouse that the cursor of the core applies to.
     void SetMouseWidget(QWidget* widget) { m_mouseWidget = widget; }
     // Runs a user's action on a window's widget: while it runs, changes the
@@ -208,6 +214,10 @@ private:
     void ConnectInput(PeerWindow& w);
     // Notes a top-level window shown or hidden in the list of shown windows.
     void NoteShown(HWND hwnd, bool visible);
+    // Raises a top-level window and then the shown windows it owns above it.
+    void RaiseWithOwned(HWND hwnd);
+    // Moves a window to the top of the stacking order, or takes it out.
+    void NoteStacked(HWND hwnd, bool onTop);
     ShownWindow* OpenShown(HWND hwnd);
     void RunIdle();
     bool KeyEvent(HWND hwnd, QKeyEvent* event);
@@ -217,6 +227,7 @@ private:
 
     std::unordered_map<HWND, std::unique_ptr<PeerWindow>> m_windows;
     std::map<std::pair<HWND, UINT_PTR>, QTimer*> m_timers;
+    std::map<int, QSocketNotifier*> m_watches;   // by descriptor
     std::atomic<bool> m_wakePending{false};
     bool m_inIdle = false;
     bool m_idleDue = true;         // input or messages came since the last idle run
@@ -234,6 +245,7 @@ private:
     int m_wheelRest = 0;
     bool m_overrideCursor = false;
     std::deque<ShownWindow> m_shown;
+    std::vector<HWND> m_stacking;   // shown top-level windows, bottom first
     std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
 };
 

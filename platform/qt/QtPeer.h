@@ -40,7 +40,11 @@ bool GrabWindowToPng(HWND hwnd, const char* utf8Path);
 //   control  <handle> <window> <id> <rect> <class> <text> <text pixels> <room>
 //            (the last two as PeerWidgetState's textWidth and textRoom)
 //   column   <list> <index> <width> <heading>      of a report list
-//   cell     <list> <row> <column> <pixels the text needs> <text>
+//   cell     <list> <row> <column> <pixels the text needs> <text> <rect>
+//            (where the cell stands on the screen, scrolled as it is)
+//   scroll   <list> <h|v> <last> <page> <position> a scroll bar the list shows
+//            (h in pixels, v in rows)
+//   focus    <handle>                              the window with the keyboard focus
 //   menubar  0 <enabled> <rect> <title>            a title of a window's menu bar
 //   menuitem <command id> <enabled> <rect> <text>  an item of an open pop-up (id 0: a sub-menu)
 //   box      <rect> <caption> <text>               a message box
@@ -91,6 +95,12 @@ std::string PeerQtText(const char* context, const char* text);
 bool PeerSimulateClick(HWND hwnd);
 // The close box of a top-level window.
 bool PeerSimulateClose(HWND hwnd);
+// The window system activating a top-level window (the user's click there as
+// a window manager takes it, or the late answer to an earlier request).
+bool PeerSimulateActivation(HWND hwnd);
+// The shown top-level windows in the order the peer stacked them on the
+// screen, bottom first.
+std::vector<HWND> PeerStackingOrder();
 // A key pressed and released on the window's widget: virtual-key code and the
 // text it types (UTF-8, may be empty).
 bool PeerSimulateKey(HWND hwnd, int vk, const char* utf8Text);

@@ -280,6 +280,18 @@ Qt::WindowFlags TopLevelFlags(HWND hwnd)
     return flags;
 }
 
+// Check boxes and radio buttons take a click anywhere inside the control, as
+// the system's own do (a click right of a short label selects it); Qt's take
+// it only on the mark and the label.
+template <class Button>
+class WholeAreaButton : public Button {
+public:
+    using Button::Button;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+};
+
 // A new widget of type T under parent, set up by setup.
 template <class T, class Setup>
 QWidget* Make(QWidget* parent, Setup setup)
@@ -429,10 +441,10 @@ void QtUiHost::CreateWidgets(PeerWindow& w)
     }
     case WidgetKind::Surface: widget = new SurfaceWidget(hwnd, parent); break;
     case WidgetKind::PushButton: widget = Make<QPushButton>(parent, [](auto* b) { b->setAutoDefault(false); }); break;
-    case WidgetKind::CheckBox: widget = new QCheckBox(parent); break;
+    case WidgetKind::CheckBox: widget = new WholeAreaButton<QCheckBox>(parent); break;
     case WidgetKind::RadioButton:
         // The core keeps a radio group exclusive.
-        widget = Make<QRadioButton>(parent, [](auto* r) { r->setAutoExclusive(false); });
+        widget = Make<WholeAreaButton<QRadioButton>>(parent, [](auto* r) { r->setAutoExclusive(false); });
         break;
     case WidgetKind::GroupBox:
         // A frame drawn over its sibling controls, which stay clickable through it.
@@ -526,7 +538,12 @@ void QtUiHost::Apply(PeerWindow& w, unsigned changes, const RECT* dirty)
             widget->showMinimized();
         else if (widget->isHidden() == visible)
             widget->setVisible(visible);
-        if (w.kind == WidgetKind::TopLevel) NoteShown(hwnd, visible);
+        if (w.kind == WidgetKind::TopLevel) {
+            NoteShown(hwnd, visible);
+            // A window shown goes on top of the others; one hidden leaves the order.
+            if (visible != (std::find(m_stacking.begin(), m_stacking.end(), hwnd) != m_stacking.end()))
+                NoteStacked(hwnd, visible);
+        }
     }
     if (Has(changes, PeerChange::Focus)) ApplyFocus(w);
     if (Has(changes, PeerChange::Menu) && w.kind == WidgetKind::TopLevel) QueueMenuSync(hwnd);
@@ -1041,10 +1058,39 @@ void QtUiHost::RaiseActiveWindow()
     const HWND active = GetActiveWindow();
     PeerWindow* w = Find(active);
     if (!w || w->kind != WidgetKind::TopLevel || !w->widget || !w->widget->isVisible()) return;
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->widget->raise();
+    RaiseWithOwned(active);
+    // A dialog of the peer's own (a message box, a file dialog) runs modal
+    // over the program's windows, whose active one is its disabled owner: it
+    // stays in front and keeps the keys.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) modal->raise();
+        modal->activateWindow();
+        return;
+    }
     m_activationAsked = active;
     m_activationAskedAt = std::chrono::steady_clock::now();
     w->widget->activateWindow();
+}
+
+// Without a window manager nothing keeps a dialog above the window it belongs
+// to: the peer raises the owned windows after their owner, as the system
+// keeps them, each group in the order it stood.
+void QtUiHost::RaiseWithOwned(HWND hwnd)
+{
+    PeerWindow* w = Find(hwnd);
+    if (!w || !w->widget || !w->widget->isVisible()) return;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->widget->raise();
+    NoteStacked(hwnd, true);
+    std::vector<HWND> owned;
+    for (HWND other : m_stacking)
+        if (other != hwnd && GetWindow(other, GW_OWNER) == hwnd) owned.push_back(other);
+    for (HWND other : owned) RaiseWithOwned(other);
+}
+
+void QtUiHost::NoteStacked(HWND hwnd, bool onTop)
+{
+    m_stacking.erase(std::remove(m_stacking.begin(), m_stacking.end(), hwnd), m_stacking.end());
+    if (onTop) m_stacking.push_back(hwnd);
 }
 
 void QtUiHost::ApplyFocus(PeerWindow& w)
@@ -1083,6 +1129,7 @@ void QtUiHost::Detach(HWND hwnd)
     auto it = m_windows.find(hwnd);
     if (it == m_windows.end()) return;
     NoteShown(hwnd, false);
+    NoteStacked(hwnd, false);
     std::unique_ptr<PeerWindow> w = std::move(it->second);
     m_windows.erase(it);
     ApplyScope scope(m_applying);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <poll.h>
 
 namespace {
 
@@ -45,6 +46,27 @@ void CollectMenuIds(HMENU menu, std::vector<UINT>* ids, std::vector<UINT>* graye
     }
 }
 
+// True when the user sees the window: it and its parents are shown and the
+// middle of its top band (a combo box's closed part, a button's face) lies
+// inside the client area of every parent (a window cut off by a smaller
+// dialog is not there for the user).
+bool ShownToUser(HWND hwnd)
+{
+    constexpr LONG TOP_BAND = 20;   // pixels: the closed part of a combo box
+    if (!IsWindowVisible(hwnd)) return false;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const POINT centre{(r.left + r.right) / 2, r.top + std::min(r.bottom - r.top, TOP_BAND) / 2};
+    for (HWND p = GetParent(hwnd); p && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD); hwnd = p, p = GetParent(p)) {
+        RECT client;
+        GetClientRect(p, &client);
+        POINT local = centre;
+        ScreenToClient(p, &local);
+        if (!PtInRect(&client, local)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- Dialog driver -----------------------------------------------------------------------
@@ -61,7 +83,7 @@ HWND DialogDriver::Item(int id) const
 void DialogDriver::Click(int id)
 {
     HWND h = Item(id);
-    if (!h || !IsWindowVisible(h)) return;
+    if (!h || !ShownToUser(h)) return;
     UserInputClick(h);
     m_ui.Pump();
 }
@@ -69,7 +91,7 @@ void DialogDriver::Click(int id)
 void DialogDriver::SetText(int id, const std::string& utf8)
 {
     HWND h = Item(id);
-    if (!h) return;
+    if (!h || !ShownToUser(h)) return;
     UserInputFocus(h);
     UserInputEditText(h, Utf8ToCp932(utf8));
     m_ui.Pump();
@@ -263,7 +285,7 @@ bool DialogDriver::IsEnabled(int id) const
 bool DialogDriver::IsVisible(int id) const
 {
     HWND h = Item(id);
-    return h && IsWindowVisible(h);
+    return h && ShownToUser(h);
 }
 
 bool DialogDriver::IsEnded() const { return !IsWindow(m_dialog) || IsDialogEnded(m_dialog); }
@@ -395,6 +417,16 @@ void HeadlessUi::Pump()
 {
     for (int round = 0; round < 100; ++round) {
         if (m_peer) m_peer->ProcessEvents();
+        for (auto it = m_watched.begin(); it != m_watched.end();) {
+            pollfd p{*it, POLLIN, 0};
+            if (poll(&p, 1, 0) > 0) {
+                const int fd = *it;
+                it = m_watched.erase(it);
+                UserInputDescriptorReady(fd);
+            } else {
+                ++it;
+            }
+        }
         UserDispatchPosted();
         UserPaintPending();
         MSG m;
@@ -652,6 +684,46 @@ void HeadlessUi::TimerSet(HWND hwnd, UINT_PTR id, UINT elapseMs)
 }
 
 void HeadlessUi::TimerKilled(HWND hwnd, UINT_PTR id) { m_timers.erase({hwnd, id}); }
+
+namespace {
+
+BOOL CALLBACK NoteToPaint(HWND hwnd, LPARAM list)
+{
+    if (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+    return TRUE;
+}
+
+BOOL CALLBACK NoteTreeToPaint(HWND top, LPARAM list)
+{
+    NoteToPaint(top, list);
+    EnumChildWindows(top, NoteToPaint, list);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<HWND> HeadlessUi::WindowsToPaint()
+{
+    std::vector<HWND> windows;
+    EnumWindows(NoteTreeToPaint, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+std::vector<std::pair<HWND, UINT_PTR>> HeadlessUi::ArmedTimers() const
+{
+    std::vector<std::pair<HWND, UINT_PTR>> armed;
+    for (const auto& [key, timer] : m_timers) armed.push_back(key);
+    return armed;
+}
+
+bool HeadlessUi::WatchDescriptor(int fd, bool on)
+{
+    if (on)
+        m_watched.insert(fd);
+    else
+        m_watched.erase(fd);
+    return true;
+}
 
 void HeadlessUi::CursorChanged(HCURSOR cursor)
 {

@@ -26,8 +26,10 @@ public:
     HWND Handle() const { return m_dialog; }
     int TemplateId() const;
     HWND Item(int id) const;
-    // A click as the user makes it (nothing happens on a disabled or hidden control).
+    // A click as the user makes it (nothing happens on a disabled or hidden
+    // control, nor on one its window cuts off).
     void Click(int id);
+    // Typing into an edit as the user does (not into a hidden or cut-off one).
     void SetText(int id, const std::string& utf8);
     void SetCheck(int id, bool checked);
     void Select(int id, int index);
@@ -59,7 +61,7 @@ public:
     std::string Caption() const;      // UTF-8
     int Check(int id) const;
     bool IsEnabled(int id) const;
-    bool IsVisible(int id) const;
+    bool IsVisible(int id) const;     // shown and not cut off by its window
     bool IsEnded() const;
 
 private:
@@ -172,6 +174,10 @@ public:
     // ---- Time, timers and keys
     FakeClock clock;
     bool IsTimerArmed(HWND hwnd, UINT_PTR id, UINT* period = nullptr) const;
+    // Every timer the program keeps running (window, id).
+    std::vector<std::pair<HWND, UINT_PTR>> ArmedTimers() const;
+    // The shown windows with a part waiting to be painted.
+    static std::vector<HWND> WindowsToPaint();
     // Delivers one tick of a timer now (as the peer would) and dispatches it.
     void FireTimer(HWND hwnd, UINT_PTR id);
     // Moves the fake clock and fires the timers that came due, in time order.
@@ -182,7 +188,8 @@ public:
     int KeyPolls(int vk) const;
 
     // ---- Running
-    // Dispatches posted messages, runs idle work and paints what is due.
+    // Reports the watched descriptors that have something to read,
+    // dispatches posted messages, runs idle work and paints what is due.
     void Pump();
     void RunIdle();
     // Files (UTF-8 paths) dropped from the desktop at client point at of hwnd,
@@ -209,6 +216,7 @@ public:
     UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) override;
     void TimerSet(HWND hwnd, UINT_PTR id, UINT elapseMs) override;
     void TimerKilled(HWND hwnd, UINT_PTR id) override;
+    bool WatchDescriptor(int fd, bool on) override;
     void CursorChanged(HCURSOR cursor) override;
     void WarpCursor(int x, int y) override;
     void ClipboardSet(const std::string& text) override { m_clipboard = text; m_hasClipboard = true; }
@@ -246,6 +254,7 @@ private:
         uint64_t due;
     };
     std::map<std::pair<HWND, UINT_PTR>, Timer> m_timers;
+    std::set<int> m_watched;   // descriptors armed, each reported once when readable
     std::map<int, bool> m_keyDown;
     std::map<int, int> m_keyAtPoll;
     mutable std::map<int, int> m_keyPolls;

@@ -180,12 +180,21 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     }
 }
 
+// The idle handler runs once when the queue is found empty, not after every
+// wake-up of the host: a wake-up for a paint or for work the idle handler
+// itself caused would otherwise run it again, and an idle handler that changes
+// anything on the screen would keep the program busy without end. Input that
+// arrives while the host waits is the host's to follow with an idle run.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
+    bool idleRun = false;
     for (;;) {
         if (PeekMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
-        if (g_idle) g_idle();
-        if (PeekMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
+        if (!idleRun) {
+            idleRun = true;
+            if (g_idle) g_idle();
+            if (PeekMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
+        }
         IUiHost* host = User().host;
         if (!host) {
             // Nothing can arrive without a host: end the loop as a quit would.
@@ -420,6 +429,31 @@ void KillWindowTimers(HWND hwnd)
     for (auto& [key, t] : u.timers)
         if (key.first == hwnd) ids.push_back(key.second);
     for (UINT_PTR id : ids) KillTimer(hwnd, id);
+    std::vector<int> fds;
+    for (auto& [fd, watch] : u.watches)
+        if (watch.hwnd == hwnd) fds.push_back(fd);
+    for (int fd : fds) WatchReadable(hwnd, fd, 0);
+}
+
+BOOL WatchReadable(HWND hwnd, int fd, UINT msg)
+{
+    UserState& u = User();
+    if (fd < 0) return FALSE;
+    if (msg == 0) {
+        if (u.watches.erase(fd) && u.host) u.host->WatchDescriptor(fd, false);
+        return TRUE;
+    }
+    if (!FindWindowData(hwnd) || !u.host || !u.host->WatchDescriptor(fd, true)) return FALSE;
+    u.watches[fd] = DescriptorWatch{hwnd, msg};
+    return TRUE;
+}
+
+void UserInputDescriptorReady(int fd)
+{
+    UserState& u = User();
+    auto it = u.watches.find(fd);
+    if (it == u.watches.end()) return;
+    PostMessage(it->second.hwnd, it->second.msg, static_cast<WPARAM>(fd), 0);
 }
 
 void QueueTimerMessage(HWND hwnd, UINT_PTR id)

@@ -109,6 +109,15 @@ public:
     // A window timer was set (or reset) or killed.
     virtual void TimerSet(HWND hwnd, UINT_PTR id, UINT elapseMs) = 0;
     virtual void TimerKilled(HWND hwnd, UINT_PTR id) = 0;
+    // Watch fd (on) until it has something to read, then call
+    // UserInputDescriptorReady(fd) once and rest until asked again; off ends
+    // the watch. False when this host cannot watch descriptors.
+    virtual bool WatchDescriptor(int fd, bool on)
+    {
+        (void)fd;
+        (void)on;
+        return false;
+    }
     // The cursor shown over the application (a cursor handle of LoadCursor).
     virtual void CursorChanged(HCURSOR cursor) = 0;
     virtual void WarpCursor(int x, int y) = 0;
@@ -167,6 +176,8 @@ void UserInputMenuCommand(HWND hwnd, UINT id);
 void UserInputMenuOpening(HWND hwnd, HMENU popup, int position);
 // A timer of the host fired.
 void UserInputTimer(HWND hwnd, UINT_PTR id);
+// A watched descriptor has something to read: its message is posted.
+void UserInputDescriptorReady(int fd);
 // Files dropped from the desktop (UTF-8 paths) at client point of hwnd:
 // WM_DROPFILES is posted to the window that takes the drop (UserDropTarget)
 // with an HDROP of the paths in CP932 and the point in that window's client
@@ -211,5 +222,13 @@ void SetCreateHook(CreateHook hook);
 // Called for every window just before its record goes (after WM_NCDESTROY).
 using DestroyHook = void (*)(HWND hwnd);
 void SetDestroyHook(DestroyHook hook);
+// Where top-level windows go (the program installs it): firstShow runs just
+// before a top-level window shows for the first time, where it may move it;
+// userMoved after the user moved or sized one (UserInputGeometry).
+struct PlacementHooks {
+    void (*firstShow)(HWND hwnd) = nullptr;
+    void (*userMoved)(HWND hwnd) = nullptr;
+};
+void SetPlacementHooks(const PlacementHooks& hooks);
 // System metric override for tests (SM_CXICON and its like); value < 0 removes it.
 void SetSystemMetricForTesting(int index, int value);

@@ -65,6 +65,11 @@ struct TimerData {
     TIMERPROC proc = nullptr;
 };
 
+struct DescriptorWatch {
+    HWND hwnd = nullptr;
+    UINT msg = 0;
+};
+
 struct WindowData {
     HWND hwnd = nullptr;
     const WindowClassData* cls = nullptr;
@@ -87,6 +92,7 @@ struct WindowData {
     RECT invalid{};                   // empty: nothing to paint
     bool eraseBackground = false;
     bool destroying = false;
+    bool shownBefore = false;         // a top-level window has been shown once
     bool maximized = false;
     bool minimized = false;
     ControlKind kind = ControlKind::None;
@@ -109,6 +115,7 @@ struct UserState {
     uintptr_t nextHandle = 0x10010;
     std::map<std::string, std::unique_ptr<WindowClassData>> classes;   // key: lower-case name
     std::map<std::pair<HWND, UINT_PTR>, TimerData> timers;
+    std::map<int, DescriptorWatch> watches;   // by descriptor
     UINT_PTR nextTimerId = 0x7FF0;
     HWND focus = nullptr;
     HWND active = nullptr;
@@ -130,6 +137,9 @@ void NotifyPeer(HWND hwnd, unsigned changes, const RECT* dirty = nullptr);
 void NotifyParent(HWND control, int code);
 // The top-level window that contains hwnd (hwnd itself for a top-level).
 HWND TopLevelOf(HWND hwnd);
+// Asks a control that draws its own scroll bars for one of them (wParam
+// SB_HORZ or SB_VERT, lParam a SCROLLINFO to fill); non-zero when it has that bar.
+constexpr UINT WM_LAYER_GETSCROLLINFO = 0x7F01;
 // Built-in control classes (registered on first use of the window system).
 void RegisterStandardClasses();
 // The list view of CommCtrl.h (ListView.cpp).
@@ -144,7 +154,7 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Timer ticks due by the fake or real clock are queued as WM_TIMER.
 void QueueTimerMessage(HWND hwnd, UINT_PTR id);
-// Drops the timers of a window that goes away.
+// Drops the timers and descriptor watches of a window that goes away.
 void KillWindowTimers(HWND hwnd);
 // Frees the surface and paint state of a window that goes away.
 void ReleaseWindowSurface(WindowData* w);

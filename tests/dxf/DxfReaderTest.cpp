@@ -422,7 +422,7 @@ TEST_F(DxfReaderTest, BadGroupValuesRefuseTheFileCutFilesKeepWholeEntities)
         if (bytes.size() > pointAt) expected += circleRecords;
         if (bytes.size() > endAt) expected += 1;
         ASSERT_EQ(got.size(), expected);
-        EXPECT_EQ(std::memcmp(got.data(), all.data(), expected * sizeof(stDxfVertex)), 0);
+        if (expected > 0) EXPECT_EQ(std::memcmp(got.data(), all.data(), expected * sizeof(stDxfVertex)), 0);
         ui.ClearMessageBoxes();
         DiscardDxfStore();
         EXPECT_TRUE(ReadBackgroundDxf(path.c_str(), opt, false));
@@ -652,6 +652,8 @@ TEST(DxfText, FormattingCodesGoWhole)
     };
     for (const auto& c : cases) EXPECT_EQ(CleanDxfText(c.raw, c.mtext), c.want) << c.raw;
     EXPECT_EQ(DecodeDxfUnicodeEscapes("\\U+2460\\U+9053x\\U+zz"), "①道x\\U+zz");
+    // Exactly four hexadecimal digits: a blank, a sign or a short code is text.
+    EXPECT_EQ(DecodeDxfUnicodeEscapes("\\U+0041\\U+ 41B\\U+-041\\U+41\\U+0000"), "A\\U+ 41B\\U+-041\\U+41\\U+0000");
 }
 
 }  // namespace

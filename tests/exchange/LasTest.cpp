@@ -8,6 +8,7 @@
 #include "app/DocFileFormats.h"
 #include "exchange/LasOutDlg.h"
 #include "platform/fs/FileStream.h"
+#include "render/PointColors.h"
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
@@ -75,6 +76,44 @@ TEST_F(LasTest, ColourRulesAndEmptyFiles)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+// A point format with colour fields that the file left at 0 everywhere holds
+// no colour: its points are named and drawn as those of a format without
+// colour fields (not black on the black view). One real colour in the file
+// makes every colour real, black too.
+TEST_F(LasTest, AFileWhoseColoursAreAllZeroHoldsNoColour)
+{
+    ASSERT_EQ(Import(File("plain.las", LasBytes(2, 1, {{1, 2, 3, 10}}))), IMPORT_DONE);
+    uint32_t uncoloured = 0;
+    ASSERT_TRUE(RndPointColor(g_RndPoints[1], &uncoloured));
+    ASSERT_NE(uncoloured, 0u) << "points without colour drawn black";
+    struct Case {
+        const char* name;
+        int format;
+        std::vector<LasPoint> points;
+        std::vector<std::string> colours;   // the names' colour parts
+    };
+    const Case cases[] = {
+        {"all zero, 8-bit form", 2, {{1, 2, 3, 10}, {4, 5, 6, 900}}, {"#FFFFFF", "#FFFFFF"}},
+        {"all zero, with GPS time", 3, {{1, 2, 3, 10}, {4, 5, 6, 900}}, {"#FFFFFF", "#FFFFFF"}},
+        {"all zero, version 1.4", 7, {{1, 2, 3, 10}, {4, 5, 6, 900}}, {"#FFFFFF", "#FFFFFF"}},
+        {"one real colour", 3, {{1, 2, 3, 10}, {4, 5, 6, 900, 255, 0, 0}}, {"#000000", "#FF0000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays();
+        ASSERT_EQ(Import(File("c.las", LasBytes(c.format >= 6 ? 4 : 2, c.format, c.points))), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, static_cast<int32_t>(c.colours.size()));
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Name(i).substr(0, 7), c.colours[i - 1]);
+            uint32_t drawn = 0;
+            ASSERT_TRUE(RndPointColor(g_RndPoints[i], &drawn));
+            if (c.colours[i - 1] == "#FFFFFF") EXPECT_EQ(drawn, uncoloured);
+        }
+        EXPECT_LT(Name(1)[7], Name(2)[7]) << "the intensity classes are kept";
+    }
+}
+
 TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
 {
     std::string compressed = LasBytes(2, 3, {{1, 2, 3}});
@@ -107,17 +146,17 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
         const char8_t* reason;   // after the file's name
     } cases[] = {
         {"fewer records than the header", Make::File, "short.las", LasBytes(2, 1, {{1, 2, 3}, {4, 5, 6}}, 3),
-         u8"the file holds fewer points than its header says"},
-        {"not LAS", Make::File, "text.las", std::string(400, 'x'), u8"not a LAS file"},
-        {"compressed data", Make::File, "packed.las", compressed, u8"compressed point data without its compression record"},
+         u8"ファイルの点数がヘッダーの点数より少なくなっています"},
+        {"not LAS", Make::File, "text.las", std::string(400, 'x'), u8"LASファイルではありません"},
+        {"compressed data", Make::File, "packed.las", compressed, u8"圧縮情報のレコードがない圧縮点データです"},
         {"compressed without its compression record", Make::File, "cloud.laz", compressed,
-         u8"compressed point data without its compression record"},
-        {"no such file", Make::Missing, "missing.las", "", u8"the file cannot be opened"},
-        {"extended records cut off", Make::File, "cut.las", cut, u8"the file ends before its extended records"},
-        {"an item the library does not decode", Make::File, "waves.laz", waves, u8"LAZ item not supported"},
+         u8"圧縮情報のレコードがない圧縮点データです"},
+        {"no such file", Make::Missing, "missing.las", "", u8"ファイルを開けません"},
+        {"extended records cut off", Make::File, "cut.las", cut, u8"拡張可変長レコードの前でファイルが終わっています"},
+        {"an item the library does not decode", Make::File, "waves.laz", waves, u8"このLAZの項目には対応していません"},
         // 50 million points claimed, all but the first in a hole of 1 GB.
         {"points in a hole of a sparse file", Make::Sparse, "sparse.las", LasBytes(2, 0, {{1, 2, 3}}, 50000000),
-         u8"the file has a hole (a part never written)"},
+         u8"ファイルに書き込まれていない部分があります"},
         {"a FIFO", Make::Fifo, "pipe.las", "", u8"を開けないため読み込みませんでした"},
         {"a folder", Make::Folder, "folder.las", "", u8"を開けないため読み込みませんでした"},
     };

@@ -11,6 +11,8 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
+#include "app/TerravaView.h"
+#include "frame/MainFrm.h"
 #include "platform/kernel/Module.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
@@ -18,6 +20,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "platform/fs/FileMapping.h"
+#include "platform/gdi/TextLog.h"
+#include "platform/text/Cp932.h"
 #include "platform/kernel/KernelObject.h"
 #include "viewer/PartnerHandOff.h"
 
@@ -75,6 +79,35 @@ TEST_F(ViewerShellTest, CentredNormalWindowWithViewerMenu)
 
 // A file that cannot be opened is named while the window stands centred on the
 // screen (not at the corner it was made in), and the start-up ends.
+// The status panes show their texts whole in the viewer's window: ten million
+// points, and a position of five digits before the point.
+TEST_F(ViewerShellTest, StatusPanesShowTheirTextsWhole)
+{
+    ASSERT_TRUE(Start());
+    auto* frame = static_cast<CMainFrame*>(app.m_pMainWnd);
+    CStatusBar& bar = frame->m_wndStatusBar;
+    const int32_t points = g_RndCount;
+    g_RndCount = 10000000;   // only the pane reads it
+    g_CursorWorldValid = -1;
+    g_CursorWorldX = -38433.123;
+    g_CursorWorldY = -123456.789;
+    bar.OnUpdateCmdUI(frame, TRUE);
+    g_RndCount = points;
+    ScopedTextLog drawn;
+    bar.Invalidate();
+    bar.UpdateWindow();
+    int panes = 0;
+    for (const TextLogEntry& e : TextLogEntries()) {
+        if (e.text.empty() || e.text == " ") continue;
+        SCOPED_TRACE(Cp932ToUtf8(e.text));
+        EXPECT_EQ(Cp932ToUtf8(e.visible), Cp932ToUtf8(e.text)) << "cut";
+        ++panes;
+    }
+    EXPECT_GE(panes, 3) << "the point count and the position";
+    EXPECT_NE(Cp932ToUtf8(std::string(bar.GetPaneText(7))).find(U8(u8"10,000,000 点")), std::string::npos);
+    g_CursorWorldValid = 0;
+}
+
 TEST_F(ViewerShellTest, MissingFileIsNamedOverACentredWindow)
 {
     const std::string missing = data.File("missing.RND");

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <future>
 #include <string>
 #include <thread>
@@ -255,6 +257,25 @@ TEST_F(QtPeerTest, WidgetsFollowTheProgramSilentlyAndReportTheUserOnce)
         c.expect();
         EXPECT_EQ(log, c.notifications);
     }
+}
+
+// A radio button or check box takes a click anywhere inside the control, also
+// right of its short label, as the system's do.
+TEST_F(QtPeerTest, ACheckMarkTakesAClickAnywhereInsideItsControl)
+{
+    HWND top = MakeTop();
+    HWND radio = Child(top, WC_BUTTON, BS_AUTORADIOBUTTON, 20, "A", {10, 10, 210, 30});
+    HWND check = Child(top, WC_BUTTON, BS_AUTOCHECKBOX, 21, "B", {10, 40, 210, 60});
+    ui.Pump();
+    for (HWND button : {radio, check}) {
+        SCOPED_TRACE(button == radio ? "radio button" : "check box");
+        ASSERT_EQ(SendMessage(button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        PeerSimulateMouseClick(button, 180, 10, false);
+        ui.Pump();
+        EXPECT_EQ(SendMessage(button, BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(State(button).check, 1);
+    }
+    DestroyWindow(top);
 }
 
 TEST_F(QtPeerTest, ATreeViewIsATreeWidgetThatFollowsTheCoreAndReportsTheUsersChoice)
@@ -584,6 +605,101 @@ TEST_F(QtPeerTest, ModalRunWakesForWhatAnotherThreadPosts)
     DestroyWindow(target);
 }
 
+namespace {
+
+int g_readyMessages = 0;
+
+LRESULT CALLBACK ReadyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_APP + 1) ++g_readyMessages;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+// A descriptor with something to read wakes the waiting loop, once: Qt would
+// report it on every turn of the loop until it is read.
+TEST_F(QtPeerTest, AWatchedDescriptorWakesTheWaitingLoopOnce)
+{
+    RegisterClassOnce("PeerTestReady", ReadyProc);
+    HWND target = CreateWindowEx(0, "PeerTestReady", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    IUiHost* peer = GetQtUiHost();
+    ASSERT_NE(peer, nullptr);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    SetUiHost(peer);
+    g_readyMessages = 0;
+    ASSERT_TRUE(WatchReadable(target, fds[0], WM_APP + 1));
+    // Another thread writes once the loop waits; should the wake-up never
+    // come, a post ends the run after a while, so that nothing hangs.
+    std::promise<void> ended;
+    std::future<void> end = ended.get_future();
+    const int writeEnd = fds[1];
+    std::thread writer([target, writeEnd, &end] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(write(writeEnd, "x", 1), 1);
+        if (end.wait_for(std::chrono::seconds(20)) != std::future_status::ready) PostMessage(target, WM_APP + 1, 0, 0);
+    });
+    peer->RunModalLoop(nullptr, [] { return g_readyMessages > 0; });
+    ended.set_value();
+    writer.join();
+    for (int turn = 0; turn < 20; ++turn) peer->ProcessEvents();
+    UserDispatchPosted();
+    EXPECT_EQ(g_readyMessages, 1) << "the unread descriptor was reported again";
+    WatchReadable(target, fds[0], 0);
+    SetUiHost(&ui);
+    DestroyWindow(target);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// The windows a window owns stand above it, modal or not, whoever brings the
+// owner forward: without a window manager only the peer keeps them there.
+TEST_F(QtPeerTest, OwnedWindowsStayAboveTheirOwner)
+{
+    HWND main = MakeTop();
+    HWND other = MakeTop(200, 100);
+    const auto owned = [main](const char* caption) {
+        return CreateWindowEx(0, "PeerTestRecorder", caption, WS_POPUP | WS_CAPTION | WS_VISIBLE, 80, 90, 200, 100,
+                              main, nullptr, nullptr, nullptr);
+    };
+    HWND tool = owned("tool");
+    HWND modal = owned("modal");
+    ui.Pump();
+    const auto above = [](HWND upper, HWND lower) {
+        const std::vector<HWND> order = PeerStackingOrder();
+        const auto at = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+        return at(upper) < static_cast<std::ptrdiff_t>(order.size()) && at(upper) > at(lower);
+    };
+
+    // The owner activated by the program, as a click on it does.
+    SetActiveWindow(other);
+    ui.Pump();
+    SetActiveWindow(main);
+    ui.Pump();
+    EXPECT_TRUE(above(main, other));
+    EXPECT_TRUE(above(tool, main));
+    EXPECT_TRUE(above(modal, tool)) << "the owned windows keep their order";
+
+    // A modal run over the owner; the window system then activates the
+    // disabled owner (an answer that came late, after a long computation).
+    EnableWindow(main, FALSE);
+    SetActiveWindow(modal);
+    ui.Pump();
+    PeerSimulateActivation(main);
+    ui.Pump();
+    ui.Pump();
+    EXPECT_TRUE(above(modal, main));
+    EXPECT_EQ(GetActiveWindow(), modal);
+    EnableWindow(main, TRUE);
+
+    DestroyWindow(modal);
+    DestroyWindow(tool);
+    DestroyWindow(other);
+    DestroyWindow(main);
+    ui.Pump();
+}
+
 TEST_F(QtPeerTest, TwoTopLevelWindowsSettleOnTheLastOneActivated)
 {
     // Each activation the peer asks for comes back from the window system later;
@@ -599,6 +715,31 @@ TEST_F(QtPeerTest, TwoTopLevelWindowsSettleOnTheLastOneActivated)
     EXPECT_EQ(GetActiveWindow(), first);
     DestroyWindow(second);
     DestroyWindow(first);
+}
+
+// The user sizes a window whose handler lays its controls out again: the
+// widgets go where the handler put them.
+TEST_F(QtPeerTest, ControlsMovedWhileTheUserSizesTheWindowFollowOnTheScreen)
+{
+    static constexpr int BUTTON_ID = 7;
+    RegisterClassOnce("PeerTestAnchored", [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg == WM_SIZE)
+            if (HWND button = GetDlgItem(hwnd, BUTTON_ID))
+                MoveWindow(button, 10, HIWORD(lParam) - 30, 80, 24, TRUE);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    });
+    HWND top = CreateWindowEx(0, "PeerTestAnchored", "peer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 400, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+    HWND button = Child(top, WC_BUTTON, BS_PUSHBUTTON, BUTTON_ID, "close", {10, 200, 90, 224});
+    ui.Pump();
+    RECT r;
+    GetWindowRect(top, &r);
+    UserInputGeometry(top, RECT{r.left, r.top, r.left + 300, r.top + 150});
+    ui.Pump();
+    RECT client;
+    GetClientRect(top, &client);
+    EXPECT_EQ(State(button).y, client.bottom - 30);
+    DestroyWindow(top);
 }
 
 // What a test on a real display reads of the program: the window, its
@@ -672,10 +813,17 @@ TEST_F(QtPeerTest, TheScreenInWordsNamesWindowsControlsCellsAndMenus)
     ASSERT_EQ(heading.size(), 5u);
     EXPECT_EQ(heading[3], "40");
     const auto cell = find("cell", 5, "-31250.67826");
-    ASSERT_EQ(cell.size(), 6u);
+    ASSERT_EQ(cell.size(), 10u);
     EXPECT_EQ(cell[2] + "," + cell[3], "0,1");
     // The whole number needs more than its 40-pixel column: a test sees it cut.
     EXPECT_GT(std::stoi(cell[4]), 40);
+    // The cell stands on the screen right of the first column, under the heading.
+    const auto listLine = find("control", 3, "22");
+    ASSERT_EQ(listLine.size(), 12u);
+    EXPECT_EQ(std::stoi(cell[6]), std::stoi(listLine[4]) + 30);
+    EXPECT_GT(std::stoi(cell[7]), std::stoi(listLine[5]));
+    EXPECT_EQ(cell[8], "40");
+    EXPECT_TRUE(find("scroll", 1, cell[1]).empty()) << "two narrow columns need no scroll bar";
     EXPECT_EQ(find("menubar", 7, U8(u8"ファイル(F)")).size(), 8u);
 
     const auto gone = find("shown", 5, U8(u8"計算中"));

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,92 @@ TEST_F(WindowSystemTest, TimerFiresThroughTheQueue)
     EXPECT_EQ(ticks, 3);
     KillTimer(top, 99);
     EXPECT_FALSE(ui.IsTimerArmed(top, 99));
+}
+
+namespace {
+
+// An application that counts its idle runs.
+class CIdleCountApp : public CWinApp {
+public:
+    CIdleCountApp() : CWinApp("idle test") {}
+    int runs = 0;
+    BOOL OnIdle(LONG count) override
+    {
+        if (count == 0) ++runs;
+        return FALSE;
+    }
+};
+
+// A host whose waits end for what is no message (a repaint, the screen
+// changes the idle work made), a message coming at the fifth.
+class WakingHost : public HeadlessUi {
+public:
+    HWND target = nullptr;
+    int wakes = 0;
+    void WaitForEvents() override
+    {
+        if (++wakes == 5) PostMessage(target, WM_COMMAND, 7, 0);
+    }
+};
+
+} // namespace
+
+// The idle work runs once when the queue is found empty: were it run after
+// every wake-up, idle work that changes the screen would keep the program
+// busy for ever.
+TEST(MessageLoop, IdleWorkRunsOnceWhileTheHostWakesForNothing)
+{
+    WakingHost host;
+    CIdleCountApp app;
+    AfxInitWindowLayer();
+    host.target = MakeRecorderWindow();
+    MSG m{};
+    ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_COMMAND));
+    EXPECT_EQ(host.wakes, 5);
+    EXPECT_EQ(app.runs, 1);
+    DestroyWindow(host.target);
+}
+
+// A descriptor that has something to read posts its message once; the watch
+// then rests until it is set again, and the window's end ends it.
+TEST_F(WindowSystemTest, AReadableDescriptorPostsItsMessageOnceAWatch)
+{
+    static std::vector<WPARAM> ready;
+    ready.clear();
+    struct Watcher {
+        static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+        {
+            if (msg == WM_APP + 3) ready.push_back(wParam);
+            return DefWindowProc(hwnd, msg, wParam, lParam);
+        }
+    };
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Watcher::Proc;
+    wc.lpszClassName = "TestWatcher";
+    RegisterClass(&wc);
+    HWND top = CreateWindowEx(0, "TestWatcher", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_TRUE(WatchReadable(top, fds[0], WM_APP + 3));
+    ui.Pump();
+    EXPECT_TRUE(ready.empty()) << "nothing to read yet";
+    ASSERT_EQ(write(fds[1], "ab", 2), 2);
+    ui.Pump();
+    ui.Pump();
+    EXPECT_EQ(ready, (std::vector<WPARAM>{static_cast<WPARAM>(fds[0])})) << "once, though unread";
+    ASSERT_TRUE(WatchReadable(top, fds[0], WM_APP + 3));
+    ui.Pump();
+    EXPECT_EQ(ready.size(), 2u) << "set again while still readable";
+    char buffer[2];
+    ASSERT_EQ(read(fds[0], buffer, 2), 2);
+    ASSERT_TRUE(WatchReadable(top, fds[0], WM_APP + 3));
+    DestroyWindow(top);
+    ASSERT_EQ(write(fds[1], "c", 1), 1);
+    ui.Pump();
+    EXPECT_EQ(ready.size(), 2u) << "the window's end ended the watch";
+    close(fds[0]);
+    close(fds[1]);
 }
 
 namespace {
