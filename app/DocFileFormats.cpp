@@ -486,7 +486,7 @@ bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capac
 
 namespace {
 
-stFileCheck CheckRndLines(FILE* fp)
+stFileCheck CheckRndLines(FILE* fp, const stFileProgress& progress)
 {
     CLineReader lines(fp);
     const char* line;
@@ -494,6 +494,8 @@ stFileCheck CheckRndLines(FILE* fp)
     bool point = false;
     stRndPoint scratch;
     while (lines.Next(&line, &length)) {
+        if (static_cast<uint64_t>(lines.LineNumber()) % PROGRESS_EVERY == 0)
+            progress.Step(static_cast<uint64_t>(lines.LineNumber()));
         if (std::memchr(line, '\0', length)) return Damage(FILE_NOT_TEXT, lines.LineNumber());
         int32_t zone = 0;
         const bool header = lines.LineNumber() <= RND_HEADER_LINES;
@@ -509,10 +511,10 @@ stFileCheck CheckRndLines(FILE* fp)
 
 } // namespace
 
-stFileCheck CheckRndStream(FILE* fp)
+stFileCheck CheckRndStream(FILE* fp, const stFileProgress& progress)
 {
     std::rewind(fp);
-    const stFileCheck check = CheckRndLines(fp);
+    const stFileCheck check = CheckRndLines(fp, progress);
     std::clearerr(fp);
     std::rewind(fp);
     return check;

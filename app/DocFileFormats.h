@@ -220,8 +220,8 @@ bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capac
 // A point file is checked before anything is replaced: FILE_NOT_TEXT when it
 // holds a NUL byte, FILE_BAD_VALUE for a zone that is no zone number,
 // FILE_LINE_TOO_LONG, FILE_READ_ERROR, or FILE_NO_POINTS when no line after the
-// header is a point. The stream is rewound.
-stFileCheck CheckRndStream(FILE* fp);
+// header is a point. The stream is rewound. progress is stepped with the lines read.
+stFileCheck CheckRndStream(FILE* fp, const stFileProgress& progress = {});
 
 // ---- Outline list ".BND" ----------------------------------------------------------------
 //

@@ -36,6 +36,26 @@ public:
     bool QuitSeen() const override { return false; }
 };
 
+// A part of a longer run: done = 0 .. total of the part moves the outer
+// feedback from first to first + span. Everything else is the outer's.
+class CScaledFeedback final : public ProgressFeedback {
+public:
+    CScaledFeedback(ProgressFeedback& outer, uint64_t first, uint64_t span, uint64_t total)
+        : m_outer(outer), m_first(first), m_span(span), m_total(total ? total : 1)
+    {
+    }
+    bool Tick(uint64_t done) override { return m_outer.Tick(Scale(done)); }
+    void ShowNow(uint64_t done) override { m_outer.ShowNow(Scale(done)); }
+    bool AbortKey(int vk) const override { return m_outer.AbortKey(vk); }
+    bool QuitSeen() const override { return m_outer.QuitSeen(); }
+    void SetMessage(const char* text) override { m_outer.SetMessage(text); }
+
+private:
+    uint64_t Scale(uint64_t done) const { return m_first + m_span * (done < m_total ? done : m_total) / m_total; }
+    ProgressFeedback& m_outer;
+    uint64_t m_first, m_span, m_total;
+};
+
 // A pacer for a computation deep below the command that started it: what the
 // windows installed (a pacer over the progress window and optional status-bar
 // bar), or NoFeedback without windows. window: the progress window to repaint.

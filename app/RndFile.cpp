@@ -35,6 +35,7 @@ constexpr double CONTOUR_RANGE_FINE = 50.0;       // range below which the inter
 constexpr double CONTOUR_RANGE_MEDIUM = 100.0;    // below which it is 2 m, else 5 m
 constexpr double CONTOUR_INDEX_FACTOR = 5.0;
 constexpr char POINT_COUNT_UNIT[] = "点";
+constexpr char CHECKING_MESSAGE[] = "点データ確認中 ";
 
 // The read's progress text " count / capacity", both with separators.
 struct stRndReadProgress {
@@ -241,7 +242,10 @@ int CheckRndFile(const char* path)
 {
     FILE* fp = kfopen(path, "rb");
     if (!fp) return 0;
-    const stFileCheck check = CheckRndStream(fp);
+    // A line a point, as far as the length tells.
+    const int64_t bytes = std::max<int64_t>(StreamBytes(fp), 0);
+    CFileProgress progress(CHECKING_MESSAGE, static_cast<uint64_t>(bytes / RND_LINE_BYTES) + 1);
+    const stFileCheck check = CheckRndStream(fp, progress.Progress());
     std::fclose(fp);
     if (check.Sound()) return 0;
     ShowFileRefused(path, check);

@@ -175,6 +175,9 @@ void LoadPointFile(CArchive& ar)
         g_RedrawFlags = -1;
     else if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd))
         g_MainFrame->PostMessage(WM_COMMAND, ID_VIEW_WHOLE);
+    // The first frame of the data set, with progress, while the window stays locked.
+    CDocFileBusy busy;
+    PrepareSceneForNewData();
 }
 
 void StorePointFile(CArchive& ar)
@@ -466,9 +469,14 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     EndDataSetOpen(opened != FALSE);
     // The data read are the file's: what the open replaced holds nothing unsaved.
     if (opened) MarkUnmodified(ext == ".ALG" ? DATA_PARTS_ALIGNMENT_SET : DATA_PARTS_DATA_SET);
-    // Whatever was read, the view draws the arrays as they are now.
+    // Whatever was read, the view draws the arrays as they are now; a frame drawn
+    // ahead while reading is shown at once, before anything else can change.
     g_RedrawFlags = REDRAW_ALL;
-    if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->InvalidateRect(nullptr, FALSE);
+    if (g_MainView && IsWindow(g_MainView->m_hWnd)) {
+        g_MainView->InvalidateRect(nullptr, FALSE);
+        if (PreparedFrameKept()) g_MainView->UpdateWindow();
+    }
+    ForgetPreparedFrame();
     return opened;
 }
 

@@ -164,14 +164,31 @@ void CTerravaView::OnDraw(CDC* dc)
     CRect client;
     GetClientRect(&client);
     const int w = client.Width(), h = client.Height();
-    if (w > 0 && h > 0) {
+    // A moved picture is shown as it is, unless something asked for a frame meanwhile.
+    const bool moved = m_MovedPicture && g_RedrawFlags == REDRAW_KEEP && w == m_FrameWidth && h == m_FrameHeight;
+    m_MovedPicture = false;
+    if (moved) {
+        if (g_RenderTarget.hdc) BitBlt(dc->GetSafeHdc(), 0, 0, w + 1, h + 1, g_RenderTarget.hdc, 0, 0, SRCCOPY);
+    } else if (w > 0 && h > 0) {
         CreateRenderTarget(w, h + 1, &g_RenderTarget, &g_ViewProj);
         PackDisplayColors();
         g_ViewWidth = w;
         g_ViewHeight = h;
+        const int32_t word = g_RedrawFlags;
+        const bool whole = word != REDRAW_KEEP && word != REDRAW_CHAINS && word != REDRAW_LABELS;
+        m_FrameWidth = m_FrameHeight = 0;
         if (DrawScene(m_hWnd, dc->GetSafeHdc())) {
             m_Modes.DrawBackBuffer();
             if (g_RenderTarget.hdc) BitBlt(dc->GetSafeHdc(), 0, 0, w + 1, h + 1, g_RenderTarget.hdc, 0, 0, SRCCOPY);
+            if (!g_RenderTarget.allocFailed) {
+                m_FrameWidth = w;
+                m_FrameHeight = h;
+            }
+        }
+        // A whole frame shows the view as it is: the moves wait no more.
+        if (whole && m_MovePending) {
+            m_MovePending = false;
+            KillTimer(VIEW_TIMER_MOVED);
         }
     }
     DrawViewOverlays(m_hWnd, dc->GetSafeHdc());
@@ -254,8 +271,13 @@ void CTerravaView::OnMouseMove(UINT flags, CPoint point)
         }
     } else if (flags & MK_RBUTTON) {
         if (g_View3D && !g_SideView && g_RotCenterMode > 1) g_RotCenterMode = 1;
-        if (dragging) PanViewByPixels(point.x - m_LastMouseX, point.y - m_LastMouseY);
-        RedrawViewFull(this);
+        if (dragging) {
+            const int sx = point.x - m_LastMouseX, sy = point.y - m_LastMouseY;
+            PanViewByPixels(sx, sy);
+            MoveViewPicture(1.0, 0.0, 0.0, sx, sy);
+        } else {
+            RedrawViewFull(this);
+        }
     } else if ((flags & MK_LBUTTON) && g_View3D && AnyModifierHeld()) {
         if (dragging) {
             if (KeyHeld(VK_SHIFT) || KeyHeld(VK_MENU)) g_ViewAzimuth += dx / w;
@@ -284,16 +306,22 @@ BOOL CTerravaView::OnMouseWheel(UINT flags, short delta, CPoint point)
         SendFrameTimer(FRAME_TIMER_3D_CONTROLS);
     } else {
         if (delta < 0 && 1.0 / (g_ViewScale * f) > MAX_METRES_PER_PIXEL) f = 1.0;
+        if (f == 1.0) return TRUE;   // nothing moves
+        // The world point under the cursor keeps its pixel (in 3D the look-at
+        // point at the centre comes nearer or goes away).
+        CPoint cursor = point;
+        ScreenToClient(&cursor);
         if (!g_View3D) {
-            // The world point under the cursor keeps its pixel.
-            CPoint cursor = point;
-            ScreenToClient(&cursor);
             const double cx = cursor.x - g_ViewWidth / 2, cy = cursor.y - g_ViewHeight / 2;
             const double scale = g_ViewScale;
             g_ViewCenterY -= cx / (scale * f) - cx / scale;
             g_ViewCenterX += cy / (scale * f) - cy / scale;
+        } else {
+            cursor = CPoint(g_ViewWidth / 2, g_ViewHeight / 2);
         }
         g_ViewScale *= f;
+        MoveViewPicture(f, cursor.x, cursor.y, 0, 0);
+        return TRUE;
     }
     RedrawViewFull(this);
     (void)flags;
@@ -328,8 +356,13 @@ void CTerravaView::OnRButtonUp(UINT flags, CPoint point)
         g_PickHoleA = 0;
         g_PickHoleB = 0;
     }
-    InvalidateRect(nullptr, FALSE);
-    UpdateWindow();
+    // A drag ends with the frame of the view where it was dragged to.
+    if (m_MovePending) {
+        DrawMovedFrame();
+    } else {
+        InvalidateRect(nullptr, FALSE);
+        UpdateWindow();
+    }
     NudgeCursor(1);
     CView::OnRButtonUp(flags, point);
 }
@@ -385,5 +418,42 @@ void CTerravaView::OnTimer(UINT_PTR id)
         KillTimer(id);
         RedrawViewFull(this);
     }
+    if (id == VIEW_TIMER_MOVED) {
+        KillTimer(id);
+        DrawMovedFrame();
+    }
     CView::OnTimer(id);
+}
+
+// ---- Moves shown before their frame -----------------------------------------------------------
+
+void CTerravaView::MoveViewPicture(double f, double fx, double fy, int dx, int dy)
+{
+    CRect client;
+    GetClientRect(&client);
+    // The last frame must be on the screen at this size, and nothing else waiting to be drawn.
+    const bool framed = g_RenderTarget.pixels && client.Width() == m_FrameWidth && client.Height() == m_FrameHeight;
+    if (!framed || g_RedrawFlags != REDRAW_KEEP || g_DataSetLoading || g_ViewPainting) {
+        m_MovePending = false;
+        KillTimer(VIEW_TIMER_MOVED);
+        RedrawViewFull(this);
+        return;
+    }
+    MoveTargetPicture(&g_RenderTarget, f, fx, fy, dx, dy, g_DisplayPixelColors[PAL_BACKGROUND]);
+    m_MovePending = true;
+    m_MovedPicture = true;
+    InvalidateRect(nullptr, FALSE);
+    UpdateWindow();
+    SetTimer(VIEW_TIMER_MOVED, VIEW_MOVE_PAUSE_MS, nullptr);
+}
+
+void CTerravaView::DrawMovedFrame()
+{
+    if (!m_MovePending) return;
+    KillTimer(VIEW_TIMER_MOVED);
+    m_MovePending = false;
+    // Only the view moved since the last frame, unless something asked for a frame since.
+    g_RedrawViewMoveOnly = g_RedrawFlags == REDRAW_KEEP ? -1 : 0;
+    RedrawViewFull(this);
+    g_RedrawViewMoveOnly = 0;
 }

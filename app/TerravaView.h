@@ -12,6 +12,8 @@
 
 constexpr int32_t VIEW_NO_POSITION = INT32_MIN;   // a mouse position not known
 constexpr UINT_PTR VIEW_TIMER_REDRAW = 4321787;   // one-shot timer: a full redraw
+constexpr UINT_PTR VIEW_TIMER_MOVED = 4321788;    // one-shot timer: the frame after the moves paused
+constexpr UINT VIEW_MOVE_PAUSE_MS = 120;          // the pause after a wheel notch or drag step
 constexpr UINT ID_DELETE_UNUSED_POINTS = 2318;    // the key D sends it to the frame
 
 class CTerravaView : public CView {
@@ -29,6 +31,13 @@ public:
     CEventModeParent m_Modes;         // the interaction modes that receive the view's events
     CUndoHistory m_Undo;              // emptied, with its files, when the view goes
 
+    // Wheel notches and drag steps move the last frame's picture at once; the
+    // frame of the view as it then is follows when the moves pause (timer
+    // VIEW_TIMER_MOVED) or the drag ends. True while such a frame is due.
+    bool MovedFramePending() const { return m_MovePending; }
+    // The frame due after moves, now (nothing when none is due).
+    void DrawMovedFrame();
+
 protected:
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
@@ -45,6 +54,15 @@ protected:
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The view moved by a scale f about the client pixel (fx, fy) and a shift
+    // (dx, dy): the picture follows, the frame waits for the pause.
+    void MoveViewPicture(double f, double fx, double fy, int dx, int dy);
+
+    bool m_MovedPicture = false;      // the next paint shows the moved picture as it is
+    bool m_MovePending = false;       // moved pictures wait for their frame
+    int32_t m_FrameWidth = 0, m_FrameHeight = 0;   // client size of the last frame drawn whole
 };
 
 // The main view while it exists, and its window.

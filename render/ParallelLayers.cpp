@@ -20,24 +20,6 @@ namespace {
 
 constexpr int INDEX_EVERY = 5;   // every fifth level is an index contour
 
-int32_t PointsToDraw()
-{
-    const int32_t n = g_RndPoints ? g_RndCount : 0;
-    return g_VisiblePointCount > 0 ? std::min(n, g_VisiblePointCount) : n;
-}
-
-// The point of a line end, or null for a number outside the points.
-const stRndPoint* LinePoint(int32_t v)
-{
-    const int32_t i = TriPoint(v);
-    return i >= 1 && i <= g_RndCount ? &g_RndPoints[i] : nullptr;
-}
-
-bool Drawable(const stRndPoint* p)
-{
-    return p && !(p->state & RND_STATE_NO_TIN);
-}
-
 // One projected segment into the target in screen coordinates; a and b {X, Y, Z}.
 void DrawContourSegment(const stViewProj* vp, const double* a, const double* b, uint32_t color)
 {
@@ -144,9 +126,9 @@ void DrawTinEdgesParallel()
 #pragma omp parallel for schedule(static)
     for (int32_t i = 1; i <= count; ++i) {
         const stTriLine& l = lines[i];
-        const stRndPoint* a = LinePoint(l.start);
-        const stRndPoint* b = LinePoint(l.end);
-        if (!Drawable(a) || !Drawable(b)) continue;
+        const stRndPoint* a = DrawnTinPoint(l.start);
+        const stRndPoint* b = DrawnTinPoint(l.end);
+        if (!a || !b) continue;
         POINT p1, p2;
         if (vp->is3D) {
             if (ClipProjectSegment3DPts(vp, &a->X, &b->X, &p1, &p2) == SEGMENT_OUTSIDE_3D) continue;
@@ -157,7 +139,7 @@ void DrawTinEdgesParallel()
         if (named && NameColor(a->name, &ca) && NameColor(b->name, &cb))
             DrawTargetLineCentred2(&g_RenderTarget, p1, p2, ca, cb);
         else
-            DrawTargetLineCentred(&g_RenderTarget, p1, p2, (l.start < 0 || (catchment && catchment[i])) ? hole : tin);
+            DrawTargetLineCentred(&g_RenderTarget, p1, p2, TinEdgeHole(l, i, catchment) ? hole : tin);
     }
 }
 
@@ -174,8 +156,8 @@ void DrawSimpleContoursParallel(const uint8_t* mask)
         if (mask && !mask[i]) continue;
         const stTriLine& l = lines[i];
         if (l.right == TRI_NO_SIDE) continue;
-        const stRndPoint* c[3] = {LinePoint(l.start), LinePoint(l.end), LinePoint(l.right)};
-        if (!Drawable(c[0]) || !Drawable(c[1]) || !Drawable(c[2])) continue;
+        const stRndPoint* c[3] = {DrawnTinPoint(l.start), DrawnTinPoint(l.end), DrawnTinPoint(l.right)};
+        if (!c[0] || !c[1] || !c[2]) continue;
         const double t[3][3] = {{c[0]->X, c[0]->Y, c[0]->Z}, {c[1]->X, c[1]->Y, c[1]->Z}, {c[2]->X, c[2]->Y, c[2]->Z}};
         ContourTriangle(vp, t, a, b);
     }

@@ -5,6 +5,10 @@
 // projection up once and returns when every thread is done; threads may race on
 // a pixel (the last writer wins).
 
+#include "app/DataStore.h"
+#include "points/VisiblePoints.h"
+
+#include <algorithm>
 #include <cstdint>
 
 constexpr double POINT_DEPTH_BIAS = -0.02;   // points lie this many view-size fifths in front
@@ -21,3 +25,25 @@ void DrawTinEdgesParallel();
 // the right of each line whose mask byte is non-zero (every line when mask is
 // null); every fifth level from an index level on in entry 53, the others 52.
 void DrawSimpleContoursParallel(const uint8_t* mask);
+
+// ---- What the point and edge layers share ------------------------------------------
+
+// Points 1..n are drawn: g_RndCount, or fewer while g_VisiblePointCount holds some back.
+inline int32_t PointsToDraw()
+{
+    const int32_t n = g_RndPoints ? g_RndCount : 0;
+    return g_VisiblePointCount > 0 ? std::min(n, g_VisiblePointCount) : n;
+}
+// The point of a TIN line end as the edge and contour layers draw it: null for a
+// number outside the points or a point left out of the TIN.
+inline const stRndPoint* DrawnTinPoint(int32_t v)
+{
+    const int32_t i = TriPoint(v);
+    const stRndPoint* p = i >= 1 && i <= g_RndCount ? &g_RndPoints[i] : nullptr;
+    return p && !(p->state & RND_STATE_NO_TIN) ? p : nullptr;
+}
+// Line i is drawn in the hole colour: a hole line, or a line of the catchment shown.
+inline bool TinEdgeHole(const stTriLine& line, int32_t i, const uint8_t* catchment)
+{
+    return line.start < 0 || (catchment && catchment[i]);
+}

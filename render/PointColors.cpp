@@ -87,10 +87,8 @@ bool RndPointColor(const stRndPoint& p, uint32_t* color)
             NameColor(p.name, &c);
         }
     }
-    if (p.flag1) {
-        if (g_HideInvalidPoints) return false;
-        c = pal[PAL_RND_FLAG1];
-    }
+    if (!RndPointDrawn(p)) return false;
+    if (p.flag1) c = pal[PAL_RND_FLAG1];
     if (p.state & RND_STATE_PICK1)
         c = pal[PAL_RND_PICK1];
     else if (p.state & RND_STATE_PICK2)
@@ -100,6 +98,16 @@ bool RndPointColor(const stRndPoint& p, uint32_t* color)
     if (p.state & (RND_STATE_NO_TIN | RND_STATE_DARK)) c = (c >> 2) & DARK_MASK;
     *color = c;
     return true;
+}
+
+bool RndPointDrawn(const stRndPoint& p)
+{
+    return RndFlagDrawn(p.flag1 != 0);
+}
+
+bool RndFlagDrawn(bool invalid)
+{
+    return !(invalid && g_HideInvalidPoints);
 }
 
 uint32_t PointClass(const char* name)

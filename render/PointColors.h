@@ -39,6 +39,10 @@ void CacheNameColor(char* name);
 // name, flags, state bits, darkening);
 // false when it is not drawn (its first file flag set while invalid points are hidden).
 bool RndPointColor(const stRndPoint& p, uint32_t* color);
+// Whether a point is drawn at all: not while it is invalid and invalid points are hidden.
+bool RndPointDrawn(const stRndPoint& p);
+// The same for a point whose first file flag is set (invalid) or not.
+bool RndFlagDrawn(bool invalid);
 uint32_t PointClass(const char* name);
 // Colour index 0..4 (bird's-eye colours) of a triangle from the OR of its vertices' classes.
 int ClassColorIndex(uint32_t classes);

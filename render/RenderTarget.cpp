@@ -4,6 +4,7 @@
 
 #include "Raster.h"
 #include "StrokeFont.h"
+#include "TargetLineSteps.h"
 #include "ViewProjection.h"
 #include "app/StartValues.h"
 #include "platform/gdi/Gdi.h"
@@ -14,8 +15,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
+
+using target_steps::ClipAndStep;
+using target_steps::ClipLine;
+using target_steps::StepLine;
 
 static_assert(sizeof(stSpanEnd) == TARGET_EDGE_RECORD_BYTES);
 
@@ -154,81 +161,6 @@ bool NearVisibleArea(const stRenderTarget* t, int x, int y)
 
 // ---- Lines --------------------------------------------------------------------------
 
-// Clips the segment to the target's clip rectangle (inclusive) in integer
-// arithmetic, divisions truncating toward zero; the ends come out ordered
-// x1 <= x2. False when nothing is left to draw.
-bool ClipLine(const stRenderTarget* t, int& x1, int& y1, int& x2, int& y2)
-{
-    const int64_t L = t->clipLeft, T = t->clipTop, R = t->clipRight, B = t->clipBottom;
-    int64_t ax = x1, ay = y1, bx = x2, by = y2;
-    if (ax > bx) {
-        std::swap(ax, bx);
-        std::swap(ay, by);
-    }
-    if (ax < L) {
-        if (bx <= L) return false;
-        ay = by - (bx - L) * (by - ay) / (bx - ax);
-        ax = L;
-    }
-    if (bx > R) {
-        if (ax >= R) return false;
-        by = ay + (R - ax) * (by - ay) / (bx - ax);
-        bx = R;
-    }
-    // Rows: the end with the smaller y is cut at the top, the other at the bottom.
-    int64_t *loX = &ax, *loY = &ay, *hiX = &bx, *hiY = &by;
-    if (by < ay) {
-        std::swap(loX, hiX);
-        std::swap(loY, hiY);
-    }
-    if (*loY < T) {
-        if (*hiY <= T) return false;
-        *loX = *hiX - (*hiY - T) * (*hiX - *loX) / (*hiY - *loY);
-        *loY = T;
-    }
-    if (*hiY > B) {
-        if (*loY >= B) return false;
-        *hiX = *loX + (B - *loY) * (*hiX - *loX) / (*hiY - *loY);
-        *hiY = B;
-    }
-    x1 = static_cast<int>(ax);
-    y1 = static_cast<int>(ay);
-    x2 = static_cast<int>(bx);
-    y2 = static_cast<int>(by);
-    return true;
-}
-
-// Bresenham stepping from (x1, y1) to (x2, y2): plot(x, y, i, xMajor) for the
-// i-th pixel. Lines with dy >= dx are y-major.
-template <class Plot>
-void StepLine(int x1, int y1, int x2, int y2, Plot plot)
-{
-    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    const bool xMajor = dy < dx;
-    int x = x1, y = y1;
-    int& major = xMajor ? x : y;
-    int& minor = xMajor ? y : x;
-    const int majorStep = (xMajor ? x2 >= x1 : y2 >= y1) ? 1 : -1;
-    const int minorStep = (xMajor ? y2 >= y1 : x2 >= x1) ? 1 : -1;
-    const int n = xMajor ? dx : dy, d = xMajor ? dy : dx;
-    int err = n / 2;
-    for (int i = 0; i <= n; ++i) {
-        plot(x, y, i, xMajor);
-        err -= d;
-        if (err < 0) {
-            minor += minorStep;
-            err += n;
-        }
-        major += majorStep;
-    }
-}
-
-template <class Plot>
-void ClipAndStep(const stRenderTarget* t, int x1, int y1, int x2, int y2, Plot plot)
-{
-    if (ClipLine(t, x1, y1, x2, y2)) StepLine(x1, y1, x2, y2, plot);
-}
-
 void SolidLine(stRenderTarget* t, int x1, int y1, int x2, int y2, uint32_t color)
 {
     uint32_t* px = t->pixels;
@@ -363,15 +295,7 @@ void PutFrameDot3x3(int x, int y, uint32_t color)
             if (InsideBounds(t, c, r)) t->pixels[static_cast<size_t>(r) * t->stride + c] = color;
 }
 
-namespace {
-
-// Pixels of a point of the given size code: columns x0..x1 on rows y0..y1, or
-// false when the point does not lie wholly inside the bounds rectangle.
-struct PointBox {
-    int x0, x1, y0, y1;
-};
-
-bool PointPixels(const stRenderTarget* t, int x, int y, int sizeCode, PointBox* box)
+bool TargetPointBox(const stRenderTarget* t, int x, int y, int sizeCode, stPointBox* box)
 {
     switch (sizeCode) {
     case POINT_SIZE_3X3:
@@ -389,12 +313,10 @@ bool PointPixels(const stRenderTarget* t, int x, int y, int sizeCode, PointBox* 
     }
 }
 
-}  // namespace
-
 int PutTargetPoint(stRenderTarget* target, int x, int y, uint32_t color, int sizeCode)
 {
-    PointBox b;
-    if (!PointPixels(target, x, y, sizeCode, &b)) return POINT_OUTSIDE;
+    stPointBox b;
+    if (!TargetPointBox(target, x, y, sizeCode, &b)) return POINT_OUTSIDE;
     for (int r = b.y0; r <= b.y1; ++r)
         for (int c = b.x0; c <= b.x1; ++c) target->pixels[static_cast<size_t>(r) * target->stride + c] = color;
     return POINT_DRAWN;
@@ -416,8 +338,8 @@ int PutTargetDot3x3Depth(stRenderTarget* target, int x, int y, uint32_t color, f
 
 int PutTargetPointDepth(stRenderTarget* target, int x, int y, uint32_t color, float depth, int sizeCode)
 {
-    PointBox b;
-    if (!PointPixels(target, x, y, sizeCode, &b)) return POINT_OUTSIDE;
+    stPointBox b;
+    if (!TargetPointBox(target, x, y, sizeCode, &b)) return POINT_OUTSIDE;
     if (!(depth > 0.0f)) return POINT_HIDDEN;
     if (!target->depth) {
         if (sizeCode != POINT_SIZE_1) return POINT_HIDDEN;
@@ -546,6 +468,46 @@ void DimRenderTarget(stRenderTarget* target)
             const uint32_t p = row[x];
             row[x] = (p & 0xFF000000u) | (uint32_t{table[(p >> 16) & 0xFF]} << 16) |
                      (uint32_t{table[(p >> 8) & 0xFF]} << 8) | table[p & 0xFF];
+        }
+    }
+}
+
+void MoveTargetPicture(stRenderTarget* target, double f, double fx, double fy, int dx, int dy, uint32_t fill)
+{
+    const int w = target->width, h = target->height;
+    if (!target->pixels || w <= 0 || h <= 0 || !(f > 0.0)) return;
+    // The picture as it was, row by row; kept from move to move: fresh memory
+    // for every move would cost its pages.
+    static std::vector<uint32_t> before;
+    const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
+    try {
+        if (before.size() < size) before.resize(size);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    uint32_t* old = before.data();
+    uint32_t* px = target->pixels;
+    const int stride = target->stride;
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y) std::copy_n(px + static_cast<size_t>(y) * stride, w, old + static_cast<size_t>(y) * w);
+    // Source column of every column, once.
+    std::vector<int> column(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const double s = std::floor((x - fx) / f + fx - dx + 0.5);
+        column[static_cast<size_t>(x)] = s >= 0.0 && s < w ? static_cast<int>(s) : -1;
+    }
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = px + static_cast<size_t>(y) * stride;
+        const double s = std::floor((y - fy) / f + fy - dy + 0.5);
+        if (!(s >= 0.0 && s < h)) {
+            std::fill_n(row, w, fill);
+            continue;
+        }
+        const uint32_t* from = old + static_cast<size_t>(s) * w;
+        for (int x = 0; x < w; ++x) {
+            const int c = column[static_cast<size_t>(x)];
+            row[x] = c >= 0 ? from[c] : fill;
         }
     }
 }

@@ -84,6 +84,13 @@ void ReleaseRenderTarget(stRenderTarget* target);
 void AllocDepthBuffers(stRenderTarget* target);
 
 // ---- Points -------------------------------------------------------------------------
+// Pixels of a point of the given size code: columns x0..x1 on rows y0..y1.
+struct stPointBox {
+    int x0, x1, y0, y1;
+};
+// The box of the point at (x, y); false when it does not lie wholly inside the
+// bounds rectangle (then the point primitives draw nothing).
+bool TargetPointBox(const stRenderTarget* target, int x, int y, int sizeCode, stPointBox* box);
 void PutFrameDot3x3(int x, int y, uint32_t color);
 int PutTargetPoint(stRenderTarget* target, int x, int y, uint32_t color, int sizeCode);
 int PutTargetDot3x3Depth(stRenderTarget* target, int x, int y, uint32_t color, float depth);
@@ -112,3 +119,9 @@ void DrawTargetLinePattern(stRenderTarget* target, const stFrameLine* line, uint
 // Dims blue, green and red of every visible pixel to g_BackImageBrightness percent
 // when that is below 100.
 void DimRenderTarget(stRenderTarget* target);
+// The picture moved as the view moved, while the frame of the new view is still
+// to be drawn: pixel (x, y) afterwards shows the pixel nearest to
+// ((x - fx) / f + fx - dx, (y - fy) / f + fy - dy) before (halves round up),
+// and fill where that lies off the picture. f scales about the pixel (fx, fy); dx, dy shift (right
+// and down positive). Nothing is done for f <= 0.
+void MoveTargetPicture(stRenderTarget* target, double f, double fx, double fy, int dx, int dy, uint32_t fill);

@@ -4,6 +4,7 @@
 #include "Scene.h"
 
 #include "ColorTable.h"
+#include "MergedPlanLayers.h"
 #include "ParallelLayers.h"
 #include "Raster.h"
 #include "RenderTarget.h"
@@ -31,11 +32,15 @@
 #include "tin/TinHoles.h"
 #include "tools/TextFlags.h"
 #include "ui/Progress.h"
+#include "app/Feedback.h"
 
 #include <algorithm>
 #include <cfenv>
+#include <cstring>
+#include <iterator>
 #include <cmath>
 #include <memory>
+#include <omp.h>
 #include <new>
 
 namespace {
@@ -48,6 +53,8 @@ constexpr int PAL_BUSY_PLAIN = 255;           //                                
 constexpr uint32_t UNPLACED_LABEL_COLOR = 0xFF4040;
 constexpr double UNPLACED_LABEL_HEIGHT = 0.02;  // of the image's diagonal
 constexpr char UNPLACED_LABEL[] = "画像座標未設定";
+constexpr char PREPARING_MESSAGE[] = "表示準備中 ";
+constexpr int PREPARING_BAR_PERCENT = 40;
 
 bool KeyDown(int vk)
 {
@@ -159,7 +166,7 @@ void DrawLabelLayers(int32_t word, bool held, int pointsSwitch, bool textFlags3D
     if ((word & REDRAW_LABELS) && !held && !(g_ShowRnd && !named && !drawn3D)) {
         if (named || !drawn3D) DrawPointsAndLabels(drawn3D ? 1 : 0);
     } else if (pointsSwitch && !drawn3D && !g_ProgressHwnd && g_RndPoints) {
-        DrawPointsParallel();
+        if (!DrawPointsMerged()) DrawPointsParallel();
     }
     if (g_ShowTextFlags) DrawTextFlags(textFlags3D ? 1 : 0);
     DrawAlignmentLayer(held ? 1 : 0);
@@ -201,13 +208,39 @@ void DrawBusyPoints()
     }
 }
 
+// The pass kind: a TIN with slope lines needs only the owner bytes (-1); the
+// surface is drawn (1) for the image in 3D, the colouring when no button is
+// held, and in 3D also for depth-sorted points or the colouring while a button
+// is held (then without a TIN only the depth buffer is prepared: *raisedBySort).
+int SurfacePassKind(bool held, bool* raisedBySort)
+{
+    const bool is3D = g_View3D != 0;
+    const bool image = ImageShown();
+    int f = 0;
+    if (g_TriValid) {
+        f = g_ElevColorParams.SlopeLineFlags ? -1 : 0;
+        if (g_MainImageBits && image && is3D) f = 1;
+        if (!held && g_ShowElevColor) f = 1;
+    }
+    *raisedBySort = false;
+    if (is3D && (g_RndDepthSort || image || g_ShowElevColor)) {
+        *raisedBySort = f != 1;
+        f = 1;
+    }
+    return f;
+}
+
 using OwnerBytes = std::unique_ptr<uint8_t[]>;
 
 // One owner byte per TIN line; null when it cannot be had.
 OwnerBytes BuildOwners()
 {
     OwnerBytes o(new (std::nothrow) uint8_t[static_cast<size_t>(std::max(g_TriLineCount, 0)) + OWNER_SPARE]());
-    if (o && !FillTinOwnerBytes(o.get())) o.reset();
+    std::unique_ptr<CScaledFeedback> part;
+    if (g_FrameProgress)
+        part = std::make_unique<CScaledFeedback>(*g_FrameProgress, FRAME_PROGRESS_OWNERS, FRAME_PROGRESS_OWNERS_SPAN,
+                                                 TIN_OWNER_STEPS);
+    if (o && !FillTinOwnerBytes(o.get(), part.get())) o.reset();
     ResetTinEdgeMarks();
     return o;
 }
@@ -229,21 +262,8 @@ bool Rebuild(int32_t word, bool held, int pointsSwitch, OwnerBytes* owners, bool
     }
     if (!is3D && g_TileShown && g_TileGridShown) DrawMapTileGrid();
 
-    // The pass kind: a TIN with slope lines needs only the owner bytes (-1); the
-    // surface is drawn (1) for the image in 3D, the colouring when no button is
-    // held, and in 3D also for depth-sorted points or the colouring while a button
-    // is held (then without a TIN only the depth buffer is prepared).
-    int f = 0;
-    if (g_TriValid) {
-        f = g_ElevColorParams.SlopeLineFlags ? -1 : 0;
-        if (g_MainImageBits && image && is3D) f = 1;
-        if (!held && g_ShowElevColor) f = 1;
-    }
     bool raisedBySort = false;
-    if (is3D && (g_RndDepthSort || image || g_ShowElevColor)) {
-        raisedBySort = f != 1;
-        f = 1;
-    }
+    const int f = SurfacePassKind(held, &raisedBySort);
     const int w = image || g_ShowElevColor ? SURFACE_DEPTH_FULL
                   : raisedBySort           ? SURFACE_DEPTH_POINTS
                                            : SURFACE_DEPTH_NONE;
@@ -261,21 +281,116 @@ bool Rebuild(int32_t word, bool held, int pointsSwitch, OwnerBytes* owners, bool
 
     if (g_ProgressHwnd) DrawBusyPoints();
     SetupViewProjection(&g_ViewProj, VIEW_MODE_CENTRED);
-    if ((word & REDRAW_EDGES) && g_ShowTri && g_TriValid && !pass.edgesDrawn) DrawTinEdgesParallel();
+    if ((word & REDRAW_EDGES) && g_ShowTri && g_TriValid && !pass.edgesDrawn && !DrawTinEdgesMerged())
+        DrawTinEdgesParallel();
     return !NothingLoaded();
 }
 
 }  // namespace
 
+int32_t g_RedrawViewMoveOnly = 0;
 int32_t g_LineLayersDrawn = 0;
 int32_t g_PointsDrawn3D = 0;
 stTextureDesc g_MainImageTexture;
 
+ProgressFeedback* g_FrameProgress = nullptr;
+
+namespace {
+
+// What a frame drawn ahead shows: the view, the switches and the colouring,
+// the arrays and the target's size. The view's next full frame keeps that
+// picture when all of it is the same then.
+struct stFrameState {
+    double view[8];
+    int32_t counts[8];
+    const void* arrays[2];
+    stElevColorParams colouring;
+};
+
+stFrameState CurrentFrameState()
+{
+    stFrameState f;
+    std::memset(&f, 0, sizeof f);
+    const double view[] = {g_ViewCenterX, g_ViewCenterY, g_ViewCenterZ, g_ViewScale,
+                           g_ViewAzimuth, g_ViewElevation, g_ViewRoll,  g_HeightScale};
+    std::copy(std::begin(view), std::end(view), f.view);
+    const int32_t counts[] = {g_View3D,       g_SideView, g_RenderTarget.width, g_RenderTarget.height,
+                              g_RndCount,     g_TriLineCount, g_ShowRnd | g_ShowTri << 2 | g_ShowElevColor << 4,
+                              g_ShowGrid | g_ShowPointNames << 2 | g_ShowElevations << 4 | g_ShowSimpleContours << 6};
+    std::copy(std::begin(counts), std::end(counts), f.counts);
+    f.arrays[0] = g_RndPoints;
+    f.arrays[1] = g_TriLines;
+    f.colouring = g_ElevColorParams;
+    return f;
+}
+
+bool SameFrameState(const stFrameState& a, const stFrameState& b)
+{
+    return std::memcmp(a.view, b.view, sizeof a.view) == 0 && std::memcmp(a.counts, b.counts, sizeof a.counts) == 0 &&
+           a.arrays[0] == b.arrays[0] && a.arrays[1] == b.arrays[1] &&
+           std::memcmp(&a.colouring, &b.colouring, sizeof a.colouring) == 0;
+}
+
+// The frame drawn ahead, until a frame takes it or draws anew.
+bool g_PreparedFrameKept = false;
+stFrameState g_PreparedFrame;
+
+}  // namespace
+
+void TickFrameProgress(uint64_t first, uint64_t span, int64_t done, int64_t total)
+{
+    if (g_FrameProgress && omp_get_thread_num() == 0 && total > 0)
+        CScaledFeedback(*g_FrameProgress, first, span, static_cast<uint64_t>(total)).Tick(static_cast<uint64_t>(done));
+}
+
+void PrepareSceneForNewData()
+{
+    bool raisedBySort = false;
+    if (!g_TriValid || !g_TriLines || g_TriLineCount <= 0 || !g_RenderTarget.pixels ||
+        SurfacePassKind(false, &raisedBySort) == 0)
+        return;
+    const std::unique_ptr<ProgressFeedback> progress =
+        StartBarFeedback(PREPARING_MESSAGE, PREPARING_BAR_PERCENT, FRAME_PROGRESS_STEPS);
+    progress->ShowNow(0);
+    g_FrameProgress = progress.get();
+    g_RedrawFlags = REDRAW_ALL;
+    const stFrameState before = CurrentFrameState();
+    const bool drawn = DrawScene(nullptr, nullptr) != 0;
+    g_FrameProgress = nullptr;
+    progress->ShowNow(FRAME_PROGRESS_STEPS);
+    // The view's frame keeps the picture when nothing changed while it was drawn
+    // (messages ran between its steps) and nothing changes until then.
+    g_PreparedFrame = CurrentFrameState();
+    g_PreparedFrameKept = drawn && SameFrameState(before, g_PreparedFrame);
+    g_RedrawFlags = REDRAW_ALL;
+}
+
+bool PreparedFrameKept()
+{
+    return g_PreparedFrameKept;
+}
+
+void ForgetPreparedFrame()
+{
+    g_PreparedFrameKept = false;
+}
+
 int DrawScene(HWND hwnd, HDC hdc)
 {
+    // The frame drawn ahead for new data serves once, if nothing changed since.
+    const bool prepared = g_PreparedFrameKept && g_RedrawFlags == REDRAW_ALL && !g_FrameProgress &&
+                          SameFrameState(g_PreparedFrame, CurrentFrameState());
+    g_PreparedFrameKept = false;
+    if (prepared) {
+        g_RedrawViewMoveOnly = 0;
+        return 1;
+    }
     stViewProj* vp = &g_ViewProj;
     if (vp->markerSize < MARKER_SMALLEST) vp->markerSize = MARKER_UNSET;
     const bool held = KeyDown(VK_LBUTTON) || KeyDown(VK_RBUTTON) || KeyDown(VK_XBUTTON1);
+    // What earlier frames kept of the data serves a frame that only moves the view.
+    if (!g_RedrawViewMoveOnly && g_RedrawFlags != REDRAW_KEEP) ForgetMergedPlanLayers();
+    g_RedrawViewMoveOnly = 0;
     const int rounding = std::fegetround();
     std::fesetround(FE_TONEAREST);
 

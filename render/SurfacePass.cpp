@@ -21,15 +21,18 @@
 #include "contour/ElevColorParams.h"
 #include "tools/TextFlags.h"
 #include "tools/WaterDivide.h"
+#include "tin/WorkBlock.h"
 
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <vector>
@@ -46,6 +49,7 @@ constexpr double SLOPE_ROW_OFFSET = 0.49;
 constexpr float SLOPE_ROW_MAX = 239.0f;
 constexpr double SLOPE_LIMIT_MIN = 0.001;    // degrees
 constexpr int WATER_SQUARE_CORNERS = 4;
+constexpr int32_t FRAME_PROGRESS_LINES_MASK = (1 << 16) - 1;   // lines listed between two progress ticks
 
 float FlagAsFloat(int32_t flag)
 {
@@ -181,28 +185,53 @@ VertexMaker MakeVertexMaker(const stRasterContext* ctx, bool waterDepth)
     return m;
 }
 
+// An array kept from frame to frame in large pages: fresh memory for every
+// frame would cost its pages, and the first frame of a large TIN would take its
+// hundreds of megabytes a small page at a time.
+template <class T>
+class CKeptFrameArray {
+public:
+    // Room for n entries (the last frame's, or zero); false without memory.
+    bool Fit(size_t n)
+    {
+        if (n <= m_size) return true;
+        const size_t bytes = n * sizeof(T);
+        auto block = std::make_unique<CWorkBlock<uint8_t>>(LargePageBlockBytes(bytes));
+        if (!*block) return false;
+        m_block = std::move(block);
+        m_data = reinterpret_cast<T*>(LargePageStart(m_block->Data(), bytes));
+        m_size = n;
+        return true;
+    }
+    T* data() const { return m_data; }
+
+private:
+    std::unique_ptr<CWorkBlock<uint8_t>> m_block;
+    T* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 // Every point through the frame's vertex maker once (parallel), so that the
 // triangle and edge loops read the results: its frame vertex, its raster row
-// and its marks, each in an array of its own (kept from frame to frame: fresh
-// memory for every frame would cost its pages).
-std::vector<stFrameVertex>& FrameVertices()
+// and its marks, each in an array of its own.
+CKeptFrameArray<stFrameVertex>& FrameVertices()
 {
-    static std::vector<stFrameVertex> vertices;
+    static CKeptFrameArray<stFrameVertex> vertices;
     return vertices;
 }
 
 // Each point's raster row (off the screen too; FRAME_ROW_NEAR when nearer than
 // the near plane), so that the lists of the bands read four bytes a corner.
 constexpr int32_t FRAME_ROW_NEAR = INT32_MIN;
-std::vector<int32_t>& FrameRows()
+CKeptFrameArray<int32_t>& FrameRows()
 {
-    static std::vector<int32_t> rows;
+    static CKeptFrameArray<int32_t> rows;
     return rows;
 }
 
-std::vector<uint16_t>& FrameMarks()
+CKeptFrameArray<uint16_t>& FrameMarks()
 {
-    static std::vector<uint16_t> marks;
+    static CKeptFrameArray<uint16_t> marks;
     return marks;
 }
 
@@ -244,16 +273,15 @@ constexpr int FRAME_HASH_LANES = 4;
 // becomes its texture place too (one pass over the points instead of two).
 bool ProjectFramePoints(const VertexMaker& maker, uint64_t* fingerprint, const PointRows* texRows)
 {
-    std::vector<stFrameVertex>& fv = FrameVertices();
-    std::vector<int32_t>& fr = FrameRows();
-    std::vector<uint16_t>& fm = FrameMarks();
+    CKeptFrameArray<stFrameVertex>& fv = FrameVertices();
+    CKeptFrameArray<int32_t>& fr = FrameRows();
+    CKeptFrameArray<uint16_t>& fm = FrameMarks();
     const int32_t n = g_RndCount;
     const int32_t chunks = (n + FRAME_CHUNK - 1) / FRAME_CHUNK;
+    const size_t entries = static_cast<size_t>(std::max(n, 0)) + 1;
+    if (!fv.Fit(entries) || !fr.Fit(entries) || !fm.Fit(entries)) return false;
     std::vector<uint64_t> part;
     try {
-        if (fv.size() < static_cast<size_t>(n) + 1) fv.resize(static_cast<size_t>(n) + 1);
-        if (fr.size() < static_cast<size_t>(n) + 1) fr.resize(static_cast<size_t>(n) + 1);
-        if (fm.size() < static_cast<size_t>(n) + 1) fm.resize(static_cast<size_t>(n) + 1);
         part.resize(static_cast<size_t>(chunks));
     } catch (const std::bad_alloc&) {
         return false;
@@ -265,6 +293,7 @@ bool ProjectFramePoints(const VertexMaker& maker, uint64_t* fingerprint, const P
     const stRasterContext* ctx = maker.ctx;
     const double F = ctx->rasterFocal;
     const int cy = ctx->rasterCenterY;
+    std::atomic<int32_t> chunksDone{0};
 #pragma omp parallel for schedule(static)
     for (int32_t c = 0; c < chunks; ++c) {
         // FRAME_HASH_LANES chains, point i in chain i % FRAME_HASH_LANES: one chain
@@ -291,6 +320,7 @@ bool ProjectFramePoints(const VertexMaker& maker, uint64_t* fingerprint, const P
         uint64_t all = h[0];
         for (int k = 1; k < FRAME_HASH_LANES; ++k) all = MixFingerprint(all, h[k]);
         part[static_cast<size_t>(c)] = all;
+        TickFrameProgress(FRAME_PROGRESS_POINTS, FRAME_PROGRESS_POINTS_SPAN, chunksDone.fetch_add(1) + 1, chunks);
     }
     uint64_t h = static_cast<uint64_t>(n);
     for (const uint64_t p : part) h = MixFingerprint(h, p);
@@ -388,6 +418,7 @@ void DrawInBands(stRasterContext* ctx, int bands, Draw draw)
     const int rows = ctx->rasterHeight;
     if (bands <= 1) {
         draw(ctx, -1);
+        TickFrameProgress(FRAME_PROGRESS_BANDS, FRAME_PROGRESS_BANDS_SPAN, 1, 1);
         return;
     }
     const size_t records = 2 * static_cast<size_t>(-ctx->target->bmi.bmiHeader.biHeight) + 4;
@@ -399,6 +430,7 @@ void DrawInBands(stRasterContext* ctx, int bands, Draw draw)
         draw(ctx, -1);
         return;
     }
+    std::atomic<int> bandsDone{0};
 #pragma omp parallel for schedule(dynamic, 1) num_threads(std::min(bands, omp_get_max_threads()))
     for (int b = 0; b < bands; ++b) {
         stRenderTarget target = *ctx->target;
@@ -409,7 +441,9 @@ void DrawInBands(stRasterContext* ctx, int bands, Draw draw)
         c.rowFirst = BandFirstRow(rows, b, bands);
         c.rowLast = BandLastRow(rows, b, bands);
         draw(&c, b);
+        TickFrameProgress(FRAME_PROGRESS_BANDS, FRAME_PROGRESS_BANDS_SPAN, bandsDone.fetch_add(1) + 1, bands);
     }
+    TickFrameProgress(FRAME_PROGRESS_BANDS, FRAME_PROGRESS_BANDS_SPAN, bands, bands);
 }
 
 // The owned triangles of each band, in line order: the lines whose owner byte
@@ -469,6 +503,7 @@ bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, bool 
     out->bands = bands;
     const auto chunkFirst = [&](int c) { return static_cast<int32_t>(1 + int64_t{count} * c / chunks); };
     bool failed = false;
+    std::atomic<int64_t> linesListed{0};
 #pragma omp parallel for schedule(static, 1) num_threads(std::min(chunks, omp_get_max_threads())) reduction(|| : failed)
     for (int ch = 0; ch < chunks; ++ch) {
         std::vector<ListedTriangle>* list = out->lists.data() + static_cast<size_t>(ch) * bands;
@@ -495,11 +530,18 @@ bool ListOwnedTriangles(const stRasterContext* ctx, const uint8_t* owners, bool 
                     b1 = bandOf(bottom);
                 }
                 for (int b = b0; b <= b1; ++b) list[b].push_back(t);
+                if (((i - from) & FRAME_PROGRESS_LINES_MASK) == FRAME_PROGRESS_LINES_MASK)
+                    TickFrameProgress(FRAME_PROGRESS_LISTS, FRAME_PROGRESS_LISTS_SPAN,
+                                      linesListed.fetch_add(FRAME_PROGRESS_LINES_MASK + 1), int64_t{count});
             }
         } catch (const std::bad_alloc&) {
             failed = true;
         }
+        TickFrameProgress(FRAME_PROGRESS_LISTS, FRAME_PROGRESS_LISTS_SPAN,
+                          linesListed.fetch_add((chunkFirst(ch + 1) - chunkFirst(ch)) & FRAME_PROGRESS_LINES_MASK),
+                          int64_t{count});
     }
+    TickFrameProgress(FRAME_PROGRESS_LISTS, FRAME_PROGRESS_LISTS_SPAN, count, count);
     return !failed;
 }
 

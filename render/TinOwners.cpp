@@ -4,6 +4,7 @@
 #include "TinOwners.h"
 
 #include "app/DataStore.h"
+#include "app/Feedback.h"
 #include "tin/LineTriangleIndex.h"
 #include "tin/TinOrder.h"
 
@@ -27,7 +28,7 @@ uint64_t g_OwnerMakings = 0;
 
 }  // namespace
 
-bool FillTinOwnerBytes(uint8_t* owners)
+bool FillTinOwnerBytes(uint8_t* owners, ProgressFeedback* progress)
 {
     const int32_t count = g_TriLineCount;
     if (!g_TriLines || count <= 0) {
@@ -36,6 +37,7 @@ bool FillTinOwnerBytes(uint8_t* owners)
     }
     CKeptBytes& kept = KeptOwners();
     const uint64_t f = TinLineFingerprint(g_TriLines, count, g_RndCount);
+    if (progress) progress->Tick(1);
     const size_t bytes = static_cast<size_t>(count) + 1;
     if (kept.CopyIf(f, owners, bytes)) return true;
     kept.Forget();
@@ -45,8 +47,17 @@ bool FillTinOwnerBytes(uint8_t* owners)
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (!BuildLineTriangleIndex(g_TriLines, count, g_RndCount, nullptr, nullptr, made.data())) return false;
+    // The search's steps after the fingerprint; the last is kept for the copy.
+    stTinPassTick tick;
+    if (progress) {
+        tick.context = progress;
+        tick.tick = [](void* context, int steps) {
+            static_cast<ProgressFeedback*>(context)->Tick(static_cast<uint64_t>(std::min(1 + steps, TIN_OWNER_STEPS - 1)));
+        };
+    }
+    if (!BuildLineTriangleIndex(g_TriLines, count, g_RndCount, nullptr, nullptr, made.data(), tick)) return false;
     std::memcpy(owners, made.data(), bytes);
+    if (progress) progress->Tick(TIN_OWNER_STEPS);
     kept.Keep(f, std::move(made));
     ++g_OwnerMakings;
     return true;

@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+class ProgressFeedback;
+
 // Fills owners[0 .. g_TriLineCount] (entry 0 is 0) for the document's TIN. False
-// when the work memory cannot be had (nothing written).
-bool FillTinOwnerBytes(uint8_t* owners);
+// when the work memory cannot be had (nothing written). progress, when given, is
+// ticked with the steps done, up to TIN_OWNER_STEPS.
+bool FillTinOwnerBytes(uint8_t* owners, ProgressFeedback* progress = nullptr);
+constexpr int TIN_OWNER_STEPS = 32;
 // Forgets the kept flags.
 void ForgetTinOwnerBytes();
 // The fingerprint of the lines whose flags are kept and of that making of the

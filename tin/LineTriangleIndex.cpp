@@ -467,7 +467,7 @@ void FindOwners(CTinTeamPasses::Walker& walk, Form form, const OwnerWork& w, con
 } // namespace
 
 int BuildLineTriangleIndex(const stTriLine* lines, int64_t lineCount, int64_t pointCount, int32_t* rightCounts,
-                           int32_t* leftCounts, uint8_t* ownerFlags)
+                           int32_t* leftCounts, uint8_t* ownerFlags, const stTinPassTick& tick)
 {
     if (lineCount < 0) lineCount = 0;
     if (pointCount < 0) pointCount = 0;
@@ -477,7 +477,7 @@ int BuildLineTriangleIndex(const stTriLine* lines, int64_t lineCount, int64_t po
         CWorkBlock<uint8_t> work(LargePageBlockBytes(bytes));
         if (!work) return 0;
         FindTriangleOwners(lines, lineCount, pointCount, ownerFlags, nullptr, threads,
-                           LargePageStart(work.Data(), bytes));
+                           LargePageStart(work.Data(), bytes), tick);
         ownerFlags = nullptr;
     }
     if (!ownerFlags && !rightCounts && !leftCounts) return -1;
@@ -543,9 +543,9 @@ size_t TriangleOwnerWorkBytes(int64_t lineCount, int64_t pointCount, int threads
 // 4. The buckets settled, on any thread (a line is in one bucket only, and the
 //    result of a bucket does not depend on the order of its entries).
 void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t pointCount, uint8_t* ownerFlags,
-                        uint8_t* endMarks, int threads, void* work)
+                        uint8_t* endMarks, int threads, void* work, const stTinPassTick& tick)
 {
-    CTinTeamPasses passes;
+    CTinTeamPasses passes(tick);
 #pragma omp parallel num_threads(std::max(threads, 1))
     {
         CTinTeamPasses::Walker walk(passes);

@@ -27,8 +27,9 @@ struct stTriLine;
 // start, end or right apex is not a point number (0, TRI_NO_SIDE or beyond
 // pointCount) owns nothing.
 // Result -1 when done, 0 when the work memory cannot be had (nothing written).
+// tick: told of each pass of the owner search (owner flags alone).
 int BuildLineTriangleIndex(const stTriLine* lines, int64_t lineCount, int64_t pointCount, int32_t* rightCounts,
-                           int32_t* leftCounts, uint8_t* ownerFlags);
+                           int32_t* leftCounts, uint8_t* ownerFlags, const stTinPassTick& tick = {});
 
 // The owner flags alone (as above) in the caller's work memory, for lineCount up to
 // TRI_OWNER_MAX_LINES: TriangleOwnerWorkBytes(lineCount, pointCount, threads)
@@ -38,7 +39,7 @@ int BuildLineTriangleIndex(const stTriLine* lines, int64_t lineCount, int64_t po
 constexpr int64_t TRI_OWNER_MAX_LINES = (int64_t{1} << 30) - 1;
 size_t TriangleOwnerWorkBytes(int64_t lineCount, int64_t pointCount, int threads);
 void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t pointCount, uint8_t* ownerFlags,
-                        uint8_t* endMarks, int threads, void* work);
+                        uint8_t* endMarks, int threads, void* work, const stTinPassTick& tick = {});
 // The same as passes of a parallel region that is already running: every thread
 // of the region (at most threads of them) calls it with its own walker.
 void FindTriangleOwners(CTinTeamPasses::Walker& walk, const stTriLine* lines, int64_t lineCount, int64_t pointCount,

@@ -46,6 +46,15 @@ inline void TinPartLines(int p, int parts, int64_t lineCount, int64_t* first, in
 // that it waits for shares that processor. Between OpenMP's own barriers a
 // thread held up that way holds up every pass until the scheduler moves it, a
 // few milliseconds each time.
+//
+// A long run can be told how it goes: the tick runs on thread 0 of the team (the
+// thread that may pump messages) after each item that thread did and at the end
+// of each pass, with the count of those steps so far.
+struct stTinPassTick {
+    void (*tick)(void* context, int steps) = nullptr;
+    void* context = nullptr;
+};
+
 class CTinTeamPasses {
     struct alignas(64) Pass {
         std::atomic<int64_t> taken{0};
@@ -55,6 +64,9 @@ class CTinTeamPasses {
 
 public:
     static constexpr int MAX_PASSES = 24;
+
+    CTinTeamPasses() = default;
+    explicit CTinTeamPasses(const stTinPassTick& tick) : m_Tick(tick) {}
 
     // One thread's way through the passes: every thread of the region makes one
     // and takes the passes in the same order.
@@ -67,6 +79,7 @@ public:
         void Share(int64_t items, F f)
         {
             Finish(Next(), items, f);
+            Passed();
         }
         // f(item) for at most one of the items 0 .. items - 1 on this thread
         // (none when take is false), which then goes on without waiting for the
@@ -88,6 +101,7 @@ public:
         void Await(int started, int64_t items, F f)
         {
             Finish(m_Passes.m_Passes[started], items, f);
+            Passed();
         }
         // f() on one thread; every thread gets its result once it is done.
         template <class F>
@@ -99,6 +113,7 @@ public:
                 pass.done.store(1, std::memory_order_release);
             }
             WaitFor(pass.done, 1);
+            Passed();
             return pass.value;
         }
         // Returns when every thread of the team has come here (before the end of
@@ -112,13 +127,19 @@ public:
 
     private:
         Pass& Next() { return m_Passes.m_Passes[m_Next++]; }
+        void Passed()
+        {
+            const stTinPassTick& t = m_Passes.m_Tick;
+            if (t.tick && omp_get_thread_num() == 0) t.tick(t.context, ++m_Done);
+        }
         // Takes the pass's items left, then waits until all are done.
         template <class F>
-        static void Finish(Pass& pass, int64_t items, F f)
+        void Finish(Pass& pass, int64_t items, F f)
         {
             for (int64_t i; (i = pass.taken.fetch_add(1, std::memory_order_relaxed)) < items;) {
                 f(i);
                 pass.done.fetch_add(1, std::memory_order_release);
+                Passed();
             }
             WaitFor(pass.done, items);
         }
@@ -133,8 +154,10 @@ public:
         }
         CTinTeamPasses& m_Passes;
         int m_Next = 0;
+        int m_Done = 0;
     };
 
 private:
     Pass m_Passes[MAX_PASSES];
+    stTinPassTick m_Tick;
 };
