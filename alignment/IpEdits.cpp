@@ -163,7 +163,9 @@ StationEdit EditIpCell(int row, int col, std::string_view text, std::string_view
             return AlignmentChanged(StationEdit::Stored);
         }
         if (col == 2) {
-            p.number = ReadCellInteger(t);
+            int32_t n = 0;
+            if (!ReadCellInteger(t, &n)) return StationEdit::NotFinite;
+            p.number = n;
             return AlignmentChanged(StationEdit::Stored);
         }
         double* field = IpValue(p, col);
@@ -175,11 +177,13 @@ StationEdit EditIpCell(int row, int col, std::string_view text, std::string_view
     if (row == g_IpCount && !t.empty()) {
         if (col == 1) return StationEdit::KeepText;
         if (col != 2) return StationEdit::ClearCell;
+        int32_t n = 0;
+        if (!ReadCellInteger(t, &n)) return StationEdit::NotFinite;
         if (g_IpCount >= IP_TABLE_SIZE) return StationEdit::NoMemory;
         stIpPoint& p = g_IpPoints[++g_IpCount];
         std::memset(&p, 0, sizeof p);
         SetIpName(p.name, TrimCell(nameCell));
-        p.number = ReadCellInteger(t);
+        p.number = n;
         return AlignmentChanged(StationEdit::Appended);
     }
     return StationEdit::ClearCell;
@@ -253,8 +257,8 @@ StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLi
         std::vector<std::string_view> fields = SplitTabFields(lines[i]);
         for (size_t f = 0; f < fields.size() && f < columns.size(); ++f) {
             const int col = columns[f];
-            const bool refused = col == 2 ? !ReadPastedInteger(TrimCell(fields[f]), &p.number)
-                                          : col >= 3 && !ReadPastedNumber(fields[f], IpValue(p, col));
+            const bool refused = col == 2 ? !ReadCellInteger(TrimCell(fields[f]), &p.number)
+                                          : col >= 3 && !ReadCellNumber(fields[f], IpValue(p, col));
             if (col == 1) {
                 SetIpName(p.name, TrimCell(fields[f]));
             } else if (refused) {
@@ -394,7 +398,7 @@ StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int
         for (size_t f = 0; f < fields.size() && f < columns.size(); ++f) {
             const int col = columns[f];
             if (col == 1) SetMainName(p, TrimCell(fields[f]));
-            else if (col >= 2 && !ReadPastedNumber(fields[f], MainValue(p, col))) {
+            else if (col >= 2 && !ReadCellNumber(fields[f], MainValue(p, col))) {
                 *badLine = static_cast<int>(i) + 1;
                 return StationEdit::NotFinite;
             }

@@ -92,7 +92,11 @@ void CIpSet::OnFieldDone(UINT id)
     const bool finite = ReadCellNumber(text.GetString(), &v);
     switch (id) {
     case IDC_IP_NAME: SetIpName(g_EditIp.name, text.GetString()); break;
-    case IDC_IP_NUMBER: g_EditIp.number = ReadCellInteger(TrimCell(text.GetString())); break;
+    case IDC_IP_NUMBER: {
+        int32_t n = 0;
+        if (ReadCellInteger(TrimCell(text.GetString()), &n)) g_EditIp.number = n;
+        break;
+    }
     case IDC_IP_X:
         if (finite) g_EditIp.x = v;
         break;

@@ -3,38 +3,13 @@
 
 #include "app/DocFileFormats.h"
 
-#include <climits>
-#include <cmath>
-#include <cstdlib>
-
-bool ReadCellNumber(std::string_view text, double* value)
-{
-    const std::string s(text);
-    const double v = std::strtod(s.c_str(), nullptr);
-    if (!std::isfinite(v)) {
-        *value = 0.0;
-        return false;
-    }
-    *value = v;
-    return true;
-}
-
-int ReadCellInteger(std::string_view text)
-{
-    const std::string s(text);
-    const long long v = std::strtoll(s.c_str(), nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
-
 namespace {
 
 bool IsBlankCell(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 } // namespace
 
-bool ReadPastedNumber(std::string_view text, double* value)
+bool ReadCellNumber(std::string_view text, double* value)
 {
     if (IsBlankCell(text)) {
         *value = 0.0;
@@ -43,7 +18,7 @@ bool ReadPastedNumber(std::string_view text, double* value)
     return ReadNumberField(text.data(), text.data() + text.size(), value) == NUMBER_OK;
 }
 
-bool ReadPastedInteger(std::string_view text, int32_t* value)
+bool ReadCellInteger(std::string_view text, int32_t* value)
 {
     if (IsBlankCell(text)) {
         *value = 0;

@@ -8,20 +8,13 @@
 #include <string_view>
 #include <vector>
 
-// The number at the start of text (blanks skipped); 0 when the text starts with
-// no number. False, with *value 0, for a number that is not finite ("inf",
-// "nan", 1e999): such values are refused by every table.
+// A cell typed into a table or dialog, or pasted from another program (such as
+// a spreadsheet): a blank cell is 0; anything else must be one whole finite
+// number (an integer of the int32 range for the integer form). False, *value
+// untouched, otherwise: the value is refused ("12abc" is no 12), never taken
+// as a prefix.
 bool ReadCellNumber(std::string_view text, double* value);
-// The integer at the start of text (leading digits with their sign; 0 when none),
-// clamped to the int32 range.
-int ReadCellInteger(std::string_view text);
-
-// A cell of pasted rows (text from another program, such as a spreadsheet):
-// a blank cell is 0; anything else must be one whole finite number (an integer
-// of the int32 range for the integer form). False, *value untouched, otherwise:
-// the paste is refused, nothing of the number taken as a prefix.
-bool ReadPastedNumber(std::string_view text, double* value);
-bool ReadPastedInteger(std::string_view text, int32_t* value);
+bool ReadCellInteger(std::string_view text, int32_t* value);
 
 // Blanks, tabs and line ends removed at both ends.
 std::string TrimCell(std::string_view text);

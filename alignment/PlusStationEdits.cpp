@@ -3,6 +3,7 @@
 
 #include "alignment/IpPoints.h"
 #include "alignment/ListText.h"
+#include "app/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,9 +40,7 @@ bool PlusCellValue(std::string_view text, double* value)
         *value = 0.0;
         return false;
     }
-    char shown[400];
-    std::snprintf(shown, sizeof shown, "%.3f", v);
-    *value = std::strtod(shown, nullptr);
+    *value = RoundAsPrinted(v, 3);
     return true;
 }
 
@@ -113,7 +112,7 @@ StationEdit PastePlusStations(std::string_view text, int* added, int* dropped, i
         std::string_view field = SplitTabFields(lines[i])[0];
         if (i == 0 && TrimCell(field) == COPY_HEADER) continue;
         double v = 0.0;
-        if (!ReadPastedNumber(field, &v)) {
+        if (!ReadCellNumber(field, &v)) {
             *badLine = static_cast<int>(i) + 1;
             return StationEdit::NotFinite;
         }

@@ -16,6 +16,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -120,7 +121,7 @@ BOOL CHaba_Gyaku::OnInitDialog()
 
 BOOL CHaba_Gyaku::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) msg->wParam = VK_TAB;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
     return CDialogEx::PreTranslateMessage(msg);
 }
 
@@ -231,8 +232,8 @@ void CHaba_Gyaku::OnStepDone()
 {
     CString text;
     GetDlgItemText(IDC_STEP, text);
-    double v = 0;
-    if (std::sscanf(text.GetString(), "%lf", &v) == 1 && v >= MIN_STEP && v <= MAX_OFFSET) {
+    const double v = TypedNumber(text.GetString());
+    if (v >= MIN_STEP && v <= MAX_OFFSET) {
         m_Step = v;
         g_ReverseStakeStep = v;
         SetRanges();

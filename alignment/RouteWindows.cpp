@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 CRsnCalc* g_RsnCalcDlg = nullptr;
 CRsnlist* g_RsnlistDlg = nullptr;
@@ -153,15 +154,38 @@ void LayOutList(CWnd* dialog, EditListCtrl& list, std::initializer_list<UINT> bu
     list.MoveWindow(0, 0, client.Width(), std::max(top - 3, 0));
 }
 
-// Columns: column 0 gets (W / div) x first, the others share the rest.
+// Columns: column 0 gets (W / div) x first, the others share the rest. A
+// column whose heading or texts need more than its share keeps what they
+// need (the list never sets one narrower), and the others share what is left
+// in the same proportions, so that the columns together stay within W while
+// their texts fit in it.
 void ShareColumns(EditListCtrl& list, int columns, int div, int firstParts)
 {
     CRect r;
     list.GetClientRect(&r);
     const int w = std::max(r.Width() - 2 * GetSystemMetrics(SM_CXVSCROLL), 0);
-    const int first = (w / div) * firstParts;
-    list.SetColumnWidth(0, first);
-    for (int c = 1; c < columns; ++c) list.SetColumnWidth(c, (w - first) / (columns - 1));
+    const size_t n = static_cast<size_t>(std::max(columns, 1));
+    std::vector<double> share(n, 0.0);
+    std::vector<bool> fixed(n, false);
+    share[0] = (w / div) * firstParts;
+    for (size_t c = 1; c < n; ++c) share[c] = static_cast<double>((w - static_cast<int>(share[0])) / (columns - 1));
+    for (size_t pass = 0; pass < n; ++pass) {
+        int fixedWidth = 0;
+        double freeShare = 0;
+        for (size_t c = 0; c < n; ++c) {
+            if (fixed[c]) fixedWidth += list.GetColumnWidth(static_cast<int>(c));
+            else freeShare += share[c];
+        }
+        const double scale = freeShare > 0 ? std::clamp((w - fixedWidth) / freeShare, 0.0, 1.0) : 0.0;
+        bool grew = false;
+        for (size_t c = 0; c < n; ++c) {
+            if (fixed[c]) continue;
+            const int asked = static_cast<int>(share[c] * scale);
+            list.SetColumnWidth(static_cast<int>(c), asked);
+            if (list.GetColumnWidth(static_cast<int>(c)) > asked) fixed[c] = grew = true;
+        }
+        if (!grew) break;
+    }
 }
 
 // The IP list and the main-point list: a committed cell's result shown in the
@@ -218,6 +242,31 @@ void MoveBesideView(CWnd* dialog)
     if (view.bottom >= GetSystemMetrics(SM_CYSCREEN)) return;
     dialog->GetWindowRect(&own);
     dialog->MoveWindow(own.left + 80, (view.top + view.bottom) / 2 + 20, own.Width(), own.Height());
+}
+
+// A list window as it opens: widened so that every column of its list shows
+// beside the vertical scroll bar, as far as the screen is wide (the list
+// scrolls sideways for the rest), placed beside the main view, and moved so
+// that it lies on the screen whole, its last rows and buttons included. The
+// window must lay its list out when sized.
+void FitListWindow(CWnd* dialog, EditListCtrl& list, int columns)
+{
+    int total = 0;
+    for (int c = 0; c < columns; ++c) total += list.GetColumnWidth(c);
+    CRect listClient, own;
+    list.GetClientRect(&listClient);
+    dialog->GetWindowRect(&own);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int missing = total + 2 * GetSystemMetrics(SM_CXVSCROLL) - listClient.Width();
+    const int width = std::min(own.Width() + std::max(0, missing), screenWidth);
+    if (width != own.Width())
+        dialog->SetWindowPos(nullptr, 0, 0, width, own.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MoveBesideView(dialog);
+    dialog->GetWindowRect(&own);
+    const int x = std::clamp(static_cast<int>(own.left), 0, std::max(0, screenWidth - own.Width()));
+    const int y = std::clamp(static_cast<int>(own.top), 0, std::max(0, screenHeight - own.Height()));
+    if (x != own.left || y != own.top)
+        dialog->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -423,7 +472,6 @@ BOOL CRsnlist::OnInitDialog()
     m_List.ResetRows(ListRowsAtOpening(g_RsnStationCount));
     for (int32_t n = 1; n <= g_RsnStationCount; ++n) WriteRow(n);
     SetColumnWidths();
-    MoveBesideView(this);
     m_Rename.m_Settings = stRenameSettings{};
     m_Rename.m_Settings.interval = g_StationPitch[0] > 0 ? g_StationPitch[0] : 20.0;
     m_Rename.m_Settings.startNumber = g_RsnStartNumber;
@@ -431,6 +479,7 @@ BOOL CRsnlist::OnInitDialog()
     m_WidthStakes.m_Options.leftWidth = g_OdnWidth[0];
     m_WidthStakes.m_Options.rightWidth = g_OdnWidth[1];
     m_Ready = true;
+    FitListWindow(this, m_List, STATION_COLUMNS);
     return TRUE;
 }
 
@@ -654,8 +703,8 @@ BOOL CPlslist::OnInitDialog()
     m_List.ResetRows(ListRowsAtOpening(g_PlusStationCount));
     for (int32_t n = 1; n <= g_PlusStationCount; ++n) WriteRow(n);
     SetColumnWidths();
-    MoveBesideView(this);
     m_Ready = true;
+    FitListWindow(this, m_List, 2);
     return TRUE;
 }
 
@@ -778,6 +827,8 @@ void CPlslist::OnPaste()
 
 // ---- 2036 ----------------------------------------------------------------------------------------
 
+constexpr int IP_COLUMNS = 8;   // No, name, number, X, Y, radius, parameters 1 and 2
+
 BEGIN_MESSAGE_MAP(CIplist, CDialogEx)
     ON_BN_CLICKED(IDC_COPY, OnCopy)
     ON_BN_CLICKED(IDC_INSERT, OnInsert)
@@ -826,13 +877,13 @@ BOOL CIplist::OnInitDialog()
     m_List.ResetRows(ListRowsAtOpening(g_IpCount));
     for (int32_t n = 1; n <= g_IpCount; ++n) WriteRow(n);
     SetColumnWidths();
-    MoveBesideView(this);
     SetDlgItemText(IDC_START_NUMBER, "0");
     m_Ready = true;
+    FitListWindow(this, m_List, IP_COLUMNS);
     return TRUE;
 }
 
-void CIplist::SetColumnWidths() { ShareColumns(m_List, 8, 9, 1); }
+void CIplist::SetColumnWidths() { ShareColumns(m_List, IP_COLUMNS, 9, 1); }
 
 void CIplist::OnSize(UINT type, int cx, int cy)
 {
@@ -853,7 +904,7 @@ void CIplist::WriteRow(int32_t n)
 {
     const int row = n - 1;
     if (row < 0 || row >= m_List.GetItemCount()) return;
-    for (int c = 0; c < 8; ++c) m_List.SetItemText(row, c, IpCellText(n, c).c_str());
+    for (int c = 0; c < IP_COLUMNS; ++c) m_List.SetItemText(row, c, IpCellText(n, c).c_str());
 }
 
 void CIplist::RefreshAll()
@@ -951,7 +1002,8 @@ void CIplist::OnStartNumber()
 {
     CString text;
     GetDlgItemText(IDC_START_NUMBER, text);
-    m_StartNumber = ReadCellInteger(text.GetString());
+    int32_t n = 0;
+    if (ReadCellInteger(text.GetString(), &n)) m_StartNumber = n;
 }
 
 void CIplist::OnRenumber()
@@ -1038,8 +1090,8 @@ BOOL CIpList2::OnInitDialog()
     m_List.ResetRows(ListRowsAtOpening(g_MainPointCount));
     for (int32_t n = 1; n <= g_MainPointCount; ++n) WriteRow(n);
     SetColumnWidths();
-    MoveBesideView(this);
     m_Ready = true;
+    FitListWindow(this, m_List, MAIN_POINT_COLUMNS);
     return TRUE;
 }
 

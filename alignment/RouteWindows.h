@@ -154,6 +154,9 @@ public:
     BOOL OnInitDialog() override;
     void PostNcDestroy() override;
     void OnOK() override {}
+    // Escape and the close box end the window as 閉じる does, so that the
+    // next IP list command opens it again.
+    void OnCancel() override { DestroyWindow(); }
 
     void RefreshAll();
 
@@ -194,6 +197,7 @@ public:
     BOOL DestroyWindow() override;
     void PostNcDestroy() override;
     void OnOK() override {}
+    void OnCancel() override { DestroyWindow(); }   // Escape and the close box: as 閉じる
 
     void RefreshAll();
 

@@ -41,7 +41,9 @@ double* RealField(int field, double* least, bool* bounded, const char** format)
 bool AcceptStationCalcField(int field, std::string_view text)
 {
     if (field == CALC_FIELD_START_NUMBER) {
-        g_RsnStartNumber = ReadCellInteger(TrimCell(text));
+        int32_t n = 0;
+        if (!ReadCellInteger(TrimCell(text), &n)) return false;
+        g_RsnStartNumber = n;
         return true;
     }
     double least;

@@ -11,6 +11,7 @@
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "app/ViewRequests.h"
+#include "ui/ColorSwatches.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,12 +28,6 @@ std::string Fmt(const char* format, double v)
     char buf[400];
     std::snprintf(buf, sizeof buf, format, v);
     return buf;
-}
-
-// Enter and Escape move to the next field; neither ends the dialog.
-void EnterAsTab(MSG* msg)
-{
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) msg->wParam = VK_TAB;
 }
 
 void RewriteStationRows(CRsnlist* list)
@@ -153,7 +148,7 @@ BOOL CStationChangeDlg::OnInitDialog()
 BOOL CStationChangeDlg::PreTranslateMessage(MSG* msg)
 {
     if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
-    EnterAsTab(msg);
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 
@@ -234,7 +229,11 @@ void CRsnNameChg::OnFieldDone(UINT id)
     case IDC_INTERVAL:
         if (finite && v > 0) m_Settings.interval = v;
         break;
-    case IDC_START: m_Settings.startNumber = ReadCellInteger(TrimCell(text.GetString())); break;
+    case IDC_START: {
+        int32_t n = 0;
+        if (ReadCellInteger(TrimCell(text.GetString()), &n)) m_Settings.startNumber = n;
+        break;
+    }
     case IDC_OFFSET:
         if (finite) m_Settings.offset = v;
         break;

@@ -25,7 +25,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnOK() override {}
-    void OnCancel() override {}
+    void OnCancel() override { EndDialog(0); }   // Escape and the close box: as 閉じる
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -207,7 +207,7 @@ StationEdit PasteStations(std::string_view text, int* added, int* badLine)
             if (col == 1) {
                 SetName(s, TrimCell(fields[f]));
             } else if (col >= 2) {
-                if (!ReadPastedNumber(fields[f], ValueField(s, col))) {
+                if (!ReadCellNumber(fields[f], ValueField(s, col))) {
                     *badLine = static_cast<int>(i) + 1;
                     return StationEdit::NotFinite;
                 }

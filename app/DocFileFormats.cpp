@@ -16,114 +16,20 @@
 
 namespace {
 
-constexpr int MAX_EXACT_POW10 = 22;                 // 10^22 is the largest power of ten a double holds exactly
-constexpr uint64_t MAX_EXACT_MANTISSA = 1ull << 53;
-constexpr uint64_t MANTISSA_DIGIT_LIMIT = 1000000000000000000ull;   // 10^18: one more digit still fits
 constexpr char CTRL_Z = 0x1A;
 constexpr uint64_t PROGRESS_EVERY = 4096;           // points between two progress steps
 constexpr size_t FIRST_BLOCK_BYTES = 4096;          // a line reader's first block
 constexpr int32_t FLAG_MIN = -32768, FLAG_MAX = 32767;   // flag1 and flag3 are 16-bit fields
 constexpr int32_t FLAG2_MAX = 255;                       // flag2 is one byte
 
-const double POW10[MAX_EXACT_POW10 + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// ---- Number parsing ----------------------------------------------------------
-
-// Text [p, end) when Bounded; up to the first character that ends the number
-// otherwise (a zero byte always does).
-template <bool Bounded>
-struct Cursor {
-    const char* p;
-    const char* end;
-    bool More() const { return !Bounded || p < end; }
-};
-
-// Skips blanks and tabs and one sign; true when the sign was a minus.
-template <bool Bounded>
-bool SkipBlanksAndSign(Cursor<Bounded>& c)
-{
-    while (c.More() && IsBlank(*c.p)) ++c.p;
-    return c.More() && (*c.p == '-' || *c.p == '+') && *c.p++ == '-';
-}
-
-template <bool Bounded>
-int32_t ParseIntImpl(Cursor<Bounded> c)
-{
-    const bool negative = SkipBlanksAndSign(c);
-    uint32_t value = 0;
-    bool digits = false;
-    while (c.More() && IsDigit(*c.p)) {
-        value = value * 10u + static_cast<uint32_t>(*c.p++ - '0');
-        digits = true;
-    }
-    if (!digits) return 0;
-    return static_cast<int32_t>(negative ? 0u - value : value);
-}
-
-// Digits go into a 64-bit mantissa (19 significant digits); the value is the
-// mantissa scaled by a power of ten, exact for short texts because both factors
-// are exact and one division rounds once.
-template <bool Bounded>
-double ParseDoubleImpl(Cursor<Bounded> c)
-{
-    const bool negative = SkipBlanksAndSign(c);
-    uint64_t mantissa = 0;
-    int scale = 0;          // power of ten the mantissa is multiplied by
-    bool digits = false;
-    while (c.More() && IsDigit(*c.p)) {
-        if (mantissa < MANTISSA_DIGIT_LIMIT)
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*c.p - '0');
-        else
-            ++scale;
-        ++c.p;
-        digits = true;
-    }
-    if (c.More() && *c.p == '.') {
-        ++c.p;
-        while (c.More() && IsDigit(*c.p)) {
-            if (mantissa < MANTISSA_DIGIT_LIMIT) {
-                mantissa = mantissa * 10 + static_cast<uint64_t>(*c.p - '0');
-                --scale;
-            }
-            ++c.p;
-            digits = true;
-        }
-    }
-    if (!digits) return 0.0;
-    double value = static_cast<double>(mantissa);
-    if (scale < 0 && -scale <= MAX_EXACT_POW10 && mantissa <= MAX_EXACT_MANTISSA)
-        value /= POW10[-scale];
-    else if (scale != 0)
-        value *= std::pow(10.0, scale);
-    return negative ? -value : value;
-}
 
 // [*b, *e) without blanks and tabs at either end.
 void TrimBlanks(const char** b, const char** e)
 {
     while (*b < *e && IsBlank(**b)) ++*b;
     while (*e > *b && IsBlank((*e)[-1])) --*e;
-}
-
-// True when [b, e) is exactly one decimal number: a sign, digits with at most
-// one '.', at least one digit.
-bool IsDecimalText(const char* b, const char* e)
-{
-    if (b < e && (*b == '-' || *b == '+')) ++b;
-    bool digits = false, point = false;
-    for (; b < e; ++b) {
-        if (IsDigit(*b))
-            digits = true;
-        else if (*b == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digits;
 }
 
 void ClearRecord(stRndPoint* p) { std::memset(p, 0, sizeof(*p)); }
@@ -266,164 +172,7 @@ stFileCheck ForEachRecord(FILE* fp, int64_t count, size_t recordBytes, const stF
 
 } // namespace
 
-// ---- Number parsers ------------------------------------------------------------------
-
-int32_t ParseIntFast(const char* text) { return ParseIntImpl(Cursor<false>{text, nullptr}); }
-double ParseDoubleFast(const char* text) { return ParseDoubleImpl(Cursor<false>{text, nullptr}); }
-int32_t ParseIntSpan(const char* text, const char* end) { return ParseIntImpl(Cursor<true>{text, end}); }
-double ParseDoubleSpan(const char* text, const char* end) { return ParseDoubleImpl(Cursor<true>{text, end}); }
-
-bool ParseDecimalField(const char* text, const char* end, double* value)
-{
-    const char* p = text;
-    while (p < end && *p == ' ') ++p;
-    const char* start = p;
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    uint64_t mantissa = 0;
-    int digits = 0, fraction = -1;   // fraction: digits after the '.'; -1 before one
-    for (; p < end && *p != ' '; ++p) {
-        if (IsDigit(*p)) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-            ++digits;
-            if (fraction >= 0) ++fraction;
-        } else if (*p == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            return false;
-        }
-    }
-    const char* last = p;
-    while (p < end && *p == ' ') ++p;
-    if (p != end || digits == 0) return false;
-    // Up to 15 digits the quotient is the one ParseDoubleImpl forms; longer
-    // numbers go through it.
-    constexpr int EXACT_DIGITS = 15;
-    if (digits > EXACT_DIGITS) {
-        *value = ParseDoubleImpl(Cursor<true>{start, last});
-        return true;
-    }
-    double v = static_cast<double>(mantissa);
-    if (fraction > 0) v /= POW10[fraction];
-    *value = negative ? -v : v;
-    return true;
-}
-
-namespace {
-
-bool IsLetterCaseless(const char* b, const char* e, const char* word)
-{
-    for (; b < e && *word; ++b, ++word)
-        if ((*b | 0x20) != *word) return false;
-    return b == e && !*word;
-}
-
-// "nan", "inf" and "infinity" with a sign: told apart from other text, so that
-// the message says what is wrong.
-bool IsNonFiniteWord(const char* b, const char* e)
-{
-    if (b < e && (*b == '-' || *b == '+')) ++b;
-    return IsLetterCaseless(b, e, "nan") || IsLetterCaseless(b, e, "inf") || IsLetterCaseless(b, e, "infinity");
-}
-
-} // namespace
-
-eNumberFault ReadNumberField(const char* text, const char* end, double* value, const stNumberRule& rule)
-{
-    const char* b = text;
-    const char* e = end;
-    TrimBlanks(&b, &e);
-    if (b == e) return NUMBER_EMPTY;
-    const char* p = b;
-    if (*p == '-' || (*p == '+' && rule.plus)) ++p;
-    const char* number = *b == '+' ? b + 1 : b;   // the text the conversion reads
-    const char* intFrom = p;
-    while (p < e && IsDigit(*p)) ++p;
-    const bool intDigits = p > intFrom;
-    bool fracDigits = false, point = false;
-    if (p < e && *p == '.') {
-        point = true;
-        const char* fracFrom = ++p;
-        while (p < e && IsDigit(*p)) ++p;
-        fracDigits = p > fracFrom;
-    }
-    bool shape = intDigits || fracDigits;
-    if (point && !rule.barePoint && !(intDigits && fracDigits)) shape = false;
-    if (shape && p < e && (*p == 'e' || *p == 'E') && rule.exponent) {
-        ++p;
-        if (p < e && (*p == '-' || *p == '+')) ++p;
-        const char* expFrom = p;
-        while (p < e && IsDigit(*p)) ++p;
-        if (p == expFrom) shape = false;
-    }
-    if (!shape || p != e) return IsNonFiniteWord(b, e) ? NUMBER_NOT_FINITE : NUMBER_NOT_NUMBER;
-    // The checked text is converted once, rounded to nearest, locale-free.
-    double v = 0;
-    const auto r = std::from_chars(number, e, v);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Beyond a double, or too small for one: the exponent's sign and the
-        // digits tell which (a too small number is 0).
-        const char* x = number;
-        while (x < e && *x != 'e' && *x != 'E') ++x;
-        bool anyDigit = false;
-        for (const char* d = number; d < x; ++d) anyDigit = anyDigit || (*d >= '1' && *d <= '9');
-        if (!anyDigit || (x < e && x + 1 < e && x[1] == '-')) v = 0.0;
-        else return NUMBER_NOT_FINITE;
-        if (*number == '-') v = -0.0;
-    } else if (r.ec != std::errc() || r.ptr != e) {
-        return NUMBER_NOT_NUMBER;
-    }
-    if (!std::isfinite(v)) return NUMBER_NOT_FINITE;
-    if (v < rule.low || v > rule.high) return NUMBER_OUT_OF_RANGE;
-    *value = v;
-    return NUMBER_OK;
-}
-
-eNumberFault ReadIntegerField(const char* text, const char* end, int64_t low, int64_t high, int64_t* value)
-{
-    const char* b = text;
-    const char* e = end;
-    TrimBlanks(&b, &e);
-    if (b == e) return NUMBER_EMPTY;
-    const char* p = b;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    if (p == e) return NUMBER_NOT_NUMBER;
-    uint64_t magnitude = 0;
-    bool huge = false;
-    constexpr uint64_t LIMIT = uint64_t{1} << 63;
-    for (; p < e; ++p) {
-        if (!IsDigit(*p)) return IsNonFiniteWord(b, e) ? NUMBER_NOT_FINITE : NUMBER_NOT_NUMBER;
-        if (magnitude > (LIMIT - 9) / 10) huge = true;
-        else magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
-    }
-    if (huge || magnitude > LIMIT || (!negative && magnitude == LIMIT)) return NUMBER_OUT_OF_RANGE;
-    const int64_t v = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
-    if (v < low || v > high) return NUMBER_OUT_OF_RANGE;
-    *value = v;
-    return NUMBER_OK;
-}
-
-eNumberFault ReadIntegerField(const char* text, const char* end, int32_t low, int32_t high, int32_t* value)
-{
-    int64_t v = 0;
-    const eNumberFault f = ReadIntegerField(text, end, int64_t{low}, int64_t{high}, &v);
-    if (f == NUMBER_OK) *value = static_cast<int32_t>(v);
-    return f;
-}
-
-const char* NumberFaultText(eNumberFault fault)
-{
-    switch (fault) {
-    case NUMBER_OK: return "";
-    case NUMBER_EMPTY: return "値がありません";
-    case NUMBER_NOT_NUMBER: return "数値になっていません";
-    case NUMBER_NOT_FINITE: return "有限の数値ではありません";
-    case NUMBER_OUT_OF_RANGE: return "範囲外の数値です";
-    case NUMBER_FAULT_COUNT: break;
-    }
-    return "数値になっていません";
-}
+// ---- Number fields -------------------------------------------------------------------
 
 stFileCheck NumberDamage(int64_t line, eNumberFault fault)
 {

@@ -11,6 +11,7 @@
 // (a stFileCheck names what is wrong) and leaves the destination as it was.
 
 #include "app/DataStore.h"
+#include "platform/base/NumberField.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -53,63 +54,11 @@ struct stFileProgress {
     }
 };
 
-// ---- Number parsers -------------------------------------------------------------
-
-// Blanks and tabs, one sign, then decimal digits up to the first other character;
-// 0 when no digit comes. Values beyond 32 bits wrap as the digits accumulate.
-int32_t ParseIntFast(const char* text);
-// Blanks and tabs, one sign, digits, a '.' and more digits; no exponent ("1e3"
-// gives 1); 0 when no digit comes. Up to 15 significant digits the result is
-// the double nearest to the decimal text (every number the point writer makes
-// has at most 15 digits); digits beyond the 19th are dropped.
-double ParseDoubleFast(const char* text);
-// The same over [text, end): the characters at end and beyond are not read.
-int32_t ParseIntSpan(const char* text, const char* end);
-double ParseDoubleSpan(const char* text, const char* end);
-// [text, end) holds exactly one decimal number, blanks around it: one sign,
-// digits with at most one '.', at least one digit. The value as ParseDoubleSpan
-// gives it, checked and converted in one pass; false (value untouched) otherwise.
-bool ParseDecimalField(const char* text, const char* end, double* value);
-
-// ---- Number fields: the one reader of numbers in file text ----------------------
+// ---- Number fields ----------------------------------------------------------------
 //
-// Every reader of numbers in a file goes through ReadNumberField or
-// ReadIntegerField: a field is a number only when the whole field is one
-// number, finite and within the range the field holds. Nothing of a field is
-// ever taken as a prefix ("12abc" is no 12), and an empty field is told apart
-// from a bad one, so that each reader can say what an empty field means.
-
-// Why a field gave no number.
-enum eNumberFault : uint8_t {
-    NUMBER_OK = 0,
-    NUMBER_EMPTY,          // nothing but blanks and tabs (or no field at all)
-    NUMBER_NOT_NUMBER,     // anything but one whole number: "12abc", "12,5", "3O0", full-width digits
-    NUMBER_NOT_FINITE,     // "nan", "inf", or beyond the range of a double ("1e400")
-    NUMBER_OUT_OF_RANGE,   // a number outside what the field holds
-    NUMBER_FAULT_COUNT
-};
-
-// What a field may hold. Always allowed: blanks and tabs around the number, a
-// '-', decimal digits with at most one '.'. The rest is the format's own rule.
-struct stNumberRule {
-    bool plus = true;          // a leading '+'
-    bool barePoint = true;     // ".5" and "5." (no digit on one side of the '.')
-    bool exponent = true;      // "1.5E+02", "-3e-2"
-    double low = -1.7976931348623157e308;   // closed range of the field
-    double high = 1.7976931348623157e308;
-};
-
-// [text, end) as one number under rule; *value is set only when NUMBER_OK.
-// A number too small for a double reads as 0.
-eNumberFault ReadNumberField(const char* text, const char* end, double* value,
-                             const stNumberRule& rule = stNumberRule{});
-// [text, end) as one whole integer (blanks and tabs around it, a sign, digits)
-// within low..high; *value is set only when NUMBER_OK.
-eNumberFault ReadIntegerField(const char* text, const char* end, int64_t low, int64_t high, int64_t* value);
-// The same into a 32-bit field.
-eNumberFault ReadIntegerField(const char* text, const char* end, int32_t low, int32_t high, int32_t* value);
-// A short reason for a message, in the program's own language.
-const char* NumberFaultText(eNumberFault fault);
+// Every reader of numbers in a file goes through ReadNumberField, ReadIntegerField
+// or ReadHexField (platform/base/NumberField.h): a field is a number only when the
+// whole field is one number, finite and within the range the field holds.
 
 // The damage a text reader reports for a field of its 1-based line that gave
 // no number (the reason as the detail).

@@ -509,7 +509,7 @@ void ConvertDegDms(double value, int mode, double* result)
         std::snprintf(text, sizeof(text), "%10.4f", v);
         const char* point = std::strchr(text, '.');
         if (!point) return;
-        const double deg = std::floor(std::strtod(text, nullptr));
+        const double deg = std::floor(std::strtod(text, nullptr));   // not file data: the text printed above
         const int min = (point[1] - '0') * 10 + (point[2] - '0');
         const int sec = (point[3] - '0') * 10 + (point[4] - '0');
         out = deg + min / 60.0 + sec / 3600.0;

@@ -201,7 +201,7 @@ double RoundAsPrinted(double x, int d)
     if (d < 0 || d > FORMAT_DECIMAL_MAX_D || !(a < EXACT_INTEGER_LIMIT / 2 / POW10[d])) {
         char text[400];
         std::snprintf(text, sizeof(text), "%.*f", d, x);
-        return std::strtod(text, nullptr);
+        return std::strtod(text, nullptr);   // not file data: the text printed just above
     }
     const double s = POW10[d];
     const double p = a * s;

@@ -2,12 +2,14 @@
 
 #include "app/BusyWindows.h"
 #include "app/TerravaView.h"
+#include "platform/base/NumberField.h"
 #include "frame/MainFrm.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 #include "ui/ShadowDlg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -179,6 +181,159 @@ void MoveDialogOffWindows(CWnd* dialog, std::initializer_list<const CWnd*> other
         dialog->Invalidate();
         return;
     }
+}
+
+// ---- Places of the tool windows -------------------------------------------------------------
+
+namespace {
+
+constexpr const char* PLACES_SECTION = "WindowPlaces";   // settings: "x,y" by dialog template id
+constexpr int32_t PLACE_MIN = -100000, PLACE_MAX = 100000;   // screen pixels, any monitor
+constexpr int PLACE_GAP = 4;                             // pixels between two windows' frames
+constexpr int CASCADE_STEP = 24;                         // where nothing is free, each window steps on so far
+
+// A modeless dialog window of the program with a caption: the windows placed here.
+bool IsToolWindow(HWND hwnd)
+{
+    if (!IsWindow(hwnd) || GetAncestor(hwnd, GA_ROOT) != hwnd || GetDialogTemplateId(hwnd) == 0) return false;
+    if ((GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) return false;
+    const auto* dialog = dynamic_cast<const CDialog*>(CWnd::FromHandlePermanent(hwnd));
+    return dialog && !dialog->IsModal();
+}
+
+// The rectangles of the shown tool windows but one, each grown by the frame
+// and caption a window manager puts around it.
+std::vector<CRect> OtherToolWindows(HWND self)
+{
+    const int frameX = GetSystemMetrics(SM_CXFRAME), frameY = GetSystemMetrics(SM_CYFRAME);
+    std::vector<CRect> taken;
+    for (HWND h : AllWindows()) {
+        if (h == self || !IsWindowVisible(h) || !IsToolWindow(h)) continue;
+        CRect r;
+        ::GetWindowRect(h, &r);
+        r.InflateRect(frameX, frameY + GetSystemMetrics(SM_CYCAPTION), frameX, frameY);
+        taken.push_back(r);
+    }
+    return taken;
+}
+
+bool CoversAny(const CRect& box, const std::vector<CRect>& taken)
+{
+    return std::any_of(taken.begin(), taken.end(), [&](const CRect& t) {
+        CRect both;
+        return both.IntersectRect(&box, &t) != FALSE;
+    });
+}
+
+bool OnScreen(const CRect& box)
+{
+    return box.left >= 0 && box.top >= 0 && box.right <= GetSystemMetrics(SM_CXSCREEN) &&
+           box.bottom <= GetSystemMetrics(SM_CYSCREEN);
+}
+
+// Where the tool windows start: the main view's upper left corner (the main
+// window's client area's without a view).
+CPoint StartCorner()
+{
+    CRect area(0, 0, 0, 0);
+    if (g_MainView && IsWindow(SafeHwnd(g_MainView))) {
+        g_MainView->GetWindowRect(&area);
+    } else if (CWnd* main = AfxGetMainWnd(); main && IsWindow(main->m_hWnd)) {
+        main->GetClientRect(&area);
+        main->ClientToScreen(&area);
+    }
+    return {area.left + 2 * GetSystemMetrics(SM_CXDLGFRAME), area.top + 2 * GetSystemMetrics(SM_CYDLGFRAME)};
+}
+
+CString PlaceKey(HWND hwnd)
+{
+    CString key;
+    key.Format("%d", GetDialogTemplateId(hwnd));
+    return key;
+}
+
+bool RememberedPlace(HWND hwnd, CPoint* at)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app) return false;
+    const CString text = app->GetProfileString(PLACES_SECTION, PlaceKey(hwnd), "");
+    // "x,y" from the settings file: two whole integers or no place.
+    const char* begin = text.GetString();
+    const char* end = begin + text.GetLength();
+    const char* comma = std::find(begin, end, ',');
+    int32_t x = 0, y = 0;
+    if (comma == end || ReadIntegerField(begin, comma, PLACE_MIN, PLACE_MAX, &x) != NUMBER_OK ||
+        ReadIntegerField(comma + 1, end, PLACE_MIN, PLACE_MAX, &y) != NUMBER_OK)
+        return false;
+    *at = {x, y};
+    return true;
+}
+
+void MoveTo(HWND hwnd, const CPoint& at)
+{
+    ::SetWindowPos(hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A tool window about to show for the first time: at the place the user last
+// left it, else where its own code put it, else at the first place in reading
+// order (from the main view's corner) where it covers no other tool window;
+// where none is free, a step down and right of the corner for each one open.
+void PlaceOnFirstShow(HWND hwnd)
+{
+    if (!IsToolWindow(hwnd)) return;
+    const std::vector<CRect> taken = OtherToolWindows(hwnd);
+    CRect box;
+    ::GetWindowRect(hwnd, &box);
+    const auto freeAt = [&](const CPoint& at) {
+        CRect r(at, box.Size());
+        return OnScreen(r) && !CoversAny(r, taken);
+    };
+    CPoint at;
+    if (RememberedPlace(hwnd, &at) && freeAt(at)) {
+        MoveTo(hwnd, at);
+        return;
+    }
+    if (!CoversAny(box, taken)) return;
+    const CPoint corner = StartCorner();
+    const int gapX = GetSystemMetrics(SM_CXFRAME) + PLACE_GAP;
+    const int gapY = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + PLACE_GAP;
+    std::vector<CPoint> spots = {corner};
+    for (const CRect& t : taken) {
+        spots.emplace_back(t.right + gapX, t.top + gapY);
+        spots.emplace_back(t.right + gapX, corner.y);
+        spots.emplace_back(t.left + gapX, t.bottom + gapY);
+        spots.emplace_back(corner.x, t.bottom + gapY);
+    }
+    std::sort(spots.begin(), spots.end(), [](const CPoint& a, const CPoint& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    for (const CPoint& spot : spots) {
+        if (!freeAt(spot)) continue;
+        MoveTo(hwnd, spot);
+        return;
+    }
+    const int step = CASCADE_STEP * static_cast<int>(taken.size());
+    MoveTo(hwnd, {corner.x + step, corner.y + step});
+}
+
+// The user moved or sized a tool window: the place is kept for its next opening.
+void RememberPlace(HWND hwnd)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || !IsToolWindow(hwnd)) return;
+    CRect box;
+    ::GetWindowRect(hwnd, &box);
+    CString text;
+    text.Format("%ld,%ld", box.left, box.top);
+    app->WriteProfileString(PLACES_SECTION, PlaceKey(hwnd), text);
+}
+
+} // namespace
+
+void InstallToolWindowPlacement()
+{
+    PlacementHooks hooks;
+    hooks.firstShow = PlaceOnFirstShow;
+    hooks.userMoved = RememberPlace;
+    SetPlacementHooks(hooks);
 }
 
 int ShowShadowMessage(const char* title, const char* text, unsigned style)

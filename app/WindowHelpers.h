@@ -32,3 +32,8 @@ int ShowShadowMessage(const char* title, const char* text, unsigned style);
 
 // The windows' answers to app/BusyWindows.h (InstallWindowRequests calls it).
 void InstallBusyWindows();
+// Places each modeless tool window as it first shows, so that it covers no
+// other: where the user last left it (kept in the settings), else where its
+// own code put it, else the first free place from the main view's corner
+// (InstallWindowRequests calls it).
+void InstallToolWindowPlacement();

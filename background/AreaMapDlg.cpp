@@ -33,7 +33,7 @@ constexpr int IDC_VISIBLE_SWATCH = 1460, IDC_HIDDEN_SWATCH = 1461;
 constexpr int IDC_ADD_VISIBLE = 1053, IDC_ADD_HIDDEN = 1057, IDC_CLEAR_ALL = 1049, IDC_CLEAR_OUTSIDE = 1059;
 constexpr int IDC_STATUS = 1574, IDC_DISCARD = 1058, IDC_MAKE = 1052, IDC_SHOW_PROCESS = 1078;
 constexpr int RECORD_IDS[3] = {IDC_RECORD_A, IDC_RECORD_B, IDC_RECORD_C};
-constexpr const char* SIZES[] = {"1024", "2048", "4096", "6144", "8192"};
+constexpr int32_t SIZES[] = {1024, 2048, 4096, 6144, 8192};
 constexpr int DEFAULT_SIZE_INDEX = 1;
 constexpr double FULL_TURN = 360.0;
 constexpr int MARK_RADIUS = 4;
@@ -107,7 +107,11 @@ BOOL CAreaMap::OnInitDialog()
     if (g_AreaMapDlg && g_AreaMapDlg != this && IsWindow(g_AreaMapDlg->GetSafeHwnd())) g_AreaMapDlg->DestroyWindow();
     g_AreaMapDlg = this;
     CheckAreaDataMoved(nullptr);
-    for (const char* s : SIZES) m_SizeList.AddString(s);
+    for (int32_t size : SIZES) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", size);
+        m_SizeList.AddString(text);
+    }
     m_SizeList.SetCurSel(DEFAULT_SIZE_INDEX);
     m_ChosenSize = AREA_DEFAULT_GRID_SIZE;
     DropAreaGrid();
@@ -148,10 +152,9 @@ BOOL CAreaMap::PreTranslateMessage(MSG* msg)
         m_Enter = true;
         msg->wParam = VK_TAB;
     } else if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
-        // The edit's text is not taken: the focus leaves it with the old value.
+        // The edit's text is not taken: the focus leaves it with the old value; then the window closes.
         m_Escape = true;
         SetFocus();
-        return TRUE;
     }
     return CDialogEx::PreTranslateMessage(msg);
 }
@@ -310,7 +313,7 @@ void CAreaMap::OnSizeChosen()
 {
     const int sel = m_SizeList.GetCurSel();
     if (sel < 0 || sel >= static_cast<int>(std::size(SIZES))) return;
-    m_ChosenSize = std::atoi(SIZES[sel]);
+    m_ChosenSize = SIZES[sel];
     if (m_ChosenSize != g_AreaGridSize) DropAreaGrid();
     UpdateAreaMapControls();
 }

@@ -22,6 +22,7 @@
 #include "render/ViewState.h"
 #include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ void CycleSlotOverlayMode(int k)
 
 int32_t BrightnessFromText(const char* text)
 {
-    const long v = std::strtol(text, nullptr, 10);
+    const long v = TypedInteger(text);
     return v >= 0 && v <= 100 ? static_cast<int32_t>(v) : 100;
 }
 
@@ -252,7 +253,7 @@ void CBmpListDlg::RefreshBackImageList()
 
 BOOL CBmpListDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
         msg->wParam = 0;
         return FALSE;
     }

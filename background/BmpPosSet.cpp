@@ -18,6 +18,7 @@
 #include "render/ViewProjection.h"
 #include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,11 +231,10 @@ void CBmpPosSet::OnTimer(UINT_PTR id)
 void CBmpPosSet::OnRegisterTyped()
 {
     stBackImage& r = g_MainImage;
-    CString text;
-    GetDlgItemText(IDC_EASTING, text);
-    r.editPoint[0] = std::atof(text);
-    GetDlgItemText(IDC_NORTHING, text);
-    r.editPoint[1] = std::atof(text);
+    // The typed pair is registered as it stands: a text that is no number registers nothing.
+    double typed[2];
+    if (!TakeTypedNumber(this, IDC_EASTING, &typed[0]) || !TakeTypedNumber(this, IDC_NORTHING, &typed[1])) return;
+    std::memcpy(r.editPoint, typed, sizeof(typed));
     const int k = r.editIndex;
     if (g_EditOp != EDIT_OP_IMAGE_POINT || k < 1 || k > CONTROL_POINTS) return;
     std::memcpy(r.groundCtl[k - 1], r.editPoint, sizeof(r.editPoint));
@@ -253,8 +253,8 @@ BOOL CBmpPosSet::PreTranslateMessage(MSG* msg)
         const HWND focus = ::GetFocus();
         const bool edit = focus == GetDlgItem(IDC_EASTING)->m_hWnd || focus == GetDlgItem(IDC_NORTHING)->m_hWnd;
         if (msg->wParam == VK_ESCAPE) {
-            if (edit) m_EscapePressed = true;
-            return TRUE;
+            if (edit) m_EscapePressed = true;   // the coordinate typed is dropped; then the window closes
+            return CDialog::PreTranslateMessage(msg);
         }
         if (edit) {
             m_EnterPressed = true;
@@ -272,7 +272,7 @@ void CBmpPosSet::CoordinateEdited(int axis)
     if (!m_EscapePressed) {
         CString text;
         GetDlgItemText(id, text);
-        r.editPoint[axis] = std::atof(text);
+        r.editPoint[axis] = TypedNumber(text);
     }
     char shown[32];
     FormatNumber(r.editPoint[axis], shown, sizeof(shown));

@@ -17,6 +17,7 @@
 
 #include "PdfImage.h"
 
+#include "platform/base/NumberField.h"
 #include "platform/fs/Fs.h"
 
 #include <zlib.h>
@@ -483,8 +484,11 @@ std::string IndexTable(const Pdf& pdf, const std::vector<PdfObject>& objects, co
         std::string hex;
         for (char c : img.inlineTable)
             if (std::isxdigit(static_cast<unsigned char>(c))) hex.push_back(c);
-        for (size_t i = 0; i + 1 < hex.size() && table.size() < 768; i += 2)
-            table.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        for (size_t i = 0; i + 1 < hex.size() && table.size() < 768; i += 2) {
+            uint64_t byte = 0;   // two hexadecimal digits, as kept above
+            ReadHexField(hex.data() + i, hex.data() + i + 2, 2, &byte);
+            table.push_back(static_cast<char>(byte));
+        }
     }
     return table;
 }

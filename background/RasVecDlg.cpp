@@ -261,8 +261,8 @@ BOOL CRasVecdlg::PreTranslateMessage(MSG* msg)
             return CDialogEx::PreTranslateMessage(msg);
         }
         if (key == VK_ESCAPE) {
-            m_Escape = true;
-            return TRUE;
+            m_Escape = true;   // the field left keeps its value; then the window closes
+            return CDialogEx::PreTranslateMessage(msg);
         }
         CWnd* focus = GetFocus();
         const int focusId = focus && focus->GetParent() == this ? focus->GetDlgCtrlID() : 0;

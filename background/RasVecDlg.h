@@ -51,7 +51,7 @@ protected:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void PostNcDestroy() override;
-    void OnOK() override {}
+    void OnOK() override { OnCancel(); }   // 閉じる (button 1)
     void OnCancel() override;
     void OnClose();
     void OnPaint();

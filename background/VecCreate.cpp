@@ -298,8 +298,7 @@ BOOL CVecCreate::PreTranslateMessage(MSG* msg)
             m_Enter = true;
             msg->wParam = VK_TAB;
         } else if (msg->wParam == VK_ESCAPE) {
-            m_Escape = true;
-            return TRUE;
+            m_Escape = true;   // the field left keeps its value; then the window closes
         }
     }
     return CDialogEx::PreTranslateMessage(msg);

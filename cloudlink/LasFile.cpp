@@ -67,6 +67,18 @@ void Put(unsigned char* p, T v)
 
 } // namespace
 
+// The library links nothing of the program, so the variable is read here: only
+// digits, their value in range ("4x", " 4", "+4" and "1e1" ask for nothing).
+size_t LazDecodeThreads(const char* asked)
+{
+    constexpr size_t DEFAULT_MAX = 4;
+    size_t n = 0;
+    const char* p = asked;
+    for (; p && *p >= '0' && *p <= '9' && n <= LAZ_DECODE_THREADS_MAX; ++p) n = n * 10 + static_cast<size_t>(*p - '0');
+    if (p && p != asked && *p == '\0' && n >= 1 && n <= LAZ_DECODE_THREADS_MAX) return n;
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, DEFAULT_MAX);
+}
+
 bool IsLazName(const std::string& path)
 {
     if (path.size() < 4) return false;
@@ -263,11 +275,7 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
     }
     if (points < count) return Fail("ファイルの点数がヘッダーの点数より少なくなっています");
     laz->next = pointOffset + 8;
-    // Decoding threads: CLOUDLINK_DECODE_THREADS (1-64) when set, else up to four.
-    const char* wanted = std::getenv("CLOUDLINK_DECODE_THREADS");
-    const long asked = wanted ? std::strtol(wanted, nullptr, 10) : 0;
-    laz->threads = asked >= 1 && asked <= 64 ? static_cast<size_t>(asked)
-                                             : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    laz->threads = LazDecodeThreads(std::getenv("CLOUDLINK_DECODE_THREADS"));
     m_laz = std::move(laz);
     return true;
 }

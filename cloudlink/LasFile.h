@@ -15,6 +15,12 @@
 
 namespace cloudlink {
 
+// Decoding threads of compressed files: CLOUDLINK_DECODE_THREADS when its whole
+// value is a number of 1 to LAZ_DECODE_THREADS_MAX, else up to four (the
+// processors there are).
+constexpr size_t LAZ_DECODE_THREADS_MAX = 64;
+size_t LazDecodeThreads(const char* asked);
+
 class CLasReader {
 public:
     ~CLasReader() { Close(); }

@@ -63,15 +63,9 @@ void SetCode(T& field, int32_t v, int count)
 // around them; false for anything else.
 bool ReadHex6(const char* b, const char* e, uint32_t* value)
 {
-    while (b < e && (*b == ' ' || *b == '\t')) ++b;
-    while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
-    if (b == e || e - b > CDF_HEX_DIGITS) return false;
-    uint32_t v = 0;
-    for (; b < e; ++b) {
-        if (!std::isxdigit(static_cast<unsigned char>(*b))) return false;
-        v = v * 16 + static_cast<uint32_t>(HexDigitValue(*b));
-    }
-    *value = v;
+    uint64_t v = 0;
+    if (ReadHexField(b, e, CDF_HEX_DIGITS, &v) != NUMBER_OK) return false;
+    *value = static_cast<uint32_t>(v);
     return true;
 }
 

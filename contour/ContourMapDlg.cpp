@@ -296,7 +296,7 @@ void CContourMap::UpdateColorMapControls()
 BOOL CContourMap::PreTranslateMessage(MSG* msg)
 {
     if (IsWindow(m_Tips.m_hWnd)) m_Tips.RelayEvent(msg);
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 

@@ -39,7 +39,7 @@ END_MESSAGE_MAP()
 
 BOOL CColorMapPage::PreTranslateMessage(MSG* msg)
 {
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 

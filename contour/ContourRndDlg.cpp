@@ -65,7 +65,7 @@ BOOL CContourRnd::OnInitDialog()
 
 BOOL CContourRnd::PreTranslateMessage(MSG* msg)
 {
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 

@@ -117,7 +117,6 @@ void CQuickSet2::DoDataExchange(CDataExchange* dx)
 
 BOOL CQuickSet2::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
     return CDialogEx::PreTranslateMessage(msg);
 }

@@ -10,6 +10,7 @@
 #include "app/PickLists.h"
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 #include "ui/NumSpinEdit.h"
 
@@ -41,10 +42,8 @@ constexpr double MULTIPLE_TOLERANCE = 1e-6;   // a level this close to a multipl
 constexpr double MIN_BATCH_INTERVAL = 1e-4;
 constexpr double MIN_STEP_INTERVAL = 1e-5;
 
-double TextNumber(const CString& text) { return std::strtod(text.GetString(), nullptr); }
-
 // The first field of a pasted line begins a number: blanks, a sign, then a digit
-// (or a point and a digit).
+// (or a point and a digit). Lines before the first that does are headings.
 bool StartsWithNumber(const char* p, const char* end)
 {
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
@@ -78,31 +77,43 @@ CString SliceLevelTableText()
     return text;
 }
 
-std::vector<stPastedLevel> ParseSliceLevelText(const char* text, size_t size)
+stFileCheck ParseSliceLevelText(const char* text, size_t size, std::vector<stPastedLevel>* rows)
 {
-    std::vector<stPastedLevel> rows;
+    rows->clear();
+    std::vector<stPastedLevel> read;
     const char* end = text + size;
+    int64_t lineNumber = 0;
     for (const char* line = text; line < end;) {
         const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
         if (!lf) break;   // text after the last LF is no line
+        ++lineNumber;
         const char* stop = lf;
         if (stop > line && stop[-1] == '\r') --stop;
-        if (StartsWithNumber(line, stop)) {
-            const std::string copy(line, stop);
+        const bool isRow = StartsWithNumber(line, stop);
+        if (!isRow && !read.empty() && !IsBlankLine(line, static_cast<size_t>(stop - line))) {
+            double level = 0.0;
+            return NumberDamage(lineNumber, ReadNumberField(line, std::find(line, stop, '\t'), &level));
+        }
+        if (isRow) {
             stPastedLevel row{0.0, 0, 0.0};
-            const char* field = copy.c_str();
-            for (int f = 0; f < 3 && field; ++f) {
-                if (f == 0) row.level = std::strtod(field, nullptr);
-                else if (f == 1) row.levelFlag = static_cast<int32_t>(std::strtol(field, nullptr, 10));
-                else row.area = std::strtod(field, nullptr);
-                field = std::strchr(field, '\t');
-                if (field) ++field;
+            const char* field = line;
+            for (int f = 0; f < 3; ++f) {
+                const char* tab = field ? static_cast<const char*>(std::memchr(field, '\t', static_cast<size_t>(stop - field)))
+                                        : nullptr;
+                const char* fieldEnd = tab ? tab : stop;
+                eNumberFault fault = NUMBER_EMPTY;
+                if (field && f == 0) fault = ReadNumberField(field, fieldEnd, &row.level);
+                else if (field && f == 1) fault = ReadIntegerField(field, fieldEnd, INT32_MIN, INT32_MAX, &row.levelFlag);
+                else if (field) fault = ReadNumberField(field, fieldEnd, &row.area);
+                if (fault != NUMBER_OK && !(f > 0 && fault == NUMBER_EMPTY)) return NumberDamage(lineNumber, fault);
+                field = tab ? tab + 1 : nullptr;
             }
-            rows.push_back(row);
+            read.push_back(row);
         }
         line = lf + 1;
     }
-    return rows;
+    *rows = std::move(read);
+    return {};
 }
 
 bool AppendSliceLevel(double level, int32_t levelFlag, double area)
@@ -165,7 +176,7 @@ double FieldNumber(CWnd* dialog, int id)
 {
     CString text;
     dialog->GetDlgItemText(id, text);
-    return TextNumber(text);
+    return TypedNumber(text);
 }
 
 } // namespace
@@ -441,10 +452,10 @@ void CContAreaCalc::RefreshAllRows()
 void CContAreaCalc::CommitCell(int row, int column, CString& text)
 {
     text.Trim();
-    const double real = TextNumber(text);
-    const int32_t integer = static_cast<int32_t>(std::strtol(text.GetString(), nullptr, 10));
+    const double real = TypedNumber(text);
+    const int32_t integer = static_cast<int32_t>(TypedInteger(text));
     const CString number = m_List.GetItemText(row, COL_NUMBER);
-    const int32_t n = number.IsEmpty() ? 0 : static_cast<int32_t>(std::strtol(number.GetString(), nullptr, 10));
+    const int32_t n = number.IsEmpty() ? 0 : TypedInteger(number.GetString());   // the row number the table shows
     if (n >= 1 && n <= g_SliceLevelCount) {
         if (column == COL_LEVEL) g_SliceLevels[n].level = real;
         else if (column == COL_FLAG) g_SliceLevels[n].levelFlag = integer;
@@ -551,13 +562,21 @@ void CContAreaCalc::OnPaste()
         return;
     }
     std::vector<stPastedLevel> rows;
+    stFileCheck check;
     if (HGLOBAL data = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT))) {
         if (const char* text = static_cast<const char*>(GlobalLock(data))) {
-            rows = ParseSliceLevelText(text, strnlen(text, GlobalSize(data)));
+            check = ParseSliceLevelText(text, strnlen(text, GlobalSize(data)), &rows);
             GlobalUnlock(data);
         }
     }
     CloseClipboard();
+    if (!check.Sound()) {
+        // Nothing of a paste with a value that is no number is added.
+        CString message;
+        message.Format("%lld 行目: %s", static_cast<long long>(check.record), check.detail);
+        MessageBox(message, "", MB_OK | MB_ICONERROR);
+        return;
+    }
     bool full = false;
     for (const stPastedLevel& r : rows)
         if (!AppendSliceLevel(r.level, r.levelFlag, r.area)) {

@@ -18,16 +18,23 @@
 // "%14.5f" area, LF.
 CString SliceLevelTableText();
 
+struct stFileCheck;
+
 struct stPastedLevel {
     double level;
     int32_t levelFlag;
     double area;
 };
 // The rows of a pasted text: lines end at LF (a CR before it is dropped; text
-// after the last LF is not a line), fields at TAB: level, flag, area. A line
-// whose first field is no number (a heading, an empty line) is passed over, so
-// the table's own copy gives back its rows.
-std::vector<stPastedLevel> ParseSliceLevelText(const char* text, size_t size);
+// after the last LF is not a line), fields at TAB: level, flag, area, further
+// fields passed over. Blank lines are passed over, and so are the lines before
+// the first row whose first field does not begin a number (headings), so the
+// table's own copy gives back its rows. Every field of a row is read whole: the
+// level a finite number, the flag an integer, the area a finite number; an empty
+// or missing flag or area is 0. A row with a field that is none, or a line after
+// the first row that is no row, refuses the whole paste: the check names the
+// 1-based line and the reason, and *rows is left empty.
+stFileCheck ParseSliceLevelText(const char* text, size_t size, std::vector<stPastedLevel>* rows);
 
 // Appends a row (flag and area as given); false when the table is full.
 bool AppendSliceLevel(double level, int32_t levelFlag, double area);

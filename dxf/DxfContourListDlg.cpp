@@ -8,6 +8,7 @@
 #include "dxf/DxfStore.h"
 #include "modes/ModeHolder.h"
 #include "app/ViewRequests.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -31,8 +32,6 @@ CString Height(double z)
     std::snprintf(text, sizeof text, "%.3f", z);
     return text;
 }
-
-double Number(const CString& text) { return std::strtod(text, nullptr); }
 
 } // namespace
 
@@ -88,7 +87,7 @@ BOOL CDxfContourList::OnInitDialog()
         m_List.m_ReadOnly[static_cast<size_t>(c)] = columns[c].readOnly;
         m_List.m_LeftAlign[static_cast<size_t>(c)] = columns[c].left;
     }
-    m_List.m_OnEditCommit = [](int, int, CString& text) { text = Height(Number(text)); };
+    m_List.m_OnEditCommit = [](int, int, CString& text) { text = Height(TypedNumber(text)); };
     m_List.m_OnCheckChanged = [this](int row) {
         if (m_Filling) return;
         for (size_t k = 0; k < g_DxfEditList.size() && k < m_RowOf.size(); ++k)
@@ -156,7 +155,7 @@ void CDxfContourList::ReadBack()
     for (size_t k = 0; k < g_DxfEditList.size() && k < m_RowOf.size(); ++k) {
         const int row = m_RowOf[k];
         if (row >= rows) continue;
-        g_DxfEditList[k].z = Number(m_List.GetItemText(row, HEIGHT_COLUMN));
+        g_DxfEditList[k].z = TypedNumber(m_List.GetItemText(row, HEIGHT_COLUMN));
         g_DxfEditList[k].checked = m_List.GetCheck(row) ? 1 : 0;
     }
 }
@@ -170,9 +169,9 @@ void CDxfContourList::PostNcDestroy()
 
 BOOL CDxfContourList::PreTranslateMessage(MSG* msg)
 {
-    // Enter and Escape move on like Tab: the list neither closes nor confirms by keyboard.
+    // Enter moves on like Tab: the list does not confirm by keyboard.
     if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) msg->wParam = VK_TAB;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
     return CDialogEx::PreTranslateMessage(msg);
 }
 
@@ -232,7 +231,7 @@ void CDxfContourList::Fill(bool ascending)
     char typed[64] = {};
     m_IntervalEdit.GetWindowText(typed, sizeof typed);
     // A negative interval shows as 0 and is used as the least one.
-    const double value = std::strtod(typed, nullptr);
+    const double value = TypedNumber(typed);
     m_IntervalEdit.SetWindowText(Height(value < 0 ? 0.0 : value));
     const int base = m_List.GetNextItem(-1, LVNI_SELECTED);
     if (base < 0) {
@@ -244,7 +243,7 @@ void CDxfContourList::Fill(bool ascending)
     std::vector<double> heights(static_cast<size_t>(rows));
     std::vector<uint8_t> ticked(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
-        heights[static_cast<size_t>(r)] = Number(m_List.GetItemText(r, HEIGHT_COLUMN));
+        heights[static_cast<size_t>(r)] = TypedNumber(m_List.GetItemText(r, HEIGHT_COLUMN));
         ticked[static_cast<size_t>(r)] = m_List.GetCheck(r) ? 1 : 0;
     }
     FillDxfContourHeights(heights, ticked, base, m_Interval, ascending);

@@ -22,7 +22,7 @@ public:
     BOOL Make(CWnd* owner);
     BOOL OnInitDialog() override;
     void PostNcDestroy() override;
-    void OnCancel() override {}
+    void OnCancel() override { DestroyWindow(); }   // the close box and Escape destroy the list
     void OnOK() override {}
     BOOL PreTranslateMessage(MSG* msg) override;
 

@@ -241,7 +241,7 @@ void CDxfInfo::OnClose() { DestroyWindow(); }
 BOOL CDxfInfo::PreTranslateMessage(MSG* msg)
 {
     if (m_Tips.m_hWnd) m_Tips.RelayEvent(msg);
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 

@@ -2,6 +2,8 @@
 
 #include "dxf/DxfInputDlg.h"
 
+#include "ui/DlgNumbers.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -141,7 +143,7 @@ void CDXFINP::OnArcLengthDone()
 {
     CString text;
     GetDlgItemText(IDC_ARC_LENGTH_EDIT, text);
-    const double value = std::atof(text.GetString());
+    const double value = TypedNumber(text.GetString());
     if (std::isfinite(value) && std::fabs(value) > MIN_ARC_LENGTH) m_Options.arcLength = value;
     ShowArcLength();
 }

@@ -15,6 +15,7 @@
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
 #include "ui/ColorSwatches.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,13 +40,6 @@ void SetNumber(CWnd* dialog, UINT id, double v)
     char text[64];
     std::snprintf(text, sizeof text, "%10.3f", v);
     dialog->SetDlgItemText(id, text);
-}
-
-double ReadNumber(CWnd* dialog, UINT id)
-{
-    char text[128] = {};
-    dialog->GetDlgItemText(id, text, sizeof text);
-    return std::strtod(text, nullptr);
 }
 
 void EnableItem(CWnd* dialog, UINT id, bool on)
@@ -116,8 +110,7 @@ BOOL CDxfPosSet::PreTranslateMessage(MSG* msg)
             m_EnterPressed = true;
             msg->wParam = VK_TAB;
         } else if (msg->wParam == VK_ESCAPE) {
-            m_EscapePressed = true;
-            return TRUE;
+            m_EscapePressed = true;   // the field left keeps its value; then the window closes
         }
     }
     return CDialogEx::PreTranslateMessage(msg);
@@ -253,8 +246,11 @@ void CDxfPosSet::PickSurveyPoint()
 void CDxfPosSet::OnNumbers()
 {
     stDxfGeoref& g = G();
-    g.currentY = ReadNumber(this, IDC_Y);
-    g.currentX = ReadNumber(this, IDC_X);
+    // The typed pair is registered as it stands: a text that is no number registers nothing.
+    double y = 0.0, x = 0.0;
+    if (!TakeTypedNumber(this, IDC_Y, &y) || !TakeTypedNumber(this, IDC_X, &x)) return;
+    g.currentY = y;
+    g.currentX = x;
     if (g_EditOp != DXF_POS_PICK_DRAWING || g.activePoint < 1 || g.activePoint > DXF_CONTROL_POINTS) return;
     const int k = g.activePoint - 1;
     g.survey[k][0] = g.currentY, g.survey[k][1] = g.currentX;
@@ -271,7 +267,7 @@ void CDxfPosSet::OnCoordinateLeft(UINT id)
 {
     stDxfGeoref& g = G();
     double& value = id == IDC_Y ? g.currentY : g.currentX;
-    if (!m_EscapePressed) value = ReadNumber(this, id);
+    if (!m_EscapePressed) value = DlgItemNumber(this, static_cast<int>(id));
     m_EscapePressed = false;
     SetNumber(this, id, value);
     if (!m_EnterPressed) return;

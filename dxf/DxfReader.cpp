@@ -20,7 +20,6 @@
 #include "platform/text/Cp932.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -61,9 +60,9 @@ int64_t WholeInteger(std::string_view s)
 int64_t HandleNumber(std::string_view s)
 {
     s = Trim(s);
-    int64_t v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() ? v : 0;
+    uint64_t v = 0;
+    if (ReadHexField(s.data(), s.data() + s.size(), 16, &v) != NUMBER_OK || v > INT64_MAX) return 0;
+    return static_cast<int64_t>(v);
 }
 
 bool InCodes(int32_t code, int32_t first, int32_t last) { return code >= first && code <= last; }
@@ -949,10 +948,10 @@ std::string DecodeDxfUnicodeEscapes(const std::string& s)
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '\\' && i + 6 < n && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
             const std::string_view hex = std::string_view(s).substr(i + 3, 4);
-            int64_t code = 0;
-            // Four hexadecimal digits of a text escape, read whole: no number field of the file.
-            const auto r = std::from_chars(hex.data(), hex.data() + 4, code, 16);
-            if (r.ptr == hex.data() + 4 && code > 0) {
+            // Exactly four hexadecimal digits, no blank among them.
+            uint64_t code = 0;
+            if (hex.find_first_of(" \t") == std::string_view::npos &&
+                ReadHexField(hex.data(), hex.data() + 4, 4, &code) == NUMBER_OK && code > 0) {
                 out += Utf16ToCp932(std::u16string(1, char16_t(code)));
                 i += 6;
                 continue;

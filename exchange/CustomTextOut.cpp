@@ -6,6 +6,7 @@
 #include "app/DataStore.h"
 #include "app/FileHelpers.h"
 #include "app/Geodesy.h"
+#include "app/TextHelpers.h"
 #include "exchange/CustomTextDlg.h"
 #include "exchange/SurfaceExport.h"
 #include "exchange/TextExports.h"
@@ -83,7 +84,7 @@ std::string FormatTextOutAngle(double degrees, bool dms)
     char text[64];
     std::snprintf(text, sizeof text, "%.9f", degrees);
     if (!dms) return text;
-    const stDms split = SplitDegrees(std::strtod(text, nullptr));
+    const stDms split = SplitDegrees(RoundAsPrinted(degrees, 9));
     std::snprintf(text, sizeof text, "%d%02d%08.5f", split.degrees, split.minutes, split.seconds);
     return text;
 }

@@ -3,6 +3,7 @@
 #include "exchange/DxfoutDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
@@ -11,6 +12,7 @@
 #include "exchange/TextExports.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 
@@ -26,6 +28,7 @@ HWND g_DxfoutWnd = nullptr;
 namespace {
 
 constexpr char SETTINGS_FILE[] = "TERRAVA.DXP";
+constexpr size_t SETTINGS_LINE_MAX = 511;   // the longest line the settings file has ever been read with
 constexpr UINT IDC_CONTOURS = 1249, IDC_TIN = 1944, IDC_OUTLINE = 1606;
 constexpr UINT IDC_CONTOUR_LINE = 1539, IDC_CONTOUR_POLYLINE = 1630, IDC_CONTOUR_LWPOLYLINE = 1554;
 constexpr UINT IDC_TIN_LINE = 1542, IDC_TIN_FACE = 1455;
@@ -74,9 +77,16 @@ int ReadDxfExportSettings()
     const std::string path = DxfSettingsPath();
     FILE* fp = path.empty() ? nullptr : kfopen(path.c_str(), "rt");
     if (!fp) return 0;
-    char line[512];
-    for (int k = 0; k < DXF_SETTINGS_STORED && std::fgets(line, sizeof line, fp); ++k)
-        *DxfStoredSetting(g_DxfExportSettings, k) = static_cast<int32_t>(std::strtol(line, nullptr, 10));
+    // One whole integer a line, each in its place; a line that holds none (or
+    // is missing, or too long for the file) keeps its setting.
+    CLineReader lines(fp, SETTINGS_LINE_MAX);
+    const char* line = nullptr;
+    size_t length = 0;
+    for (int k = 0; k < DXF_SETTINGS_STORED && lines.Next(&line, &length); ++k) {
+        int32_t v = 0;
+        if (ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v) == NUMBER_OK)
+            *DxfStoredSetting(g_DxfExportSettings, k) = v;
+    }
     std::fclose(fp);
     return 1;
 }
@@ -209,7 +219,7 @@ void CDxfout::OnEditKillFocus(UINT id)
         CString text;
         GetDlgItemText(id, text);
         int32_t* value = DxfStoredSetting(g_DxfExportSettings, k);
-        *value = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+        *value = static_cast<int32_t>(TypedInteger(text));
         ShowNumber(this, id, *value);
     }
 }

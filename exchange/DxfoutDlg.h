@@ -14,8 +14,9 @@ extern HWND g_DxfoutWnd;               // the open dialog, null when none
 // The settings file: per-user data folder + "TERRAVA.DXP" (empty when there is no
 // such folder).
 std::string DxfSettingsPath();
-// Reads the sixteen numbers into g_DxfExportSettings (a missing or unreadable line
-// leaves its number); 1 when the file was opened, 0 when not.
+// Reads the sixteen numbers into g_DxfExportSettings, one whole integer a line in
+// its place (a missing line, or one that holds no such integer, leaves its
+// number); 1 when the file was opened, 0 when not.
 int ReadDxfExportSettings();
 // Writes the sixteen numbers; 1 when written, 0 when not.
 int WriteDxfExportSettings();

@@ -16,6 +16,7 @@
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 
@@ -223,7 +224,7 @@ void CSunmapOut::OnEditKillFocus(UINT id)
     CString text;
     GetDlgItemText(id, text);
     if (!text.IsEmpty()) {
-        const long value = std::strtol(text, nullptr, 10);
+        const long value = TypedInteger(text);
         if (id != IDC_SCALE || value > 0) *member = static_cast<int32_t>(value);
     }
     ShowNumber(id);

@@ -12,6 +12,7 @@
 
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
+#include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "platform/fs/FileStream.h"
@@ -50,9 +51,7 @@ struct PaperPoint {
 // Rounded to the tenth the file shows, as the text reads back.
 double Tenth(double v)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.1lf", v);
-    return std::strtod(text, nullptr);
+    return RoundAsPrinted(v, 1);
 }
 
 bool Apart(const PaperPoint& a, const PaperPoint& b)

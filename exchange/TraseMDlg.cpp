@@ -9,6 +9,7 @@
 #include "exchange/TextExports.h"
 #include "app/EditPoint.h"
 #include "platform/fs/Path.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 
@@ -102,14 +103,14 @@ void CTraseM::OnPaper(UINT id)
 
 void CTraseM::OnScaleKillFocus()
 {
-    const int value = std::atoi(FieldText(this, IDC_SCALE));
+    const int32_t value = TypedInteger(FieldText(this, IDC_SCALE));
     if (value > 0) g_TraceScale = value;
     ShowValue(this, IDC_SCALE, " %5d", g_TraceScale, true);
 }
 
 void CTraseM::OnToleranceKillFocus()
 {
-    const double value = std::atof(FieldText(this, IDC_TOLERANCE));
+    const double value = TypedNumber(FieldText(this, IDC_TOLERANCE));
     if (value > 0.0) g_TraceTolerance = value;
     ShowValue(this, IDC_TOLERANCE, "%8.3f", g_TraceTolerance, false);
 }

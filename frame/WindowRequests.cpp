@@ -71,4 +71,5 @@ void InstallWindowRequests()
     reports.messageTo = ShowOwnedMessage;
     InstallReportHandlers(reports);
     InstallBusyWindows();
+    InstallToolWindowPlacement();
 }

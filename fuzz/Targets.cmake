@@ -6,7 +6,7 @@ set(TERRAVA_FUZZ_READERS
   app/DocFileFormats.cpp app/TextHelpers.cpp app/PlaneGeometry.cpp
   alignment/RouteText.cpp alignment/SectionText.cpp alignment/SimaText.cpp
   mesh/MeshText.cpp exchange/PointLines.cpp
-  platform/base/CString.cpp platform/text/Mbcs.cpp
+  platform/base/CString.cpp platform/base/NumberField.cpp platform/text/Mbcs.cpp
   cloudlink/LasFile.cpp cloudlink/LazCodec.cpp cloudlink/LazLayered.cpp)
 # Readers that write into the document's stores, compiled into the store targets
 # (fuzz/store/); the rest of the system comes from the Release build's libraries.

@@ -9,6 +9,7 @@
 #include "modes/ModeHolder.h"
 #include "app/TerravaView.h"
 #include "app/ViewRequests.h"
+#include "platform/base/NumberField.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -18,16 +19,14 @@ namespace {
 constexpr UINT IDI_CALC = 372, IDI_STOP = 373;
 constexpr int ICON_UNITS = 16;
 
-// The number typed in an edit; false when it is none.
+// The number typed in an edit, read whole; false (the setting stays) when the
+// text is not one finite number.
 bool EditNumber(CWnd* dlg, int id, double* value)
 {
     CString text;
     dlg->GetDlgItemText(id, text);
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == static_cast<const char*>(text) || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
+    const char* begin = text.GetString();
+    return ReadNumberField(begin, begin + text.GetLength(), value) == NUMBER_OK;
 }
 
 void ShowNumber(CWnd* dlg, int id, double value)

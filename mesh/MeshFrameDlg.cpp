@@ -8,6 +8,7 @@
 #include "mesh/MeshModel.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@ namespace {
 // The number in a field; text that is no number (or no finite one) gives 0.
 double FieldNumber(const CString& text)
 {
-    const double v = std::strtod(text, nullptr);
+    const double v = TypedNumber(text);
     return std::isfinite(v) ? v : 0.0;
 }
 

@@ -17,6 +17,7 @@
 #include "render/ViewHistory.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 #include "ui/OwnerDrawButtons.h"
 
@@ -152,7 +153,7 @@ void CMeshCsvInp::TakeElevation()
 {
     CString text;
     GetDlgItemText(IDC_ELEV, text);
-    const double v = std::atof(text);
+    const double v = TypedNumber(text);
     m_MissingElev = std::isfinite(v) ? v : 0.0;
     text.Format("%.3f", m_MissingElev);
     SetDlgItemText(IDC_ELEV, text);

@@ -10,6 +10,7 @@
 #include "mesh/MeshVolumeRun.h"
 #include "modes/ModeHolder.h"
 #include "app/ViewRequests.h"
+#include "ui/DlgNumbers.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -148,7 +149,7 @@ void CVolCalc::TakeZeroTol()
 {
     CString text;
     GetDlgItemText(IDC_ZERO_TOL, text);
-    const double v = std::atof(text);
+    const double v = TypedNumber(text);
     g_MeshVolumeZeroTol = std::isfinite(v) ? std::fabs(v) : 0.0;
     text.Format("%.3f", g_MeshVolumeZeroTol);
     SetDlgItemText(IDC_ZERO_TOL, text);

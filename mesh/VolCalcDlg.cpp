@@ -14,6 +14,7 @@
 #include "platform/res/Resources.h"
 #include "tin/TinReports.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 
@@ -201,18 +202,15 @@ int32_t CVolCalc2::ChosenDecimals() const
     return 0;
 }
 
-double CVolCalc2::TypedDL() const
-{
-    CString text;
-    GetDlgItemText(IDC_DL, text);
-    return std::atof(text);
-}
+bool CVolCalc2::TakeDL(double* DL) { return TakeTypedNumber(this, IDC_DL, DL); }
 
 void CVolCalc2::OnCalc()
 {
     if (m_Busy || g_ProgressHwnd) return;
+    double DL = 0.0;
+    if (!TakeDL(&DL)) return;
     m_Decimals = ChosenDecimals();
-    m_DL = TypedDL();
+    m_DL = DL;
     g_ProgressKind = PROGRESS_KIND_VOLUME;
     m_Busy = -1;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -245,6 +243,9 @@ void CVolCalc2::ShowResult(double DL, double CA, double BA)
 
 void CVolCalc2::OnWriteList()
 {
+    // Before the first calculation the list takes what the window shows.
+    double DL = m_DL;
+    if (m_Decimals <= 0 && !TakeDL(&DL)) return;
     CKEZFileDialog save(FALSE, "TXT", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                         LoadStringOrEmpty(IDS_TEXT_FILTER), this);
     save.m_ofn.lpstrInitialDir = g_WorkFolder;
@@ -253,9 +254,7 @@ void CVolCalc2::OnWriteList()
         g_MainView->Invalidate();
         g_MainView->UpdateWindow();
     }
-    // Before the first calculation the list takes what the window shows.
     const int32_t decimals = m_Decimals > 0 ? m_Decimals : ChosenDecimals();
-    const double DL = m_Decimals > 0 ? m_DL : TypedDL();
     m_Busy = -1;
     double above = 0.0, below = 0.0;
     CalcTinVolumeReport(m_HolesOnly, decimals, 1, save.GetPathName(), DL, &above, &below);

@@ -47,7 +47,8 @@ public:
     void ShowResult(double DL, double CA, double BA);
     // The decimals of the checked radio (0 when none) and the DL of the edit.
     int32_t ChosenDecimals() const;
-    double TypedDL() const;
+    // The typed datum level, read whole; false (with a message) when it is no number.
+    bool TakeDL(double* DL);
 
     int32_t m_Busy = 0;
     int32_t m_Decimals = 0;

@@ -227,4 +227,8 @@ void CFlatDel::OnOK()
     EndDialog(IDOK);
 }
 
-void CFlatDel::OnCancel() { OnRestore(); }
+void CFlatDel::OnCancel()
+{
+    OnRestore();
+    EndDialog(IDCANCEL);
+}

@@ -27,8 +27,9 @@ constexpr double FLAT_ANGLE_MAX = 85.0;
 int32_t FindFlatPoints(double angle);
 
 // Modal dialog 2029. 実行 marks (FindFlatPoints) and shows the count in the
-// caption, the restore button or Esc clears the marks, 閉じる makes the marked
-// points invalid (first flag 1) and ends the dialog with IDOK.
+// caption, the restore button clears the marks, 閉じる makes the marked points
+// invalid (first flag 1) and ends the dialog with IDOK; Esc and the close box
+// clear the marks and end it with IDCANCEL.
 class CFlatDel : public CDialogEx {
 public:
     explicit CFlatDel(CWnd* parent = nullptr);

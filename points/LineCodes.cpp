@@ -6,6 +6,7 @@
 #include "app/TextHelpers.h"
 #include "app/PickLists.h"
 #include "app/StoreEdits.h"
+#include "platform/base/NumberField.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,6 +40,17 @@ constexpr int FILE_NAME_COLUMNS = 10;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHeadKind(char c) { return c == 'W' || c == 'w' || c == 'T' || c == 't'; }
+
+// The number of a numeric code: its three characters (blanks, then digits) and
+// the digits that follow them, as one whole integer; a run too long for 32 bits
+// counts as the largest.
+int32_t CodeNumber(const char* text)
+{
+    const char* end = text + 3;
+    while (IsDigit(*end)) ++end;
+    int32_t v = 0;
+    return ReadIntegerField(text, end, 0, INT32_MAX, &v) == NUMBER_OK ? v : INT32_MAX;
+}
 
 char* NameOf(int32_t k) { return g_RndPoints[k].name; }
 
@@ -162,7 +174,7 @@ int32_t ParseLineCode(const char* text)
     if (!text || strnlen(text, 3) < 3) return 0;
     const char c0 = text[0], c1 = text[1], c2 = text[2];
     if (!IsDigit(c0) && c0 != ' ') return 0;
-    if (IsDigit(c2) && (IsDigit(c1) || (c0 == ' ' && c1 == ' '))) return std::atoi(text);
+    if (IsDigit(c2) && (IsDigit(c1) || (c0 == ' ' && c1 == ' '))) return CodeNumber(text);
     return (static_cast<unsigned char>(c0) << 16) | (static_cast<unsigned char>(c1) << 8) |
            static_cast<unsigned char>(c2);
 }
@@ -171,7 +183,7 @@ void IncrementLineCode(char* code)
 {
     if (!IsDigit(code[0]) && code[0] != ' ') return;
     if ((IsDigit(code[2]) && IsDigit(code[1])) || (code[0] == ' ' && code[1] == ' ')) {
-        const int n = std::atoi(code);
+        const int32_t n = CodeNumber(code);
         if (n < 998) std::snprintf(code, LINE_CODE_BYTES, "%03d", n + 1);
         else std::memcpy(code, "0AA", LINE_CODE_BYTES);
         return;

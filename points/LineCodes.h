@@ -33,7 +33,7 @@ constexpr int32_t LINE_NUMBER_CONTINUE = 2;     // continue a line from one of i
 constexpr int32_t LINE_NUMBER_TRIANGLE = 3;     // triangle marks of two points each
 
 // Value that orders codes: a three-digit code (or blanks and digits) as its
-// number, read the way atoi reads the text; any other code its first three
+// number, digits after the third counting as well (as atoi reads the text); any other code its first three
 // bytes packed (first x 65536 + second x 256 + third), above every number. 0
 // for a text shorter than three characters or one that starts with neither a
 // digit nor a blank.

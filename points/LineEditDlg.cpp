@@ -12,6 +12,7 @@
 #include "points/LineCodes.h"
 #include "render/Picking.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 
@@ -296,7 +297,7 @@ void CLineEditDlg::OnWidthEdited()
 {
     char text[32] = {};
     GetDlgItemText(IDC_WIDTH, text, sizeof(text));
-    const int width = std::atoi(text);
+    const long width = TypedInteger(text);
     if (width >= LINE_WIDTH_MIN && width <= LINE_WIDTH_MAX) g_LineWidth = width;
     char shown[16];
     std::snprintf(shown, sizeof(shown), "%4d", g_LineWidth);

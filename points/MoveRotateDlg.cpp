@@ -239,9 +239,8 @@ BOOL CMoveRotate::PreTranslateMessage(MSG* msg)
             }
             msg->wParam = VK_TAB;
         } else if (msg->wParam == VK_ESCAPE) {
-            m_EscPressed = 1;
+            m_EscPressed = 1;   // the field left keeps its value; then the window closes
             SetFocus();
-            return TRUE;
         }
     }
     return CDialogEx::PreTranslateMessage(msg);

@@ -14,6 +14,7 @@
 #include "tin/TinHeight.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
+#include "ui/DlgNumbers.h"
 #include "ui/PointInputSettings.h"
 
 #include <algorithm>
@@ -324,8 +325,8 @@ void CRandomOffset::OnTakeGradient() { TakeDirectionValue(m_DirectionGradient, O
 void CRandomOffset::OnEditKillFocus(UINT id)
 {
     const CString text = Text(this, static_cast<int>(id));
-    const double v = std::atof(text);
-    const long n = std::strtol(text, nullptr, 10);
+    const double v = TypedNumber(text);
+    const long n = TypedInteger(text);
     switch (id) {
     case IDC_ANGLE: m_Angle = v; break;
     case IDC_DISTANCE: m_Distance = v; break;

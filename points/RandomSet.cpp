@@ -8,6 +8,7 @@
 #include "render/DataExtents.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
+#include "ui/DlgNumbers.h"
 #include "ui/PointInputSettings.h"
 
 #include <algorithm>
@@ -212,7 +213,7 @@ BOOL CRandomSet::PreTranslateMessage(MSG* msg)
 
 void CRandomSet::OnElevationKillFocus()
 {
-    g_EditPoint.Z = std::atof(FieldText(this, IDC_ELEVATION));
+    g_EditPoint.Z = TypedNumber(FieldText(this, IDC_ELEVATION));
     ShowNumber(this, IDC_ELEVATION, "%12.3f", g_EditPoint.Z);
     g_RandomSetChanged = -1;
 }
@@ -235,7 +236,7 @@ void CRandomSet::OnNameKillFocus()
 void CRandomSet::TakeCoordinate(bool x)
 {
     double& v = x ? g_EditPoint.X : g_EditPoint.Y;
-    v = std::atof(FieldText(this, x ? IDC_X : IDC_Y));
+    v = TypedNumber(FieldText(this, x ? IDC_X : IDC_Y));
     ShowNumber(this, x ? IDC_X : IDC_Y, "%13.4f", v);
     g_RandomSetChanged = -1;
     ShowLatLong();
@@ -243,7 +244,7 @@ void CRandomSet::TakeCoordinate(bool x)
 
 void CRandomSet::OnZoneKillFocus()
 {
-    const long zone = std::strtol(FieldText(this, IDC_ZONE), nullptr, 10);
+    const long zone = TypedInteger(FieldText(this, IDC_ZONE));
     if (zone >= 0 && zone <= PLANE_ZONE_COUNT) g_PlaneZone = static_cast<int32_t>(zone);
     char text[16];
     std::snprintf(text, sizeof(text), "%2d", g_PlaneZone);
@@ -261,8 +262,8 @@ void CRandomSet::TakeAngleField(bool latitude, int part)
         for (int later = part + 1; later < 3; ++later) SetDlgItemText(fields[later], " 0");
     double angle[2];
     for (int k = 0; k < 2; ++k)
-        angle[k] = std::atof(FieldText(this, kAngleFields[k][0])) + std::atof(FieldText(this, kAngleFields[k][1])) / 60.0 +
-                   std::atof(FieldText(this, kAngleFields[k][2])) / 3600.0;
+        angle[k] = TypedNumber(FieldText(this, kAngleFields[k][0])) + TypedNumber(FieldText(this, kAngleFields[k][1])) / 60.0 +
+                   TypedNumber(FieldText(this, kAngleFields[k][2])) / 3600.0;
     if (g_PlaneZone >= 1 && g_PlaneZone <= PLANE_ZONE_COUNT) {
         GeoToPlane(m_Ellipsoid, &g_EditPoint.X, &g_EditPoint.Y, g_ZoneOrigins.latitude[g_PlaneZone],
                    g_ZoneOrigins.longitude[g_PlaneZone], angle[0], angle[1]);

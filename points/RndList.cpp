@@ -18,6 +18,7 @@
 #include "render/DataExtents.h"
 #include "render/Picking.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 #include "ui/Progress.h"
 
 #include <algorithm>
@@ -420,6 +421,12 @@ void CRndList::HideEditRow()
     m_List.MoveWindow(ROW_GAP, ROW_GAP, client.right - 2 * ROW_GAP, first.top - EDIT_ROW_GAP - ROW_GAP);
 }
 
+bool CRndList::IsEditRowShown() const
+{
+    const CWnd* x = GetDlgItem(IDC_X);
+    return x && x->IsWindowVisible();
+}
+
 void CRndList::OnSize(UINT type, int cx, int cy)
 {
     CDialogEx::OnSize(type, cx, cy);
@@ -436,7 +443,7 @@ void CRndList::OnSize(UINT type, int cx, int cy)
 
 // ---- Texts and the selection -------------------------------------------------------------------------
 
-int32_t CRndList::NumberText() const { return static_cast<int32_t>(std::atoi(m_Number)); }
+int32_t CRndList::NumberText() const { return TypedInteger(m_Number); }
 
 void CRndList::SetNumberText(const char* format, int32_t n)
 {
@@ -526,7 +533,8 @@ BOOL CRndList::PreTranslateMessage(MSG* msg)
             }
             return TRUE;
         }
-        if (msg->wParam == VK_ESCAPE) {
+        // Escape ends the editing of a row first, then closes the window.
+        if (msg->wParam == VK_ESCAPE && IsEditRowShown()) {
             msg->wParam = 0;
             HideEditRow();
             m_List.SetFocus();
@@ -558,7 +566,8 @@ void CRndList::OnListClick(NMHDR*, LRESULT* result)
     const int row = m_List.HitTest(CPoint(m_ClickX, m_ClickY));
     if (row >= 0) {
         SelectRow(row);
-        SetNumberText("%d", std::atoi(m_List.GetItemText(row, COL_NUMBER)));
+        const CString number = m_List.GetItemText(row, COL_NUMBER);
+        SetNumberText("%d", std::atoi(number));   // not file data: the point number the list shows
         SelectPointInView(NumberText());
     }
     ShowEditRow();
@@ -608,7 +617,7 @@ void CRndList::OnNumberKillFocus()
     if (oldRow >= 0 && oldRow < m_List.GetItemCount()) m_List.SetItemState(oldRow, 0, LVIS_SELECTED);
     CString typed;
     GetDlgItemText(IDC_NUMBER, typed);
-    int32_t n = std::atoi(typed);
+    int32_t n = TypedInteger(typed);
     if (n <= 0) n = 1;
     if (n > g_RndCount + 1) n = g_RndCount;
     SetNumberText("%d", n);
@@ -621,11 +630,16 @@ void CRndList::OnNumberKillFocus()
 void CRndList::OnCoordinateKillFocus(int id)
 {
     m_ActiveRange = 0;
+    // A number is shown as it will be registered; a text that is no number
+    // stays as typed, for the registration to refuse.
     CString typed;
     GetDlgItemText(id, typed);
-    CString text;
-    text.Format(id == IDC_Z ? "%8.3f" : "%8.4f", std::atof(typed));
-    SetDlgItemText(id, text);
+    double v = 0.0;
+    if (ReadTypedNumber(typed.GetString(), &v)) {
+        CString text;
+        text.Format(id == IDC_Z ? "%8.3f" : "%8.4f", v);
+        SetDlgItemText(id, text);
+    }
     if (m_PendingKey != VK_RETURN) return;
     const int next = id == IDC_X ? IDC_Y : id == IDC_Y ? IDC_Z : IDC_NAME;
     if (CWnd* c = GetDlgItem(next)) c->SetFocus();
@@ -663,13 +677,13 @@ void CRndList::OnFirstKillFocus()
     m_ActiveRange = 0;
     CString typed;
     GetDlgItemText(IDC_FIRST, typed);
-    const int32_t v = std::atoi(typed);
+    const int32_t v = TypedInteger(typed);
     m_FirstText.Format("%d", static_cast<int>(v));
     SetDlgItemText(IDC_FIRST, m_FirstText);
     if (v == m_FirstNumber) return;
     m_FirstNumber = std::max(1, std::min(v, g_RndCount));
     GetDlgItemText(IDC_COUNT, typed);
-    int32_t rows = std::atoi(typed);
+    int32_t rows = TypedInteger(typed);
     if (static_cast<int64_t>(m_FirstNumber) + rows >= g_RndCount) rows = g_RndCount - m_FirstNumber + 1;
     m_RowCount = rows;
     ShowRangeTexts("%d");
@@ -683,7 +697,7 @@ void CRndList::OnCountKillFocus()
     m_ActiveRange = 0;
     CString typed;
     GetDlgItemText(IDC_COUNT, typed);
-    int32_t v = std::min(std::atoi(typed), MAX_ROWS);
+    int32_t v = std::min(TypedInteger(typed), MAX_ROWS);
     m_CountText.Format("%d", static_cast<int>(v));
     SetDlgItemText(IDC_COUNT, m_CountText);
     if (v == m_RowCount) return;
@@ -710,6 +724,12 @@ void CRndList::OnRegister()
         MessageBox(LoadStringOrEmpty(IDS_NOT_IN_LIST), LoadStringOrEmpty(IDS_NUMBER_ERROR), MB_ICONQUESTION | MB_OK);
         return;
     }
+    // The coordinates go into the point as typed: a text that is no number
+    // registers nothing.
+    double xyz[3];
+    if (!TakeTypedNumber(this, IDC_X, &xyz[0]) || !TakeTypedNumber(this, IDC_Y, &xyz[1]) ||
+        !TakeTypedNumber(this, IDC_Z, &xyz[2]))
+        return;
     const bool append = n == g_RndCount + 1;
     if (append) {
         // A point that cannot be stored is not counted: the user hears of it.
@@ -729,19 +749,16 @@ void CRndList::OnRegister()
         m_CountText.Format("%5d", static_cast<int>(m_RowCount));
     }
     MarkModified(DATA_PART_POINTS);
-    CString x, y, z, name;
-    GetDlgItemText(IDC_X, x);
-    GetDlgItemText(IDC_Y, y);
-    GetDlgItemText(IDC_Z, z);
+    CString name;
     GetDlgItemText(IDC_NAME, name);
     name = Trimmed(name);
     TruncateSjisCString(name, NAME_KEPT_BYTES);
 
     g_TakeBackCount = 0;
     stRndPoint& p = g_RndPoints[n];
-    p.X = std::atof(Trimmed(x));
-    p.Y = std::atof(Trimmed(y));
-    p.Z = std::atof(Trimmed(z));
+    p.X = xyz[0];
+    p.Y = xyz[1];
+    p.Z = xyz[2];
     std::memset(p.name, 0, sizeof(p.name));
     std::memcpy(p.name, name.GetString(), std::min<size_t>(static_cast<size_t>(name.GetLength()), sizeof(p.name) - 1));
     if (append) {

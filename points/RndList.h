@@ -55,6 +55,7 @@ public:
     void SelectNumberRow();
     void ShowEditRow();
     void HideEditRow();
+    bool IsEditRowShown() const;
     // Adds rows at the top or the bottom for the paging key held in
     // m_PendingKey (one for Up and Down, a page for Page Up and Down) and
     // refreshes the range texts.

@@ -197,7 +197,7 @@ struct stMapImportRow {
 };
 DialogTemplate MapImportOptions(int id, const char* caption, const std::vector<stMapImportRow>& rows)
 {
-    DialogTemplate t = ModalDialog(id, caption, 206, 214);
+    DialogTemplate t = ModalDialog(id, caption, 206, 228);
     t.controls = {
         Label(IDC_STATIC, "レイヤ").At(64, 4, 40, 9),
         Label(IDC_STATIC, "色").At(110, 4, 40, 9),
@@ -492,34 +492,37 @@ const DialogTemplate kBlockDelete = [] {
     t.id = 1990;
     t.caption = "重複点削除 領域編集";
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    // The window is cut below 回転設定 while it is off: the rotation's
+    // controls (回転 included) lie below it, everything else above.
     t.controls = {
-        Group(IDC_STATIC, "重複点選択パラメータ"),
-        Radio(1636, "最低標高", WS_GROUP),
-        Radio(1633, "最高標高"),
-        Label(IDC_STATIC, "判定距離 (m)"),
-        Edit(1314),
-        Group(IDC_STATIC, "選択方法"),
-        Radio(1640, "矩形", WS_GROUP | BS_PUSHLIKE | BS_ICON),
-        Radio(1641, "投げ縄", BS_PUSHLIKE | BS_ICON),
-        Push(1052, "選択解除"),
-        Push(1054, "有効"),
-        Push(1055, "無効"),
-        Push(1048, "垂直軸重複点チェック"),
-        Push(1057, "任意軸重複点チェック"),
-        Check(1076, "無効点表示"),
-        Push(1053, "無効点削除"),
-        Check(1085, "回転設定"),
-        Push(1056, "回転"),
-        Check(1089, "回転中心座標を指定"),
-        CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER),
-        Push(2468, "直接入力"),
-        Check(1578, "中心座標をランダム点から選択").Style(BS_PUSHLIKE | BS_ICON),
-        Label(1880, "...").Hidden(),
-        Label(1891, "傾き"),
-        Edit(1320),
-        Label(1893, "方向"),
-        Edit(1321),
-        Push(IDCANCEL, "CAN").Hidden(),
+        Group(IDC_STATIC, "重複点選択パラメータ").At(4, 3, 192, 42),
+        Radio(1636, "最低標高", WS_GROUP).At(10, 14, 56, 10),
+        Radio(1633, "最高標高").At(70, 14, 56, 10),
+        Label(IDC_STATIC, "判定距離 (m)").At(10, 29, 56, 9),
+        Edit(1314).At(68, 27, 50, 12),
+        Group(IDC_STATIC, "選択方法").At(4, 48, 192, 32),
+        Radio(1640, "矩形", WS_GROUP | BS_PUSHLIKE | BS_ICON).At(10, 56, 26, 22),
+        Radio(1641, "投げ縄", BS_PUSHLIKE | BS_ICON).At(38, 56, 26, 22),
+        Push(1052, "選択解除").At(70, 61, 42, 14),
+        Push(1054, "有効").At(114, 61, 38, 14),
+        Push(1055, "無効").At(154, 61, 38, 14),
+        Push(1048, "垂直軸重複点チェック").At(4, 84, 94, 14),
+        Push(1057, "任意軸重複点チェック").At(102, 84, 94, 14),
+        Check(1076, "無効点表示").At(6, 104, 66, 10),
+        Push(1053, "無効点削除").At(130, 102, 66, 14),
+        Check(1085, "回転設定").At(6, 122, 66, 10),
+        Push(1056, "回転").At(154, 194, 42, 14),
+        Check(1089, "回転中心座標を指定").At(6, 140, 110, 10),
+        CustomControl(1545, WC_LISTVIEW, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER)
+            .At(6, 153, 150, 34),
+        Push(2468, "直接入力").At(160, 153, 36, 14),
+        Check(1578, "中心座標をランダム点から選択").Style(BS_PUSHLIKE | BS_ICON).At(165, 169, 26, 22),
+        Label(1880, "...").Hidden().At(74, 104, 54, 9),
+        Label(1891, "傾き").At(6, 197, 22, 9),
+        Edit(1320).At(30, 195, 44, 12),
+        Label(1893, "方向").At(80, 197, 22, 9),
+        Edit(1321).At(104, 195, 44, 12),
+        Push(IDCANCEL, "CAN").Hidden().At(180, 3, 10, 10),
     };
     return t;
 }();

@@ -244,7 +244,7 @@ const DialogTemplate kSlopeDisp = [] {
         t.controls.push_back(RightText(labels[k]).At(26, y + 1, 30, 9));
     }
     for (const DialogControl& c : {
-             Check(1116, "DXF出力").At(4, 148, 54, 10).Hidden(),
+             Check(1116, "DXF出力").At(4, 148, 54, 10),
              Label(IDC_STATIC, "最小角").At(4, 174, 26, 9),
              Edit(1408).At(32, 172, 26, 11),
              Label(IDC_STATIC, "最大角").At(4, 187, 26, 9),

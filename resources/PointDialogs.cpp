@@ -189,14 +189,15 @@ const DialogTemplate kParallel = [] {
 constexpr DWORD INFO_LIST = LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER;
 
 const DialogTemplate kTwoPointInfo = [] {
-    DialogTemplate t = ModalDialog(2083, "２点間情報", 150, 150);
+    // The point lists wide enough for survey-size coordinates beside their labels.
+    DialogTemplate t = ModalDialog(2083, "２点間情報", 180, 150);
     t.controls = {
-        CustomControl(1545, WC_LISTVIEW, INFO_LIST).At(5, 5, 140, 58),
-        Group(IDC_STATIC, "始点").At(5, 66, 68, 60),
-        CustomControl(1546, WC_LISTVIEW, INFO_LIST).At(9, 76, 60, 46),
-        Group(IDC_STATIC, "終点").At(77, 66, 68, 60),
-        CustomControl(1547, WC_LISTVIEW, INFO_LIST).At(81, 76, 60, 46),
-        DefPush(2178, "OK").At(95, 131, 50, 14),
+        CustomControl(1545, WC_LISTVIEW, INFO_LIST).At(5, 5, 170, 58),
+        Group(IDC_STATIC, "始点").At(5, 66, 83, 60),
+        CustomControl(1546, WC_LISTVIEW, INFO_LIST).At(9, 76, 75, 46),
+        Group(IDC_STATIC, "終点").At(92, 66, 83, 60),
+        CustomControl(1547, WC_LISTVIEW, INFO_LIST).At(96, 76, 75, 46),
+        DefPush(2178, "OK").At(125, 131, 50, 14),
     };
     return t;
 }();

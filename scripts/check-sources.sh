@@ -3,7 +3,7 @@
 # through the layer (build tools, such as resources/strokefont and resources/icons,
 # open their inputs and outputs directly), computations that include no window
 # header (scripts/check-layers.py; the link of compute_link_check checks the
-# calls), and numbers of files read by the one number reader.
+# calls), and numbers from files read by the one number reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,12 +24,8 @@ if [ -n "$raw" ]; then
 fi
 if ! python3 scripts/check-layers.py; then fail=1; fi
 
-# Numbers in files go through the one number reader; a prefix parser elsewhere
-# says on its line why it reads no file data (scripts/check-number-parsers.py).
-# While the readers are converted, the uses it finds are listed without failing;
-# number_parsers=fail makes each one fail the check.
-number_parsers=list
-if ! python3 scripts/check-number-parsers.py; then
-  if [ "$number_parsers" = fail ]; then fail=1; else echo "(listed only, not failing yet)"; fi
-fi
+# Numbers from files go through the one number reader; a prefix parser elsewhere
+# says on its line why it reads no file data (scripts/check-number-parsers.py,
+# which first checks itself on lines it must and must not list).
+if ! python3 scripts/check-number-parsers.py --self-test || ! python3 scripts/check-number-parsers.py; then fail=1; fi
 exit $fail

@@ -139,10 +139,11 @@ int32_t NameCrossOdnSectionEnds(int32_t option)
     return -1;
 }
 
-bool FormatCrossOdnEnds(int32_t option, bool csv, std::string* out, std::string* why)
+bool CollectCrossOdnEnds(int32_t option, std::vector<stCrossOdnEnd>* ends, std::string* why)
 {
-    out->clear();
-    const auto fail = [why](int n) {
+    ends->clear();
+    const auto fail = [why, ends](int n) {
+        ends->clear();
         char text[64];
         std::snprintf(text, sizeof text, "メモリー異常です %d", n);
         *why = text;
@@ -152,13 +153,7 @@ bool FormatCrossOdnEnds(int32_t option, bool csv, std::string* out, std::string*
     if (!lock.Block()) return fail(1);
     const stOdnStation* first = g_OdnCount >= 1 ? GetOdnRecord(lock.Block(), 1) : nullptr;
     if (!first) return fail(2);
-    const char sep = csv ? ',' : '\t';
-    const auto row = [&](double x, double y, double h, const char* name) {
-        char line[160];
-        std::snprintf(line, sizeof line, "%.4f%c%.4f%c%.3f%c%s%c\n", x, sep, y, sep, h, sep, name, sep);
-        *out += line;
-    };
-    *out += csv ? "X,Y,H,点名,\n" : "X\tY\tH\t点名\n";
+    const auto row = [ends](double x, double y, double h, const char* name) { ends->push_back({x, y, h, name}); };
     row(first->centreX, first->centreY, first->groundHeight, "Center");
     const int32_t sections = option ? 4 : 2;
     for (int32_t n = 1; n <= sections; ++n) {
@@ -175,6 +170,21 @@ bool FormatCrossOdnEnds(int32_t option, bool csv, std::string* out, std::string*
             else
                 row(s->centreX, s->centreY, s->groundHeight, "");
         }
+    }
+    return true;
+}
+
+bool FormatCrossOdnEnds(int32_t option, bool csv, std::string* out, std::string* why)
+{
+    out->clear();
+    std::vector<stCrossOdnEnd> ends;
+    if (!CollectCrossOdnEnds(option, &ends, why)) return false;
+    const char sep = csv ? ',' : '\t';
+    *out += csv ? "X,Y,H,点名,\n" : "X\tY\tH\t点名\n";
+    for (const stCrossOdnEnd& e : ends) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%.4f%c%.4f%c%.3f%c%s%c\n", e.x, sep, e.y, sep, e.h, sep, e.name.c_str(), sep);
+        *out += line;
     }
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern double g_CrossOdnWidth;   // full width of the star, metres (its half is the radius)
 extern double g_CrossOdnAngle;   // direction, degrees from north (X) toward east (Y)
@@ -31,11 +32,22 @@ int32_t LayCrossOdnAlignment(double cx, double cy, double angle, double width, i
 // 3 L/R and 4 (-)/(+). -1 when done, 0 without the section block.
 int32_t NameCrossOdnSectionEnds(int32_t option);
 
-// The section ends as rows "X<sep>Y<sep>H<sep>name<sep>": the centre first
-// ("Center"), then the left and right end of sections 1, 2 (and 3, 4 with the
-// option). CSV: header "X,Y,H,点名,"; text: header "X\tY\tH\t点名". Lines end
-// with a line feed. False with *why set ("メモリー異常です n") when the block or a
-// section is missing.
+// One end of the computed sections as the exports give it.
+struct stCrossOdnEnd {
+    double x, y, h;
+    std::string name;
+};
+
+// The section ends: the centre first ("Center", at section 1's centre and ground
+// height), then the last left and the last right row of sections 1, 2 (and 3, 4
+// with the option); a side without rows gives the centre of its section without
+// a name. False with *why set ("メモリー異常です n") when the block or a section is
+// missing, *ends then empty.
+bool CollectCrossOdnEnds(int32_t option, std::vector<stCrossOdnEnd>* ends, std::string* why);
+
+// The section ends as rows "X<sep>Y<sep>H<sep>name<sep>" ("%.4f", "%.4f",
+// "%.3f"). CSV: header "X,Y,H,点名,"; text: header "X\tY\tH\t点名". Lines end
+// with a line feed. False as CollectCrossOdnEnds.
 bool FormatCrossOdnEnds(int32_t option, bool csv, std::string* out, std::string* why);
 
 // The width edit's text: a "C" or "c" asks for the circle once.

@@ -32,6 +32,7 @@
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 #include "ui/DlgTips.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
@@ -81,13 +82,6 @@ void SaveSectionDataSet()
 {
     if (CWnd* frame = AfxGetMainWnd(); frame && ::IsWindow(frame->m_hWnd))
         frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_ALG, 0);
-}
-
-double EditDouble(CWnd* dlg, int id)
-{
-    CString text;
-    dlg->GetDlgItemText(id, text);
-    return std::atof(text.GetString());
 }
 
 } // namespace
@@ -308,7 +302,7 @@ void CCrossOdn::Changed(bool changed)
 
 void CCrossOdn::OnCentreDone()
 {
-    const double x = EditDouble(this, IDC_CENTRE_X), y = EditDouble(this, IDC_CENTRE_Y);
+    const double x = DlgItemNumber(this, IDC_CENTRE_X), y = DlgItemNumber(this, IDC_CENTRE_Y);
     const bool changed = std::isfinite(x) && std::isfinite(y) &&
                          (std::fabs(x - m_CentreX) > CHANGE_TOL || std::fabs(y - m_CentreY) > CHANGE_TOL);
     if (changed) {
@@ -322,7 +316,7 @@ void CCrossOdn::OnCentreDone()
 
 void CCrossOdn::OnAngleDone()
 {
-    double a = EditDouble(this, IDC_ANGLE);
+    double a = DlgItemNumber(this, IDC_ANGLE);
     if (!std::isfinite(a)) a = m_Angle;
     a = std::clamp(a, 0.0, CROSS_ODN_ANGLE_MAX);
     const bool changed = std::fabs(a - m_Angle) > CHANGE_TOL;
@@ -338,7 +332,7 @@ void CCrossOdn::OnWidthDone()
 {
     CString text;
     GetDlgItemText(IDC_WIDTH, text);
-    const double w = std::atof(text.GetString());
+    const double w = TypedNumber(text.GetString());
     const bool changed = std::isfinite(w) && w > 0.0 && std::fabs(w - m_Width) > CHANGE_TOL;
     if (changed) {
         m_Width = g_CrossOdnWidth = std::min(w, WIDTH_MAX);
@@ -384,7 +378,7 @@ void CCrossOdn::OnMethod(UINT id)
 
 void CCrossOdn::OnIntervalDone()
 {
-    const double v = EditDouble(this, IDC_INTERVAL);
+    const double v = DlgItemNumber(this, IDC_INTERVAL);
     if (std::isfinite(v) && v > 0.0) g_StationPitch[1] = v;
     CString text;
     text.Format("%10.3f", g_StationPitch[1]);
@@ -452,25 +446,18 @@ void CCrossOdn::OnDxf()
 
 void CCrossOdn::OnAddPoints()
 {
-    std::string rows, why;
-    if (!FormatCrossOdnEnds(m_Option, true, &rows, &why)) {
+    std::vector<stCrossOdnEnd> ends;
+    std::string why;
+    if (!CollectCrossOdnEnds(m_Option, &ends, &why)) {
         AfxMessageBox(why.c_str(), MB_OK | MB_ICONERROR);
         return;
     }
-    // Each row after the header is "X,Y,H,name,".
-    size_t at = rows.find('\n') + 1;
-    while (at < rows.size()) {
-        const size_t end = rows.find('\n', at);
-        const std::string line = rows.substr(at, end - at);
-        at = end == std::string::npos ? rows.size() : end + 1;
-        double x = 0, y = 0, h = 0;
-        char name[64] = "";
-        if (std::sscanf(line.c_str(), "%lf,%lf,%lf,%63[^,]", &x, &y, &h, name) < 3) continue;
+    for (const stCrossOdnEnd& e : ends) {
         g_EditPoint = stRndPoint{};
-        g_EditPoint.X = x;
-        g_EditPoint.Y = y;
-        g_EditPoint.Z = h;
-        std::snprintf(g_EditPoint.name, sizeof g_EditPoint.name, "%s", name);
+        g_EditPoint.X = e.x;
+        g_EditPoint.Y = e.y;
+        g_EditPoint.Z = e.h;
+        std::snprintf(g_EditPoint.name, sizeof g_EditPoint.name, "%s", e.name.c_str());
         AppendRandomPoint();
     }
     MarkModified(DATA_PART_POINTS);
@@ -617,7 +604,7 @@ BOOL CCrossOdn_DXF::OnInitDialog()
 void CCrossOdn_DXF::OnEditDone(UINT id)
 {
     if (static_cast<int>(id) == IDC_TEXT_HEIGHT) {
-        const double h = EditDouble(this, IDC_TEXT_HEIGHT);
+        const double h = DlgItemNumber(this, IDC_TEXT_HEIGHT);
         if (std::isfinite(h) && h > 0.0) m_TextHeight = h;
         CString text;
         text.Format("%.3f", m_TextHeight);
@@ -631,8 +618,8 @@ void CCrossOdn_DXF::OnEditDone(UINT id)
         if (!value) continue;
         CString text;
         GetDlgItemText(static_cast<int>(id), text);
-        const long v = std::strtol(text.GetString(), nullptr, 10);
-        if (v >= 0 && v <= INT32_MAX) *value = static_cast<int32_t>(v);
+        const int32_t v = TypedInteger(text.GetString());
+        if (v >= 0) *value = v;
         SetDlgItemInt(static_cast<int>(id), static_cast<UINT>(*value));
         return;
     }

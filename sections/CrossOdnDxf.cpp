@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/PlaneGeometry.h"
+#include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "exchange/DxfExports.h"
@@ -332,7 +333,7 @@ private:
     {
         for (int decimals = 0; decimals < 2; ++decimals) {
             std::snprintf(out, size, "%.*f", decimals, level);
-            if (std::fabs(std::strtod(out, nullptr) - level) <= 0.001) return;
+            if (std::fabs(RoundAsPrinted(level, decimals) - level) <= 0.001) return;
         }
         std::snprintf(out, size, "%.2f", level);
     }

@@ -192,7 +192,7 @@ BEGIN_MESSAGE_MAP(COudanDlg, CSectionWindowBase)
     ON_NOTIFY(UDN_DELTAPOS, IDC_SECTION_STEP, OnSectionStep)
 END_MESSAGE_MAP()
 
-COudanDlg::COudanDlg(CWnd* parent) : CSectionWindowBase(IDD, parent, 10.0, eEscapeKey::Close, IDC_SECTION)
+COudanDlg::COudanDlg(CWnd* parent) : CSectionWindowBase(IDD, parent, 10.0, IDC_SECTION)
 {
     g_OudanDlg = this;
     Create(IDD, parent);
@@ -1001,10 +1001,7 @@ BOOL COudanEDIT::PreTranslateMessage(MSG* msg)
             SetFocus();
             return TRUE;
         }
-        if (msg->wParam == VK_ESCAPE) {
-            m_Keys = -1;
-            return TRUE;
-        }
+        if (msg->wParam == VK_ESCAPE) m_Keys = -1;   // the text typed is not applied; the edit is cancelled
     }
     return CDialogEx::PreTranslateMessage(msg);
 }

@@ -158,10 +158,10 @@ BOOL CDoryo_Calc::PreTranslateMessage(MSG* msg)
             // Enter moves on as Tab does: the edit typed in takes its value.
             msg->wParam = VK_TAB;
         } else if (msg->wParam == VK_ESCAPE) {
-            // The focus leaves the edit, which shows its stored value again.
+            // The focus leaves the edit, which shows its stored value again;
+            // then the dialog is cancelled.
             m_TypingCancelled = 1;
             ::SetFocus(m_hWnd);
-            return TRUE;
         }
     }
     return CDialogEx::PreTranslateMessage(msg);
@@ -191,8 +191,12 @@ void CDoryo_Calc::TakeNumber(int id, double* value, bool (*refused)(double), con
         GetDlgItemText(id, text);
         std::string typed = text.GetString();
         if (id == IDC_DIVERSION && typed.size() > RATE_CHARACTERS) typed.resize(RATE_CHARACTERS);
+        // A decimal number without exponent, whole; anything else keeps the value.
+        stNumberRule decimal;
+        decimal.exponent = false;
         double v = 0.0;
-        if (ParseDecimalField(typed.data(), typed.data() + typed.size(), &v) && !refused(v)) *value = v;
+        if (ReadNumberField(typed.data(), typed.data() + typed.size(), &v, decimal) == NUMBER_OK && !refused(v))
+            *value = v;
     }
     SetDlgItemText(id, Format(format, *value).c_str());
 }

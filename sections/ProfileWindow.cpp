@@ -9,6 +9,7 @@
 #include "app/WindowHelpers.h"
 #include "modes/ModeBase.h"
 #include "modes/ToolWindows.h"
+#include "platform/base/NumberField.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
 #include "platform/user/UpDown.h"
@@ -191,7 +192,7 @@ BEGIN_MESSAGE_MAP(CVorikDlg, CSectionWindowBase)
     ON_EN_KILLFOCUS(IDC_EXAG, OnExaggerationDone)
 END_MESSAGE_MAP()
 
-CVorikDlg::CVorikDlg(CWnd* parent) : CSectionWindowBase(IDD, parent, 20.0, eEscapeKey::Close)
+CVorikDlg::CVorikDlg(CWnd* parent) : CSectionWindowBase(IDD, parent, 20.0)
 {
     g_ProfileDlg = this;
     Create(IDD, parent);
@@ -570,10 +571,7 @@ BOOL CVorikEDIT::PreTranslateMessage(MSG* msg)
             SetFocus();
             return TRUE;
         }
-        if (msg->wParam == VK_ESCAPE) {
-            m_Changed = -1;
-            return TRUE;
-        }
+        if (msg->wParam == VK_ESCAPE) m_Changed = -1;   // the text typed is not applied; the edit is cancelled
     }
     return CDialogEx::PreTranslateMessage(msg);
 }
@@ -599,9 +597,9 @@ void CVorikEDIT::Apply()
     if (m_Station < 1) return;
     char text[EDIT_TEXT_LIMIT + 1] = {};
     GetDlgItemText(IDC_HEIGHT, text, EDIT_TEXT_LIMIT);
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text || !ApplyProfileStationHeight(m_Station, v)) return;
+    // The height goes into the profile as typed: a text that is no number applies nothing.
+    double v = 0.0;
+    if (ReadNumberField(text, text + std::strlen(text), &v) != NUMBER_OK || !ApplyProfileStationHeight(m_Station, v)) return;
     CString shown;
     shown.Format("%7.3f", v);
     SetDlgItemText(IDC_HEIGHT, shown.GetString());

@@ -119,7 +119,7 @@ BEGIN_MESSAGE_MAP(CQuickOdnDlg, CSectionWindowBase)
     ON_NOTIFY(UDN_DELTAPOS, IDC_SECTION_STEP, OnSectionStep)
 END_MESSAGE_MAP()
 
-CQuickOdnDlg::CQuickOdnDlg() : CSectionWindowBase(IDD, nullptr, 10.0, eEscapeKey::Focus)
+CQuickOdnDlg::CQuickOdnDlg() : CSectionWindowBase(IDD, nullptr, 10.0)
 {
     g_QuickOdnDlg = this;
     Create(IDD, nullptr);
@@ -691,7 +691,6 @@ BOOL CQodnParan2::PreTranslateMessage(MSG* msg)
             if (::GetFocus() == m_WidthEdit.m_hWnd) SetFocus();
             return TRUE;
         }
-        if (msg->wParam == VK_ESCAPE) return TRUE;
     }
     return CDialogEx::PreTranslateMessage(msg);
 }

@@ -107,7 +107,7 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     void PostNcDestroy() override;
     void OnOK() override {}
-    void OnCancel() override {}
+    void OnCancel() override { DestroyWindow(); }   // the close box and Escape close it
     // Reads the edit, clamps it, writes it back and stores it in g_ExtractWidth.
     void OnKillFocusWidth();
 

@@ -70,12 +70,12 @@ void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, in
     if (enter) {
         CString text;
         dialog->GetDlgItemText(id, text);
-        const double v = std::atof(text.GetString());
+        const double v = std::atof(text.GetString());   // number-from-user: the grid edit, shown again below
         if (!text.IsEmpty() && v >= 0.0 && v < limit) *interval = v;
     }
     const CString shown = FormatGridInterval(*interval);
     dialog->SetDlgItemText(id, shown.GetString());
-    *interval = std::atof(shown.GetString());
+    *interval = RoundAsPrinted(*interval, 3);   // as the "%.3f" of the text shown
     *decimals = CountDecimals(shown.GetString());
 }
 

@@ -9,8 +9,8 @@ BEGIN_MESSAGE_MAP(CSectionWindowBase, CDialogEx)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CSectionWindowBase::CSectionWindowBase(UINT idd, CWnd* parent, double grid, eEscapeKey escape, int sectionFieldId)
-    : CDialogEx(idd, parent), m_Grid(grid), m_Escape(escape), m_SectionFieldId(sectionFieldId)
+CSectionWindowBase::CSectionWindowBase(UINT idd, CWnd* parent, double grid, int sectionFieldId)
+    : CDialogEx(idd, parent), m_Grid(grid), m_SectionFieldId(sectionFieldId)
 {
 }
 
@@ -26,8 +26,8 @@ BOOL CSectionWindowBase::PreTranslateMessage(MSG* msg)
             return TRUE;
         }
         if (vk == VK_ESCAPE) {
-            if (m_Escape == eEscapeKey::Close) PostMessage(WM_COMMAND, IDCANCEL);
-            else if (m_Escape == eEscapeKey::Focus) SetFocus();
+            SetFocus();
+            PostMessage(WM_SYSCOMMAND, SC_CLOSE);
             return TRUE;
         }
         const HWND focus = ::GetFocus();

@@ -13,15 +13,13 @@
 
 class CSectionWindowBase : public CDialogEx {
 public:
-    // What Escape does: closes the window once the key's handling is over,
-    // puts the focus on the window (as Enter does, without ending the input),
-    // or nothing.
-    enum class eEscapeKey { Close, Focus, Ignore };
     static constexpr int GRID_FIELD_ID = 1332;   // the grid interval field, in every section window
 
     // grid: the start grid interval; sectionFieldId: a second field that keeps
-    // left and right for its caret (0: none).
-    CSectionWindowBase(UINT idd, CWnd* parent, double grid, eEscapeKey escape, int sectionFieldId = 0);
+    // left and right for its caret (0: none). Escape leaves the field being
+    // typed in without taking it (as a click elsewhere does), then closes the
+    // window as its close box does.
+    CSectionWindowBase(UINT idd, CWnd* parent, double grid, int sectionFieldId = 0);
     BOOL PreTranslateMessage(MSG* msg) override;
 
     // Draws the picture into dc at the drawing rectangle (what a paint blits).
@@ -60,6 +58,5 @@ protected:
     double m_Exaggeration = 1.0;
 
 private:
-    eEscapeKey m_Escape;
     int m_SectionFieldId;
 };

@@ -16,6 +16,7 @@
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "ui/ColorSet.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ BEGIN_MESSAGE_MAP(CODN_SFT, CSectionWindowBase)
     ON_EN_KILLFOCUS(IDC_DATUM, OnDatumDone)
 END_MESSAGE_MAP()
 
-CODN_SFT::CODN_SFT(CWnd* parent) : CSectionWindowBase(IDD, parent, 1.0, eEscapeKey::Ignore, IDC_SECTION)
+CODN_SFT::CODN_SFT(CWnd* parent) : CSectionWindowBase(IDD, parent, 1.0, IDC_SECTION)
 {
     g_OdnSftDlg = this;
     Create(IDD, parent);
@@ -549,8 +550,7 @@ void CODN_SFT::TakeValue(int id, double* value)
     GetDlgItemText(id, text);
     if (!text.IsEmpty()) {
         const std::string typed(text.GetString(), std::min<size_t>(text.GetLength(), TYPED_LIMIT));
-        char* end = nullptr;
-        const double v = std::strtod(typed.c_str(), &end);
+        const double v = TypedNumber(typed.c_str());
         if (std::isfinite(v)) *value = v;
     }
     CString shown;

@@ -71,7 +71,7 @@ BOOL CSolarPanel::OnInitDialog()
 
 BOOL CSolarPanel::PreTranslateMessage(MSG* msg)
 {
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 

@@ -231,7 +231,7 @@ BOOL CTextFlg::OnInitDialog()
 
 BOOL CTextFlg::PreTranslateMessage(MSG* msg)
 {
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 

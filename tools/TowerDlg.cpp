@@ -597,7 +597,6 @@ BOOL CTowerDlg::PreTranslateMessage(MSG* msg)
                 RepaintWithView();
             }
             return TRUE;
-        case VK_ESCAPE:
         case VK_UP:
         case VK_DOWN:
             return TRUE;

@@ -4,10 +4,12 @@
 
 #include "app/EditState.h"
 #include "app/TerravaView.h"
+#include "app/TextHelpers.h"
 #include "modes/ToolWindows.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "tools/TowerProfile.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +26,7 @@ constexpr int IDC_TOWER_Y_LABEL = 1806;
 // The value as "%.5f" prints it, read back.
 double RoundToFive(double v)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.5f", v);
-    return std::atof(text);
+    return RoundAsPrinted(v, 5);
 }
 
 double SpanSE()
@@ -49,11 +49,11 @@ BOOL CTowerIP::OnInitDialog()
     return TRUE;
 }
 
-double CTowerIP::ReadField(int id)
+bool CTowerIP::ReadField(int id, double* value)
 {
-    char text[64] = {};
-    GetDlgItemText(id, text, sizeof(text));
-    return RoundToFive(std::atof(text));
+    if (!TakeTypedNumber(this, id, value)) return false;
+    *value = RoundToFive(*value);
+    return true;
 }
 
 void CTowerIP::EnterWidthMode()
@@ -70,8 +70,9 @@ void CTowerIP::EnterWidthMode()
 
 void CTowerIP::OnOK()
 {
-    const double x = ReadField(IDC_TOWER_X);
-    const double y = ReadField(IDC_TOWER_Y);
+    // The point is registered as typed: a text that is no number registers nothing.
+    double x = 0.0, y = 0.0;
+    if (!ReadField(IDC_TOWER_X, &x) || (!m_WidthMode && !ReadField(IDC_TOWER_Y, &y))) return;
     if (!m_WidthMode) ++g_QdnClickCount;
     switch (g_QdnClickCount) {
     case 1:

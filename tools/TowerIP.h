@@ -22,5 +22,6 @@ protected:
     void OnOK() override;
 
 private:
-    double ReadField(int id);
+    // The typed value of edit id as "%.5f" prints it; false (with a message) when it is no number.
+    bool ReadField(int id, double* value);
 };

@@ -219,7 +219,7 @@ BOOL CTunnelDlg::PreTranslateMessage(MSG* msg)
                                       focus == GetDlgItem(IDC_DUP_DISTANCE));
         if (!inEdit) g_MainView->SendMessage(WM_KEYDOWN, msg->wParam, msg->lParam);
     }
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 

@@ -146,7 +146,7 @@ BOOL CWaterSM::OnInitDialog()
 
 BOOL CWaterSM::PreTranslateMessage(MSG* msg)
 {
-    if (TabOnEnterSwallowEscape(msg)) return TRUE;
+    TurnEnterIntoTab(msg);
     return CDialogEx::PreTranslateMessage(msg);
 }
 

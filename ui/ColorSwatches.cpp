@@ -2,6 +2,8 @@
 
 #include "ui/ColorSwatches.h"
 
+#include "ui/DlgNumbers.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,7 +81,7 @@ bool GetDlgItemNumber(CWnd* dialog, int id, double* v)
     char text[NUMBER_CHARS + 1] = {};
     dialog->GetDlgItemText(id, text, sizeof(text));
     if (!text[0]) return false;
-    *v = std::atof(text);
+    *v = TypedNumber(text);
     return true;
 }
 
@@ -90,9 +92,7 @@ void SetDlgItemNumber(CWnd* dialog, int id, const char* format, double v)
     dialog->SetDlgItemText(id, text);
 }
 
-bool TabOnEnterSwallowEscape(MSG* msg)
+void TurnEnterIntoTab(MSG* msg)
 {
-    if (msg->message != WM_KEYDOWN) return false;
-    if (msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
-    return msg->wParam == VK_ESCAPE;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
 }

@@ -51,9 +51,9 @@ bool ChooseSwatchColor(CWnd* owner, COLORREF* color, COLORREF* customColors = nu
 bool GetDlgItemNumber(CWnd* dialog, int id, double* v);
 // Control id shows v in a print format ("%5.3f" and its kind).
 void SetDlgItemNumber(CWnd* dialog, int id, const char* format, double v);
-// Keys of a modeless window whose Enter moves on like Tab and whose Escape does
-// nothing: rewrites Enter, and returns true for an Escape to be swallowed.
-bool TabOnEnterSwallowEscape(MSG* msg);
+// Keys of a window whose Enter moves on like Tab: rewrites an Enter key-down
+// into Tab (Escape is left to close the window).
+void TurnEnterIntoTab(MSG* msg);
 
 // BeginPaint and EndPaint of a window for the time of a scope.
 class CPaintScope {

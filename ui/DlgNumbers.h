@@ -1,17 +1,37 @@
 #pragma once
-// Numbers in a dialog's edits: read as the text stands (a text that is no
-// number reads 0) and shown with a printf format.
+// Numbers in a dialog's edits. Most edits read a typed text as it stands (a text
+// that is no number reads 0) and show the value taken again at once, so the user
+// sees what was read. An edit whose value goes into the data without being shown
+// again reads the whole text with TakeTypedNumber instead. Text from a file, the
+// clipboard or another program goes through the number reader
+// (platform/base/NumberField.h), never through these.
 
 #include "platform/afx/Afx.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// The number a typed text begins with (blanks skipped), 0 when it begins with none.
+inline double TypedNumber(const char* text)
+{
+    return std::strtod(text, nullptr);   // number-from-user: a dialog edit, shown again as read
+}
+
+// The integer a typed text begins with (blanks skipped), 0 when it begins with
+// none, held to the int32 range.
+inline int32_t TypedInteger(const char* text)
+{
+    const long v = std::strtol(text, nullptr, 10);   // number-from-user: a dialog edit, shown again as read
+    return static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
+}
 
 inline double DlgItemNumber(const CWnd* dlg, int id)
 {
     char text[64] = {};
     dlg->GetDlgItemText(id, text, sizeof(text));
-    return std::strtod(text, nullptr);   // number-from-user: a dialog edit
+    return TypedNumber(text);
 }
 
 inline void SetDlgItemNumber(CWnd* dlg, int id, double v, const char* format)
@@ -20,3 +40,12 @@ inline void SetDlgItemNumber(CWnd* dlg, int id, double v, const char* format)
     std::snprintf(text, sizeof(text), format, v);
     dlg->SetDlgItemText(id, text);
 }
+
+// A typed text read whole as one finite number (blanks around it; an empty text
+// is 0); false, *value untouched, for text that is no such number ("12abc", "nan").
+bool ReadTypedNumber(const char* text, double* value);
+
+// The whole text of edit id as ReadTypedNumber reads it. For text that is no such number the message
+// "数値を入力してください。" is shown, the edit gets the focus with its text
+// selected, and false is returned with *value untouched: the caller stores nothing.
+bool TakeTypedNumber(CWnd* dialog, int id, double* value);

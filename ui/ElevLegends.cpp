@@ -9,6 +9,7 @@
 #include "contour/ElevColorRules.h"
 #include "exchange/DxfExports.h"
 #include "render/ElevColorTable.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 
 #include <algorithm>
@@ -140,7 +141,6 @@ BOOL CSlopeDisp::OnInitDialog()
     SetDlgItemNumber(this, IDC_MAX_ANGLE, "%.1f", m_MaxAngle);
     SetDlgItemInt(IDC_LAYER, 0);
     SetDlgItemInt(IDC_COLOR, 0);
-    if (CWnd* fold = GetDlgItem(IDC_FOLD)) fold->ShowWindow(SW_HIDE);
     FoldBelow(IDC_FOLD);
     return TRUE;
 }
@@ -151,13 +151,24 @@ void CSlopeDisp::PostNcDestroy()
     delete this;
 }
 
+// The window ends 10 pixels below control id; the panel's controls under the
+// check box show only while it is unfolded, so that Tab never lands on one
+// the window cuts off.
 void CSlopeDisp::FoldBelow(int id)
 {
     CWnd* control = GetDlgItem(id);
-    if (!control) return;
-    CRect me, below;
+    CWnd* fold = GetDlgItem(IDC_FOLD);
+    if (!control || !fold) return;
+    CRect me, below, box;
     GetWindowRect(&me);
     control->GetWindowRect(&below);
+    fold->GetWindowRect(&box);
+    const bool unfolded = id != IDC_FOLD;
+    for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        CRect r;
+        c->GetWindowRect(&r);
+        if (r.top >= box.bottom) c->ShowWindow(unfolded ? SW_SHOWNA : SW_HIDE);
+    }
     SetWindowPos(nullptr, 0, 0, me.Width(), below.bottom + FOLD_MARGIN - me.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -168,7 +179,7 @@ void CSlopeDisp::ReadAngle(int id, double* angle)
 {
     CString text;
     GetDlgItemText(id, text);
-    *angle = std::clamp(std::atof(text), 0.0, ANGLE_MAX);
+    *angle = std::clamp(TypedNumber(text), 0.0, ANGLE_MAX);
     SetDlgItemNumber(this, id, "%.1f", *angle);
 }
 
@@ -176,7 +187,7 @@ void CSlopeDisp::ReadNumber(int id, int32_t* number)
 {
     CString text;
     GetDlgItemText(id, text);
-    *number = TruncToInt32(std::strtol(text, nullptr, 10));
+    *number = TypedInteger(text);
     SetDlgItemInt(id, static_cast<UINT>(*number));
 }
 

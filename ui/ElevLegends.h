@@ -5,9 +5,9 @@
 // upper angles. Both read the colouring record when they paint and do not
 // follow later changes by themselves; each exists at most once.
 //
-// The slope legend's folded panel (DXF output of the triangles in an angle
-// range) keeps its check box hidden, so the panel stays folded; its output
-// button reports that the output cannot be made in this version.
+// The slope legend opens folded below its check box "DXF出力"; ticking it
+// unfolds the panel that writes the TIN's triangles of an angle range to a DXF
+// file (angles, layer, colour and the output button).
 
 #include "platform/afx/Afx.h"
 #include "ui/ColorSwatches.h"

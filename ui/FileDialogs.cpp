@@ -5,6 +5,7 @@
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -116,8 +117,8 @@ int32_t ClampedSize(CWnd* dialog, int id, int32_t max)
 {
     CString text;
     dialog->GetDlgItemText(id, text);
-    const long v = std::strtol(text.GetString(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long>(v, CBmpSetFileDialog::SIZE_MIN, std::max<long>(max, CBmpSetFileDialog::SIZE_MIN)));
+    const int32_t v = TypedInteger(text.GetString());
+    return std::clamp<int32_t>(v, CBmpSetFileDialog::SIZE_MIN, std::max<int32_t>(max, CBmpSetFileDialog::SIZE_MIN));
 }
 } // namespace
 
@@ -220,8 +221,8 @@ BOOL CBmpSetFileDialog::OnFileNameOK()
 
 BOOL CBmpSetFileDialog::PreTranslateMessage(MSG* msg)
 {
-    // Tab and Escape neither move the focus nor close the dialog.
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE)) return TRUE;
+    // Tab does not move the focus (Escape cancels the dialog).
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB) return TRUE;
     return CKEZFileDialog::PreTranslateMessage(msg);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/HtfInput.h"
 
 #include "app/Geodesy.h"
+#include "ui/DlgNumbers.h"
 #include "ui/Set19.h"
 
 #include <cmath>
@@ -76,7 +77,7 @@ void CMapImportOptions::TakeLayer(int kind)
 {
     CString text;
     GetDlgItemText(m_Rows.layerIds[kind], text);
-    m_Layer[kind] = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    m_Layer[kind] = TypedInteger(text);
 }
 
 // A height of 0 or one that is no number keeps the previous height.
@@ -84,7 +85,7 @@ void CMapImportOptions::TakeTextHeight()
 {
     CString text;
     GetDlgItemText(IDC_TEXT_HEIGHT, text);
-    const double h = std::fabs(std::atof(text));
+    const double h = std::fabs(TypedNumber(text));
     if (h > 0.0 && std::isfinite(h)) m_TextHeight = h;
     char shown[64];
     std::snprintf(shown, sizeof shown, "%.3f", m_TextHeight);

@@ -43,8 +43,8 @@ BOOL CRndComp::OnInitDialog()
 
 BOOL CRndComp::PreTranslateMessage(MSG* msg)
 {
-    // Neither Enter nor Escape ends the dialog.
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) msg->wParam = 0;
+    // Enter does not end the dialog (Escape cancels it).
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = 0;
     return CDialogEx::PreTranslateMessage(msg);
 }
 

@@ -5,12 +5,13 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
+#include "platform/base/NumberField.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,17 +35,10 @@ constexpr double TILT_MIN = -90.0, TILT_MAX = 30.0;
 
 int RowsOfView() { return g_View3D ? SCREEN_INFO_FIELDS : SCREEN_INFO_PLAN_ROWS; }
 
-// The whole text (blanks around allowed) as a number.
+// The whole text (blanks around allowed) as a finite number.
 bool ParseNumber(const char* text, double* v)
 {
-    char* end = nullptr;
-    errno = 0;
-    const double x = std::strtod(text, &end);
-    if (end == text || errno == ERANGE) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end) return false;
-    *v = x;
-    return true;
+    return ReadNumberField(text, text + std::strlen(text), v) == NUMBER_OK;
 }
 
 void AfterPaint()
@@ -197,13 +191,13 @@ void CScreenInfoDlg::OnApply()
         m_Edits[2].SetSel(0, -1);
         return;
     }
-    g_ViewCenterX = std::atof(texts[0]);
-    g_ViewCenterY = std::atof(texts[1]);
+    g_ViewCenterX = TypedNumber(texts[0]);
+    g_ViewCenterY = TypedNumber(texts[1]);
     g_ViewScale = scale;
     if (g_View3D) {
-        g_ViewAzimuth = std::clamp(std::atof(texts[3]), AZIMUTH_MIN, AZIMUTH_MAX) * g_DegToRad;
-        g_ViewElevation = std::clamp(std::atof(texts[4]), TILT_MIN, TILT_MAX) * g_DegToRad;
-        const double h = std::atof(texts[5]);
+        g_ViewAzimuth = std::clamp(TypedNumber(texts[3]), AZIMUTH_MIN, AZIMUTH_MAX) * g_DegToRad;
+        g_ViewElevation = std::clamp(TypedNumber(texts[4]), TILT_MIN, TILT_MAX) * g_DegToRad;
+        const double h = TypedNumber(texts[5]);
         g_ViewProj.targetZ = h;
         g_ViewRequestPending = 1;
         g_RequestedTargetZ = h;
@@ -252,7 +246,8 @@ void CScreenInfoDlg::CopyInfoToEdits()
     const int rows = std::min(m_InfoList.GetItemCount(), RowsOfView());
     for (int row = 0; row < rows; ++row) {
         CString text;
-        text.Format(row < 2 ? "%.3f" : "%.5f", std::atof(m_InfoList.GetItemText(row, 1)));
+        const double shown = std::atof(m_InfoList.GetItemText(row, 1));   // not file data: the list's own text
+        text.Format(row < 2 ? "%.3f" : "%.5f", shown);
         m_Edits[row].SetWindowText(text);
     }
 }

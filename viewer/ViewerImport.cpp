@@ -18,6 +18,7 @@
 #include "exchange/ImportAppend.h"
 #include "exchange/TextLineSource.h"
 #include "points/RandomSet.h"
+#include "ui/DlgNumbers.h"
 #include "ui/Set19.h"
 #include "viewer/SilentRun.h"
 #include "xml/MapStore.h"
@@ -616,9 +617,10 @@ void CRieglPosDlg::OnEditDone(UINT id)
 {
     double* value = Field(id);
     if (!value) return;
+    // The offset moves every point read: a text that is no number keeps the value before it.
     CString text;
     GetDlgItemText(id, text);
-    *value = std::atof(text.GetString());
+    ReadTypedNumber(text.GetString(), value);
     text.Format("%.3f", *value);
     SetDlgItemText(id, text);
 }
@@ -630,6 +632,10 @@ void CRieglPosDlg::TakeAll()
 
 void CRieglPosDlg::OnOK()
 {
+    for (UINT id : {IDC_POS_X, IDC_POS_Y, IDC_POS_Z}) {
+        double v = 0.0;
+        if (!TakeTypedNumber(this, static_cast<int>(id), &v)) return;
+    }
     TakeAll();
     CDialogEx::OnOK();
 }

@@ -37,7 +37,7 @@ bool RowCode(const CString& text, int32_t* code)
 {
     if (text.GetLength() < 2) return false;
     const char digits[3] = {text[0], text[1], '\0'};
-    *code = std::atoi(digits);
+    *code = std::atoi(digits);   // not file data: the two digits the program wrote into the row
     return true;
 }
 

@@ -423,6 +423,16 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
 {
     if (msg->message < WM_KEYDOWN || msg->message > WM_SYSCHAR) return CWnd::PreTranslateMessage(msg);
     if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
+    // Escape in a modeless window, or in a page of one, does what its close
+    // box does, once the key's handling is over.
+    if (!m_modal && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        HWND root = GetAncestor(m_hWnd, GA_ROOT);
+        const auto* top = root ? dynamic_cast<const CDialog*>(CWnd::FromHandlePermanent(root)) : nullptr;
+        if (top && !top->m_modal) {
+            ::PostMessage(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return TRUE;
+        }
+    }
     return ::IsDialogMessage(m_hWnd, msg);
 }
 

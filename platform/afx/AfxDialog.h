@@ -66,6 +66,7 @@ public:
     void GotoDlgCtrl(CWnd* control);
     void SetDefID(UINT id) { SendMessage(DM_SETDEFID, id); }
     DWORD GetDefID() const { return static_cast<DWORD>(SendMessage(DM_GETDEFID)); }
+    bool IsModal() const { return m_modal; }
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     UINT m_nIDHelp = 0;

@@ -42,11 +42,12 @@ void CreateHookProc(HWND hwnd, const CREATESTRUCT*)
     SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc));
 }
 
-// The pre-translate chain for input: the application's PreTranslateMessage
-// (which walks the windows), then the dialog keys of a dialog that has no
-// framework object of its own.
+// The pre-translate chain for input: Enter on a dialog's push button, the
+// application's PreTranslateMessage (which walks the windows), then the dialog
+// keys of a dialog that has no framework object of its own.
 bool PreTranslateProc(MSG* msg)
 {
+    if (PressFocusedDialogButton(msg)) return true;
     if (CWinApp* app = AfxGetApp()) {
         if (app->PreTranslateMessage(msg)) return true;
     } else if (AfxWalkPreTranslate(msg)) {

@@ -5,11 +5,11 @@
 #include "FsInternal.h"
 #include "KnownFolders.h"
 #include "Path.h"
+#include "platform/base/NumberField.h"
 #include "platform/base/WinError.h"
 #include "platform/text/Mbcs.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -70,27 +70,20 @@ bool ReplaceFile(const std::string& native, const std::string& bytes)
 // A stored number: the whole value (blanks around it) a signed decimal of 32
 // bits, or "0x" and up to eight hexadecimal digits (a bit pattern); false for
 // anything else, so that a setting that is not a number falls back to its
-// default and never to the number it begins with. (The file readers' number
-// field lives above this layer; this one reads only what the profile writes.)
+// default and never to the number it begins with.
 bool ProfileNumber(const std::string& stored, int* value)
 {
     const std::string s = Trim(stored);
     const char* b = s.data();
     const char* e = b + s.size();
     if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) {
-        uint32_t v = 0;
-        const auto r = std::from_chars(b + 2, e, v, 16);
-        if (r.ec != std::errc() || r.ptr != e) return false;
-        *value = static_cast<int>(v);
+        uint64_t v = 0;
+        if (b[2] == ' ' || b[2] == '\t' || ReadHexField(b + 2, e, 8, &v) != NUMBER_OK) return false;
+        *value = static_cast<int>(static_cast<uint32_t>(v));
         return true;
     }
-    if (b < e && *b == '+') {   // from_chars takes no '+'
-        ++b;
-        if (b == e || *b < '0' || *b > '9') return false;
-    }
     int64_t v = 0;
-    const auto r = std::from_chars(b, e, v, 10);
-    if (r.ec != std::errc() || r.ptr != e || v < INT32_MIN || v > UINT32_MAX) return false;
+    if (ReadIntegerField(b, e, int64_t{INT32_MIN}, int64_t{UINT32_MAX}, &v) != NUMBER_OK) return false;
     *value = static_cast<int>(static_cast<uint32_t>(v));
     return true;
 }

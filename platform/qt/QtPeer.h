@@ -40,7 +40,11 @@ bool GrabWindowToPng(HWND hwnd, const char* utf8Path);
 //   control  <handle> <window> <id> <rect> <class> <text> <text pixels> <room>
 //            (the last two as PeerWidgetState's textWidth and textRoom)
 //   column   <list> <index> <width> <heading>      of a report list
-//   cell     <list> <row> <column> <pixels the text needs> <text>
+//   cell     <list> <row> <column> <pixels the text needs> <text> <rect>
+//            (where the cell stands on the screen, scrolled as it is)
+//   scroll   <list> <h|v> <last> <page> <position> a scroll bar the list shows
+//            (h in pixels, v in rows)
+//   focus    <handle>                              the window with the keyboard focus
 //   menubar  0 <enabled> <rect> <title>            a title of a window's menu bar
 //   menuitem <command id> <enabled> <rect> <text>  an item of an open pop-up (id 0: a sub-menu)
 //   box      <rect> <caption> <text>               a message box

@@ -548,9 +548,16 @@ void PrintRect(FILE* out, const RECT& r) { std::fprintf(out, "\t%ld\t%ld\t%ld\t%
 
 void PrintRect(FILE* out, const QRect& r) { std::fprintf(out, "\t%d\t%d\t%d\t%d", r.x(), r.y(), r.width(), r.height()); }
 
-// The columns and cells of a report list, with the pixels each text needs.
+// The columns and cells of a report list, with the pixels each text needs and
+// where each cell stands on the screen now, and the list's scroll bars.
 void PrintList(FILE* out, HWND lv)
 {
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO info;
+        if (GetScrollInfo(lv, bar, &info))
+            std::fprintf(out, "scroll\t%p\t%s\t%d\t%u\t%d\n", static_cast<void*>(lv), bar == SB_HORZ ? "h" : "v",
+                         info.nMax, info.nPage, info.nPos);
+    }
     int columns = 0;
     for (;; ++columns) {
         char heading[256] = {};
@@ -573,8 +580,14 @@ void PrintList(FILE* out, HWND lv)
             SendMessage(lv, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
             if (!text[0]) continue;
             const int width = static_cast<int>(SendMessage(lv, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text)));
-            std::fprintf(out, "cell\t%p\t%d\t%d\t%d\t%s\n", static_cast<void*>(lv), row, column, width,
+            RECT cell{LVIR_BOUNDS, column, 0, 0};
+            if (column == 0) cell.left = LVIR_LABEL;
+            SendMessage(lv, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+            MapWindowPoints(lv, nullptr, reinterpret_cast<POINT*>(&cell), 2);
+            std::fprintf(out, "cell\t%p\t%d\t%d\t%d\t%s", static_cast<void*>(lv), row, column, width,
                          Field(Cp932ToUtf8(text)).c_str());
+            PrintRect(out, cell);
+            std::fprintf(out, "\n");
         }
     }
 }
@@ -643,6 +656,7 @@ bool PeerWriteScreenText(const char* path)
             PrintMenuItems(out, "menubar", w->menuBar, w->menuBar->actions(),
                            [bar = w->menuBar.data()](QAction* a) { return bar->actionGeometry(a); });
     }
+    std::fprintf(out, "focus\t%p\n", static_cast<void*>(GetFocus()));
     for (const ShownWindow& shown : host->ShownWindows())
         std::fprintf(out, "shown\t%p\t%.3f\t%.3f\t%d\t%s\n", static_cast<void*>(shown.hwnd), shown.shownAt,
                      shown.hiddenAt, shown.paints, Field(shown.caption).c_str());

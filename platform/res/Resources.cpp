@@ -169,8 +169,12 @@ DWORD ControlStyle(const DialogControl& c)
 
 std::vector<RECT> LayoutDialog(const DialogTemplate& dialog, SIZE* size)
 {
-    constexpr short kMargin = 7, kGap = 4, kButtonWidth = 50, kRadioWidth = 48;
-    const short width = dialog.cx > 0 ? dialog.cx : 200;
+    constexpr short kMargin = 7, kGap = 4, kButtonWidth = 50, kRadioWidth = 48, kButtonHeight = 14;
+    // A dialog of no given width is as wide as its row of push buttons needs.
+    const short pushCount = static_cast<short>(std::count_if(dialog.controls.begin(), dialog.controls.end(),
+        [](const DialogControl& c) { return IsPush(c.kind) && !c.HasRect(); }));
+    const short buttonRow = static_cast<short>(2 * kMargin + pushCount * (kButtonWidth + kGap) - kGap);
+    const short width = dialog.cx > 0 ? dialog.cx : std::max<short>(200, buttonRow);
     const short inner = static_cast<short>(width - 2 * kMargin);
     std::vector<RECT> rects(dialog.controls.size());
     short y = kMargin;
@@ -214,14 +218,18 @@ std::vector<RECT> LayoutDialog(const DialogTemplate& dialog, SIZE* size)
     }
     y = std::max<short>(y, static_cast<short>(bottom + kGap));
     if (!buttons.empty()) {
-        // Push buttons in a last row, aligned right.
-        short x = static_cast<short>(width - kMargin - buttons.size() * (kButtonWidth + kGap) + kGap);
-        x = std::max<short>(x, kMargin);
-        for (size_t i : buttons) {
-            rects[i] = {x, y, x + kButtonWidth, y + 14};
-            x = static_cast<short>(x + kButtonWidth + kGap);
+        // Push buttons in last rows, aligned right; as many rows as the width needs.
+        const size_t perRow = std::max<size_t>(1, static_cast<size_t>((width - 2 * kMargin + kGap) / (kButtonWidth + kGap)));
+        for (size_t first = 0; first < buttons.size(); first += perRow) {
+            const size_t inRow = std::min(perRow, buttons.size() - first);
+            short x = static_cast<short>(width - kMargin - inRow * (kButtonWidth + kGap) + kGap);
+            x = std::max<short>(x, kMargin);
+            for (size_t k = first; k < first + inRow; ++k) {
+                rects[buttons[k]] = {x, y, x + kButtonWidth, y + kButtonHeight};
+                x = static_cast<short>(x + kButtonWidth + kGap);
+            }
+            y = static_cast<short>(y + kButtonHeight + kGap);
         }
-        y = static_cast<short>(y + 14 + kGap);
     }
     if (size) *size = {width, dialog.cy > 0 ? dialog.cy : static_cast<LONG>(y + kMargin - kGap)};
     return rects;

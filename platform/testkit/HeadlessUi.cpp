@@ -46,6 +46,27 @@ void CollectMenuIds(HMENU menu, std::vector<UINT>* ids, std::vector<UINT>* graye
     }
 }
 
+// True when the user sees the window: it and its parents are shown and the
+// middle of its top band (a combo box's closed part, a button's face) lies
+// inside the client area of every parent (a window cut off by a smaller
+// dialog is not there for the user).
+bool ShownToUser(HWND hwnd)
+{
+    constexpr LONG TOP_BAND = 20;   // pixels: the closed part of a combo box
+    if (!IsWindowVisible(hwnd)) return false;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const POINT centre{(r.left + r.right) / 2, r.top + std::min(r.bottom - r.top, TOP_BAND) / 2};
+    for (HWND p = GetParent(hwnd); p && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD); hwnd = p, p = GetParent(p)) {
+        RECT client;
+        GetClientRect(p, &client);
+        POINT local = centre;
+        ScreenToClient(p, &local);
+        if (!PtInRect(&client, local)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- Dialog driver -----------------------------------------------------------------------
@@ -62,7 +83,7 @@ HWND DialogDriver::Item(int id) const
 void DialogDriver::Click(int id)
 {
     HWND h = Item(id);
-    if (!h || !IsWindowVisible(h)) return;
+    if (!h || !ShownToUser(h)) return;
     UserInputClick(h);
     m_ui.Pump();
 }
@@ -70,7 +91,7 @@ void DialogDriver::Click(int id)
 void DialogDriver::SetText(int id, const std::string& utf8)
 {
     HWND h = Item(id);
-    if (!h) return;
+    if (!h || !ShownToUser(h)) return;
     UserInputFocus(h);
     UserInputEditText(h, Utf8ToCp932(utf8));
     m_ui.Pump();
@@ -264,7 +285,7 @@ bool DialogDriver::IsEnabled(int id) const
 bool DialogDriver::IsVisible(int id) const
 {
     HWND h = Item(id);
-    return h && IsWindowVisible(h);
+    return h && ShownToUser(h);
 }
 
 bool DialogDriver::IsEnded() const { return !IsWindow(m_dialog) || IsDialogEnded(m_dialog); }

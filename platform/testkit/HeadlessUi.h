@@ -26,8 +26,10 @@ public:
     HWND Handle() const { return m_dialog; }
     int TemplateId() const;
     HWND Item(int id) const;
-    // A click as the user makes it (nothing happens on a disabled or hidden control).
+    // A click as the user makes it (nothing happens on a disabled or hidden
+    // control, nor on one its window cuts off).
     void Click(int id);
+    // Typing into an edit as the user does (not into a hidden or cut-off one).
     void SetText(int id, const std::string& utf8);
     void SetCheck(int id, bool checked);
     void Select(int id, int index);
@@ -59,7 +61,7 @@ public:
     std::string Caption() const;      // UTF-8
     int Check(int id) const;
     bool IsEnabled(int id) const;
-    bool IsVisible(int id) const;
+    bool IsVisible(int id) const;     // shown and not cut off by its window
     bool IsEnded() const;
 
 private:

@@ -130,9 +130,8 @@ LRESULT ButtonProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_GETDLGCODE: {
         const DWORD t = ButtonType(w);
         if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        // An owner-drawn button is no push button to the dialog manager: Enter
-        // on it stands for the dialog's default button, as on any other control.
-        if (t == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        // An owner-drawn button is pressed as a push button: Enter on it presses it.
+        if (t == BS_PUSHBUTTON || t == BS_OWNERDRAW) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         if (IsRadioType(t)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
         if (t == BS_GROUPBOX) return DLGC_STATIC;
         return DLGC_BUTTON;

@@ -280,6 +280,21 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
     }
 }
 
+BOOL PressFocusedDialogButton(const MSG* msg)
+{
+    if (!msg || msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN) return FALSE;
+    HWND button = msg->hwnd;
+    if (!button || button != GetFocus() || !IsPushButton(button)) return FALSE;
+    if (!IsWindowVisible(button) || !IsWindowEnabled(button)) return FALSE;
+    // In a dialog (or a page of one), not in a bar of a frame.
+    HWND parent = GetParent(button);
+    HWND root = GetAncestor(button, GA_ROOT);
+    if (!parent || GetDialogTemplateId(parent) == 0 || !root || GetDialogTemplateId(root) == 0) return FALSE;
+    if (!IsWindowEnabled(root)) return FALSE;
+    SendMessage(button, BM_CLICK, 0, 0);
+    return TRUE;
+}
+
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
 {
     WindowData* w = FindWindowData(dialog);

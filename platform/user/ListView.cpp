@@ -40,6 +40,7 @@ constexpr int kDividerGrip = 3;       // pixels either side of a header divider 
 constexpr int kDragDistance = 4;      // the left button moved this far on a row starts a drag
 constexpr int kMinThumb = 12;         // shortest scroll-bar thumb
 constexpr int kWheelRows = 3;         // rows per wheel notch
+constexpr int kColumnStep = 24;       // pixels an arrow key scrolls sideways; a wheel notch takes three
 constexpr int kDefaultColumnExtra = 12;
 
 struct Column {
@@ -55,7 +56,7 @@ struct Row {
     int image = 0;
 };
 
-enum class Press { None, Row, Header, Divider, Thumb };
+enum class Press { None, Row, Header, Divider, Thumb, SideThumb };
 
 // Selected rows of a virtual list: sorted, disjoint ranges that do not touch.
 class RowRanges {
@@ -192,7 +193,7 @@ struct ListState {
     bool dragSent = false;
     int resizeColumn = -1;
     int resizeStartWidth = 0;
-    int thumbGrab = 0;                 // cursor offset from the thumb's top
+    int thumbGrab = 0;                 // cursor offset from the thumb's top (left edge of the side thumb)
 };
 
 std::map<HWND, ListState>& States()
@@ -300,9 +301,22 @@ struct Layout {
     int perPage = 0;         // whole rows that fit
     bool scrollBar = false;
     RECT bar{};              // the vertical scroll bar when shown
+    bool sideBar = false;
+    RECT side{};             // the horizontal scroll bar when shown
     int listRight = 0;       // right edge of the rows and the header
+    int listBottom = 0;      // bottom edge of the rows
 };
 
+int TotalWidth(const ListState& s)
+{
+    int w = 0;
+    for (const Column& c : s.columns) w += c.width;
+    return w;
+}
+
+// Each scroll bar takes room from the other's direction: the vertical one
+// shows when the rows do not fit above the horizontal one, the horizontal one
+// when the columns do not fit beside the vertical one.
 Layout LayoutOf(HWND lv, const ListState& s)
 {
     Layout l;
@@ -310,23 +324,20 @@ Layout LayoutOf(HWND lv, const ListState& s)
     const int font = FontHeight(lv);
     l.rowHeight = font + kRowExtra;
     l.headerHeight = (StyleOf(lv) & LVS_NOCOLUMNHEADER) ? 0 : font + kHeaderExtra;
-    const int area = std::max(0, static_cast<int>(l.client.bottom) - l.headerHeight);
-    l.perPage = area / l.rowHeight;
-    l.scrollBar = RowCount(s) > l.perPage && l.perPage >= 0 && RowCount(s) > 0;
-    l.listRight = l.client.right;
-    if (l.scrollBar) {
-        const int w = GetSystemMetrics(SM_CXVSCROLL);
-        l.bar = {l.client.right - w, 0, l.client.right, l.client.bottom};
-        l.listRight = l.bar.left;
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    const int rows = RowCount(s), width = TotalWidth(s);
+    for (int pass = 0; pass < 2; ++pass) {
+        l.listBottom = static_cast<int>(l.client.bottom) - (l.sideBar ? barHeight : 0);
+        l.perPage = std::max(0, l.listBottom - l.headerHeight) / l.rowHeight;
+        l.scrollBar = rows > l.perPage && rows > 0;
+        l.listRight = static_cast<int>(l.client.right) - (l.scrollBar ? barWidth : 0);
+        l.sideBar = width > l.listRight && l.client.bottom > l.headerHeight + barHeight;
     }
+    l.listBottom = static_cast<int>(l.client.bottom) - (l.sideBar ? barHeight : 0);
+    l.perPage = std::max(0, l.listBottom - l.headerHeight) / l.rowHeight;
+    if (l.scrollBar) l.bar = {l.listRight, 0, l.client.right, l.listBottom};
+    if (l.sideBar) l.side = {0, l.listBottom, l.listRight, l.client.bottom};
     return l;
-}
-
-int TotalWidth(const ListState& s)
-{
-    int w = 0;
-    for (const Column& c : s.columns) w += c.width;
-    return w;
 }
 
 int ColumnLeft(const ListState& s, int column)
@@ -340,11 +351,13 @@ int RowTop(const Layout& l, const ListState& s, int row) { return l.headerHeight
 
 int MaxTop(const Layout& l, const ListState& s) { return std::max(0, RowCount(s) - l.perPage); }
 
+int MaxOffset(const Layout& l, const ListState& s) { return std::max(0, TotalWidth(s) - l.listRight); }
+
 void ClampScroll(HWND lv, ListState& s)
 {
     const Layout l = LayoutOf(lv, s);
     s.top = std::clamp(s.top, 0, MaxTop(l, s));
-    s.xOffset = std::clamp(s.xOffset, 0, std::max(0, TotalWidth(s) - l.listRight));
+    s.xOffset = std::clamp(s.xOffset, 0, MaxOffset(l, s));
 }
 
 // Row rectangle over every column (LVIR_BOUNDS), or the first column alone
@@ -384,6 +397,10 @@ Hit HitTestRows(const Layout& l, const ListState& s, POINT p)
     }
     if (p.x >= l.listRight) {
         h.flags = LVHT_TORIGHT;
+        return h;
+    }
+    if (p.y >= l.listBottom) {
+        h.flags = LVHT_BELOW;
         return h;
     }
     const int row = s.top + (p.y - l.headerHeight) / l.rowHeight;
@@ -434,6 +451,16 @@ RECT ThumbRect(const Layout& l, const ListState& s)
     const int64_t maxTop = MaxTop(l, s);
     const int y = maxTop > 0 ? static_cast<int>(int64_t(track - thumb) * s.top / maxTop) : 0;
     return {l.bar.left, l.bar.top + y, l.bar.right, l.bar.top + y + thumb};
+}
+
+RECT SideThumbRect(const Layout& l, const ListState& s)
+{
+    const int track = l.side.right - l.side.left;
+    const int64_t total = std::max(1, TotalWidth(s));
+    const int thumb = std::clamp(static_cast<int>(int64_t(track) * l.listRight / total), kMinThumb, std::max(kMinThumb, track));
+    const int64_t maxOffset = MaxOffset(l, s);
+    const int x = maxOffset > 0 ? static_cast<int>(int64_t(track - thumb) * s.xOffset / maxOffset) : 0;
+    return {l.side.left + x, l.side.top, l.side.left + x + thumb, l.side.bottom};
 }
 
 // ---- Notifications ------------------------------------------------------------------------
@@ -702,13 +729,22 @@ void PaintHeader(HWND lv, HDC dc, const Layout& l, const ListState& s)
     (void)lv;
 }
 
-void PaintScrollBar(HDC dc, const Layout& l, const ListState& s)
+void PaintScrollBars(HDC dc, const Layout& l, const ListState& s)
 {
-    if (!l.scrollBar) return;
-    FillSolid(dc, l.bar, GetSysColor(COLOR_BTNFACE));
-    RECT thumb = ThumbRect(l, s);
-    InflateRect(&thumb, -2, -1);
-    FillSolid(dc, thumb, GetSysColor(COLOR_BTNSHADOW));
+    if (l.scrollBar) {
+        FillSolid(dc, l.bar, GetSysColor(COLOR_BTNFACE));
+        RECT thumb = ThumbRect(l, s);
+        InflateRect(&thumb, -2, -1);
+        FillSolid(dc, thumb, GetSysColor(COLOR_BTNSHADOW));
+    }
+    if (l.sideBar) {
+        FillSolid(dc, l.side, GetSysColor(COLOR_BTNFACE));
+        RECT thumb = SideThumbRect(l, s);
+        InflateRect(&thumb, -1, -2);
+        FillSolid(dc, thumb, GetSysColor(COLOR_BTNSHADOW));
+    }
+    if (l.scrollBar && l.sideBar)
+        FillSolid(dc, RECT{l.listRight, l.listBottom, l.client.right, l.client.bottom}, GetSysColor(COLOR_BTNFACE));
 }
 
 void PaintRows(HWND lv, HDC dc, Layout l, UINT prepaintAnswer)
@@ -720,7 +756,7 @@ void PaintRows(HWND lv, HDC dc, Layout l, UINT prepaintAnswer)
         if (!s) return;
         l = LayoutOf(lv, *s);
         const int index = s->top + row;
-        if (index >= RowCount(*s) || RowTop(l, *s, index) >= l.client.bottom) return;
+        if (index >= RowCount(*s) || RowTop(l, *s, index) >= l.listBottom) return;
         const UINT rowState = RowState(*s, index);
         const LPARAM rowParam = RowParam(*s, index);
         const bool showSelected = (rowState & LVIS_SELECTED) && (focused || (style & LVS_SHOWSELALWAYS));
@@ -789,7 +825,7 @@ void PaintGridLines(HDC dc, const Layout& l, const ListState& s)
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
     HGDIOBJ old = SelectObject(dc, pen);
     const int right = std::min(l.listRight, TotalWidth(s) - s.xOffset);
-    for (int y = l.headerHeight + l.rowHeight - 1; y < l.client.bottom; y += l.rowHeight) {
+    for (int y = l.headerHeight + l.rowHeight - 1; y < l.listBottom; y += l.rowHeight) {
         MoveToEx(dc, 0, y, nullptr);
         LineTo(dc, right, y);
     }
@@ -797,7 +833,7 @@ void PaintGridLines(HDC dc, const Layout& l, const ListState& s)
     for (const Column& c : s.columns) {
         x += c.width;
         MoveToEx(dc, x - 1, l.headerHeight, nullptr);
-        LineTo(dc, x - 1, l.client.bottom);
+        LineTo(dc, x - 1, l.listBottom);
     }
     SelectObject(dc, old);
     DeleteObject(pen);
@@ -821,7 +857,7 @@ void Paint(HWND lv)
         const LRESULT answer = AskCustomDraw(lv, cd);
         if (!(answer & CDRF_SKIPDEFAULT)) {
             const int saved = SaveDC(dc);
-            IntersectClipRect(dc, 0, l.headerHeight, l.listRight, l.client.bottom);
+            IntersectClipRect(dc, 0, l.headerHeight, l.listRight, l.listBottom);
             PaintRows(lv, dc, l, static_cast<UINT>(answer));
             RestoreDC(dc, saved);
         }
@@ -829,7 +865,7 @@ void Paint(HWND lv)
             l = LayoutOf(lv, *s);
             PaintGridLines(dc, l, *s);
             PaintHeader(lv, dc, l, *s);
-            PaintScrollBar(dc, l, *s);
+            PaintScrollBars(dc, l, *s);
             if (answer & CDRF_NOTIFYPOSTPAINT) {
                 cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
                 AskCustomDraw(lv, cd);
@@ -1142,6 +1178,20 @@ void ButtonDown(HWND lv, UINT msg, WPARAM keys, POINT p)
         }
         return;
     }
+    if (l.sideBar && PtInRect(&l.side, p)) {
+        if (msg != WM_LBUTTONDOWN) return;
+        const RECT thumb = SideThumbRect(l, *s);
+        const int page = std::max(kColumnStep, l.listRight - kColumnStep);
+        if (p.x < thumb.left) ScrollPixels(lv, -page);
+        else if (p.x >= thumb.right) ScrollPixels(lv, page);
+        else {
+            s->press = Press::SideThumb;
+            s->thumbGrab = p.x - thumb.left;
+            SetCapture(lv);
+        }
+        return;
+    }
+    if (p.y >= l.listBottom || p.x >= l.listRight) return;   // the corner between the bars
     if (p.y < l.headerHeight) {
         if (msg != WM_LBUTTONDOWN) return;
         const int divider = DividerAt(*s, p.x);
@@ -1188,6 +1238,16 @@ void MouseMove(HWND lv, POINT p)
             const int y = std::clamp(p.y - s->thumbGrab - l.bar.top, 0, span);
             const int top = static_cast<int>((int64_t(y) * maxTop + span / 2) / span);
             ScrollRows(lv, top - s->top);
+        }
+        break;
+    }
+    case Press::SideThumb: {
+        const RECT thumb = SideThumbRect(l, *s);
+        const int span = (l.side.right - l.side.left) - (thumb.right - thumb.left);
+        if (span > 0) {
+            const int x = std::clamp(p.x - s->thumbGrab - l.side.left, 0, span);
+            const int offset = static_cast<int>((int64_t(x) * MaxOffset(l, *s) + span / 2) / span);
+            ScrollPixels(lv, offset - s->xOffset);
         }
         break;
     }
@@ -1267,7 +1327,13 @@ void KeyDown(HWND lv, WPARAM vk)
     nm.wVKey = static_cast<WORD>(vk);
     Notify(lv, LVN_KEYDOWN, &nm.hdr);
     ListState* s = StateOf(lv);
-    if (!s || RowCount(*s) == 0) return;
+    if (!s) return;
+    // Left and right scroll the columns, as the system's report list does.
+    if (vk == VK_LEFT || vk == VK_RIGHT) {
+        ScrollPixels(lv, vk == VK_LEFT ? -kColumnStep : kColumnStep);
+        return;
+    }
+    if (RowCount(*s) == 0) return;
     const Layout l = LayoutOf(lv, *s);
     const int n = RowCount(*s);
     const int focus = FocusedRow(*s);
@@ -1344,11 +1410,28 @@ LRESULT CALLBACK ListViewProc(HWND lv, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_MOUSEWHEEL: {
         const int notches = static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA;
-        if (LOWORD(wParam) & MK_SHIFT) ScrollPixels(lv, -notches * 3 * kCellPadding * 4);
+        if (LOWORD(wParam) & MK_SHIFT) ScrollPixels(lv, -notches * 3 * kColumnStep);
         else ScrollRows(lv, -notches * kWheelRows);
         return 0;
     }
     case WM_KEYDOWN: KeyDown(lv, wParam); return 0;
+    case WM_LAYER_GETSCROLLINFO: {
+        const ListState* s = StateOf(lv);
+        auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
+        if (!s || !info) return FALSE;
+        const Layout l = LayoutOf(lv, *s);
+        if (wParam == SB_HORZ && l.sideBar) {
+            *info = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, TotalWidth(*s) - 1,
+                               static_cast<UINT>(l.listRight), s->xOffset, s->xOffset};
+            return TRUE;
+        }
+        if (wParam == SB_VERT && l.scrollBar) {
+            *info = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, RowCount(*s) - 1, static_cast<UINT>(l.perPage),
+                               s->top, s->top};
+            return TRUE;
+        }
+        return FALSE;
+    }
 
     case LVM_GETITEMCOUNT: {
         const ListState* s = StateOf(lv);

@@ -217,5 +217,13 @@ void SetCreateHook(CreateHook hook);
 // Called for every window just before its record goes (after WM_NCDESTROY).
 using DestroyHook = void (*)(HWND hwnd);
 void SetDestroyHook(DestroyHook hook);
+// Where top-level windows go (the program installs it): firstShow runs just
+// before a top-level window shows for the first time, where it may move it;
+// userMoved after the user moved or sized one (UserInputGeometry).
+struct PlacementHooks {
+    void (*firstShow)(HWND hwnd) = nullptr;
+    void (*userMoved)(HWND hwnd) = nullptr;
+};
+void SetPlacementHooks(const PlacementHooks& hooks);
 // System metric override for tests (SM_CXICON and its like); value < 0 removes it.
 void SetSystemMetricForTesting(int index, int value);

@@ -208,6 +208,26 @@ HWND GetParent(HWND hwnd);
 HWND SetParent(HWND hwnd, HWND newParent);
 HWND GetAncestor(HWND hwnd, UINT flags);
 HWND GetWindow(HWND hwnd, UINT cmd);
+// Scroll bars of a window (GetScrollInfo)
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr UINT SIF_RANGE = 0x1;
+constexpr UINT SIF_PAGE = 0x2;
+constexpr UINT SIF_POS = 0x4;
+constexpr UINT SIF_TRACKPOS = 0x10;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = SIF_ALL;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+// Range, page and position of a scroll bar the window shows (a report list's
+// bars: SB_HORZ in pixels, SB_VERT in rows); FALSE when it shows none there.
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
 HWND GetTopWindow(HWND hwnd);
 HWND GetDesktopWindow();
 HWND GetDlgItem(HWND dialog, int id);
@@ -831,3 +851,8 @@ HWND CreateDialogFromTemplate(int templateId, HWND owner, DLGPROC proc, LPARAM p
 INT_PTR RunModalDialog(HWND dialog);
 // True when EndDialog has been called on the dialog.
 bool IsDialogEnded(HWND dialog);
+// Enter on a visible, enabled push button (an owner-drawn one too) that has
+// the focus in a dialog or a page of one presses the button, before the
+// dialog sees the key, whatever the dialog does with Enter in its fields:
+// TRUE when msg was used so. Buttons of a frame's bars are left alone.
+BOOL PressFocusedDialogButton(const MSG* msg);

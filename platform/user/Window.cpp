@@ -14,6 +14,7 @@ namespace {
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 CreateHook g_createHook = nullptr;
 DestroyHook g_destroyHook = nullptr;
+PlacementHooks g_placementHooks;
 
 std::string ClassKey(LPCSTR name)
 {
@@ -99,12 +100,15 @@ void SendWindowPosChanged(HWND hwnd, const RECT& old, UINT flags)
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
 }
 
-bool g_geometryFromPeer = false;
+// The top-level window whose new place the peer is reporting: that change is
+// not sent back to the peer (the windows its handlers move or size are).
+HWND g_geometryFromPeer = nullptr;
 
 } // namespace
 
 void SetCreateHook(CreateHook hook) { g_createHook = hook; }
 void SetDestroyHook(DestroyHook hook) { g_destroyHook = hook; }
+void SetPlacementHooks(const PlacementHooks& hooks) { g_placementHooks = hooks; }
 
 UserState& User()
 {
@@ -423,6 +427,11 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
     const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     const bool show = cmdShow != SW_HIDE;
     const bool top = IsTopLevel(w);
+    if (show && !wasVisible && top && !w->shownBefore) {
+        w->shownBefore = true;
+        if (g_placementHooks.firstShow) g_placementHooks.firstShow(hwnd);
+        if (!(w = FindWindowData(hwnd))) return FALSE;
+    }
     if (show != static_cast<bool>(wasVisible)) {
         if (show)
             w->style |= WS_VISIBLE;
@@ -466,6 +475,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 {
     WindowData* w = FindWindowData(hwnd);
     if (!w) return FALSE;
+    // The peer's own report; a change its handlers make again is sent back.
+    const bool fromPeer = hwnd == g_geometryFromPeer;
+    if (fromPeer) g_geometryFromPeer = nullptr;
     const RECT old = w->rect;
     RECT r = old;
     if (!(flags & SWP_NOMOVE)) {
@@ -499,7 +511,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     const bool changed = r.left != old.left || r.top != old.top || r.right != old.right || r.bottom != old.bottom;
     if (changed) {
         SendWindowPosChanged(hwnd, old, flags);
-        if (!g_geometryFromPeer) NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Geometry));
+        if (!fromPeer) NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Geometry));
         const bool resized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
         if (resized && !(flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
     }
@@ -517,10 +529,11 @@ void UserInputGeometry(HWND hwnd, const RECT& rect)
 {
     WindowData* w = FindWindowData(hwnd);
     if (!w) return;
-    g_geometryFromPeer = true;
+    g_geometryFromPeer = hwnd;
     SetWindowPos(hwnd, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    g_geometryFromPeer = false;
+    g_geometryFromPeer = nullptr;
+    if (g_placementHooks.userMoved && IsWindow(hwnd)) g_placementHooks.userMoved(hwnd);
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* out)
@@ -920,4 +933,10 @@ BOOL DrawMenuBar(HWND hwnd)
     if (!IsWindow(hwnd)) return FALSE;
     NotifyPeer(hwnd, static_cast<unsigned>(PeerChange::Menu));
     return TRUE;
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info)
+{
+    if (!info || !IsWindow(hwnd)) return FALSE;
+    return SendMessage(hwnd, WM_LAYER_GETSCROLLINFO, static_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(info)) != 0;
 }

@@ -92,6 +92,7 @@ struct WindowData {
     RECT invalid{};                   // empty: nothing to paint
     bool eraseBackground = false;
     bool destroying = false;
+    bool shownBefore = false;         // a top-level window has been shown once
     bool maximized = false;
     bool minimized = false;
     ControlKind kind = ControlKind::None;
@@ -136,6 +137,9 @@ void NotifyPeer(HWND hwnd, unsigned changes, const RECT* dirty = nullptr);
 void NotifyParent(HWND control, int code);
 // The top-level window that contains hwnd (hwnd itself for a top-level).
 HWND TopLevelOf(HWND hwnd);
+// Asks a control that draws its own scroll bars for one of them (wParam
+// SB_HORZ or SB_VERT, lParam a SCROLLINFO to fill); non-zero when it has that bar.
+constexpr UINT WM_LAYER_GETSCROLLINFO = 0x7F01;
 // Built-in control classes (registered on first use of the window system).
 void RegisterStandardClasses();
 // The list view of CommCtrl.h (ListView.cpp).

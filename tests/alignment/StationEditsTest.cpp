@@ -73,12 +73,16 @@ TEST_F(StationEditsTest, CalculationFieldsKeepOnlyValuesInRange)
         const char* shown;
     } cases[] = {
         {CALC_FIELD_PITCH, "-5", "    20.000"},        // negative: the old interval stays
-        {CALC_FIELD_PITCH, "abc", "     0.000"},       // no number reads as 0, which is allowed
-        {CALC_FIELD_PITCH, "inf", "     0.000"},       // never a value that is not finite
+        {CALC_FIELD_PITCH, "abc", "    20.000"},       // no number: the old interval stays
+        {CALC_FIELD_PITCH, "12abc", "    20.000"},     // never the number the text begins with
+        {CALC_FIELD_PITCH, "inf", "    20.000"},       // never a value that is not finite
+        {CALC_FIELD_PITCH, "", "     0.000"},          // an empty field is 0, which is allowed
         {CALC_FIELD_TOLERANCE, "0.00005", "0.0100"},
         {CALC_FIELD_TOLERANCE, "0.0001", "0.0001"},
         {CALC_FIELD_START_CHAINAGE, "-12.5", "   -12.50000"},
-        {CALC_FIELD_START_NUMBER, "7x", "    7"},
+        {CALC_FIELD_START_NUMBER, "7", "    7"},
+        {CALC_FIELD_START_NUMBER, "8x", "    7"},
+        {CALC_FIELD_START_NUMBER, "9.5", "    7"},
         {CALC_FIELD_LEFT_WIDTH, "1e999", "    30.000"},
     };
     for (const Case& c : cases) {
@@ -131,8 +135,10 @@ TEST_F(StationEditsTest, TypedCells)
     EXPECT_EQ(Name(g_RsnStations[1]), "ABCDEFGHIJKLMN");
     EXPECT_EQ(StationCellText(1, 1), "ABCDEFGHIJKLMN");
 
-    EXPECT_EQ(EditStationCell(1, 8, "nan", ""), StationEdit::NotFinite);
-    EXPECT_EQ(g_RsnStations[2].rightY, 30.0);
+    for (const char* typed : {"nan", "12abc", "12,5", "3O0.00000", "1e400"}) {
+        EXPECT_EQ(EditStationCell(1, 8, typed, ""), StationEdit::NotFinite) << typed;
+        EXPECT_EQ(g_RsnStations[2].rightY, 30.0) << typed;
+    }
     EXPECT_EQ(EditStationCell(1, 8, "31.25", ""), StationEdit::Stored);
     EXPECT_EQ(StationCellText(2, 8), " 31.25000");
 }
@@ -503,6 +509,11 @@ TEST_F(StationEditsTest, IpListEdits)
     EXPECT_EQ(EditIpCell(g_IpCount, 2, "7", "NEW"), StationEdit::Appended);
     EXPECT_EQ(g_IpPoints[g_IpCount].number, 7);
     EXPECT_EQ(EditIpCell(0, 3, "inf", ""), StationEdit::NotFinite);
+    EXPECT_EQ(EditIpCell(0, 3, "12abc", ""), StationEdit::NotFinite);
+    EXPECT_EQ(EditIpCell(0, 2, "7x", ""), StationEdit::NotFinite);   // the IP number stays
+    EXPECT_EQ(g_IpPoints[1].number, 0);
+    EXPECT_EQ(EditIpCell(g_IpCount, 2, "8x", "NEW"), StationEdit::NotFinite);   // no IP appended
+    EXPECT_EQ(g_IpCount, 8);
     RenumberIps(10);
     EXPECT_EQ(g_IpPoints[3].number, 12);
 

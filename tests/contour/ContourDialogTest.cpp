@@ -522,9 +522,7 @@ TEST_F(ContourDialogTest, SlopeLineSettingsGiveTheirFlagsAndCancelPutsTheAnglesB
          [](DialogDriver& d) {
              d.SetText(1450, "12");
              d.SetText(1452, "4");
-             d.PressEscape();   // swallowed
-             EXPECT_FALSE(d.IsEnded());
-             d.Click(IDCANCEL);
+             d.PressEscape();   // as キャンセル
          },
          0, 0, 20, 4},
     };

@@ -3,6 +3,7 @@
 // view; the drag that sets the quantity use; the area list; and the enable and
 // check rules of the slice commands. Headless: scripted user.
 
+#include "app/DocFileFormats.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "contour/ContourState.h"
@@ -17,6 +18,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "platform/user/UiHost.h"
+#include "tests/support/BadFields.h"
 #include "tests/support/PlanView.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/Utf8.h"
@@ -172,6 +174,62 @@ TEST_F(SliceDialogsTest, PastingTheTablesOwnCopyGivesBackItsRows)
         EXPECT_EQ(g_SliceLevels[3].area, 0.0);
     }
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+// Pasted rows from another program: every field read whole in its place, or the
+// paste refused with the line and the reason and nothing of it added.
+TEST_F(SliceDialogsTest, PastedRowsAreReadWholeOrRefused)
+{
+    const std::string heading = "level\tflag\tarea\n";
+    const std::string good = "100.5\t1\t20.25\n";
+    std::vector<stPastedLevel> rows;
+    ASSERT_TRUE(ParseSliceLevelText((heading + good).data(), heading.size() + good.size(), &rows).Sound());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].level, 100.5);
+    EXPECT_EQ(rows[0].levelFlag, 1);
+    EXPECT_EQ(rows[0].area, 20.25);
+
+    // An empty or missing flag or area is 0; blank lines are passed over.
+    const std::string shortRows = heading + "7\n\n  \n8\t\t\n9\t2\n";
+    ASSERT_TRUE(ParseSliceLevelText(shortRows.data(), shortRows.size(), &rows).Sound());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].level, 8.0);
+    EXPECT_EQ(rows[1].levelFlag, 0);
+    EXPECT_EQ(rows[2].levelFlag, 2);
+    EXPECT_EQ(rows[2].area, 0.0);
+
+    for (const stBadField& bad : BadNumberFields()) {
+        for (size_t field = 0; field < 3; ++field) {
+            SCOPED_TRACE(std::string(bad.name) + ", field " + std::to_string(field));
+            const std::string line = good.substr(0, good.size() - 1);
+            const std::string text = heading + good + ReplaceField(line, '\t', field, bad.text) + "\n" + good;
+            const stFileCheck check = ParseSliceLevelText(text.data(), text.size(), &rows);
+            const bool emptyAllowed = bad.text[0] == '\0' && field > 0;
+            if (emptyAllowed) {
+                EXPECT_TRUE(check.Sound());
+                ASSERT_EQ(rows.size(), 3u);
+                EXPECT_EQ(field == 1 ? rows[1].levelFlag : rows[1].area, 0.0);
+                continue;
+            }
+            EXPECT_EQ(check.damage, FILE_BAD_VALUE);
+            EXPECT_EQ(check.record, 3);
+            EXPECT_TRUE(rows.empty());
+        }
+    }
+    // A flag that is a decimal or beyond 32 bits is no flag.
+    for (const char* flag : {"1.5", "2147483648"}) {
+        const std::string text = ReplaceField(good, '\t', 1, flag);   // the flag is no last field
+        EXPECT_EQ(ParseSliceLevelText(text.data(), text.size(), &rows).damage, FILE_BAD_VALUE) << flag;
+    }
+
+    // In the window: the message names the line, the table stays as it was.
+    SetLevels({{5.0, 0}});
+    DialogDriver area = OpenAreaWindow();
+    ui.ClipboardSet(heading + good + "12abc\t0\t0\n");
+    area.Click(IDC_PASTE);
+    EXPECT_EQ(Levels(), (std::vector<double>{5.0}));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"3 行目: 数値になっていません"));
 }
 
 TEST_F(SliceDialogsTest, InsertDeleteAndSortMoveWholeRows)

@@ -652,6 +652,8 @@ TEST(DxfText, FormattingCodesGoWhole)
     };
     for (const auto& c : cases) EXPECT_EQ(CleanDxfText(c.raw, c.mtext), c.want) << c.raw;
     EXPECT_EQ(DecodeDxfUnicodeEscapes("\\U+2460\\U+9053x\\U+zz"), "①道x\\U+zz");
+    // Exactly four hexadecimal digits: a blank, a sign or a short code is text.
+    EXPECT_EQ(DecodeDxfUnicodeEscapes("\\U+0041\\U+ 41B\\U+-041\\U+41\\U+0000"), "A\\U+ 41B\\U+-041\\U+41\\U+0000");
 }
 
 }  // namespace

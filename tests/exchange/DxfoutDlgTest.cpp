@@ -11,6 +11,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/BadFields.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
@@ -118,6 +119,22 @@ TEST_F(DxfoutDlgTest, DefaultsEditsAndTheSettingsFile)
         SendMessage(d.Handle(), WM_RBUTTONDOWN, 0, 0);
         EXPECT_TRUE(d.IsEnded());
     });
+}
+
+// A settings line that is not one whole integer keeps its setting; the lines
+// after it keep their places.
+TEST_F(DxfoutDlgTest, SettingsLinesAreReadWholeInTheirPlaces)
+{
+    std::string file;
+    for (const stBadField& bad : BadNumberFields()) file += std::string(bad.text) + "\n";
+    file += "2147483648\n1.5\n 31 \n";   // beyond 32 bits, a decimal, then a good line (line 11)
+    ASSERT_TRUE(WriteFileBytes(DxfSettingsPath(), file));
+    g_DxfExportSettings = stDxfExportSettings{};
+    ASSERT_EQ(ReadDxfExportSettings(), 1);
+    stDxfExportSettings expected{};
+    *DxfStoredSetting(expected, 10) = 31;
+    for (int k = 0; k < DXF_SETTINGS_STORED; ++k)
+        EXPECT_EQ(*DxfStoredSetting(g_DxfExportSettings, k), *DxfStoredSetting(expected, k)) << "line " << k + 1;
 }
 
 TEST_F(DxfoutDlgTest, NothingToWriteAndAFailedExport)

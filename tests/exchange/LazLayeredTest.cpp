@@ -167,6 +167,19 @@ void ExpectSameRecords(const Records& got, const Records& want, size_t rec)
 
 } // namespace
 
+// The decoding threads a setting asks for: the whole value a number in range, or
+// the default.
+TEST(LazDecodeThreads, TheWholeValueInRangeOrTheDefault)
+{
+    const size_t fallback = cloudlink::LazDecodeThreads(nullptr);
+    EXPECT_GE(fallback, 1u);
+    EXPECT_LE(fallback, 4u);
+    EXPECT_EQ(cloudlink::LazDecodeThreads("1"), 1u);
+    EXPECT_EQ(cloudlink::LazDecodeThreads("64"), 64u);
+    for (const char* asked : {"", "0", "65", "4x", " 4", "+4", "1e1", "-1", "99999999999999999999"})
+        EXPECT_EQ(cloudlink::LazDecodeThreads(asked), fallback) << asked;
+}
+
 TEST_F(LasTest, LayeredSampleGivesTheRecordsOfItsTwin)
 {
     const std::filesystem::path samples = LAS_SAMPLE_DIR;

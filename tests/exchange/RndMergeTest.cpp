@@ -419,8 +419,8 @@ TEST_F(RndMergeCommandTest, DialogKeepsTheWidthPositive)
         SCOPED_TRACE(typed);
         double width = -1;
         ui.OnModal(2096, [&](DialogDriver& d) {
-            d.PressEnter();
-            d.PressEscape();
+            UserInputFocus(d.Item(1314));
+            d.PressEnter();   // in the width: nothing ends
             EXPECT_FALSE(d.IsEnded());
             d.SetText(1314, typed);
             d.Click(1456);
@@ -430,9 +430,15 @@ TEST_F(RndMergeCommandTest, DialogKeepsTheWidthPositive)
         width = dlg.m_dWidth;
         EXPECT_EQ(width, std::fabs(std::stod(typed)));
     }
-    ui.OnModal(2096, [](DialogDriver& d) { d.Close(); });
-    CRndComp closed;
-    EXPECT_EQ(closed.DoModal(), RND_COMP_CLOSED);
+    // The close box and Escape leave it without a choice.
+    for (bool escape : {false, true}) {
+        ui.OnModal(2096, [escape](DialogDriver& d) {
+            if (escape) d.PressEscape();
+            else d.Close();
+        });
+        CRndComp closed;
+        EXPECT_EQ(closed.DoModal(), RND_COMP_CLOSED) << (escape ? "Escape" : "close box");
+    }
 }
 
 TEST_F(RndMergeCommandTest, MergeIntoTheDataAsksForTheAutomaticOutline)

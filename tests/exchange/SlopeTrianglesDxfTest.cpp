@@ -204,6 +204,7 @@ TEST_F(SlopeTrianglesDxfTest, TheLegendsButtonAsksForTheFileAndReportsAFailure)
     OpenElevColorLegends(nullptr);
     ASSERT_NE(g_SlopeDisp, nullptr);
     DialogDriver legend(ui, g_SlopeDisp->m_hWnd);
+    legend.Click(1116);                             // the export panel unfolded
     legend.SetText(1408, "44.9");
     legend.SetText(1407, "45.1");
     legend.SetText(1386, "7");

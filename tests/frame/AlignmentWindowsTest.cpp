@@ -82,7 +82,8 @@ TEST_F(AlignmentWindowsTest, StationCalculationFields)
         d.SetText(1046, "0");
         EXPECT_EQ(d.Text(1502), "    20.000");
         EXPECT_EQ(d.Text(1468), "0.0100");
-        EXPECT_EQ(d.Text(1596), "     0.000");
+        EXPECT_EQ(d.Text(1596), "    30.000");   // no number: the width stays
+        d.SetText(1596, "0");   // taken when the next field gets the focus
         d.SetText(1502, "25");
         d.Click(2177);
     });

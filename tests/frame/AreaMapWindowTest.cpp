@@ -144,7 +144,7 @@ TEST_F(AreaMapWindowTest, ClickTakesTheNearPointOrTheTinHeightAndRefusesModifier
         EXPECT_NEAR(Current().groundZ, z, 1e-9);
 }
 
-TEST_F(AreaMapWindowTest, TypedValuesAreNormalisedAndEscapeKeepsTheOldOne)
+TEST_F(AreaMapWindowTest, TypedValuesAreNormalisedAndEscapeDropsTheTypedOneAndCloses)
 {
     StartTool();
     DialogDriver w = Window();
@@ -160,20 +160,18 @@ TEST_F(AreaMapWindowTest, TypedValuesAreNormalisedAndEscapeKeepsTheOldOne)
     EXPECT_EQ(g_AreaSectorAzimuth, 40.0);
     EXPECT_EQ(g_AreaJudgeHeight, 1.5);
 
-    // Escape leaves the edit with its old value and the viewpoint counts as set.
-    const double before = Current().north;
-    w.SetText(IDC_NORTH, "12345");
-    w.PressEscape();
-    EXPECT_EQ(Current().north, before);
-    EXPECT_NEAR(Field(IDC_NORTH), before, 0.001);
-    EXPECT_EQ(Current().state, AREA_OBSERVER_SET);
-    EXPECT_NE(g_AreaMapDlg, nullptr);
-
     // Enter in the eye height moves the eye elevation with it.
     w.SetText(IDC_EYE_HEIGHT, "5");
     w.PressEnter();
     EXPECT_NEAR(Current().eyeZ, Current().groundZ + 5.0, 1e-9);
     EXPECT_NEAR(Field(IDC_EYE_Z), Current().groundZ + 5.0, 0.001);
+
+    // Escape leaves the edit without its typed value, and the window closes.
+    const double before = Current().north;
+    w.SetText(IDC_NORTH, "12345");
+    w.PressEscape();
+    EXPECT_EQ(Current().north, before);
+    EXPECT_EQ(g_AreaMapDlg, nullptr);
 }
 
 TEST_F(AreaMapWindowTest, RecordsKeepTheirViewpoints)

@@ -171,19 +171,10 @@ TEST_F(BmpPosSetTest, DegenerateFourPointsFallBackToThree)
     EXPECT_NEAR(g_MainImage.cornerSE[1], 0, 2.0);
 }
 
-TEST_F(BmpPosSetTest, EscapeKeepsTheShownValueAndEnterRegisters)
+TEST_F(BmpPosSetTest, EnterRegistersAndEscapeDropsTheTypedValueAndCloses)
 {
     DialogDriver d = Open();
     PickOnImage(d, 1, 1010, 2020);
-    UserInputFocus(d.Item(IDC_EASTING));
-    d.SetText(IDC_EASTING, "5");
-    d.PressEscape();
-    UserInputFocus(d.Item(IDC_NORTHING));
-    ui.Pump();
-    EXPECT_FALSE(d.IsEnded());
-    EXPECT_EQ(std::atof(d.Text(IDC_EASTING).c_str()), 1010.0);
-    EXPECT_EQ(g_MainImage.ctlSet[0], 0);
-
     UserInputFocus(d.Item(IDC_EASTING));
     d.SetText(IDC_EASTING, "7");
     d.PressEnter();
@@ -191,6 +182,13 @@ TEST_F(BmpPosSetTest, EscapeKeepsTheShownValueAndEnterRegisters)
     EXPECT_FALSE(d.IsEnded());
     EXPECT_DOUBLE_EQ(g_MainImage.groundCtl[0][0], 7);
     EXPECT_EQ(g_MainImage.ctlSet[0], 1);
+
+    UserInputFocus(d.Item(IDC_EASTING));
+    d.SetText(IDC_EASTING, "5");
+    d.PressEscape();
+    ui.Pump();
+    EXPECT_TRUE(d.IsEnded() || !IsWindowVisible(d.Handle()));
+    EXPECT_NE(g_MainImage.groundCtl[0][0], 5);
 }
 
 TEST_F(BmpPosSetTest, ResetWritesNothingAndCancelRestoresExactly)

@@ -244,7 +244,7 @@ TEST_F(TextFlagWindowTest, EditsKeepTheirRules)
     for (const auto& c : leaders) {
         SCOPED_TRACE(c.typed);
         w.SetText(IDC_ALL_LEADERS, c.typed);
-        w.SetText(IDC_LABEL, "");   // leaving the edit takes its value
+        w.PressEnter();   // leaving the edit takes its value
         EXPECT_EQ(w.Text(IDC_ALL_LEADERS), c.shown);
         for (int i = 1; i <= g_TextFlagCount; ++i) EXPECT_EQ(g_TextFlags[i].leader, c.leader);
     }

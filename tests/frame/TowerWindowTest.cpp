@@ -104,22 +104,24 @@ protected:
 
 } // namespace
 
-TEST_F(TowerWindowTest, ComesWithTheToolAndItsCloseBoxEndsIt)
+TEST_F(TowerWindowTest, ComesWithTheToolAndItsCloseBoxOrEscapeEndsIt)
 {
     StartTool();
     EXPECT_FALSE(IsWindowVisible(Win()->m_hWnd));
     EXPECT_EQ(Driver().Caption(), U8(u8" 弛度線描画"));
-    // Escape does not close it.
-    Driver().PressEscape();
-    ui.Pump();
-    ASSERT_NE(Win(), nullptr);
-    g_QdnClickCount = 2;
-    Driver().Close();
-    ui.Pump();
-    EXPECT_EQ(Win(), nullptr);
-    EXPECT_FALSE(MainModeHolder()->HasMode(MODE_TOWER));
-    EXPECT_EQ(g_QdnClickCount, 0);
-    EXPECT_EQ(g_EditOp, 0);
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "close box");
+        if (!Win()) Command(ID_TIN_TOWER);
+        ASSERT_NE(Win(), nullptr);
+        Show();
+        if (escape) Driver().PressEscape();
+        else Driver().Close();
+        ui.Pump();
+        EXPECT_EQ(Win(), nullptr);
+        EXPECT_FALSE(MainModeHolder()->HasMode(MODE_TOWER));
+        EXPECT_EQ(g_QdnClickCount, 0);
+        EXPECT_EQ(g_EditOp, 0);
+    }
     // The command again makes a new window; a second press takes it away with the mode.
     Command(ID_TIN_TOWER);
     ASSERT_NE(Win(), nullptr);

@@ -275,7 +275,7 @@ TEST_F(TunnelWindowTest, EditsKeepTheirLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         LeaveEdit(c.id, c.typed);
-        Window().Click(IDC_TWO_POINTS);   // the focus goes; the texts are shown afresh
+        Window().Click(IDC_CONTINUOUS);   // the focus goes; the texts are shown afresh
         EXPECT_EQ(Window().Text(c.id), c.shown);
     }
     EXPECT_DOUBLE_EQ(Tunnel()->Width(), 1000);

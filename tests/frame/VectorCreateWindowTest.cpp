@@ -264,14 +264,19 @@ TEST_F(VectorCreateWindowTest, TextsHoldTheElevationOrTheText)
     Key(VK_ESCAPE);
     EXPECT_EQ(g_DxfVertexCount, 1);
 
-    // Escape in the text height field keeps the height; the next edit is read again.
-    Window().SetText(IDC_TEXT_HEIGHT, "9");
-    Window().PressEscape();
-    Window().SetText(IDC_GIVEN_Z, "1");
-    EXPECT_DOUBLE_EQ(g_VecTextHeight, 5.0);
+    // Enter in the text height field takes the height; Escape there drops the
+    // typed one and closes the window as its close box does (the text made
+    // is offered for saving).
     Window().SetText(IDC_TEXT_HEIGHT, "8");
     Window().PressEnter();
     EXPECT_DOUBLE_EQ(g_VecTextHeight, 8.0);
+    Window().SetText(IDC_TEXT_HEIGHT, "9");
+    ui.AnswerMessageBoxes({IDNO});
+    Window().PressEscape();
+    ui.Pump();
+    EXPECT_DOUBLE_EQ(g_VecTextHeight, 8.0);
+    EXPECT_EQ(g_VecCreateDlg, nullptr);
+    EXPECT_EQ(ui.MessageBoxTexts().back(), U8(u8"作成したDXFデータを保存しますか"));
 }
 
 TEST_F(VectorCreateWindowTest, SearchNarrowsDeleteSplitsAndAWholeElementGoes)

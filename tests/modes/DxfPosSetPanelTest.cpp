@@ -149,21 +149,13 @@ TEST_F(DxfPosSetPanelTest, ACrossingPickWithoutACrossingKeepsTheClick)
     EXPECT_DOUBLE_EQ(g_DxfGeoref.picked[0][1], 3);
 }
 
-TEST_F(DxfPosSetPanelTest, EnterAssignsATypedCoordinateAndEscapeKeepsTheOldOne)
+TEST_F(DxfPosSetPanelTest, EnterAssignsATypedCoordinateAndEscapeDropsItAndCloses)
 {
     Open();
     DialogDriver d(ui, g_DxfPosSetDlg->GetSafeHwnd());
     Press(VERTEX1);
     Press(SNAP_VERTEX);
     Click(Pixel(5, 5));
-    const std::string shown = d.Text(Y_EDIT);
-    // Escape, then leaving the edit: the typed value is dropped, nothing assigned.
-    g_DxfPosSetDlg->GetDlgItem(Y_EDIT)->SetFocus();
-    d.SetText(Y_EDIT, "100");
-    d.PressEscape();
-    d.PressKey(VK_TAB);
-    EXPECT_EQ(d.Text(Y_EDIT), shown);
-    EXPECT_EQ(g_DxfGeoref.pointFlag[0], 0);
     // Tab alone takes the value but assigns nothing; Enter assigns it to the vertex.
     g_DxfPosSetDlg->GetDlgItem(X_EDIT)->SetFocus();
     d.SetText(X_EDIT, "200");
@@ -180,4 +172,11 @@ TEST_F(DxfPosSetPanelTest, EnterAssignsATypedCoordinateAndEscapeKeepsTheOldOne)
     EXPECT_TRUE(d.IsEnabled(IDOK));
     EXPECT_TRUE(d.IsEnabled(PROJECTIVE));
     EXPECT_NE(g_DxfPosSetDlg, nullptr);   // Enter did not close the window
+
+    // Escape in an edit: the typed value is dropped, nothing assigned, and the panel closes.
+    g_DxfPosSetDlg->GetDlgItem(Y_EDIT)->SetFocus();
+    d.SetText(Y_EDIT, "300");
+    d.PressEscape();
+    EXPECT_EQ(g_DxfPosSetDlg, nullptr);
+    EXPECT_NE(g_DxfGeoref.currentY, 300.0);
 }

@@ -97,10 +97,6 @@ TEST_F(FlatPointsTest, DialogRunsRestoresAndInvalidatesOnlyItsMarks)
         EXPECT_EQ(d.Caption(), U8(u8"平坦点削除"));
         EXPECT_FALSE(d.IsEnabled(1288));
         d.Click(1291);
-        d.PressEscape();                                    // takes the marks back, the dialog stays
-        EXPECT_FALSE(d.IsEnded());
-        EXPECT_EQ(Marked(), 0);
-        d.Click(1291);
         d.Click(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -109,6 +105,25 @@ TEST_F(FlatPointsTest, DialogRunsRestoresAndInvalidatesOnlyItsMarks)
     EXPECT_EQ(invalid, 80);
     EXPECT_EQ(g_RndPoints[PointAt(4, 4)].flag1, 3);
     EXPECT_EQ(g_DataModified, -1);
+}
+
+// Escape and the close box take the marks back and leave the dialog.
+TEST_F(FlatPointsTest, EscapeAndTheCloseBoxTakeTheMarksBackAndLeave)
+{
+    MakeTin([](double, double) { return 50.0; });
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Escape");
+        CFlatDel dlg;
+        ui.OnModal(2029, [&](DialogDriver& d) {
+            d.Click(1291);
+            EXPECT_GT(Marked(), 0);
+            if (closeBox) d.Close();
+            else d.PressEscape();
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(Marked(), 0);
+        for (int32_t k = 1; k <= g_RndCount; ++k) EXPECT_NE(g_RndPoints[k].flag1, 1) << k;
+    }
 }
 
 TEST_F(FlatPointsTest, AngleIsHeldBetweenItsLimits)

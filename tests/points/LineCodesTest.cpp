@@ -59,6 +59,8 @@ TEST(LineCode, ParsesNumbersAndPacksLetters)
         {"AB1", 0},
         {"01", 0},
         {"0123", 123},      // read as atoi reads it
+        {"  5x", 5},
+        {"0999999999999", INT32_MAX},   // more digits than a value holds
         {"015W002", 15},    // a head's width counts as its value
         {"003.004", 3},
     };

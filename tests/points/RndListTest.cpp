@@ -10,6 +10,7 @@
 #include "modes/ToolWindows.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/Utf8.h"
 
@@ -274,6 +275,34 @@ TEST_F(RndListTest, RegisterRefusesANumberNotInTheList)
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"指定された番号は一覧にありません"));
     EXPECT_EQ(ui.MessageBoxes()[0].caption, U8(u8"番号エラー"));
     EXPECT_EQ(g_DataModified, 0);
+}
+
+// A typed coordinate goes into the point as it stands: a text that is no number
+// registers nothing (no point appended, none changed) and says so.
+TEST_F(RndListTest, RegisterRefusesACoordinateThatIsNoNumber)
+{
+    LoadPoints(3);
+    DialogDriver d = Open();
+    for (const stBadField& bad : BadNumberFields()) {
+        if (!*bad.text) continue;   // an empty edit is 0
+        for (const int field : {IDC_X, IDC_Y, IDC_Z}) {
+            SCOPED_TRACE(std::string(bad.name) + ", field " + std::to_string(field));
+            for (const int row : {1, 3}) {   // point 2, and the free row after point 3
+                ui.ClearMessageBoxes();
+                d.ClickListCell(IDC_LIST, row, 0);
+                d.SetText(IDC_X, "1");
+                d.SetText(IDC_Y, "2");
+                d.SetText(IDC_Z, "3");
+                d.SetText(field, bad.text);
+                d.Click(IDC_REGISTER);
+                ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+                EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"数値を入力してください。"));
+                EXPECT_EQ(g_RndCount, 3);
+                EXPECT_EQ(g_RndPoints[2].X, 1002.0);
+                EXPECT_EQ(g_DataModified, 0);
+            }
+        }
+    }
 }
 
 TEST_F(RndListTest, PagingAddsRowsAtBothEnds)

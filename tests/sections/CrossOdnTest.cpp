@@ -134,6 +134,31 @@ TEST_F(CrossOdnTest, EndsAreNamedAndExported)
     EXPECT_EQ(why, "メモリー異常です 3");
 }
 
+// The random points of the ends take the section's own values and names, not
+// the exported text read back: no rounding to the printed decimals, and a name
+// with a comma kept whole.
+TEST_F(CrossOdnTest, EndsGivePointsWithTheSectionsValues)
+{
+    ASSERT_EQ(LayCrossOdnAlignment(100.123456789, 200.0, 0.0, 20.0, 1, 0), -1);
+    ComputeEnds(2);
+    ASSERT_EQ(NameCrossOdnSectionEnds(0), -1);
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnPoint* p = OdnRow(GetOdnRecord(lock.Block(), 1), 1);
+        p->leftHeight = 51.23456789;
+        std::snprintf(p->leftName, sizeof p->leftName, "%s", "C,1");
+    }
+    std::vector<stCrossOdnEnd> ends;
+    std::string why;
+    ASSERT_TRUE(CollectCrossOdnEnds(0, &ends, &why));
+    ASSERT_EQ(ends.size(), 5u);
+    EXPECT_EQ(ends[0].x, 100.123456789);
+    EXPECT_EQ(ends[0].name, "Center");
+    EXPECT_EQ(ends[1].h, 51.23456789);
+    EXPECT_EQ(ends[1].name, "C,1");
+    EXPECT_EQ(ends[2].name, "A");
+}
+
 TEST_F(CrossOdnTest, ACentreClickSnapsToTheChosenDrawingReference)
 {
     // Two drawing lines, the diagonals of a 40 m square, crossing at (20, 20).

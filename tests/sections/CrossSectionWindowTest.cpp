@@ -240,8 +240,18 @@ TEST_F(CrossSectionWindowTest, CancelTakesBackAnAddAndADragAndEditsKeepNames)
     EXPECT_DOUBLE_EQ(Row(1, 2).rightOffset, 10.0);
     EXPECT_STREQ(Row(1, 2).rightName, "R2");
 
-    // Modify: Enter applies the typed height at once, Escape keeps the dialog,
-    // 登録 keeps the new value and the name.
+    // Modify: Enter applies the typed height at once, a refused distance is
+    // not taken, 登録 keeps the new value and the name; Escape puts the row
+    // back as it was and closes.
+    ::SendMessage(w->m_hWnd, WM_COMMAND, MENU_MODIFY, 0);
+    ui.OnModal(COudanEDIT::IDD, [&](DialogDriver& e) {
+        e.SetText(HEIGHT, "9.5");
+        e.PressEnter();
+        EXPECT_DOUBLE_EQ(Row(1, 1).rightHeight, 9.5);
+        e.PressEscape();
+        EXPECT_TRUE(e.IsEnded());
+    });
+    EXPECT_DOUBLE_EQ(Row(1, 1).rightHeight, 6.0);
     ::SendMessage(w->m_hWnd, WM_COMMAND, MENU_MODIFY, 0);
     ui.OnModal(COudanEDIT::IDD, [&](DialogDriver& e) {
         CString caption;
@@ -253,7 +263,7 @@ TEST_F(CrossSectionWindowTest, CancelTakesBackAnAddAndADragAndEditsKeepNames)
         EXPECT_FALSE(e.IsEnded());
         EXPECT_DOUBLE_EQ(Row(1, 1).rightHeight, 6.5);
         e.SetText(DISTANCE, "-3");   // refused: distances are positive
-        e.PressEscape();
+        e.PressEnter();
         EXPECT_FALSE(e.IsEnded());
         e.Click(IDOK);
     });

@@ -507,19 +507,17 @@ TEST_F(EarthworkDlgTest, DialogStartsFromTheSettingsAndTakesTypedValues)
             EXPECT_EQ(d.Text(c.id), c.shown) << c.id << " " << c.typed;
         }
         EXPECT_FALSE(d.IsEnded()) << "Enter does not close";
-        // Escape while typing: the value before it comes back, the dialog stays.
-        d.SetText(CDoryo_Calc::IDC_DIVERSION, "3");
-        d.PressEscape();
-        EXPECT_EQ(d.Text(CDoryo_Calc::IDC_DIVERSION), "  1.250");
-        EXPECT_FALSE(d.IsEnded());
-        // The next key typed counts again.
         d.SetText(CDoryo_Calc::IDC_AREA_ERROR, "0.2");
         d.PressEnter();
         EXPECT_EQ(d.Text(CDoryo_Calc::IDC_AREA_ERROR), "0.200");
 
         d.Select(CDoryo_Calc::IDC_DISTANCE_DECIMALS, 0);
         d.Click(CDoryo_Calc::IDC_OVERLAP_ON);
-        d.Click(CDoryo_Calc::IDC_STOP);
+        // Escape while typing: the typed value is not taken, and the dialog
+        // ends as 中止 does.
+        d.SetText(CDoryo_Calc::IDC_DIVERSION, "3");
+        d.PressEscape();
+        EXPECT_TRUE(d.IsEnded());
     });
     RunCommand(ID_DORYO_CALC);
     // Settings live on after 中止.

@@ -240,12 +240,14 @@ TEST_F(ProfileWindowTest, StationEditWritesTheHeightAndCancelWritesTheOldOneBack
     ASSERT_EQ(g_ProfileEditFlags, PROFILE_EDIT_ON);
     const POINT p = g_ProfileDlg->View().ToScreen(50, 20);
 
+    // 登録 keeps the height Enter applied; キャンセル and Escape put the old one back.
+    enum class End { Register, Cancel, Escape };
     struct Case {
-        bool cancel;
+        End end;
         double station;
-    } const cases[] = {{false, 23.25}, {true, 20.0}};
+    } const cases[] = {{End::Register, 23.25}, {End::Cancel, 20.0}, {End::Escape, 20.0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.cancel);
+        SCOPED_TRACE(static_cast<int>(c.end));
         int seen = 0;
         ui.OnModal(CVorikEDIT::IDD, [&](DialogDriver& e) {
             EXPECT_EQ(e.Text(1333), "NO2");
@@ -254,9 +256,9 @@ TEST_F(ProfileWindowTest, StationEditWritesTheHeightAndCancelWritesTheOldOneBack
             e.PressEnter();   // applied at once, the dialog stays
             EXPECT_FALSE(e.IsEnded());
             EXPECT_DOUBLE_EQ(g_RsnStations[2].profileHeight, 23.25);
-            e.PressEscape();  // neither applies nor closes
-            EXPECT_FALSE(e.IsEnded());
-            e.Click(c.cancel ? IDCANCEL : IDOK);
+            if (c.end == End::Escape) e.PressEscape();
+            else e.Click(c.end == End::Cancel ? IDCANCEL : IDOK);
+            EXPECT_TRUE(e.IsEnded());
             ++seen;
         });
         g_RsnStations[2].profileHeight = 20.0;

@@ -173,7 +173,7 @@ TEST_F(QuickSectionWindowTest, BrowsesTheStoredSectionsWithinRange)
     EXPECT_EQ(g_QdnClickCount, 0);
 }
 
-TEST_F(QuickSectionWindowTest, ExtractionWidthIsClampedAndStaysOpenOnEscape)
+TEST_F(QuickSectionWindowTest, ExtractionWidthIsClampedAndEscapeClosesTheWindow)
 {
     g_RndProfileDefaultsSet = 0;
     g_ExtractWidth = 5.0;
@@ -194,7 +194,8 @@ TEST_F(QuickSectionWindowTest, ExtractionWidthIsClampedAndStaysOpenOnEscape)
     }
     d.PressEscape();
     ui.Pump();
-    EXPECT_NE(g_QodnParan2Dlg, nullptr);
+    EXPECT_EQ(g_QodnParan2Dlg, nullptr);
+    EXPECT_DOUBLE_EQ(g_ExtractWidth, 1.25);
 }
 
 } // namespace

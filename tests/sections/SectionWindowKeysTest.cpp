@@ -1,8 +1,7 @@
 // The keys the four section windows share, as a table over the windows: the
 // arrows pan the picture (left and right not while a text field has the caret),
-// Enter ends a field's input and takes the typed value, and Escape closes the
-// cross-section and profile windows, ends the input without taking the value in
-// the quick-section window and does nothing in the shift window.
+// Enter ends a field's input and takes the typed value, and Escape closes
+// each window as its close box does.
 
 #include "sections/CrossSectionWindow.h"
 #include "sections/ProfileWindow.h"
@@ -31,20 +30,17 @@ namespace {
 constexpr int GRID = 1332, SECTION = 1334, FIT = 1025;
 
 enum class eWindow { Cross, Profile, Quick, Shift };
-enum class eEscape { Closes, EndsInput, Nothing };
-
 struct stWindowKeys {
     eWindow window;
     const char* name;
     bool sectionFieldKeepsArrows;   // left and right stay in the section field
-    eEscape escape;
 };
 
 constexpr stWindowKeys WINDOWS[] = {
-    {eWindow::Cross, "cross section", true, eEscape::Closes},
-    {eWindow::Profile, "profile", false, eEscape::Closes},
-    {eWindow::Quick, "quick section", false, eEscape::EndsInput},
-    {eWindow::Shift, "shift", true, eEscape::Nothing},
+    {eWindow::Cross, "cross section", true},
+    {eWindow::Profile, "profile", false},
+    {eWindow::Quick, "quick section", false},
+    {eWindow::Shift, "shift", true},
 };
 
 class SectionWindowKeysTest : public ::testing::Test {
@@ -128,7 +124,9 @@ protected:
         }
         ui.Pump();
         auto* open = dynamic_cast<CSectionWindowBase*>(Handle(w));
-        if (open) open->RepaintNow();
+        if (!open) return nullptr;
+        open->ShowWindow(SW_SHOW);   // the quick-section window shows with its first section
+        open->RepaintNow();
         return open;
     }
 
@@ -171,7 +169,7 @@ TEST_F(SectionWindowKeysTest, ArrowsPanUnlessATextFieldTakesLeftAndRight)
     }
 }
 
-TEST_F(SectionWindowKeysTest, EnterTakesTheTypedValueAndEscapeIsTheWindowsOwn)
+TEST_F(SectionWindowKeysTest, EnterTakesTheTypedValueAndEscapeCloses)
 {
     for (const stWindowKeys& win : WINDOWS) {
         SCOPED_TRACE(win.name);
@@ -187,19 +185,7 @@ TEST_F(SectionWindowKeysTest, EnterTakesTheTypedValueAndEscapeIsTheWindowsOwn)
         d.SetText(GRID, "7");
         d.PressEscape();
         ui.Pump();
-        switch (win.escape) {
-        case eEscape::Closes: EXPECT_EQ(Handle(win.window), nullptr); break;
-        case eEscape::EndsInput:
-            ASSERT_EQ(Handle(win.window), w);
-            EXPECT_DOUBLE_EQ(w->GridInterval(), 5.0);
-            EXPECT_NE(d.Text(GRID), "7");   // the field shows the interval again
-            break;
-        case eEscape::Nothing:
-            ASSERT_EQ(Handle(win.window), w);
-            EXPECT_EQ(::GetFocus(), d.Item(GRID));
-            EXPECT_EQ(d.Text(GRID), "7");
-            break;
-        }
+        EXPECT_EQ(Handle(win.window), nullptr);
         if (CWnd* open = Handle(win.window)) open->DestroyWindow();
         ui.Pump();
     }

@@ -1,14 +1,19 @@
-// Enter in a dialog stands for its default button wherever the focus rests, an
-// owner-drawn button included: over every dialog that holds one, and the
-// version box, whose owner-drawn button opens the program folder.
+// Enter on a push button of a dialog presses that button, an owner-drawn one
+// included, and elsewhere stands for the default button: over every dialog
+// template with a dialog of no class of its own, and the version box, whose
+// owner-drawn button opens the program folder.
 
 #include "platform/res/Resources.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "app/DocumentFiles.h"
+#include "platform/kernel/TestSwitches.h"
+#include "tests/support/TestSupport.h"
 #include "ui/AboutDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,11 +43,13 @@ int DefaultIdOf(const DialogTemplate& t)
     return IDOK;
 }
 
-std::vector<int> OwnerDrawnButtons(const DialogTemplate& t)
+std::vector<int> PushButtons(const DialogTemplate& t)
 {
     std::vector<int> ids;
     for (const DialogControl& c : t.controls)
-        if (c.kind == CtlKind::OwnerDrawButton && c.id > 0) ids.push_back(c.id);
+        if ((c.kind == CtlKind::PushButton || c.kind == CtlKind::DefPushButton || c.kind == CtlKind::OwnerDrawButton) &&
+            c.id > 0)
+            ids.push_back(c.id);
     return ids;
 }
 
@@ -54,45 +61,64 @@ protected:
 
 } // namespace
 
-TEST_F(DialogEnterKeyTest, EnterOnAnOwnerDrawnButtonClicksTheDefaultButton)
+TEST_F(DialogEnterKeyTest, EnterOnAButtonPressesItAndInAFieldTheDefaultButton)
 {
     int dialogs = 0;
     for (int id = 1; id < 0x10000; ++id) {
         const DialogTemplate* found = FindDialogTemplate(id);
-        if (!found) continue;
+        if (!found || (found->style & WS_CHILD)) continue;
         const DialogTemplate& t = *found;
-        const std::vector<int> owned = OwnerDrawnButtons(t);
-        if (owned.empty()) continue;
+        const std::vector<int> buttons = PushButtons(t);
+        if (buttons.empty()) continue;
         ++dialogs;
-        const int expected = DefaultIdOf(t);
         CClickLog dialog(static_cast<UINT>(id));
         ui.OnModal(id, [&](DialogDriver& d) {
-            for (int button : owned) {
+            for (int button : buttons) {
                 SCOPED_TRACE("dialog " + std::to_string(id) + ", button " + std::to_string(button));
                 HWND item = d.Item(button);
                 ASSERT_NE(item, nullptr);
+                if (!IsWindowVisible(item)) continue;
                 EnableWindow(item, TRUE);
-                if (HWND def = GetDlgItem(d.Handle(), expected)) EnableWindow(def, TRUE);
                 SetFocus(item);
                 dialog.clicked.clear();
                 d.PressEnter();
-                EXPECT_EQ(dialog.clicked, std::vector<int>{expected});
+                EXPECT_EQ(dialog.clicked, std::vector<int>{button});
+            }
+            for (const DialogControl& c : t.controls) {
+                HWND edit = c.kind == CtlKind::Edit ? GetDlgItem(d.Handle(), c.id) : nullptr;
+                if (!edit || !IsWindowVisible(edit) || !IsWindowEnabled(edit)) continue;
+                SCOPED_TRACE("dialog " + std::to_string(id) + ", field " + std::to_string(c.id));
+                SetFocus(edit);
+                dialog.clicked.clear();
+                d.PressEnter();
+                EXPECT_EQ(dialog.clicked, std::vector<int>{DefaultIdOf(t)});
+                break;
             }
             EndDialog(d.Handle(), IDCANCEL);
         });
         dialog.DoModal();
     }
-    EXPECT_GT(dialogs, 10);
+    EXPECT_GT(dialogs, 100);
     EXPECT_TRUE(ui.Problems().empty()) << ui.Problems().front();
 }
 
-TEST_F(DialogEnterKeyTest, EnterClosesTheVersionBoxWithItsFolderButtonFocused)
+TEST_F(DialogEnterKeyTest, EnterOnTheVersionBoxsFolderButtonOpensTheFolder)
 {
+    TestTempDir folder;
+    std::snprintf(g_ProgramFolder, MAX_PATH, "%s/", folder.Path().c_str());
+    std::vector<std::string> launched;
+    SetProcessLauncherForTesting([&](const LaunchRecord& launch) {
+        launched.push_back(launch.verb);
+        return true;
+    });
     ui.OnModal(1983, [](DialogDriver& d) {
         SetFocus(d.Item(1052));
         d.PressEnter();
+        EXPECT_FALSE(d.IsEnded());
+        d.PressEscape();
     });
     CAboutDlg about;
-    EXPECT_EQ(about.DoModal(), IDOK);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(about.DoModal(), IDCANCEL);
+    SetProcessLauncherForTesting(nullptr);
+    EXPECT_EQ(launched, std::vector<std::string>{"explore"});
 }

@@ -69,9 +69,23 @@ TEST_F(ElevLegendsTest, SlopeLegendShowsTheClassEndsAndOpensFolded)
     CRect window, box;
     legend->GetWindowRect(&window);
     legend->GetDlgItem(1116)->GetWindowRect(&box);
-    EXPECT_FALSE(legend->GetDlgItem(1116)->IsWindowVisible());
+    EXPECT_TRUE(legend->GetDlgItem(1116)->IsWindowVisible());
     EXPECT_EQ(window.bottom, box.bottom + 10) << "the export panel is folded away";
+    EXPECT_FALSE(legend->GetDlgItem(1309)->IsWindowVisible());
     EXPECT_EQ(Label(legend, 1407), "90.0");
+
+    // Ticked, the box unfolds the panel down to its button; unticked, it folds again.
+    DialogDriver d(ui, legend->m_hWnd);
+    d.SetCheck(1116, true);
+    CRect button;
+    legend->GetWindowRect(&window);
+    legend->GetDlgItem(1309)->GetWindowRect(&button);
+    EXPECT_EQ(window.bottom, button.bottom + 10);
+    for (int id : {1408, 1407, 1386, 1356, 1309}) EXPECT_TRUE(d.IsVisible(id)) << id;
+    d.SetCheck(1116, false);
+    legend->GetWindowRect(&window);
+    EXPECT_EQ(window.bottom, box.bottom + 10);
+    EXPECT_FALSE(d.IsVisible(1408));
 }
 
 TEST_F(ElevLegendsTest, StripeLegendShowsTheBoundariesAndTheOutOfRangeColours)

@@ -363,10 +363,9 @@ TEST_F(SmallSettingsDialogsTest, PictureQualityShowsOnlyForJpegAndFollowsTheSlid
         UserInputSlider(panel.Item(1505), 7, TB_THUMBPOSITION);
         ui.Pump();
         EXPECT_EQ(panel.Text(1506), U8(u8"品質：  7"));
-        // Tab and Escape neither move on nor close.
+        // Tab does not move on.
         SetFocus(panel.Item(1202));
         panel.PressKey(VK_TAB);
-        panel.PressEscape();
         EXPECT_FALSE(d.IsEnded());
         EXPECT_EQ(GetFocus(), panel.Item(1202));
         d.SelectType(1);
@@ -381,6 +380,15 @@ TEST_F(SmallSettingsDialogsTest, PictureQualityShowsOnlyForJpegAndFollowsTheSlid
     ASSERT_EQ(ui.FileDialogs().size(), 1u);
     EXPECT_EQ(ui.FileDialogs()[0].defaultExt, ".BMP");
     EXPECT_FALSE(ui.FileDialogs()[0].open);
+
+    // Escape in the panel cancels the dialog.
+    ui.NextFileDialogScript([&](FileDialogDriver& d) {
+        DialogDriver panel = d.Panel();
+        SetFocus(panel.Item(1202));
+        panel.PressEscape();
+        EXPECT_TRUE(d.IsEnded());
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 TEST_F(SmallSettingsDialogsTest, ClickListTellsItsCallback)

@@ -4,12 +4,18 @@
 #   terrava on a copy of the demo site (the first start's work-folder message
 #   answered); the TIN through the 三角網 menu, its lines looked for on the
 #   screen; a bar button's tip; a road by IP clicks, its IP list read back cell
-#   by cell; 20 m stations; the sections computed and the profile and
-#   cross-section windows side by side, closed again; contours fine enough to
-#   take a while, their progress window seen moving and their end message
-#   above the other windows, then 1 m contours; the volume window kept above
-#   the main window when that is clicked; a 3D DXF written and read back by
-#   ezdxf (audit clean); the settings window;
+#   by cell (every cell beside its scroll bar); 20 m stations, Enter stepping
+#   through the fields and pressing 計算開始; the station list with every column
+#   showing, then narrowed and scrolled by its bars and keys to its last column
+#   and row; the sections computed and the profile and cross-section windows
+#   side by side, closed again; contours fine enough to take a while, their
+#   progress window seen moving and their end message above the other windows,
+#   then 1 m contours; the volume window kept above the main window when that is
+#   clicked; a 3D DXF written and read back by ezdxf (audit clean); the settings
+#   window; three tool windows open at once, none covering another, still above
+#   the main window after a click on it, each closed by Escape; the slope
+#   colouring's legend writing the triangles of an angle range to a DXF file,
+#   read back by ezdxf;
 #   the data saved, the program ended and started again on them (a shaded
 #   surface); everything cleared (the saved contour files asked about and
 #   kept), the LAS import's file dialog looked at
@@ -91,6 +97,15 @@ wait_for() {
   done
 }
 
+# As wait_for, but false after the limit instead of failing.
+wait_for_quietly() {
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.1
+  done
+}
+
 # Visible windows of the program, ids separated by blanks.
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tr '\n' ' ' || true; }
 # Sets $found to the first visible window of the program not in the list $known.
@@ -166,6 +181,31 @@ captions_whole() {
 }
 # Rectangle "x y w h" of a window by caption text.
 window_rect() { lines_of window | awk -F'\t' -v t="$1" 'index($7, t) { print $3, $4, $5, $6; exit }'; }
+# Handle of the report list of a window (after look).
+list_of() { lines_of control | awk -F'\t' -v top="$(window_handle "$1")" '$3 == top && $9 == "SysListView32" { print $2; exit }'; }
+# Says what of a row of a list the user cannot see (after look): cells
+# outside the part of the list that shows rows (beside and above its scroll
+# bars), and the list reaching under a button of its window. Nothing when the
+# row shows whole. With a column, only that cell of the row is looked at.
+row_cut() {
+  local lv=$1 row=$2 top=$3 column=${4:-}
+  printf '%s\n' "$screen" | awk -F'\t' -v lv="$lv" -v row="$row" -v top="$top" -v column="$column" '
+    $1 == "control" && $2 == lv { x = $5; y = $6; w = $7; h = $8 }
+    $1 == "control" && $3 == top && $9 == "Button" && $10 != "" { buttons[$10] = $6 }
+    $1 == "scroll" && $2 == lv && $3 == "h" { hpage = $5; hbar = 1 }
+    $1 == "scroll" && $2 == lv && $3 == "v" { vbar = 1 }
+    $1 == "cell" && $2 == lv && $3 == row && (column == "" || $4 == column) {
+      n++; cx[n] = $7; cy[n] = $8; cw[n] = $9; ch[n] = $10; col[n] = $4
+    }
+    END {
+      right = x + (hbar ? hpage : w - (vbar ? 17 : 0)); bottom = y + h - (hbar ? 17 : 0)
+      if (!n) print "no cells in row " row (column == "" ? "" : ", column " column)
+      for (i = 1; i <= n; i++)
+        if (cx[i] < x || cx[i] + cw[i] > right || cy[i] < y || cy[i] + ch[i] > bottom)
+          print "cell " row "," col[i] " at " cx[i] "," cy[i] " (" cw[i] "x" ch[i] ") outside " x "," y "-" right "," bottom
+      for (b in buttons) if (buttons[b] < y + h && buttons[b] > y) print "the list reaches under the button " b
+    }'
+}
 
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
 # Opens a drop-down list of a window by a click on its face (the control's
@@ -256,7 +296,8 @@ answer() {
 }
 
 # Waits for the file dialog a window opens: it stands centred on that window
-# (or as near as the screen lets it).
+# (or as near as the screen lets it), as the program sees it and on the X
+# server.
 file_dialog_over() {
   look
   local owner
@@ -270,6 +311,15 @@ file_dialog_over() {
   cx=$((cx < 0 ? 0 : cx > 1280 - fw ? 1280 - fw : cx)) cy=$((cy < 0 ? 0 : cy > 800 - fh ? 800 - fh : cy))
   [ $(((fx - cx) / 5)) -eq 0 ] && [ $(((fy - cy) / 5)) -eq 0 ] ||
     fail "the file dialog ($fx $fy $fw $fh) is not centred on the window \"$1\" ($owner)"
+  # The X server puts it there too.
+  local title w
+  title=$(lines_of filedialog | cut -f6)
+  for w in $(windows); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$title" ] || continue
+    geometry "$w"
+    [ $(((X - cx) / 5)) -eq 0 ] && [ $(((Y - cy) / 5)) -eq 0 ] ||
+      fail "the file dialog stands at $X $Y on the screen, not centred on the window \"$1\" ($owner)"
+  done
 }
 
 # ---- Stacking -----------------------------------------------------------------------------
@@ -410,6 +460,8 @@ first_session() {
     }
     END { n = 0; for (r in coords) if (coords[r] >= 2) n++; if (n != 3) print n " rows with both coordinates" }')
   [ -z "$report" ] || fail "$(echo "$report" | head -5 | tr '\n' ';')"
+  report=$(row_cut "$list" 0 "$(window_handle ＩＰ点一覧)")
+  [ -z "$report" ] || fail "$(echo "$report" | head -3 | tr '\n' ';')"
   click_control "ＩＰ点一覧" "閉じる"
   wait_for "the IP list to close" no_window "ＩＰ点一覧"
 
@@ -422,7 +474,18 @@ first_session() {
   captions_whole "路線計算"
   pitch=$(control_text 路線計算 1502)
   [ "$(echo $pitch)" = "20.000" ] || fail "the station pitch is \"$pitch\""
-  click_control "路線計算" "計算開始"
+  # Enter steps through the fields to 計算開始, and on it presses it.
+  click_control "路線計算" 1502
+  local presses=0 focused
+  while :; do
+    look
+    focused=$(lines_of focus | cut -f2)
+    [ "$(lines_of control | awk -F'\t' -v h="$focused" '$2 == h { print $10; exit }')" = "計算開始" ] && break
+    [ $presses -lt 30 ] || fail "Enter never brought the focus to 計算開始"
+    xdotool key Return
+    presses=$((presses + 1))
+  done
+  xdotool key Return
   wait_for "the station window to close" no_window "路線計算"
   menu 平均断面土量 2379
   wait_for "the station list" named_window "測点一覧"
@@ -430,7 +493,32 @@ first_session() {
   local stations
   stations=$(lines_of cell | awk -F'\t' '$4 == 1 { n++ } END { print n + 0 }')
   [ "$stations" -ge 15 ] || fail "$stations stations listed"
-  click_control "測点一覧" "閉じる"
+  # Its columns show whole as it opens; narrowed, it scrolls to its last
+  # column (the bar's thumb dragged) and its last station (Down from the
+  # first row), and that cell shows whole above the bar.
+  local stationList stationTop report sx sy sw sh lastColumn
+  stationList=$(list_of 測点一覧) stationTop=$(window_handle 測点一覧)
+  report=$(row_cut "$stationList" 0 "$stationTop")
+  [ -z "$report" ] || fail "the station list as it opens: $(echo "$report" | head -3 | tr '\n' ';')"
+  lastColumn=$(lines_of column | awk -F'\t' -v lv="$stationList" '$2 == lv { n = $3 } END { print n }')
+  named_window "測点一覧"
+  xdotool windowsize --sync "$found" 500 300 2>/dev/null || xdotool windowsize "$found" 500 300
+  narrowed() { look; [ -n "$(lines_of scroll | awk -F'\t' -v lv="$stationList" '$2 == lv && $3 == "h"')" ]; }
+  wait_for "a horizontal scroll bar in the narrowed station list" narrowed
+  read -r sx sy sw sh < <(lines_of control | awk -F'\t' -v lv="$stationList" '$2 == lv { print $5, $6, $7, $8 }')
+  click $((sx + 10)) $((sy + 30))                      # the first row's number: the list takes the keys
+  xdotool mousemove --sync $((sx + 4)) $((sy + sh - 8)) mousedown 1
+  xdotool mousemove --sync $((sx + sw / 2)) $((sy + sh - 8))
+  xdotool mousemove --sync $((sx + sw + 40)) $((sy + sh - 8)) mouseup 1
+  local lastRow=$((stations - 1))
+  xdotool key --delay 20 --repeat "$lastRow" Down
+  scrolled_to_end() { look; [ -z "$(row_cut "$stationList" "$lastRow" "$stationTop" "$lastColumn")" ]; }
+  if ! wait_for_quietly scrolled_to_end; then
+    fail "the station list's last cell: $(row_cut "$stationList" "$lastRow" "$stationTop" "$lastColumn" | head -3 | tr '\n' ';')"
+  fi
+  # Narrowed, its 閉じる lies beyond the window's edge: Escape closes it.
+  named_window "測点一覧"
+  answer "$found" Escape
   wait_for "the station list to close" no_window "測点一覧"
 
   # ---- Sections from the TIN; the two section windows side by side, each
@@ -570,6 +658,80 @@ EOF
   captions_whole "設定"
   click_control "設定" "閉じる"
   wait_for "the settings window to close" no_window "設定"
+
+  # ---- Three tool windows at once: none covers another, all on the screen;
+  # a click on the main view leaves them above it; Escape closes each.
+  begin "three windows"
+  menu 点編集 2371
+  wait_for "the point list" named_window "ランダム点一覧"
+  menu ヘルプ 2410
+  wait_for "the display information" named_window "表示情報"
+  menu 平均断面土量 2289
+  wait_for "the IP list" named_window "ＩＰ点一覧"
+  look
+  local tools=("ランダム点一覧" "表示情報" "ＩＰ点一覧") i j
+  for ((i = 0; i < 3; i++)); do
+    read -r ax ay aw ah <<<"$(window_rect "${tools[i]}")"
+    [ "$ax" -ge 0 ] && [ "$ay" -ge 0 ] && [ $((ax + aw)) -le 1280 ] && [ $((ay + ah)) -le 800 ] ||
+      fail "the window ${tools[i]} is off the screen ($ax $ay $aw $ah)"
+    for ((j = i + 1; j < 3; j++)); do
+      read -r bx by bw bh <<<"$(window_rect "${tools[j]}")"
+      if [ $((ax + aw)) -gt "$bx" ] && [ $((bx + bw)) -gt "$ax" ] && [ $((ay + ah)) -gt "$by" ] && [ $((by + bh)) -gt "$ay" ]; then
+        fail "the windows ${tools[i]} ($ax $ay $aw $ah) and ${tools[j]} ($bx $by $bw $bh) overlap"
+      fi
+    done
+  done
+  read -r ax ay aw ah <<<"$(window_rect 表示情報)"
+  local face_before face_after
+  face_before=$(count_colour "$ax" "$ay" "$aw" "$ah" '#D4D0C8')
+  click $((mx + mw - 40)) $((my + mh - 60))             # the main view, away from the windows
+  sleep 0.5
+  face_after=$(count_colour "$ax" "$ay" "$aw" "$ah" '#D4D0C8')
+  [ "$face_after" -ge $((face_before * 9 / 10)) ] && [ "$face_before" -gt 1000 ] ||
+    fail "a click on the main view buried the window 表示情報 ($face_before face pixels before, $face_after after)"
+  for name in "${tools[@]}"; do
+    named_window "$name"
+    answer "$found" Escape
+    wait_for "the window $name to close" no_window "$name"
+  done
+
+  # ---- The slope colouring's legend writes the triangles of an angle range
+  # to a DXF file, read back by ezdxf.
+  begin "slope export"
+  menu 表示 表示設定 2240
+  map_shown() { look; [ -n "$(lines_of control | awk -F'\t' '$4 == 1638')" ]; }
+  wait_for "the colour map" map_shown
+  local map
+  map=$(lines_of control | awk -F'\t' '$4 == 1638 { print $3; exit }')
+  click $(lines_of control | awk -F'\t' -v top="$map" '$3 == top && $4 == 1638 { print int($5 + 8), int($6 + $8 / 2); exit }')
+  click $(lines_of control | awk -F'\t' -v top="$map" '$3 == top && $4 == 1 { print int($5 + $7 / 2), int($6 + $8 / 2); exit }')
+  wait_for "the slope legend" named_window "傾斜色"
+  click_control 傾斜色 1116                              # DXF出力: the export panel unfolds
+  type_into 傾斜色 1408 "5"
+  type_into 傾斜色 1407 "90"
+  click_control 傾斜色 1309                              # 出力開始
+  file_dialog_over 傾斜色
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 10 "$work/data/slope.dxf"
+  xdotool key Return
+  slope_written() { [ -s "$work/data/slope.dxf" ]; }
+  wait_for "the slope DXF" slope_written
+  if "$python" -c 'import ezdxf' 2>/dev/null; then
+    local faces
+    faces=$(timeout 120 "$python" - "$work/data/slope.dxf" <<'EOF' 2>&1
+import sys
+import ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+print(sum(1 for e in doc.modelspace() if e.dxftype() == "3DFACE"))
+EOF
+    ) || fail "ezdxf could not read the slope DXF: $faces"
+    [ "$faces" -gt 100 ] 2>/dev/null || fail "the slope DXF holds $faces faces"
+  else
+    echo "smoke: python3-ezdxf is not installed; the slope DXF is not read back"
+  fi
+  named_window "傾斜色"
+  answer "$found" Escape
+  wait_for "the slope legend to close" no_window "傾斜色"
 
   # ---- Saved, and the end.
   begin "save"

@@ -1,5 +1,5 @@
-// The byte layouts of the document files without globals or windows: number
-// parsing, the point line in both directions (values as wide as their columns,
+// The byte layouts of the document files without globals or windows: the number
+// field reader, the point line in both directions (values as wide as their columns,
 // hand-made lines), the read protocol of the point text, the outline list, TIN
 // line ranges, coordinate lines and the backup settings text. In-memory streams.
 
@@ -115,70 +115,6 @@ TextRead ReadText(const std::string& text, int32_t capacity)
 
 // ---- Number parsers ------------------------------------------------------------------
 
-TEST(NumberParsers, FastParsersKeepTheirRules)
-{
-    struct DoubleCase {
-        const char* text;
-        double value;
-    };
-    const DoubleCase doubles[] = {{" -12.50", -12.5}, {"+.5", 0.5},      {"abc", 0.0},       {"1e3", 1.0},
-                                  {"\t3.25x", 3.25},  {"-", 0.0},        {".", 0.0},         {"12345.6789", 12345.6789},
-                                  {"-0.0001", -0.0001}, {"0000.125", 0.125},
-                                  {"123456789012345678901234", 1.2345678901234568e23}};
-    for (const auto& c : doubles) {
-        SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(ParseDoubleFast(c.text), c.value);
-    }
-    struct IntCase {
-        const char* text;
-        int32_t value;
-    };
-    for (const IntCase& c : {IntCase{"  -42x", -42}, IntCase{"x1", 0}, IntCase{"+7", 7}, IntCase{"", 0}}) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseIntFast(c.text), c.value);
-    }
-    const char digits[] = "12345";
-    EXPECT_DOUBLE_EQ(ParseDoubleSpan(digits, digits + 3), 123.0);
-    EXPECT_EQ(ParseIntSpan(digits, digits + 2), 12);
-    // Short decimal texts give the nearest double, as the writer's texts need.
-    EXPECT_EQ(ParseDoubleFast("9876543.2109"), 9876543.2109);
-    EXPECT_EQ(ParseDoubleFast("-0.3"), -0.3);
-}
-
-// A fixed-width field: exactly one number with blanks around it, the value the
-// same as the span parser gives for every number a "%10.3f" column can hold.
-TEST(NumberParsers, DecimalFieldsAreCheckedAndReadInOnePass)
-{
-    struct Case {
-        const char* field;
-        bool number;
-        double value;
-    };
-    const Case cases[] = {
-        {"    -0.250", true, -0.25}, {"  12.5    ", true, 12.5},  {"+7", true, 7.0},       {".5", true, 0.5},
-        {"3.", true, 3.0},          {"    ", false, 0},          {"", false, 0},          {"1 2", false, 0},
-        {"1.2.3", false, 0},        {"-", false, 0},             {".", false, 0},         {"12a", false, 0},
-        {"\t1", false, 0},          {"1e3", false, 0},           {"--1", false, 0},
-        {"12345678901234567890.5", true, 12345678901234567890.5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.field);
-        double v = -99.0;
-        EXPECT_EQ(ParseDecimalField(c.field, c.field + std::strlen(c.field), &v), c.number);
-        EXPECT_DOUBLE_EQ(v, c.number ? c.value : -99.0);
-    }
-    std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> any(-99999.0, 99999.0);
-    char field[64];
-    for (int k = 0; k < 20000; ++k) {
-        std::snprintf(field, sizeof field, k % 2 ? "%10.3f" : "%.15g", any(rng));
-        const char* end = field + std::strlen(field);
-        double v = 0.0;
-        ASSERT_TRUE(ParseDecimalField(field, end, &v)) << field;
-        ASSERT_EQ(v, ParseDoubleSpan(field, end)) << field;
-    }
-}
-
 // Every kind of field that is no number, and the numbers at the edges of a
 // double, through the one field reader.
 TEST(NumberParsers, NumberFieldsAreWholeFiniteAndInRange)
@@ -255,6 +191,36 @@ TEST(NumberParsers, IntegerFieldsAreWholeAndInRange)
         int32_t v = -99;
         EXPECT_EQ(ReadIntegerField(c.field, c.field + std::strlen(c.field), INT32_MIN, INT32_MAX, &v), c.fault);
         EXPECT_EQ(v, c.fault == NUMBER_OK ? c.value : -99);
+    }
+}
+
+TEST(NumberParsers, HexFieldsAreWholeAndWithinTheirDigits)
+{
+    struct Case {
+        const char* field;
+        int digits;
+        eNumberFault fault;
+        uint64_t value;
+    };
+    const Case cases[] = {
+        {"1F", 4, NUMBER_OK, 0x1F},
+        {" \tabCD ", 4, NUMBER_OK, 0xABCD},
+        {"FFFFFFFFFFFFFFFF", 16, NUMBER_OK, 0xFFFFFFFFFFFFFFFFull},
+        {"", 4, NUMBER_EMPTY, 0},
+        {"12345", 4, NUMBER_OUT_OF_RANGE, 0},
+        {"10000000000000000", 99, NUMBER_OUT_OF_RANGE, 0},   // 17 digits are more than 64 bits
+        {"12G", 4, NUMBER_NOT_NUMBER, 0},
+        {"0x12", 8, NUMBER_NOT_NUMBER, 0},
+        {"-1", 4, NUMBER_NOT_NUMBER, 0},
+        {"+1", 4, NUMBER_NOT_NUMBER, 0},
+        {"1 2", 4, NUMBER_NOT_NUMBER, 0},
+        {"\x82\x60", 4, NUMBER_NOT_NUMBER, 0},   // full-width "A"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        uint64_t v = 99;
+        EXPECT_EQ(ReadHexField(c.field, c.field + std::strlen(c.field), c.digits, &v), c.fault);
+        EXPECT_EQ(v, c.fault == NUMBER_OK ? c.value : 99);
     }
 }
 

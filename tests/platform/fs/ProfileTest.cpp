@@ -98,7 +98,7 @@ TEST(IniFile, AStoredNumberIsReadWholeOrTheDefaultTaken)
     };
     std::vector<Case> cases = {
         {" -5 ", -5}, {"+7", 7}, {"0x1F", 31}, {"0XFFFFFFFF", -1}, {"4294967295", -1}, {"-2147483648", INT32_MIN},
-        {"4294967296", 99}, {"0x100000000", 99}, {"0x1G", 99}, {"+-5", 99}, {"- 5", 99}, {"0x", 99}, {"1.0", 99},
+        {"4294967296", 99}, {"0x100000000", 99}, {"0x1G", 99}, {"+-5", 99}, {"- 5", 99}, {"0x", 99}, {"0x 1F", 99}, {"1.0", 99},
     };
     for (const stBadField& f : BadNumberFields()) cases.push_back({f.text, 99});
     for (const Case& c : cases) {

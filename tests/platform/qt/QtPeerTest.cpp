@@ -717,6 +717,31 @@ TEST_F(QtPeerTest, TwoTopLevelWindowsSettleOnTheLastOneActivated)
     DestroyWindow(first);
 }
 
+// The user sizes a window whose handler lays its controls out again: the
+// widgets go where the handler put them.
+TEST_F(QtPeerTest, ControlsMovedWhileTheUserSizesTheWindowFollowOnTheScreen)
+{
+    static constexpr int BUTTON_ID = 7;
+    RegisterClassOnce("PeerTestAnchored", [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg == WM_SIZE)
+            if (HWND button = GetDlgItem(hwnd, BUTTON_ID))
+                MoveWindow(button, 10, HIWORD(lParam) - 30, 80, 24, TRUE);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    });
+    HWND top = CreateWindowEx(0, "PeerTestAnchored", "peer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 400, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+    HWND button = Child(top, WC_BUTTON, BS_PUSHBUTTON, BUTTON_ID, "close", {10, 200, 90, 224});
+    ui.Pump();
+    RECT r;
+    GetWindowRect(top, &r);
+    UserInputGeometry(top, RECT{r.left, r.top, r.left + 300, r.top + 150});
+    ui.Pump();
+    RECT client;
+    GetClientRect(top, &client);
+    EXPECT_EQ(State(button).y, client.bottom - 30);
+    DestroyWindow(top);
+}
+
 // What a test on a real display reads of the program: the window, its
 // controls with their places, a list's headings and cells with the pixels each
 // text needs, the titles of the menu bar, and the windows shown since the
@@ -788,10 +813,17 @@ TEST_F(QtPeerTest, TheScreenInWordsNamesWindowsControlsCellsAndMenus)
     ASSERT_EQ(heading.size(), 5u);
     EXPECT_EQ(heading[3], "40");
     const auto cell = find("cell", 5, "-31250.67826");
-    ASSERT_EQ(cell.size(), 6u);
+    ASSERT_EQ(cell.size(), 10u);
     EXPECT_EQ(cell[2] + "," + cell[3], "0,1");
     // The whole number needs more than its 40-pixel column: a test sees it cut.
     EXPECT_GT(std::stoi(cell[4]), 40);
+    // The cell stands on the screen right of the first column, under the heading.
+    const auto listLine = find("control", 3, "22");
+    ASSERT_EQ(listLine.size(), 12u);
+    EXPECT_EQ(std::stoi(cell[6]), std::stoi(listLine[4]) + 30);
+    EXPECT_GT(std::stoi(cell[7]), std::stoi(listLine[5]));
+    EXPECT_EQ(cell[8], "40");
+    EXPECT_TRUE(find("scroll", 1, cell[1]).empty()) << "two narrow columns need no scroll bar";
     EXPECT_EQ(find("menubar", 7, U8(u8"ファイル(F)")).size(), 8u);
 
     const auto gone = find("shown", 5, U8(u8"計算中"));

@@ -468,3 +468,83 @@ TEST_F(ListViewTest, VirtualListsKeepNothingPerRow)
 }
 
 } // namespace
+
+// Columns wider than the list: a horizontal scroll bar under the rows takes
+// their place at the bottom (fewer rows fit), and what the user does with it,
+// the arrow keys and the vertical bar brings every cell into the rows' area,
+// the last column's right edge to its right edge and the last row whole.
+TEST_F(ListViewTest, ColumnsWiderThanTheListScrollSideways)
+{
+    CListCtrl narrow, wide;
+    Make(narrow, 0, 40, 120);
+    const int narrowPerPage = narrow.GetCountPerPage();
+    narrow.DestroyWindow();
+    Make(wide, 0, 40, 120);
+    wide.SetColumnWidth(2, 200);   // 340 pixels of columns in a list 300 wide
+    ui.Pump();
+    CRect client;
+    wide.GetClientRect(&client);
+    const int barHeight = GetSystemMetrics(SM_CYHSCROLL), barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    const int rowsRight = client.right - barWidth, rowsBottom = client.bottom - barHeight;
+    CRect row;
+    wide.GetItemRect(0, row, LVIR_BOUNDS);
+    EXPECT_EQ(wide.GetCountPerPage(), (rowsBottom - row.top) / row.Height());
+    EXPECT_LT(wide.GetCountPerPage(), narrowPerPage + 1);
+    // The thumb is drawn at the left end of the bar, the track beyond it.
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), face = GetSysColor(COLOR_BTNFACE);
+    const auto rgb = [](COLORREF c) { return static_cast<uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
+    EXPECT_EQ(ui.SurfacePixel(wide.m_hWnd, 5, rowsBottom + barHeight / 2), rgb(shadow));
+    EXPECT_EQ(ui.SurfacePixel(wide.m_hWnd, rowsRight - 3, rowsBottom + barHeight / 2), rgb(face));
+    // A click in the bar's row area is no click on a row.
+    LVHITTESTINFO hit{};
+    hit.pt = CPoint(20, rowsBottom + 2);
+    EXPECT_EQ(wide.HitTest(&hit), -1);
+
+    const auto lastCell = [&](int r) {
+        CRect cell;
+        wide.GetSubItemRect(r, 2, LVIR_BOUNDS, cell);
+        return cell;
+    };
+    // The thumb dragged to the far right: the last column ends at the rows' right edge.
+    const int y = rowsBottom + barHeight / 2;
+    UserInputMouse(wide.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 5, y);
+    UserInputMouse(wide.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, 150, y);
+    UserInputMouse(wide.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, client.right + 50, y);
+    UserInputMouse(wide.m_hWnd, WM_LBUTTONUP, 0, client.right + 50, y);
+    ui.Pump();
+    EXPECT_EQ(lastCell(0).right, rowsRight);
+    EXPECT_EQ(ui.SurfacePixel(wide.m_hWnd, rowsRight - 3, y), rgb(shadow)) << "the thumb at the right end";
+    // Left arrow and a click on the track left of the thumb come back; Right goes on again.
+    UserInputKey(wide.m_hWnd, WM_KEYDOWN, VK_LEFT);
+    ui.Pump();
+    EXPECT_GT(lastCell(0).right, rowsRight);
+    UserInputMouse(wide.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 5, y);
+    UserInputMouse(wide.m_hWnd, WM_LBUTTONUP, 0, 5, y);
+    ui.Pump();
+    EXPECT_EQ(lastCell(0).left, 140) << "scrolled back to the first column";
+    for (int k = 0; k < 20; ++k) UserInputKey(wide.m_hWnd, WM_KEYDOWN, VK_RIGHT);
+    ui.Pump();
+    EXPECT_EQ(lastCell(0).right, rowsRight);
+    // The last row comes whole above the bar.
+    wide.EnsureVisible(39, FALSE);
+    ui.Pump();
+    EXPECT_EQ(lastCell(39).bottom, rowsBottom - (rowsBottom - row.top) % row.Height());
+    EXPECT_LE(lastCell(39).bottom, rowsBottom);
+    EXPECT_GE(lastCell(39).left, 0);
+}
+
+// Narrow the columns again and the bar goes: the rows take the bottom back.
+TEST_F(ListViewTest, TheSideBarGoesWhenTheColumnsFit)
+{
+    CListCtrl list;
+    Make(list, 0, 40, 120);
+    const int perPage = list.GetCountPerPage();
+    list.SetColumnWidth(2, 400);
+    list.Scroll(CSize(300, 0));
+    EXPECT_LT(list.GetCountPerPage(), perPage + 1);
+    list.SetColumnWidth(2, 100);
+    EXPECT_EQ(list.GetCountPerPage(), perPage);
+    CRect cell;
+    list.GetSubItemRect(0, 0, LVIR_BOUNDS, cell);
+    EXPECT_EQ(cell.left, 0) << "the columns scrolled back into place";
+}
