@@ -584,8 +584,9 @@ bool CPartnerListener::Rewatch()
 {
     if (!m_watchWindow) return false;
     const std::vector<int> now = m_channel->Descriptors();
-    // A connection answered or dropped is closed already: its number may be
-    // another descriptor's by now, so its watch ends before any is set again.
+    // A connection the channel let go (dropped, or taken for its answer) is or
+    // soon will be closed, and its number may become another descriptor's:
+    // its watch ends before any is set again.
     for (int fd : m_watched)
         if (std::find(now.begin(), now.end(), fd) == now.end()) WatchReadable(m_watchWindow, fd, 0);
     m_watched.clear();

@@ -689,7 +689,8 @@ namespace {
 
 BOOL CALLBACK NoteToPaint(HWND hwnd, LPARAM list)
 {
-    if (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+    if (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
     return TRUE;
 }
 

@@ -112,12 +112,7 @@ public:
     // Watch fd (on) until it has something to read, then call
     // UserInputDescriptorReady(fd) once and rest until asked again; off ends
     // the watch. False when this host cannot watch descriptors.
-    virtual bool WatchDescriptor(int fd, bool on)
-    {
-        (void)fd;
-        (void)on;
-        return false;
-    }
+    virtual bool WatchDescriptor(int /*fd*/, bool /*on*/) { return false; }
     // The cursor shown over the application (a cursor handle of LoadCursor).
     virtual void CursorChanged(HCURSOR cursor) = 0;
     virtual void WarpCursor(int x, int y) = 0;
