@@ -27,3 +27,19 @@ std::unique_ptr<ProgressFeedback> StartBarFeedback(const char* message, int size
     if (g_Factories.bar) return g_Factories.bar(message, sizePercent, maximum, window, intervalMs);
     return std::make_unique<NoFeedback>();
 }
+
+namespace {
+std::unique_ptr<ProgressFeedback> (*g_HoldingBar)(const char*, int, uint64_t) = nullptr;
+}
+
+void InstallHoldingBarFactory(std::unique_ptr<ProgressFeedback> (*bar)(const char*, int, uint64_t))
+{
+    g_HoldingBar = bar;
+}
+
+std::unique_ptr<ProgressFeedback> StartBarFeedbackHoldingCommands(const char* message, int sizePercent,
+                                                                  uint64_t maximum)
+{
+    if (g_HoldingBar) return g_HoldingBar(message, sizePercent, maximum);
+    return std::make_unique<NoFeedback>();
+}

@@ -81,3 +81,11 @@ extern int32_t g_ProgressRecordNo;
 extern int32_t g_ProgressRecordCount;
 extern int32_t g_ProgressStep;
 extern int32_t g_ProgressStepCount;
+
+// A bar as StartBarFeedback's whose updates let waiting messages run but for
+// commands: a command posted meanwhile runs after the work. NoFeedback without
+// windows.
+std::unique_ptr<ProgressFeedback> StartBarFeedbackHoldingCommands(const char* message, int sizePercent,
+                                                                  uint64_t maximum);
+void InstallHoldingBarFactory(std::unique_ptr<ProgressFeedback> (*bar)(const char* message, int sizePercent,
+                                                                       uint64_t maximum));

@@ -28,3 +28,16 @@ void ShowWaitCursor(bool wait)
 {
     if (g_Handlers.waitCursor) g_Handlers.waitCursor(wait);
 }
+
+namespace {
+OverlayMessageHandlers g_Overlay;
+}
+
+void InstallOverlayMessage(const OverlayMessageHandlers& handlers) { g_Overlay = handlers; }
+
+int ShowOverlayMessage(const char* text) { return g_Overlay.show ? g_Overlay.show(text ? text : "") : 0; }
+
+void HideOverlayMessage()
+{
+    if (g_Overlay.hide) g_Overlay.hide();
+}

@@ -22,3 +22,13 @@ BOOL RedrawMainViewFull();
 void ShowStatusText(const char* text);
 // The wait cursor (true) or the arrow (false).
 void ShowWaitCursor(bool wait);
+
+// The fading message over the main view: shown with text (the overlay's answer),
+// or hidden. The windows install it; without them nothing shows and the answer is 0.
+struct OverlayMessageHandlers {
+    int (*show)(const char* text) = nullptr;
+    void (*hide)() = nullptr;
+};
+void InstallOverlayMessage(const OverlayMessageHandlers& handlers);
+int ShowOverlayMessage(const char* text);
+void HideOverlayMessage();

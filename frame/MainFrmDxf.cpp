@@ -66,9 +66,7 @@ void CMainFrame::OnBackDxfSelect()
 
 void CMainFrame::OnBackDxfDrape()
 {
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
     DrapeDxfOnTin(m_wndStatusBar.GetSafeHwnd());
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
     RedrawMainViewFull();
 }
 

@@ -7,6 +7,7 @@
 #include "app/WindowHelpers.h"
 #include "frame/MainFrm.h"
 #include "platform/afx/Afx.h"
+#include "ui/AlphaMessage.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 
@@ -46,6 +47,13 @@ std::unique_ptr<ProgressFeedback> MakeBarPacer(const char* message, int sizePerc
     return std::make_unique<CBarPacer>(message, sizePercent, maximum, window, intervalMs);
 }
 
+std::unique_ptr<ProgressFeedback> MakeHoldingBarPacer(const char* message, int sizePercent, uint64_t maximum)
+{
+    auto pacer = std::make_unique<CBarPacer>(message, sizePercent, maximum);
+    pacer->HoldCommands();
+    return pacer;
+}
+
 int ShowProgramMessage(const char* text, UINT type) { return AfxMessageBox(text, type); }
 
 int ShowOwnedMessage(HWND owner, const char* text, const char* caption, UINT type)
@@ -66,10 +74,15 @@ void InstallWindowRequests()
     factories.plain = MakePacer;
     factories.bar = MakeBarPacer;
     InstallFeedbackFactories(factories);
+    InstallHoldingBarFactory(MakeHoldingBarPacer);
     ReportHandlers reports;
     reports.message = ShowProgramMessage;
     reports.messageTo = ShowOwnedMessage;
     InstallReportHandlers(reports);
+    OverlayMessageHandlers overlay;
+    overlay.show = ShowAlphaMessage;
+    overlay.hide = HideAlphaMessage;
+    InstallOverlayMessage(overlay);
     InstallBusyWindows();
     InstallToolWindowPlacement();
 }

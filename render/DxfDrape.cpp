@@ -3,16 +3,15 @@
 #include "render/DxfDrape.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
+#include "app/Feedback.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
-#include "app/WindowHelpers.h"
 #include "dxf/DxfStore.h"
 #include "platform/afx/Afx.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/res/Resources.h"
-#include "tin/TinUi.h"
 #include "tin/TriMeshSearch.h"
-#include "ui/Progress.h"
 
 #include <cstdio>
 
@@ -21,33 +20,28 @@ namespace {
 constexpr UINT IDS_DONE = 5465;               // "完了"
 constexpr int32_t DRAPE_MIN_LINES = 3;
 constexpr int PROGRESS_WIDTH_PERCENT = 40;
-constexpr DWORD PROGRESS_INTERVAL_MS = 110;
 constexpr size_t STATUS_TEXT_BYTES = 512;
 
 struct stDrapeProgress {
-    CProgressBar* bar;
+    ProgressFeedback* feedback;
     int32_t count;
-    DWORD last;
 };
 
+// The bar moves at most once per interval, and at the last vertex, with the
+// counts beside it; repaints and timers run, commands wait until the drape is done.
 bool DrapeStep(void* context, int32_t done)
 {
     auto* p = static_cast<stDrapeProgress*>(context);
-    const DWORD now = timeGetTime();
-    if (now - p->last <= PROGRESS_INTERVAL_MS && done != p->count) return true;
-    p->last = now;
-    char a[32], b[32];
+    if (done == p->count) p->feedback->ShowNow(static_cast<uint64_t>(done));
+    else if (!p->feedback->Tick(static_cast<uint64_t>(done))) return true;
+    char a[32], b[32], text[80];
     std::snprintf(a, sizeof(a), "%ld", static_cast<long>(done));
     std::snprintf(b, sizeof(b), "%ld", static_cast<long>(p->count));
     InsertThousandsSeparators(a);
     InsertThousandsSeparators(b);
-    p->bar->m_strMessage.Format(" %s / %s", a, b);
-    p->bar->SetPos(static_cast<uint64_t>(done));
-    p->bar->Resize();
-    // Repaints and timers run; commands wait until the drape is done.
-    if (PumpPendingMessagesExceptCommands() == 0) return false;
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    return true;
+    std::snprintf(text, sizeof(text), " %s / %s", a, b);
+    p->feedback->SetMessage(text);
+    return !p->feedback->QuitSeen();
 }
 
 } // namespace
@@ -76,17 +70,15 @@ void DrapeDxfOnTin(HWND status)
     if (g_DxfVertexCount <= 0 || !g_DxfVertices) return;
     auto* vertices = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
     if (!vertices) return;
-    HWND frame = TinMessageOwner();
-    const BOOL wasEnabled = frame ? IsWindowEnabled(frame) : FALSE;
-    if (frame) EnableWindow(frame, FALSE);
     {
-        CProgressBar bar("", PROGRESS_WIDTH_PERCENT, static_cast<uint64_t>(g_DxfVertexCount));
-        stDrapeProgress progress{&bar, g_DxfVertexCount, timeGetTime()};
+        CDocFileBusy busy;
+        const std::unique_ptr<ProgressFeedback> feedback =
+            StartBarFeedbackHoldingCommands("", PROGRESS_WIDTH_PERCENT, static_cast<uint64_t>(g_DxfVertexCount));
+        stDrapeProgress progress{feedback.get(), g_DxfVertexCount};
         DrapeVerticesOnTin(vertices, g_DxfVertexCount, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount,
                            &DrapeStep, &progress);
     }
     GlobalUnlock(g_DxfVertices);
-    if (frame && wasEnabled) EnableWindow(frame, TRUE);
     if (status && IsWindow(status)) {
         char text[STATUS_TEXT_BYTES];
         std::snprintf(text, sizeof(text), "%s", LoadStringOrEmpty(IDS_DONE));

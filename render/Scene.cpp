@@ -31,7 +31,6 @@
 #include "sections/SectionState.h"
 #include "tin/TinHoles.h"
 #include "tools/TextFlags.h"
-#include "ui/Progress.h"
 #include "app/Feedback.h"
 
 #include <algorithm>

@@ -8,9 +8,9 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/ViewRequests.h"
 #include "contour/ElevColorParams.h"
 #include "platform/user/WinUser.h"
-#include "ui/AlphaMessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +95,7 @@ void RestorePreviousView()
 
 void ResetViewToExtents()
 {
-    if (g_RotCenterMode) HideAlphaMessage();
+    if (g_RotCenterMode) HideOverlayMessage();
     g_RotCenterMode = 0;
     const stElevColorParams kept = g_ElevColorParams;
     CalcDataExtents(0);

@@ -45,7 +45,64 @@ def kind_of(path, kinds):
     return None
 
 
+def bad_includes(path, text, kinds):
+    """(line, header) of each include of path that points above its layer."""
+    folder = path.split('/')[0]
+    kind = kind_of(path, kinds)
+    if kind != 'compute' and folder != 'render':
+        return []
+    bad = []
+    for m in re.finditer(r'^\s*#\s*include\s*"([^"]+)"', text, re.M):
+        inc = m.group(1)
+        if '/' not in inc:
+            inc = folder + '/' + inc
+        if inc.startswith('ui/'):
+            ok = False
+        elif kind != 'compute':
+            ok = True
+        elif inc.startswith('platform/'):
+            ok = bool(PLATFORM_ALLOWED.match(inc))
+        elif inc.startswith(('resources/', 'cloudlink/')):
+            ok = True
+        else:
+            ok = kind_of(inc, kinds) == 'compute'
+        if not ok:
+            bad.append((text[:m.start()].count(chr(10)) + 1, inc))
+    return bad
+
+
+# (file, its kind in the lists, an include, whether the rule refuses it)
+SELF_TEST = [
+    ('render/Scene.cpp', None, 'ui/Progress.h', True),
+    ('render/Scene.h', None, '  #  include "ui/AlphaMessage.h"', True),
+    ('render/Scene.cpp', None, 'app/Feedback.h', False),
+    ('render/Scene.cpp', None, 'platform/afx/Afx.h', False),
+    ('render/ColorTable.cpp', 'compute', 'platform/afx/Afx.h', True),
+    ('render/ColorTable.cpp', 'compute', 'app/Feedback.h', False),
+    ('tin/Calc.cpp', None, 'ui/Progress.h', True),
+    ('tin/Calc.cpp', None, 'tin/CalcDlg.h', True),
+    ('tin/Calc.cpp', None, 'platform/gdi/Gdi.h', False),
+    ('tin/CalcDlg.cpp', 'ui', 'ui/Progress.h', False),
+]
+
+
+def self_test():
+    failed = 0
+    for path, kind, inc, refused in SELF_TEST:
+        kinds = {'tin/CalcDlg.cpp': 'ui'}
+        if kind:
+            kinds[path] = kind
+        line = inc if '#' in inc else f'#include "{inc}"'
+        if bool(bad_includes(path, f'// {path}\n{line}\n', kinds)) != refused:
+            print(f'self-test: {path} ({kind or "unlisted"}): "{inc.strip()}" should be '
+                  f'{"refused" if refused else "allowed"}')
+            failed = 1
+    return failed
+
+
 def main():
+    if sys.argv[1:] == ['--self-test']:
+        return self_test()
     kinds = read_lists()
     files = []
     for folder in COMPUTE_FOLDERS + ['render']:
@@ -57,27 +114,14 @@ def main():
     total = Counter()
     for path in files:
         kind = kind_of(path, kinds)
-        if kind != 'compute':
-            if kind == 'mixed' and path.endswith('.cpp'):
-                total[path.split('/')[0]] += sum(1 for _ in open(os.path.join(ROOT, path), 'rb'))
-            continue
+        if kind == 'mixed' and path.endswith('.cpp'):
+            total[path.split('/')[0]] += sum(1 for _ in open(os.path.join(ROOT, path), 'rb'))
         text = open(os.path.join(ROOT, path), encoding='utf-8', errors='replace').read()
-        if path.endswith('.cpp') and path.split('/')[0] in COMPUTE_FOLDERS:
+        if kind == 'compute' and path.endswith('.cpp') and path.split('/')[0] in COMPUTE_FOLDERS:
             n = text.count('\n')
             lines[path.split('/')[0]] += n
             total[path.split('/')[0]] += n
-        for m in re.finditer(r'^\s*#\s*include\s*"([^"]+)"', text, re.M):
-            inc = m.group(1)
-            if '/' not in inc:
-                inc = path.split('/')[0] + '/' + inc
-            if inc.startswith('platform/'):
-                ok = bool(PLATFORM_ALLOWED.match(inc))
-            elif inc.startswith(('resources/', 'cloudlink/')):
-                ok = True
-            else:
-                ok = kind_of(inc, kinds) == 'compute'
-            if not ok:
-                bad.append(f'{path}:{text[:m.start()].count(chr(10)) + 1}: includes {inc}')
+        bad += [f'{path}:{n}: includes {inc}' for n, inc in bad_includes(path, text, kinds)]
     if '--share' in sys.argv:
         for folder in COMPUTE_FOLDERS:
             if total[folder]:
@@ -85,7 +129,8 @@ def main():
         print(f'computations in terrava_compute: {sum(lines.values())} of {sum(total.values())} lines '
               f'({100 * sum(lines.values()) / max(1, sum(total.values())):.0f} %)')
     if bad:
-        print('computations including window code (cmake/layers/*.txt says which files are windows):')
+        print('computations including window code, or render/ including ui/ (cmake/layers/*.txt says which files '
+              'are windows):')
         print('\n'.join(bad))
         return 1
     return 0

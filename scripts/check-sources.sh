@@ -22,7 +22,7 @@ raw=$(grep -rnE '\b(fopen|ifstream|ofstream|fstream)\b' $dirs --include='*.h' --
 if [ -n "$raw" ]; then
   echo "files opened around the layer (use kfopen or the file API of platform/fs):"; echo "$raw"; fail=1
 fi
-if ! python3 scripts/check-layers.py; then fail=1; fi
+if ! python3 scripts/check-layers.py --self-test || ! python3 scripts/check-layers.py; then fail=1; fi
 
 # Numbers from files go through the one number reader; a prefix parser elsewhere
 # says on its line why it reads no file data (scripts/check-number-parsers.py,

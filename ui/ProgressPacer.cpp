@@ -27,7 +27,7 @@ void CProgressPacer::ShowNow(uint64_t done)
         InvalidateRect(m_window, nullptr, FALSE);
         UpdateWindow(m_window);
     }
-    if (PumpPendingMessages() == 0) m_quit = true;
+    if ((m_holdCommands ? PumpPendingMessagesExceptCommands() : PumpPendingMessages()) == 0) m_quit = true;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
 }
 

@@ -26,6 +26,8 @@ public:
     // A quit message was met while pumping; it is posted again for the main loop.
     bool QuitSeen() const override { return m_quit; }
     void SetWindow(HWND window) { m_window = window; }
+    // Updates hold commands back: a command posted meanwhile runs after the work.
+    void HoldCommands() { m_holdCommands = true; }
 
 private:
     CProgressBar* m_bar;
@@ -33,6 +35,7 @@ private:
     DWORD m_interval;
     DWORD m_last;
     bool m_quit = false;
+    bool m_holdCommands = false;
 };
 
 // A pacer that owns its status-bar bar: message, sizePercent wide, going to
@@ -46,6 +49,7 @@ public:
     bool AbortKey(int vk) const override { return m_pacer.AbortKey(vk); }
     bool QuitSeen() const override { return m_pacer.QuitSeen(); }
     void SetMessage(const char* text) override;
+    void HoldCommands() { m_pacer.HoldCommands(); }
 
 private:
     CProgressBar m_bar;

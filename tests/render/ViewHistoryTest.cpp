@@ -7,7 +7,9 @@
 
 #include "alignment/IpPoints.h"
 #include "app/StartValues.h"
+#include "app/ViewRequests.h"
 #include "contour/ElevColorParams.h"
+#include "frame/WindowRequests.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "render/DataExtents.h"
 #include "render/ViewHistory.h"
@@ -196,4 +198,21 @@ TEST_F(ViewHistoryTest, EditedIpOutsideTheCentralSquareRefits)
         g_IpCount = 0;
         CalcDataExtents(0);
     }
+}
+
+TEST_F(ViewHistoryTest, ResetFromAFixedRotationCentreHidesTheOverlayMessage)
+{
+    static int hides;
+    OverlayMessageHandlers record;
+    record.hide = [] { ++hides; };
+    InstallOverlayMessage(record);
+    const uint8_t modes[] = {0, ROT_CENTER_FIXED};
+    for (const uint8_t mode : modes) {
+        SCOPED_TRACE(mode);
+        hides = 0;
+        g_RotCenterMode = mode;
+        ResetViewToExtents();
+        EXPECT_EQ(hides, mode ? 1 : 0);
+    }
+    InstallWindowRequests();
 }

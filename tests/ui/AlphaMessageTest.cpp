@@ -3,6 +3,7 @@
 // view painted. Headless, fake clock.
 
 #include "app/StartValues.h"
+#include "app/ViewRequests.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "ui/AlphaMessage.h"
 
@@ -72,6 +73,15 @@ TEST_F(AlphaMessageTest, FadesInTwoStepsAndEndsAfterTenSeconds)
     ui.AdvanceClock(5000);
     EXPECT_EQ(g_AlphaMessageShown, 0);
     EXPECT_FALSE(IsWindow(g_AlphaMessage.GetSafeHwnd()));
+}
+
+TEST_F(AlphaMessageTest, ComputationsReachItThroughTheOverlayService)
+{
+    ShowOverlayMessage("回転中心を固定しました。");
+    EXPECT_EQ(g_AlphaMessageShown, 1);
+    EXPECT_STREQ(g_AlphaMessageText.GetString(), "回転中心を固定しました。");
+    HideOverlayMessage();
+    EXPECT_EQ(g_AlphaMessageShown, 0);
 }
 
 TEST_F(AlphaMessageTest, BoxIsBlendedOverThePicture)
