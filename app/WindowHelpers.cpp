@@ -1,6 +1,7 @@
 #include "app/WindowHelpers.h"
 
 #include "app/BusyWindows.h"
+#include "app/DocFileShared.h"
 #include "app/TerravaView.h"
 #include "platform/base/NumberField.h"
 #include "frame/MainFrm.h"
@@ -20,28 +21,9 @@ void EnableMainFrameWindow(bool lock)
     if (g_MainFrame && IsWindow(SafeHwnd(g_MainFrame))) g_MainFrame->EnableWindow(lock ? FALSE : TRUE);
 }
 
-// The wait cursor and the program's main window disabled while it lives.
-class MainWindowLock {
-public:
-    MainWindowLock() : m_main(AfxGetMainWnd())
-    {
-        SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(FALSE);
-    }
-    ~MainWindowLock()
-    {
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        if (m_main && IsWindow(SafeHwnd(m_main))) m_main->EnableWindow(TRUE);
-    }
-    MainWindowLock(const MainWindowLock&) = delete;
-    MainWindowLock& operator=(const MainWindowLock&) = delete;
-
-private:
-    CWnd* m_main;
-};
-
-// The lock, then the bar; the bar goes before the lock is let go.
-class LockedBarPacer final : private MainWindowLock, public CBarPacer {
+// The wait cursor and the disabled main frame, then the bar; the bar goes
+// before the frame is let go.
+class LockedBarPacer final : private CDocFileBusy, public CBarPacer {
 public:
     LockedBarPacer(const char* text, int sizePercent, uint64_t maximum, COLORREF color, HWND window)
         : CBarPacer(text, sizePercent, maximum, window, 110, color)

@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
+#include "app/Feedback.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/FileHelpers.h"
@@ -24,13 +25,12 @@
 #include "ui/FileDialogs.h"
 #include "ui/PointInputSettings.h"
 #include "app/ViewRequests.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -90,8 +90,7 @@ bool AppendTinCrossPoints(const stRndPoint* buffer, int32_t n, const char* name,
     if (n <= 0) return true;
     if (EnsureRndRoomFor(n) != 0) return false;
     MarkModified(DATA_PART_POINTS);
-    CProgressBar bar("", PROGRESS_PERCENT, static_cast<uint64_t>(n));
-    CProgressPacer pace(&bar);
+    const std::unique_ptr<ProgressFeedback> pace = StartBarFeedback("", PROGRESS_PERCENT, static_cast<uint64_t>(n));
     for (int32_t k = 0; k < n; ++k) {
         stRndPoint& p = g_RndPoints[g_RndCount + 1 + k];
         std::memcpy(&p, &buffer[k], sizeof(stRndPoint));
@@ -101,7 +100,7 @@ bool AppendTinCrossPoints(const stRndPoint* buffer, int32_t n, const char* name,
         p.flag3 = g_NewPointFlag3;
         p.state = 0;
         p.clipCode = 0;
-        pace.Tick(static_cast<uint64_t>(k + 1));
+        pace->Tick(static_cast<uint64_t>(k + 1));
     }
     g_RndCount += n;
     WriteRndEndRecord(g_RndPoints, g_RndCount);
@@ -114,12 +113,12 @@ bool WriteTinCrossPoints(const char* path, const stRndPoint* buffer, int32_t n, 
     if (!fp) return false;
     bool ok = true;
     for (int i = 0; i < HEADER_LINES && ok; ++i) ok = std::fprintf(fp, "%s\n", HEADER_LINE) > 0;
-    CProgressBar bar("", PROGRESS_PERCENT, static_cast<uint64_t>(std::max(n, 1)));
-    CProgressPacer pace(&bar);
+    const std::unique_ptr<ProgressFeedback> pace =
+        StartBarFeedback("", PROGRESS_PERCENT, static_cast<uint64_t>(std::max(n, 1)));
     for (int32_t k = 0; k < n && ok; ++k) {
         ok = std::fprintf(fp, "%s%14.4f  %14.4f  %10.3f  %1d  0  0\n", name, buffer[k].X, buffer[k].Y, buffer[k].Z,
                           static_cast<int>(flag1)) > 0;
-        pace.Tick(static_cast<uint64_t>(k + 1));
+        pace->Tick(static_cast<uint64_t>(k + 1));
     }
     return (std::fclose(fp) == 0) && ok;
 }
