@@ -14,13 +14,13 @@
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "platform/fs/FileStream.h"
-#include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/alignment/AlignmentFixture.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -243,10 +243,10 @@ protected:
     std::vector<std::string> BoxTexts() const
     {
         std::vector<std::string> texts;
-        for (const MessageBoxRecord& box : ui.MessageBoxes()) texts.push_back(box.text);
+        for (const ReportedBox& box : ui.MessageBoxes()) texts.push_back(box.text);
         return texts;
     }
 
-    HeadlessUi ui;
+    ReportRecorder ui;
     TestTempDir dir;
 };

@@ -10,9 +10,9 @@
 #include "contour/ContourState.h"
 #include "app/BackupSettings.h"
 #include "platform/fs/FileStream.h"
-#include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ TEST_F(BadFiles, EachIsRefusedAndTheHeldDataStay)
         const std::string name = file.filename().string();
         const std::string kind = Upper(file.extension().string());
         SCOPED_TRACE(name);
-        HeadlessUi ui;
+        ReportRecorder ui;
         TestTempDir dir;
         const std::string copy = dir.File(name);
         ASSERT_TRUE(WriteFileBytes(copy, ReadFileBytes(file.string())));

@@ -13,12 +13,12 @@
 #include "alignment/SimaFiles.h"
 #include "app/DataStore.h"
 #include "platform/fs/FileStream.h"
-#include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +173,7 @@ TEST_F(RouteBadFiles, EachIsRefusedOrCutAndNothingLeavesItsArray)
     };
     for (const BadFile& f : files) {
         SCOPED_TRACE(f.name);
-        HeadlessUi ui;
+        ReportRecorder ui;
         TestTempDir dir;
         const std::string copy = dir.File(f.name);
         ASSERT_TRUE(WriteFileBytes(copy, ReadFileBytes(TestDataPath("alignment", (std::string("bad/") + f.name).c_str()))));

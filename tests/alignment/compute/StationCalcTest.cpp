@@ -8,10 +8,10 @@
 #include "alignment/Clothoid.h"
 #include "alignment/StationCalc.h"
 #include "app/DataStore.h"
-#include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "tests/alignment/AlignmentFixture.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReportRecorder.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -411,10 +411,10 @@ protected:
         ui.ClearMessageBoxes();
         CalcAlignmentStations();
         std::vector<std::string> texts;
-        for (const MessageBoxRecord& box : ui.MessageBoxes()) texts.push_back(box.text);
+        for (const ReportedBox& box : ui.MessageBoxes()) texts.push_back(box.text);
         return texts;
     }
-    HeadlessUi ui;
+    ReportRecorder ui;
 };
 
 TEST_F(StationMessagesTest, StopsAndNotesNameTheirIps)
