@@ -2,10 +2,10 @@
 // tool's chain taken back, and the view brought to the new last point when it
 // lies off the screen. On the document's arrays and a plan view, no window.
 
-#include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/PickLists.h"
 #include "app/StartValues.h"
+#include "tests/app/PickPointsFixture.h"
 #include "tests/support/PlanView.h"
 
 #include <gtest/gtest.h>
@@ -13,46 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-struct XY {
-    double x, y;
-};
-
-class PickStepBack : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        FreeDocumentArrays();
-        g_RndCapacity = 100;
-        g_TriLineCapacity = 100;
-        InitDocumentData();
-    }
-    void TearDown() override
-    {
-        FreeDocumentArrays();
-        g_RndCount = 0;
-    }
-    // Points 1..n at the given places, every state bit set, marks 5; the end
-    // mark after them.
-    void Load(const std::vector<XY>& at)
-    {
-        const int32_t n = static_cast<int32_t>(at.size());
-        for (int32_t k = 1; k <= n; ++k) {
-            stRndPoint& p = g_RndPoints[k];
-            ClearRndPoint(&p);
-            p.X = at[static_cast<size_t>(k - 1)].x;
-            p.Y = at[static_cast<size_t>(k - 1)].y;
-            p.state = 0xFF;
-            p.flag2 = 5;
-            p.clipCode = 5;
-        }
-        WriteRndEndRecord(g_RndPoints, n);
-        g_RndCount = n;
-    }
-};
-
-} // namespace
+using PickStepBack = PickPointsTest;
 
 TEST_F(PickStepBack, TakesBackTheLastPickOfTheToolsChain)
 {

@@ -8,6 +8,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "points/VisiblePoints.h"
+#include "tests/app/PickPointsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,46 +17,7 @@
 
 namespace {
 
-struct XY {
-    double x, y;
-};
-
-class PickLists : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        FreeDocumentArrays();
-        g_RndCapacity = 100;
-        g_TriLineCapacity = 100;
-        InitDocumentData();
-        g_VisiblePointCount = 0;
-    }
-    void TearDown() override
-    {
-        FreeDocumentArrays();
-        g_RndCount = 0;
-        g_VisiblePointCount = 0;
-    }
-    // Points 1..n at the given places, every state bit set, marks 5; the end mark
-    // after them and a record behind it that must never change.
-    void Load(const std::vector<XY>& at)
-    {
-        const int32_t n = static_cast<int32_t>(at.size());
-        for (int32_t k = 1; k <= n; ++k) {
-            stRndPoint& p = g_RndPoints[k];
-            ClearRndPoint(&p);
-            p.X = at[static_cast<size_t>(k - 1)].x;
-            p.Y = at[static_cast<size_t>(k - 1)].y;
-            p.state = 0xFF;
-            p.flag2 = 5;
-            p.clipCode = 5;
-        }
-        WriteRndEndRecord(g_RndPoints, n);
-        g_RndPoints[n + 2].state = 0xFF;
-        g_RndPoints[n + 2].flag2 = 5;
-        g_RndCount = n;
-    }
-};
+using PickLists = PickPointsTest;
 
 TEST_F(PickLists, ClearingKeepsListsAndBitsInStep)
 {
@@ -76,7 +38,7 @@ TEST_F(PickLists, ClearingKeepsListsAndBitsInStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<XY> at(static_cast<size_t>(c.points), XY{1, 1});
+        std::vector<PickXY> at(static_cast<size_t>(c.points), PickXY{1, 1});
         Load(at);
         g_PickList[0] = 2;
         g_PickList[PICK_LIST_ENTRIES - 1] = 9;
