@@ -1,4 +1,5 @@
-// Reading and writing the display file ".CDF".
+// Reading and writing the display file ".CDF". The look-at values of the 3D view
+// come and go through stCdfLookAt; the view's own are taken and set in CdfView.cpp.
 
 #include "contour/CdfFile.h"
 
@@ -15,9 +16,6 @@
 #include "platform/fs/TempFiles.h"
 #include "platform/res/Resources.h"
 #include "render/ColorTable.h"
-#include "render/PointColors.h"
-#include "render/ViewProjection.h"
-#include "render/ViewState.h"
 
 #include <cctype>
 #include <cmath>
@@ -130,7 +128,7 @@ void ApplyCKey(int key, uint32_t color)
 }
 
 // One v key; returns the mask bit it reports (0 for an unknown key).
-uint32_t ApplyVKey(int key, double v)
+uint32_t ApplyVKey(int key, double v, stCdfLookAt* lookAt)
 {
     const int32_t n = TruncToInt32(v);
     uint32_t bit = 0;
@@ -157,17 +155,17 @@ uint32_t ApplyVKey(int key, double v)
     case 17: g_RndDepthSort = n; bit = 0x4000; break;
     case 18:
         g_SideView = n != 0 ? 1 : 0;
-        g_ViewRequestPending = 1;
+        lookAt->requested = 1;
         bit = CDF_MASK_SIDE_VIEW;
         break;
     case 19:
-        g_RequestedTargetZ = v;
-        g_ViewRequestPending = 1;
+        lookAt->targetZ = v;
+        lookAt->requested = 1;
         bit = CDF_MASK_SIDE_VIEW;
         break;
     case 20:
-        g_RequestedSideViewOffset = v;
-        g_ViewRequestPending = 1;
+        lookAt->sideViewOffset = v;
+        lookAt->requested = 1;
         bit = CDF_MASK_SIDE_VIEW;
         break;
     default: break;
@@ -237,9 +235,9 @@ int AsInt(uint32_t v) { return static_cast<int>(v); }
 
 // ---- Reading -------------------------------------------------------------------
 
-int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask)
+int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask, stCdfLookAt* lookAt)
 {
-    g_ViewRequestPending = 0;
+    lookAt->requested = 0;
     if (mask) *mask = 0;
     FILE* fp = kfopen(path, "rt");
     if (!fp) return 0;
@@ -272,7 +270,7 @@ int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask)
             spareSeen |= key == KEY_STRIPE_SPARE;
             break;
         case 'v':
-            if ((flags & CDF_READ_VIEW) && ReadKeyValue('v', key, value, end, &v)) bits |= ApplyVKey(key, v);
+            if ((flags & CDF_READ_VIEW) && ReadKeyValue('v', key, value, end, &v)) bits |= ApplyVKey(key, v, lookAt);
             break;
         case 'p':
             if ((flags & CDF_READ_PALETTE) && ReadHex6(value, end, &color)) bits |= ApplyPKey(key, color);
@@ -296,7 +294,7 @@ int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask)
 
 // ---- Writing -------------------------------------------------------------------
 
-std::string FormatCdfText()
+std::string FormatCdfText(const stCdfLookAt& lookAt)
 {
     const stElevColorParams& p = g_ElevColorParams;
     CdfWriter w;
@@ -352,8 +350,8 @@ std::string FormatCdfText()
     w.Line("v017,%2d", g_RndDepthSort);
     if (g_View3D) {
         w.Line("v018,%d", g_SideView != 0 ? 1 : 0);
-        w.Line("v019,%f", g_ViewProj.targetZ);
-        w.Line("v020,%f", g_SideViewOffset);
+        w.Line("v019,%f", lookAt.targetZ);
+        w.Line("v020,%f", lookAt.sideViewOffset);
     }
 
     w.Line(";PaletteData");
@@ -364,9 +362,9 @@ std::string FormatCdfText()
     return w.Take();
 }
 
-int WriteCdfFile(const char* path)
+int WriteCdfFile(const char* path, const stCdfLookAt& lookAt)
 {
-    const std::string text = FormatCdfText();
+    const std::string text = FormatCdfText(lookAt);
     char drive[_MAX_DRIVE], dir[_MAX_DIR];
     _splitpath(path, drive, dir, nullptr, nullptr);
     const std::string folder = std::string(drive) + dir;

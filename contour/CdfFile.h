@@ -25,23 +25,41 @@ constexpr uint32_t CDF_READ_ALL = 0xFFFFFFFFu;
 constexpr uint32_t CDF_MASK_PALETTE = 0x100;
 constexpr uint32_t CDF_MASK_SIDE_VIEW = 0x8000;  // v018-v020
 
+// The look-at values of the 3D view that the display file carries (v018-v020).
+// A read gives what the file asks of the next 3D set-up; a write takes the view's.
+struct stCdfLookAt {
+    uint8_t requested = 0;        // read: a v018, v019 or v020 key was applied
+    double targetZ = 0.0;         // v019: the look-at elevation
+    double sideViewOffset = 0.0;  // v020: the look-at elevation carried between frames
+};
+
 // Reads the display file at path. Returns 1 when the file was opened (whatever
 // it held), 0 when not; a file that cannot be opened changes nothing but the
-// cleared mask and the pending side-view request. A line whose key or value is
+// cleared mask and lookAt->requested. A line whose key or value is
 // not whole (a value that is no number, no integer where the key holds one,
 // no one to six hexadecimal digits for a colour) is passed over, so that its
 // setting keeps the value it had; no message is shown.
 // Afterwards g_StripeColorsLoaded and g_DisplayFileRead are set.
 //
-// v018-v020 do not change the view: they wait in g_ViewRequestPending,
-// g_RequestedTargetZ and g_RequestedSideViewOffset for the next 3D set-up.
-// Values that index tables (ColorScheme 0-3, g_RndDotSize 0-3,
-// InclinedReference 0-1) are taken only inside their range.
-int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask = nullptr);
+// v018 sets g_SideView; v019 and v020 go into lookAt (which keeps the values
+// it had for keys the file lacks); each sets lookAt->requested. Values that
+// index tables (ColorScheme 0-3, g_RndDotSize 0-3, InclinedReference 0-1) are
+// taken only inside their range.
+int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask, stCdfLookAt* lookAt);
 
 // The whole display file of the current values, as the bytes it is made of
-// (CP932, CR LF).
-std::string FormatCdfText();
+// (CP932, CR LF); v018-v020 (3D only) with lookAt's values.
+std::string FormatCdfText(const stCdfLookAt& lookAt);
 // Writes the whole display file to path: a complete file or none (a failed
 // write leaves an existing file as it was). 0 when written, -1 on failure.
+int WriteCdfFile(const char* path, const stCdfLookAt& lookAt);
+
+// With the windows (CdfView.cpp), on the main view's look-at values:
+// ReadCdfFile with v018-v020 waiting in g_ViewRequestPending, g_RequestedTargetZ
+// and g_RequestedSideViewOffset for the next 3D set-up (the request cleared
+// first, also when the file cannot be opened).
+int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask = nullptr);
+// The text and the file with the main projection's look-at elevation and
+// g_SideViewOffset.
+std::string FormatCdfText();
 int WriteCdfFile(const char* path);

@@ -2,9 +2,9 @@
 
 #include "contour/PointColoring.h"
 
+#include "app/ColorNames.h"
 #include "app/DataStore.h"
 #include "contour/ElevColorParams.h"
-#include "render/PointColors.h"
 
 #include <algorithm>
 #include <cmath>

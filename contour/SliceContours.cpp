@@ -4,14 +4,12 @@
 #include "app/StartValues.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
-#include "platform/afx/Afx.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
-#include "render/Scene.h"
-#include "app/UnsavedParts.h"
-#include "app/ViewRequests.h"
+#include "app/Report.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,9 +21,6 @@ static_assert(std::endian::native == std::endian::little, "the .CT3 file is writ
 
 namespace {
 
-constexpr UINT IDS_INCLUDE_INVALID = 5634;   // "数量計算に無効のデータを出力しますか"
-constexpr UINT IDS_CLIPBOARD_BUSY = 5295;    // "クリップボードは他のアプリケーションで使用中です"
-constexpr UINT IDS_CANNOT_COPY = 5302;       // "コピーできません"
 constexpr size_t HLT_LINE_BYTES = 256;       // a line holds at most 255 characters
 constexpr int32_t HLT_DECIMALS_MAX = 15;     // decimals a file may give: 0..15
 constexpr size_t DATA_PATH_MIN = 5;          // shorter data paths have no companions to delete
@@ -352,7 +347,7 @@ HltRead ReadHltFile(const char* path)
     if (!fp) {
         CString text;
         text.Format("%s\nを開けませんでした。", path);
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        ReportMessage(text, MB_OK | MB_ICONERROR);
         return HltRead::NotOpened;
     }
     // The whole file into locals first: a file refused changes nothing.
@@ -480,42 +475,4 @@ int32_t WriteContourWorkFiles(int32_t includeAll)
         return 1;
     }
     return 0;
-}
-
-bool PutSliceTextOnClipboard(HWND owner, const CString& text)
-{
-    const SIZE_T size = static_cast<SIZE_T>(text.GetLength()) + 1;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    char* bytes = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
-    if (!bytes) {
-        if (block) GlobalFree(block);
-        ShowNoMemory();
-        return false;
-    }
-    std::memcpy(bytes, text.GetString(), size);
-    GlobalUnlock(block);
-    if (!OpenClipboard(owner)) {
-        MessageBox(owner, LoadStringOrEmpty(IDS_CLIPBOARD_BUSY), LoadStringOrEmpty(IDS_CANNOT_COPY), MB_OK);
-        GlobalFree(block);
-        return false;
-    }
-    EmptyClipboard();
-    const bool set = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
-    if (!set) GlobalFree(block);
-    return set;
-}
-
-void ConvertSliceContoursToContours(HWND owner, bool fullRedraw)
-{
-    const int answer = MessageBox(owner, LoadStringOrEmpty(IDS_INCLUDE_INVALID), "", MB_YESNO | MB_ICONQUESTION);
-    if (WriteContourWorkFiles(answer == IDYES ? 1 : 0) != 0) return;
-    g_ShowContours = -1;
-    g_ContourValid = -1;
-    g_LineLayersDrawn = 0;
-    MarkModified(DATA_PART_CONTOURS);
-    if (fullRedraw)
-        RedrawMainViewFull();
-    else
-        RedrawMainView();
 }

@@ -200,6 +200,7 @@ int32_t WriteSliceCompanions(CSaveSet& set, const char* dataPath);
 // so a failure leaves the old contours. 0, or 1 when nothing changed (no
 // block, no memory, a file that cannot be written; the message names it).
 int32_t WriteContourWorkFiles(int32_t includeAll);
+// With the windows (SliceContourCommands.cpp):
 // The slice lists' table copies: text put on the clipboard as CF_TEXT. False
 // when the clipboard cannot be opened (message 5295 "クリップボードは他の
 // アプリケーションで使用中です", caption 5302 "コピーできません") or no memory.

@@ -7,13 +7,11 @@
 // comma-separated text, optionally also appended to the document's points.
 //
 // The parsing, searching and formatting routines work on their arguments; the
-// run (CHeightCalcRun::RunHeightCalc) alone shows messages and touches globals.
+// run (CHeightCalcRun in HeightCalcRun.h) alone shows messages and touches globals.
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
-#include "platform/afx/Afx.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -99,6 +97,10 @@ bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out
 // True when the extension of path is ".rnd" in any letter case.
 bool IsRndPath(const char* path);
 
+// The plan box of a list that is not empty: its least and greatest X and Y.
+void HeightCalcListBox(const std::vector<stHeightCalcPoint>& pts, double* minX, double* minY, double* maxX,
+                       double* maxY);
+
 // True when the plan boxes of reference and list overlap; touching counts.
 bool HeightExtentsOverlap(const stHeightReference& ref, const std::vector<stHeightCalcPoint>& pts);
 
@@ -121,6 +123,10 @@ void HeightCalcSearchBody(const CTriMeshSearch& grid, stHeightCalcPoint* pts, co
 // The plan box of each line's right triangle into boxes[1..lineCount] (in parallel).
 void HeightCalcBoxBody(const stHeightReference& ref, stTriLineBox* boxes);
 
+// HeightCalcBoxBody into boxes, sized lineCount + 1 here; false (boxes as they
+// were) when the memory cannot be had.
+bool HeightCalcLineBoxes(const stHeightReference& ref, std::vector<stTriLineBox>* boxes);
+
 // The slow search for points [first, last): the first line (in line order) whose
 // box and right triangle hold the point. No border band. boxes may be null.
 void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxes, stHeightCalcPoint* pts,
@@ -139,45 +145,3 @@ std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd);
 // else by their canonical folders (links and ".." resolved) and names (any case,
 // as the files are found).
 bool IsSamePath(const char* a, const char* b);
-
-// ---- The run --------------------------------------------------------------------------
-
-// The work data and the run of the heights dialog. The dialog fills the three
-// paths and the two options, calls RunHeightCalc and shows m_StatusText.
-class CHeightCalcRun {
-public:
-    CHeightCalcRun() = default;
-    virtual ~CHeightCalcRun() { ReleaseReference(); }
-
-    void ReleaseReference();
-    // Messages shown here; true when at least 3 points and 3 lines loaded.
-    bool LoadReferenceTerrain(const char* path);
-    // Messages shown here; true when at least one coordinate was read.
-    bool ReadInputPoints(const char* path);
-    // True when the run ended normally (also when nothing was written); the output
-    // file is put in place only then, and an existing one stays as it was
-    // otherwise. outputCount: coordinates written.
-    bool RunHeightCalc(int32_t* outputCount);
-
-    CString m_ReferencePath;
-    CString m_CoordinatePath;
-    CString m_OutputPath;
-    stHeightReference m_Ref;
-    std::vector<stHeightCalcPoint> m_Input;
-    double m_InMinX = 0.0, m_InMinY = 0.0, m_InMaxX = 0.0, m_InMaxY = 0.0;
-    bool m_ReferenceFromFile = true;
-    bool m_OutputUncomputed = false;   // check box 1132
-    bool m_AppendToRandom = false;     // check box 1102
-    std::atomic<bool> m_Abort{false};
-    CString m_StatusText;              // the dialog's status line
-
-protected:
-    // The status line; the dialog also shows it.
-    virtual void SetStatus(const char* text) { m_StatusText = text; }
-    // The dialog window to disable during the run (null: none).
-    virtual CWnd* RunWindow() { return nullptr; }
-
-private:
-    bool Search(bool* aborted);
-    bool WriteAndAppend(int32_t* outputCount);
-};

@@ -5,7 +5,7 @@
 // dialog stays open for further runs; its status line shows the phase and the
 // result.
 
-#include "mesh/HeightCalc.h"
+#include "mesh/HeightCalcRun.h"
 #include "ui/OwnerDrawButtons.h"
 
 class CHightCalcNew : public CDialogEx, public CHeightCalcRun {

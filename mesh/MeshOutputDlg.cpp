@@ -9,6 +9,7 @@
 #include "platform/res/Resources.h"
 #include "ui/FileDialogs.h"
 #include "ui/OwnerDrawButtons.h"
+#include "ui/PointInputSettings.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 
@@ -24,6 +25,7 @@ constexpr UINT IDS_RND_FILTER = 5401;       // "ランダムファイル (*.RND)
 constexpr UINT IDS_TEXT_NAME_TITLE = 5316;  // "テキストファイル名の入力"
 constexpr UINT IDS_LATTICE_FILTER = 5395;   // "ランダムデータファイル (*.RND)|*.RND|すべてのファイル|*.*||"
 constexpr UINT IDS_NO_MEMORY = 5378;        // "メモリーが不足しています。"
+constexpr UINT IDS_ASK_WITH_MISSING = 5493;
 constexpr char LATTICE_TITLE[] = "メッシュエリアランダム点ファイル作成";
 constexpr char CSV_FILTER[] = "テキスト (*.csv,*.txt)|*.csv;*.txt||";
 constexpr char ASK_FILE[] = "出力データ量が大きい為、コピーに時間がかかります。\nファイルに保存しますか ?";
@@ -31,6 +33,15 @@ constexpr char CANNOT_OPEN[] = "ファイルが開けませんでした。";
 constexpr char CANNOT_WRITE[] = "に書き込めませんでした。";
 constexpr char SAVED[] = "%s に保存されました。";
 constexpr int PROGRESS_SIZE = 40;
+constexpr DWORD KEY_RELEASE_STEP_MS = 50;
+constexpr int KEY_RELEASE_STEPS = 60;   // a key held longer than 3 s is not waited for
+
+bool CancelKeyHeld() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) || (GetAsyncKeyState('Q') & 0x8000); }
+
+void AwaitCancelKeyRelease()
+{
+    for (int k = 0; k < KEY_RELEASE_STEPS && CancelKeyHeld(); ++k) Sleep(KEY_RELEASE_STEP_MS);
+}
 
 // The text to the clipboard with the closing message, or the busy message.
 void HandOverToClipboard(const std::string& text)
@@ -116,7 +127,8 @@ void RunMeshRandomPointsCommand()
     CKEZFileDialog dlg(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_RND_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_RND_TITLE);
     if (dlg.DoModal() != IDOK) return;
-    WriteMeshRandomPoints(dlg.GetPathName());
+    const bool withMissing = AfxMessageBox(LoadStringOrEmpty(IDS_ASK_WITH_MISSING), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    WriteMeshRandomPoints(dlg.GetPathName(), withMissing);
 }
 
 void RunTriangleArrayCommand()
@@ -128,7 +140,12 @@ void RunTriangleArrayCommand()
     const CString path = dlg.GetPathName();
     if (path.IsEmpty()) return;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    const int result = WriteTriangleArrayRnd(path);
+    stLatticeRndOptions options;
+    options.flag1 = g_NewPointFlag1;
+    options.flag3 = g_NewPointFlag3;
+    options.cancel = CancelKeyHeld;
+    options.awaitRelease = AwaitCancelKeyRelease;
+    const int result = WriteTriangleArrayRnd(path, options);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (result == LATTICE_RND_CANNOT_WRITE) {
         AfxMessageBox(std::string(path.GetString()).append(CANNOT_WRITE).c_str(), MB_OK | MB_ICONERROR);

@@ -33,7 +33,8 @@ protected:
 
 // 2307: the options dialog, then the table to the clipboard with a closing message.
 void RunMeshClipboardCommand();
-// 2308: the save dialog of random-point files, then the nodes written there.
+// 2308: the save dialog of random-point files, whether nodes without elevation go
+// too (5493), then the nodes written there.
 void RunMeshRandomPointsCommand();
 // 2309: the save dialog, then the staggered lattice sampled from the TIN written
 // there under the wait cursor; a file that cannot be written and short memory are

@@ -10,11 +10,9 @@
 #include "mesh/MeshLattice.h"
 #include "platform/kernel/Clock.h"
 #include "tin/LineTriangleIndex.h"
-#include "tin/TinUi.h"
-#include "ui/PointInputSettings.h"
-#include "platform/afx/Afx.h"
+#include "app/Report.h"
+#include "app/ViewRequests.h"
 #include "platform/fs/FileStream.h"
-#include "platform/res/Resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +25,11 @@
 
 namespace {
 
-constexpr UINT IDS_ASK_WITH_MISSING = 5493;
-
 void ShowCannotWrite(const char* path)
 {
     std::string text = path;
     text += "に書き込めませんでした。";
-    AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+    ReportMessage(text.c_str(), MB_OK | MB_ICONERROR);
 }
 
 }   // namespace
@@ -69,9 +65,8 @@ bool MeshGridIsRectangular(const stMeshCell* cells, int32_t cols, int32_t rows)
     return std::fabs(ratio * ratio - 1.0) <= 0.01;
 }
 
-bool WriteMeshRandomPoints(const char* path)
+bool WriteMeshRandomPoints(const char* path, bool withMissing)
 {
-    const bool withMissing = AfxMessageBox(LoadStringOrEmpty(IDS_ASK_WITH_MISSING), MB_YESNO | MB_ICONQUESTION) == IDYES;
     CMeshCellLock lock(g_MeshCellsMem);
     const stMeshCell* cells = lock.Get();
     const int64_t count = static_cast<int64_t>(g_MeshCols) * g_MeshRows;
@@ -144,20 +139,12 @@ std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t r
 namespace {
 
 constexpr DWORD LATTICE_STATUS_MS = 100;
-constexpr DWORD KEY_RELEASE_STEP_MS = 50;
-constexpr int KEY_RELEASE_STEPS = 60;   // a key held longer than 3 s is not waited for
 constexpr double LATTICE_MASK_MAX_BYTES = 1u << 30;
-
-bool CancelKeyHeld() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) || (GetAsyncKeyState('Q') & 0x8000); }
-
-void AwaitCancelKeyRelease()
-{
-    for (int k = 0; k < KEY_RELEASE_STEPS && CancelKeyHeld(); ++k) Sleep(KEY_RELEASE_STEP_MS);
-}
 
 // The lattice of the current frame and the coverage of the TIN over it.
 class CLatticeWriter {
 public:
+    explicit CLatticeWriter(const stLatticeRndOptions& options) : m_options(options) {}
     bool Prepare();
     int Write(const char* path);
 
@@ -173,6 +160,7 @@ private:
     void WriteLine(double x, double y, double z, int flag2);
     void ShowProgress(int pass, int32_t row, bool force);
 
+    stLatticeRndOptions m_options;
     stLatticeFrame m_frame;
     double m_rowStep = 0.0, m_oddOffset = 0.0;
     int32_t m_rows = 0, m_stride = 0;
@@ -232,7 +220,7 @@ void CLatticeWriter::WriteLine(double x, double y, double z, int flag2)
 {
     char line[160];
     const int len = std::snprintf(line, sizeof(line), "          %14.4f  %14.4f  %10.3f  %1d  %1d  %1d\n", x, y, z,
-                                  static_cast<int>(g_NewPointFlag1), flag2, static_cast<int>(g_NewPointFlag3));
+                                  static_cast<int>(m_options.flag1), flag2, static_cast<int>(m_options.flag3));
     const size_t n = static_cast<size_t>(std::clamp<int>(len, 0, sizeof(line) - 1));
     if (std::fwrite(line, 1, n, m_fp) != n) m_writeFailed = true;
     ++m_written;
@@ -256,9 +244,9 @@ bool CLatticeWriter::Pass(int pass, double missingZ)
         const double v = i * m_rowStep;
         if (v > f.length) break;
         ShowProgress(pass, i, i == 0);
-        if (CancelKeyHeld()) {
+        if (m_options.cancel && m_options.cancel()) {
             ShowStatusText("Break by ESC");
-            AwaitCancelKeyRelease();
+            if (m_options.awaitRelease) m_options.awaitRelease();
             return false;
         }
         const double offset = (i % 2) ? m_oddOffset : 0.0;
@@ -323,10 +311,10 @@ int CLatticeWriter::Write(const char* path)
 
 }   // namespace
 
-int WriteTriangleArrayRnd(const char* path)
+int WriteTriangleArrayRnd(const char* path, const stLatticeRndOptions& options)
 {
     if (!path || std::strlen(path) < 4) return LATTICE_RND_BAD_PATH;
-    CLatticeWriter writer;
+    CLatticeWriter writer(options);
     if (!writer.Prepare()) return LATTICE_RND_NO_MEMORY;
     return writer.Write(path);
 }

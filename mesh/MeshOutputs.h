@@ -14,12 +14,12 @@ std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows
 // rectangular grid; a staggered one is not).
 bool MeshGridIsRectangular(const stMeshCell* cells, int32_t cols, int32_t rows);
 
-// Asks whether nodes without elevation go too (5493), writes the nodes to path and
-// removes the ".TRI" beside it; on Yes, for a rectangular grid of at least 2 x 2
+// Writes the nodes to path (withMissing: nodes without elevation too) and removes
+// the ".TRI" beside it; with withMissing, for a rectangular grid of at least 2 x 2
 // nodes, writes the grid TIN there (header {0, 0, count, 1}, then start, end, left,
 // right of each line). A file that cannot be created is named in a message. True
 // when the point file was written.
-bool WriteMeshRandomPoints(const char* path);
+bool WriteMeshRandomPoints(const char* path, bool withMissing);
 
 // Results of WriteTriangleArrayRnd.
 constexpr int LATTICE_RND_DONE = 0;
@@ -27,16 +27,25 @@ constexpr int LATTICE_RND_BAD_PATH = -1;     // path shorter than four character
 constexpr int LATTICE_RND_CANNOT_WRITE = -2; // the file cannot be created (or written)
 constexpr int LATTICE_RND_NO_MEMORY = -3;    // nothing written
 
+// What the lattice output takes from its command: the file flags of the points
+// and the cancel key, read before every lattice row (null: never cancelled).
+struct stLatticeRndOptions {
+    int16_t flag1 = 0;                    // first file flag
+    int16_t flag3 = 0;                    // third file flag (plot labels)
+    bool (*cancel)() = nullptr;           // true: both passes end here
+    void (*awaitRelease)() = nullptr;     // after a cancel: waits for the key to be let go
+};
+
 // Writes the staggered lattice over the mesh frame (MeshLattice.h), sampled from
 // the TIN, as random points: a "BL%2d" zone line (asterisks without a zone) and
 // four asterisk lines, then every lattice point inside the calculation area that
-// a triangle covers, with the new-point flags (g_NewPointFlag1, 0, g_NewPointFlag3).
+// a triangle covers, with the flags (options.flag1, 0, options.flag3).
 // When some points were not covered, a second pass writes those with the elevation
 // of g_MeshMissingRule and 1 as the second flag (not when the rule takes the
 // lowest or highest written elevation and no point was written). The status line
-// shows the progress; Escape or Q ends both passes, keeping what was written. A
-// file without points is removed, and so is the ".tri" beside the path.
-int WriteTriangleArrayRnd(const char* path);
+// shows the progress; options.cancel ends both passes, keeping what was written.
+// A file without points is removed, and so is the ".tri" beside the path.
+int WriteTriangleArrayRnd(const char* path, const stLatticeRndOptions& options = {});
 
 // The cut-and-fill table of the cells (every node but the last column and row):
 // a header line, then per cell its numbers, X, Y, both elevations, both averages,

@@ -3,18 +3,14 @@
 // drawn in.
 //
 // A colour name is "#" with six hexadecimal digits RRGGBB and an intensity
-// character. Its colour may be cached behind the name: bytes 9, 10, 11 of the
-// name field hold blue, green and red with their lowest bit set, and byte 8 (the
-// name's end) is 0. A class name is "_" with a class letter.
+// character, with its colour perhaps cached behind it (app/ColorNames.h says
+// where). A class name is "_" with a class letter.
+
+#include "app/ColorNames.h"
 
 #include <cstdint>
 
 struct stRndPoint;
-
-constexpr int INTENSITY_FIRST = 35;        // '#'
-constexpr int INTENSITY_COUNT = 91;        // '#' .. '}'
-constexpr int INTENSITY_CHAR = 7;          // position of the intensity character in a colour name
-constexpr int NAME_CACHE_BYTE = 8;         // first byte of the cached colour
 
 // Classes of point names, and the class of any other name.
 constexpr uint32_t POINT_CLASS_C = 1, POINT_CLASS_F = 2, POINT_CLASS_N = 4, POINT_CLASS_H = 8, POINT_CLASS_W = 16;

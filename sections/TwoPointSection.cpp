@@ -8,7 +8,6 @@
 #include "app/UnsavedParts.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
-#include "exchange/TextExports.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionCalc.h"
@@ -152,16 +151,13 @@ int CalcTwoPointSection(int method, const char* startName, const char* endName)
     return cut ? TWO_POINT_SECTION_CUT : TWO_POINT_SECTION_DONE;
 }
 
-int WriteTwoPointSectionFile(const char* path, int format)
+int WriteTwoPointSectionText(FILE* fp, int format)
 {
     if (format != TWO_POINT_FILE_CROSS && format != TWO_POINT_FILE_LONGITUDINAL) return -1;
     COdnBlockLock lock(g_OdnBlockMem);
     if (!lock.Block()) return -1;
     const stOdnStation* s = g_OdnCount >= 1 ? GetOdnRecord(lock.Block(), 1) : nullptr;
     if (!s) return -1;
-    CExportFile file;
-    if (!file.Open(path, "wt")) return -1;
-    FILE* fp = file.Stream();
     for (int i = 0; i < 5; ++i) std::fputs("********************\n", fp);
     char name[ODN_NAME_BYTES + 1];
     ColumnName(name, s->name);
@@ -190,5 +186,5 @@ int WriteTwoPointSectionFile(const char* path, int format)
         }
     }
     std::fputs("E\n", fp);
-    return file.Close() ? 0 : -1;
+    return 0;
 }

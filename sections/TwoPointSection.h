@@ -10,6 +10,7 @@
 // without one); chainage, plan height and kind are 0.
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int TWO_POINT_BY_TIN = 1;
 constexpr int TWO_POINT_BY_CONTOURS = 2;
@@ -29,9 +30,15 @@ constexpr int TWO_POINT_FILE_LONGITUDINAL = 2;   // ".JDN" form
 // and the block as it was.
 int CalcTwoPointSection(int method, const char* startName = nullptr, const char* endName = nullptr);
 
-// Writes station 1 of the block to path in the form format (TWO_POINT_FILE_CROSS
-// or _LONGITUDINAL), in text mode; names in the fixed 12-byte columns are cut
-// on a character boundary; points whose offset is below 0.001 in
-// absolute value are left out. 0 when written; -1 without a block, a station,
-// or a file that could not be written whole (a failed write leaves no file).
+// Writes station 1 of the block onto the text stream fp in the form format
+// (TWO_POINT_FILE_CROSS or _LONGITUDINAL); names in the fixed 12-byte columns are
+// cut on a character boundary; points whose offset is below 0.001 in absolute
+// value are left out. 0 when written (the stream's errors are the caller's to
+// see); -1, nothing written, without a block, a station or a known format.
+int WriteTwoPointSectionText(FILE* fp, int format);
+
+// With the windows (TwoPointSectionFile.cpp):
+// WriteTwoPointSectionText into the file path, in text mode. 0 when written; -1
+// without a block, a station, or a file that could not be written whole (a
+// failed write leaves no file).
 int WriteTwoPointSectionFile(const char* path, int format);

@@ -1,5 +1,6 @@
-// Heights at listed coordinates: reading the list, the searches against a scan of
-// every triangle, the output read back, and the run's messages, abort and append.
+// Heights at listed coordinates: the searches against a scan of every triangle of
+// the document's TIN, and the run's messages, abort and append (the reading of
+// lines and the output lines: compute/HeightCalcTest.cpp).
 
 #include "mesh/HeightCalc.h"
 #include "mesh/HeightCalcDlg.h"
@@ -55,16 +56,6 @@ void WriteReference(const std::string& base, const GridTin& tin, int32_t countIn
     ASSERT_TRUE(WriteFileBytes(base + ".TRI", tri));
 }
 
-stHeightCalcPoint Parse(const std::string& line, bool rnd, eNumberFault* fault = nullptr, int* field = nullptr)
-{
-    stHeightCalcPoint p;
-    int f = 0;
-    const eNumberFault read = ParseHeightCalcLine(line.data(), line.size(), rnd, &p, &f);
-    if (fault) *fault = read;
-    if (field) *field = f;
-    return p;
-}
-
 class HeightCalcTest : public MeshDocTest {
 protected:
     void SetUp() override
@@ -103,69 +94,6 @@ protected:
 };
 
 }   // namespace
-
-TEST(HeightCalcParse, ColumnsAndFieldsOfInputLines)
-{
-    struct Case {
-        const char* line;
-        bool rnd;
-        eNumberFault fault;
-        int field;
-        double x, y, z;
-        const char* name;
-    } cases[] = {
-        {"P 1            1000.5000       2000.2500      12.345  0  0  0", true, NUMBER_OK, 0, 1000.5, 2000.25, 12.345,
-         "P1"},
-        {"A1             1000.5000       2000.2500", true, NUMBER_OK, 0, 1000.5, 2000.25, 0.0, "A1"},   // ends before Z
-        {"A2             1000.5000 ", true, NUMBER_EMPTY, 2, 0, 0, 0, ""},                              // ends before Y
-        {"A3             1000.5O00       2000.2500", true, NUMBER_NOT_NUMBER, 1, 0, 0, 0, ""},
-        {"100.5,200.25,P 1", false, NUMBER_OK, 0, 100.5, 200.25, 0.0, "P1"},
-        {"100.5,200.25", false, NUMBER_OK, 0, 100.5, 200.25, 0.0, ""},
-        {"100.5,200.25,P1,", false, NUMBER_OK, 0, 100.5, 200.25, 0.0, "P1"},
-        {"100.5", false, NUMBER_EMPTY, 2, 0, 0, 0, ""},
-        {"100.5,,P1", false, NUMBER_EMPTY, 2, 0, 0, 0, ""},
-        {"12,5,200.25,P1", false, NUMBER_NOT_NUMBER, 4, 0, 0, 0, ""},   // a decimal comma shifts no field
-        {"1e400,2", false, NUMBER_NOT_FINITE, 1, 0, 0, 0, ""},
-        {"1,2,\"ABCDEFGHIJKLMN\"", false, NUMBER_OK, 0, 1.0, 2.0, 0.0, "ABCDEFGHIJK"},   // cut to 11 bytes
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        eNumberFault fault = NUMBER_OK;
-        int field = -1;
-        const stHeightCalcPoint p = Parse(c.line, c.rnd, &fault, &field);
-        EXPECT_EQ(fault, c.fault);
-        EXPECT_EQ(field, c.field);
-        if (c.fault != NUMBER_OK) continue;
-        EXPECT_DOUBLE_EQ(p.X, c.x);
-        EXPECT_DOUBLE_EQ(p.Y, c.y);
-        EXPECT_DOUBLE_EQ(p.Z, c.z);
-        EXPECT_STREQ(p.name, c.name);
-        EXPECT_EQ(p.computed, 0);
-    }
-}
-
-TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
-{
-    stHeightCalcPoint p = Parse("1,2,ABCDEFGHIJKLMN", false);
-    p.X = 1234.5678;
-    p.Y = -98.7654;
-    p.Z = 55.125;
-    const std::string rnd = FormatHeightCalcLine(p, true);
-    ASSERT_EQ(rnd.size(), 62u);   // 61 columns and the line end
-    EXPECT_EQ(rnd.substr(0, 10), "ABCDEFGHIJ");
-    EXPECT_EQ(rnd[54], '0');
-    EXPECT_EQ(rnd[57], '0');
-    EXPECT_EQ(rnd[60], '0');
-    stRndPoint back;
-    ASSERT_TRUE(ParseRndLine(rnd.data(), rnd.size() - 1, &back));
-    EXPECT_DOUBLE_EQ(back.X, 1234.5678);
-    EXPECT_DOUBLE_EQ(back.Y, -98.7654);
-    EXPECT_DOUBLE_EQ(back.Z, 55.125);
-
-    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,ABCDEFGHIJ\n");
-    std::strcpy(p.name, "A,\"B");
-    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,\"A,\"\"B      \"\n");
-}
 
 TEST_F(HeightCalcTest, HeightsEqualAScanOfEveryTriangleAndDoNotDependOnThreads)
 {
@@ -410,25 +338,6 @@ TEST_F(HeightCalcTest, AbortKeepsTheFileAndThePointsAppendAddsAndZooms)
     EXPECT_EQ(g_DataModified, -1);
     EXPECT_TRUE(PostedViewWhole());
     EXPECT_EQ(std::string(calc.m_StatusText), " 2 点 ( " + dir.File("out.csv") + " )");
-}
-
-TEST_F(HeightCalcTest, SamePathSeesThroughLinksDotsAndCase)
-{
-    ASSERT_TRUE(WriteFileBytes(dir.File("a.rnd"), "x"));
-    ASSERT_EQ(symlink(dir.File("a.rnd").c_str(), dir.File("link.rnd").c_str()), 0);
-    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0700), 0);
-    struct Case {
-        std::string a, b;
-        bool same;
-    } cases[] = {
-        {dir.File("a.rnd"), dir.File("A.RND"), true},
-        {dir.File("a.rnd"), dir.File("link.rnd"), true},
-        {dir.File("a.rnd"), dir.File("sub/../a.rnd"), true},
-        {dir.File("new.csv"), dir.File("sub/../new.csv"), true},
-        {dir.File("a.rnd"), dir.File("b.rnd"), false},
-        {dir.File("new.csv"), dir.File("sub/new.csv"), false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(IsSamePath(c.a.c_str(), c.b.c_str()), c.same) << c.a << " " << c.b;
 }
 
 TEST(HeightCalcDialog, OutputExtensionFollowsTheFilterInUse)

@@ -185,8 +185,7 @@ TEST_F(MeshRandomOutputTest, NodesWithTheirTinOrValidNodesOnly)
 {
     MakeMesh();
     const std::string rnd = dir.File("m.RND"), tri = dir.File("m.TRI");
-    ui.AnswerMessageBoxes({IDYES});
-    ASSERT_TRUE(WriteMeshRandomPoints(rnd.c_str()));
+    ASSERT_TRUE(WriteMeshRandomPoints(rnd.c_str(), true));
     std::string text = ReadFileBytes(rnd);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 9);
     EXPECT_NE(text.find("  1-  1           0.0000          0.0000      51.000  0  0  3\r\n"), std::string::npos);
@@ -199,8 +198,7 @@ TEST_F(MeshRandomOutputTest, NodesWithTheirTinOrValidNodesOnly)
     std::fclose(fp);
     EXPECT_EQ(g_TriLineCount, 16);
 
-    ui.AnswerMessageBoxes({IDNO});
-    ASSERT_TRUE(WriteMeshRandomPoints(rnd.c_str()));
+    ASSERT_TRUE(WriteMeshRandomPoints(rnd.c_str(), false));
     text = ReadFileBytes(rnd);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 8);
     EXPECT_EQ(text.find("  2-  2"), std::string::npos);

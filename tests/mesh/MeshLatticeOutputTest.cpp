@@ -186,9 +186,11 @@ TEST_F(MeshLatticeOutputTest, MissingPointsTakeTheRuleOfTheMissingNodes)
 
 TEST_F(MeshLatticeOutputTest, EscapeInTheFirstPassEndsBoth)
 {
-    // The key is read before each lattice row: down at the third row.
+    // The command reads the key before each lattice row: down at the third row.
     ui.KeyDownAtPoll(VK_ESCAPE, 3);
-    ASSERT_EQ(WriteTriangleArrayRnd(path.c_str()), LATTICE_RND_DONE);
+    ui.NextFileDialog({path});
+    Command();
+    EXPECT_TRUE(ui.MessageBoxes().empty());
     const LatticeFile f = Read();
     const auto firstRows = LatticePoints(2);
     const size_t onTin = static_cast<size_t>(

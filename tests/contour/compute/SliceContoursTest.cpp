@@ -1,15 +1,16 @@
 // The slice-contour block (records, growth, lookup), the level list file and its
 // range rows, the binary slice-contour file and the conversion of slice contours
-// into the contour work files. Engine level, with a headless user for messages.
+// into the contour work files. Engine level, no window: messages are read from
+// the report service.
 
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
 #include "platform/kernel/GlobalMemory.h"
-#include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "tests/contour/ContourTestTin.h"
 #include "tests/support/BadFieldFaults.h"
+#include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -68,7 +69,7 @@ protected:
         g_SliceLevelCount = static_cast<int32_t>(levels.size());
     }
 
-    HeadlessUi ui;
+    ReportRecorder reports;
     TestTempDir dir;
 };
 
@@ -166,7 +167,7 @@ TEST_F(SliceContoursTest, LevelListRoundTripsAndFindsItsRangeRows)
     EXPECT_EQ(g_SliceEndRow, 2);
     EXPECT_EQ(g_SliceLwlRow, 3);
     EXPECT_EQ(g_SliceLwlElev, 99.0);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_TRUE(reports.MessageBoxes().empty());
 }
 
 TEST_F(SliceContoursTest, LevelListFilesThatCannotBeTakenChangeNothing)
@@ -192,14 +193,14 @@ TEST_F(SliceContoursTest, LevelListFilesThatCannotBeTakenChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetLevels({5.0, 6.0});
-        ui.ClearMessageBoxes();
+        reports.ClearMessageBoxes();
         const std::string path = dir.File(std::string(c.name) + ".hlt");
         if (!c.bytes.empty()) ASSERT_TRUE(WriteFileBytes(path, c.bytes));
         EXPECT_EQ(ReadHltFile(path.c_str()), c.result);
         ASSERT_EQ(g_SliceLevelCount, static_cast<int32_t>(c.levels.size()));
         for (size_t i = 0; i < c.levels.size(); ++i) EXPECT_EQ(g_SliceLevels[i + 1].level, c.levels[i]) << i;
-        EXPECT_EQ(ui.MessageBoxes().size(), c.result == HltRead::Read ? 0u : 1u);
-        if (!ui.MessageBoxes().empty()) EXPECT_NE(ui.MessageBoxes()[0].text.find(path), std::string::npos);
+        EXPECT_EQ(reports.MessageBoxes().size(), c.result == HltRead::Read ? 0u : 1u);
+        if (!reports.MessageBoxes().empty()) EXPECT_NE(reports.MessageBoxes()[0].text.find(path), std::string::npos);
     }
 }
 
@@ -256,15 +257,15 @@ TEST_F(SliceContoursTest, EveryValueOfALevelListIsReadWholeOrTheFileRefused)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ASSERT_TRUE(WriteFileBytes(path, r.text));
-        ui.ClearMessageBoxes();
+        reports.ClearMessageBoxes();
         EXPECT_NE(ReadHltFile(path.c_str()), HltRead::Read);
         ASSERT_EQ(g_SliceLevelCount, 2);
         EXPECT_EQ(g_SliceLevels[1].level, 1.0);
         EXPECT_EQ(g_SliceLevels[2].level, 2.0);
         EXPECT_EQ(g_SliceMode, SLICE_MODE_GROUND);
         EXPECT_EQ(g_SliceAreaDecimals, 4);
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        const std::string& said = ui.MessageBoxes()[0].text;
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        const std::string& said = reports.MessageBoxes()[0].text;
         EXPECT_EQ(said.find(path), 0u) << said;
         EXPECT_NE(said.find(r.reason), std::string::npos) << said;
         if (r.line) EXPECT_NE(said.find(std::to_string(r.line) + U8(u8" 行目")), std::string::npos) << said;
@@ -348,11 +349,11 @@ TEST_F(SliceContoursTest, AFailedConversionLeavesTheOldContours)
     ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, "old contours"));
     ASSERT_TRUE(WriteFileBytes(g_ContourTempPath2, "old index"));
     std::snprintf(g_ContourTempPath2, MAX_PATH, "%s", "/proc/terrava-no-such-dir/kez2");
-    ui.ClearMessageBoxes();
+    reports.ClearMessageBoxes();
     EXPECT_EQ(WriteContourWorkFiles(1), 1);
     EXPECT_EQ(ReadFileBytes(g_ContourTempPath1), "old contours");
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find("kez2"), std::string::npos);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_NE(reports.MessageBoxes()[0].text.find("kez2"), std::string::npos);
 }
 
 } // namespace

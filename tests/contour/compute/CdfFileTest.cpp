@@ -12,8 +12,6 @@
 #include "dxf/DxfStore.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "render/ColorTable.h"
-#include "render/ViewProjection.h"
-#include "render/ViewState.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
@@ -38,7 +36,7 @@ protected:
         InitDisplayColors();
         g_ShowElevColor = 0;
         g_StripeColorsLoaded = g_DisplayFileRead = 0;
-        g_ViewRequestPending = 0;
+        lookAt = {};
         g_View3D = g_SideView = 0;
         g_RndDotSize = 0;
         g_MainImageMode = 0;
@@ -62,6 +60,7 @@ protected:
     }
 
     TestTempDir dir;
+    stCdfLookAt lookAt;
 };
 
 uint32_t PaletteValue(int entry)
@@ -118,8 +117,8 @@ TEST_F(CdfFileTest, WriteThenReadRestoresEveryStoredValue)
     g_ShowBackDxf = 1;
     g_RndDepthSort = 1;
     g_SideView = 1;
-    g_ViewProj.targetZ = 123.5;
-    g_SideViewOffset = 7.25;
+    lookAt.targetZ = 123.5;
+    lookAt.sideViewOffset = 7.25;
     for (int key = 0; key < PALETTE_KEY_COUNT; ++key) {
         stPaletteEntry& e = g_Palette[g_PaletteIndex[key]];
         e.blue = static_cast<uint8_t>(key);
@@ -127,7 +126,7 @@ TEST_F(CdfFileTest, WriteThenReadRestoresEveryStoredValue)
         e.red = static_cast<uint8_t>(3 * key);
     }
     const std::string path = dir.File("round.CDF");
-    ASSERT_EQ(WriteCdfFile(path.c_str()), 0);
+    ASSERT_EQ(WriteCdfFile(path.c_str(), lookAt), 0);
 
     // Everything changed before the read.
     SetUp();
@@ -142,7 +141,7 @@ TEST_F(CdfFileTest, WriteThenReadRestoresEveryStoredValue)
     for (int key = 0; key < PALETTE_KEY_COUNT; ++key) g_Palette[g_PaletteIndex[key]] = {};
 
     uint32_t mask = 0;
-    ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL, &mask), 1);
+    ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL, &mask, &lookAt), 1);
     EXPECT_NE(mask, 0u);
     EXPECT_EQ(g_StripeColorsLoaded, 1);
     EXPECT_EQ(g_DisplayFileRead, 1);
@@ -186,9 +185,9 @@ TEST_F(CdfFileTest, WriteThenReadRestoresEveryStoredValue)
     EXPECT_EQ(g_ShowBackImage, 0) << "no background image is loaded";
     // The side view waits for the next 3D set-up.
     EXPECT_EQ(g_SideView, 1);
-    EXPECT_EQ(g_ViewRequestPending, 1);
-    EXPECT_DOUBLE_EQ(g_RequestedTargetZ, 123.5);
-    EXPECT_DOUBLE_EQ(g_RequestedSideViewOffset, 7.25);
+    EXPECT_EQ(lookAt.requested, 1);
+    EXPECT_DOUBLE_EQ(lookAt.targetZ, 123.5);
+    EXPECT_DOUBLE_EQ(lookAt.sideViewOffset, 7.25);
 
     EXPECT_EQ(PaletteValue(g_PaletteIndex[0]), 0u) << "p000 is written but not read back";
     for (int key = 1; key < PALETTE_KEY_COUNT; ++key)
@@ -201,7 +200,7 @@ TEST_F(CdfFileTest, TheWrittenFileIsCp932TextWithCrLfInTheFixedLayout)
     g_ElevColorParams.CentreElev = 12.5;
     g_View3D = 0;
     const std::string path = dir.File("layout.CDF");
-    ASSERT_EQ(WriteCdfFile(path.c_str()), 0);
+    ASSERT_EQ(WriteCdfFile(path.c_str(), lookAt), 0);
     const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.rfind(";\x92\x69\x8D\xCA\x83\x70\x83\x89\x83\x81\x81\x5B\x83\x5E\r\nver1.2\r\nd001, 0\r\n", 0), 0u)
         << "comment 段彩パラメータ in CP932, then the version";
@@ -223,7 +222,7 @@ TEST_F(CdfFileTest, AHandWrittenFileReadsAsExpected)
     g_ElevColorParams.StripeColors[22] = 0;
     const uint32_t p000Before = PaletteValue(g_PaletteIndex[0]);
     uint32_t mask = 0;
-    ASSERT_EQ(ReadCdfFile(TestDataPath("contour", "hand_written.CDF").c_str(), CDF_READ_ALL, &mask), 1);
+    ASSERT_EQ(ReadCdfFile(TestDataPath("contour", "hand_written.CDF").c_str(), CDF_READ_ALL, &mask, &lookAt), 1);
 
     const stElevColorParams& p = g_ElevColorParams;
     EXPECT_EQ(p.ColorScheme, 1u);
@@ -247,9 +246,9 @@ TEST_F(CdfFileTest, AHandWrittenFileReadsAsExpected)
     EXPECT_EQ(g_ShowRnd, 0);
     EXPECT_EQ(g_RndDotSize, dotSize) << "a dot size code outside 0-3 leaves the setting";
     EXPECT_EQ(g_ShowElevColor, 1);
-    EXPECT_EQ(g_ViewRequestPending, 1);
-    EXPECT_DOUBLE_EQ(g_RequestedTargetZ, 123.456);
-    EXPECT_DOUBLE_EQ(g_RequestedSideViewOffset, 7.5);
+    EXPECT_EQ(lookAt.requested, 1);
+    EXPECT_DOUBLE_EQ(lookAt.targetZ, 123.456);
+    EXPECT_DOUBLE_EQ(lookAt.sideViewOffset, 7.5);
     EXPECT_EQ(PaletteValue(g_PaletteIndex[0]), p000Before);
     EXPECT_EQ(g_Palette[g_PaletteIndex[1]].red, 0xFF);
     EXPECT_EQ(g_Palette[g_PaletteIndex[1]].blue, 0x00);
@@ -275,7 +274,7 @@ TEST_F(CdfFileTest, EachViewKeyReportsItsMaskBit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         uint32_t mask = 0xDEAD;
-        ASSERT_EQ(ReadCdfFile(FileOf(c.line).c_str(), CDF_READ_ALL, &mask), 1);
+        ASSERT_EQ(ReadCdfFile(FileOf(c.line).c_str(), CDF_READ_ALL, &mask, &lookAt), 1);
         EXPECT_EQ(mask, c.bit);
     }
 }
@@ -283,7 +282,7 @@ TEST_F(CdfFileTest, EachViewKeyReportsItsMaskBit)
 TEST_F(CdfFileTest, OnlyColourKeysGiveMaskZero)
 {
     uint32_t mask = 1;
-    ASSERT_EQ(ReadCdfFile(FileOf("d001, 2\nd006, 10.0\nc101,FF0000").c_str(), CDF_READ_ALL, &mask), 1);
+    ASSERT_EQ(ReadCdfFile(FileOf("d001, 2\nd006, 10.0\nc101,FF0000").c_str(), CDF_READ_ALL, &mask, &lookAt), 1);
     EXPECT_EQ(mask, 0u);
     EXPECT_EQ(g_ElevColorParams.ColorScheme, 2u);
 }
@@ -295,13 +294,13 @@ TEST_F(CdfFileTest, AColoursOnlyReadChangesNeitherTheViewNorThePalette)
     g_View3D = 0;
     uint32_t mask = 7;
     const std::string path = FileOf("d001, 3\nc401,ABCDEF\nv001, 999.0\nv006, 1\nv018,1\np001,123456");
-    ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_COLORS_ONLY, &mask), 1);
+    ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_COLORS_ONLY, &mask, &lookAt), 1);
     EXPECT_EQ(mask, 0u);
     EXPECT_EQ(g_ElevColorParams.ColorScheme, 3u);
     EXPECT_EQ(g_ElevColorParams.SlopeColors[0], 0xABCDEF);
     EXPECT_DOUBLE_EQ(g_ViewCenterX, 1.0);
     EXPECT_EQ(g_View3D, 0);
-    EXPECT_EQ(g_ViewRequestPending, 0);
+    EXPECT_EQ(lookAt.requested, 0);
     EXPECT_EQ(PaletteValue(g_PaletteIndex[1]), paletteBefore);
 }
 
@@ -315,7 +314,7 @@ TEST_F(CdfFileTest, OutOfRangeOrMalformedEntriesLeaveTheFieldsAsTheyWere)
     p.WaterMode = 3;
     const std::string path = FileOf(
         "d001, 4\nd001,-1\nd021, 2\n,d006,1\nd06\nd003, 1e300\nd004,abc\n;d006, 9\nd099, 5\nq006, 9\nd0x6, 9");
-    ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL), 1);
+    ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL, nullptr, &lookAt), 1);
     EXPECT_EQ(p.ColorScheme, 1u);
     EXPECT_EQ(p.InclinedReference, 1u);
     EXPECT_DOUBLE_EQ(p.CentreElev, 5.0);
@@ -361,13 +360,13 @@ TEST_F(CdfFileTest, AValueThatIsNotWholeLeavesItsSetting)
             if (colour && hexDigits) continue;
             SCOPED_TRACE(std::string(k.key) + "," + field);
             uint32_t mask = 0xDEAD;
-            ASSERT_EQ(ReadCdfFile(FileOf(std::string(k.key) + "," + field).c_str(), CDF_READ_ALL, &mask), 1);
+            ASSERT_EQ(ReadCdfFile(FileOf(std::string(k.key) + "," + field).c_str(), CDF_READ_ALL, &mask, &lookAt), 1);
             EXPECT_EQ(k.setting(), before);
             EXPECT_EQ(mask, 0u);
         }
         SCOPED_TRACE(std::string(k.key) + ": the value past the end of the line");
         uint32_t mask = 0xDEAD;
-        ASSERT_EQ(ReadCdfFile(FileOf(k.key).c_str(), CDF_READ_ALL, &mask), 1);
+        ASSERT_EQ(ReadCdfFile(FileOf(k.key).c_str(), CDF_READ_ALL, &mask, &lookAt), 1);
         EXPECT_EQ(k.setting(), before);
         EXPECT_EQ(mask, 0u);
     }
@@ -375,7 +374,7 @@ TEST_F(CdfFileTest, AValueThatIsNotWholeLeavesItsSetting)
     const std::string empty = dir.File("empty.CDF");
     ASSERT_TRUE(WriteFileBytes(empty, ""));
     uint32_t mask = 0xDEAD;
-    ASSERT_EQ(ReadCdfFile(empty.c_str(), CDF_READ_ALL, &mask), 1);
+    ASSERT_EQ(ReadCdfFile(empty.c_str(), CDF_READ_ALL, &mask, &lookAt), 1);
     EXPECT_EQ(mask, 0u);
     EXPECT_EQ(g_ElevColorParams.CentreElev, 5.0);
     g_ViewCenterX = centreX;
@@ -386,10 +385,10 @@ TEST_F(CdfFileTest, OlderFilesTakeTheOutOfRangeColoursFromTheEndBands)
 {
     stElevColorParams& p = g_ElevColorParams;
     const std::string path = FileOf("c101,010101\nc120,202020");
-    ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL), 1);
+    ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL, nullptr, &lookAt), 1);
     EXPECT_EQ(p.StripeColors[ELEV_STRIPE_BELOW], 0x010101);
     EXPECT_EQ(p.StripeColors[ELEV_STRIPE_ABOVE], 0x202020);
-    ASSERT_EQ(ReadCdfFile(FileOf("c101,030303\nc123,404040\nc124,000000").c_str(), CDF_READ_ALL), 1);
+    ASSERT_EQ(ReadCdfFile(FileOf("c101,030303\nc123,404040\nc124,000000").c_str(), CDF_READ_ALL, nullptr, &lookAt), 1);
     EXPECT_EQ(p.StripeColors[ELEV_STRIPE_BELOW], 0x010101) << "with c124 present, entry 22 is left";
     EXPECT_EQ(p.StripeColors[ELEV_STRIPE_ABOVE], 0x404040);
 }
@@ -399,19 +398,19 @@ TEST_F(CdfFileTest, ALongLineIsOneLine)
     // A comment of 79 characters and more on the same line: all of it is the comment.
     g_ElevColorParams.CentreElev = 5.0;
     const std::string path = FileOf(";" + std::string(78, 'x') + "d006, 42.0\nd007, 43.0");
-    ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL), 1);
+    ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL, nullptr, &lookAt), 1);
     EXPECT_DOUBLE_EQ(g_ElevColorParams.CentreElev, 5.0);
     EXPECT_DOUBLE_EQ(g_ElevColorParams.HighElev, 43.0);
 }
 
 TEST_F(CdfFileTest, AMissingFileClearsOnlyTheMaskAndThePendingSideView)
 {
-    g_ViewRequestPending = 1;
+    lookAt.requested = 1;
     g_ElevColorParams.ColorScheme = 2;
     uint32_t mask = 5;
-    EXPECT_EQ(ReadCdfFile(dir.File("none.CDF").c_str(), CDF_READ_ALL, &mask), 0);
+    EXPECT_EQ(ReadCdfFile(dir.File("none.CDF").c_str(), CDF_READ_ALL, &mask, &lookAt), 0);
     EXPECT_EQ(mask, 0u);
-    EXPECT_EQ(g_ViewRequestPending, 0);
+    EXPECT_EQ(lookAt.requested, 0);
     EXPECT_EQ(g_ElevColorParams.ColorScheme, 2u);
     EXPECT_EQ(g_DisplayFileRead, 0);
 }
@@ -421,10 +420,10 @@ TEST_F(CdfFileTest, AFailedWriteLeavesTheExistingFileWhole)
     const std::string path = dir.File("kept.CDF");
     ASSERT_TRUE(WriteFileBytes(path, "d001, 1\r\n"));
     SimulateDiskFullAfterBytes(100);
-    EXPECT_EQ(WriteCdfFile(path.c_str()), -1);
+    EXPECT_EQ(WriteCdfFile(path.c_str(), lookAt), -1);
     SimulateDiskFull(false);
     EXPECT_EQ(ReadFileBytes(path), "d001, 1\r\n");
-    EXPECT_EQ(WriteCdfFile(dir.File("no-such-folder/x.CDF").c_str()), -1);
+    EXPECT_EQ(WriteCdfFile(dir.File("no-such-folder/x.CDF").c_str(), lookAt), -1);
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
     EXPECT_EQ(files, 1) << "no temporary file is left behind";
