@@ -5,7 +5,6 @@
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 #include "background/BackImage.h"
-#include "contour/CdfFile.h"
 #include "exchange/DxfExports.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
@@ -145,7 +144,8 @@ stViewerFolderResult WriteViewerFolderOf(const stViewerFolderParts& parts, const
         CSaveSet set;
         if (CopyContourFiles(stem.c_str(), set) == 1 || !set.Commit()) r.failed.push_back(stem + ".CT1");
     }
-    if (WriteCdfFile((stem + ".cdf").c_str()) != 0) r.failed.push_back(stem + ".cdf");
+    if (!document.writeDisplayFile || !document.writeDisplayFile((stem + ".cdf").c_str()))
+        r.failed.push_back(stem + ".cdf");
     if (!WriteText(r.folder + "autorun.inf", std::string("[autorun]\nopen=") + VIEWER_PROGRAM + " \"" + name + ".vew\""))
         r.failed.push_back(r.folder + "autorun.inf");
     return r;

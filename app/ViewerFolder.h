@@ -36,17 +36,16 @@ std::string ViewerSnapshotName(const char* dataPath, const char* documentPath = 
 // a base name and an extension, no folder part ("../x.pdf", "/tmp/x.pdf" and
 // "sub\x.pdf" are not), so that only files beside the data travel.
 bool IsBareLinkName(const char* link);
-// The document whose data the folder takes: its path (null without one) and
+// The document whose data the folder takes: its path (null without one),
 // what saves the alignment set to a path ending in ".alg" (empty without a
-// document: the alignment is then listed as not written).
+// document: the alignment is then listed as not written) and what writes the
+// display file of the main view to a path ending in ".cdf" (empty: listed as
+// not written).
 struct stViewerFolderDocument {
     const char* path = nullptr;
     std::function<bool(const char* algPath)> saveAlignment;
+    std::function<bool(const char* cdfPath)> writeDisplayFile;
 };
 // Writes the folder in the work folder (g_WorkFolder) from the data of document.
+// The main document's folder and its report: app/ViewerFolderCommand.h.
 stViewerFolderResult WriteViewerFolderOf(const stViewerFolderParts& parts, const stViewerFolderDocument& document);
-// The same for the main document (g_MainDoc), which saves the alignment set.
-stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts);
-// Writes the folder and reports it (failures listed); Yes opens it. False when
-// the folder could not be created (said in a message; nothing written).
-bool WriteViewerFolderAndReport(const stViewerFolderParts& parts);

@@ -1,9 +1,10 @@
 // The viewer distribution folder for the main document, and the command's
 // report of it; the folder itself is written in ViewerFolder.cpp.
 
-#include "app/ViewerFolder.h"
+#include "app/ViewerFolderCommand.h"
 
 #include "app/TerravaDoc.h"
+#include "contour/CdfFile.h"
 #include "platform/kernel/Process.h"
 #include "tin/TinUi.h"
 
@@ -26,6 +27,7 @@ stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
         // The document writes the alignment set for a path ending in ".alg".
         document.saveAlignment = [](const char* algPath) { return g_MainDoc && g_MainDoc->OnSaveDocument(algPath); };
     }
+    document.writeDisplayFile = [](const char* cdfPath) { return WriteCdfFile(cdfPath) == 0; };
     return WriteViewerFolderOf(parts, document);
 }
 

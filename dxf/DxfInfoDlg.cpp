@@ -12,10 +12,10 @@
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfPanelEdits.h"
 #include "dxf/DxfPointMatch.h"
-#include "dxf/DxfSnap.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeHolder.h"
 #include "platform/res/Resources.h"
+#include "render/DxfSnap.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
 #include "ui/ColorSwatches.h"
@@ -565,6 +565,7 @@ void CDxfInfo::OnAdd()
     m_Points.interval = g_DxfPointsInterval;
     m_Points.elevation = m_Elevation.GetValue();
     m_Points.layerNames = IsDlgButtonChecked(IDC_LAYER_NAMES) == BST_CHECKED;
+    m_Points.pointName = g_NewPointName;
     DxfPointAdder adder(m_Points);
     {
         CDxfRecords records;

@@ -3,9 +3,9 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "dxf/DxfLayers.h"
-#include "modes/AppendPoint.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "app/EditPoint.h"
-#include "ui/PointInputSettings.h"
+#include "app/EditPointStage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,7 @@ int32_t DxfPointAdder::Add(double X, double Y, double Z, int32_t record, bool cr
     g_EditPoint.Y = Y;
     g_EditPoint.Z = Z;
     if (!crossing) {
-        const char* name = g_NewPointName;
+        const char* name = m_Options.pointName ? m_Options.pointName : "";
         if (m_Options.layerNames && !g_DxfLayers.empty()) {
             if (record > 0 && g_DxfVertices) {
                 const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
@@ -44,7 +44,7 @@ int32_t DxfPointAdder::Add(double X, double Y, double Z, int32_t record, bool cr
         }
         std::memcpy(g_EditPoint.name, name, strnlen(name, NAME_TEXT_BYTES));
     }
-    const int32_t index = AppendRandomPoint();
+    const int32_t index = StageEditPoint();
     if (index > 0) {
         g_RndCount = index;
         g_RndValid = -1;

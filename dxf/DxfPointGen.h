@@ -19,12 +19,13 @@ struct stDxfPointOptions {
     bool elevationInput = false;     // every point but text points gets elevation
     double elevation = 0.0;
     bool layerNames = false;         // points are named after the layer of their record
+    const char* pointName = "";      // the name of points not named after a layer (the new-point name)
 };
 
 // Appends random points behind the last one and keeps what 取消 needs. Names:
 // the layer of the record (cut to 11 bytes) when layerNames is on and the
 // layer list is not empty, the name given last for a layer not in the list and
-// for positions between records, else g_NewPointName; crossing points have no name.
+// for positions between records, else the options' point name; crossing points have no name.
 class DxfPointAdder {
 public:
     explicit DxfPointAdder(const stDxfPointOptions& options);

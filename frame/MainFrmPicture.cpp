@@ -20,7 +20,7 @@
 #include "render/Scene.h"
 #include "render/ViewProjection.h"
 #include "tools/TextFlags.h"
-#include "tools/WaterRun.h"
+#include "tools/WaterRunMode.h"
 #include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 

@@ -5,8 +5,8 @@
 // the modes run complete without them.
 // The work that builds a service moves it to its subsystem and removes it here.
 
-#include "dxf/DxfSnap.h"
 #include "platform/afx/Afx.h"
+#include "render/DxfSnap.h"
 
 #include <cstdint>
 

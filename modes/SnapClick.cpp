@@ -5,9 +5,9 @@
 #include "alignment/SnapRefDlg.h"
 #include "app/DataStore.h"
 #include "app/TerravaView.h"
-#include "dxf/DxfSnap.h"
 #include "dxf/DxfStore.h"
 #include "modes/ModeBase.h"
+#include "render/DxfSnap.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 

@@ -10,12 +10,12 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
-#include "dxf/DxfSnap.h"
 #include "modes/ModeFactory.h"
 #include "app/PickLists.h"
 #include "modes/PressMode.h"
 #include "modes/ToolWindows.h"
 #include "platform/res/Resources.h"
+#include "render/DxfSnap.h"
 #include "render/Picking.h"
 #include "app/ViewRequests.h"
 

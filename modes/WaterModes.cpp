@@ -14,7 +14,7 @@
 #include "render/Picking.h"
 #include "render/ViewState.h"
 #include "tools/WaterDivide.h"
-#include "tools/WaterRun.h"
+#include "tools/WaterRunMode.h"
 #include "app/ViewRequests.h"
 
 namespace {

@@ -1,14 +1,9 @@
 #pragma once
-// The valid/invalid region editor's shapes over the main view: the selection
-// sphere or cone at its point with the cone's handles, and the processing
-// range (circle or band) with its centre line, sides, end marks and marker.
-// Drawn straight onto the view; the next full paint takes it away.
+// The valid/invalid region editor's shapes over the main view, drawn for the
+// editor's window (render/RegionShapes.h draws them).
 
 #include "platform/afx/Afx.h"
-
-constexpr COLORREF REGION_OVERLAY_PEN = RGB(255, 128, 192);
-constexpr double REGION_CONE_LENGTH_SHARE = 0.15;   // cone axis length as a share of the view width
-constexpr double REGION_RANGE_MIN_DRAWN = 0.1;      // a narrower range is drawn 1 m wide
+#include "render/RegionShapes.h"
 
 // Nothing without the editor's window.
 void DrawBlockSelectRegion(CDC* dc);

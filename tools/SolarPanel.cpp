@@ -3,12 +3,10 @@
 #include "tools/SolarPanel.h"
 
 #include "app/DataStore.h"
+#include "app/EditPointStage.h"
 #include "app/StartValues.h"
-#include "background/VectorRecords.h"
 #include "dxf/DxfStore.h"
-#include "modes/AppendPoint.h"
-#include "platform/res/Resources.h"
-#include "render/ViewProjection.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "sections/LineProfile.h"
 #include "tin/TinHeight.h"
 
@@ -26,8 +24,6 @@ namespace {
 constexpr int32_t TRI_LINE_ROOM = 1000;         // the line store is raised to count + this
 constexpr int32_t VECTOR_COLOUR = 8;
 constexpr int32_t VECTOR_LAYER = -999;
-constexpr COLORREF PANEL_COLOR = 0x00A5FF;      // orange
-constexpr COLORREF HIGHLIGHT_COLOR = 0x0000FF;  // red
 
 // The fourteen lines: start, end and the third point on both sides, as indices
 // into the table's points (0-3 the corners, 4 + 2k the top and 5 + 2k the foot
@@ -101,7 +97,8 @@ bool SolarPanelToPointsAndTin(int32_t index)
     stSolarPanel& p = g_SolarPanels[index];
     int32_t numbers[4 + 2 * SOLAR_POSTS] = {};
     const auto append = [](double X, double Y, double Z, const char* name) -> int32_t {
-        const int32_t i = AppendPointAtScreenPos(0, 0, StagePosition::CallerSets);
+        PlaceEditPointAtPixel(0, 0);
+        const int32_t i = StageEditPoint();
         if (i < 1) return 0;
         stRndPoint& r = g_RndPoints[i];
         ClearRndPoint(&r);
@@ -137,10 +134,10 @@ bool SolarPanelToPointsAndTin(int32_t index)
     return true;
 }
 
-bool SolarPanelToVectorData(int32_t index)
+bool SolarPanelToVectorData(int32_t index, bool (*makeRoom)())
 {
     constexpr int32_t RECORDS = 5 + 2 * SOLAR_POSTS;
-    if (!EnsureVectorRoom()) return false;
+    if (!makeRoom()) return false;
     auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
     if (!v) return false;
     const stSolarPanel& p = g_SolarPanels[index];
@@ -170,39 +167,4 @@ bool SolarPanelToVectorData(int32_t index)
     g_DxfGeoref.dxfLoaded = 1;
     g_ShowBackDxf = 1;
     return true;
-}
-
-void DrawSolarPanelTables(CDC* dc, int32_t highlighted)
-{
-    if (!dc || g_SolarPanelCount < 1) return;
-    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
-    CPen normal(PS_SOLID, 1, PANEL_COLOR), marked(PS_SOLID, 1, HIGHLIGHT_COLOR);
-    CPen* old = dc->SelectObject(&normal);
-    bool seen = true;   // false once a point lies behind the eye
-    const auto pixel = [&seen](double X, double Y, double Z) {
-        const double w[3] = {X, Y, Z};
-        int x = 0, y = 0;
-        if (ProjectPointXY(&g_ViewProj, w, &x, &y) == OUT_DEPTH) seen = false;
-        return POINT{x, y};
-    };
-    for (int32_t i = 1; i <= g_SolarPanelCount && i <= SOLAR_PANEL_LIMIT; ++i) {
-        const stSolarPanel& p = g_SolarPanels[i];
-        dc->SelectObject(i == highlighted ? &marked : &normal);
-        seen = true;
-        POINT c[SOLAR_CORNERS + 1];
-        for (int k = 0; k < SOLAR_CORNERS; ++k) c[k] = pixel(p.corners[k].X, p.corners[k].Y, p.corners[k].Z);
-        c[SOLAR_CORNERS] = c[0];
-        if (seen) {
-            dc->MoveTo(c[0]);
-            for (int k = 1; k <= SOLAR_CORNERS; ++k) dc->LineTo(c[k]);
-        }
-        for (const stSolarPost& post : p.posts) {
-            seen = true;
-            const POINT foot = pixel(post.X, post.Y, post.groundZ), top = pixel(post.X, post.Y, post.topZ);
-            if (!seen) continue;
-            dc->MoveTo(foot);
-            dc->LineTo(top);
-        }
-    }
-    dc->SelectObject(old);
 }

@@ -6,8 +6,6 @@
 // program runs and can become random points with hole-marked TIN lines or
 // background drawing elements.
 
-#include "platform/afx/Afx.h"
-
 #include <cstdint>
 
 constexpr int32_t SOLAR_PANEL_LIMIT = 2000;   // tables; records 1..2000
@@ -58,10 +56,9 @@ int LayoutSolarPanel(double X, double Y, int32_t index);
 // appended stays.
 bool SolarPanelToPointsAndTin(int32_t index);
 // Appends the table to the background drawing: the outline (5 vertices) and
-// each post (2 vertices), colour 8 on layer -999. False, after the message,
-// when the drawing's store cannot grow.
-bool SolarPanelToVectorData(int32_t index);
+// each post (2 vertices), colour 8 on layer -999. makeRoom first makes room
+// for them in the drawing's store (the command passes EnsureVectorRoom, which
+// says when the store cannot grow); false when it could not (nothing appended).
+bool SolarPanelToVectorData(int32_t index, bool (*makeRoom)());
 
-// Every table's outline and posts on the main view; highlighted (1-based, 0
-// none) in red, the others in orange.
-void DrawSolarPanelTables(CDC* dc, int32_t highlighted);
+// The tables on the main view: render/SolarPanelDraw.h.

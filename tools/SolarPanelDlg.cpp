@@ -6,6 +6,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
+#include "background/VectorRecords.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/PressMode.h"
@@ -13,6 +14,7 @@
 #include "modes/ToolWindows.h"
 #include "platform/res/Resources.h"
 #include "render/Picking.h"
+#include "render/SolarPanelDraw.h"
 #include "tools/SolarPanel.h"
 #include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
@@ -139,7 +141,7 @@ void CSolarPanel::OnToVectors()
 {
     m_Highlighted = 0;
     for (int32_t i = 1; i <= g_SolarPanelCount; ++i)
-        if (!SolarPanelToVectorData(i)) break;
+        if (!SolarPanelToVectorData(i, EnsureVectorRoom)) break;
     RedrawMainViewFull();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The water-run tool: flow paths from one start point or from a square of seeds
 // that the user clicks or drags out in the main view and edits in the settings
-// window (tools/FlowDlg.h). The view side is mode 48 (modes/WaterModes.h).
+// window (tools/FlowDlg.h). Here the square's geometry and the TIN the paths are
+// traced on; the mouse and the drawing are tools/WaterRunMode.h, the view side
+// mode 48 (modes/WaterModes.h).
 
-#include "tools/FlowDraw.h"
-
-#include "platform/afx/Afx.h"
+#include "tools/FlowSettings.h"
 
 #include <cstdint>
+
+class CFlowTin;
 
 constexpr int32_t FLOW_KIND_POINT = 0;
 constexpr int32_t FLOW_KIND_AREA = 2;
@@ -38,18 +40,12 @@ void FlowDragCorner(stFlowSettings& s, int32_t state, double X, double Y, double
 // the interval |B - A| / (count - 1) and the rotation of B - A in [0, 360).
 void FlowTakeSquare(stFlowSettings& s);
 
-// ---- The tool ------------------------------------------------------------------------------
+// ---- The TIN the paths are traced on -----------------------------------------------------
 
-// The mode's back-buffer drawing: the flow paths of the start point or of the
-// square while the settings are valid and the redraw word asks for a redraw.
-// Without the settings window, or when another tool took the edit state over,
-// nothing is drawn (and the window is closed).
-void DrawWaterRunPaths();
-// The seed square (kind 2, valid, the window open): with dc on the view's
-// window, handles and a dashed outline; without, into the back buffer.
-void DrawWaterRunArea(CDC* dc);
-// The mode's mouse: message WM_LBUTTONDOWN, WM_LBUTTONUP or WM_MOUSEMOVE.
-// Returns 0.
-int WaterRunModeMouse(UINT message, UINT flags, CPoint point);
+// The document's TIN as the flow tracer reads it, built once while the TIN
+// stays the same; null without a valid TIN.
+const CFlowTin* WaterRunFlowTin();
+// The TIN height at (X, Y) into *Z when a triangle holds the point (else *Z as it was).
+void TakeFlowTinHeight(double X, double Y, double* Z);
 // The traced TIN kept between redraws is dropped (the TIN changed).
 void ForgetFlowTin();

@@ -2,7 +2,7 @@
 
 #include "ui/SelectVistolaOutputDlg.h"
 
-#include "app/ViewerFolder.h"
+#include "app/ViewerFolderCommand.h"
 #include "background/BackImage.h"
 #include "background/MapTiles.h"
 #include "frame/MainFrm.h"

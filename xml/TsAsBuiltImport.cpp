@@ -8,8 +8,8 @@
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
 #include "app/Feedback.h"
-#include "modes/AppendPoint.h"
 #include "app/EditPoint.h"
+#include "app/EditPointStage.h"
 #include "app/UnsavedParts.h"
 #include "platform/text/Cp932.h"
 #include "sections/QdnSection.h"
@@ -108,7 +108,7 @@ void CTsReader::AddPoint(const std::string& name, double x, double y, double z)
     SetCutName(g_EditPoint.name, sizeof g_EditPoint.name, name, 8);
     g_EditPoint.X = x, g_EditPoint.Y = y, g_EditPoint.Z = z;
     g_EditPoint.flag1 = 1;   // not used in calculations
-    if (AppendRandomPoint() > 0) ++g_RndCount;
+    if (StageEditPoint() > 0) ++g_RndCount;
 }
 
 void CTsReader::Element(const std::string& piece, const std::string& g)

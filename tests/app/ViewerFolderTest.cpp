@@ -2,7 +2,7 @@
 
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
-#include "app/ViewerFolder.h"
+#include "app/ViewerFolderCommand.h"
 #include "background/BackImage.h"
 #include "dxf/DxfLayers.h"
 #include "platform/kernel/GlobalMemory.h"

@@ -16,7 +16,7 @@
 #include "render/ViewState.h"
 #include "tools/WaterDivide.h"
 #include "tests/tin/TestTin.h"
-#include "tools/FlowDraw.h"
+#include "render/FlowDraw.h"
 #include "tools/FlowLines.h"
 
 #include <gtest/gtest.h>

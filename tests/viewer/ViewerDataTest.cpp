@@ -11,7 +11,7 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
-#include "app/ViewerFolder.h"
+#include "app/ViewerFolderCommand.h"
 #include "contour/CdfFile.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"

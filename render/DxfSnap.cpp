@@ -1,6 +1,6 @@
 // Positions taken from the background drawing under a click.
 
-#include "dxf/DxfSnap.h"
+#include "render/DxfSnap.h"
 
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"

@@ -1,11 +1,8 @@
 #pragma once
-// The water-run tool's settings and the drawing of flow paths into the main
-// view's back buffer.
+// The water-run tool's settings: the start point, the seed square and the
+// colours and spacing the flow paths are drawn with (render/FlowDraw.h).
 
 #include <cstdint>
-
-class CFlowTin;
-struct stFlowPoint;
 
 // The tool's settings, copied as one 184-byte block.
 struct stFlowSettings {
@@ -31,13 +28,3 @@ static_assert(sizeof(stFlowSettings) == 184);
 
 extern stFlowSettings g_FlowSettings;
 extern const stFlowSettings g_FlowDefaults;
-
-constexpr int FLOW_DRAW_DOTS = 1;          // a dot at every seed that started a drawn path
-constexpr int FLOW_DRAW_ARROWS = 2;        // arrow heads every arrow interval
-constexpr uint32_t FLOW_DOT_COLOR = 0xFA83FF;
-constexpr int FLOW_ARROW_LENGTH = 11;      // pixels of each arrow stroke
-
-// Traces a path from every seed and draws it into g_RenderTarget through the main
-// projection g_ViewProj (plan or 3D): thick lines in g_FlowSettings' main colour,
-// a piece only when both its ends are on screen; arrows and dots by options.
-void DrawFlowLines(const CFlowTin& tin, const stFlowPoint* seeds, int32_t count, int options);

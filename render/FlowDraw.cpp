@@ -2,18 +2,14 @@
 // arrow heads at a fixed plan spacing carried across piece ends, and a dot at
 // every seed whose path showed.
 
-#include "FlowDraw.h"
+#include "render/FlowDraw.h"
 
-#include "FlowLines.h"
+#include "tools/FlowLines.h"
 #include "render/RenderTarget.h"
 #include "render/ViewProjection.h"
 
 #include <cmath>
 #include <vector>
-
-stFlowSettings g_FlowSettings = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20.0, 5, 0xFF8080, 0xFFFF00, 0x8080FF, 0x00FFFF, 0, 0, 0, {}};
-const stFlowSettings g_FlowDefaults = g_FlowSettings;
 
 namespace {
 

@@ -3,7 +3,9 @@
 // numbering, and the conversions into points with hole-marked lines and into
 // drawing elements.
 
+#include "app/DataStore.h"
 #include "dxf/DxfStore.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "tests/sections/SectionTestTin.h"
 #include "tools/SolarPanel.h"
 
@@ -24,6 +26,16 @@ void LoadPlane(double slope, double xMax = 100)
     t.AddTriangle(a, c, d);
     t.MakeLines();
     LoadTestTin(t);
+}
+
+// Room for a table's records in the drawing's store, as the command's room check makes it.
+bool MakeRoom()
+{
+    const int32_t wanted = g_DxfVertexCount + 100;
+    if (g_DxfVertexCapacity >= wanted) return true;
+    if (ResizeDxfVertexArray(wanted) != 0) return false;
+    g_DxfVertexCapacity = wanted;
+    return true;
 }
 
 class SolarPanelTest : public ::testing::Test {
@@ -140,8 +152,10 @@ TEST_F(SolarPanelTest, ConversionsAppendPointsLinesAndDrawingElements)
     EXPECT_EQ(g_TriLines[g_TriLineCount + 1].start, -1);   // the end record
 
     const int32_t vertices = g_DxfVertexCount;
-    ASSERT_TRUE(SolarPanelToVectorData(1));
-    ASSERT_TRUE(SolarPanelToVectorData(1));   // twice: twice the records
+    ASSERT_TRUE(SolarPanelToVectorData(1, MakeRoom));
+    ASSERT_TRUE(SolarPanelToVectorData(1, MakeRoom));   // twice: twice the records
+    ASSERT_EQ(g_DxfVertexCount, vertices + 42);
+    EXPECT_FALSE(SolarPanelToVectorData(1, [] { return false; }));   // no room: nothing appended
     ASSERT_EQ(g_DxfVertexCount, vertices + 42);
     auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
     ASSERT_NE(v, nullptr);

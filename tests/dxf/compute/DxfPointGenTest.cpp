@@ -5,7 +5,6 @@
 #include "dxf/DxfPointGen.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/support/DocumentArrays.h"
-#include "ui/PointInputSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -183,8 +182,6 @@ protected:
         ResetDocumentArrays(100);
         g_RndValid = 0;
         g_DxfLayers.clear();
-        std::memset(g_NewPointName, 0, sizeof(g_NewPointName));
-        std::strcpy(g_NewPointName, "NEW");
     }
     void TearDown() override { g_DxfLayers.clear(); }
 
@@ -242,8 +239,9 @@ TEST_F(DxfPointAdderTest, NamesElevationsAndCrossings)
     EXPECT_EQ(Name(7), "");
     EXPECT_DOUBLE_EQ(g_RndPoints[7].Z, 1.5);
 
-    // Without layer names every point gets the default name.
+    // Without layer names every point gets the name the command passes.
     options = stDxfPointOptions{};
+    options.pointName = "NEW";
     DxfPointAdder plain(options);
     plain.AddRange(v.data(), 1, 2, 1);
     EXPECT_EQ(Name(12), "NEW");
