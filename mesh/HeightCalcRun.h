@@ -5,6 +5,7 @@
 // computations it calls are in HeightCalc.h.
 
 #include "mesh/HeightCalc.h"
+#include "tin/TinHeight.h"
 #include "platform/afx/Afx.h"
 
 #include <atomic>
