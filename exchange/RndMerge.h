@@ -26,7 +26,7 @@ public:
     virtual void EndBar() {}
 };
 
-// value with thousands separators, as the merge's texts show counts.
+// The value with thousands separators, as the merge's texts show counts.
 CString MergeCountText(int64_t value);
 
 // Estimated line count of a file from the carriage returns of its first

@@ -14,6 +14,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "platform/base/WinConst.h"
+#include "tests/exchange/ImportArrays.h"
 #include "tests/exchange/SurfaceFixture.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
@@ -49,11 +50,11 @@ stImportHooks LoggingHooks()
     return hooks;
 }
 
-class WindowlessRunsTest : public ::testing::Test {
+class WindowlessRunsTest : public ImportArraysTest {
 protected:
     void SetUp() override
     {
-        ResetDocumentArrays();
+        ImportArraysTest::SetUp();
         s_Log = &log;
         std::snprintf(g_WorkFolder, sizeof g_WorkFolder, "%s", dir.Path().c_str());
     }
@@ -61,16 +62,9 @@ protected:
     {
         s_Log = nullptr;
         g_WorkFolder[0] = '\0';
-        FreeDocumentArrays();
+        ImportArraysTest::TearDown();
     }
-    std::string File(const char* name, const std::string& bytes)
-    {
-        const std::string path = dir.File(name);
-        EXPECT_TRUE(WriteFileBytes(path, bytes));
-        return path;
-    }
-    KeepCurrentFolder folder;
-    TestTempDir dir;
+    KeepCurrentFolder folder;   // the worker makes the work folder current
     HookLog log;
 };
 
