@@ -299,3 +299,24 @@ void InvertHelmertParams(const stHelmertParams& params, stHelmertParams* inverse
 {
     *inverse = {-params.tx, -params.ty, -params.tz, -params.scale, -params.rx, -params.ry, -params.rz};
 }
+
+// ---- Zones of the program's datum choices ------------------------------------
+
+stEllipsoid DatumEllipsoid(int32_t datumChoice)
+{
+    stEllipsoid e{};
+    InitEllipsoidByKey(&e, DatumEllipsoidKey(datumChoice));
+    return e;
+}
+
+void ZonePlaneToGeo(int32_t zone, int32_t datumChoice, double X, double Y, double* latitude, double* longitude)
+{
+    const stEllipsoid e = DatumEllipsoid(datumChoice);
+    PlaneToGeo(e, X, Y, g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], latitude, longitude);
+}
+
+void ZoneGeoToPlane(int32_t zone, int32_t datumChoice, double latitude, double longitude, double* X, double* Y)
+{
+    const stEllipsoid e = DatumEllipsoid(datumChoice);
+    GeoToPlane(e, X, Y, g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], latitude, longitude);
+}

@@ -108,3 +108,12 @@ void GeocentricToGeodetic(const stEllipsoid& ell, double X, double Y, double Z,
                           double* latitude, double* longitude);
 // Every value negated: the approximate inverse of a small Helmert change.
 void InvertHelmertParams(const stHelmertParams& params, stHelmertParams* inverse);
+
+// ---- Zones of the program's datum choices ------------------------------------
+
+// The ellipsoid of a datum choice as g_DatumChoice holds it (1 GRS80, otherwise Bessel).
+stEllipsoid DatumEllipsoid(int32_t datumChoice);
+// Latitude and longitude of a plane point (X north, Y east) in zone 1..19 and
+// back, on the ellipsoid of the datum choice (1 GRS80, otherwise Bessel).
+void ZonePlaneToGeo(int32_t zone, int32_t datumChoice, double X, double Y, double* latitude, double* longitude);
+void ZoneGeoToPlane(int32_t zone, int32_t datumChoice, double latitude, double longitude, double* X, double* Y);

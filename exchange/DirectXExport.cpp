@@ -12,13 +12,12 @@
 #include "exchange/SurfaceExport.h"
 
 #include "app/DataStore.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
 #include "background/BackImage.h"
 #include "contour/ElevColorParams.h"
-#include "platform/afx/Afx.h"
 #include "platform/fs/Path.h"
-#include "render/DataExtents.h"
-#include "render/ElevColorTable.h"
+#include "platform/res/Resources.h"
 #include "render/PointColors.h"
 
 #include <algorithm>
@@ -170,10 +169,10 @@ void DirectXTextureAdvice(const char* imagePath, int32_t width, int32_t height, 
     textureName->push_back('\0');
 }
 
-int WriteDirectXFile(const char* path, double alpha)
+int WriteDirectXSurface(const char* path, double alpha, double centreX, double centreY, SurfaceExportBar bar)
 {
     if (!g_RndValid || !g_TriValid) return 0;
-    CSurfaceExportRun run(path, "wt");
+    CSurfaceExportRun run(path, "wt", bar);
     if (!run.Ok()) return -1;
 
     const bool texture = g_MainImage.placeState != 0 && g_MainImage.source != 0 && g_ShowBackImage &&
@@ -181,7 +180,7 @@ int WriteDirectXFile(const char* path, double alpha)
     std::vector<char> advice, textureName;
     if (texture) {
         DirectXTextureAdvice(g_MainImagePath, g_MainImage.width, g_MainImage.height, &advice, &textureName);
-        if (advice.size() > 1) AfxMessageBox(advice.data(), MB_OK | MB_ICONINFORMATION);
+        if (advice.size() > 1) ReportMessage(advice.data(), MB_OK | MB_ICONINFORMATION);
     }
 
     const int32_t P = g_RndCount > 0 ? g_RndCount : 0;
@@ -196,7 +195,7 @@ int WriteDirectXFile(const char* path, double alpha)
     std::unique_ptr<uint8_t[]> kind(new (std::nothrow) uint8_t[static_cast<size_t>(L) + 1]);
     std::unique_ptr<int32_t[]> baseNo(new (std::nothrow) int32_t[static_cast<size_t>(P) + 1]());
     if (!kind || !baseNo) {
-        AfxMessageBox(LoadStringOrEmpty(5385), MB_OK | MB_ICONERROR);
+        ReportMessage(LoadStringOrEmpty(5385), MB_OK | MB_ICONERROR);
         return -1;
     }
     int64_t nT = 0, wallEdges = 0;
@@ -225,7 +224,7 @@ int WriteDirectXFile(const char* path, double alpha)
     const int64_t faces = nT + W;
     const int nM = std::min(K, 4) + 2;
     const double base = WallBaseLevel(DataZMin(), DataZMax());
-    const double OX = std::floor(g_DataCenterX), OY = std::floor(g_DataCenterY);
+    const double OX = std::floor(centreX), OY = std::floor(centreY);
     const bool bandColours = g_ElevColorParams.ColorScheme != ELEV_SCHEME_SLOPE;
 
     CExportSink& out = run.Out();

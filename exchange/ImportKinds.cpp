@@ -2,7 +2,6 @@
 
 #include "exchange/ImportKinds.h"
 
-#include "exchange/LandXmlLoad.h"
 #include "platform/res/Resources.h"
 
 #include <cstring>
@@ -52,7 +51,7 @@ int ReadScanner(const char* path, const stImportReadCall& c, stImportFileReport*
 
 int ReadLandXml(const char* path, const stImportReadCall& c, stImportFileReport*)
 {
-    return ImportLandXmlFile(path, c.landXmlItems, c.skipHiddenTin);
+    return c.loadLandXml ? c.loadLandXml(path, c.landXmlItems, c.skipHiddenTin) : IMPORT_UNUSABLE;
 }
 
 constexpr const char* TEXT_FILTERS[2] = {"テキストファイル", "ＣＳＶファイル"};

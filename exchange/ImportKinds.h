@@ -13,6 +13,10 @@
 
 struct LandXmlImportItem;
 
+// Loads the items chosen from a LandXML file's content tree into the document
+// (the windows' load, LandXmlLoad.h): 0 done, 2 failed.
+using LandXmlLoader = int (*)(const char* path, const std::vector<LandXmlImportItem>& items, bool skipHiddenTin);
+
 // What a reader gets beside the path of one file.
 struct stImportReadCall {
     const stImportOptions& options;
@@ -22,6 +26,7 @@ struct stImportReadCall {
     bool skipHiddenTin;
     std::vector<CString>* readFiles;                      // the LAS lines of the files read
     const char* caption;                                  // the label of the progress text
+    LandXmlLoader loadLandXml;                            // null: a LandXML file is not read
 };
 using ImportReader = int (*)(const char* path, const stImportReadCall& call, stImportFileReport* report);
 

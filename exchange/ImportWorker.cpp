@@ -1,24 +1,21 @@
 // The import worker: one reader per chosen file, then the after-work (what
 // failed, centimetre rounding, the view fitted to the data, dot size, status).
+// What needs the windows comes in the caller's hooks (ImportCommand.cpp).
 
-#include "exchange/PointImport.h"
-#include "exchange/ImportKinds.h"
-#include "app/UnsavedParts.h"
-#include "app/ViewRequests.h"
-#include "app/Report.h"
+#include "exchange/ImportWorker.h"
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
-#include "exchange/NmeaDlg.h"
 #include "app/TextHelpers.h"
-#include "exchange/LandXmlLoad.h"
+#include "app/UnsavedParts.h"
+#include "app/ViewRequests.h"
+#include "exchange/ImportKinds.h"
 #include "exchange/TextLineSource.h"
-#include "platform/res/Resources.h"
-#include "frame/MainFrm.h"
 #include "platform/fs/KnownFolders.h"
-#include "render/ViewHistory.h"
+#include "platform/res/Resources.h"
 
 #include <cstring>
 
@@ -84,19 +81,16 @@ void FillImportOptions(stImportOptions* o)
 
 // ---- The worker ---------------------------------------------------------------------
 
-namespace {
-
-// The worker proper: every path read with the reader of options.kind, then the after-work.
-int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns,
-                const stImportOptions& options, const std::vector<LandXmlImportItem>& landXmlItems, bool skipHiddenTin)
+int ImportFiles(const std::vector<CString>& paths, const std::vector<stColumnItem>& columns,
+                const stImportOptions& options, const std::vector<LandXmlImportItem>& landXmlItems, bool skipHiddenTin,
+                const stImportHooks& hooks)
 {
     const int32_t before = g_RndCount;
     const stImportKindInfo& info = ImportKindInfo(options.kind);
     // A GPS log is converted in its own window; nothing is read into the points.
     if (!info.read) {
         if (paths.empty()) return IMPORT_DONE;
-        if (g_NmeaDlg) g_NmeaDlg->DestroyWindow();
-        new CNmeaDialog(paths.front(), AfxGetMainWnd());
+        if (hooks.convertNmea) hooks.convertNmea(paths.front());
         return IMPORT_DONE;
     }
     const bool fixedLayout = CustomLayoutIsFixed(columns, options.invertZ != 0);
@@ -114,7 +108,8 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
         const int32_t count = g_RndCount;
         // One document per import (LandXML): the items were chosen from the first file's tree.
         if (info.firstFileOnly && i > 0) continue;
-        const stImportReadCall call{options, columns, fixedLayout, landXmlItems, skipHiddenTin, &readFiles, label};
+        const stImportReadCall call{options,    columns, fixedLayout, landXmlItems,
+                                    skipHiddenTin, &readFiles, label, hooks.loadLandXml};
         o.result = info.read(o.path.GetString(), call, &o.report);
         o.added = g_RndCount - count;
         result = o.result;
@@ -129,7 +124,7 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
     ShowStatusText(READ_FINISHED);
     bool noMemory = false;
     for (const stFileOutcome& o : outcomes) noMemory = noMemory || o.result == IMPORT_NO_MEMORY;
-    HWND ownerHwnd = SafeHwnd(owner);
+    const HWND ownerHwnd = hooks.owner;
     if (noMemory) ReportMessageTo(ownerHwnd, NEED_MORE_MEMORY, "", MB_OK);
     const CString failures = FailureText(outcomes);
     if (!failures.IsEmpty()) ReportMessageTo(ownerHwnd, failures, "", MB_OK | MB_ICONEXCLAMATION);
@@ -141,7 +136,7 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
         if (g_RndCount > 0) {
             if (g_RndValid == 0) g_RndValid = -1;
             g_FitRange = 0;
-            RefitViewToData();
+            if (hooks.fitView) hooks.fitView();
             MarkModified(DATA_PART_POINTS);
         }
         if (options.kind != IMPORT_KIND_LANDXML)
@@ -163,32 +158,9 @@ int ImportFiles(CWnd* owner, const std::vector<CString>& paths, const std::vecto
     return result;
 }
 
-} // namespace
-
-int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns,
-                        const std::vector<LandXmlImportItem>& landXmlItems)
-{
-    stImportOptions options;
-    FillImportOptions(&options);
-    return ImportFiles(owner, paths, columns, options, landXmlItems, g_ImportSkipHiddenTin != 0);
-}
-
-int ImportSelectedFiles(CWnd* owner, const std::vector<CString>& paths, const std::vector<stColumnItem>& columns)
-{
-    return ImportSelectedFiles(owner, paths, columns, {});
-}
-
-int ImportLandXmlChoice(CWnd* owner, const CString& path, const std::vector<LandXmlImportItem>& items)
-{
-    stImportOptions options;
-    std::memset(&options, 0, sizeof(options));
-    options.kind = IMPORT_KIND_LANDXML;
-    return ImportFiles(owner, {path}, {}, options, items, true);
-}
-
 // ---- A SIMA file opened as a document ------------------------------------------------------
 
-int OpenSimaPoints(const char* path)
+int ReplacePointsWithSimaFile(const char* path)
 {
     const int answer = ReportMessage(LoadStringOrEmpty(IDS_READ_ZERO_Z), MB_YESNO | MB_ICONQUESTION);
     // A file that cannot be read replaces nothing.
@@ -227,6 +199,5 @@ int OpenSimaPoints(const char* path)
     MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
     if (g_RndValid == 0) g_RndValid = -1;
     g_FitRange = 0;
-    RefitViewToData();
     return result;
 }

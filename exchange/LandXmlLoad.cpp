@@ -1,5 +1,5 @@
-// LandXML import: the full pass into a private work folder and the load of
-// the file it wrote.
+// LandXML import with the windows: the content tree, and the file the full
+// pass wrote (LandXmlConvert.h) loaded into the document or the view.
 #include "exchange/LandXmlLoad.h"
 
 #include "alignment/RouteFiles.h"
@@ -15,26 +15,15 @@
 #include "exchange/PointImport.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
-#include "platform/fs/TempFiles.h"
-#include "platform/text/Cp932.h"
 #include "render/ViewHistory.h"
 #include "tin/TinCrossings.h"
 #include "tin/TinUi.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 namespace {
-
-// Folder part of a path, with its separator ("" when it has none).
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 void CopyPath(char* out, const std::string& path)
 {
@@ -43,54 +32,17 @@ void CopyPath(char* out, const std::string& path)
 
 }  // namespace
 
-// ---- Work folder -----------------------------------------------------------------
-
-CLandXmlWorkFolder::CLandXmlWorkFolder()
-{
-    char temp[MAX_PATH];
-    DWORD n = GetTempPath(sizeof temp, temp);
-    if (n == 0 || n >= sizeof temp)
-        return;
-    std::string pattern = Cp932ToUtf8(temp) + "landxml-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        return;
-    m_path = Utf8ToCp932(buf.data()) + "/";
-}
-
-CLandXmlWorkFolder::~CLandXmlWorkFolder()
-{
-    if (m_path.empty())
-        return;
-    std::error_code ec;
-    std::filesystem::remove_all(Cp932ToUtf8(m_path), ec);
-}
-
 // ---- Loading -----------------------------------------------------------------------
 
 bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOtherRoute)
 {
-    int32_t kind = 0;
-    for (const LandXmlImportItem& it : reader.items)
-        if (it.selected) {
-            kind = it.kind;
-            break;
-        }
-    // A document that broke off has said so (file and line): nothing of it is
-    // loaded, not even the files written before the break.
-    if (!reader.Parse(pathCp932, true))
+    stLandXmlOutput output;
+    if (!ConvertLandXmlItems(pathCp932, reader, &output))
         return false;
-    for (const std::string& notice : reader.notices)
-        AfxMessageBox(notice.c_str(), MB_OK | MB_ICONINFORMATION);
-    if (reader.createdFiles.empty()) {
-        AfxMessageBox("File io error.", MB_OK);
-        return false;
-    }
-    const std::string produced = reader.createdFiles.front();
-    // Contours are named by their full path, the other kinds inside the folder.
-    const std::string full = kind == LANDXML_CONTOURS ? produced : reader.workFolder + produced;
-    const std::string shown = FolderOf(pathCp932) + produced;
+    const int32_t kind = output.kind;
+    const std::string& produced = output.produced;
+    const std::string& full = output.full;
+    const std::string& shown = output.shown;
     // A message about a file of the work folder names the user's document.
     CShownFileName told(reader.workFolder, pathCp932);
 

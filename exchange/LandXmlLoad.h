@@ -1,29 +1,15 @@
 #pragma once
 // Loading what the user chose of a LandXML file: the reader's full pass writes
-// the chosen item as the program's own files into a private work folder, and
-// the first file written is loaded as its kind asks (a surface as the TIN, an
-// alignment as the document's alignment, points appended, contours as the
-// background drawing).
+// the chosen item as the program's own files into a private work folder
+// (LandXmlConvert.h), and the first file written is loaded as its kind asks (a
+// surface as the TIN, an alignment as the document's alignment, points
+// appended, contours as the background drawing).
 
+#include "exchange/LandXmlConvert.h"
 #include "xml/LandXml.h"
 
 #include <string>
 #include <vector>
-
-// A fresh folder of this process under the private temporary folder, removed
-// with everything in it when the object goes. Path() ends in '/', empty when
-// the folder could not be made.
-class CLandXmlWorkFolder {
-public:
-    CLandXmlWorkFolder();
-    ~CLandXmlWorkFolder();
-    CLandXmlWorkFolder(const CLandXmlWorkFolder&) = delete;
-    CLandXmlWorkFolder& operator=(const CLandXmlWorkFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // The full pass over path with the reader's items (its work folder set), then
 // the load. False when nothing was loaded because the reader wrote nothing or

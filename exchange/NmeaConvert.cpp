@@ -1,12 +1,11 @@
 #include "exchange/NmeaConvert.h"
 
 #include "app/DocFileFormats.h"
-
-#include "exchange/TextExports.h"
+#include "app/Feedback.h"
+#include "app/Geodesy.h"
+#include "exchange/ExportFile.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
-#include "points/RandomSet.h"
-#include "app/Feedback.h"
 #include "xml/LandXml.h"
 
 #include <cmath>

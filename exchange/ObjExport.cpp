@@ -11,13 +11,14 @@
 #include "exchange/SurfaceExport.h"
 
 #include "app/DataStore.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
 #include "background/BackImage.h"
 #include "contour/ElevColorParams.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
-#include "platform/afx/Afx.h"
 #include "platform/fs/Path.h"
+#include "platform/res/Resources.h"
 #include "render/PointColors.h"
 
 #include <cmath>
@@ -77,7 +78,7 @@ bool PlaceTextureCopy(const char* texturePath)
     if (GetFileAttributes(texturePath) != INVALID_FILE_ATTRIBUTES && !SameBytes(g_MainImagePath, texturePath)) {
         CString question;
         question.Format(REPLACE_TEXTURE, texturePath);
-        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+        if (ReportMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     }
     return CopyFile(g_MainImagePath, texturePath, FALSE) != 0;
 }
@@ -92,7 +93,7 @@ bool PrepareTexture(const ObjNames& names)
     bool known = false;
     for (const char* e : TEXTURE_EXTENSIONS) known = known || strcasecmp(bare, e) == 0;
     if (!known) {
-        AfxMessageBox(ONLY_IMAGES, MB_OK | MB_ICONERROR);
+        ReportMessage(ONLY_IMAGES, MB_OK | MB_ICONERROR);
         return false;
     }
     char textureName[_MAX_FNAME + _MAX_EXT], texturePath[MAX_PATH * 2], mtlPath[MAX_PATH * 2];
@@ -110,7 +111,7 @@ bool PrepareTexture(const ObjNames& names)
     if (!ok) {
         CString text;
         text.Format(OPEN_FAILED, mtlPath);
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        ReportMessage(text, MB_OK | MB_ICONERROR);
     }
     return ok;
 }
@@ -169,10 +170,10 @@ void Corners(const stTriLine& line, int32_t c[3])
 
 } // namespace
 
-int WriteObjFile(const char* path, int millimetres)
+int WriteObjSurface(const char* path, int millimetres, SurfaceExportBar bar)
 {
     if (!g_RndValid) return 0;
-    CSurfaceExportRun run(path, "wt");
+    CSurfaceExportRun run(path, "wt", bar);
     if (!run.Ok()) return -1;
     const ObjNames names = SplitObjPath(path);
     const bool texture = g_MainImage.source != 0 && PrepareTexture(names);
@@ -184,7 +185,7 @@ int WriteObjFile(const char* path, int millimetres)
     std::unique_ptr<uint8_t[]> pointGroup(new (std::nothrow) uint8_t[static_cast<size_t>(P) + 1]);
     std::unique_ptr<uint8_t[]> lineGroup(new (std::nothrow) uint8_t[static_cast<size_t>(L) + 1]);
     if (!pointGroup || !lineGroup) {
-        AfxMessageBox(LoadStringOrEmpty(5385), MB_OK | MB_ICONERROR);
+        ReportMessage(LoadStringOrEmpty(5385), MB_OK | MB_ICONERROR);
         return -1;
     }
     const stRndPoint* pts = g_RndPoints;

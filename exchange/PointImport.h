@@ -180,6 +180,8 @@ void FillImportOptions(stImportOptions* options);
 // Whether a custom layout is read by the fast fixed-layout reader: no Z
 // inversion and the enabled columns X Y Z I R G B or X Y Z name.
 bool CustomLayoutIsFixed(const std::vector<stColumnItem>& columns, bool invertZ);
+// The worker as the windows start it (ImportCommand.cpp, built with the
+// windows; ImportWorker.h is the worker without them).
 // Reads every path with the reader of g_ImportKind, in order, then reports what
 // failed, rounds, fits the view and sets the dot size. owner owns the messages.
 // Returns the result of the last reader that ran.
@@ -194,8 +196,8 @@ int ImportLandXmlChoice(CWnd* owner, const CString& path, const std::vector<Land
 
 // What went wrong with one file, as lines for a message (empty when nothing did).
 CString ImportProblemText(const char* path, const stImportFileReport& report, int32_t added);
-// A SIMA file opened as the document: asks whether points without a height are
-// read, replaces the points, the TIN and the outline with what the file gave
-// and fits the view. A file that gives no point, or cannot be read to its end,
+// A SIMA file opened as the document (ImportCommand.cpp, with the windows):
+// asks whether points without a height are read, replaces the points, the TIN
+// and the outline with what the file gave and fits the view. A file that gives no point, or cannot be read to its end,
 // changes nothing (after its message) and gives IMPORT_UNUSABLE.
 int OpenSimaPoints(const char* path);

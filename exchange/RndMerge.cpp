@@ -12,10 +12,9 @@
 #include "app/UnsavedParts.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
+#include "app/ViewRequests.h"
 #include "platform/res/Resources.h"
-#include "tin/TinUi.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
+#include "tin/TinMessages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,9 +25,6 @@
 namespace {
 
 constexpr UINT IDS_NO_POINT_MEMORY = 5393;   // "ランダムデータのメモリ確保に失敗しました"
-constexpr UINT IDS_MERGING = 5397;           // "ランダムデータ合成中"
-constexpr int32_t PROGRESS_KIND_MERGE = 12;
-constexpr int PROGRESS_WIDTH_PERCENT = 40;
 constexpr int ESTIMATE_BLOCK = 256;
 constexpr int64_t ESTIMATE_RETURNS = 100000;
 constexpr int32_t PRESIZE_MARGIN = 64;       // records added to the estimate
@@ -60,42 +56,31 @@ void ShowCannotOpen(const char* path)
 {
     CString text;
     text.Format(CANNOT_OPEN, path ? path : "");
-    TinMessageBox(text, MB_OK | MB_ICONERROR);
+    TinReportMessage(text, MB_OK | MB_ICONERROR);
 }
 
-CString WithSeparators(int64_t value)
-{
-    char digits[32];
-    std::snprintf(digits, sizeof(digits), "%lld", static_cast<long long>(value));
-    InsertThousandsSeparators(digits);
-    return CString(digits);
-}
-
-// The status-bar bar of a merge: "done / estimate", the wait cursor and the
-// disabled frame kept at each update.
-class CMergeProgress {
+// The view's bar of one pass while it lives.
+class CMergeBar {
 public:
-    explicit CMergeProgress(int64_t estimate)
-        : m_bar("", PROGRESS_WIDTH_PERCENT, 100), m_pace(&m_bar, g_ProgressHwnd), m_estimate(std::max<int64_t>(estimate, 1))
-    {
-    }
-    // False when a quit message came: the caller stops.
-    bool Step(int64_t done)
-    {
-        if (m_pace.Tick(static_cast<uint64_t>(done))) {
-            m_bar.m_strMessage.Format("%s / %s", WithSeparators(done).GetString(),
-                                      WithSeparators(m_estimate).GetString());
-            m_bar.Resize();
-            m_bar.SetPos(static_cast<uint64_t>(std::min<int64_t>(done * 100 / m_estimate, 100)));
-            ShowWaitCursor(true);
-        }
-        return !m_pace.QuitSeen();
-    }
+    CMergeBar(RndMergeView& view, int64_t estimate) : m_view(view) { m_view.StartBar(estimate); }
+    ~CMergeBar() { m_view.EndBar(); }
+    CMergeBar(const CMergeBar&) = delete;
+    CMergeBar& operator=(const CMergeBar&) = delete;
 
 private:
-    CProgressBar m_bar;
-    CProgressPacer m_pace;
-    int64_t m_estimate;
+    RndMergeView& m_view;
+};
+
+// The view's progress window, closed at the latest when this goes.
+class CMergeWindow {
+public:
+    explicit CMergeWindow(RndMergeView& view) : m_view(view) { m_view.OpenWindow(); }
+    ~CMergeWindow() { m_view.CloseWindow(); }
+    CMergeWindow(const CMergeWindow&) = delete;
+    CMergeWindow& operator=(const CMergeWindow&) = delete;
+
+private:
+    RndMergeView& m_view;
 };
 
 bool SkipHeader(CLineReader& lines)
@@ -122,14 +107,14 @@ bool RoomForOneMore()
 // negated (a missing left triangle becomes the negated start), the file's point
 // numbers move past the `base` points there were. Lines naming points beyond
 // g_RndCount are left out.
-void AppendCompanionTin(const char* path, int32_t base, CProgressWindow* window)
+void AppendCompanionTin(const char* path, int32_t base, RndMergeView& view)
 {
     std::vector<stTriLine> records;
-    if (ReadTriCompanion(path, &records, [window] { window->Close(); }) <= 0) return;
+    if (ReadTriCompanion(path, &records, [&view] { view.CloseWindow(); }) <= 0) return;
     const int64_t asked = 2 * (static_cast<int64_t>(g_TriLineCount) + static_cast<int64_t>(records.size()));
     if (asked >= g_TriLineCapacity) {
         if (asked > INT32_MAX || ResizeTriLineArray(static_cast<int32_t>(asked)) != 0 || !g_TriLines) {
-            window->Close();
+            view.CloseWindow();
             ShowTinNoMemory();
             return;
         }
@@ -159,6 +144,14 @@ void AppendCompanionTin(const char* path, int32_t base, CProgressWindow* window)
 
 } // namespace
 
+CString MergeCountText(int64_t value)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof(digits), "%lld", static_cast<long long>(value));
+    InsertThousandsSeparators(digits);
+    return CString(digits);
+}
+
 int64_t EstimateLineCount(const char* path)
 {
     FILE* fp = kfopen(path, "rb");
@@ -177,7 +170,7 @@ int64_t EstimateLineCount(const char* path)
     return std::max<int64_t>(length, 0) / (bytes / returns + 1);
 }
 
-void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
+void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath, RndMergeView& view)
 {
     CPolygonIndex polygon;
     if (!BuildPolygon(list, &polygon)) return;
@@ -200,7 +193,7 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
     bool ok = true, stopped = false;
     {
         CDocFileBusy busy;
-        CMergeProgress progress(estimate);
+        CMergeBar bar(view, estimate);
         char header[RND_HEADER_LINES * (RND_HEADER_ASTERISKS + 2)];
         const int headerBytes = FormatRndHeader(0, header);
         ok = std::fwrite(header, 1, static_cast<size_t>(headerBytes), out) == static_cast<size_t>(headerBytes);
@@ -231,7 +224,7 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
                 ok = std::fwrite(line, 1, length, out) == length && std::fwrite("\r\n", 1, 2, out) == 2;
                 if (point) ++written;
             }
-            if (!progress.Step(read)) {
+            if (!view.Step(read)) {
                 stopped = true;
                 break;
             }
@@ -257,16 +250,16 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
         return;
     }
     CString status;
-    status.Format(WRITTEN_TEXT, WithSeparators(written).GetString());
+    status.Format(WRITTEN_TEXT, MergeCountText(written).GetString());
     ShowStatusText(status);
     if (unwritable > 0) {
         CString text;
-        text.Format(NOT_WRITTEN, WithSeparators(unwritable).GetString());
-        TinMessageBox(text, MB_OK | MB_ICONWARNING);
+        text.Format(NOT_WRITTEN, MergeCountText(unwritable).GetString());
+        TinReportMessage(text, MB_OK | MB_ICONWARNING);
     }
 }
 
-void MergeRndIntoDocument(const int32_t* list, const char* path)
+void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view)
 {
     CPolygonIndex polygon;
     if (!BuildPolygon(list, &polygon)) return;
@@ -294,11 +287,11 @@ void MergeRndIntoDocument(const int32_t* list, const char* path)
     CLineReader lines(fp);
     SkipHeader(lines);
     const int32_t base = g_RndCount;
-    CProgressWindow window(PROGRESS_KIND_MERGE, LoadStringOrEmpty(IDS_MERGING), TinMessageOwner());
+    CMergeWindow window(view);
     bool grown = true;
     {
         CDocFileBusy busy;
-        CMergeProgress progress(estimate);
+        CMergeBar bar(view, estimate);
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             stRndPoint& p = g_RndPoints[i];
             if (p.flag2 != 0 || p.flag1 == 1) {
@@ -322,7 +315,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path)
             p.clipCode = 0;
             if (!outside) p.flag1 = 1;
             WriteRndEndRecord(g_RndPoints, g_RndCount);
-            if (!progress.Step(g_RndCount - base)) break;
+            if (!view.Step(g_RndCount - base)) break;
         }
     }
     std::fclose(fp);
@@ -330,14 +323,14 @@ void MergeRndIntoDocument(const int32_t* list, const char* path)
     const int32_t added = g_RndCount - base;
     if (added > 0) MarkModified(DATA_PART_POINTS);
     CString status;
-    status.Format(ADDED_TEXT, WithSeparators(added).GetString());
+    status.Format(ADDED_TEXT, MergeCountText(added).GetString());
     ShowStatusText(status);
     if (!grown) {
-        window.Close();
-        TinMessageBox(noMemory, MB_OK | MB_ICONERROR);
+        view.CloseWindow();
+        TinReportMessage(noMemory, MB_OK | MB_ICONERROR);
         return;
     }
-    AppendCompanionTin(path, base, &window);
-    window.Close();
+    AppendCompanionTin(path, base, view);
+    view.CloseWindow();
     RedrawMainViewFull();
 }

@@ -5,7 +5,29 @@
 // point numbers, [n + 1] the closing copy of [1]) of at least three points;
 // a file point on its boundary counts as inside.
 
+#include "platform/base/CString.h"
+
 #include <cstdint>
+
+// What a merge shows while it runs: the windows' one (RndMergeCommand.cpp) is a
+// status-bar bar "done / estimate" with the wait cursor and, for the merge
+// into the document, the progress window; this one shows nothing.
+class RndMergeView {
+public:
+    virtual ~RndMergeView() = default;
+    // The progress window of the merge into the document, until CloseWindow
+    // (called again at the end; a closed window stays closed).
+    virtual void OpenWindow() {}
+    virtual void CloseWindow() {}
+    // The bar of one pass over about estimate lines, until EndBar.
+    virtual void StartBar(int64_t) {}
+    // done lines so far; false when a quit message came: the merge stops.
+    virtual bool Step(int64_t) { return true; }
+    virtual void EndBar() {}
+};
+
+// The value with thousands separators, as the merge's texts show counts.
+CString MergeCountText(int64_t value);
 
 // Estimated line count of a file from the carriage returns of its first
 // 100,000-odd bytes; 0 when the file cannot be opened.
@@ -17,7 +39,7 @@ int64_t EstimateLineCount(const char* path);
 // point are copied too). The output replaces outPath only when it was written
 // whole (it may name the input). The count written goes to the status bar;
 // files that cannot be opened, read or written are reported.
-void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath);
+void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath, RndMergeView& view);
 
 // Appends the file's points to the points in memory: points in memory marked
 // outside, and file points inside the polygon, are set not used (flag1 1).
@@ -25,4 +47,9 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
 // shifted behind the points that were there. A file that cannot be opened or
 // is damaged, a damaged ".tri" and a point array or TIN that cannot grow are
 // reported; the points added up to a growth failure stay.
+void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view);
+
+// The two merges as the command runs them, with the windows' bar and progress
+// window (RndMergeCommand.cpp, built with the windows).
+void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath);
 void MergeRndIntoDocument(const int32_t* list, const char* path);

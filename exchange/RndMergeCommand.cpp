@@ -11,8 +11,11 @@
 #include "platform/res/Resources.h"
 #include "tin/TinUi.h"
 #include "ui/FileDialogs.h"
+#include "ui/Progress.h"
+#include "ui/ProgressPacer.h"
 #include "ui/RndCompDlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -25,6 +28,9 @@ constexpr UINT IDS_FILTER = 5392;          // "ランダムデータ|*.RND|"
 constexpr UINT IDS_NOT_CLOSED = 5452;      // "外周を囲み閉じた状態にした後で実行してください"
 constexpr UINT IDS_CHOOSE_GROUND = 5516;   // "合成するランダムデータ（現況）を選んでください"
 constexpr UINT IDS_NAME_RESULT = 5518;     // "合成後のファイル名を入力してください"
+constexpr UINT IDS_MERGING = 5397;         // "ランダムデータ合成中"
+constexpr int32_t PROGRESS_KIND_MERGE = 12;
+constexpr int PROGRESS_WIDTH_PERCENT = 40;
 constexpr size_t FILTER_BYTES = 512;
 constexpr int32_t MIN_OUTLINE_POINTS = 3;
 constexpr char ASK_AUTO_OUTLINE[] = "合成終了。\n自動外周処理を実行しますか？";
@@ -50,6 +56,54 @@ std::string ChoosePath(bool open, const char* title)
 }
 
 void Info(const char* text) { TinMessageBox(text, MB_OK | MB_ICONINFORMATION); }
+
+// The status-bar bar of a merge: "done / estimate", the wait cursor and the
+// disabled frame kept at each update.
+class CMergeProgress {
+public:
+    explicit CMergeProgress(int64_t estimate)
+        : m_bar("", PROGRESS_WIDTH_PERCENT, 100), m_pace(&m_bar, g_ProgressHwnd), m_estimate(std::max<int64_t>(estimate, 1))
+    {
+    }
+    // False when a quit message came: the caller stops.
+    bool Step(int64_t done)
+    {
+        if (m_pace.Tick(static_cast<uint64_t>(done))) {
+            m_bar.m_strMessage.Format("%s / %s", MergeCountText(done).GetString(),
+                                      MergeCountText(m_estimate).GetString());
+            m_bar.Resize();
+            m_bar.SetPos(static_cast<uint64_t>(std::min<int64_t>(done * 100 / m_estimate, 100)));
+            ShowWaitCursor(true);
+        }
+        return !m_pace.QuitSeen();
+    }
+
+private:
+    CProgressBar m_bar;
+    CProgressPacer m_pace;
+    int64_t m_estimate;
+};
+
+// What the merge shows in the windows: the bar and the progress window.
+class CRndMergeWindows final : public RndMergeView {
+public:
+    void OpenWindow() override
+    {
+        m_window = std::make_unique<CProgressWindow>(PROGRESS_KIND_MERGE, LoadStringOrEmpty(IDS_MERGING),
+                                                     TinMessageOwner());
+    }
+    void CloseWindow() override
+    {
+        if (m_window) m_window->Close();
+    }
+    void StartBar(int64_t estimate) override { m_bar = std::make_unique<CMergeProgress>(estimate); }
+    bool Step(int64_t done) override { return !m_bar || m_bar->Step(done); }
+    void EndBar() override { m_bar.reset(); }
+
+private:
+    std::unique_ptr<CProgressWindow> m_window;
+    std::unique_ptr<CMergeProgress> m_bar;
+};
 
 struct stMergeCall {
     const char* ground;
@@ -99,6 +153,18 @@ bool WithWidenedOutline(double width, void (*merge)(void*), void* context)
     merge(context);
     exchange(true);   // g_RndPoints again: the merge may have moved the array
     return true;
+}
+
+void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
+{
+    CRndMergeWindows windows;
+    MergeRndFiles(list, inPath, outPath, windows);
+}
+
+void MergeRndIntoDocument(const int32_t* list, const char* path)
+{
+    CRndMergeWindows windows;
+    MergeRndIntoDocument(list, path, windows);
 }
 
 stRndMergeOutcome RunRndMergeCommand()

@@ -4,7 +4,7 @@
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "exchange/DxfExports.h"
-#include "exchange/TextExports.h"
+#include "exchange/ExportFile.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/TempFiles.h"
 #include "tin/LineTriangleIndex.h"

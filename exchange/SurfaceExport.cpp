@@ -2,19 +2,19 @@
 // the binary STL writer.
 
 #include "exchange/SurfaceExport.h"
-#include "app/ViewRequests.h"
 
+#include "app/BusyWindows.h"
 #include "app/DataStore.h"
+#include "app/Feedback.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
-#include "app/WindowHelpers.h"
+#include "app/ViewRequests.h"
 #include "contour/ElevColorParams.h"
-#include "frame/MainFrm.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
+#include "platform/res/Resources.h"
 #include "render/PointColors.h"
 #include "tin/LineTriangleIndex.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,19 +158,19 @@ void CExportSink::Printf(const char* format, ...)
 
 void EndExportProgress()
 {
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    if (g_MainFrame && IsWindow(SafeHwnd(g_MainFrame))) g_MainFrame->EnableWindow(TRUE);
+    ShowWaitCursor(false);
+    LockMainFrame(false);
     ShowStatusText("");
 }
 
-CSurfaceExportRun::CSurfaceExportRun(const char* path, const char* mode)
+CSurfaceExportRun::CSurfaceExportRun(const char* path, const char* mode, SurfaceExportBar bar) : m_makeBar(bar)
 {
     std::snprintf(m_path, sizeof(m_path), "%s", path);
     m_fp = kfopen(path, mode);
     if (!m_fp) {
         CString text;
         text.Format(OPEN_FAILED, path);
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        ReportMessage(text, MB_OK | MB_ICONERROR);
         return;
     }
     m_sink = std::make_unique<CExportSink>(m_fp);
@@ -179,7 +179,6 @@ CSurfaceExportRun::CSurfaceExportRun(const char* path, const char* mode)
 CSurfaceExportRun::~CSurfaceExportRun()
 {
     if (m_fp) CloseAndRemove();
-    m_pace.reset();
     m_bar.reset();
     m_owners.reset();
     if (m_busy) EndExportProgress();
@@ -188,8 +187,8 @@ CSurfaceExportRun::~CSurfaceExportRun()
 bool CSurfaceExportRun::Begin(const char* barText, uint64_t maximum)
 {
     m_busy = true;
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    if (g_MainFrame && IsWindow(SafeHwnd(g_MainFrame))) g_MainFrame->EnableWindow(FALSE);
+    ShowWaitCursor(true);
+    LockMainFrame(true);
     const int32_t lines = g_TriLineCount > 0 ? g_TriLineCount : 0;
     m_owners.reset(new (std::nothrow) uint8_t[static_cast<size_t>(lines) + 16]);
     // The flags are only trusted when they were built: without its work memory
@@ -197,24 +196,17 @@ bool CSurfaceExportRun::Begin(const char* barText, uint64_t maximum)
     if (!m_owners || (lines > 0 && !BuildLineTriangleIndex(g_TriLines, lines, g_RndCount, nullptr, nullptr,
                                                            m_owners.get()))) {
         m_owners.reset();
-        AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY_1), MB_OK | MB_ICONERROR);
+        ReportMessage(LoadStringOrEmpty(IDS_NO_MEMORY_1), MB_OK | MB_ICONERROR);
         return false;
     }
     if (lines == 0) m_owners[0] = 0;
-    m_bar = std::make_unique<CProgressBar>("", BAR_PERCENT, maximum);
-    m_bar->m_strMessage = barText;
-    m_pace = std::make_unique<CProgressPacer>(m_bar.get());
+    if (m_makeBar) m_bar = m_makeBar(barText, BAR_PERCENT, maximum);
     return true;
 }
 
-bool CSurfaceExportRun::Tick(uint64_t position)
-{
-    if (!m_pace || !m_pace->Tick(position)) return false;
-    if (m_bar && IsWindow(m_bar->GetSafeHwnd())) m_bar->ShowWindow(SW_SHOW);
-    return true;
-}
+bool CSurfaceExportRun::Tick(uint64_t position) { return m_bar && m_bar->Tick(position); }
 
-bool CSurfaceExportRun::EscapeHeld() const { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+bool CSurfaceExportRun::EscapeHeld() const { return m_bar && m_bar->AbortKey(VK_ESCAPE); }
 
 void CSurfaceExportRun::CloseAndRemove()
 {
@@ -238,7 +230,7 @@ int CSurfaceExportRun::Finish()
     kremove(m_path);
     CString text;
     text.Format(NOT_WRITTEN, m_path);
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    ReportMessage(text, MB_OK | MB_ICONERROR);
     return -1;
 }
 
@@ -287,10 +279,10 @@ uint32_t StlBlockFacets(const stRndPoint* points, int32_t pointCount, const stTr
     return start[n];
 }
 
-int WriteStlFile(const char* path, int walls)
+int WriteStlSurface(const char* path, int walls, SurfaceExportBar bar)
 {
     if (!g_RndValid || !g_TriValid) return 0;
-    CSurfaceExportRun run(path, "wb");
+    CSurfaceExportRun run(path, "wb", bar);
     if (!run.Ok()) return -1;
     const int32_t lines = g_TriLineCount > 0 ? g_TriLineCount : 0;
     if (!run.Begin(STL_BAR_TEXT, static_cast<uint64_t>(lines))) return -1;

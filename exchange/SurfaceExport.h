@@ -4,7 +4,10 @@
 // walls down to a base level) and DirectX text. What the three share: which
 // line owns each triangle (corners start, end, right apex), the surface kind of
 // a triangle from its corners' names, the wall base, and one run object that
-// owns the user-interface state of an export and undoes it on every exit.
+// owns the busy state of an export and undoes it on every exit. The writers
+// take their status-bar bar from the caller; the windows' entry points
+// (WriteObjFile, WriteStlFile, WriteDirectXFile) give theirs
+// (SurfaceExportCommand.cpp, built with the windows).
 //
 // Every writer returns 1 written, 0 nothing done (no points, no TIN for STL and
 // DirectX, or a DirectX run cancelled with Escape), -1 failed after a message.
@@ -21,8 +24,7 @@
 
 struct stRndPoint;
 struct stTriLine;
-class CProgressBar;
-class CProgressPacer;
+class ProgressFeedback;
 
 // Surface kinds of a triangle (the OR of its corners' name classes picks one).
 constexpr int SURFACE_GROUND = 0, SURFACE_ROAD = 1, SURFACE_SLOPE = 2, SURFACE_STRUCTURE = 3, SURFACE_WATER = 4;
@@ -81,16 +83,22 @@ private:
     bool m_failed = false;
 };
 
-// One export from the opened file to its end: wait cursor, main frame disabled,
-// the triangle owner flags, the progress bar in the status bar paced at 110 ms
-// with waiting messages let through. Whatever way the run is left (result,
-// cancel, exception) the destructor closes the file, removes the bar, frees the
-// flags, restores the arrow cursor, enables the frame and clears the status
-// text; a file not finished by Finish is removed.
+// The status-bar bar of one export, sizePercent of the pane wide and going to
+// maximum: made with an empty text, the text shown from its first update on;
+// an update at most every 110 ms with waiting messages let through, AbortKey
+// reading the key held. Null: an export without a bar (and without Escape).
+using SurfaceExportBar = std::unique_ptr<ProgressFeedback> (*)(const char* text, int sizePercent, uint64_t maximum);
+
+// One export from the opened file to its end: wait cursor, main frame disabled
+// (the model-layer services), the triangle owner flags and the caller's bar.
+// Whatever way the run is left (result, cancel, exception) the destructor
+// closes the file, removes the bar, frees the flags, restores the arrow cursor,
+// enables the frame and clears the status text; a file not finished by Finish
+// is removed.
 class CSurfaceExportRun {
 public:
     // mode "wb" or "wt". Failure to create: message with the path; Ok() false.
-    CSurfaceExportRun(const char* path, const char* mode);
+    CSurfaceExportRun(const char* path, const char* mode, SurfaceExportBar bar);
     ~CSurfaceExportRun();
     CSurfaceExportRun(const CSurfaceExportRun&) = delete;
     CSurfaceExportRun& operator=(const CSurfaceExportRun&) = delete;
@@ -117,8 +125,8 @@ private:
     FILE* m_fp = nullptr;
     std::unique_ptr<CExportSink> m_sink;
     std::unique_ptr<uint8_t[]> m_owners;
-    std::unique_ptr<CProgressBar> m_bar;
-    std::unique_ptr<CProgressPacer> m_pace;
+    SurfaceExportBar m_makeBar;
+    std::unique_ptr<ProgressFeedback> m_bar;
     bool m_busy = false;
 };
 
@@ -127,6 +135,14 @@ private:
 // text cleared.
 void EndExportProgress();
 
+// The writers. The DirectX file's local origin is the floor of the data
+// centre (centreX northing, centreY easting) as the data extents last gave it.
+int WriteObjSurface(const char* path, int millimetres, SurfaceExportBar bar);
+int WriteStlSurface(const char* path, int walls, SurfaceExportBar bar);
+int WriteDirectXSurface(const char* path, double alpha, double centreX, double centreY, SurfaceExportBar bar);
+
+// The writers as the frame's commands call them, with the status-bar bar and
+// the data centre of the windows (SurfaceExportCommand.cpp).
 int WriteObjFile(const char* path, int millimetres);
 int WriteStlFile(const char* path, int walls);
 int WriteDirectXFile(const char* path, double alpha);

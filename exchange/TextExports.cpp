@@ -1,17 +1,11 @@
-// The mesh elevation text and the TIN coordinate text, and the file that
-// appears only when written in full.
+// The commands of the mesh elevation text and the TIN coordinate text, and
+// their two-answer forms.
 
 #include "exchange/TextExports.h"
 
 #include "app/DataStore.h"
 #include "mesh/MeshModel.h"
-#include "platform/fs/FileStream.h"
-#include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
-#include "tin/LineTriangleIndex.h"
-
-#include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -21,68 +15,10 @@ constexpr UINT IDS_ASK_MISSING = 5492;        // "欠損点も出力しますか
 
 } // namespace
 
-// ---- Export file -------------------------------------------------------------------
-
-struct CExportFile::Impl {
-    CSaveSet set;
-};
-
-CExportFile::CExportFile() : m_impl(new Impl) {}
-
-CExportFile::~CExportFile()
-{
-    if (m_fp) std::fclose(m_fp);
-    delete m_impl;
-}
-
-bool CExportFile::Open(const char* path, const char* mode)
-{
-    const char* temp = path && path[0] ? m_impl->set.Add(path) : nullptr;
-    if (!temp) return false;
-    m_fp = kfopen(temp, mode);
-    if (!m_fp) m_impl->set.Fail();
-    return m_fp != nullptr;
-}
-
-bool CExportFile::Close()
-{
-    if (!m_fp) return false;
-    const bool failed = std::ferror(m_fp) != 0;
-    const bool closed = std::fclose(m_fp) == 0;
-    m_fp = nullptr;
-    if (failed || !closed) {
-        m_impl->set.Fail();
-        return false;
-    }
-    return m_impl->set.Commit();
-}
-
 void ShowFileNotCreated(HWND owner)
 {
     ::MessageBox(owner, LoadStringOrEmpty(IDS_NOT_CREATED), LoadStringOrEmpty(IDS_NOT_CREATED_TITLE),
                  MB_OK | MB_ICONERROR);
-}
-
-// ---- Mesh elevations -----------------------------------------------------------------
-
-int WriteMeshElevationLines(const char* path, const stMeshCell* cells, int32_t cols, int32_t rows, bool numbered,
-                            bool withMissing)
-{
-    CExportFile out;
-    if (!out.Open(path, "wt")) return -1;
-    FILE* fp = out.Stream();
-    int32_t n = 0;
-    for (int32_t r = 1; cells && r <= rows; ++r) {
-        for (int32_t c = 1; c <= cols; ++c) {
-            const stMeshCell& m = cells[c + cols * (r - 1)];
-            if (!withMissing && m.ZFlag == 0) continue;
-            if (numbered)
-                std::fprintf(fp, "%d  %.3f  %.3f  %.3f\n", ++n, m.Y, m.X, m.Z);
-            else
-                std::fprintf(fp, "%.3f,%.3f,%.3f\n", m.Y, m.X, m.Z);
-        }
-    }
-    return out.Close() ? 0 : -1;
 }
 
 void WriteMeshElevationText(const char* path)
@@ -95,34 +31,6 @@ void WriteMeshElevationText(const char* path)
     const bool whole = g_MeshValid && lock.Get() && count > 0 && lock.Held() > count;
     if (WriteMeshElevationLines(path, whole ? lock.Get() : nullptr, g_MeshCols, g_MeshRows, numbered, withMissing) != 0)
         ShowFileNotCreated();
-}
-
-// ---- TIN triangles ---------------------------------------------------------------------
-
-int WriteTinCoordinateLines(const char* path, const stRndPoint* points, int32_t pointCount, const stTriLine* lines,
-                            int32_t lineCount, int32_t eastingFirst)
-{
-    CExportFile out;
-    if (!out.Open(path, "wt")) return -1;
-    FILE* fp = out.Stream();
-    if (points && lines && lineCount > 0) {
-        std::vector<uint8_t> owners(static_cast<size_t>(lineCount) + 16, 0);
-        if (!BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, owners.data()))
-            std::fill(owners.begin(), owners.end(), 0);
-        for (int32_t i = 1; i <= lineCount; ++i) {
-            if (!owners[i]) continue;
-            const int32_t corner[3] = {TriPoint(lines[i].start), TriPoint(lines[i].end), std::abs(lines[i].right)};
-            for (int32_t k : corner) {
-                const stRndPoint& p = points[k];
-                if (eastingFirst == 1)
-                    std::fprintf(fp, "%16.3lf%16.3lf%16.3lf", p.Y, p.X, p.Z);
-                else
-                    std::fprintf(fp, "%16.3lf%16.3lf%16.3lf", p.X, p.Y, p.Z);
-            }
-            std::fputc('\n', fp);
-        }
-    }
-    return out.Close() ? 0 : -1;
 }
 
 void WriteTinCoordinateText(const char* path, int32_t eastingFirst)

@@ -54,13 +54,6 @@ void ShowNumber(CWnd* dialog, int id, const char* format, double v)
     dialog->SetDlgItemText(id, text);
 }
 
-stEllipsoid DatumEllipsoid(int32_t datumChoice)
-{
-    stEllipsoid e{};
-    InitEllipsoidByKey(&e, DatumEllipsoidKey(datumChoice));
-    return e;
-}
-
 bool InOutline(int32_t p)
 {
     if (!g_BndList || p <= 0) return false;
@@ -92,18 +85,6 @@ stDms SplitDegrees(double degrees)
     r.minutes = static_cast<int>(m);
     r.seconds = s;
     return r;
-}
-
-void ZonePlaneToGeo(int32_t zone, int32_t datumChoice, double X, double Y, double* latitude, double* longitude)
-{
-    const stEllipsoid e = DatumEllipsoid(datumChoice);
-    PlaneToGeo(e, X, Y, g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], latitude, longitude);
-}
-
-void ZoneGeoToPlane(int32_t zone, int32_t datumChoice, double latitude, double longitude, double* X, double* Y)
-{
-    const stEllipsoid e = DatumEllipsoid(datumChoice);
-    GeoToPlane(e, X, Y, g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], latitude, longitude);
 }
 
 // ---- The dialog --------------------------------------------------------------------------------

@@ -75,8 +75,3 @@ struct stDms {
     double seconds;
 };
 stDms SplitDegrees(double degrees);
-
-// Latitude and longitude of a plane point (X north, Y east) in zone 1..19 and
-// back, on the ellipsoid of the datum choice (1 GRS80, otherwise Bessel).
-void ZonePlaneToGeo(int32_t zone, int32_t datumChoice, double X, double Y, double* latitude, double* longitude);
-void ZoneGeoToPlane(int32_t zone, int32_t datumChoice, double latitude, double longitude, double* X, double* Y);

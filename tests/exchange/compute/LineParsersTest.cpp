@@ -3,7 +3,7 @@
 // intensity classes, centimetres). No file but for the counting, no window.
 
 #include "exchange/TextLineSource.h"
-#include "tests/exchange/ImportSupport.h"
+#include "tests/exchange/ImportArrays.h"
 
 #include <cmath>
 #include <limits>
@@ -390,7 +390,7 @@ TEST(TextLineSource, OverlongLinesAreOneLine)
 
 // ---- Passes over new points -------------------------------------------------------------
 
-class NewPointsTest : public ImportTest {
+class NewPointsTest : public ImportArraysTest {
 protected:
     // Colour points with these float intensities (NaN allowed), after `before` plain points.
     void Points(const std::vector<float>& intensities, int before = 0)

@@ -4,14 +4,14 @@
 
 #include "exchange/DxfExports.h"
 
-#include "DxfCheck.h"
+#include "tests/exchange/DxfCheck.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfStore.h"
 #include "exchange/DxfWriter.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/TestSupport.h"
-#include "TextLines.h"
+#include "tests/exchange/TextLines.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 
 #include "exchange/DxfExports.h"
 
-#include "DxfCheck.h"
-#include "SurfaceFixture.h"
+#include "tests/exchange/DxfCheck.h"
+#include "tests/exchange/SurfaceFixture.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/support/TestSupport.h"
-#include "TextLines.h"
+#include "tests/exchange/TextLines.h"
 
 #include <gtest/gtest.h>
 

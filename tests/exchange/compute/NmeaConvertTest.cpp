@@ -1,23 +1,17 @@
 // The GPS log converter: which sentences are fixes, where they land in the
 // zone, thinning, the three files (golden copies), the output names, failures
-// that leave no file, a log written by gpsbabel against cs2cs, and the window
-// scripted.
+// that leave no file, and a log written by gpsbabel against cs2cs. No window.
 
 #include "exchange/NmeaConvert.h"
 
 #include "alignment/RouteFiles.h"
 #include "app/Geodesy.h"
-#include "exchange/NmeaDlg.h"
 #include "platform/fs/FsTestSwitches.h"
-#include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
-#include "resources/ProgramResources.h"
 #include "tests/support/OutsideTools.h"
-#include "tests/support/SteppingClock.h"
-#include "tests/support/TestFrame.h"
 #include "tests/support/TestSupport.h"
-#include "ui/Progress.h"
-#include "TextLines.h"
+#include "tests/exchange/NmeaFixture.h"
+#include "tests/exchange/TextLines.h"
 #include "tests/support/BadFields.h"
 #include "tests/support/Utf8.h"
 
@@ -26,52 +20,6 @@
 #include <cmath>
 #include <sstream>
 #include <unistd.h>
-
-namespace {
-
-// XOR 0x0A; the GN form of it carries 14.
-constexpr char FIX_0A[] = "$GPGGA,012348.00,3600.0000,N,13950.0000,E,1,08,0.9,10.2,M,,,,*0A";
-
-// A GGA sentence at ddmm.mmmm latitude and longitude with its checksum.
-std::string Gga(const char* lat, const char* ns, const char* lon, const char* ew, const char* quality,
-                const char* hdop, const char* altitude)
-{
-    char body[200];
-    std::snprintf(body, sizeof body, "GPGGA,000000.00,%s,%s,%s,%s,%s,08,%s,%s,M,0.0,M,,", lat, ns, lon, ew, quality,
-                  hdop, altitude);
-    unsigned sum = 0;
-    for (const char* p = body; *p; ++p) sum ^= static_cast<unsigned char>(*p);
-    char line[240];
-    std::snprintf(line, sizeof line, "$%s*%02X", body, sum);
-    return line;
-}
-
-// count fixes 100 m apart along the north, 0.1 m higher each.
-std::string FixesNorth(int count = 7)
-{
-    std::string log;
-    for (int k = 0; k < count; ++k) {
-        char lat[32], alt[16];
-        const double minutes = k * 0.054;
-        std::snprintf(lat, sizeof lat, "%.4f", 3600 + std::floor(minutes / 60) * 100 + std::fmod(minutes, 60));
-        std::snprintf(alt, sizeof alt, "%.1f", 20 + k * 0.1);
-        log += Gga(lat, "N", "13950.0000", "E", "1", "0.9", alt) + "\r\n";
-    }
-    return log;
-}
-
-class NmeaConvertTest : public ::testing::Test {
-protected:
-    std::string Log(const std::string& text)
-    {
-        const std::string path = dir.File("log.nmea");
-        EXPECT_TRUE(WriteFileBytes(path, text));
-        return path;
-    }
-    TestTempDir dir;
-};
-
-} // namespace
 
 TEST_F(NmeaConvertTest, WhichSentencesAreFixes)
 {
@@ -304,153 +252,4 @@ TEST_F(NmeaConvertTest, GpsbabelLogAgainstCs2cs)
         ++k;
     }
     EXPECT_EQ(k, fixes.size());
-}
-
-// ---- The window --------------------------------------------------------------------
-
-namespace {
-
-class NmeaDialogTest : public NmeaConvertTest {
-protected:
-    void SetUp() override
-    {
-        RegisterTerravaResources();
-        g_NmeaWriteRoute = g_NmeaWriteRandom = g_NmeaWriteAlignment = g_NmeaSkip = 0;
-        g_NmeaInterval = 10;
-    }
-    void TearDown() override
-    {
-        if (g_NmeaDlg) g_NmeaDlg->DestroyWindow();
-        g_PlaneZone = 0;
-    }
-    DialogDriver Open(const std::string& log)
-    {
-        new CNmeaDialog(log.c_str());
-        EXPECT_NE(g_NmeaDlg, nullptr);
-        return DialogDriver(ui, g_NmeaDlg->m_hWnd);
-    }
-    HeadlessUi ui;
-};
-
-} // namespace
-
-// Preview and zone guess; the warnings; only the alignment file of track.txt;
-// the choices kept for the next window; the datum choice untouched.
-TEST_F(NmeaDialogTest, ConvertsTheLogIntoTheTickedFiles)
-{
-    const std::string log = Log(FixesNorth());
-    g_DatumChoice = 0;
-    DialogDriver d = Open(log);
-    EXPECT_EQ(d.Caption(), Cp932ToUtf8("NMEAファイルをルートファイルに変換"));
-    EXPECT_EQ(d.Text(1320), log + " ( 7 lines )");
-    EXPECT_EQ(d.Text(1314).substr(0, 11), "001|$GPGGA,");
-    EXPECT_NE(d.Text(1314).find("\r\n007|$GPGGA,"), std::string::npos);
-    EXPECT_EQ(g_PlaneZone, 9);
-    EXPECT_EQ(d.Text(2477), Cp932ToUtf8("測地系 9 系"));
-    EXPECT_FALSE(d.IsEnabled(1322));
-
-    d.Click(IDOK);
-    d.Click(1087);
-    d.Click(IDOK);
-    d.SetText(1321, "   ");
-    d.Click(IDOK);
-    EXPECT_EQ(ui.MessageBoxTexts(), (std::vector<std::string>{Cp932ToUtf8("出力タイプが指定されていません。"),
-                                                 Cp932ToUtf8("出力ファイルが指定されていません。"),
-                                                 Cp932ToUtf8("出力ファイルが指定されていません。")}));
-    d.Click(1076);
-    EXPECT_TRUE(d.IsEnabled(1322));
-    d.SetText(1322, "3");
-    d.SetText(1321, " " + dir.File("track.txt") + " ");
-    d.Click(IDOK);
-    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("出力されました。"));
-    EXPECT_TRUE(d.IsEnabled(IDOK));
-    ExpectGoldenFile(dir.File("track.ALG"), TestDataPath("exchange", "nmea_track.ALG"));
-    EXPECT_NE(access(dir.File("track.RUT").c_str(), F_OK), 0);
-    EXPECT_EQ(g_DatumChoice, 0);
-
-    // A file that cannot be made is named; the others are written.
-    d.Click(1085);
-    d.SetText(1321, dir.File("none/track.txt"));
-    d.Click(IDOK);
-    EXPECT_NE(d.Text(2467).find(dir.File("none/track.RUT")), std::string::npos);
-    EXPECT_NE(d.Text(2467).find(Cp932ToUtf8("作成できませんでした")), std::string::npos);
-
-    d.Click(IDCANCEL);
-    EXPECT_EQ(g_NmeaDlg, nullptr);
-    DialogDriver again = Open(log);
-    EXPECT_EQ(again.Check(1085), BST_CHECKED);
-    EXPECT_EQ(again.Check(1087), BST_CHECKED);
-    EXPECT_EQ(again.Check(1076), BST_CHECKED);
-    EXPECT_EQ(g_NmeaInterval, 3);
-}
-
-// A log without fixes: no zone (red "--"), and the conversion says so; a log
-// that cannot be read says that.
-TEST_F(NmeaDialogTest, LogsWithoutFixes)
-{
-    g_PlaneZone = 9;
-    DialogDriver d = Open(Log("$GPRMC,000000.000,A,3600.074,N,13950.474,E,0.00,0.00,010126,,*08\n"));
-    EXPECT_EQ(g_PlaneZone, 0);
-    EXPECT_EQ(d.Text(2477), Cp932ToUtf8("測地系 -- 系"));
-    d.Click(1086);
-    d.SetText(1321, dir.File("out"));
-    d.Click(IDOK);
-    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("測地系が未指定です。"));
-    g_PlaneZone = 9;
-    d.Click(IDOK);
-    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("有効な値が見つかりませんでした。"));
-    EXPECT_NE(access(dir.File("out.RND").c_str(), F_OK), 0);
-    d.Click(IDCANCEL);
-
-    Open(dir.File("missing.nmea"));
-    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{Cp932ToUtf8("ファイルを開けませんでした。")});
-}
-
-// What the status bar held at each clock reading of a write: the bar's text,
-// its range and the furthest position, one entry per bar.
-class BarWatchClock : public SteppingClock {
-public:
-    struct Seen {
-        std::string text;
-        int upper = 0, pos = 0;
-    };
-    uint64_t NowMs() override
-    {
-        if (CProgressBar* bar = g_ActiveProgressBar; bar && bar->m_hWnd) {
-            const std::string text = Cp932ToUtf8(bar->GetStatusBar()->GetPaneText(0).GetString());
-            if (seen.empty() || seen.back().text != text) seen.push_back({text});
-            int lower = 0;
-            bar->GetRange(lower, seen.back().upper);
-            seen.back().pos = std::max(seen.back().pos, bar->GetPos());
-        }
-        return SteppingClock::NowMs();
-    }
-    std::vector<Seen> seen;
-};
-
-// Each file is written under its own bar in the status bar, which moves with
-// the fixes and is gone when the conversion ends.
-TEST_F(NmeaDialogTest, StatusBarBarWhileEachFileIsWritten)
-{
-    CTestFrame frame(ui);
-    const std::string idle = Cp932ToUtf8(MainStatusText().GetString());
-    DialogDriver d = Open(Log(FixesNorth(300)));
-    for (const int kind : {1085, 1086, 1087}) d.Click(kind);
-    d.SetText(1321, dir.File("bar.txt"));
-    BarWatchClock clock;
-    SetClock(&clock);
-    d.Click(IDOK);
-    SetClock(&ui.clock);
-    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("出力されました。"));
-    const char* const texts[] = {"ルートファイル 保存中 ", "ランダム点 保存中 ", "路線ファイル 保存中 "};
-    ASSERT_EQ(clock.seen.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(texts[i]);
-        EXPECT_EQ(clock.seen[i].text, Cp932ToUtf8(texts[i]));
-        EXPECT_EQ(clock.seen[i].upper, 300);
-        EXPECT_GT(clock.seen[i].pos, 0);
-    }
-    EXPECT_EQ(g_ActiveProgressBar, nullptr);
-    EXPECT_EQ(Cp932ToUtf8(MainStatusText().GetString()), idle);
-    d.Click(IDCANCEL);
 }

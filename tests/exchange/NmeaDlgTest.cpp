@@ -1,0 +1,171 @@
+// The GPS log converter's window, scripted: the ticked files written, logs
+// without fixes, and the status-bar bar while each file is written.
+
+#include "exchange/NmeaConvert.h"
+
+#include "app/Geodesy.h"
+#include "exchange/NmeaDlg.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+#include "tests/support/SteppingClock.h"
+#include "tests/support/TestFrame.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Progress.h"
+#include "NmeaFixture.h"
+#include "TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <unistd.h>
+
+// ---- The window --------------------------------------------------------------------
+
+namespace {
+
+class NmeaDialogTest : public NmeaConvertTest {
+protected:
+    void SetUp() override
+    {
+        RegisterTerravaResources();
+        g_NmeaWriteRoute = g_NmeaWriteRandom = g_NmeaWriteAlignment = g_NmeaSkip = 0;
+        g_NmeaInterval = 10;
+    }
+    void TearDown() override
+    {
+        if (g_NmeaDlg) g_NmeaDlg->DestroyWindow();
+        g_PlaneZone = 0;
+    }
+    DialogDriver Open(const std::string& log)
+    {
+        new CNmeaDialog(log.c_str());
+        EXPECT_NE(g_NmeaDlg, nullptr);
+        return DialogDriver(ui, g_NmeaDlg->m_hWnd);
+    }
+    HeadlessUi ui;
+};
+
+} // namespace
+
+// Preview and zone guess; the warnings; only the alignment file of track.txt;
+// the choices kept for the next window; the datum choice untouched.
+TEST_F(NmeaDialogTest, ConvertsTheLogIntoTheTickedFiles)
+{
+    const std::string log = Log(FixesNorth());
+    g_DatumChoice = 0;
+    DialogDriver d = Open(log);
+    EXPECT_EQ(d.Caption(), Cp932ToUtf8("NMEAファイルをルートファイルに変換"));
+    EXPECT_EQ(d.Text(1320), log + " ( 7 lines )");
+    EXPECT_EQ(d.Text(1314).substr(0, 11), "001|$GPGGA,");
+    EXPECT_NE(d.Text(1314).find("\r\n007|$GPGGA,"), std::string::npos);
+    EXPECT_EQ(g_PlaneZone, 9);
+    EXPECT_EQ(d.Text(2477), Cp932ToUtf8("測地系 9 系"));
+    EXPECT_FALSE(d.IsEnabled(1322));
+
+    d.Click(IDOK);
+    d.Click(1087);
+    d.Click(IDOK);
+    d.SetText(1321, "   ");
+    d.Click(IDOK);
+    EXPECT_EQ(ui.MessageBoxTexts(), (std::vector<std::string>{Cp932ToUtf8("出力タイプが指定されていません。"),
+                                                 Cp932ToUtf8("出力ファイルが指定されていません。"),
+                                                 Cp932ToUtf8("出力ファイルが指定されていません。")}));
+    d.Click(1076);
+    EXPECT_TRUE(d.IsEnabled(1322));
+    d.SetText(1322, "3");
+    d.SetText(1321, " " + dir.File("track.txt") + " ");
+    d.Click(IDOK);
+    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("出力されました。"));
+    EXPECT_TRUE(d.IsEnabled(IDOK));
+    ExpectGoldenFile(dir.File("track.ALG"), TestDataPath("exchange", "nmea_track.ALG"));
+    EXPECT_NE(access(dir.File("track.RUT").c_str(), F_OK), 0);
+    EXPECT_EQ(g_DatumChoice, 0);
+
+    // A file that cannot be made is named; the others are written.
+    d.Click(1085);
+    d.SetText(1321, dir.File("none/track.txt"));
+    d.Click(IDOK);
+    EXPECT_NE(d.Text(2467).find(dir.File("none/track.RUT")), std::string::npos);
+    EXPECT_NE(d.Text(2467).find(Cp932ToUtf8("作成できませんでした")), std::string::npos);
+
+    d.Click(IDCANCEL);
+    EXPECT_EQ(g_NmeaDlg, nullptr);
+    DialogDriver again = Open(log);
+    EXPECT_EQ(again.Check(1085), BST_CHECKED);
+    EXPECT_EQ(again.Check(1087), BST_CHECKED);
+    EXPECT_EQ(again.Check(1076), BST_CHECKED);
+    EXPECT_EQ(g_NmeaInterval, 3);
+}
+
+// A log without fixes: no zone (red "--"), and the conversion says so; a log
+// that cannot be read says that.
+TEST_F(NmeaDialogTest, LogsWithoutFixes)
+{
+    g_PlaneZone = 9;
+    DialogDriver d = Open(Log("$GPRMC,000000.000,A,3600.074,N,13950.474,E,0.00,0.00,010126,,*08\n"));
+    EXPECT_EQ(g_PlaneZone, 0);
+    EXPECT_EQ(d.Text(2477), Cp932ToUtf8("測地系 -- 系"));
+    d.Click(1086);
+    d.SetText(1321, dir.File("out"));
+    d.Click(IDOK);
+    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("測地系が未指定です。"));
+    g_PlaneZone = 9;
+    d.Click(IDOK);
+    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("有効な値が見つかりませんでした。"));
+    EXPECT_NE(access(dir.File("out.RND").c_str(), F_OK), 0);
+    d.Click(IDCANCEL);
+
+    Open(dir.File("missing.nmea"));
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{Cp932ToUtf8("ファイルを開けませんでした。")});
+}
+
+// What the status bar held at each clock reading of a write: the bar's text,
+// its range and the furthest position, one entry per bar.
+class BarWatchClock : public SteppingClock {
+public:
+    struct Seen {
+        std::string text;
+        int upper = 0, pos = 0;
+    };
+    uint64_t NowMs() override
+    {
+        if (CProgressBar* bar = g_ActiveProgressBar; bar && bar->m_hWnd) {
+            const std::string text = Cp932ToUtf8(bar->GetStatusBar()->GetPaneText(0).GetString());
+            if (seen.empty() || seen.back().text != text) seen.push_back({text});
+            int lower = 0;
+            bar->GetRange(lower, seen.back().upper);
+            seen.back().pos = std::max(seen.back().pos, bar->GetPos());
+        }
+        return SteppingClock::NowMs();
+    }
+    std::vector<Seen> seen;
+};
+
+// Each file is written under its own bar in the status bar, which moves with
+// the fixes and is gone when the conversion ends.
+TEST_F(NmeaDialogTest, StatusBarBarWhileEachFileIsWritten)
+{
+    CTestFrame frame(ui);
+    const std::string idle = Cp932ToUtf8(MainStatusText().GetString());
+    DialogDriver d = Open(Log(FixesNorth(300)));
+    for (const int kind : {1085, 1086, 1087}) d.Click(kind);
+    d.SetText(1321, dir.File("bar.txt"));
+    BarWatchClock clock;
+    SetClock(&clock);
+    d.Click(IDOK);
+    SetClock(&ui.clock);
+    EXPECT_EQ(d.Text(2467), Cp932ToUtf8("出力されました。"));
+    const char* const texts[] = {"ルートファイル 保存中 ", "ランダム点 保存中 ", "路線ファイル 保存中 "};
+    ASSERT_EQ(clock.seen.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(texts[i]);
+        EXPECT_EQ(clock.seen[i].text, Cp932ToUtf8(texts[i]));
+        EXPECT_EQ(clock.seen[i].upper, 300);
+        EXPECT_GT(clock.seen[i].pos, 0);
+    }
+    EXPECT_EQ(g_ActiveProgressBar, nullptr);
+    EXPECT_EQ(Cp932ToUtf8(MainStatusText().GetString()), idle);
+    d.Click(IDCANCEL);
+}

@@ -1,0 +1,122 @@
+// The SIMA export: numbering of points and parcels across the TIN and contour
+// parts, the two TIN forms, golden files, read back through the SIMA point
+// reader, and the failures that leave no file. No window.
+
+#include "exchange/SimaExport.h"
+
+#include "app/DocumentFiles.h"
+#include "exchange/PointImport.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "tests/exchange/SimaFixture.h"
+#include "tests/exchange/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <unistd.h>
+
+TEST_F(SimaExportTest, GoldenFilesOfEachForm)
+{
+    struct Case {
+        const char* golden;
+        int32_t contours, tin, parcels;
+    };
+    const Case cases[] = {
+        {"sima_tin_list.sim", 0, 1, 0},
+        {"sima_tin_parcels_contours.sim", 1, 1, 1},
+        {"sima_contours.sim", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        ASSERT_EQ(WriteSimaFile(path.c_str(), c.contours, c.tin, c.parcels), SIMA_WRITTEN);
+        ExpectGoldenFile(path, TestDataPath("exchange", c.golden));
+    }
+}
+
+TEST_F(SimaExportTest, NumbersRunOnFromTheTinToTheContours)
+{
+    ASSERT_EQ(WriteSimaFile(path.c_str(), 1, 1, 1), SIMA_WRITTEN);
+    std::vector<std::string> l = Lines(ReadFileBytes(path));
+    auto at = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) != l.end(); };
+    EXPECT_TRUE(at("A01,5,,150.000,250.000,5.000,"));       // in no triangle, no name
+    EXPECT_TRUE(at("A01,6,,100.000,205.000,25.000,"));      // first contour vertex: count + 1
+    EXPECT_TRUE(at("D00,3,,2,"));                          // first contour parcel after two triangles
+    EXPECT_FALSE(at("D00,4,,1,"));
+
+    ASSERT_EQ(WriteSimaFile(path.c_str(), 1, 0, 0), SIMA_WRITTEN);   // contours only: both from 1
+    l = Lines(ReadFileBytes(path));
+    EXPECT_EQ(l[2], "A01,1,,100.000,205.000,25.000,");
+    EXPECT_TRUE(at("D00,1,,2,"));
+}
+
+// Every coordinate record comes back through the SIMA reader of the point import.
+TEST_F(SimaExportTest, ReadBackByThePointReader)
+{
+    ASSERT_EQ(WriteSimaFile(path.c_str(), 1, 1, 1), SIMA_WRITTEN);
+    std::vector<stParsedPoint> read;
+    for (std::string line : Lines(ReadFileBytes(path))) {
+        stParsedPoint p;
+        if (ParseTextLine(IMPORT_KIND_SIMA, line.data(), line.size(), &p) == LINE_POINT) read.push_back(p);
+    }
+    ASSERT_EQ(read.size(), 10u);
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(read[i - 1].x, g_RndPoints[i].X);
+        EXPECT_DOUBLE_EQ(read[i - 1].y, g_RndPoints[i].Y);
+        EXPECT_DOUBLE_EQ(read[i - 1].z, g_RndPoints[i].Z);
+    }
+    EXPECT_DOUBLE_EQ(read[9].y, 203.0);
+    EXPECT_DOUBLE_EQ(read[9].z, 25.5);
+}
+
+TEST_F(SimaExportTest, FailuresLeaveNoFile)
+{
+    EXPECT_EQ(WriteSimaFile(path.c_str(), 0, 0, 1), SIMA_FAILED);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    SimulateDiskFullAfterBytes(50);
+    EXPECT_EQ(WriteSimaFile(path.c_str(), 1, 1, 1), SIMA_FAILED);
+    SimulateDiskFull(false);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    EXPECT_EQ(WriteSimaFile(dir.File("none/out.sim").c_str(), 1, 1, 1), SIMA_FAILED);
+
+    unlink(g_ContourTempPath1);   // no work file: the contours are left out, and said so
+    bool leftOut = false;
+    ASSERT_EQ(WriteSimaFile(path.c_str(), 1, 1, 0, &leftOut), SIMA_WRITTEN);
+    EXPECT_TRUE(leftOut);
+    EXPECT_EQ(Lines(ReadFileBytes(path)).size(), 2u + 5u + 1u + 6u);   // head, points, A99, the list
+}
+
+// SUNMAP: codes 1, 2, 2 along a polyline, index contours by level (interval 5:
+// 25.0 index, 25.5 main), the extents easting first, a golden file; a full disk
+// or no work file leaves no file; without points the contour vertices give the
+// extents.
+TEST_F(SimaExportTest, SunmapRecords)
+{
+    g_ContourIndexInterval = 5;
+    ASSERT_EQ(WriteSunmapFile(path.c_str(), 500, 1, 2, 1, 2), SIMA_WRITTEN);
+    ExpectGoldenFile(path, TestDataPath("exchange", "sunmap.dat"));
+    std::vector<std::string> l = Lines(ReadFileBytes(path));
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[0], "  10   0     0   0      200.000      100.000      250.000      150.000");
+    EXPECT_EQ(l[1], "  14   0     0   0      500.000      500.000");
+    EXPECT_EQ(l[2].substr(0, 18), "   1   2     0   2");
+    EXPECT_EQ(l[3].substr(0, 18), "   2   2     0   2");
+    EXPECT_EQ(l[4].substr(0, 18), "   2   2     0   2");
+    EXPECT_EQ(l[5].substr(0, 18), "   1   1     0   1");
+    EXPECT_EQ(l[6], "   2   1     0   1      203.000      102.000       25.500");
+
+    SimulateDiskFullAfterBytes(100);
+    EXPECT_EQ(WriteSunmapFile(dir.File("full.dat").c_str(), 500, 1, 2, 1, 2), SIMA_FAILED);
+    SimulateDiskFull(false);
+    EXPECT_NE(access(dir.File("full.dat").c_str(), F_OK), 0);
+
+    g_RndCount = 0;
+    ASSERT_EQ(WriteSunmapFile(path.c_str(), 1, 1, 2, 1, 2), SIMA_WRITTEN);
+    EXPECT_EQ(Lines(ReadFileBytes(path))[0], "  10   0     0   0      201.000      100.000      207.000      110.000");
+
+    unlink(g_ContourTempPath1);
+    unlink(path.c_str());
+    EXPECT_EQ(WriteSunmapFile(path.c_str(), 1, 1, 2, 1, 2), SIMA_FAILED);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
