@@ -13,6 +13,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
+#include "tin/TinMessages.h"
 #include "tin/TinUi.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
@@ -60,7 +61,7 @@ void ShowCannotOpen(const char* path)
 {
     CString text;
     text.Format(CANNOT_OPEN, path ? path : "");
-    TinMessageBox(text, MB_OK | MB_ICONERROR);
+    TinReportMessage(text, MB_OK | MB_ICONERROR);
 }
 
 CString WithSeparators(int64_t value)
@@ -262,7 +263,7 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
     if (unwritable > 0) {
         CString text;
         text.Format(NOT_WRITTEN, WithSeparators(unwritable).GetString());
-        TinMessageBox(text, MB_OK | MB_ICONWARNING);
+        TinReportMessage(text, MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -334,7 +335,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path)
     ShowStatusText(status);
     if (!grown) {
         window.Close();
-        TinMessageBox(noMemory, MB_OK | MB_ICONERROR);
+        TinReportMessage(noMemory, MB_OK | MB_ICONERROR);
         return;
     }
     AppendCompanionTin(path, base, &window);

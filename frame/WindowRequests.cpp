@@ -7,6 +7,7 @@
 #include "app/WindowHelpers.h"
 #include "frame/MainFrm.h"
 #include "platform/afx/Afx.h"
+#include "tin/CalcTinWindows.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 
@@ -53,6 +54,20 @@ int ShowOwnedMessage(HWND owner, const char* text, const char* caption, UINT typ
     return ::MessageBox(owner, text, caption, type);
 }
 
+class CProgressWindowScope final : public ProgressWindowScope {
+public:
+    CProgressWindowScope(int32_t kind, const char* title, HWND owner) : m_window(kind, title, owner) {}
+    void Close() override { m_window.Close(); }
+
+private:
+    CProgressWindow m_window;
+};
+
+std::unique_ptr<ProgressWindowScope> OpenWindowOfProgress(int32_t kind, const char* title, HWND owner)
+{
+    return std::make_unique<CProgressWindowScope>(kind, title, owner);
+}
+
 } // namespace
 
 void InstallWindowRequests()
@@ -72,4 +87,6 @@ void InstallWindowRequests()
     InstallReportHandlers(reports);
     InstallBusyWindows();
     InstallToolWindowPlacement();
+    InstallCalcTinWindows();
+    InstallProgressWindowOpener(OpenWindowOfProgress);
 }
