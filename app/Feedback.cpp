@@ -27,15 +27,3 @@ std::unique_ptr<ProgressFeedback> StartBarFeedback(const char* message, int size
     if (g_Factories.bar) return g_Factories.bar(message, sizePercent, maximum, window, intervalMs);
     return std::make_unique<NoFeedback>();
 }
-
-namespace {
-ProgressWindowOpener g_ProgressWindowOpener = nullptr;
-}
-
-void InstallProgressWindowOpener(ProgressWindowOpener open) { g_ProgressWindowOpener = open; }
-
-std::unique_ptr<ProgressWindowScope> OpenProgressWindow(int32_t kind, const char* title, HWND owner)
-{
-    if (g_ProgressWindowOpener) return g_ProgressWindowOpener(kind, title, owner);
-    return std::make_unique<ProgressWindowScope>();
-}

@@ -81,15 +81,3 @@ extern int32_t g_ProgressRecordNo;
 extern int32_t g_ProgressRecordCount;
 extern int32_t g_ProgressStep;
 extern int32_t g_ProgressStepCount;
-
-// The shared progress window of a kind with its title, owned by owner, open
-// while the object lives or until Close. The windows install the opener;
-// without windows nothing opens.
-class ProgressWindowScope {
-public:
-    virtual ~ProgressWindowScope() = default;
-    virtual void Close() {}
-};
-using ProgressWindowOpener = std::unique_ptr<ProgressWindowScope> (*)(int32_t kind, const char* title, HWND owner);
-void InstallProgressWindowOpener(ProgressWindowOpener open);
-std::unique_ptr<ProgressWindowScope> OpenProgressWindow(int32_t kind, const char* title, HWND owner);

@@ -1,6 +1,7 @@
 #include "frame/WindowRequests.h"
 
 #include "app/Feedback.h"
+#include "app/ProgressWindowScope.h"
 #include "app/Report.h"
 #include "app/TerravaView.h"
 #include "app/ViewRequests.h"

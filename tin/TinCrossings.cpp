@@ -6,8 +6,8 @@
 
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
-#include "app/Feedback.h"
 #include "app/PlaneGeometry.h"
+#include "app/ProgressWindowScope.h"
 #include "app/ShellState.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
