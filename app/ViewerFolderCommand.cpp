@@ -6,6 +6,7 @@
 #include "app/TerravaDoc.h"
 #include "contour/CdfFile.h"
 #include "platform/kernel/Process.h"
+#include "tin/TinMessages.h"
 #include "tin/TinUi.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool WriteViewerFolderAndReport(const stViewerFolderParts& parts)
     const stViewerFolderResult r = WriteViewerFolder(parts);
     SetCursor(held);
     if (!r.created) {
-        TinMessageBox(CANNOT_CREATE, MB_OK);
+        TinReportMessage(CANNOT_CREATE, MB_OK);
         return false;
     }
     std::string text = r.folder + "\n" + CREATED;
@@ -47,7 +48,7 @@ bool WriteViewerFolderAndReport(const stViewerFolderParts& parts)
     }
     text += std::string("\n\n") + ASK_OPEN;
     const UINT icon = r.failed.empty() ? MB_ICONINFORMATION : MB_ICONERROR;
-    if (TinMessageBox(text.c_str(), MB_YESNO | icon) == IDYES)
+    if (TinReportMessage(text.c_str(), MB_YESNO | icon) == IDYES)
         ShellExecute(TinMessageOwner(), "explore", r.folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "app/PickLists.h"
 #include "app/StoreEdits.h"
 #include "platform/res/Resources.h"
+#include "tin/TinMessages.h"
 #include "tin/TinUi.h"
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
@@ -55,7 +56,7 @@ std::string ChoosePath(bool open, const char* title)
     return std::string(dlg.GetPathName());
 }
 
-void Info(const char* text) { TinMessageBox(text, MB_OK | MB_ICONINFORMATION); }
+void Info(const char* text) { TinReportMessage(text, MB_OK | MB_ICONINFORMATION); }
 
 // The status-bar bar of a merge: "done / estimate", the wait cursor and the
 // disabled frame kept at each update.
@@ -131,7 +132,7 @@ bool WithWidenedOutline(double width, void (*merge)(void*), void* context)
     if (n >= MIN_OUTLINE_POINTS && n + 3 <= OFFSET_OUTLINE_ROOM && g_RndPoints)
         widened.reset(new (std::nothrow) stRndPoint[OFFSET_OUTLINE_ROOM]());
     if (!widened || OffsetOutlinePolygon(width, widened.get()) != n) {
-        TinMessageBox(CANNOT_WIDEN, MB_OK | MB_ICONERROR);
+        TinReportMessage(CANNOT_WIDEN, MB_OK | MB_ICONERROR);
         return false;
     }
     // The outline points stand at the widened places during the merge; the
@@ -202,6 +203,6 @@ stRndMergeOutcome RunRndMergeCommand()
     ClearOutline();
     RedrawMainViewFull();
     outcome.merged = 2;
-    outcome.autoOutline = TinMessageBox(ASK_AUTO_OUTLINE, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    outcome.autoOutline = TinReportMessage(ASK_AUTO_OUTLINE, MB_YESNO | MB_ICONQUESTION) == IDYES;
     return outcome;
 }

@@ -12,7 +12,7 @@
 #include "app/FileHelpers.h"
 #include "contour/ElevColorParams.h"
 #include "render/ViewHistory.h"
-#include "tin/AutoOutline.h"
+#include "tin/AutoOutlineCommand.h"
 #include "tin/TinMerge.h"
 #include "tin/TinUi.h"
 #include "contour/ContourState.h"

@@ -15,6 +15,7 @@
 #include "platform/res/Resources.h"
 #include "tin/TinCheck.h"
 #include "tin/TinHoles.h"
+#include "tin/TinCommand.h"
 #include "tin/TinMerge.h"
 #include "tin/TinReports.h"
 #include "app/UnsavedParts.h"

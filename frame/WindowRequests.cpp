@@ -1,6 +1,7 @@
 #include "frame/WindowRequests.h"
 
 #include "app/Feedback.h"
+#include "app/ProgressWindowScope.h"
 #include "app/Report.h"
 #include "app/TerravaView.h"
 #include "app/ViewRequests.h"
@@ -8,6 +9,7 @@
 #include "frame/MainFrm.h"
 #include "platform/afx/Afx.h"
 #include "ui/AlphaMessage.h"
+#include "tin/CalcTinWindows.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 
@@ -61,6 +63,20 @@ int ShowOwnedMessage(HWND owner, const char* text, const char* caption, UINT typ
     return ::MessageBox(owner, text, caption, type);
 }
 
+class CProgressWindowScope final : public ProgressWindowScope {
+public:
+    CProgressWindowScope(int32_t kind, const char* title, HWND owner) : m_window(kind, title, owner) {}
+    void Close() override { m_window.Close(); }
+
+private:
+    CProgressWindow m_window;
+};
+
+std::unique_ptr<ProgressWindowScope> OpenWindowOfProgress(int32_t kind, const char* title, HWND owner)
+{
+    return std::make_unique<CProgressWindowScope>(kind, title, owner);
+}
+
 } // namespace
 
 void InstallWindowRequests()
@@ -85,4 +101,6 @@ void InstallWindowRequests()
     InstallOverlayMessage(overlay);
     InstallBusyWindows();
     InstallToolWindowPlacement();
+    InstallCalcTinWindows();
+    InstallProgressWindowOpener(OpenWindowOfProgress);
 }

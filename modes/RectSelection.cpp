@@ -12,6 +12,7 @@
 #include "points/VisiblePoints.h"
 #include "render/ViewProjection.h"
 #include "tin/TinCrossings.h"
+#include "tin/TinCrossingsCommand.h"
 #include "tin/TinHoles.h"
 #include "tin/TinMerge.h"
 #include "app/UnsavedParts.h"

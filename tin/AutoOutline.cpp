@@ -1,19 +1,12 @@
-// The automatic outline: the rolling-circle walk on any arrays, its segment
-// crossing test, and the run on the document with redraws and the stop request.
+// The automatic outline: the rolling-circle walk on any arrays and its segment
+// crossing test. The run on the document is tin/AutoOutlineCommand.cpp.
 
 #include "tin/AutoOutline.h"
 
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
-#include "app/TerravaView.h"
-#include "app/UnsavedParts.h"
-#include "app/WindowHelpers.h"
-#include "app/PickLists.h"
 #include "platform/kernel/Clock.h"
-#include "platform/res/Resources.h"
-#include "tin/BndAutoDlg.h"
-#include "tin/TinUi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +16,6 @@
 
 namespace {
 
-constexpr UINT IDS_LIMIT = 5844;             // "外周点数が制限に達しています。"
-constexpr UINT IDS_STOP_ASK = 5579;          // "自動外周処理を中止します"
-constexpr UINT IDS_STOP_CAPTION = 5671;      // "中断要求"
-constexpr UINT IDS_TIMING = 5548;            // "作成外周 %7d ライン  %7d.%02d 秒"
-constexpr UINT SHADOW_ERROR_OK = 16;
 constexpr double START_BACK = 0.1;           // the virtual previous point: this x w behind the start
 constexpr double ANGLE_NONE = -3.0;          // below every angle value
 constexpr double BACK_MIN = 1e-8;
@@ -428,29 +416,6 @@ int CAutoOutlineWalk::Run(double w, stAutoOutlineReport* report)
     }
 }
 
-// The stop request of the document's run: the secondary button over the view
-// (anywhere without a view) or the dialog's stop button, confirmed by the user.
-bool AskStop()
-{
-    bool asked = false;
-    if (GetAsyncKeyState(VK_RBUTTON) < 0) {
-        asked = true;
-        if (g_MainViewHwnd && IsWindow(g_MainViewHwnd)) {
-            RECT rect;
-            POINT at;
-            asked = GetWindowRect(g_MainViewHwnd, &rect) && GetCursorPos(&at) && at.x >= rect.left &&
-                    at.x < rect.right && at.y >= rect.top && at.y < rect.bottom;
-        }
-    }
-    if (g_BndAutoDlg && g_BndAutoDlg->m_AbortRequest) {
-        g_BndAutoDlg->m_AbortRequest = 0;
-        asked = true;
-    }
-    if (!asked) return false;
-    return MessageBox(TinMessageOwner(), LoadStringOrEmpty(IDS_STOP_ASK), LoadStringOrEmpty(IDS_STOP_CAPTION),
-                      MB_YESNO) == IDYES;
-}
-
 } // namespace
 
 bool AutoOutlineEdgesCross(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
@@ -513,35 +478,4 @@ double FindClosingAutoOutlineDistance(stRndPoint* points, int32_t pointCount, co
         if (result == AUTO_OUTLINE_DONE && report.end == AutoOutlineEnd::Closed) return w * f;
     }
     return 0.0;
-}
-
-int CalcAutoOutline(double distance, stAutoOutlineReport* report)
-{
-    MarkModified(DATA_PART_OUTLINE);
-    stAutoOutlineReport local;
-    if (!report) report = &local;
-    if (!g_RndPoints || !g_BndList) {
-        report->end = AutoOutlineEnd::NoUsablePoint;
-        return AUTO_OUTLINE_FAILED;
-    }
-    stAutoOutlineHooks hooks;
-    hooks.redraw = [] {
-        g_RedrawFlags = 1;
-        RedrawMainView();
-        PumpPendingMessages();
-    };
-    hooks.stop = AskStop;
-    hooks.clock = [] { return static_cast<uint32_t>(timeGetTime()); };
-    hooks.primaryHeld = [] { return GetAsyncKeyState(VK_LBUTTON) < 0; };
-    const int result =
-        TraceAutoOutline(g_RndPoints, g_RndCount, g_BndList, BND_LIST_ENTRIES, g_PickList, distance, hooks, report);
-    if (report->end == AutoOutlineEnd::Limit) {
-        ShowShadowMessage("Information", LoadStringOrEmpty(IDS_LIMIT), SHADOW_ERROR_OK);
-    } else if (report->end == AutoOutlineEnd::Closed) {
-        char text[128];
-        std::snprintf(text, sizeof(text), LoadStringOrEmpty(IDS_TIMING), static_cast<int>(g_BndList[0]),
-                      static_cast<int>(report->elapsedMs / 1000), static_cast<int>((report->elapsedMs % 1000) / 10));
-        ShowStatusText(text);
-    }
-    return result;
 }

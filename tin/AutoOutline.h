@@ -76,11 +76,7 @@ struct stAutoOutlineReport {
 int TraceAutoOutline(stRndPoint* points, int32_t pointCount, int32_t* list, int32_t listEntries, int32_t* guide,
                      double distance, const stAutoOutlineHooks& hooks, stAutoOutlineReport* report);
 
-// The walk on the document: g_BndList, guided by g_PickList when it holds more
-// than two points; redraws the view, polls the secondary button and the dialog's
-// stop request, shows "外周点数が制限に達しています。" at the limit and the timing in
-// the status bar once closed. Sets g_DataModified.
-int CalcAutoOutline(double distance, stAutoOutlineReport* report = nullptr);
+// CalcAutoOutline, the walk on the document with its windows: tin/AutoOutlineCommand.h.
 
 // The smallest of the maximum distances w x 1.5, 2, 3, 4, 6, 8, 12, 16, then
 // w x 0.75 and 0.5, with which the walk closes the outline from the same start

@@ -12,7 +12,7 @@
 #include "app/PickLists.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
-#include "tin/AutoOutline.h"
+#include "tin/AutoOutlineCommand.h"
 #include "tin/Tin.h"
 #include "tin/TinUi.h"
 #include "ui/AlphaMessage.h"

@@ -8,6 +8,7 @@
 #include "platform/res/Resources.h"
 #include "points/HoleSel.h"
 #include "tin/TinHoles.h"
+#include "tin/TinMessages.h"
 #include "tin/TinUi.h"
 
 #include <cmath>
@@ -137,7 +138,7 @@ bool ReadHoleText(FILE* fp, const char* path)
         const int32_t k = FindHolePoint(x, y);
         if (!k) {
             std::fclose(fp);
-            TinMessageBox(LoadStringOrEmpty(IDS_HOLE_POINT_NOT_FOUND), MB_OK | MB_ICONERROR);
+            TinReportMessage(LoadStringOrEmpty(IDS_HOLE_POINT_NOT_FOUND), MB_OK | MB_ICONERROR);
             return false;
         }
         items.push_back(k);

@@ -19,8 +19,8 @@ constexpr int32_t TRI_EDIT_QUIET = 56;        // no closing message, marks 2 res
 // points outside it (MarkPointsOutsideOutline) and given the line array room for
 // three lines a point. Afterwards g_TriValid is -1 exactly when a complete TIN was
 // made; a run that stopped early (abort, failure, limit) leaves it 0, whatever
-// lines it shows. With g_SilentRun set no message is shown and every question
-// takes its first answer.
+// lines it shows. In a silent run (a hand-off) no message is shown and every
+// question takes its first answer. What it shows goes through tin/TinRun.h.
 void CalcTin();
 
 // One outline segment: start (Y1, X1), end (Y2, X2), easting first.

@@ -1,6 +1,8 @@
 // The TIN command: the questions about the outline and an existing TIN, then
 // the new TIN inside the outline or the whole TIN merged (TinMerge.cpp).
 
+#include "tin/TinCommand.h"
+
 #include "tin/TinMerge.h"
 
 #include "app/DataStore.h"
@@ -14,6 +16,7 @@
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
 #include "tin/Tin.h"
+#include "tin/TinMessages.h"
 #include "tin/TinUi.h"
 
 #include <algorithm>
@@ -94,15 +97,15 @@ void RunTinCommand()
 
     const int32_t n = g_BndList[0];
     if (n < 3) {
-        TinMessageBox(LoadStringOrEmpty(IDS_NO_OUTLINE), MB_OK | MB_ICONQUESTION);
+        TinReportMessage(LoadStringOrEmpty(IDS_NO_OUTLINE), MB_OK | MB_ICONQUESTION);
         return;
     }
     if (g_BndList[n + 1] != g_BndList[1]) {
-        if (TinMessageBox(LoadStringOrEmpty(IDS_OUTLINE_NOT_CLOSED), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+        if (TinReportMessage(LoadStringOrEmpty(IDS_OUTLINE_NOT_CLOSED), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
         g_BndList[n + 1] = g_BndList[1];
     }
     if (g_TriLineCount != 0) {
-        const int answer = TinMessageBox(LoadStringOrEmpty(IDS_TIN_EXISTS), MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = TinReportMessage(LoadStringOrEmpty(IDS_TIN_EXISTS), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return;
         if (answer == IDNO) {
             CalcWholeTin();

@@ -4,10 +4,11 @@
 
 #include "tin/TinCrossings.h"
 
-#include "alignment/JdnInfo.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/PlaneGeometry.h"
+#include "app/ProgressWindowScope.h"
+#include "app/ShellState.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "app/UnsavedParts.h"
@@ -16,9 +17,7 @@
 #include "platform/res/Resources.h"
 #include "tin/LineTriangleIndex.h"
 #include "tin/TinHeight.h"
-#include "tin/TinUi.h"
-#include "ui/Progress.h"
-#include "ui/ProgressPacer.h"
+#include "tin/TinMessages.h"
 
 #include <omp.h>
 
@@ -26,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 
@@ -40,12 +40,6 @@ constexpr int HEADER_LINES = 5;
 constexpr size_t NAME_CHARS = 8;            // a point's name: columns 0-7
 constexpr int32_t MERGE_FLAG = 1;           // first flag of a merged point
 
-constexpr const char* TEXT_TOO_MANY_SELECTED = "矩形内点数が %s 点以内に収まるように\n選択しなおしてください";
-constexpr const char* TEXT_NO_CROSSING = "交差点はありません";
-constexpr const char* CAPTION_CROSSINGS = "三角網交差点計算結果";
-constexpr const char* TEXT_PROGRESS = "[%6ld]/[%6ld]";
-constexpr int PROGRESS_BAR_PERCENT = 40;
-constexpr DWORD PROGRESS_INTERVAL_MS = 110;
 constexpr int CROSS_GRID_SEGMENTS_PER_CELL = 4;
 constexpr int CROSS_GRID_MAX_SIDE = 2048;
 constexpr int64_t CROSS_GRID_WIDE_CELLS = 1024;
@@ -61,7 +55,7 @@ constexpr size_t KIND_COL = 64, KIND_END = 67;
 constexpr size_t PORTAL_FROM[5] = {24, 39, 54, 67, 77};
 constexpr size_t PORTAL_TO[5] = {39, 54, 64, 77, 87};
 
-void ShowPointMemoryFailure() { TinMessageBox(LoadStringOrEmpty(IDS_NO_POINT_MEMORY), MB_OK | MB_ICONERROR); }
+void ShowPointMemoryFailure() { TinReportMessage(LoadStringOrEmpty(IDS_NO_POINT_MEMORY), MB_OK | MB_ICONERROR); }
 
 // ---- Bridge and tunnel merge -------------------------------------------------------------
 
@@ -228,52 +222,6 @@ void DropNearDuplicates(std::vector<stCrossPoint>& c)
     c.resize(n);
 }
 
-// Status-bar bar and window 2041 of the crossing search; the main frame stays
-// disabled and the wait cursor shown while it lives.
-class CCrossingBusy {
-public:
-    CCrossingBusy()
-    {
-        ShowWaitCursor(true);
-        if (HWND frame = TinMessageOwner()) EnableWindow(frame, FALSE);
-    }
-    ~CCrossingBusy()
-    {
-        m_bar.reset();
-        m_info.reset();
-        ShowWaitCursor(false);
-        if (HWND frame = TinMessageOwner()) EnableWindow(frame, TRUE);
-        ShowStatusText("");
-    }
-    void Open(int64_t triangles)
-    {
-        m_info = std::make_unique<CJdnInfoScope>("");
-        m_bar = std::make_unique<CProgressBar>("", PROGRESS_BAR_PERCENT, static_cast<uint64_t>(std::max<int64_t>(triangles, 1)));
-        m_pace = std::make_unique<CProgressPacer>(m_bar.get(), JdnInfoWindow(), PROGRESS_INTERVAL_MS);
-    }
-    void Tick(int64_t done, int64_t total)
-    {
-        if (!m_pace) return;
-        std::snprintf(g_JdnInfoLine2, sizeof(g_JdnInfoLine2), TEXT_PROGRESS, static_cast<long>(done),
-                      static_cast<long>(total));
-        if (m_pace->Tick(static_cast<uint64_t>(std::max<int64_t>(done, 0)))) {
-            ShowWaitCursor(true);
-            if (HWND frame = TinMessageOwner()) EnableWindow(frame, FALSE);
-        }
-    }
-    void Close()
-    {
-        m_pace.reset();
-        m_bar.reset();
-        m_info.reset();
-    }
-
-private:
-    std::unique_ptr<CJdnInfoScope> m_info;
-    std::unique_ptr<CProgressBar> m_bar;
-    std::unique_ptr<CProgressPacer> m_pace;
-};
-
 // ---- Portals -----------------------------------------------------------------------------
 
 struct stRouteRecord {
@@ -354,12 +302,13 @@ int MergeBridgeTunnelPoints(const char* path, FILE* fp)
             return 0;
         }
     }
-    CProgressWindow window(PROGRESS_KIND_MERGE, LoadStringOrEmpty(IDS_MERGING), TinMessageOwner());
+    const std::unique_ptr<ProgressWindowScope> window =
+        OpenProgressWindow(PROGRESS_KIND_MERGE, LoadStringOrEmpty(IDS_MERGING), g_MainFrameHwnd);
     const int32_t base = g_RndCount;
     for (const stRndPoint& p : read) {
         if (EnsureRndAppendRoom() != 0) {
             if (g_RndCount != base) WriteRndEndRecord(g_RndPoints, g_RndCount);
-            window.Close();
+            window->Close();
             ShowPointMemoryFailure();
             return 0;
         }
@@ -369,8 +318,8 @@ int MergeBridgeTunnelPoints(const char* path, FILE* fp)
     if (!read.empty()) MarkModified(DATA_PART_POINTS);
 
     std::vector<stTriLine> records;
-    const int triRead = ReadTriCompanion(path, &records, [&window] { window.Close(); });
-    window.Close();
+    const int triRead = ReadTriCompanion(path, &records, [&window] { window->Close(); });
+    window->Close();
     if (triRead <= 0) return 0;
     if (!AppendMergedLines(records, base)) return 0;
     g_TriValid = -1;
@@ -448,54 +397,6 @@ bool FindTinCrossings(const stRndPoint* points, int32_t pointCount, const stTriL
         return false;
     }
     return true;
-}
-
-int CalcTinIntersections()
-{
-    if (g_ProgressHwnd) return -1;
-    CCrossingBusy busy;
-    int32_t selectedCount = 0;
-    for (int32_t k = 1; k <= g_RndCount; ++k) {
-        if (!(g_RndPoints[k].state & RND_STATE_MARKED)) continue;
-        if (++selectedCount > TIN_CROSS_MAX_SELECTED) {
-            char number[THOUSANDS_MAX_BYTES];
-            std::snprintf(number, sizeof(number), "%d", static_cast<int>(TIN_CROSS_MAX_SELECTED));
-            InsertThousandsSeparators(number);
-            CString text;
-            text.Format(TEXT_TOO_MANY_SELECTED, number);
-            MessageBox(nullptr, text, "Error", MB_OK);
-            return -1;
-        }
-    }
-    std::vector<uint8_t> owners;
-    try {
-        owners.assign(static_cast<size_t>(g_TriLineCount) + 16, 0);
-    } catch (const std::bad_alloc&) {
-        return -2;
-    }
-    if (!BuildLineTriangleIndex(g_TriLines, g_TriLineCount, g_RndCount, nullptr, nullptr, owners.data())) return -2;
-
-    int64_t triangles = 0;
-    for (int32_t i = 1; i <= g_TriLineCount; ++i) triangles += owners[static_cast<size_t>(i)];
-    busy.Open(triangles);
-    std::vector<stCrossPoint> crossings;
-    const bool done = FindTinCrossings(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, owners.data(), &crossings,
-                                       [&busy](int64_t at, int64_t total) { busy.Tick(at, total); });
-    busy.Close();
-    if (!done) return -3;
-    if (crossings.empty()) {
-        MessageBox(nullptr, TEXT_NO_CROSSING, CAPTION_CROSSINGS, MB_OK);
-        return 0;
-    }
-    const size_t n = crossings.size();
-    if (g_TinCrossBuffer && n <= static_cast<size_t>(TIN_CROSS_CAPACITY)) {
-        for (size_t k = 0; k < n; ++k) {
-            g_TinCrossBuffer[k].X = crossings[k].x;
-            g_TinCrossBuffer[k].Y = crossings[k].y;
-            g_TinCrossBuffer[k].Z = crossings[k].z;
-        }
-    }
-    return static_cast<int>(std::min<size_t>(n, INT32_MAX));
 }
 
 // ---- Unused points --------------------------------------------------------------------

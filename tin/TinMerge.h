@@ -1,7 +1,7 @@
 #pragma once
 // The TIN made again inside the outline or inside a polygon and merged with the
-// lines of the existing TIN around it, and the TIN command that builds a new TIN
-// or keeps the existing one.
+// lines of the existing TIN around it. The TIN command that builds a new TIN or
+// keeps the existing one is tin/TinCommand.h.
 //
 // Merging. The new TIN is built by CalcTin inside a boundary polygon (the outline,
 // or the polygon of a partial recalculation) while the old lines wait in a copy.
@@ -64,8 +64,3 @@ void CalcPartialTin(uint8_t quiet);
 // linesPerPoint lines a point when it can be (the capacity changes only then), the
 // outline made counter-clockwise, the points outside it marked, CalcTin.
 void BuildNewTinInsideOutline(int32_t linesPerPoint);
-
-// The TIN command (also run by the frame's timer after breaklines are made): ends
-// the modes, checks the point count and the outline, and with a TIN present asks
-// whether to discard it (Yes: a new TIN), keep it (No: CalcWholeTin) or stop.
-void RunTinCommand();

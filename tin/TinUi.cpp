@@ -9,5 +9,3 @@ HWND TinMessageOwner()
 {
     return (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) ? g_MainFrame->m_hWnd : nullptr;
 }
-
-int TinMessageBox(const char* text, UINT type) { return MessageBox(TinMessageOwner(), text, "", type); }

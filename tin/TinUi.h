@@ -1,11 +1,9 @@
 #pragma once
-// What the TIN commands show: message boxes owned by the main frame with an
-// empty caption. Does nothing it cannot do while the frame does not exist.
+// The main frame as the owner the TIN commands disable while they run. Their
+// messages go through TinReportMessage (tin/TinMessages.h).
 
 #include "platform/base/Win32Types.h"
 #include "app/ViewRequests.h"   // RedrawMainViewFull, ShowStatusText, ShowWaitCursor
 
 // The main frame's window, or null.
 HWND TinMessageOwner();
-// A message box owned by the main frame with an empty caption; the button pressed.
-int TinMessageBox(const char* text, UINT type);

@@ -24,7 +24,7 @@
 #include "platform/fs/SaveSet.h"
 #include "render/DataExtents.h"
 #include "render/ViewHistory.h"
-#include "tin/AutoOutline.h"
+#include "tin/AutoOutlineCommand.h"
 #include "tin/Tin.h"
 #include "tin/TinUi.h"
 #include "viewer/HandOffFiles.h"

@@ -16,6 +16,7 @@
 #include "tin/Tin.h"
 #include "tin/TinFront.h"
 #include "tin/TinHeight.h"
+#include "tin/TinCommand.h"
 #include "tin/TinMerge.h"
 #include "tin/TinPredicates.h"
 #include "tin/TriMeshSearch.h"

@@ -58,12 +58,7 @@ void TinDocTest::TearDown()
 
 void TinDocTest::MakeTin(const std::vector<Site>& ring, const std::vector<Site>& sites)
 {
-    LoadDocument(ring, sites);
-    PrepareOutline();
-    g_TriEditMode = TRI_EDIT_QUIET;
-    CalcTin();
-    g_TriEditMode = 0;
-    ASSERT_EQ(g_TriValid, -1);
+    ASSERT_TRUE(MakeDocumentTin(ring, sites));
 }
 
 std::vector<std::string> TinDocTest::BoxTexts() const
@@ -156,15 +151,6 @@ TriangleSetT TrianglesBy(const std::vector<int32_t>& ring, bool inside)
         if (InsideRing(ring, c[0], c[1]) == inside) set.insert(t);
     }
     return set;
-}
-
-std::vector<stTriLine> LineRecords() { return {g_TriLines + 1, g_TriLines + 1 + g_TriLineCount}; }
-
-bool SameLineRecords(const std::vector<stTriLine>& a, const std::vector<stTriLine>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const stTriLine& x, const stTriLine& y) {
-        return x.start == y.start && x.end == y.end && x.left == y.left && x.right == y.right;
-    });
 }
 
 TriangleSetT OwnedTriangles(int32_t* owners)

@@ -48,10 +48,6 @@ void SetPickList(const std::vector<int32_t>& ring);
 bool InsideRing(const std::vector<int32_t>& ring, double x, double y);
 // The document's triangles whose centroid lies outside the ring, or inside it.
 TriangleSetT TrianglesBy(const std::vector<int32_t>& ring, bool inside);
-// The document's line records 1..g_TriLineCount.
-std::vector<stTriLine> LineRecords();
-// Equal start, end, left and right in every record.
-bool SameLineRecords(const std::vector<stTriLine>& a, const std::vector<stTriLine>& b);
 // The triangles owned by a line (owner flags): each as sorted point numbers;
 // *owners gets the number of owning lines.
 TriangleSetT OwnedTriangles(int32_t* owners);

@@ -13,6 +13,7 @@
 #include "tin/Tin.h"
 #include "tin/TinCheck.h"
 #include "tin/TinHoles.h"
+#include "tin/TinCommand.h"
 #include "tin/TinMerge.h"
 #include "ui/Progress.h"
 #include "viewer/SilentRun.h"

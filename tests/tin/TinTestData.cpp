@@ -1,5 +1,6 @@
 #include "tests/tin/TinTestData.h"
 
+#include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/PickLists.h"
 #include "tin/Tin.h"
@@ -268,4 +269,23 @@ std::string CheckTin(double slack)
         }
     }
     return "";
+}
+
+std::vector<stTriLine> LineRecords() { return {g_TriLines + 1, g_TriLines + 1 + g_TriLineCount}; }
+
+bool SameLineRecords(const std::vector<stTriLine>& a, const std::vector<stTriLine>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const stTriLine& x, const stTriLine& y) {
+        return x.start == y.start && x.end == y.end && x.left == y.left && x.right == y.right;
+    });
+}
+
+bool MakeDocumentTin(const std::vector<Site>& ring, const std::vector<Site>& sites)
+{
+    LoadDocument(ring, sites);
+    PrepareOutline();
+    g_TriEditMode = TRI_EDIT_QUIET;
+    CalcTin();
+    g_TriEditMode = 0;
+    return g_TriValid == -1;
 }

@@ -34,6 +34,9 @@ void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites)
 // What the TIN command does before CalcTin: counter-clockwise outline, points
 // outside it marked.
 void PrepareOutline();
+// Loads ring and sites and makes their TIN by CalcTin without its closing
+// message; true when the TIN is complete.
+bool MakeDocumentTin(const std::vector<Site>& ring, const std::vector<Site>& sites);
 
 // Triangles of the document's lines (hole marks read through), each as its
 // sorted point numbers.
@@ -57,3 +60,8 @@ std::string CheckTin(double slack = 1e-4);
 // lines need not come first (a line without a left triangle is a border line)
 // and the circles are not checked.
 std::string CheckTinLines();
+
+// The document's line records 1..g_TriLineCount.
+std::vector<stTriLine> LineRecords();
+// Equal start, end, left and right in every record.
+bool SameLineRecords(const std::vector<stTriLine>& a, const std::vector<stTriLine>& b);

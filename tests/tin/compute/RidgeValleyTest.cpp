@@ -1,9 +1,13 @@
 // Ridge and valley correction on TINs of contour points: the flat triangles
 // across a valley bottom or a ridge crest go; points named with '_' and a regular
-// grid of fractional heights keep their lines; the TIN stays valid.
+// grid of fractional heights keep their lines; the TIN stays valid. No window.
 
-#include "tests/tin/TinDocFixture.h"
+#include "app/StartValues.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/tin/TinTestData.h"
 #include "tin/RidgeValley.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -40,8 +44,18 @@ std::vector<Site> Ring(double x0, double x1, double y0, double y1)
     return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
 }
 
-class RidgeValleyTest : public TinDocTest {
+class RidgeValleyTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays();
+        g_DupTolerance = 0.001;
+    }
+    void TearDown() override { FreeDocumentArrays(); }
+    void MakeTin(const std::vector<Site>& ring, const std::vector<Site>& sites)
+    {
+        ASSERT_TRUE(MakeDocumentTin(ring, sites));
+    }
     void SetHeights(const std::function<double(double x, double y)>& z)
     {
         for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z = z(g_RndPoints[k].X, g_RndPoints[k].Y);

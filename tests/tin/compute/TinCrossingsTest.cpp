@@ -1,27 +1,45 @@
-// Bridge and tunnel surfaces beside the ground: the crossings of two surfaces
-// against an all-pairs search at several thread counts, near duplicates, the
-// selection limit; the merge of a point file with its ".tri" ("_FB"/"_CB"
-// doubling, damaged files refused); lines of unused points deleted; portal
-// arches from a route file.
+// Bridge and tunnel surfaces beside the ground, without windows: the crossings
+// of two surfaces against an all-pairs search at several thread counts, near
+// duplicates; the merge of a point file with its ".tri" ("_FB"/"_CB" doubling,
+// damaged files refused through the message service); lines of unused points
+// deleted; portal arches from a route file.
 
+#include "tin/TinCrossings.h"
+
+#include "app/DataStore.h"
 #include "app/DocFileFormats.h"
-#include "tests/support/DocumentArrays.h"
+#include "app/Report.h"
+#include "app/StartValues.h"
+#include "platform/fs/FileStream.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/BadFieldFaults.h"
+#include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TestTin.h"
-#include "tests/tin/TinDocFixture.h"
+#include "tests/tin/TinTestData.h"
 #include "tin/LineTriangleIndex.h"
-#include "tin/TinCrossings.h"
 #include "tin/TinHeight.h"
-#include "platform/fs/FileStream.h"
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+std::vector<std::string> g_reported;
+
+int Note(HWND, const char* text, const char*, UINT type)
+{
+    g_reported.push_back(Cp932ToUtf8(text));
+    return DefaultButtonOf(type);
+}
 
 // Ground (points 1..n) and a bridge over it whose deck dips through the ground
 // along its middle; the bridge's lines negated, as a merge leaves them. Every
@@ -134,8 +152,29 @@ TEST(TinCrossings, NearDuplicatesWithinAMillimetreAreOne)
     }
 }
 
-class TinCrossingsDocTest : public TinDocTest {
+// The document's arrays without windows; what the computations report is
+// recorded (UTF-8) through the message service.
+class TinCrossingsDocTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays();
+        g_reported.clear();
+        ReportHandlers handlers;
+        handlers.message = [](const char* text, UINT type) { return Note(nullptr, text, "", type); };
+        handlers.messageTo = Note;
+        InstallReportHandlers(handlers);
+    }
+    void TearDown() override
+    {
+        InstallReportHandlers({});
+        FreeDocumentArrays();
+    }
+    // Loads ring and sites and makes their TIN.
+    void MakeTin(const std::vector<Site>& ring, const std::vector<Site>& sites)
+    {
+        ASSERT_TRUE(MakeDocumentTin(ring, sites));
+    }
     // A random-point file of the merge (five header lines, fixed columns) and,
     // unless records is null, its ".tri" with count as the header's count.
     std::string WriteMergeFiles(const std::vector<std::pair<std::string, std::array<double, 3>>>& points,
@@ -196,8 +235,8 @@ TEST_F(TinCrossingsDocTest, ADamagedTriIsRefusedWithAMessageAndAddsNoLine)
     EXPECT_EQ(Merge(path), 0);
     EXPECT_EQ(g_RndCount, points + 3);
     EXPECT_TRUE(SameLineRecords(before, LineRecords()));
-    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(BoxTexts().at(0).find("bridge.tri"), std::string::npos) << BoxTexts().at(0);
+    EXPECT_EQ(g_reported.size(), 1u);
+    EXPECT_NE(g_reported.at(0).find("bridge.tri"), std::string::npos) << g_reported.at(0);
 }
 
 // Each bad field in X, Y and Z of a merged point line, a line ending before a
@@ -250,38 +289,23 @@ TEST_F(TinCrossingsDocTest, EveryMergedCoordinateIsReadWholeOrTheFileRefused)
         SCOPED_TRACE(r.name);
         ResetDocumentArrays();
         MakeTin(SquareOutline(100.0), {{50, 50}});
-        ui.ClearMessageBoxes();
+        g_reported.clear();
         ASSERT_TRUE(WriteFileBytes(path, r.text));
         EXPECT_EQ(Merge(path), 0);   // no ".tri" beside it: points at most
         EXPECT_TRUE(SameLineRecords(lines, LineRecords()));
         if (r.added >= 0) {
             ASSERT_EQ(g_RndCount, points + r.added);
             if (r.added) EXPECT_EQ(g_RndPoints[points + 2].X, 11.0);
-            EXPECT_TRUE(ui.MessageBoxes().empty());
+            EXPECT_TRUE(g_reported.empty());
             continue;
         }
         EXPECT_EQ(g_RndCount, points);
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        const std::string said = ui.MessageBoxes()[0].text;
+        ASSERT_EQ(g_reported.size(), 1u);
+        const std::string said = g_reported[0];
         EXPECT_EQ(said.find(path), 0u) << said;
         EXPECT_NE(said.find(r.reason), std::string::npos) << said;
         if (r.line) EXPECT_NE(said.find(std::to_string(r.line) + U8(u8" 行目")), std::string::npos) << said;
     }
-}
-
-TEST_F(TinCrossingsDocTest, MoreSelectedPointsThanTheLimitAreRefused)
-{
-    FreeDocumentArrays();
-    g_RndCapacity = TIN_CROSS_MAX_SELECTED + 8;
-    g_TriLineCapacity = 100;
-    InitDocumentData();
-    g_RndCount = TIN_CROSS_MAX_SELECTED + 1;
-    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state = RND_STATE_MARKED;
-    WriteRndEndRecord(g_RndPoints, g_RndCount);
-    EXPECT_EQ(CalcTinIntersections(), -1);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].caption, "Error");
-    EXPECT_NE(BoxTexts()[0].find("1,000,000"), std::string::npos);
 }
 
 TEST_F(TinCrossingsDocTest, UnusedPointLinesGo)
@@ -378,17 +402,17 @@ TEST_F(TinCrossingsDocTest, EveryPortalValueIsReadWholeOrTheFileRefused)
             std::string text = sound;
             text.replace(text.find(portal), portal.size(), line);
             ResetDocumentArrays();
-            ui.ClearMessageBoxes();
+            g_reported.clear();
             ASSERT_TRUE(WriteFileBytes(path, text));
             const bool blankKind = p.integer && std::string(f.text).empty();
             EXPECT_EQ(GetTunnelOpeningPoints(kfopen(path.c_str(), "rt"), path.c_str()), blankKind ? 1 : 0);
             if (blankKind) {
-                EXPECT_TRUE(ui.MessageBoxes().empty());
+                EXPECT_TRUE(g_reported.empty());
                 continue;
             }
             EXPECT_EQ(g_RndCount, 0);
-            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-            const std::string said = ui.MessageBoxes()[0].text;
+            ASSERT_EQ(g_reported.size(), 1u);
+            const std::string said = g_reported[0];
             EXPECT_EQ(said.find(path), 0u) << said;
             EXPECT_NE(said.find(FaultReason(BadFieldFault(f, p.integer))), std::string::npos) << said;
             EXPECT_NE(said.find(U8(u8"7 行目")), std::string::npos) << said;
