@@ -5,8 +5,6 @@
 # modes, command handlers) is listed in cmake/layers/<folder>.txt:
 #
 #   ui    <file>   a dialog, window or command: built with the windows
-#   mixed <file>   a computation not yet parted from its dialog: built with the
-#                  windows, and counted by scripts/check-layers.py
 #   compute <file> a file of another folder the computations use (render/)
 #
 # A file not listed is a computation. compute_link_check links the whole
@@ -22,7 +20,7 @@ function(terrava_split_layers all compute_out windows_out)
   # An edited list configures again.
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_lists})
   foreach(_list IN LISTS _lists)
-    file(STRINGS ${_list} _lines REGEX "^(ui|mixed|compute)[ \t]")
+    file(STRINGS ${_list} _lines REGEX "^(ui|compute)[ \t]")
     foreach(_line IN LISTS _lines)
       string(REGEX REPLACE "^([a-z]+)[ \t]+([^ \t#]+).*$" "\\1;\\2" _pair "${_line}")
       list(GET _pair 0 _kind)

@@ -26,14 +26,14 @@ def read_lists():
             if not line:
                 continue
             kind, path = line.split()[:2]
-            if kind not in ('ui', 'mixed', 'compute') or not os.path.exists(os.path.join(ROOT, path)):
+            if kind not in ('ui', 'compute') or not os.path.exists(os.path.join(ROOT, path)):
                 sys.exit(f'cmake/layers/{name}:{n}: bad entry "{line}"')
             kinds[path] = kind
     return kinds
 
 
 def kind_of(path, kinds):
-    """compute, ui or mixed, for a source or a header (a header goes with its .cpp)."""
+    """compute or ui, for a source or a header (a header goes with its .cpp)."""
     if path in kinds:
         return kinds[path]
     stem = os.path.splitext(path)[0]
@@ -114,8 +114,6 @@ def main():
     total = Counter()
     for path in files:
         kind = kind_of(path, kinds)
-        if kind == 'mixed' and path.endswith('.cpp'):
-            total[path.split('/')[0]] += sum(1 for _ in open(os.path.join(ROOT, path), 'rb'))
         text = open(os.path.join(ROOT, path), encoding='utf-8', errors='replace').read()
         if kind == 'compute' and path.endswith('.cpp') and path.split('/')[0] in COMPUTE_FOLDERS:
             n = text.count('\n')
