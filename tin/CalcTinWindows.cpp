@@ -20,6 +20,7 @@
 #include "tools/WaterRun.h"
 #include "viewer/SilentRun.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -44,10 +45,15 @@ class CCalcTinWindows : public ITinRunWindows {
 public:
     explicit CCalcTinWindows(int32_t outlineCount) : m_outlineCount(outlineCount) {}
 
-    void FrontStarted(int64_t expectedLines) override
+    // When the points are triangulated first, the bar's first half follows the
+    // points triangulated and its second half the lines, so that it moves from the
+    // start (triangulating takes about as long as the lines).
+    void FrontStarted(int64_t expectedLines, int32_t pointsToTriangulate) override
     {
-        m_bar = std::make_unique<CProgressBar>("", PROGRESS_BAR_PERCENT,
-                                               static_cast<uint64_t>(expectedLines > 0 ? expectedLines : 0));
+        const uint64_t lines = static_cast<uint64_t>(expectedLines > 0 ? expectedLines : 0);
+        m_points = pointsToTriangulate > 0 ? static_cast<uint64_t>(pointsToTriangulate) : 0;
+        m_lineBase = m_points > 0 ? lines : 0;
+        m_bar = std::make_unique<CProgressBar>("", PROGRESS_BAR_PERCENT, m_lineBase + lines);
         m_pacer = std::make_unique<CProgressPacer>(m_bar.get(), g_ProgressHwnd);
         m_start = timeGetTime();
     }
@@ -60,16 +66,17 @@ public:
         // is asked every few triangles, which no one can tell from every one.
         if (++m_closed % TRIANGLES_A_TICK != 0) return TinGoOn::Continue;
         m_pacer->SetWindow(g_ProgressHwnd);
-        if (!m_pacer->Tick(static_cast<uint64_t>(lineCount))) return TinGoOn::Continue;
+        if (!m_pacer->Tick(m_lineBase + static_cast<uint64_t>(lineCount))) return TinGoOn::Continue;
         return PollKeys(lineCount, gridHits);
     }
 
     // Before the first line only the outline lines exist; they are what the mouse
     // button shows.
-    bool Preparing() override
+    bool Preparing(int32_t done) override
     {
         m_pacer->SetWindow(g_ProgressHwnd);
-        if (!m_pacer->Tick(static_cast<uint64_t>(0))) return true;
+        const uint64_t share = m_points > 0 ? m_lineBase * std::min<uint64_t>(done, m_points) / m_points : 0;
+        if (!m_pacer->Tick(share)) return true;
         const TinGoOn go = PollKeys(m_outlineCount, 0);
         if (go == TinGoOn::ShowLines) LinesShown();
         return go != TinGoOn::Stop;
@@ -162,6 +169,8 @@ private:
 
     int32_t m_outlineCount;
     uint32_t m_closed = 0;
+    uint64_t m_points = 0;     // points triangulated before the lines (0: none)
+    uint64_t m_lineBase = 0;   // the bar's value where the lines begin
     std::unique_ptr<CProgressBar> m_bar;
     std::unique_ptr<CProgressPacer> m_pacer;
     DWORD m_start = 0;

@@ -955,7 +955,7 @@ stTinFrontResult TinSearchFront::TriangulateFront(double epsilon, ITinFrontEvent
     };
 
     const int64_t n = outlineCount;
-    if (events && announce) events->FrontStarted(3 * static_cast<int64_t>(usable) - n - 3);
+    if (events && announce) events->FrontStarted(3 * static_cast<int64_t>(usable) - n - 3, 0);
     if (AtLineLimit(lineCount)) return finish(TinStop::NoRoom);
 
     bool watch = true;

@@ -71,11 +71,16 @@ enum class TinGoOn {
 class ITinFrontEvents {
 public:
     virtual ~ITinFrontEvents() = default;
-    // The front is about to advance; expectedLines = 3W - N - 3.
-    virtual void FrontStarted(int64_t expectedLines) { (void)expectedLines; }
+    // The front is about to advance; expectedLines = 3W - N - 3. pointsToTriangulate
+    // points are triangulated first (Preparing), 0 when the front starts at once.
+    virtual void FrontStarted(int64_t expectedLines, int32_t pointsToTriangulate)
+    {
+        (void)expectedLines, (void)pointsToTriangulate;
+    }
     // Every 65,536 points while the points are triangulated, before the first
-    // line is added: false stops the run (TinStop::Aborted, the outline lines only).
-    virtual bool Preparing() { return true; }
+    // line is added (done of the pointsToTriangulate): false stops the run
+    // (TinStop::Aborted, the outline lines only).
+    virtual bool Preparing(int32_t done) { (void)done; return true; }
     // After every triangle: lineCount lines exist, a -> b (point numbers) was the
     // base line. The line array holds them only after ShowLines or the end.
     virtual TinGoOn TriangleClosed(int32_t lineCount, int32_t a, int32_t b, int32_t gridHits)

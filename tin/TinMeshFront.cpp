@@ -692,7 +692,7 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     };
 
     const int64_t n = m_outlineCount;
-    if (events) events->FrontStarted(3 * static_cast<int64_t>(usable) - n - 3);
+    if (events) events->FrontStarted(3 * static_cast<int64_t>(usable) - n - 3, m_vertices);
     *announced = true;
     auto stopEarly = [&](TinStop stop) {
         ClearLinesFrom(m_lineCount + 1);
@@ -705,8 +705,8 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     if (AtLineLimit(m_lineCount)) return stopEarly(TinStop::NoRoom);
 
     std::memset(m_vertexFlags, 0, static_cast<size_t>(m_vertices) + 1);
-    const TinMeshResult made = m_mesh.Triangulate(m_xy, m_vertices, [&](int32_t) {
-        return !events || events->Preparing();
+    const TinMeshResult made = m_mesh.Triangulate(m_xy, m_vertices, [&](int32_t done) {
+        return !events || events->Preparing(done);
     });
     if (made == TinMeshResult::Stopped) return stopEarly(TinStop::Aborted);
     if (made != TinMeshResult::Done || !ForceOutline() || !OutlineEnclosesRight()) return false;

@@ -241,6 +241,39 @@ TEST_F(MeshFrontTest, ShowsTheLinesOfTheSearchFrontWhileRunning)
     }
 }
 
+// The points are triangulated before the first line: the front says how many at
+// its start and how far it is every 65,536 points, so that a bar can move then;
+// the search front has no such step.
+TEST_F(MeshFrontTest, TellsHowFarTheTriangulationIsBeforeTheLines)
+{
+    class Recorder : public ITinFrontEvents {
+    public:
+        void FrontStarted(int64_t, int32_t points) override { toTriangulate = points; }
+        bool Preparing(int32_t done) override
+        {
+            preparing.push_back(done);
+            return true;
+        }
+        int32_t toTriangulate = -1;
+        std::vector<int32_t> preparing;
+    };
+    LoadDocument(CombOutline(), UniformSites(140000, 0.3, 99.7, 37));
+    PrepareOutline();
+    Recorder mesh;
+    ASSERT_EQ(Triangulate(false, &mesh).result.stop, TinStop::Complete);
+    ASSERT_GT(mesh.toTriangulate, 65536);   // the points inside the comb and its corners
+    std::vector<int32_t> steps;
+    for (int32_t done = 65536; done <= mesh.toTriangulate; done += 65536) steps.push_back(done);
+    EXPECT_EQ(mesh.preparing, steps);
+
+    LoadDocument(CombOutline(), UniformSites(2000, 0.3, 99.7, 38));
+    PrepareOutline();
+    Recorder search;
+    ASSERT_EQ(Triangulate(true, &search).result.stop, TinStop::Complete);
+    EXPECT_EQ(search.toTriangulate, 0);
+    EXPECT_TRUE(search.preparing.empty());
+}
+
 // An outline that touches or crosses itself: the search front makes the TIN (or
 // stops) as it always did. (Points at one X, Y are left out before either front
 // runs: CoincidentPointsTest.)
