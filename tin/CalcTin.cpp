@@ -17,6 +17,7 @@
 #include "tin/TinMessages.h"
 #include "tin/TinRun.h"
 #include "tools/WaterDivide.h"
+#include "tools/WaterRun.h"
 
 #include <cstdio>
 #include <memory>
@@ -139,7 +140,7 @@ void CalcTin()
     const std::unique_ptr<ITinRunWindows> windows = StartTinRunWindows(g_BndList[0]);
     MarkModified(DATA_PART_TIN);
     TraceWaterDivide(-1, -1);   // a shown catchment belongs to the old lines
-    windows->TinReplaced();
+    ForgetFlowTin();            // and the flow TIN traced on them
     CTinFront front(g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity);
     int32_t repeated = 0, other = 0;
     const TinStop check = front.Check(&repeated, &other);

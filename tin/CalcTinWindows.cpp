@@ -17,7 +17,6 @@
 #include "tin/TinUi.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
-#include "tools/WaterRun.h"
 #include "viewer/SilentRun.h"
 
 #include <algorithm>
@@ -105,8 +104,6 @@ public:
     bool Silent() const override { return g_SilentRun != 0; }
 
     uint32_t Elapsed() const override { return timeGetTime() - m_start; }
-
-    void TinReplaced() override { ForgetFlowTin(); }
 
     void RedrawFrame() override
     {

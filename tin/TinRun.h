@@ -16,9 +16,6 @@ public:
     virtual bool Silent() const { return false; }
     // Milliseconds since the front started, for the closing message.
     virtual uint32_t Elapsed() const { return 0; }
-    // What the windows keep of the TIN being replaced (the flow TIN of a traced
-    // run of water) forgotten.
-    virtual void TinReplaced() {}
     // The main frame repainted, when there is one.
     virtual void RedrawFrame() {}
     // The shared progress window closed, when it is open.
