@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+// The kind of window a merge of point files shows (its counters and layout).
+constexpr int32_t PROGRESS_KIND_MERGE = 12;
+
 class ProgressWindowScope {
 public:
     virtual ~ProgressWindowScope() = default;

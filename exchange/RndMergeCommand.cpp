@@ -4,6 +4,7 @@
 
 #include "app/DataStore.h"
 #include "app/FileHelpers.h"
+#include "app/ProgressWindowScope.h"
 #include "app/StartValues.h"
 #include "exchange/RndMerge.h"
 #include "app/PickLists.h"
@@ -30,7 +31,6 @@ constexpr UINT IDS_NOT_CLOSED = 5452;      // "外周を囲み閉じた状態に
 constexpr UINT IDS_CHOOSE_GROUND = 5516;   // "合成するランダムデータ（現況）を選んでください"
 constexpr UINT IDS_NAME_RESULT = 5518;     // "合成後のファイル名を入力してください"
 constexpr UINT IDS_MERGING = 5397;         // "ランダムデータ合成中"
-constexpr int32_t PROGRESS_KIND_MERGE = 12;
 constexpr int PROGRESS_WIDTH_PERCENT = 40;
 constexpr size_t FILTER_BYTES = 512;
 constexpr int32_t MIN_OUTLINE_POINTS = 3;

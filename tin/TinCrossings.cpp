@@ -35,7 +35,6 @@ namespace {
 
 constexpr UINT IDS_MERGING = 5478;          // "橋梁トンネルランダムデータ合成中"
 constexpr UINT IDS_NO_POINT_MEMORY = 5393;  // "ランダムデータのメモリ確保に失敗しました"
-constexpr int32_t PROGRESS_KIND_MERGE = 12;
 constexpr int HEADER_LINES = 5;
 constexpr size_t NAME_CHARS = 8;            // a point's name: columns 0-7
 constexpr int32_t MERGE_FLAG = 1;           // first flag of a merged point
