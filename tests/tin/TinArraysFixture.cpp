@@ -37,6 +37,7 @@ void TinArraysTest::ResetTinState()
 
 void TinArraysTest::SetUp()
 {
+    RegisterTerravaResources();   // the texts of the reports
     ResetArrays();
     ResetTinState();
 }
@@ -113,6 +114,16 @@ void TinListFixture::TearDown()
     SimulateDiskFull(false);
     FreeDocumentArrays();
     g_RndCount = g_TriLineCount = 0;
+}
+
+std::string WorkMarksLeft()
+{
+    for (int32_t k = 1; k <= g_RndCount; ++k)
+        if (g_RndPoints[k].state & (RND_STATE_MARKED | RND_STATE_WORK)) return "state bits on " + std::to_string(k);
+    for (int32_t i = 1; i <= g_TriLineCount; ++i)
+        for (const int32_t v : {g_TriLines[i].start, g_TriLines[i].end})
+            if (g_RndPoints[TriPoint(v)].flag2 != 0) return "work mark on " + std::to_string(TriPoint(v));
+    return "";
 }
 
 bool SameCoordinates(const std::vector<stRndPoint>& before)

@@ -63,6 +63,10 @@ protected:
     TestTempDir dir;
 };
 
+// No point carries the merge's work bits, and every point a line uses has TIN
+// work mark 0: "" or what is left.
+std::string WorkMarksLeft();
+
 // X, Y and Z of every point exactly as in `before` (points 1..before.size()).
 bool SameCoordinates(const std::vector<stRndPoint>& before);
 
