@@ -57,6 +57,7 @@ void TinArraysTest::MakeTin(const std::vector<Site>& ring, const std::vector<Sit
 {
     ASSERT_TRUE(MakeDocumentTin(ring, sites));
 }
+
 namespace {
 
 class SilentRunWindows : public ITinRunWindows {

@@ -1,7 +1,8 @@
 #pragma once
 // The document's arrays for the tests of the TIN computations, without windows:
 // fresh arrays and TIN state for each test, TINs made by CalcTin and the rings a
-// tool would pick on them; the messages they report, read without windows.
+// tool would pick on them, the two-triangle TIN of the list tests; the messages
+// the computations report, read without windows.
 
 #include "app/DataStore.h"
 #include "tests/support/ReportRecorder.h"
