@@ -1,351 +1,30 @@
-// TIN volume and area reports: one triangle against closed formulas in every
-// corner order, whole TINs against analytic planes and pyramids and against an
-// independent sum over a sampled paraboloid, holes only, the list files byte for
-// byte (CP932, CR LF), list files that cannot be written, and the area command's
-// flow with its questions, progress window and clipboard. Headless.
+// The TIN area command's flow in the document with its frame: its questions,
+// the decimals dialog, the progress window and the clipboard. Headless, with a
+// scripted user.
 
 #include "tin/TinReports.h"
 
 #include "frame/MainFrm.h"
 #include "frame/TinAreaState.h"
-#include "platform/fs/FsTestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "platform/testkit/HeadlessUi.h"
-#include "resources/ProgramResources.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
-#include "tests/tin/TestTin.h"
+#include "tests/tin/TinArraysFixture.h"
 #include "ui/Progress.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
-#include <random>
+#include <functional>
+#include <string>
 
 namespace {
 
-// Positive and negative parts of the integral of a linear function over a
-// triangle of plan area A with corner values f, from the closed formula: a lone
-// corner p on one side of zero, with the others a, b on the other side (or on
-// it), cuts off A p^3 / (3 (p - a)(p - b)); the rest is the total A (f1 + f2 + f3) / 3.
-void SplitIntegral(double A, const double f[3], double* positive, double* negative)
-{
-    const double total = A * (f[0] + f[1] + f[2]) / 3.0;
-    int pos = 0, neg = 0;
-    for (int k = 0; k < 3; ++k) {
-        pos += f[k] > 0.0;
-        neg += f[k] < 0.0;
-    }
-    auto lone = [&](bool positiveCorner) {
-        for (int k = 0; k < 3; ++k) {
-            if ((f[k] > 0.0) != positiveCorner || (!positiveCorner && !(f[k] < 0.0))) continue;
-            const double p = f[k], a = f[(k + 1) % 3], b = f[(k + 2) % 3];
-            return A * p * p * p / (3.0 * (p - a) * (p - b));
-        }
-        return 0.0;
-    };
-    if (neg == 0) {
-        *positive = total;
-        *negative = 0.0;
-    } else if (pos == 0) {
-        *positive = 0.0;
-        *negative = total;
-    } else if (pos == 1) {
-        *positive = lone(true);
-        *negative = total - *positive;
-    } else {
-        *negative = lone(false);
-        *positive = total - *negative;
-    }
-}
-
-double PlanArea(const double x[3], const double y[3])
-{
-    return std::fabs((x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0])) / 2.0;
-}
-
-TEST(TriangleVolumeAtLevel, EveryCaseInEveryCornerOrder)
-{
-    // Plan triangle (0, 0), (4, 0), (0, 3): area 6.
-    struct Case {
-        const char* name;
-        double z[3];
-        double DL;
-    };
-    const Case cases[] = {
-        {"wholly above", {5, 6, 7}, 1.0},
-        {"wholly below", {0, -1, 0.5}, 1.0},
-        {"one corner on the level, the others above", {1, 3, 4}, 1.0},
-        {"one corner on the level, the others below", {1, -3, 0}, 1.0},
-        {"one above, two below", {3, -1, -2}, 0.0},
-        {"two above, one below", {2, 4, -3}, 0.0},
-        {"one on the level between one above and one below", {0, 2, -1}, 0.0},
-        {"flat on the level", {7, 7, 7}, 7.0},
-        // The line of side 3-1 meets the level 0.00015 beyond corner 1.
-        {"a corner a hair below the level", {-0.0001, 4, -2}, 0.0},
-    };
-    const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
-    const double px[3] = {0, 4, 0}, py[3] = {0, 0, 3};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const double f[3] = {c.z[0] - c.DL, c.z[1] - c.DL, c.z[2] - c.DL};
-        double wantUp, wantDown;
-        SplitIntegral(6.0, f, &wantUp, &wantDown);
-        for (const auto& o : orders) {
-            SCOPED_TRACE(testing::Message() << "order " << o[0] << o[1] << o[2]);
-            const double x[3] = {px[o[0]], px[o[1]], px[o[2]]}, y[3] = {py[o[0]], py[o[1]], py[o[2]]};
-            const double z[3] = {c.z[o[0]], c.z[o[1]], c.z[o[2]]};
-            double area, up, down;
-            ASSERT_TRUE(TriangleVolumeAtLevel(x, y, z, c.DL, &area, &up, &down));
-            EXPECT_NEAR(area, 6.0, 1e-12);
-            EXPECT_NEAR(up, wantUp, 1e-9);
-            EXPECT_NEAR(down, wantDown, 1e-9);
-            EXPECT_GE(up, 0.0);
-            EXPECT_LE(down, 0.0);
-        }
-    }
-    const double x[3] = {0, 1, 2}, y[3] = {0, 1, 2}, z[3] = {1, 5, 9};
-    double area = -1, up = -1, down = -1;
-    EXPECT_FALSE(TriangleVolumeAtLevel(x, y, z, 3.0, &area, &up, &down));   // no plan area
-    EXPECT_EQ(area + up + down, 0.0);
-}
-
-TEST(TriangleVolumeAtLevel, RandomTrianglesMatchTheClosedFormula)
-{
-    std::mt19937 rng(31);
-    std::uniform_real_distribution<double> c(-50.0, 50.0);
-    for (int k = 0; k < 2000; ++k) {
-        const double x[3] = {c(rng), c(rng), c(rng)}, y[3] = {c(rng), c(rng), c(rng)};
-        const double z[3] = {c(rng) / 5, c(rng) / 5, c(rng) / 5}, DL = c(rng) / 10;
-        const double A = PlanArea(x, y);
-        if (A < 1.0) continue;
-        const double f[3] = {z[0] - DL, z[1] - DL, z[2] - DL};
-        double wantUp, wantDown, area, up, down;
-        SplitIntegral(A, f, &wantUp, &wantDown);
-        ASSERT_TRUE(TriangleVolumeAtLevel(x, y, z, DL, &area, &up, &down));
-        EXPECT_NEAR(up, wantUp, 1e-9 * (1.0 + A));
-        EXPECT_NEAR(down, wantDown, 1e-9 * (1.0 + A));
-    }
-}
-
-// The report over a TIN's own arrays.
-struct Volumes {
-    double above = 0.0, below = 0.0;
-};
-Volumes VolumeOf(const TestTin& tin, double DL, int holesOnly = 0)
-{
-    Volumes v;
-    EXPECT_EQ(TinVolumeReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), holesOnly, 3,
-                              nullptr, DL, &v.above, &v.below, nullptr),
-              TIN_REPORT_DONE);
-    return v;
-}
-double AreaOf(const TestTin& tin, int surface, int holesOnly = 0)
-{
-    double total = -1.0;
-    EXPECT_EQ(TinAreaReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), holesOnly, 3,
-                            surface, nullptr, &total, nullptr),
-              TIN_REPORT_DONE);
-    return total;
-}
-
-// Square base of half-side s at height 0, apex h over its centre: four triangles.
-TestTin Pyramid(double s, double h)
-{
-    TestTin tin;
-    const int32_t a = tin.AddPoint(-s, -s, 0), b = tin.AddPoint(s, -s, 0), c = tin.AddPoint(s, s, 0),
-                  d = tin.AddPoint(-s, s, 0), top = tin.AddPoint(0, 0, h);
-    tin.AddTriangle(a, b, top);
-    tin.AddTriangle(b, c, top);
-    tin.AddTriangle(c, d, top);
-    tin.AddTriangle(d, a, top);
-    tin.MakeLines();
-    return tin;
-}
-
-TEST(TinVolumeReport, PlanesAndPyramidsAgainstTheirIntegrals)
-{
-    // A plane sloping along X over the 60 x 40 rectangle: z = 2 + 0.25 X.
-    const double W = 60.0, H = 40.0, g = 0.25, c0 = 2.0;
-    const TestTin plane = JitteredGrid(12, 8, 5.0, 1.0, 9, [&](double x, double) { return c0 + g * x; });
-    struct PlaneCase {
-        const char* name;
-        double DL;
-    };
-    for (const PlaneCase& c : {PlaneCase{"level above all", 30.0}, PlaneCase{"level below all", -1.0},
-                               PlaneCase{"level crossing", 7.0}, PlaneCase{"level through grid points", 4.5}}) {
-        SCOPED_TRACE(c.name);
-        const double x0 = std::clamp((c.DL - c0) / g, 0.0, W);   // where the plane meets the level
-        const Volumes v = VolumeOf(plane, c.DL);
-        EXPECT_NEAR(v.above, H * g * (W - x0) * (W - x0) / 2.0 + H * (W - x0) * std::max(c0 - c.DL, 0.0), 1e-8);
-        EXPECT_NEAR(v.above + v.below, W * H * (c0 + g * W / 2.0 - c.DL), 1e-8);
-    }
-
-    const double s = 10.0, h = 12.0, B = 4 * s * s;
-    const TestTin pyramid = Pyramid(s, h);
-    for (const double DL : {-2.0, 0.0, 3.0, 9.0, 12.0, 15.0}) {
-        SCOPED_TRACE(testing::Message() << "DL " << DL);
-        const double top = DL < h ? B * h / 3.0 * std::pow((h - std::max(DL, 0.0)) / h, 3.0) : 0.0;
-        const double above = top + (DL < 0.0 ? -DL * B : 0.0);
-        const Volumes v = VolumeOf(pyramid, DL);
-        EXPECT_NEAR(v.above, above, 1e-9);
-        EXPECT_NEAR(v.above + v.below, B * h / 3.0 - DL * B, 1e-9);
-    }
-    EXPECT_NEAR(AreaOf(pyramid, TIN_AREA_SURFACE), 4.0 * s * std::sqrt(s * s + h * h), 1e-9);
-    EXPECT_NEAR(AreaOf(pyramid, TIN_AREA_HORIZONTAL), B, 1e-9);
-}
-
-TEST(TinVolumeReport, SampledParaboloidEqualsTheIndependentPrismSum)
-{
-    const TestTin tin = JitteredGrid(25, 25, 4.0, 0.8, 13, [](double x, double y) {
-        return ((x - 50.0) * (x - 50.0) + (y - 50.0) * (y - 50.0)) / 100.0;
-    });
-    for (const double DL : {5.0, 12.5, 30.0}) {
-        SCOPED_TRACE(testing::Message() << "DL " << DL);
-        double wantUp = 0.0, wantDown = 0.0, slope = 0.0, plan = 0.0;
-        for (const auto& t : tin.triangles) {
-            double x[3], y[3], f[3], z[3], up, down;
-            for (int k = 0; k < 3; ++k) {
-                x[k] = tin.points[t[k]].X;
-                y[k] = tin.points[t[k]].Y;
-                z[k] = tin.points[t[k]].Z;
-                f[k] = z[k] - DL;
-            }
-            const double A = PlanArea(x, y);
-            SplitIntegral(A, f, &up, &down);
-            wantUp += up;
-            wantDown += down;
-            const double u[3] = {x[1] - x[0], y[1] - y[0], z[1] - z[0]}, w[3] = {x[2] - x[0], y[2] - y[0], z[2] - z[0]};
-            slope += std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
-                               std::pow(u[0] * w[1] - u[1] * w[0], 2)) / 2.0;
-            plan += A;
-        }
-        const Volumes v = VolumeOf(tin, DL);
-        EXPECT_NEAR(v.above, wantUp, 1e-9 * wantUp);
-        EXPECT_NEAR(v.below, wantDown, 1e-9 * (1.0 - wantDown));
-        EXPECT_NEAR(AreaOf(tin, TIN_AREA_SURFACE), slope, 1e-9 * slope);
-        EXPECT_NEAR(AreaOf(tin, TIN_AREA_HORIZONTAL), plan, 1e-9 * plan);
-    }
-}
-
-TEST(TinAreaReport, FlatTinHasEqualSurfaceAndHorizontalAreas)
-{
-    const TestTin tin = JitteredGrid(9, 7, 3.0, 0.5, 4, [](double, double) { return 123.0; });
-    EXPECT_NEAR(AreaOf(tin, TIN_AREA_SURFACE), 27.0 * 21.0, 1e-9);
-    EXPECT_NEAR(AreaOf(tin, TIN_AREA_HORIZONTAL), 27.0 * 21.0, 1e-9);
-}
-
-TEST(TinReports, HolesOnlyTakesTheMarkedTriangles)
-{
-    TestTin tin = Pyramid(10.0, 12.0);
-    // Mark the triangle owned by line 1 as lying in a hole.
-    tin.lines[1].start = -tin.lines[1].start;
-    const double face = 10.0 * std::sqrt(100.0 + 144.0);   // one side face of the pyramid
-    EXPECT_NEAR(AreaOf(tin, TIN_AREA_SURFACE, 1), face, 1e-9);
-    EXPECT_NEAR(AreaOf(tin, TIN_AREA_SURFACE, 0), 4.0 * face, 1e-9);
-    EXPECT_NEAR(VolumeOf(tin, 0.0, 1).above, 400.0 * 12.0 / 3.0 / 4.0, 1e-9);
-}
-
-// ---- The document's TIN, list files and the area command ----------------------------
-
-// The two triangles of the list fixtures: (1, 2, 3) and (2, 4, 3), each of plan area 50.
-void LoadListTin()
-{
-    static const struct {
-        const char* name;
-        double X, Y, Z;
-    } points[] = {{"P1", 100, 200, 10}, {"LONGNAME12", 100, 210, 12}, {"点１", 110, 200, 15}, {"Q", 110, 210, 9}};
-    static const stTriLine lines[] = {
-        {1, 2, TRI_NO_SIDE, 3, 0}, {2, 4, TRI_NO_SIDE, 3, 0}, {4, 3, TRI_NO_SIDE, 2, 0},
-        {3, 1, TRI_NO_SIDE, 2, 0}, {2, 3, 4, 1, 0},
-    };
-    InitDocumentData();
-    ASSERT_EQ(ResizeRndArray(10), 0);
-    ASSERT_EQ(ResizeTriLineArray(10), 0);
-    g_RndCapacity = g_TriLineCapacity = 10;
-    for (int i = 0; i < 4; ++i) {
-        stRndPoint& p = g_RndPoints[i + 1];
-        ClearRndPoint(&p);
-        p.X = points[i].X;
-        p.Y = points[i].Y;
-        p.Z = points[i].Z;
-        std::strcpy(p.name, points[i].name);
-    }
-    g_RndCount = 4;
-    WriteRndEndRecord(g_RndPoints, 4);
-    std::memcpy(&g_TriLines[1], lines, sizeof(lines));
-    g_TriLineCount = 5;
-    WriteTriLineEndRecord(g_TriLines, 5);
-}
-
-class TinListTest : public ::testing::Test {
+class TinAreaCommandTest : public TinListFixture {
 protected:
     void SetUp() override
     {
-        RegisterTerravaResources();
-        LoadListTin();
-    }
-    void TearDown() override
-    {
-        SimulateDiskFull(false);
-        FreeDocumentArrays();
-        g_RndCount = g_TriLineCount = 0;
-    }
-    HeadlessUi ui;
-    TestTempDir dir;
-};
-
-TEST_F(TinListTest, ListFilesAreWrittenAsSpecified)
-{
-    double above = 0, below = 0, total = 0;
-    const std::string volume = dir.File("volume.txt");
-    EXPECT_EQ(CalcTinVolumeReport(0, 3, 1, volume.c_str(), 11.0, &above, &below), TIN_REPORT_DONE);
-    EXPECT_NEAR(above, 68.3333333333 + 57.4074074074, 1e-9);
-    EXPECT_NEAR(below, -1.6666666667 - 7.4074074074, 1e-9);
-    EXPECT_EQ(ReadFileBytes(volume), ReadFileBytes(TestDataPath("tin", "volume_list_dl11.txt")));
-
-    const std::string surface = dir.File("surface.txt"), horizontal = dir.File("horizontal.txt");
-    EXPECT_EQ(CalcTinAreaReport(0, 2, TIN_AREA_SURFACE, 1, surface.c_str(), &total), TIN_REPORT_DONE);
-    EXPECT_EQ(ReadFileBytes(surface), ReadFileBytes(TestDataPath("tin", "surface_area_list.txt")));
-    EXPECT_EQ(CalcTinAreaReport(0, 1, TIN_AREA_HORIZONTAL, 1, horizontal.c_str(), &total), TIN_REPORT_DONE);
-    EXPECT_EQ(ReadFileBytes(horizontal), ReadFileBytes(TestDataPath("tin", "horizontal_area_list.txt")));
-    EXPECT_NEAR(total, 100.0, 1e-12);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
-}
-
-TEST_F(TinListTest, AListThatCannotBeWrittenIsReportedAndTheTotalsStand)
-{
-    struct Case {
-        const char* name;
-        std::string path;
-        bool diskFull;
-    };
-    const Case cases[] = {
-        {"folder missing", dir.File("no such folder/list.txt"), false},
-        {"disk full", dir.File("full.txt"), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ui.ClearMessageBoxes();
-        SimulateDiskFull(c.diskFull);
-        double above = 0, below = 0, total = 0;
-        EXPECT_EQ(CalcTinVolumeReport(0, 3, 1, c.path.c_str(), 11.0, &above, &below), TIN_REPORT_LIST_FAILED);
-        EXPECT_EQ(CalcTinAreaReport(0, 3, TIN_AREA_HORIZONTAL, 1, c.path.c_str(), &total), TIN_REPORT_LIST_FAILED);
-        SimulateDiskFull(false);
-        EXPECT_NEAR(above + below, 116.6666666667, 1e-9);
-        EXPECT_NEAR(total, 100.0, 1e-12);
-        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-        for (const MessageBoxRecord& box : ui.MessageBoxes())
-            EXPECT_EQ(box.text, U8(u8"ファイルが作成できませんでした。\n") + c.path);
-    }
-}
-
-class TinAreaCommandTest : public TinListTest {
-protected:
-    void SetUp() override
-    {
-        TinListTest::SetUp();
+        TinListFixture::SetUp();
         frame = new CMainFrame;
         ASSERT_TRUE(frame->CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
                                     nullptr));
@@ -356,8 +35,9 @@ protected:
     {
         app.m_pMainWnd = nullptr;
         if (IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        TinListTest::TearDown();
+        TinListFixture::TearDown();
     }
+    HeadlessUi ui;
     CWinApp app{"Terrava"};
     CMainFrame* frame = nullptr;
 };

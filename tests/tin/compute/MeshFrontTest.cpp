@@ -4,7 +4,7 @@
 // input must reach the search front with nothing half done.
 
 #include "app/DataStore.h"
-#include "tests/tin/TinDocFixture.h"
+#include "tests/tin/TinArraysFixture.h"
 #include "tests/tin/TinTestData.h"
 #include "tin/Tin.h"
 #include "tin/TinFront.h"
@@ -125,7 +125,7 @@ struct PointSet {
     bool small = true;   // checked whole and against the search front (both take long on a large set)
 };
 
-class MeshFrontTest : public TinDocTest {};
+class MeshFrontTest : public TinArraysTest {};
 
 TEST_F(MeshFrontTest, MakesTheLinesOfTheSearchFrontWithEmptyCirclesInsideTheOutline)
 {

@@ -1,0 +1,65 @@
+#pragma once
+// The hole tests' TINs with a ring of TIN edges round a region of each, as the
+// hole tools pick it, and the checks of marked lines. Header only.
+
+#include "app/DataStore.h"
+#include "tests/tin/TinArraysFixture.h"
+#include "tests/tin/TinTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+struct HoleRing {
+    // The TIN of the case and the ring of its region in g_PickList; its size.
+    int32_t Prepare(int which)
+    {
+        switch (which) {
+        case 0:
+            EXPECT_TRUE(MakeDocumentTin(SquareOutline(31), LatticeSites(30)));
+            ring = RegionRing([](double x, double y) { return x > 8 && x < 20 && y > 9 && y < 21; });
+            break;
+        case 1:   // concave: a notch one cell wide and three deep
+            EXPECT_TRUE(MakeDocumentTin(SquareOutline(31), LatticeSites(30)));
+            ring = RegionRing([](double x, double y) {
+                return x > 8 && x < 20 && y > 9 && y < 21 && !(x > 14 && x < 15 && y > 17);
+            });
+            break;
+        default:
+            EXPECT_TRUE(MakeDocumentTin(SquareOutline(100), UniformSites(600, 0.5, 99.5, 41)));
+            ring = RegionRing([](double x, double y) { return std::hypot(x - 45, y - 55) < 20; });
+            break;
+        }
+        EXPECT_GE(ring.size(), 5u);
+        SetPickList(ring);
+        return ring[0] + 1;
+    }
+    bool OnRing(int32_t k) const { return std::find(ring.begin() + 1, ring.end(), k) != ring.end(); }
+    bool In(int32_t k) const { return InsideRing(ring, g_RndPoints[k].X, g_RndPoints[k].Y) && !OnRing(k); }
+    bool RingEdge(int32_t a, int32_t b) const
+    {
+        for (size_t i = 1; i + 1 < ring.size(); ++i)
+            if ((ring[i] == a && ring[i + 1] == b) || (ring[i] == b && ring[i + 1] == a)) return true;
+        return false;
+    }
+    bool MidpointIn(int32_t a, int32_t b) const
+    {
+        return InsideRing(ring, (g_RndPoints[a].X + g_RndPoints[b].X) / 2, (g_RndPoints[a].Y + g_RndPoints[b].Y) / 2);
+    }
+
+    std::vector<int32_t> ring;
+};
+
+inline const char* const kRings[] = {"lattice, square ring", "lattice, ring with a notch", "random points, round ring"};
+
+inline bool Marked(const stTriLine& l) { return l.start < 0; }
+
+// A marked line has every number negative but TRI_NO_SIDE; an unmarked one none.
+inline bool SignsAgree(const stTriLine& l)
+{
+    const bool neg = l.start < 0;
+    return (l.end < 0) == neg && (l.right < 0) == neg && (l.left == TRI_NO_SIDE || (l.left < 0) == neg);
+}

@@ -1,0 +1,111 @@
+// Breaklines on a test terrain: each segment ends up covered by TIN edges, the
+// new points sit on the line with their heights by the rule, the TIN stays
+// sound, and the hole marks away from the strip survive.
+
+#include "app/PickLists.h"
+#include "tests/tin/BreaklineTerrain.h"
+#include "tests/tin/TinArraysFixture.h"
+#include "tin/Breaklines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class BreaklinesTest : public TinArraysTest {
+protected:
+    void SetUp() override
+    {
+        TinArraysTest::SetUp();
+        MakeBreaklineTerrain();
+    }
+    static int32_t Nearest(double x, double y) { return NearestPoint(x, y); }
+    std::set<std::pair<int32_t, int32_t>> Edges() const
+    {
+        std::set<std::pair<int32_t, int32_t>> e;
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const int32_t a = TriPoint(g_TriLines[i].start), b = TriPoint(g_TriLines[i].end);
+            e.insert({std::min(a, b), std::max(a, b)});
+        }
+        return e;
+    }
+};
+
+// Distance of the point from the segment's line and its position along it.
+std::pair<double, double> Along(const stRndPoint& s, const stRndPoint& e, const stRndPoint& p)
+{
+    const double len = std::hypot(e.X - s.X, e.Y - s.Y);
+    const double ux = (e.X - s.X) / len, uy = (e.Y - s.Y) / len;
+    return {std::fabs((p.X - s.X) * uy - (p.Y - s.Y) * ux), (p.X - s.X) * ux + (p.Y - s.Y) * uy};
+}
+
+TEST_F(BreaklinesTest, SegmentsAreCoveredByTinEdgesWithNewPointsAtTheCrossings)
+{
+    const std::vector<int32_t> chain{Nearest(10, 10), Nearest(50, 80), Nearest(90, 30)};
+    // A hole far from the line: the lines of one triangle near (85, 85).
+    std::set<std::pair<int32_t, int32_t>> holeKeys;
+    const int32_t far = Nearest(85, 85);
+    for (int32_t i = 1; i <= g_TriLineCount && holeKeys.size() < 2; ++i) {
+        stTriLine& l = g_TriLines[i];
+        if (l.start != far || l.left == TRI_NO_SIDE) continue;
+        l = {-l.start, -l.end, -l.left, -l.right, 0};
+        holeKeys.insert({std::min(-l.start, -l.end), std::max(-l.start, -l.end)});
+    }
+    ASSERT_FALSE(holeKeys.empty());
+    g_PickList2[0] = static_cast<int32_t>(chain.size());
+    for (size_t k = 0; k < chain.size(); ++k) g_PickList2[k + 1] = chain[k];
+    const int32_t before = g_RndCount;
+    const std::vector<stRndPoint> ends{g_RndPoints[chain[0]], g_RndPoints[chain[1]], g_RndPoints[chain[2]]};
+
+    const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+    EXPECT_EQ(r.segmentsFailed, 0);
+    EXPECT_EQ(r.badTriangles, 0);
+    EXPECT_EQ(r.leftover, 0);
+    EXPECT_GT(r.added, 3);
+    EXPECT_EQ(CheckTinLines(), "");
+    const auto edges = Edges();
+    for (size_t s = 0; s + 1 < ends.size(); ++s) {
+        SCOPED_TRACE(s);
+        const stRndPoint &S = ends[s], &E = ends[s + 1];
+        const double len = std::hypot(E.X - S.X, E.Y - S.Y);
+        // The TIN points on the segment, by distance: consecutive ones are joined.
+        std::vector<std::pair<double, int32_t>> on;
+        for (int32_t k = 1; k <= g_RndCount; ++k) {
+            const auto [d, t] = Along(S, E, g_RndPoints[k]);
+            if (d < 1e-6 && t > -1e-6 && t < len + 1e-6) on.push_back({t, k});
+        }
+        std::sort(on.begin(), on.end());
+        ASSERT_GE(on.size(), 3u);
+        for (size_t k = 0; k + 1 < on.size(); ++k) {
+            const int32_t a = on[k].second, b = on[k + 1].second;
+            EXPECT_TRUE(edges.count({std::min(a, b), std::max(a, b)})) << a << "-" << b;
+        }
+        // New points: height in proportion between the ends, by plan distance.
+        for (const auto& [t, k] : on)
+            if (k > before) EXPECT_NEAR(g_RndPoints[k].Z, S.Z + t * (E.Z - S.Z) / len, 1e-9) << k;
+    }
+    for (int32_t k = before + 1; k <= g_RndCount; ++k) {
+        bool onLine = false;
+        for (size_t s = 0; s + 1 < ends.size(); ++s) onLine = onLine || Along(ends[s], ends[s + 1], g_RndPoints[k]).first < 1e-6;
+        EXPECT_TRUE(onLine) << k;
+    }
+    int32_t holesLeft = 0;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        const std::pair<int32_t, int32_t> key{std::min(TriPoint(l.start), TriPoint(l.end)),
+                                              std::max(TriPoint(l.start), TriPoint(l.end))};
+        if (holeKeys.count(key)) {
+            EXPECT_LT(l.start, 0);
+            ++holesLeft;
+        } else {
+            EXPECT_GT(l.start, 0);
+        }
+    }
+    EXPECT_EQ(holesLeft, static_cast<int32_t>(holeKeys.size()));
+    EXPECT_EQ(g_PickList2[0], 0);
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// Points at one X, Y (several returns of one laser pulse), points a hair apart
+// and points in exact rows: the TIN takes one point of each X, Y, never holds a
+// triangle without area, and its heights, contours and mesh nodes equal the
+// plane the kept points were sampled from. Both fronts, and the outline points
+// at one X, Y named before any TIN is made.
+
+#include "app/DataStore.h"
+#include "app/EditState.h"
+#include "app/PickLists.h"
+#include "app/StartValues.h"
+#include "contour/ContourTrace.h"
+#include "tests/support/Utf8.h"
+#include "tests/tin/CoincidentScans.h"
+#include "tests/tin/TinArraysFixture.h"
+#include "tests/tin/TinTestData.h"
+#include "tin/Tin.h"
+#include "tin/TinFront.h"
+#include "tin/TinHeight.h"
+#include "tin/TinPredicates.h"
+#include "tin/TriMeshSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Scan rows with a shot every 5 cm along X and rows 10 cm apart, coordinates in
+// millimetres, 30 % of the pulses with two to four returns.
+Scan ScanRows(double side, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> wobble(-8, 8);
+    std::uniform_real_distribution<double> u(0, 1);
+    Scan scan;
+    for (double y = 0.5; y < side - 0.5; y += 0.1)
+        for (double x = 0.5; x < side - 0.5; x += 0.05) {
+            const double px = std::round(x * 1000 + wobble(rng)) / 1000, py = std::round(y * 1000 + wobble(rng)) / 1000;
+            scan.sites.push_back({px, py});
+            scan.extraReturns.push_back(u(rng) < 0.3 ? 1 + static_cast<int>(u(rng) * 3) : 0);
+        }
+    return scan;
+}
+
+// Every vertex of the TIN and the points that are no vertex.
+std::vector<uint8_t> Vertices()
+{
+    std::vector<uint8_t> used(static_cast<size_t>(g_RndCount) + 1, 0);
+    for (int32_t i = 1; i <= g_TriLineCount; ++i)
+        for (const int32_t v : {g_TriLines[i].start, g_TriLines[i].end}) used[static_cast<size_t>(v)] = 1;
+    return used;
+}
+
+// The heights of the TIN (linear search and the mesh nodes' search grid) at the
+// vertices and at random plan points, and the contours, against the ground.
+void ExpectTheGround(double side, unsigned seed)
+{
+    CTriMeshSearch grid;
+    ASSERT_EQ(grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount), 0);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> at(0, side);
+    int worst = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double x = at(rng), y = at(rng);
+        double z = -1e9, node = -1e9;
+        ASSERT_NE(TinFindTriangleZ(x, y, g_RndPoints, g_TriLines, g_TriLineCount, &z, nullptr), 0) << x << ", " << y;
+        ASSERT_NE(grid.FindZ(x, y, &node), 0) << x << ", " << y;
+        if (std::fabs(z - Ground(x, y)) > 1e-9 || std::fabs(node - Ground(x, y)) > 1e-9) ++worst;
+        EXPECT_NEAR(z, Ground(x, y), 1e-9) << x << ", " << y;
+        EXPECT_NEAR(node, Ground(x, y), 1e-9) << x << ", " << y;
+        if (worst > 5) return;
+    }
+    // Contours of a plane are straight: every traced point lies on its level.
+    ASSERT_EQ(AllocContourTraceBuffers(), 0);
+    for (const double h : {Ground(side / 2, side / 2), Ground(side / 3, side / 4) + 0.123}) {
+        ASSERT_EQ(TraceContourLevel(h), 0);
+        ASSERT_GT(g_TracePointCount, 1);
+        for (int32_t k = 1; k <= g_TracePointCount; ++k)
+            ASSERT_NEAR(Ground(g_TraceX[k], g_TraceY[k]), h, 1e-9) << "level " << h << ", point " << k;
+    }
+    FreeContourTraceBuffers();
+}
+
+struct ScanCase {
+    const char* name;
+    double side;
+    std::function<Scan()> scan;
+};
+
+class CoincidentPointsTest : public TinReportedTest {};
+
+TEST_F(CoincidentPointsTest, TinTakesOnePointOfEachXYAndEqualsTheGroundBesideThem)
+{
+    auto pairs = [](int apart) {
+        return [apart] {
+            Scan s = PlainSites(UniformSites(600, 1, 99, 41));
+            // A site repeated `apart` numbers later: 64 apart they share a jitter.
+            for (int i = 0; i + apart < 600; i += 9) s.sites[static_cast<size_t>(i + apart)] = s.sites[static_cast<size_t>(i)];
+            return s;
+        };
+    };
+    const ScanCase cases[] = {
+        {"pairs sharing their jitter", 100, pairs(64)},
+        {"pairs with other jitters", 100, pairs(1)},
+        {"many returns at one X, Y",
+         100,
+         [] {
+             Scan s = PlainSites(UniformSites(300, 1, 99, 42));
+             s.extraReturns[17] = 40;
+             s.extraReturns[18] = 3;
+             return s;
+         }},
+        {"a crowded cell: 500 returns at one X, Y",
+         100,
+         [] {
+             Scan s = PlainSites(UniformSites(300, 1, 99, 43));
+             s.extraReturns[5] = 500;
+             return s;
+         }},
+        {"scan rows with repeated returns", 6, [] { return ScanRows(6, 44); }},
+    };
+    g_TriEditMode = TRI_EDIT_QUIET;
+    const SilentTinRuns silent;
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Scan scan = c.scan();
+        const int extra = LoadScan(c.side, scan);
+        PrepareOutline();
+        std::vector<stRndPoint> before(g_RndPoints + 1, g_RndPoints + 1 + g_RndCount);
+        for (const bool searchFront : {false, true}) {
+            SCOPED_TRACE(searchFront ? "search front" : "mesh front");
+            const stTinFrontResult run = TriangulateOutline(g_RndPoints, g_RndCount, g_BndList, g_TriLines,
+                                                            g_TriLineCapacity, 0.001, nullptr, searchFront);
+            ASSERT_EQ(run.stop, TinStop::Complete);
+            EXPECT_EQ(run.searchFront, searchFront);
+            g_TriLineCount = run.lineCount;
+            for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = 0;
+            EXPECT_GE(run.leftOut, extra);
+            EXPECT_EQ(FlatOrTurnedTriangle(), "");
+            EXPECT_EQ(CheckTinLines(), "");
+            // One vertex at each X, Y, and that the lowest (the ground).
+            const std::vector<uint8_t> used = Vertices();
+            int32_t vertices = 0;
+            for (int32_t k = 1; k <= g_RndCount; ++k) {
+                if (!used[static_cast<size_t>(k)]) continue;
+                ++vertices;
+                ASSERT_EQ(g_RndPoints[k].Z, Ground(g_RndPoints[k].X, g_RndPoints[k].Y)) << "vertex " << k;
+            }
+            EXPECT_EQ(vertices, g_RndCount - run.leftOut);
+            std::set<std::pair<double, double>> places;
+            for (int32_t k = 1; k <= g_RndCount; ++k)
+                if (used[static_cast<size_t>(k)]) places.insert({g_RndPoints[k].X, g_RndPoints[k].Y});
+            EXPECT_EQ(static_cast<int32_t>(places.size()), vertices);
+            ExpectTheGround(c.side, 45);
+        }
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            ASSERT_EQ(std::memcmp(&g_RndPoints[k], &before[static_cast<size_t>(k - 1)], 3 * sizeof(double)), 0);
+    }
+}
+
+// Points closer than the jitter, points in exact rows and on exact lines: no
+// triangle without area, none turned over, and the heights of the plane.
+TEST_F(CoincidentPointsTest, PointsAHairApartAndInExactRowsMakeNoFlatTriangle)
+{
+    auto nearPairs = [](double apart) {
+        return [apart] {
+            Scan s = PlainSites(UniformSites(400, 1, 99, 46));
+            for (size_t i = 0; i + 1 < 400; i += 7) s.sites[i + 1] = {s.sites[i].x + apart, s.sites[i].y - apart / 2};
+            return s;
+        };
+    };
+    const ScanCase cases[] = {
+        {"pairs 1e-6 apart", 100, nearPairs(1e-6)},
+        {"pairs 1e-5 apart", 100, nearPairs(1e-5)},
+        {"pairs 1 mm apart", 100, nearPairs(1e-3)},
+        {"a lattice in exact rows", 31, [] { return PlainSites(LatticeSites(30)); }},
+        {"points on one line across the area",
+         100,
+         [] {
+             std::vector<Site> sites;
+             for (int i = 1; i < 99; ++i) sites.push_back({static_cast<double>(i), 0.5 * i + 1});
+             for (const Site& s : UniformSites(50, 1, 99, 47)) sites.push_back(s);
+             return PlainSites(sites);
+         }},
+    };
+    g_TriEditMode = TRI_EDIT_QUIET;
+    const SilentTinRuns silent;
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadScan(c.side, c.scan());
+        PrepareOutline();
+        CalcTin();
+        ASSERT_EQ(g_TriValid, -1);
+        EXPECT_EQ(FlatOrTurnedTriangle(), "");
+        EXPECT_EQ(CheckTinLines(), "");
+        ExpectTheGround(c.side, 48);
+    }
+}
+
+// ---- Outline points at one X, Y ------------------------------------------------------
+
+TEST_F(CoincidentPointsTest, TwoOutlinePointsAtOneXYAreNamed)
+{
+    LoadDocument({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 10}}, UniformSites(30, 1, 9, 50));
+    g_BndList[0] = 5;
+    for (int32_t i = 1; i <= 5; ++i) g_BndList[i] = i;
+    g_BndList[6] = 1;
+    reports.ClearMessageBoxes();
+    CalcTin();
+    EXPECT_EQ(g_TriValid, 0);
+    EXPECT_EQ(g_TriLineCount, 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"外周の点 2 と点 5 が同じ X, Y にあります。\n"
+                                                       u8"外周がその位置で重なるため、三角網を作成できません。\n"
+                                                       u8"どちらかの点を外周から外してください。")});
+    EXPECT_EQ(g_PickPointA, 2);
+    EXPECT_EQ(g_PickPointB, 5);
+}
+
+} // namespace
