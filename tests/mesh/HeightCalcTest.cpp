@@ -1,60 +1,27 @@
-// Heights at listed coordinates: the searches against a scan of every triangle of
-// the document's TIN, and the run's messages, abort and append (the reading of
-// lines and the output lines: compute/HeightCalcTest.cpp).
+// Heights at listed coordinates: the run's messages, abort and append, and its
+// dialog (the searches, the reading of lines and the output lines:
+// compute/HeightCalcTest.cpp).
 
 #include "mesh/HeightCalc.h"
 #include "mesh/HeightCalcDlg.h"
 
-#include "MeshTestSupport.h"
+#include "tests/mesh/HeightCalcReference.h"
+#include "tests/mesh/MeshTestSupport.h"
 #include "app/DocFileFormats.h"
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/Utf8.h"
 #include "tin/TinHeight.h"
-#include "tin/TriMeshSearch.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 namespace {
-
-double RefSurface(double x, double y) { return 100.0 + 0.05 * x - 0.02 * y + 0.001 * x * y; }
-
-// A 9 x 9 grid TIN over X 1000..1080, Y 2000..2080, loaded into the document too
-// (for the scan of every triangle).
-GridTin Reference() { return MakeGridTin(9, 9, 1000.0, 2000.0, 10.0, 10.0, RefSurface); }
-
-void WriteReference(const std::string& base, const GridTin& tin, int32_t countInHeader = -1)
-{
-    char header[512];
-    std::string rnd(header, static_cast<size_t>(FormatRndHeader(0, header)));
-    int32_t k = 0;
-    for (const TinPoint& t : tin.points) {
-        stRndPoint p{};
-        std::snprintf(p.name, sizeof(p.name), "R%d", ++k);
-        p.X = t.x;
-        p.Y = t.y;
-        p.Z = t.z;
-        char line[RND_LINE_BYTES];
-        ASSERT_TRUE(FormatRndLine(&p, line));
-        rnd.append(line, RND_LINE_BYTES);
-    }
-    ASSERT_TRUE(WriteFileBytes(base + ".rnd", rnd));
-    const std::vector<stTriLine> lines = LinesFromTriangles(tin.triangles);
-    const int32_t m = static_cast<int32_t>(lines.size()) - 1;
-    std::string tri;
-    const int32_t head[4] = {0, 0, countInHeader < 0 ? m : countInHeader, 1};
-    tri.append(reinterpret_cast<const char*>(head), sizeof(head));
-    for (int32_t i = 1; i <= m; ++i) tri.append(reinterpret_cast<const char*>(&lines[static_cast<size_t>(i)]), 16);
-    ASSERT_TRUE(WriteFileBytes(base + ".TRI", tri));
-}
 
 class HeightCalcTest : public MeshDocTest {
 protected:
@@ -94,56 +61,6 @@ protected:
 };
 
 }   // namespace
-
-TEST_F(HeightCalcTest, HeightsEqualAScanOfEveryTriangleAndDoNotDependOnThreads)
-{
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> ux(990.0, 1090.0), uy(1990.0, 2090.0);
-    std::vector<stHeightCalcPoint> pts(4000);
-    for (stHeightCalcPoint& p : pts) {
-        p = {};
-        p.X = ux(rng);
-        p.Y = uy(rng);
-        p.Z = -7.0;
-    }
-    pts[0].X = 1080.0 + 0.005;   // just outside the outline, inside the border band
-    pts[0].Y = 2040.0;
-    stHeightReference ref;
-    ASSERT_EQ(LoadHeightReference(dir.File("REF.Rnd").c_str(), &ref).code, HEIGHT_LOAD_OK);
-    CTriMeshSearch grid;
-    ASSERT_EQ(grid.BuildGrid(ref.points.data(), ref.pointCount, ref.lines.data(), ref.lineCount), 0);
-
-    std::vector<stHeightCalcPoint> one = pts, four = pts, slow = pts;
-    const std::vector<int32_t> order = HeightCalcSpatialOrder(four.data(), static_cast<int64_t>(four.size()));
-    ASSERT_EQ(order.size(), four.size());
-    HeightCalcSearchBody(grid, one.data(), nullptr, 0, static_cast<int64_t>(one.size()), 1);
-    HeightCalcSearchBody(grid, four.data(), order.data(), 0, static_cast<int64_t>(four.size()), 4);
-    ASSERT_EQ(std::memcmp(one.data(), four.data(), one.size() * sizeof(stHeightCalcPoint)), 0);
-    std::vector<stTriLineBox> boxes(static_cast<size_t>(ref.lineCount) + 1);
-    HeightCalcBoxBody(ref, boxes.data());
-    HeightCalcSlowSearch(ref, boxes.data(), slow.data(), 0, static_cast<int64_t>(slow.size()));
-
-    // Only the grid search knows the border band.
-    EXPECT_EQ(one[0].computed, 1);
-    EXPECT_NEAR(one[0].Z, RefSurface(1080.0, 2040.0), 1e-9);
-    EXPECT_EQ(slow[0].computed, 0);
-    EXPECT_EQ(slow[0].Z, -7.0);
-    int inside = 0;
-    for (size_t i = 1; i < pts.size(); ++i) {
-        double z = 0.0;
-        const bool on = BruteForceTinZ(pts[i].X, pts[i].Y, &z);
-        inside += on;
-        ASSERT_EQ(slow[i].computed, on ? 1 : 0) << i;
-        EXPECT_NEAR(slow[i].Z, on ? z : -7.0, 1e-9);
-        // The grid also takes points in the border band (about 1 cm here).
-        const double outside = std::max({1000.0 - pts[i].X, pts[i].X - 1080.0, 2000.0 - pts[i].Y, pts[i].Y - 2080.0});
-        if (!on && outside < 0.011) continue;
-        ASSERT_EQ(one[i].computed, on ? 1 : 0) << i;
-        EXPECT_NEAR(one[i].Z, on ? z : -7.0, 1e-9);
-    }
-    EXPECT_GT(inside, 2000);
-    EXPECT_LT(inside, 3999);
-}
 
 TEST_F(HeightCalcTest, ADamagedReferenceIsRefusedAndLeavesNothingLoaded)
 {

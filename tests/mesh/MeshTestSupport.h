@@ -1,49 +1,17 @@
 #pragma once
-// What the mesh tests share: the program's frame with a scripted user, a fresh
-// mesh state, frames set in one call, the node records read back, an
-// independent TIN height by scanning every triangle, and contour work files
-// written from plain polylines.
+// What the mesh tests with windows add to the window-free ones: the program's
+// frame with a scripted user, and the messages it was shown.
 
-#include "app/DataStore.h"
-#include "mesh/MeshModel.h"
 #include "platform/testkit/HeadlessUi.h"
-#include "tests/contour/ContourTestTin.h"
+#include "tests/mesh/MeshComputeSupport.h"
 #include "tests/support/TestFrame.h"
-#include "tests/support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-// Every mesh global back to its start value; the mesh arrays freed.
-void ResetMeshState();
-// The frame (rotation in degrees) and its pitches; g_MeshValid set.
-void SetMeshFrame(double originX, double originY, double rotation, double length, double width, double pitchL,
-                  double pitchW);
-// Records 1..count of the node array (count: g_MeshCellCount when negative).
-std::vector<stMeshCell> MeshCells(int64_t count = -1);
-// Records 1..count of an outline array.
-std::vector<stMeshOutlinePt> OutlineRecords(HGLOBAL mem, int32_t count);
-// The calculation area as a closed polygon of the given corners.
-void SetMeshArea(const std::vector<std::pair<double, double>>& corners);
-
-// The height of the document's TIN at (x, y) by a scan of every right triangle
-// (barycentric, edges included within 1e-9 of the area); false outside.
-bool BruteForceTinZ(double x, double y, double* z);
-
-// A polyline of a contour work file.
-struct TestContour {
-    double level;
-    std::vector<std::pair<double, double>> points;   // X, Y
-};
-// Writes the polylines as straight parts into both work files at the paths of
-// g_ContourTempPath1 and g_ContourTempPath2 (set into dir first).
-void WriteTestContours(const TestContour* contours, size_t count);
-
-// The document's program frame and a scripted user; the mesh reset before and
-// after each test, the work and scratch files in a private folder.
-class MeshDocTest : public ::testing::Test {
+// The document's program frame and a scripted user over the window-free mesh
+// fixture; no hand-off run before or after each test.
+class MeshDocTest : public MeshComputeTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -51,5 +19,4 @@ protected:
 
     HeadlessUi ui;
     CTestFrame testFrame{ui};
-    TestTempDir dir;
 };

@@ -9,6 +9,7 @@
 #include "app/StartValues.h"
 #include "mesh/MeshFiles.h"
 #include "tin/TriMeshSearch.h"
+#include "tests/mesh/MeshJitteredTin.h"
 #include "tests/mesh/MeshTestSupport.h"
 #include "tests/support/Utf8.h"
 #include "viewer/SilentRun.h"
@@ -23,38 +24,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 namespace {
 
 constexpr double NODE_TOL = 0.0005 + 1e-9;   // rounded to 3 decimals
 
-double Surface(double x, double y) { return 50 + 3 * std::sin(x / 7) + 2 * std::cos(y / 9) + 0.01 * x * y; }
-
-// A 21 x 21 grid over [0, 100]^2 with jittered inner points and random diagonals.
-void LoadJitteredTin()
-{
-    std::mt19937 rng(11);
-    GridTin g = MakeGridTin(21, 21, 0, 0, 5, 5, Surface, [&](int, int) { return (rng() & 1) != 0; });
-    std::uniform_real_distribution<double> jitter(-1.0, 1.0);
-    for (TinPoint& p : g.points) {
-        if (p.x > 0 && p.x < 100 && p.y > 0 && p.y < 100) {
-            p.x += jitter(rng);
-            p.y += jitter(rng);
-            p.z = Surface(p.x, p.y);
-        }
-    }
-    LoadTin(g.points, g.triangles);
-}
-
 bool NearHullBorder(double x, double y)
 {
     return std::fabs(x) < 0.01 || std::fabs(y) < 0.01 || std::fabs(x - 100) < 0.01 || std::fabs(y - 100) < 0.01;
-}
-
-bool SameRecords(const std::vector<stMeshCell>& a, const std::vector<stMeshCell>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(stMeshCell)) == 0;
 }
 
 class MeshTrianglesTest : public MeshDocTest {
@@ -132,49 +109,6 @@ TEST_F(MeshTrianglesTest, EveryNodeHasTheHeightOfTheTinUnderIt)
 
 // Cursor queries from node to node give the values the search grid gives alone,
 // holes and the border band included, on any number of threads.
-TEST_F(MeshTrianglesTest, WalkingGivesTheValuesOfTheSearchGrid)
-{
-    // A hole: the lines of the triangles around (50, 50) marked by a negated start.
-    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-        stTriLine& l = g_TriLines[i];
-        if (l.right < 1) continue;
-        const double cx = (g_RndPoints[l.start].X + g_RndPoints[l.end].X + g_RndPoints[l.right].X) / 3;
-        const double cy = (g_RndPoints[l.start].Y + g_RndPoints[l.end].Y + g_RndPoints[l.right].Y) / 3;
-        if (std::hypot(cx - 50, cy - 50) < 12) l.start = -l.start;
-    }
-    CTriMeshSearchODN grid;
-    ASSERT_EQ(grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount), 0);
-    ASSERT_TRUE(grid.BuildWalk());
-    CMeshTriangleMapper::stJob job;
-    job.axes = MeshAxesOf(-3, 2, 17);
-    ASSERT_EQ(CalcMeshLayout(110, 100, 0.7, 0.9, false, &job.layout), MESH_LAYOUT_OK);
-    job.pitchL = 0.7;
-    job.pitchW = 0.9;
-    job.grid = &grid;
-    auto map = [&](bool w, int threads) {
-        const int before = omp_get_max_threads();
-        omp_set_num_threads(threads);
-        job.walk = w;
-        std::vector<stMeshCell> cells(static_cast<size_t>(job.layout.count) + 1);
-        stMeshElevRange range;
-        CMeshTriangleMapper(job).MapRows(1, job.layout.rows, cells.data(), nullptr, &range);
-        omp_set_num_threads(before);
-        return cells;
-    };
-    const std::vector<stMeshCell> byGrid = map(false, 1);
-    int inHole = 0, found = 0;
-    for (const stMeshCell& c : byGrid) {
-        if (std::hypot(c.X - 50, c.Y - 50) < 5) inHole += c.ZFlag == 0 ? 1 : 0;
-        found += c.ZFlag;
-    }
-    EXPECT_GT(inHole, 20);
-    EXPECT_GT(found, 5000);
-    for (int threads : {1, 3, 4}) {
-        SCOPED_TRACE(threads);
-        EXPECT_TRUE(SameRecords(map(true, threads), byGrid));
-    }
-}
-
 TEST_F(MeshTrianglesTest, MissingNodesTakeTheLowestTheHighestOrTheGivenElevation)
 {
     double lowest = 1e9, highest = -1e9;

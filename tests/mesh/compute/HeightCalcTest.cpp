@@ -1,19 +1,26 @@
-// Heights at listed coordinates without windows: input lines read field by field,
-// output lines read back by the point reader, and the test of one file under two
-// names.
+// Heights at listed coordinates without windows: the searches against a scan of
+// every triangle of the document's TIN, input lines read field by field, output
+// lines read back by the point reader, and the test of one file under two names.
 
 #include "mesh/HeightCalc.h"
 
 #include "app/DocFileFormats.h"
+#include "tests/mesh/HeightCalcReference.h"
+#include "tests/mesh/MeshComputeSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tin/TinHeight.h"
+#include "tin/TriMeshSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,7 +34,70 @@ stHeightCalcPoint Parse(const std::string& line, bool rnd, eNumberFault* fault =
     return p;
 }
 
+class HeightCalcSearchTest : public MeshComputeTest {
+protected:
+    void SetUp() override
+    {
+        MeshComputeTest::SetUp();
+        tin = Reference();
+        LoadTin(tin.points, tin.triangles);
+        WriteReference(dir.File("ref"), tin);
+    }
+
+    GridTin tin;
+};
+
 }   // namespace
+
+TEST_F(HeightCalcSearchTest, HeightsEqualAScanOfEveryTriangleAndDoNotDependOnThreads)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> ux(990.0, 1090.0), uy(1990.0, 2090.0);
+    std::vector<stHeightCalcPoint> pts(4000);
+    for (stHeightCalcPoint& p : pts) {
+        p = {};
+        p.X = ux(rng);
+        p.Y = uy(rng);
+        p.Z = -7.0;
+    }
+    pts[0].X = 1080.0 + 0.005;   // just outside the outline, inside the border band
+    pts[0].Y = 2040.0;
+    stHeightReference ref;
+    ASSERT_EQ(LoadHeightReference(dir.File("REF.Rnd").c_str(), &ref).code, HEIGHT_LOAD_OK);
+    CTriMeshSearch grid;
+    ASSERT_EQ(grid.BuildGrid(ref.points.data(), ref.pointCount, ref.lines.data(), ref.lineCount), 0);
+
+    std::vector<stHeightCalcPoint> one = pts, four = pts, slow = pts;
+    const std::vector<int32_t> order = HeightCalcSpatialOrder(four.data(), static_cast<int64_t>(four.size()));
+    ASSERT_EQ(order.size(), four.size());
+    HeightCalcSearchBody(grid, one.data(), nullptr, 0, static_cast<int64_t>(one.size()), 1);
+    HeightCalcSearchBody(grid, four.data(), order.data(), 0, static_cast<int64_t>(four.size()), 4);
+    ASSERT_EQ(std::memcmp(one.data(), four.data(), one.size() * sizeof(stHeightCalcPoint)), 0);
+    std::vector<stTriLineBox> boxes(static_cast<size_t>(ref.lineCount) + 1);
+    HeightCalcBoxBody(ref, boxes.data());
+    HeightCalcSlowSearch(ref, boxes.data(), slow.data(), 0, static_cast<int64_t>(slow.size()));
+
+    // Only the grid search knows the border band.
+    EXPECT_EQ(one[0].computed, 1);
+    EXPECT_NEAR(one[0].Z, RefSurface(1080.0, 2040.0), 1e-9);
+    EXPECT_EQ(slow[0].computed, 0);
+    EXPECT_EQ(slow[0].Z, -7.0);
+    int inside = 0;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        double z = 0.0;
+        const bool on = BruteForceTinZ(pts[i].X, pts[i].Y, &z);
+        inside += on;
+        ASSERT_EQ(slow[i].computed, on ? 1 : 0) << i;
+        EXPECT_NEAR(slow[i].Z, on ? z : -7.0, 1e-9);
+        // The grid also takes points in the border band (about 1 cm here).
+        const double outside = std::max({1000.0 - pts[i].X, pts[i].X - 1080.0, 2000.0 - pts[i].Y, pts[i].Y - 2080.0});
+        if (!on && outside < 0.011) continue;
+        ASSERT_EQ(one[i].computed, on ? 1 : 0) << i;
+        EXPECT_NEAR(one[i].Z, on ? z : -7.0, 1e-9);
+    }
+    EXPECT_GT(inside, 2000);
+    EXPECT_LT(inside, 3999);
+}
 
 TEST(HeightCalcParse, ColumnsAndFieldsOfInputLines)
 {

@@ -5,17 +5,17 @@
 
 #include "mesh/MeshOutline.h"
 
-#include "tests/mesh/MeshTestSupport.h"
+#include "tests/mesh/MeshComputeSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class MeshOutlineTest : public MeshDocTest {
+class MeshOutlineTest : public MeshComputeTest {
 protected:
     void SetUp() override
     {
-        MeshDocTest::SetUp();
+        MeshComputeTest::SetUp();
         // Outline 1 (0, 0) -> 2 (25, 0) -> 3 (25, 25) -> 4 (0, 25), heights 10, 20, 30, 40.
         LoadTin({{0, 0, 10}, {25, 0, 20}, {25, 25, 30}, {0, 25, 40}}, std::vector<TinTriangle>{{1, 2, 3}, {1, 3, 4}});
         SetRing({1, 2, 3, 4});

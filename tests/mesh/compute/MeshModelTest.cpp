@@ -4,7 +4,7 @@
 
 #include "mesh/MeshModel.h"
 
-#include "tests/mesh/MeshTestSupport.h"
+#include "tests/mesh/MeshComputeSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST(MeshLabels, NumbersAsLettersOrDigits)
     }
 }
 
-class MeshModelTest : public MeshDocTest {};
+class MeshModelTest : public MeshComputeTest {};
 
 TEST_F(MeshModelTest, CellCentresLieHalfAPitchAlongBothAxes)
 {

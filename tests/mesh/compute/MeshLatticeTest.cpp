@@ -5,7 +5,7 @@
 #include "mesh/MeshLattice.h"
 
 #include "tin/LineTriangleIndex.h"
-#include "tests/mesh/MeshTestSupport.h"
+#include "tests/mesh/MeshComputeSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 
 namespace {
 
-class MeshLatticeTest : public MeshDocTest {
+class MeshLatticeTest : public MeshComputeTest {
 protected:
     void SetUp() override
     {
-        MeshDocTest::SetUp();
+        MeshComputeTest::SetUp();
         const GridTin g = MakeGridTin(11, 11, 0, 0, 10, 10, [](double x, double y) { return x + 2 * y; });
         LoadTin(g.points, g.triangles);
         flags.assign(static_cast<size_t>(g_TriLineCount) + 1, 0);

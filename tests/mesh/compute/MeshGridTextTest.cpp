@@ -4,7 +4,7 @@
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshOutputs.h"
 #include "platform/fs/FileStream.h"
-#include "tests/mesh/MeshTestSupport.h"
+#include "tests/mesh/MeshComputeSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +160,7 @@ TEST(MeshGridText, MarksSeparatorsAndRefusals)
     }
 }
 
-class MeshRandomOutputTest : public MeshDocTest {
+class MeshRandomOutputTest : public MeshComputeTest {
 protected:
     // A 3 x 3 node mesh 10 m apart, node 5 without elevation.
     void MakeMesh()

@@ -1,0 +1,59 @@
+// The totals' texts, and the document's volume run with its closing message,
+// the copied totals and the saved volume file.
+
+#include "mesh/MeshVolumeRun.h"
+#include "mesh/MeshVolumeReport.h"
+
+#include "platform/text/Cp932.h"
+#include "tests/mesh/MeshTestSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+class MeshVolumeRunTest : public MeshDocTest {};
+
+TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
+{
+    EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(12.0, 10.0)), U8(u8"　切土[12.0]\n　盛土[10.0]\n　残土[2.0]"));
+    EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(5.0, 5.0)), U8(u8" 　切土[5.0]\n 　盛土[5.0]\n 不足土[0.0]"));
+    EXPECT_NE(Cp932ToUtf8(MeshVolumeTotalsText(1.0, 3.0)).find(U8(u8"不足土[2.0]\n計算結果を保存しますか？")), std::string::npos);
+
+    SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
+    g_MeshCols = g_MeshRows = 2;
+    g_MeshCellCount = 4;
+    ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(4)));
+    {
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int i = 1; i <= 4; ++i) {
+            lock.Get()[i].X = (i - 1) % 2 * 20.0;
+            lock.Get()[i].Y = (i - 1) / 2 * 20.0;
+            lock.Get()[i].Z = 10.0;
+            lock.Get()[i].PlanZ = 11.0;
+            lock.Get()[i].ZFlag = lock.Get()[i].PlanFlag = 1;
+        }
+    }
+    g_MeshElevValid = 1;
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(CalcMeshVolumeFourPointAverage(-1, 1), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Cp932ToUtf8(MeshVolumeTotalsText(0.0, 400.0))});
+    EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8" 　切土[0.0]\n 　盛土[400.0]\n 不足土[400.0]"));
+    EXPECT_EQ(g_MeshVolumeValid, 1);
+    const std::vector<stMeshCell> cells = MeshCells(4);
+    EXPECT_DOUBLE_EQ(cells[0].Fill, 400.0);
+    EXPECT_DOUBLE_EQ(cells[3].Fill, 400.0);   // the grand total
+    EXPECT_DOUBLE_EQ(cells[0].CentreX, 10.0);
+
+    // Yes: the volume file is saved, then the plotting program is asked for; it is
+    // not installed, so its launch names the failure and nothing else happens.
+    ui.ClearMessageBoxes();
+    const std::string mvo = dir.File("totals.MVO");
+    ui.NextFileDialog({mvo});
+    ui.AnswerMessageBoxes({IDYES, IDYES, IDOK});
+    ReportMeshVolumeTotals(0.0, 400.0);
+    EXPECT_FALSE(ReadFileBytes(mvo).empty());
+    EXPECT_EQ(std::string(g_MeshVolFileName), mvo);
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], U8(u8"作画しますか"));
+    EXPECT_NE(texts[2].find("code"), std::string::npos);
+}
