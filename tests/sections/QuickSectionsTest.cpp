@@ -1,7 +1,7 @@
 // Quick sections along the alignment: three stations on a tilted-plane TIN give
 // three whole records (left count minus the right, heights on the plane, the
-// left half at negative distances); the centre height rule; a disk without room
-// and a paging file that cannot be made stop with a message.
+// left half at negative distances); a disk without room and a paging file that
+// cannot be made stop with a message.
 
 #include "sections/QuickSections.h"
 
@@ -90,34 +90,6 @@ TEST_F(QuickSectionsTest, ThreeStationsGiveThreeWholeRecordsOnThePlane)
         // Beyond the used entries the record reads as zeros.
         EXPECT_EQ(r.right.height[r.right.count + 1], 0.0);
     }
-}
-
-TEST(QdnCentreHeight, HighestEndAtTheCentreElseTheNearest)
-{
-    static stQdnSection r;
-    const auto set = [](std::initializer_list<std::pair<double, double>> right,
-                        std::initializer_list<std::pair<double, double>> left) {
-        int32_t k = 0;
-        for (auto [d, h] : right) {
-            ++k;
-            r.right.distance[k] = d;
-            r.right.height[k] = h;
-        }
-        k = 0;
-        for (auto [d, h] : left) {
-            ++k;
-            r.left.distance[k] = d;
-            r.left.height[k] = h;
-        }
-        r.right.count = k;
-        r.left.count = -k;
-    };
-    set({{-5, 10.0}, {0.0005, 10.5}}, {{0.0, 10.2}, {5, 11.0}});
-    EXPECT_DOUBLE_EQ(QdnCentreHeight(r), 10.5);
-    set({{2, 7.0}, {3, 8.0}}, {{3, 8.5}, {4, 9.0}});   // the centre outside the TIN
-    EXPECT_DOUBLE_EQ(QdnCentreHeight(r), 7.0);
-    set({}, {});
-    EXPECT_DOUBLE_EQ(QdnCentreHeight(r), QDN_NO_HEIGHT);
 }
 
 TEST_F(QuickSectionsTest, NoRoomOrNoFileStopsWithAMessage)

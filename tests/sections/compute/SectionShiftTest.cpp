@@ -6,9 +6,9 @@
 #include "sections/SectionShift.h"
 
 #include "alignment/RouteFiles.h"
-#include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
 #include "sections/SectionStore.h"
+#include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ protected:
         return text;
     }
 
-    HeadlessUi ui;
+    ReportRecorder reports;
 };
 
 void ExpectRows(const Pts& got, const Pts& want)
@@ -241,10 +241,9 @@ TEST_F(SectionShiftTest, StationThousandIsNumberedZeroAndUnwritableFileIsReporte
     EXPECT_NE(odn.text.find("999NO.999"), std::string::npos);
     EXPECT_NE(odn.text.find("\r\n  0NO.1000  "), std::string::npos);
 
-    ui.AnswerMessageBoxes({IDOK});
     EXPECT_EQ(SaveOdnSftFiles("/nonexistent-folder/cut.ODN"), -1);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find("cut.ODN"), std::string::npos);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_NE(reports.MessageBoxes()[0].text.find("cut.ODN"), std::string::npos);
 }
 
 } // namespace
