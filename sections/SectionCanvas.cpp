@@ -5,6 +5,7 @@
 #include "app/TextHelpers.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WinUser.h"
+#include "ui/DlgNumbers.h"
 #include "ui/DlgTips.h"
 #include "ui/OwnerDrawButtons.h"
 
@@ -70,7 +71,7 @@ void ApplySectionGridEdit(CWnd* dialog, int id, bool enter, double* interval, in
     if (enter) {
         CString text;
         dialog->GetDlgItemText(id, text);
-        const double v = std::atof(text.GetString());   // number-from-user: the grid edit, shown again below
+        const double v = TypedNumber(text.GetString());   // the grid edit, shown again below
         if (!text.IsEmpty() && v >= 0.0 && v < limit) *interval = v;
     }
     const CString shown = FormatGridInterval(*interval);
