@@ -8,6 +8,7 @@
 #include "app/UnsavedParts.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
+#include "exchange/ExportFile.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionCalc.h"
@@ -187,4 +188,12 @@ int WriteTwoPointSectionText(FILE* fp, int format)
     }
     std::fputs("E\n", fp);
     return 0;
+}
+
+int WriteTwoPointSectionFile(const char* path, int format)
+{
+    CExportFile file;
+    if (!file.Open(path, "wt")) return -1;
+    if (WriteTwoPointSectionText(file.Stream(), format) != 0) return -1;
+    return file.Close() ? 0 : -1;
 }

@@ -37,7 +37,6 @@ int CalcTwoPointSection(int method, const char* startName = nullptr, const char*
 // see); -1, nothing written, without a block, a station or a known format.
 int WriteTwoPointSectionText(FILE* fp, int format);
 
-// With the windows (TwoPointSectionFile.cpp):
 // WriteTwoPointSectionText into the file path, in text mode. 0 when written; -1
 // without a block, a station, or a file that could not be written whole (a
 // failed write leaves no file).
