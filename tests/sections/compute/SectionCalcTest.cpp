@@ -1,0 +1,489 @@
+// Cross sections along route stations: on a tilted plane every point lies on
+// its line with the plane's height; on a random TIN each side holds exactly the
+// half line's crossings with the TIN lines, the same on 1 and 4 threads; mesh
+// cells, the centre height from the sides, resampling, names and the
+// longitudinal line; from the TIN-line crossings, the contour lines and the
+// random points.
+
+#include "sections/SectionCalc.h"
+
+#include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
+#include "mesh/MeshModel.h"
+#include "sections/QdnSection.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
+#include "tests/sections/SectionCalcFixture.h"
+#include "tests/sections/SectionTestTin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace section_calc;
+
+// g_ProfilePoints: the stations and points between them, by growing chainage,
+// every height on the plane.
+void ExpectLongitudinalLineOnPlane(int32_t stations)
+{
+    ASSERT_GT(g_ProfilePointCount, stations);
+    int32_t found = 0;
+    for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
+        const stProfilePoint& p = g_ProfilePoints[k];
+        if (k > 1) EXPECT_GT(p.chainage, g_ProfilePoints[k - 1].chainage);
+        EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
+        found += p.stationNumber > 0;
+    }
+    EXPECT_EQ(found, stations);
+}
+
+using Compute = std::function<stJodnOutcome(int threads)>;
+const Compute kSections = [](int t) { return ComputeJodnSections(JODN_SOURCE_TIN, t); };
+const Compute kFollow = [](int t) { return ComputeJodnFollowTin(t); };
+
+TEST_F(SectionCalcTest, TiltedPlaneGivesThePlaneOnEveryLine)
+{
+    LoadTestTin(JitteredGrid(20, 20, 5.0, 1.0, 7, Plane));
+    // Stations along a slanted line, sections across it, some reaching past the TIN.
+    std::vector<stRsnStation> st;
+    const double ax = 0.6, ay = 0.8;   // route direction; right is (ay, -ax)
+    for (int i = 0; i < 8; ++i)
+        st.push_back(MakeStation(10.0 * i, 20 + ax * 10 * i, 15 + ay * 10 * i, ay, -ax, 30.0, 12.5 + i, "P"));
+    SetStations(st);
+    g_JdnCrossCalc = 1;
+    for (const Compute& compute : {kSections, kFollow}) {
+        ASSERT_FALSE(compute(4).failed);
+        ASSERT_EQ(g_OdnCount, 8);
+        EXPECT_EQ(g_OdnShownCount, 8);
+        for (int32_t i = 1; i <= 8; ++i) {
+            SCOPED_TRACE(i);
+            const stRsnStation& s = g_RsnStations[i];
+            const stOdnStation h = Header(i);
+            EXPECT_NEAR(h.groundHeight, Plane(s.x, s.y), 1e-6);
+            EXPECT_NEAR(s.profileHeight, Plane(s.x, s.y), 1e-6);
+            EXPECT_EQ(h.distance, i == 1 ? 0.0 : 10.0);
+            for (int side = 0; side < 2; ++side) {
+                const std::vector<Row> rows = Side(i, side);
+                EXPECT_GT(rows.size(), 3u);
+                const double ux = side == 0 ? -ay : ay, uy = side == 0 ? ax : -ax;
+                double last = -1.0;
+                for (const Row& r : rows) {
+                    EXPECT_GT(r.d, last);
+                    last = r.d;
+                    EXPECT_NEAR(r.x, s.x + r.d * ux, 1e-6);
+                    EXPECT_NEAR(r.y, s.y + r.d * uy, 1e-6);
+                    EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+                }
+            }
+        }
+        ExpectLongitudinalLineOnPlane(8);
+    }
+}
+
+// Crossings of the plan segment c -> e with every TIN line, plus e when it lies
+// in the TIN: distances from c and heights, merged at 0.001 like the sections.
+std::vector<std::pair<double, double>> BruteCrossings(const TestTin& t, double cx, double cy, double ex, double ey,
+                                                      double xMax, double yMax)
+{
+    std::vector<std::pair<double, double>> out;
+    const double dx = ex - cx, dy = ey - cy, len = std::hypot(dx, dy);
+    for (int32_t k = 1; k <= t.LineCount(); ++k) {
+        const stRndPoint& a = t.points[t.lines[k].start];
+        const stRndPoint& b = t.points[t.lines[k].end];
+        const double bx = b.X - a.X, by = b.Y - a.Y;
+        const double den = dx * by - dy * bx;
+        if (den == 0.0) continue;
+        const double s = ((a.X - cx) * by - (a.Y - cy) * bx) / den;   // along c -> e
+        const double u = ((a.X - cx) * dy - (a.Y - cy) * dx) / den;   // along a -> b
+        if (s < 0.0 || s > 1.0 || u < 0.0 || u > 1.0) continue;
+        out.push_back({s * len, a.Z + u * (b.Z - a.Z)});
+    }
+    if (ex >= 0 && ex <= xMax && ey >= 0 && ey <= yMax) out.push_back({len, std::nan("")});
+    std::sort(out.begin(), out.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& p : out)
+        if (merged.empty() || p.first - merged.back().first >= 0.001) merged.push_back(p);
+    return merged;
+}
+
+// A 60 m jittered grid with random heights between 90 and 110 m.
+TestTin RandomHeightTin(uint32_t heightSeed, uint32_t gridSeed)
+{
+    std::mt19937 rng(heightSeed);
+    std::uniform_real_distribution<double> z(90.0, 110.0);
+    return JitteredGrid(16, 16, 4.0, 0.8, gridSeed, [&](double, double) { return z(rng); });
+}
+
+// Both sides of stations 1..n hold exactly the brute-force crossings.
+void ExpectSidesAreBruteCrossings(SectionCalcTest& t, const TestTin& tin, int32_t n)
+{
+    for (int32_t i = 1; i <= n; ++i) {
+        const stRsnStation& s = g_RsnStations[i];
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(std::to_string(i) + (side ? " right" : " left"));
+            const double ex = side ? s.rightX : s.leftX, ey = side ? s.rightY : s.leftY;
+            const auto expected = BruteCrossings(tin, s.x, s.y, ex, ey, 64.0, 64.0);
+            const auto rows = t.SideRows(i, side);
+            ASSERT_EQ(rows.size(), expected.size());
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].first, expected[k].first, 1e-6);
+                if (!std::isnan(expected[k].second)) EXPECT_NEAR(rows[k].second, expected[k].second, 1e-6);
+            }
+        }
+    }
+}
+
+TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
+{
+    const TestTin tin = RandomHeightTin(11, 3);
+    LoadTestTin(tin);
+    std::vector<stRsnStation> st;
+    for (int i = 0; i < 12; ++i) {
+        const double a = 0.3 + 0.1 * i;
+        st.push_back(MakeStation(7.0 * i, 10 + 3.5 * i, 30 - 1.5 * i, std::cos(a), std::sin(a), 14.0 + i,
+                                 9.0 + 2 * i, "R"));
+    }
+    SetStations(st);
+    g_JdnCrossCalc = 1;
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
+    ExpectSidesAreBruteCrossings(*this, tin, 12);
+    for (const Compute& compute : {kSections, kFollow}) {
+        ASSERT_FALSE(compute(1).failed);
+        const std::string one = Snapshot();
+        ASSERT_FALSE(compute(4).failed);
+        EXPECT_TRUE(one == Snapshot());
+    }
+}
+
+TEST_F(SectionCalcTest, ResamplingAndCentreCases)
+{
+    LoadTestTin(SquareTin(100.0, Plane));
+    struct Case {
+        const char* name;
+        double right;                  // length of the right half
+        std::vector<double> offsets;   // expected right rows
+    };
+    const Case cases[] = {
+        {"last point at 12.3", 12.3, {5.0, 10.0, 12.3}},
+        {"last point at 10.0005", 10.0005, {5.0, 10.0}},
+        {"interval longer than the side", 3.0, {3.0}},
+    };
+    g_OdnSource = 1;
+    g_StationPitch[1] = 5.0;
+    for (const int interp : {0, 1}) {
+        g_OdnInterpolation = interp;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (interp ? " curve" : " linear"));
+            SetStations({MakeStation(0.0, 50, 50, 0.6, 0.8, 1.0, c.right, "S")});
+            ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 4).failed);
+            const std::vector<Row> rows = Side(1, 1);
+            ASSERT_EQ(rows.size(), c.offsets.size());
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].d, c.offsets[k], 1e-9);
+                EXPECT_NEAR(rows[k].h, Plane(rows[k].x, rows[k].y), 1e-6);
+            }
+            EXPECT_NEAR(g_RsnStations[1].rightHeight, rows.back().h, 1e-12);
+        }
+    }
+}
+
+TEST_F(SectionCalcTest, MeshCellsNamesAndCentreFromSides)
+{
+    // Cells on the line y = 0 (section along X), none at the centre (0, 0).
+    g_MeshRowLabelStyle = 1;
+    g_MeshColLabelStyle = 0;
+    SetMesh({{-2.0, 0.0, 10.0, 27, 4}, {6.0, 0.0, 14.0, 3, 28}, {3.0, 0.5, 50.0, 1, 1}, {9.0, 0.0, 16.0, 2, 2}});
+    SetStations({MakeStation(0.0, 0, 0, 1, 0, 5, 10, "A"), MakeStation(10.0, 0, 0, 1, 0, 0, 10, "B")});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_MESH, 2).failed);
+    const stOdnStation a = Header(1);
+    EXPECT_EQ(a.centreFlag, 0);
+    EXPECT_NEAR(a.groundHeight, 11.0, 1e-12);   // 14 x 2 / 8 + 10 x 6 / 8
+    const std::vector<Row> left = Side(1, 0), right = Side(1, 1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "AA-4");
+    ASSERT_EQ(right.size(), 2u);   // the cell 0.5 off the line is not on it
+    EXPECT_EQ(right[0].name, "C-28");
+    EXPECT_NEAR(right[1].d, 9.0, 1e-12);
+    EXPECT_EQ(g_RsnStations[1].heightValid, 1);
+    // Only the right side: the centre takes its first point with flag 1.
+    const stOdnStation b = Header(2);
+    EXPECT_EQ(b.centreFlag, 1);
+    EXPECT_NEAR(b.groundHeight, 14.0, 1e-12);
+    EXPECT_EQ(b.distance, 10.0);
+}
+
+TEST_F(SectionCalcTest, MeshSectionPointsNearTheLineJoinNamedWithTheirDistance)
+{
+    // Stations 10 m apart take points up to 0.005 off their line; a single
+    // station takes none.
+    g_MeshRowLabelStyle = 0;
+    g_MeshColLabelStyle = 1;
+    const struct {
+        double x, y, z, along;
+        int32_t row, col;
+    } points[] = {{4.0, 0.003, 12.0, 12.5, 3, 28}, {-3.0, 0.006, 99.0, 1.0, 9, 9}, {-2.0, 0.0, 10.0, 2.0, 1, 1}};
+    ASSERT_EQ(ResizeMeshSectionArray(3), 0);
+    {
+        CMeshCellLock lock(g_MeshOdnMem);
+        for (int k = 0; k < 3; ++k) {
+            stMeshCell& c = lock.Get()[k + 1];
+            c = stMeshCell{};
+            c.X = points[k].x;
+            c.Y = points[k].y;
+            c.Z = points[k].z;
+            c.PlanZ = points[k].along;
+            c.Row = points[k].row;
+            c.Col = points[k].col;
+        }
+    }
+    g_MeshOdnCount = 3;
+    const stRsnStation a = MakeStation(0.0, 0, 0, 1, 0, 5, 10, "A");
+    SetStations({a, MakeStation(10.0, 0, 0, 1, 0, 5, 10, "B")});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_MESH, 2).failed);
+    const std::vector<Row> left = Side(1, 0), right = Side(1, 1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "1-A+2.000");
+    EXPECT_NEAR(left[0].h, 10.0, 1e-12);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_EQ(right[0].name, "3-AB+12.500");
+    EXPECT_NEAR(right[0].d, 4.0, 1e-12);
+
+    SetStations({a});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_MESH, 1).failed);
+    EXPECT_TRUE(Side(1, 0).empty());
+    EXPECT_TRUE(Side(1, 1).empty());
+    ResizeMeshSectionArray(0);
+    g_MeshOdnCount = 0;
+}
+
+TEST_F(SectionCalcTest, MeshPointReplacesTheCrossingItMeets)
+{
+    // z = 100 + 0.05 x - 0.02 y on the square; the section along X at y = 50
+    // crosses the diagonal at x = 50: a mesh cell there, 0.0005 off, takes its place.
+    LoadTestTin(SquareTin(100.0, Plane));
+    g_MeshRowLabelStyle = g_MeshColLabelStyle = 0;
+    SetMesh({{50.0005, 50.0, Plane(50.0005, 50.0), 7, 9}});
+    SetStations({MakeStation(0.0, 40, 50, 1, 0, 5, 20, "M")});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN_AND_MESH, 1).failed);
+    const std::vector<Row> right = Side(1, 1);
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_EQ(right[0].name, "7-9");
+    EXPECT_NEAR(right[0].d, 10.0005, 1e-9);
+    EXPECT_NEAR(right[1].d, 20.0, 1e-9);
+}
+
+TEST_F(SectionCalcTest, InterpolationOnTheWorkList)
+{
+    // Right list 0..4 m on z = d^2 / 4: the curve follows the parabola inside,
+    // the straight line does not; a distance past the list finds nothing.
+    stQdnSide& r = g_QdnSection.right;
+    r.count = 4;
+    for (int k = 0; k <= 4; ++k) {
+        r.distance[k] = k;
+        r.height[k] = k * k / 4.0;
+    }
+    double h = -1.0;
+    ASSERT_EQ(InterpSectionCurve(1, 1, 0.0, 2.5, &h), 1);
+    EXPECT_NEAR(h, 2.5 * 2.5 / 4.0, 1e-9);
+    ASSERT_EQ(InterpSectionLinear(1, 2.5, &h), 1);
+    EXPECT_NEAR(h, (1.0 + 2.25) / 2.0, 1e-12);
+    EXPECT_EQ(InterpSectionLinear(1, 4.5, &h), 0);
+    EXPECT_EQ(h, 0.0);
+    EXPECT_EQ(InterpSectionCurve(1, 1, 0.0, -0.5, &h), 0);
+    // A spike after the bracket is held within max(|dh|, 0.1) of both ends.
+    r.height[3] = 1000.0;
+    ASSERT_EQ(InterpSectionCurve(1, 1, 0.0, 1.5, &h), 1);
+    EXPECT_LE(std::fabs(h - r.height[1]), 1.0 + 1e-9);
+    EXPECT_LE(std::fabs(h - r.height[2]), 1.0 + 1e-9);
+}
+
+TEST_F(SectionCalcTest, EmptyStationsAndNoTin)
+{
+    SetStations({MakeStation(0.0, 0, 0, 1, 0, 5, 5, "E")});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 4).failed);
+    EXPECT_EQ(Header(1).centreFlag, 1);
+    EXPECT_EQ(Header(1).groundHeight, 0.0);
+    EXPECT_EQ(g_RsnStations[1].heightValid, 0);
+    ASSERT_FALSE(ComputeJodnFollowTin(4).failed);
+    EXPECT_EQ(g_RsnStations[1].heightValid, 0);
+    EXPECT_EQ(g_OdnShownCount, 1);
+}
+
+// ---- From the TIN-line crossings -----------------------------------------------------
+
+TEST_F(SectionCalcTest, TinLineCrossingsAreTheBruteForceCrossings)
+{
+    const TestTin tin = RandomHeightTin(5, 9);
+    LoadTestTin(tin);
+    std::vector<stRsnStation> st;
+    for (int i = 0; i < 8; ++i) {
+        const double a = 0.2 + 0.15 * i;
+        st.push_back(MakeStation(6.0 * i, 12 + 4 * i, 28 - 1.5 * i, std::cos(a), std::sin(a), 12.0 + i, 50.0, "X"));
+    }
+    SetStations(st);
+    SetIpBox(10, 10, 50, 50);   // doubled: the whole TIN
+    for (int32_t k = 1; k <= g_TriLineCount; ++k) g_TriLines[k].flag = k % 3;
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
+    std::vector<double> centres;
+    for (int32_t i = 1; i <= 8; ++i) centres.push_back(Header(i).groundHeight);
+
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    EXPECT_EQ(g_OdnShownCount, 8);
+    for (int32_t i = 1; i <= 8; ++i) EXPECT_NEAR(Header(i).groundHeight, centres[i - 1], 1e-6) << i;
+    ExpectSidesAreBruteCrossings(*this, tin, 8);
+    for (int32_t k = 1; k <= g_TriLineCount; ++k) ASSERT_EQ(g_TriLines[k].flag, k % 3) << k;
+
+    // Lines far from the alignment's box are left out.
+    SetIpBox(0, 0, 1, 1);
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    EXPECT_TRUE(Side(8, 0).empty() && Side(8, 1).empty());
+    EXPECT_EQ(Header(8).centreFlag, 1);
+}
+
+// ---- From the contour lines ----------------------------------------------------------
+
+TEST_F(SectionContoursTest, ContoursOfAPlaneGiveThePlane)
+{
+    WritePlaneContours(0.02);
+    SetStations({MakeStation(0.0, 0, 0, 0.6, 0.8, 30, 30, "A"), MakeStation(20.0, 16, -12, 0.6, 0.8, 30, 25, "B"),
+                 MakeStation(45.0, 36, -27, 0.6, 0.8, 20, 30, "C")});
+    g_JdnCrossCalc = 1;
+    const stJodnOutcome out = ComputeJodnFromContours(JODN_CONTOURS_AND_MESH);
+    ASSERT_FALSE(out.failed);
+    EXPECT_NEAR(out.contourInterval, 0.02, 1e-9);
+    EXPECT_EQ(g_OdnShownCount, 3);
+    for (int32_t i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const stRsnStation& s = g_RsnStations[i];
+        const stOdnStation h = Header(i);
+        EXPECT_NEAR(h.groundHeight, Plane(s.x, s.y), 1e-6);
+        EXPECT_NEAR(s.profileHeight, Plane(s.x, s.y), 1e-6);
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<Row> rows = Side(i, side);
+            EXPECT_GT(rows.size(), 10u);
+            double previous = 0.0;
+            for (const Row& r : rows) {
+                const double sign = side == 0 ? -1.0 : 1.0;
+                EXPECT_NEAR(r.x, s.x + sign * r.d * 0.6, 1e-6);
+                EXPECT_NEAR(r.y, s.y + sign * r.d * 0.8, 1e-6);
+                EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+                EXPECT_GT(r.d, previous);
+                previous = r.d;
+            }
+        }
+    }
+    // The longitudinal line: crossings between the stations among them.
+    ExpectLongitudinalLineOnPlane(3);
+
+    // Sampled at 5 m by the straight line: still the plane.
+    g_OdnSource = 1;
+    ASSERT_FALSE(ComputeJodnFromContours(JODN_CONTOURS_AND_MESH).failed);
+    const std::vector<Row> right = Side(1, 1);
+    ASSERT_EQ(right.size(), 6u);
+    for (size_t k = 0; k + 1 < right.size(); ++k) EXPECT_NEAR(right[k].d, 5.0 * (k + 1), 1e-9);
+    for (const Row& r : right) EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+}
+
+TEST_F(SectionContoursTest, CentreEndsDuplicatesAndMeshCells)
+{
+    // Station on the X axis, its line along Y: left end (0, -10), right end (0, 10).
+    SetStations({MakeStation(0.0, 0, 0, 0, 1, 10, 10, "S")});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, Polyline>> contours;
+        int mode;
+        std::vector<std::pair<double, double>> left, right;   // distance, height
+        double centre;
+        int32_t centreFlag;
+    };
+    const Case cases[] = {
+        {"a contour 0.0005 from the centre sets the centre height",
+         {{50.0, {{-5, 0.0005}, {5, 0.0005}}}, {51.0, {{-5, 4}, {5, 4}}}},
+         JODN_CONTOURS_AND_MESH, {}, {{4, 51}}, 50.0, 0},
+        {"centre between the first points of both sides",
+         {{50.0, {{-5, -2}, {5, -2}}}, {53.0, {{-5, 4}, {5, 4}}}},
+         JODN_CONTOURS_AND_MESH, {{2, 50}}, {{4, 53}}, 51.0, 0},
+        {"mode 0 carries each side to the end of its half line",
+         {{50.0, {{-5, -2}, {5, -2}}}, {53.0, {{-5, 4}, {5, 4}}}},
+         JODN_CONTOURS, {{2, 50}, {10, 50}}, {{4, 53}, {10, 53}}, 51.0, 0},
+        {"mode 0 without a crossing: the centre height at both ends",
+         {{50.0, {{20, 20}, {30, 30}}}}, JODN_CONTOURS, {{10, 0}}, {{10, 0}}, 0.0, 1},
+        {"a crossing at a contour vertex is kept once",
+         {{52.0, {{-5, 3}, {0, 3}, {5, 3}}}}, JODN_CONTOURS_AND_MESH, {}, {{3, 52}}, 52.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteContours(c.contours);
+        ASSERT_FALSE(ComputeJodnFromContours(c.mode).failed);
+        for (int side = 0; side < 2; ++side) {
+            const auto& expected = side == 0 ? c.left : c.right;
+            const std::vector<Row> rows = Side(1, side);
+            ASSERT_EQ(rows.size(), expected.size()) << side;
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].d, expected[k].first, 1e-9);
+                EXPECT_NEAR(rows[k].h, expected[k].second, 1e-9);
+            }
+        }
+        EXPECT_NEAR(Header(1).groundHeight, c.centre, 1e-9);
+        EXPECT_EQ(Header(1).centreFlag, c.centreFlag);
+    }
+
+    // Mesh cells on the line join the crossings with their names; mesh only
+    // leaves the contours out.
+    WriteContours({{51.0, {{-5, 4}, {5, 4}}}});
+    SetMesh({{0, 6, 48.5, 2, 3}, {0.5, 6, 40, 1, 1}});
+    ASSERT_FALSE(ComputeJodnFromContours(JODN_CONTOURS_AND_MESH).failed);
+    std::vector<Row> right = Side(1, 1);
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_EQ(right[0].name, "");
+    EXPECT_EQ(right[1].name, "2-3");
+    EXPECT_NEAR(right[1].h, 48.5, 1e-9);
+    ASSERT_FALSE(ComputeJodnFromContours(JODN_MESH_ONLY).failed);
+    right = Side(1, 1);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_NEAR(right[0].d, 6.0, 1e-9);
+}
+
+// ---- From the random points ----------------------------------------------------------
+
+TEST_F(SectionRndTest, PointsOfAPlaneAlongEachHalf)
+{
+    std::vector<std::array<double, 3>> grid;
+    for (int x = 0; x <= 20; ++x)
+        for (int y = 0; y <= 20; ++y) grid.push_back({double(x), double(y), Plane(x, y)});
+    SetPoints(grid);
+    g_ExtractWidth = 0.2;
+    SetStations({MakeStation(0.0, 10, 10, 1, 0, 5, 7, "A"), MakeStation(10.0, 10, 12, 0, 1, 3, 4, "B")});
+    ASSERT_FALSE(ComputeJodnFromRnd().failed);
+    EXPECT_EQ(g_OdnShownCount, 2);
+    EXPECT_EQ(g_ProfilePointCount, 0);
+    const size_t expected[2][2] = {{6, 8}, {4, 5}};   // the centre point is on both halves
+    for (int32_t i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const stRsnStation& s = g_RsnStations[i];
+        const double ux = i == 1 ? 1 : 0, uy = i == 1 ? 0 : 1;
+        EXPECT_NEAR(Header(i).groundHeight, Plane(s.x, s.y), 1e-9);
+        EXPECT_EQ(s.heightValid, 1);
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<Row> rows = Side(i, side);
+            EXPECT_EQ(rows.size(), expected[i - 1][side]);
+            const double sign = side == 0 ? -1.0 : 1.0;
+            for (const Row& r : rows) {
+                EXPECT_NEAR(r.x, s.x + sign * r.d * ux, 1e-9);
+                EXPECT_NEAR(r.y, s.y + sign * r.d * uy, 1e-9);
+                EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-9);
+            }
+        }
+    }
+}
+
+}   // namespace
