@@ -1,42 +1,14 @@
 #pragma once
-// Sections along mesh rows or columns: a temporary straight alignment laid along
-// one mesh axis, its stations named by mesh column and row, samples of the TIN
-// across the plus stations, and the section calculation run over them; with the
+// Sections along mesh rows or columns as the user runs them: the section
+// calculation over the temporary alignment (laid by MeshSectionStations.h), the
 // dialog of the choices (2056 "メッシュ縦横断計算") and the frame's command.
 
-#include "mesh/MeshModel.h"
+#include "mesh/MeshSectionStations.h"
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
-#include <vector>
-
-struct stRsnStation;
-
-constexpr int32_t MESH_SECTION_FROM_TIN = 1;        // source: the TIN
-constexpr int32_t MESH_SECTION_FROM_CONTOURS = 2;   // source: the contours
-constexpr int32_t MESH_SECTION_ALONG_W = 0;         // direction 縦: a station per row, sections across L
-constexpr int32_t MESH_SECTION_ALONG_L = 1;         // direction 横: a station per column, sections across W
 
 extern int32_t g_MeshSectionDir;   // the last direction chosen (MESH_SECTION_ALONG_)
-
-// The first TIN line whose right triangle holds (x, y), with the plane's height
-// there; 0 when none (z untouched).
-int32_t FindTriangleAt(double x, double y, double* z);
-
-// Names stations 1..n "col-row" (a plus station "col-row+distance" with its
-// distance from the last regular station): the n-th regular station is column n
-// of row 1 along L, or row n of column 1 along W; labels by style (0 digits,
-// 1 letters). Names are cut to the name field.
-void NameMeshStations(stRsnStation* stations, int32_t n, int32_t direction, int32_t colStyle, int32_t rowStyle);
-
-// The TIN samples across each plus station: from its centre towards its right
-// end (along L) or its left end (along W) at every pitch, up to the mesh's node
-// count on that side; samples outside the TIN are left out. Each record holds X,
-// Y, Z, the plus distance in PlanZ, and the regular stations before it and the
-// step as Col and Row (swapped along W). find gives the height at a point (0:
-// none).
-std::vector<stMeshCell> MeshPlusStationSamples(const stRsnStation* stations, int32_t n, int32_t direction,
-                                               int32_t (*find)(double x, double y, double* z));
 
 // Replaces the alignment by the straight one along the mesh axis of direction,
 // computes and names its stations and runs the section calculation from the

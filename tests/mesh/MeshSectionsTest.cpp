@@ -1,6 +1,5 @@
-// Sections along mesh rows and columns: station names by column and row (digits,
-// letters, plus stations), the TIN samples across plus stations, the whole run
-// over a TIN, and dialog 2056 with command 2305 as a user drives them.
+// Sections along mesh rows and columns as the user runs them: the whole run over
+// a TIN, and dialog 2056 with command 2305 as a user drives them.
 
 #include "mesh/MeshSections.h"
 
@@ -18,25 +17,6 @@
 
 namespace {
 
-stRsnStation Station(int32_t kind, double chainage)
-{
-    stRsnStation s{};
-    s.kind = kind;
-    s.chainage = chainage;
-    return s;
-}
-
-// Six regular stations 20 apart with a plus station 7.5 past the third.
-std::vector<stRsnStation> SixWithAPlus()
-{
-    std::vector<stRsnStation> st(1);
-    for (int i = 0; i < 6; ++i) {
-        st.push_back(Station(1, i * 20.0));
-        if (i == 2) st.push_back(Station(RSN_KIND_PLUS, 47.5));
-    }
-    return st;
-}
-
 class MeshSectionsTest : public MeshDocTest {
 protected:
     void SetUp() override
@@ -50,52 +30,6 @@ protected:
 };
 
 }   // namespace
-
-TEST(MeshSectionNames, ColumnsRowsLettersAndPlusStations)
-{
-    struct Case {
-        const char* name;
-        int32_t direction, colStyle, rowStyle;
-        const char* sixth;
-        const char* plus;
-    };
-    const Case cases[] = {
-        {"along L, digits", MESH_SECTION_ALONG_L, 0, 0, "6-1", "3-1+7.500"},
-        {"along L, letter columns", MESH_SECTION_ALONG_L, 1, 0, "F-1", "C-1+7.500"},
-        {"along W, letter rows", MESH_SECTION_ALONG_W, 0, 1, "1-F", "1-C+7.500"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<stRsnStation> st = SixWithAPlus();
-        NameMeshStations(st.data(), 7, c.direction, c.colStyle, c.rowStyle);
-        EXPECT_STREQ(st[7].name, c.sixth);
-        EXPECT_STREQ(st[4].name, c.plus);
-    }
-}
-
-TEST_F(MeshSectionsTest, PlusStationSamplesOutsideTheTinAreLeftOut)
-{
-    // A plus station at Y 47.5 whose right end lies 60 along +X (W at rotation 0).
-    std::vector<stRsnStation> st = SixWithAPlus();
-    stRsnStation& p = st[4];
-    p.x = 0.0;
-    p.y = 47.5;
-    p.rightX = 60.0;
-    p.rightY = 47.5;
-    // Heights only below X 30: the samples at 40 and 60 are outside.
-    auto find = [](double x, double, double* z) -> int32_t {
-        if (x > 30.0) return 0;
-        *z = x;
-        return 1;
-    };
-    const std::vector<stMeshCell> samples = MeshPlusStationSamples(st.data(), 7, MESH_SECTION_ALONG_L, find);
-    ASSERT_EQ(samples.size(), 1u);
-    EXPECT_NEAR(samples[0].X, 20.0, 1e-9);
-    EXPECT_NEAR(samples[0].Y, 47.5, 1e-9);
-    EXPECT_EQ(samples[0].Col, 3);   // three regular stations before it
-    EXPECT_EQ(samples[0].Row, 1);
-    EXPECT_NEAR(samples[0].PlanZ, 7.5, 1e-9);
-}
 
 TEST_F(MeshSectionsTest, RunAlongLNamesStationsAndReachesAcrossW)
 {
