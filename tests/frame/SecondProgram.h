@@ -1,8 +1,9 @@
 #pragma once
 // A second copy of the program in its own process (helpers/data_set_program.cpp),
 // started with its steps, waited for with a limit (killed when it runs over, so a
-// test never hangs), its transcript read back. It shares the test's environment;
-// started as another user (the test runs as root), it has a home of its own.
+// test never hangs), its transcript read back. It shares the test's environment
+// but makes its scratch folders inside its own; started as another user (the
+// test runs as root), it has a home of its own.
 
 #include "tests/support/TestSupport.h"
 
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -34,7 +36,13 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, Output().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&m_pid, DATA_SET_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        const std::string scratch = SCRATCH_VARIABLE + ("=" + m_dir.Path());
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, scratch.c_str(), std::strlen(SCRATCH_VARIABLE) + 1) != 0) env.push_back(*e);
+        env.push_back(const_cast<char*>(scratch.c_str()));
+        env.push_back(nullptr);
+        if (posix_spawn(&m_pid, DATA_SET_PROGRAM, &actions, nullptr, argv.data(), env.data()) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_GT(m_pid, 0) << "the second program did not start";
     }
@@ -47,10 +55,11 @@ public:
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const std::string output = Output(), home = m_dir.File("home");
-        const bool ready = chmod(m_dir.Path().c_str(), 0711) == 0 && mkdir(home.c_str(), 0700) == 0 &&
-                           chown(home.c_str(), user.pw_uid, user.pw_gid) == 0;
-        EXPECT_TRUE(ready) << "no home for " << user.pw_name;
+        const std::string output = Output(), home = m_dir.File("home"), scratch = m_dir.File("scratch");
+        bool ready = chmod(m_dir.Path().c_str(), 0711) == 0;
+        for (const std::string& folder : {home, scratch})
+            ready = ready && mkdir(folder.c_str(), 0700) == 0 && chown(folder.c_str(), user.pw_uid, user.pw_gid) == 0;
+        EXPECT_TRUE(ready) << "no home or scratch folder for " << user.pw_name;
         m_pid = fork();
         if (m_pid == 0) {
             const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -58,6 +67,7 @@ public:
             setenv("HOME", home.c_str(), 1);
             setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+            setenv(SCRATCH_VARIABLE, scratch.c_str(), 1);
             unsetenv("XDG_RUNTIME_DIR");
             if (setgroups(0, nullptr) != 0 || setgid(user.pw_gid) != 0 || setuid(user.pw_uid) != 0) _exit(21);
             execv(DATA_SET_PROGRAM, argv.data());
@@ -118,6 +128,10 @@ private:
     static constexpr int LIMIT_SECONDS = 120;
     static constexpr int STEPS_PER_SECOND = 100;
     static constexpr useconds_t STEP_US = 10000;
+    // The program's scratch folders (TestTempDir) go inside m_dir, so that a
+    // killed program leaves none behind. TMPDIR stays: the programs find each
+    // other in their per-user folder under it.
+    static constexpr const char* SCRATCH_VARIABLE = "TERRAVA_TEST_SCRATCH";
 
     std::string Output() const { return m_dir.File("transcript.txt"); }
     bool Ended()

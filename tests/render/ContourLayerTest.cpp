@@ -9,6 +9,7 @@
 #include "platform/fs/FileStream.h"
 #include "render/ColorTable.h"
 #include "render/SceneLayers.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,10 @@ namespace {
 
 using Polyline = std::vector<std::pair<double, double>>;   // (X, Y)
 
-// A contour work file of the given parts, written record by record (a part may
-// hold any number of points).
-void WriteWorkFile(const std::vector<std::pair<double, Polyline>>& parts)
+// A contour work file of the given parts at path, written record by record (a
+// part may hold any number of points).
+void WriteWorkFile(const std::string& path, const std::vector<std::pair<double, Polyline>>& parts)
 {
-    const std::string path = ::testing::TempDir() + "layer_contours.tmp";
     std::snprintf(g_ContourTempPath1, sizeof g_ContourTempPath1, "%s", path.c_str());
     FILE* fp = kfopen(path.c_str(), "wb");
     ASSERT_NE(fp, nullptr);
@@ -55,6 +55,9 @@ protected:
         ResetLayerScene();
         g_ContourIndexInterval = 5.0;
     }
+    void TearDown() override { g_ContourTempPath1[0] = '\0'; }
+
+    TestTempDir dir;
 };
 
 }  // namespace
@@ -63,7 +66,7 @@ TEST_F(ContourLayerTest, IndexLevelsLongContoursAndTheViewEdge)
 {
     const uint32_t plain = PalColor(PAL_CONTOUR), index = PalColor(PAL_CONTOUR_INDEX);
     ASSERT_NE(plain, index);
-    WriteWorkFile({
+    WriteWorkFile(dir.File("layer_contours.tmp"), {
         {10.0, Line(-80, -100, 100, 2)},                  // a multiple of 5
         {15.0 - 4e-6, Line(-60, -100, 100, 2)},           // just below one: fraction near 1
         {12.5, Line(-40, -100, 100, 2)},
@@ -91,9 +94,9 @@ TEST_F(ContourLayerTest, IndexLevelsLongContoursAndTheViewEdge)
 
 TEST_F(ContourLayerTest, MissingOrEmptyWorkFileDrawsNothing)
 {
-    std::snprintf(g_ContourTempPath1, sizeof g_ContourTempPath1, "%s", (::testing::TempDir() + "no_such.tmp").c_str());
+    std::snprintf(g_ContourTempPath1, sizeof g_ContourTempPath1, "%s", dir.File("no_such.tmp").c_str());
     EXPECT_NE(DrawContourFileLines(), 0);
-    WriteWorkFile({});
+    WriteWorkFile(dir.File("layer_contours.tmp"), {});
     EXPECT_EQ(DrawContourFileLines(), 0);
     EXPECT_EQ(CountColor(LAYER_EMPTY), LAYER_W * LAYER_H);
 }

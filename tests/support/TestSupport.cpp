@@ -25,7 +25,10 @@ std::string SampleFilePath(const char* name)
 
 TestTempDir::TestTempDir()
 {
-    const char* base = std::getenv("TMPDIR");
+    // A program a test starts makes its folders inside the test's own folder
+    // (TERRAVA_TEST_SCRATCH), which the test removes even after killing it.
+    const char* base = std::getenv("TERRAVA_TEST_SCRATCH");
+    if (!base || !*base) base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/terrava-test-XXXXXX";
     if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "cannot create a scratch folder under " << tmpl;
     m_path = tmpl;
