@@ -1,10 +1,11 @@
-// Sections along mesh rows and columns, without windows: station names by
-// column and row (digits, letters, plus stations) and the TIN samples across
-// plus stations.
+// Sections along mesh rows and columns, without windows: the temporary
+// alignment along either axis, station names by column and row (digits,
+// letters, plus stations) and the TIN samples across plus stations.
 
 #include "mesh/MeshSectionStations.h"
 
 #include "alignment/AlignmentRecords.h"
+#include "alignment/IpPoints.h"
 #include "tests/mesh/MeshComputeSupport.h"
 
 #include <gtest/gtest.h>
@@ -87,4 +88,39 @@ TEST_F(MeshSectionsTest, PlusStationSamplesOutsideTheTinAreLeftOut)
     EXPECT_EQ(samples[0].Col, 3);   // three regular stations before it
     EXPECT_EQ(samples[0].Row, 1);
     EXPECT_NEAR(samples[0].PlanZ, 7.5, 1e-9);
+}
+
+TEST_F(MeshSectionsTest, TheAlignmentRunsAlongEitherAxisAndNeedsAFrame)
+{
+    struct Case {
+        const char* name;
+        int32_t direction;
+        double endU, endV;          // EP in the frame: across W, along L
+        int32_t stations;
+        const char* last;
+        double left, right;         // section widths
+    };
+    const Case cases[] = {
+        {"along L: a station per column, sections across W", MESH_SECTION_ALONG_L, 0, 100, 6, "6-1", 0, 60},
+        {"along W: a station per row, sections across L", MESH_SECTION_ALONG_W, 60, 0, 4, "1-4", 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_PlusStationCount = 0;
+        ASSERT_TRUE(LayMeshSectionAlignment(c.direction));
+        ASSERT_EQ(g_IpCount, 2);
+        double ex, ey;
+        MeshFramePoint(MeshAxes(), c.endU, c.endV, &ex, &ey);
+        EXPECT_NEAR(g_IpPoints[2].x, ex, 1e-9);
+        EXPECT_NEAR(g_IpPoints[2].y, ey, 1e-9);
+        ASSERT_EQ(g_RsnStationCount, c.stations);
+        EXPECT_STREQ(g_RsnStations[c.stations].name, c.last);
+        EXPECT_EQ(g_OdnWidth[0], c.left);
+        EXPECT_EQ(g_OdnWidth[1], c.right);
+    }
+    // Without a frame there is no axis: the alignment stays as it was.
+    g_MeshValid = 0;
+    g_IpCount = 3;
+    EXPECT_FALSE(LayMeshSectionAlignment(MESH_SECTION_ALONG_L));
+    EXPECT_EQ(g_IpCount, 3);
 }
