@@ -1,6 +1,8 @@
 #include "tests/contour/ContourTestTin.h"
 
 #include "app/StartValues.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
 #include "contour/ContourTrace.h"
 #include "tin/Tin.h"
 
@@ -313,4 +315,24 @@ bool SameLine(const ContourLine& a, const ContourLine& b, double tolerance)
         }
     }
     return false;
+}
+
+bool WriteTestContours(const std::vector<TestContour>& contours, const char* stream, const char* index,
+                       const double* leading)
+{
+    static const double kLeading[CONTOUR_LEADING_RECORDS] = {0, 0, 1, 5};
+    CContourWorkFiles files;
+    if (!files.Open(stream ? stream : g_ContourTempPath1, index ? index : g_ContourTempPath2, false,
+                    leading ? leading : kLeading))
+        return false;
+    for (const TestContour& c : contours) {
+        std::vector<double> x, y;
+        for (const auto& [px, py] : c.points) {
+            x.push_back(px);
+            y.push_back(py);
+        }
+        if (!files.WritePart(CONTOUR_CODE_STRAIGHT, c.level, x.data(), y.data(), static_cast<int32_t>(x.size())))
+            return false;
+    }
+    return files.Close();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TinPoint {
@@ -66,6 +67,17 @@ struct ContourFilesRead {
 // parts by their counts, the index records after the four leading ones, which
 // must name each part's level and offset in order.
 ContourFilesRead ReadContourFiles(const std::string& stream, const std::string& index);
+
+// A polyline of a contour work file.
+struct TestContour {
+    double level;
+    std::vector<std::pair<double, double>> points;   // X, Y
+};
+// Writes the polylines as straight parts into the two work files (by default at
+// g_ContourTempPath1 and g_ContourTempPath2), after the given leading records (by
+// default 0, 0, 1, 5). False when a file cannot be written.
+bool WriteTestContours(const std::vector<TestContour>& contours, const char* stream = nullptr,
+                       const char* index = nullptr, const double* leading = nullptr);
 
 // ---- Traced lines ------------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 
 #include "app/ShellState.h"
 #include "app/StartValues.h"
-#include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "platform/kernel/GlobalMemory.h"
 
@@ -89,22 +88,6 @@ bool BruteForceTinZ(double x, double y, double* z)
         return true;
     }
     return false;
-}
-
-void WriteTestContours(const TestContour* contours, size_t count)
-{
-    CContourWorkFiles files;
-    const double leading[CONTOUR_LEADING_RECORDS] = {0, 0, 1, 5};
-    ASSERT_TRUE(files.Open(g_ContourTempPath1, g_ContourTempPath2, false, leading));
-    for (size_t i = 0; i < count; ++i) {
-        std::vector<double> x, y;
-        for (const auto& p : contours[i].points) {
-            x.push_back(p.first);
-            y.push_back(p.second);
-        }
-        files.WritePart(CONTOUR_CODE_STRAIGHT, contours[i].level, x.data(), y.data(), static_cast<int32_t>(x.size()));
-    }
-    ASSERT_TRUE(files.Close());
 }
 
 void MeshComputeTest::SetUp()

@@ -30,14 +30,6 @@ void SetMeshArea(const std::vector<std::pair<double, double>>& corners);
 // (barycentric, edges included within 1e-9 of the area); false outside.
 bool BruteForceTinZ(double x, double y, double* z);
 
-// A polyline of a contour work file.
-struct TestContour {
-    double level;
-    std::vector<std::pair<double, double>> points;   // X, Y
-};
-// Writes the polylines as straight parts into both work files at the paths of
-// g_ContourTempPath1 and g_ContourTempPath2 (set into dir first).
-void WriteTestContours(const TestContour* contours, size_t count);
 
 // The document's arrays made as at start-up and freed after each test, the mesh
 // reset before and after it, the work and scratch files in a private folder.

@@ -42,7 +42,7 @@ protected:
         ui.AnswerMessageBoxes({toPlan ? IDOK : IDNO});
         return CalcMeshElevationsFromContours(method, rule, given, toPlan, 0);
     }
-    void Write(const std::vector<TestContour>& c) { WriteTestContours(c.data(), c.size()); }
+    void Write(const std::vector<TestContour>& c) { ASSERT_TRUE(WriteTestContours(c)); }
 };
 
 } // namespace

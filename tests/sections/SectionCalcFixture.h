@@ -8,7 +8,6 @@
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
-#include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "mesh/MeshModel.h"
 #include "resources/ProgramResources.h"
@@ -17,6 +16,7 @@
 #include "sections/SectionStore.h"
 #include "tests/sections/SectionTestTin.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/contour/ContourTestTin.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -177,28 +177,14 @@ protected:
         g_ContourTempPath1[0] = g_ContourTempPath2[0] = '\0';
         SectionCalcTest::TearDown();
     }
-    static void WriteContours(const std::vector<std::pair<double, Polyline>>& lines)
-    {
-        CContourWorkFiles files;
-        const double leading[CONTOUR_LEADING_RECORDS] = {0, 0, 1, 5};
-        ASSERT_TRUE(files.Open(g_ContourTempPath1, g_ContourTempPath2, false, leading));
-        for (const auto& [level, points] : lines) {
-            std::vector<double> x, y;
-            for (const auto& p : points) {
-                x.push_back(p.first);
-                y.push_back(p.second);
-            }
-            files.WritePart(CONTOUR_CODE_STRAIGHT, level, x.data(), y.data(), static_cast<int32_t>(x.size()));
-        }
-        ASSERT_TRUE(files.Close());
-    }
+    static void WriteContours(const std::vector<TestContour>& lines) { ASSERT_TRUE(WriteTestContours(lines)); }
     // Contours of Plane from 97 m to 103 m every step metres, straight across
     // a 400 m square around the origin, each as three points.
     static void WritePlaneContours(double step)
     {
         const double gx = 0.05, gy = -0.02, g2 = gx * gx + gy * gy, len = std::sqrt(g2);
         const double dx = -gy / len, dy = gx / len;
-        std::vector<std::pair<double, Polyline>> lines;
+        std::vector<TestContour> lines;
         for (int k = 0; k * step <= 6.0 + 1e-9; ++k) {
             const double level = 97.0 + k * step;
             const double bx = gx * (level - 100.0) / g2, by = gy * (level - 100.0) / g2;

@@ -22,6 +22,7 @@
 #include "tests/exchange/DxfCheck.h"
 #include "tests/exchange/TextLines.h"
 #include "tests/sections/CrossOdnFixture.h"
+#include "tests/contour/ContourTestTin.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -461,27 +462,20 @@ TEST_F(CrossOdnDxfTest, ThreeDimensionalPlan)
 
 // ---- Contours --------------------------------------------------------------------------
 
-using Part = std::vector<std::pair<double, double>>;
-
 class CrossOdnContourTest : public CrossOdnDxfTest {
 protected:
     // The star's frame is the square |X - 1000| <= 20, |Y - 2000| <= 20.
-    void WriteContours(const std::vector<std::pair<double, Part>>& parts)
+    void WriteContours(std::vector<TestContour> parts)
     {
         ComputedStar(false);
         const std::string stream = dir.File("c1.tmp"), index = dir.File("c2.tmp");
         const double leading[CONTOUR_LEADING_RECORDS] = {};
-        CContourWorkFiles files;
-        ASSERT_TRUE(files.Open(stream.c_str(), index.c_str(), false, leading));
-        for (const auto& [level, part] : parts) {
-            std::vector<double> x, y;
-            for (const auto& [px, py] : part) {
-                x.push_back(1000.0 + px);
-                y.push_back(2000.0 + py);
+        for (TestContour& part : parts)
+            for (auto& [px, py] : part.points) {
+                px += 1000.0;
+                py += 2000.0;
             }
-            ASSERT_TRUE(files.WritePart(CONTOUR_CODE_STRAIGHT, level, x.data(), y.data(), static_cast<int32_t>(x.size())));
-        }
-        ASSERT_TRUE(files.Close());
+        ASSERT_TRUE(WriteTestContours(parts, stream.c_str(), index.c_str(), leading));
         std::snprintf(g_ContourTempPath1, sizeof g_ContourTempPath1, "%s", stream.c_str());
     }
     std::vector<Entity> Plan(bool contours = true)

@@ -399,7 +399,7 @@ TEST_F(SectionContoursTest, CentreEndsDuplicatesAndMeshCells)
     SetStations({MakeStation(0.0, 0, 0, 0, 1, 10, 10, "S")});
     struct Case {
         const char* what;
-        std::vector<std::pair<double, Polyline>> contours;
+        std::vector<TestContour> contours;
         int mode;
         std::vector<std::pair<double, double>> left, right;   // distance, height
         double centre;

@@ -4,11 +4,11 @@
 
 #include "sections/TwoPointSection.h"
 
-#include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/sections/SectionTestTin.h"
+#include "tests/contour/ContourTestTin.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,20 +64,9 @@ protected:
         return rows;
     }
     // Contour lines of the given level through the given vertices.
-    void WriteContours(const std::vector<std::pair<double, std::vector<std::pair<double, double>>>>& lines)
+    void WriteContours(const std::vector<TestContour>& lines)
     {
-        CContourWorkFiles files;
-        const double leading[CONTOUR_LEADING_RECORDS] = {0, 0, 1, 5};
-        ASSERT_TRUE(files.Open(g_ContourTempPath1, g_ContourTempPath2, false, leading));
-        for (const auto& [level, vertices] : lines) {
-            std::vector<double> x, y;
-            for (const auto& v : vertices) {
-                x.push_back(v.first);
-                y.push_back(v.second);
-            }
-            files.WritePart(CONTOUR_CODE_STRAIGHT, level, x.data(), y.data(), static_cast<int32_t>(x.size()));
-        }
-        ASSERT_TRUE(files.Close());
+        ASSERT_TRUE(WriteTestContours(lines));
         g_ContourValid = 1;
     }
 
@@ -185,7 +174,7 @@ TEST_F(TwoPointSectionTest, ANameLongerThanItsColumnIsCutBetweenCharacters)
 TEST_F(TwoPointSectionTest, MoreCrossingsThanASideHoldsAreSaid)
 {
     // One more short contour line across the section than a side holds.
-    std::vector<std::pair<double, std::vector<std::pair<double, double>>>> lines;
+    std::vector<TestContour> lines;
     for (int k = 0; k <= ODN_SIDE_POINT_LIMIT; ++k) lines.push_back({100.0, {{k + 0.5, -1.0}, {k + 0.5, 1.0}}});
     WriteContours(lines);
     Pick(0, 0, 2.0 * ODN_SIDE_POINT_LIMIT, 0);
