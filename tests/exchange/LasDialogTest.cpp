@@ -1,0 +1,81 @@
+// LAS files through the windows: the import worker's list of the files read and
+// the export dialog's version, fill colour and compressed output, each read back.
+
+#include "tests/exchange/LasSupport.h"
+
+#include "exchange/LasOutDlg.h"
+
+// ---- Worker and dialog -------------------------------------------------------------
+
+TEST_F(LasWindowTest, ImportWorkerListsTheFilesRead)
+{
+    const std::string a = File("a.las", LasBytes(2, 3, {{1, 2, 3, 5, 1, 2, 3}}));
+    const std::string b = File("b.las", LasBytes(4, 6, {{4, 5, 6, 7}, {7, 8, 9, 8}}));
+    g_ImportKind = IMPORT_KIND_LAS;
+    ImportSelectedFiles(nullptr, {CString(a.c_str()), CString(b.c_str())}, {});
+    g_ImportKind = IMPORT_KIND_TEXT;
+    EXPECT_EQ(g_RndCount, 3);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text,
+              "2" + Utf8("ファイル、正常に読み込みました") + "\n\n[LAS ver.1.2] a.las\n[LAS ver.1.4] b.las\n");
+}
+
+TEST_F(LasWindowTest, ExportDialogWritesTheChosenVersion)
+{
+    SetPoints({"#102030A", "P1"});
+    g_LasOutFillColour = RGB(255, 0, 0);
+    const std::string path = dir.File("out.las");
+    ui.OnModal(2587, [&](DialogDriver& d) {
+        EXPECT_EQ(d.Check(1633), BST_CHECKED);
+        d.Select(2585, 3);
+        ui.NextColor(RGB(0, 0, 255));
+        d.MouseClick(2482);
+        ui.NextFileDialog({path});
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    CLasOutDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(g_LasOutVersionIndex, 3);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, path + Utf8(" に保存されました。"));
+    ResetDocumentArrays();
+    std::vector<CString> files;
+    ASSERT_EQ(Import(path, &files), IMPORT_DONE);
+    EXPECT_EQ(std::string(files[0].GetString()), "[LAS ver.1.4] out.las");
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1).substr(0, 7), "#102030");
+    EXPECT_EQ(Name(2).substr(0, 7), "#0000FF");   // the fill colour chosen on the swatch
+
+    // Without the library the dialog says so and closes.
+    UseLibrary(nullptr);
+    ui.ClearMessageBoxes();
+    CLasOutDlg closing;
+    EXPECT_EQ(closing.DoModal(), IDCANCEL);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8("LAS(LAZ)ファイルを書き込むためのDLLが見つかりませんでした"));
+}
+
+TEST_F(LasWindowTest, ExportDialogWritesCompressedInEveryVersion)
+{
+    for (const int version : {1, LAS_OUT_VERSION_14}) {   // index of the version list
+        SCOPED_TRACE(version);
+        SetPoints({"#102030A", "#405060B"});
+        ui.ClearMessageBoxes();
+        const std::string path = dir.File("out" + std::to_string(version) + ".laz");
+        ui.OnModal(2587, [&](DialogDriver& d) {
+            d.Select(2585, version);
+            ui.NextFileDialog({path});
+            d.Click(IDOK);
+        });
+        CLasOutDlg dialog;
+        dialog.DoModal();
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        EXPECT_EQ(ui.MessageBoxes().back().text, path + Utf8(" に保存されました。"));
+        const int32_t before = g_RndCount;
+        ASSERT_EQ(Import(path), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, before + 2);
+        EXPECT_EQ(Name(before + 1).substr(0, 7), "#102030");
+        EXPECT_EQ(Name(before + 2).substr(0, 7), "#405060");
+    }
+}
