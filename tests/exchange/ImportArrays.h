@@ -7,6 +7,7 @@
 #include "exchange/PointImport.h"
 #include "platform/kernel/TestSwitches.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,4 +42,10 @@ protected:
     static void ExpectEndMark() { EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK); }
 
     TestTempDir dir;
+};
+
+// The readers called directly: the messages they report are kept.
+class ImportReadTest : public ImportArraysTest {
+protected:
+    ReportRecorder reports;
 };
