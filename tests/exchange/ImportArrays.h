@@ -4,16 +4,19 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "exchange/ImportWorker.h"
 #include "exchange/PointImport.h"
 #include "platform/kernel/TestSwitches.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
+#include "xml/LandXml.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 class ImportArraysTest : public ::testing::Test {
 protected:
@@ -43,6 +46,15 @@ protected:
 
     TestTempDir dir;
 };
+
+// The import worker over paths as the import command starts it (the options
+// from the import settings), without the windows' hooks.
+inline int RunImportWorker(const std::vector<CString>& paths, const std::vector<stColumnItem>& columns)
+{
+    stImportOptions options;
+    FillImportOptions(&options);
+    return ImportFiles(paths, columns, options, {}, g_ImportSkipHiddenTin != 0, stImportHooks{});
+}
 
 // The readers called directly: the messages they report are kept.
 class ImportReadTest : public ImportArraysTest {

@@ -1,24 +1,11 @@
-// LAS files through the windows: the import worker's list of the files read and
-// the export dialog's version, fill colour and compressed output, each read back.
+// LAS files through the export dialog: the version, the fill colour and the
+// compressed output, each read back.
 
 #include "tests/exchange/LasSupport.h"
 
 #include "exchange/LasOutDlg.h"
 
 // ---- Worker and dialog -------------------------------------------------------------
-
-TEST_F(LasWindowTest, ImportWorkerListsTheFilesRead)
-{
-    const std::string a = File("a.las", LasBytes(2, 3, {{1, 2, 3, 5, 1, 2, 3}}));
-    const std::string b = File("b.las", LasBytes(4, 6, {{4, 5, 6, 7}, {7, 8, 9, 8}}));
-    g_ImportKind = IMPORT_KIND_LAS;
-    ImportSelectedFiles(nullptr, {CString(a.c_str()), CString(b.c_str())}, {});
-    g_ImportKind = IMPORT_KIND_TEXT;
-    EXPECT_EQ(g_RndCount, 3);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text,
-              "2" + Utf8("ファイル、正常に読み込みました") + "\n\n[LAS ver.1.2] a.las\n[LAS ver.1.4] b.las\n");
-}
 
 TEST_F(LasWindowTest, ExportDialogWritesTheChosenVersion)
 {

@@ -1,6 +1,5 @@
-// Scanner files through the windows, with the stand-in scanner plug-in: the
-// import dialog's test without it (and the readers' messages then), and the
-// import worker choosing the reader by the extension.
+// Scanner files through the import dialog, with the stand-in scanner plug-in:
+// the dialog's test without it (and the readers' messages then).
 
 #include "tests/exchange/ScanlinkFixture.h"
 
@@ -57,22 +56,6 @@ TEST_F(ScanlinkWindowTest, WithoutThePluginTheDialogNamesTheThreeFiles)
     CTorikomiDlg again;
     again.DoModal();
     EXPECT_NE(g_ScanlinkDll, nullptr);
-}
-
-TEST_F(ScanlinkWindowTest, WorkerChoosesTheReaderByExtension)
-{
-    ProgramFolder(true);
-    g_ImportKind = IMPORT_KIND_RIEGL;
-    ui.AnswerMessageBoxes({IDOK});
-    const std::string rdbx = File("a.RDBX", "point 1 2 3 4 5 6 7\n");
-    const std::string rxp = File("b.rxp", "point 8 9 10 4 0 0 0\n");
-    const std::string other = File("c.las", "gen 3\n");
-    ImportSelectedFiles(nullptr, {rdbx, rxp, other}, {});
-    ASSERT_EQ(g_RndCount, 2);
-    EXPECT_EQ(Name(1).substr(0, 7), "#050607");
-    EXPECT_EQ(Name(2).substr(0, 7), "#FFFFFF");
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find("c.las"), std::string::npos);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Point import, file level: each reader over small files written by the test,
 // what it appends (names, colours, classes, flags, offsets), what it refuses
-// and how it counts the lines it could not take. CL3 files are built in bytes.
-// The readers are called directly.
+// and how it counts the lines it could not take, and the import worker's
+// message on the lines left out. CL3 files are built in bytes. The readers and
+// the worker are called directly.
 
 #include "tests/exchange/ImportArrays.h"
 
 #include "app/DocFileFormats.h"
+#include "tests/support/Utf8.h"
 
 #include <cmath>
 #include <cstring>
@@ -197,6 +199,71 @@ TEST_F(ImportReadTest, BadLinesAreCountedNeverPhantomPoints)
     EXPECT_EQ(report.faultLines[LINE_FAULT_FIELDS], 2);
     EXPECT_EQ(report.faultFirst[LINE_FAULT_FIELDS][1], 6);
     ExpectEndMark();
+}
+
+// Through the import worker, over points already loaded: the values the file holds,
+// or the lines left out with their reasons and first line numbers in the
+// message; a file that gives no point leaves the points as they were.
+TEST_F(ImportReadTest, WorkerTellsWhichLinesWereLeftOutAndWhy)
+{
+    struct Point {
+        double x, y, z;
+        const char* name;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t readZeroZ;
+        std::vector<Point> points;
+        std::vector<std::u8string> says;   // parts of the message; none: no message
+    };
+    const Case cases[] = {
+        {"quotes, a heading and exponents",
+         "\"X\",\"Y\",\"Z\",\"Name\"\n\"-31502.500\",\"12.5\",\"35.000\",\"P1\"\n1.25e1,2,3,\"A,B\"\n", 0,
+         {{-31502.5, 12.5, 35, "P1"}, {12.5, 2, 3, "A,B"}},
+         {u8"の 1 行は読み込みませんでした", u8"見出しの行: 1 行（1 行目）"}},
+        {"numbers that are not whole fields", "1,2,3\n1e400,2,3\n1,2,35.0.1\n12abc,2,3\n", 0, {{1, 2, 3, ""}},
+         {u8"数値でない欄のある行: 2 行（3, 4 行目）", u8"有限でないか範囲を超える数値のある行: 1 行（2 行目）"}},
+        {"empty fields keep their place", "10,20,30\n-31502.500,,35.000\n,,35.000\n", 0, {{10, 20, 30, ""}},
+         {u8"X・Y の空いた行: 2 行（2, 3 行目）"}},
+        {"double-byte names after blanks and tabs", "1 2 3 点1\n4\t5\t6\tソ表\n", 0,
+         {{1, 2, 3, "点1"}, {4, 5, 6, "ソ表"}}, {}},
+        {"X and Y only", "1,2\n3,4\n5,6\n7,8\n9,10\n11,12\n", 0, {},
+         {u8"から点を読み込めませんでした（6 行）", u8"標高が 0 か空の行", u8"6 行（1, 2, 3, 4, 5 … 行目）"}},
+        {"X and Y only, heights of 0 read", "1,2\n", 1, {{1, 2, 0, ""}}, {}},
+        {"empty file", "", 0, {}, {u8"には点がありませんでした"}},
+        {"quote not closed", "1,2,3,\"A\n", 0, {}, {u8"引用符 \" の閉じていない行: 1 行（1 行目）"}},
+    };
+    g_ImportKind = IMPORT_KIND_TEXT;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays();
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        reports.ClearMessageBoxes();
+        g_ImportReadZeroZ = static_cast<uint8_t>(c.readZeroZ);
+        const std::string path = File("case.csv", c.text);
+        EXPECT_EQ(RunImportWorker({path}, {}), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, 1 + static_cast<int32_t>(c.points.size()));
+        EXPECT_EQ(Name(1), "OLD");
+        EXPECT_EQ(g_RndPoints[1].X, 7.0);
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            const stRndPoint& got = g_RndPoints[2 + i];
+            EXPECT_EQ(got.X, c.points[i].x);
+            EXPECT_EQ(got.Y, c.points[i].y);
+            EXPECT_EQ(got.Z, c.points[i].z);
+            EXPECT_EQ(Name(static_cast<int32_t>(2 + i)), c.points[i].name);
+        }
+        ExpectEndMark();
+        if (c.says.empty()) {
+            EXPECT_TRUE(reports.MessageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        const std::string& text = reports.MessageBoxes()[0].text;
+        EXPECT_NE(text.find("case.csv"), std::string::npos) << text;
+        for (const std::u8string& part : c.says) EXPECT_NE(text.find(U8(part.c_str())), std::string::npos) << text;
+    }
+    g_ImportReadZeroZ = 0;
 }
 
 TEST_F(ImportReadTest, SeparatedLayoutInvertsZAndWritesWhiteForIntensity)

@@ -340,3 +340,18 @@ TEST_F(LasTest, ReadFilesListBoxesHoldTwentyFilesEach)
         }
     }
 }
+
+// ---- Worker ----------------------------------------------------------------------
+
+TEST_F(LasTest, ImportWorkerListsTheFilesRead)
+{
+    const std::string a = File("a.las", LasBytes(2, 3, {{1, 2, 3, 5, 1, 2, 3}}));
+    const std::string b = File("b.las", LasBytes(4, 6, {{4, 5, 6, 7}, {7, 8, 9, 8}}));
+    g_ImportKind = IMPORT_KIND_LAS;
+    RunImportWorker({CString(a.c_str()), CString(b.c_str())}, {});
+    g_ImportKind = IMPORT_KIND_TEXT;
+    EXPECT_EQ(g_RndCount, 3);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_EQ(reports.MessageBoxes()[0].text,
+              "2" + Utf8("ファイル、正常に読み込みました") + "\n\n[LAS ver.1.2] a.las\n[LAS ver.1.4] b.las\n");
+}

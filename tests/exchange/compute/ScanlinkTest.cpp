@@ -1,7 +1,8 @@
 // Scanner files through a stand-in scanner plug-in built by the tests (none
 // ships): the ".rdbx" and ".rxp" readers' results, colour names and
 // intensities, the room they keep, batches beyond what was announced, and the
-// reader objects released on every way out. The readers are called directly.
+// reader objects released on every way out, and the import worker's choice of
+// reader by the extension. The readers and the worker are called directly.
 
 #include "tests/exchange/ScanlinkFixture.h"
 
@@ -131,6 +132,21 @@ TEST_F(ScanlinkTest, RxpKeepsRoomByItsProgress)
     EXPECT_EQ(g_RndPoints[2000000].X, 2000000.0);
     ExpectEndMark();
     EXPECT_EQ(Live(), 0);
+}
+
+TEST_F(ScanlinkTest, WorkerChoosesTheReaderByExtension)
+{
+    ProgramFolder(true);
+    g_ImportKind = IMPORT_KIND_RIEGL;
+    const std::string rdbx = File("a.RDBX", "point 1 2 3 4 5 6 7\n");
+    const std::string rxp = File("b.rxp", "point 8 9 10 4 0 0 0\n");
+    const std::string other = File("c.las", "gen 3\n");
+    RunImportWorker({rdbx, rxp, other}, {});
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1).substr(0, 7), "#050607");
+    EXPECT_EQ(Name(2).substr(0, 7), "#FFFFFF");
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_NE(reports.MessageBoxes()[0].text.find("c.las"), std::string::npos);
 }
 
 } // namespace
