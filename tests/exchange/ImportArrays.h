@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,17 @@ inline int RunImportWorker(const std::vector<CString>& paths, const std::vector<
     stImportOptions options;
     FillImportOptions(&options);
     return ImportFiles(paths, columns, options, {}, g_ImportSkipHiddenTin != 0, stImportHooks{});
+}
+
+// The default columns with only ids enabled.
+inline std::vector<stColumnItem> EnabledColumns(std::initializer_list<int32_t> ids)
+{
+    std::vector<stColumnItem> columns = DefaultColumnItems();
+    for (stColumnItem& c : columns) {
+        c.enabled = 0;
+        for (int32_t id : ids) c.enabled |= c.id == id;
+    }
+    return columns;
 }
 
 // The readers called directly: the messages they report are kept.

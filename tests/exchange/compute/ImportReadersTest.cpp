@@ -1,12 +1,13 @@
 // Point import, file level: each reader over small files written by the test,
 // what it appends (names, colours, classes, flags, offsets), what it refuses
 // and how it counts the lines it could not take, and the import worker's
-// message on the lines left out. CL3 files are built in bytes. The readers and
+// messages on the lines and files left out. CL3 files are built in bytes. The readers and
 // the worker are called directly.
 
 #include "tests/exchange/ImportArrays.h"
 
 #include "app/DocFileFormats.h"
+#include "app/DocumentFiles.h"
 #include "tests/support/Utf8.h"
 
 #include <cmath>
@@ -59,6 +60,30 @@ float Intensity(int32_t i)
     std::memcpy(&v, &g_RndPoints[i].work[IMPORT_WORK_INTENSITY_F], sizeof(v));
     return v;
 }
+
+// The import settings as a fresh start has them, and no data file.
+class ImportWorkerTest : public ImportReadTest {
+protected:
+    void SetUp() override
+    {
+        ImportReadTest::SetUp();
+        ResetImportSettings();
+    }
+    void TearDown() override
+    {
+        ResetImportSettings();
+        ImportReadTest::TearDown();
+    }
+    static void ResetImportSettings()
+    {
+        g_ImportKind = IMPORT_KIND_TEXT;
+        g_ImportIntensityAction = 0;
+        g_ImportIntensityLimit = 0;
+        g_ImportInvertZ = 0;
+        g_ImportRoundCm = 0;
+        g_DataFilePath[0] = '\0';
+    }
+};
 
 } // namespace
 
@@ -264,6 +289,41 @@ TEST_F(ImportReadTest, WorkerTellsWhichLinesWereLeftOutAndWhy)
         for (const std::u8string& part : c.says) EXPECT_NE(text.find(U8(part.c_str())), std::string::npos) << text;
     }
     g_ImportReadZeroZ = 0;
+}
+
+TEST_F(ImportWorkerTest, WorkerReportsEveryFailedFileAndKeepsWhatWasRead)
+{
+    const std::string a = File("a.txt", "1,2,3\n");
+    std::string big;
+    for (int i = 0; i < 12000; ++i) big += "1,2,3\n";
+    const std::string b = File("b.txt", big);
+    const std::string missing = dir.File("missing.txt");
+    g_ImportKind = IMPORT_KIND_TEXT;
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", "before.RND");
+
+    // The second file needs a larger array, which cannot be had.
+    FailNextGlobalAllocations(1000);
+    EXPECT_EQ(RunImportWorker({a, b, missing}, {}), IMPORT_UNUSABLE);
+    FailNextGlobalAllocations(0);
+    EXPECT_EQ(g_RndCount, 1);
+    ExpectEndMark();
+    ASSERT_EQ(reports.MessageBoxes().size(), 2u);
+    EXPECT_EQ(reports.MessageBoxes()[0].text, "Need more memory !");
+    EXPECT_NE(reports.MessageBoxes()[1].text.find("missing.txt"), std::string::npos);
+    EXPECT_EQ(std::string(g_DataFilePath), a);   // the last file that was read
+    EXPECT_EQ(g_RndValid, -1);
+
+    // Custom layouts with the centimetre rounding.
+    ResetDocumentArrays();
+    reports.ClearMessageBoxes();
+    g_ImportKind = IMPORT_KIND_CUSTOM;
+    g_ImportRoundCm = 1;
+    EXPECT_EQ(RunImportWorker({File("r.txt", "1.005,-2.345,3\n")}, EnabledColumns({COLUMN_X, COLUMN_Y, COLUMN_Z})),
+              IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 1);
+    EXPECT_EQ(g_RndPoints[1].X, 1.01);
+    EXPECT_EQ(g_RndPoints[1].Y, -2.35);
+    EXPECT_TRUE(reports.MessageBoxes().empty());
 }
 
 TEST_F(ImportReadTest, SeparatedLayoutInvertsZAndWritesWhiteForIntensity)
