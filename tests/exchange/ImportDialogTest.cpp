@@ -60,16 +60,6 @@ protected:
     }
 };
 
-std::vector<stColumnItem> Enabled(std::initializer_list<int32_t> ids)
-{
-    std::vector<stColumnItem> columns = DefaultColumnItems();
-    for (stColumnItem& c : columns) {
-        c.enabled = 0;
-        for (int32_t id : ids) c.enabled |= c.id == id;
-    }
-    return columns;
-}
-
 } // namespace
 
 TEST_F(ImportDialogTest, FirstOpeningAndTheOptionControls)
@@ -222,9 +212,9 @@ TEST_F(ImportDialogTest, CustomLayoutDialog)
 TEST(CustomLayout, ReadingOrderAndRouting)
 {
     std::vector<stColumnItem> twoSkips = {SkipColumnItem(), SkipColumnItem()};
-    for (const stColumnItem& c : Enabled({COLUMN_X, COLUMN_Y, COLUMN_Z})) twoSkips.push_back(c);
+    for (const stColumnItem& c : EnabledColumns({COLUMN_X, COLUMN_Y, COLUMN_Z})) twoSkips.push_back(c);
     EXPECT_EQ(ReadingOrderText(twoSkips, false).Find("読込順 : -- , -- , X , Y"), 0);
-    EXPECT_EQ(ReadingOrderText(Enabled({COLUMN_X, COLUMN_Y, COLUMN_Z}), true), CString("読込順 : X , Y , -Z"));
+    EXPECT_EQ(ReadingOrderText(EnabledColumns({COLUMN_X, COLUMN_Y, COLUMN_Z}), true), CString("読込順 : X , Y , -Z"));
 
     struct Case {
         const char* name;
@@ -234,9 +224,9 @@ TEST(CustomLayout, ReadingOrderAndRouting)
     };
     const Case cases[] = {
         {"X Y Z I R G B", DefaultColumnItems(), false, true},
-        {"X Y Z name", Enabled({COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_NAME}), false, true},
+        {"X Y Z name", EnabledColumns({COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_NAME}), false, true},
         {"inverted Z", DefaultColumnItems(), true, false},
-        {"X Y Z only", Enabled({COLUMN_X, COLUMN_Y, COLUMN_Z}), false, false},
+        {"X Y Z only", EnabledColumns({COLUMN_X, COLUMN_Y, COLUMN_Z}), false, false},
         {"a skipped column first", twoSkips, false, false},
     };
     for (const Case& c : cases) {
@@ -260,41 +250,4 @@ TEST_F(ImportDialogTest, GpsLogOpensTheConverterWindow)
     EXPECT_TRUE(ui.MessageBoxes().empty());
     g_NmeaDlg->DestroyWindow();
     EXPECT_EQ(g_NmeaDlg, nullptr);
-}
-
-TEST_F(ImportDialogTest, WorkerReportsEveryFailedFileAndKeepsWhatWasRead)
-{
-    const std::string a = File("a.txt", "1,2,3\n");
-    std::string big;
-    for (int i = 0; i < 12000; ++i) big += "1,2,3\n";
-    const std::string b = File("b.txt", big);
-    const std::string missing = dir.File("missing.txt");
-    g_ImportKind = IMPORT_KIND_TEXT;
-    std::snprintf(g_DataFilePath, MAX_PATH, "%s", "before.RND");
-
-    // The second file needs a larger array, which cannot be had.
-    FailNextGlobalAllocations(1000);
-    ui.AnswerMessageBoxes({IDOK, IDOK});
-    EXPECT_EQ(ImportSelectedFiles(nullptr, {a, b, missing}, {}), IMPORT_UNUSABLE);
-    FailNextGlobalAllocations(0);
-    EXPECT_EQ(g_RndCount, 1);
-    ExpectEndMark();
-    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text, "Need more memory !");
-    EXPECT_NE(ui.MessageBoxes()[1].text.find("missing.txt"), std::string::npos);
-    EXPECT_EQ(std::string(g_DataFilePath), a);   // the last file that was read
-    EXPECT_EQ(g_RndValid, -1);
-
-    // Custom layouts with the centimetre rounding.
-    ResetDocumentArrays();
-    ui.ClearMessageBoxes();
-    g_ImportKind = IMPORT_KIND_CUSTOM;
-    g_ImportRoundCm = 1;
-    EXPECT_EQ(ImportSelectedFiles(nullptr, {File("r.txt", "1.005,-2.345,3\n")},
-                                  Enabled({COLUMN_X, COLUMN_Y, COLUMN_Z})),
-              IMPORT_DONE);
-    ASSERT_EQ(g_RndCount, 1);
-    EXPECT_EQ(g_RndPoints[1].X, 1.01);
-    EXPECT_EQ(g_RndPoints[1].Y, -2.35);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
 }

@@ -1,52 +1,17 @@
 // The plotter drawing: records from a contour work file written here, paper
 // units at a scale, layers by level, elements of straight and smoothed parts,
-// the origin, failures, and the dialog (2114) as the user fills it in.
+// the origin and failures.
 
-#include "exchange/TraceMaster.h"
-#include "exchange/TraseMDlg.h"
+#include "tests/exchange/TraceMasterFixture.h"
 
-#include "app/DataStore.h"
-#include "app/DocumentFiles.h"
-#include "contour/ContourFiles.h"
-#include "contour/ContourState.h"
 #include "app/EditPoint.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
-#include "platform/testkit/HeadlessUi.h"
-#include "platform/user/UiHost.h"
-#include "platform/text/Cp932.h"
-#include "resources/ProgramResources.h"
-#include "tests/support/DocumentArrays.h"
-#include "tests/support/TestSupport.h"
-#include "TextLines.h"
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <sstream>
 
 namespace {
-
-struct Part {
-    int16_t code;
-    double level;
-    std::vector<std::pair<double, double>> points;   // X, Y in metres
-};
-
-std::string WorkFile(const std::vector<Part>& parts)
-{
-    std::string bytes;
-    auto put = [&](int16_t code, double a, double b) {
-        stContourRec r{code, a, b};
-        bytes.append(reinterpret_cast<const char*>(&r), sizeof(r));
-    };
-    for (const Part& p : parts) {
-        put(p.code, p.level, static_cast<double>(p.points.size()));
-        for (const auto& [x, y] : p.points) put(CONTOUR_CODE_POINT, x, y);
-    }
-    return bytes;
-}
-
 
 // Point records per element, in order.
 std::vector<int> ElementSizes(const std::vector<std::string>& lines)
@@ -64,35 +29,6 @@ std::vector<int> ElementSizes(const std::vector<std::string>& lines)
     if (!sizes.empty()) sizes.erase(sizes.begin());   // the header's element of the marks
     return sizes;
 }
-
-class TraceMasterTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetDocumentArrays();
-        std::snprintf(g_ContourTempPath1, MAX_PATH, "%s", dir.File("contour.tmp").c_str());
-        std::snprintf(g_TraceOutputPath, sizeof(g_TraceOutputPath), "%s", dir.File("out.txt").c_str());
-        g_ContourIndexInterval = 50.0;
-        g_TraceScale = 500;
-        g_TraceTolerance = 1.0;
-        g_TracePaper = 0;
-    }
-    void TearDown() override
-    {
-        FreeDocumentArrays();
-        g_ContourTempPath1[0] = 0;
-        g_DataFilePath[0] = 0;
-    }
-    std::vector<std::string> Write(const std::vector<Part>& parts, double X0 = 0, double Y0 = 0)
-    {
-        EXPECT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile(parts)));
-        EXPECT_EQ(WriteTraceMasterFile(X0, Y0, g_TraceScale, "A", X0 + 12.345, Y0 + 1, "B", X0, Y0), 0);
-        return Lines(ReadFileBytes(g_TraceOutputPath));
-    }
-
-    HeadlessUi ui;
-    TestTempDir dir;
-};
 
 TEST_F(TraceMasterTest, HeaderMarksAndPaperUnits)
 {
@@ -196,65 +132,6 @@ TEST_F(TraceMasterTest, OriginAndFailures)
     ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes));
     EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), 0);
     EXPECT_EQ(ElementSizes(Lines(ReadFileBytes(g_TraceOutputPath))), (std::vector<int>{3}));
-}
-
-TEST_F(TraceMasterTest, DialogFieldsAndOutput)
-{
-    RegisterTerravaResources();
-    std::snprintf(g_DataFilePath, MAX_PATH, "%s", dir.File("site.RND").c_str());
-    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({{3, 150, {{0, 0}, {1, 0}}}})));
-    LoadTestPoints({{0, 0, 1, "P1"}, {10, 10, 1, "P2"}});
-    g_TraceRefPoint1 = g_RndPoints[1];
-    g_TraceRefPoint2 = g_RndPoints[2];
-    const std::string out = dir.File("drawing.txt");
-    ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
-        EXPECT_EQ(d.Text(1751), "   500");
-        EXPECT_EQ(d.Text(1468), "    1.000");
-        EXPECT_EQ(d.Check(1013), BST_CHECKED);
-        EXPECT_EQ(std::string(g_TraceOutputPath), dir.File("site.txt"));
-        // Enter moves on like Tab; the scale edit losing the focus takes its value.
-        UserInputFocus(d.Item(1751));
-        d.SetText(1751, "0");
-        d.PressEnter();
-        EXPECT_NE(GetFocus(), d.Item(1751));
-        EXPECT_EQ(d.Text(1751), "   500");   // 0 keeps the scale
-        EXPECT_FALSE(d.IsEnded());
-        UserInputFocus(d.Item(1751));
-        d.SetText(1751, "1000");
-        d.PressEnter();
-        EXPECT_EQ(g_TraceScale, 1000);
-        EXPECT_EQ(d.Text(1751), "  1000");
-        d.Click(1030);   // B4
-        ui.NextFileDialogCancel();
-        d.Click(2126);
-        EXPECT_FALSE(d.IsEnded());   // cancelled file dialog: the dialog stays
-        ui.NextFileDialogScript([&](FileDialogDriver& f) {
-            EXPECT_EQ(f.Request().fileName, "site.txt");
-            f.Accept(out);
-        });
-        d.Click(2126);
-        EXPECT_TRUE(d.IsEnded());
-    });
-    CTraseM dialog;
-    g_TraseMDlg = &dialog;
-    dialog.DoModal();
-    EXPECT_EQ(g_TracePaper, 5);
-    const auto lines = Lines(ReadFileBytes(out));
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "100,0,\"B4\",0.0,0.0,2570.0,3640.0");
-    EXPECT_TRUE(ui.MessageBoxes().empty());
-
-    // A failed write says so, owned by the dialog.
-    kremove(g_ContourTempPath1);
-    ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
-        ui.NextFileDialog({out});
-        d.Click(2126);
-    });
-    CTraseM again;
-    again.DoModal();
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text, Cp932ToUtf8("ファイルが作成できませんでした。"));
-    EXPECT_EQ(ui.MessageBoxes()[0].caption, Cp932ToUtf8("ファイル作成失敗"));
 }
 
 } // namespace

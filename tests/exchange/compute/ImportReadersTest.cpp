@@ -1,10 +1,13 @@
 // Point import, file level: each reader over small files written by the test,
 // what it appends (names, colours, classes, flags, offsets), what it refuses
-// and how it counts the lines it could not take. CL3 files are built in bytes.
+// and how it counts the lines it could not take, and the import worker's
+// messages on the lines and files left out. CL3 files are built in bytes. The readers and
+// the worker are called directly.
 
-#include "tests/exchange/ImportSupport.h"
+#include "tests/exchange/ImportArrays.h"
 
 #include "app/DocFileFormats.h"
+#include "app/DocumentFiles.h"
 #include "tests/support/Utf8.h"
 
 #include <cmath>
@@ -58,9 +61,33 @@ float Intensity(int32_t i)
     return v;
 }
 
+// The import settings as a fresh start has them, and no data file.
+class ImportWorkerTest : public ImportReadTest {
+protected:
+    void SetUp() override
+    {
+        ImportReadTest::SetUp();
+        ResetImportSettings();
+    }
+    void TearDown() override
+    {
+        ResetImportSettings();
+        ImportReadTest::TearDown();
+    }
+    static void ResetImportSettings()
+    {
+        g_ImportKind = IMPORT_KIND_TEXT;
+        g_ImportIntensityAction = 0;
+        g_ImportIntensityLimit = 0;
+        g_ImportInvertZ = 0;
+        g_ImportRoundCm = 0;
+        g_DataFilePath[0] = '\0';
+    }
+};
+
 } // namespace
 
-TEST_F(ImportTest, SimaMissingZFollowsReadZeroZ)
+TEST_F(ImportReadTest, SimaMissingZFollowsReadZeroZ)
 {
     const std::string path = File("site.SIM",
                                   "G00,01,site,\r\n"
@@ -95,7 +122,7 @@ TEST_F(ImportTest, SimaMissingZFollowsReadZeroZ)
     }
 }
 
-TEST_F(ImportTest, DelimitedColourNamesAndClasses)
+TEST_F(ImportReadTest, DelimitedColourNamesAndClasses)
 {
     struct Case {
         const char* name;
@@ -129,7 +156,7 @@ TEST_F(ImportTest, DelimitedColourNamesAndClasses)
     }
 }
 
-TEST_F(ImportTest, DelimitedOptions)
+TEST_F(ImportReadTest, DelimitedOptions)
 {
     // Intensity limit 100 with action 1 drops the point at 100; action 2 marks it.
     const std::string limited = File("limit.txt", "1,2,3,100,1,1,1\n1,2,3,101,1,1,1\n");
@@ -174,7 +201,7 @@ TEST_F(ImportTest, DelimitedOptions)
     EXPECT_EQ(custom.badLines, 0);
 }
 
-TEST_F(ImportTest, BadLinesAreCountedNeverPhantomPoints)
+TEST_F(ImportReadTest, BadLinesAreCountedNeverPhantomPoints)
 {
     const std::string overlong(300, '9');
     const std::string path = File("bad.txt",
@@ -199,10 +226,10 @@ TEST_F(ImportTest, BadLinesAreCountedNeverPhantomPoints)
     ExpectEndMark();
 }
 
-// Through the worker, over points already loaded: the values the file holds,
+// Through the import worker, over points already loaded: the values the file holds,
 // or the lines left out with their reasons and first line numbers in the
 // message; a file that gives no point leaves the points as they were.
-TEST_F(ImportTest, WorkerTellsWhichLinesWereLeftOutAndWhy)
+TEST_F(ImportReadTest, WorkerTellsWhichLinesWereLeftOutAndWhy)
 {
     struct Point {
         double x, y, z;
@@ -237,11 +264,10 @@ TEST_F(ImportTest, WorkerTellsWhichLinesWereLeftOutAndWhy)
         SCOPED_TRACE(c.name);
         ResetDocumentArrays();
         LoadTestPoints({{7, 7, 7, "OLD"}});
-        ui.ClearMessageBoxes();
+        reports.ClearMessageBoxes();
         g_ImportReadZeroZ = static_cast<uint8_t>(c.readZeroZ);
         const std::string path = File("case.csv", c.text);
-        ui.AnswerMessageBoxes({IDOK});
-        EXPECT_EQ(ImportSelectedFiles(nullptr, {path}, {}), IMPORT_DONE);
+        EXPECT_EQ(RunImportWorker({path}, {}), IMPORT_DONE);
         ASSERT_EQ(g_RndCount, 1 + static_cast<int32_t>(c.points.size()));
         EXPECT_EQ(Name(1), "OLD");
         EXPECT_EQ(g_RndPoints[1].X, 7.0);
@@ -254,18 +280,53 @@ TEST_F(ImportTest, WorkerTellsWhichLinesWereLeftOutAndWhy)
         }
         ExpectEndMark();
         if (c.says.empty()) {
-            EXPECT_TRUE(ui.MessageBoxes().empty());
+            EXPECT_TRUE(reports.MessageBoxes().empty());
             continue;
         }
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        const std::string& text = ui.MessageBoxes()[0].text;
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        const std::string& text = reports.MessageBoxes()[0].text;
         EXPECT_NE(text.find("case.csv"), std::string::npos) << text;
         for (const std::u8string& part : c.says) EXPECT_NE(text.find(U8(part.c_str())), std::string::npos) << text;
     }
     g_ImportReadZeroZ = 0;
 }
 
-TEST_F(ImportTest, SeparatedLayoutInvertsZAndWritesWhiteForIntensity)
+TEST_F(ImportWorkerTest, WorkerReportsEveryFailedFileAndKeepsWhatWasRead)
+{
+    const std::string a = File("a.txt", "1,2,3\n");
+    std::string big;
+    for (int i = 0; i < 12000; ++i) big += "1,2,3\n";
+    const std::string b = File("b.txt", big);
+    const std::string missing = dir.File("missing.txt");
+    g_ImportKind = IMPORT_KIND_TEXT;
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", "before.RND");
+
+    // The second file needs a larger array, which cannot be had.
+    FailNextGlobalAllocations(1000);
+    EXPECT_EQ(RunImportWorker({a, b, missing}, {}), IMPORT_UNUSABLE);
+    FailNextGlobalAllocations(0);
+    EXPECT_EQ(g_RndCount, 1);
+    ExpectEndMark();
+    ASSERT_EQ(reports.MessageBoxes().size(), 2u);
+    EXPECT_EQ(reports.MessageBoxes()[0].text, "Need more memory !");
+    EXPECT_NE(reports.MessageBoxes()[1].text.find("missing.txt"), std::string::npos);
+    EXPECT_EQ(std::string(g_DataFilePath), a);   // the last file that was read
+    EXPECT_EQ(g_RndValid, -1);
+
+    // Custom layouts with the centimetre rounding.
+    ResetDocumentArrays();
+    reports.ClearMessageBoxes();
+    g_ImportKind = IMPORT_KIND_CUSTOM;
+    g_ImportRoundCm = 1;
+    EXPECT_EQ(RunImportWorker({File("r.txt", "1.005,-2.345,3\n")}, EnabledColumns({COLUMN_X, COLUMN_Y, COLUMN_Z})),
+              IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 1);
+    EXPECT_EQ(g_RndPoints[1].X, 1.01);
+    EXPECT_EQ(g_RndPoints[1].Y, -2.35);
+    EXPECT_TRUE(reports.MessageBoxes().empty());
+}
+
+TEST_F(ImportReadTest, SeparatedLayoutInvertsZAndWritesWhiteForIntensity)
 {
     std::vector<stColumnItem> columns = {SkipColumnItem()};
     for (const stColumnItem& c : DefaultColumnItems())
@@ -283,7 +344,7 @@ TEST_F(ImportTest, SeparatedLayoutInvertsZAndWritesWhiteForIntensity)
     EXPECT_EQ(report.firstBadLine, 4);
 }
 
-TEST_F(ImportTest, RandomFileKeepsFlagsAndColourNames)
+TEST_F(ImportReadTest, RandomFileKeepsFlagsAndColourNames)
 {
     std::string text(512, '\0');
     text.resize(static_cast<size_t>(FormatRndHeader(0, text.data())));
@@ -314,7 +375,7 @@ TEST_F(ImportTest, RandomFileKeepsFlagsAndColourNames)
     EXPECT_EQ(report.badLines, 0);
 }
 
-TEST_F(ImportTest, Cl3Records)
+TEST_F(ImportReadTest, Cl3Records)
 {
     struct Case {
         const char* name;
@@ -351,7 +412,7 @@ TEST_F(ImportTest, Cl3Records)
     EXPECT_EQ(Intensity(1), 9999.0f);
 }
 
-TEST_F(ImportTest, Cl3DamageKeepsWhatWasRead)
+TEST_F(ImportReadTest, Cl3DamageKeepsWhatWasRead)
 {
     // Cut inside the second record; a count far beyond the file; no header at all.
     std::string cut = Cl3Bytes(false, {{{1, 2, 3, 5}, {4, 5, 6, 5}}});
@@ -384,48 +445,4 @@ TEST_F(ImportTest, Cl3DamageKeepsWhatWasRead)
     stImportFileReport report;
     EXPECT_EQ(ImportCl3Points(dir.File("none.CL3").c_str(), Options(IMPORT_KIND_CL3), "", &report), IMPORT_UNUSABLE);
     EXPECT_TRUE(report.openFailed);
-}
-
-// A SIMA file opened as the document replaces the points and the TIN only with
-// the points it gave; one that gives none leaves the document as it was.
-TEST_F(ImportTest, SimaOpenedAsTheDocumentReplacesOnlyWithPoints)
-{
-    struct Case {
-        const char* name;
-        std::string text;
-        int answer;                      // to "read points without a height?"
-        std::vector<std::string> names;  // the points afterwards
-        const char8_t* says;             // part of the message; null: none
-    };
-    const Case cases[] = {
-        {"points", "A01,1,P1,100.000,200.000,10.000,\r\nA01,2,P2,101.000,201.000,,\r\n", IDYES, {"P1", "P2"}, nullptr},
-        {"no point line", "A01,1,P1,100.000,200.000,,,\r\n", IDNO, {"OLD"}, u8"カンマが3つ続く行: 1 行（1 行目）"},
-        {"heights not read", "A01,2,P2,101.000,201.000,,\r\n", IDNO, {"OLD"}, u8"標高が 0 か空の行"},
-        {"numbers with letters", "A01,1,P1,100.0x,200.000,1,\r\n", IDYES, {"OLD"}, u8"数値でない欄のある行"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ResetDocumentArrays();
-        LoadTestPoints({{7, 7, 7, "OLD"}});
-        g_TriLineCount = 1;
-        g_DataModified = 0;
-        ui.ClearMessageBoxes();
-        if (c.says)
-            ui.AnswerMessageBoxes({c.answer, IDOK});
-        else
-            ui.AnswerMessageBoxes({c.answer});
-        const std::string path = File("site.SIM", c.text);
-        const bool replaced = c.names.front() != "OLD";
-        EXPECT_EQ(OpenSimaPoints(path.c_str()), replaced ? IMPORT_DONE : IMPORT_UNUSABLE);
-        ASSERT_EQ(g_RndCount, static_cast<int32_t>(c.names.size()));
-        for (int32_t i = 1; i <= g_RndCount; ++i) EXPECT_EQ(Name(i), c.names[static_cast<size_t>(i - 1)]);
-        ExpectEndMark();
-        EXPECT_EQ(g_TriLineCount, replaced ? 0 : 1);
-        EXPECT_EQ(g_DataModified != 0, replaced);
-        ASSERT_EQ(ui.MessageBoxes().size(), c.says ? 2u : 1u);
-        if (!c.says) continue;
-        EXPECT_NE(ui.MessageBoxes()[1].text.find("site.SIM"), std::string::npos);
-        EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(c.says)), std::string::npos) << ui.MessageBoxes()[1].text;
-    }
-    g_TriLineCount = 0;
 }

@@ -2,9 +2,9 @@
 // tabs or blanks gives the same points whatever field is empty; every kind of
 // bad number in every numeric place of a line, and every way a file ends
 // early, is read exactly or told with the file, the line and the reason,
-// through the import worker, over points already loaded.
+// through the import worker (without windows), over points already loaded.
 
-#include "tests/exchange/ImportSupport.h"
+#include "tests/exchange/ImportArrays.h"
 
 #include "tests/support/BadFields.h"
 #include "tests/support/Utf8.h"
@@ -44,7 +44,7 @@ struct stGot {
     bool operator==(const stGot&) const = default;
 };
 
-class PointTextFieldsTest : public ImportTest {
+class PointTextFieldsTest : public ImportReadTest {
 protected:
     // Imports path through the worker over one old point; the new points and
     // the message (empty when none).
@@ -53,16 +53,15 @@ protected:
     {
         ResetDocumentArrays();
         LoadTestPoints({{7, 7, 7, "OLD"}});
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDOK});
+        reports.ClearMessageBoxes();
         g_ImportKind = kind;
         g_ImportReadZeroZ = static_cast<uint8_t>(readZeroZ);
-        EXPECT_EQ(ImportSelectedFiles(nullptr, {path.c_str()}, columns), IMPORT_DONE);
+        EXPECT_EQ(RunImportWorker({path.c_str()}, columns), IMPORT_DONE);
         g_ImportReadZeroZ = 0;
         EXPECT_EQ(Name(1), "OLD");
         EXPECT_EQ(g_RndPoints[1].X, 7.0);
         ExpectEndMark();
-        message = ui.MessageBoxes().empty() ? std::string() : ui.MessageBoxes()[0].text;
+        message = reports.MessageBoxes().empty() ? std::string() : reports.MessageBoxes()[0].text;
         std::vector<stGot> got;
         for (int32_t i = 2; i <= g_RndCount; ++i)
             got.push_back({g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z, Name(i)});

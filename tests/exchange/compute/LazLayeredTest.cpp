@@ -5,7 +5,7 @@
 // time jumps, colours, near infrared, extra bytes) back through our reader and
 // both outside decoders. The outside checks are skipped where node is missing.
 
-#include "LasSupport.h"
+#include "tests/exchange/LasFiles.h"
 
 #include "cloudlink/LasFile.h"
 #include "cloudlink/LazCodec.h"

@@ -1,12 +1,11 @@
 // LAS point clouds through the point-cloud library: files built here byte by
 // byte for every point format, round trips through the export for every
 // version, the colour and intensity rules, and the library refused when it is
-// missing or incomplete.
+// missing or incomplete. The reader and the writer are called directly.
 
-#include "LasSupport.h"
+#include "tests/exchange/LasFiles.h"
 
 #include "app/DocFileFormats.h"
-#include "exchange/LasOutDlg.h"
 #include "platform/fs/FileStream.h"
 #include "render/PointColors.h"
 #include "tests/support/Utf8.h"
@@ -73,7 +72,7 @@ TEST_F(LasTest, ColourRulesAndEmptyFiles)
     EXPECT_EQ(g_RndCount, before);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(std::string(files[0].GetString()), "[LAS ver.1.3] e.las");
-    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_TRUE(reports.MessageBoxes().empty());
 }
 
 // A point format with colour fields that the file left at 0 everywhere holds
@@ -163,7 +162,7 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
     SetPoints({"A"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ui.ClearMessageBoxes();
+        reports.ClearMessageBoxes();
         const std::string path = dir.File(c.name);
         if (c.make == Make::File) File(c.name, c.bytes);
         if (c.make == Make::Fifo) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -175,8 +174,8 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
         }
         EXPECT_EQ(Import(path), IMPORT_UNUSABLE);
         EXPECT_EQ(g_RndCount, 1);
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        const std::string& said = ui.MessageBoxes()[0].text;
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        const std::string& said = reports.MessageBoxes()[0].text;
         EXPECT_NE(said.find(c.name), std::string::npos) << said;
         EXPECT_NE(said.find(U8(c.reason)), std::string::npos) << said;
     }
@@ -192,11 +191,11 @@ TEST_F(LasTest, MissingLibraryOrEntryPointStopsTheReadAndTheExport)
                  {CLOUDLINK_PARTIAL_LIBRARY, "DLL内に必要な関数が見つからない"}};
     for (const Case& c : cases) {
         UseLibrary(c.library);
-        ui.ClearMessageBoxes();
+        reports.ClearMessageBoxes();
         EXPECT_EQ(Import(file), IMPORT_UNUSABLE);
         EXPECT_EQ(g_RndCount, 0);
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8(c.says));
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        EXPECT_EQ(reports.MessageBoxes()[0].text, Utf8(c.says));
     }
     EXPECT_EQ(LoadCloudlink(), 1);
     EXPECT_EQ(WriteLasPoints(dir.File("o.las").c_str(), stLasHeaderInfo{}, nullptr), LAS_OUT_NO_ENTRY);
@@ -342,77 +341,17 @@ TEST_F(LasTest, ReadFilesListBoxesHoldTwentyFilesEach)
     }
 }
 
-// ---- Worker and dialog -------------------------------------------------------------
+// ---- Worker ----------------------------------------------------------------------
 
 TEST_F(LasTest, ImportWorkerListsTheFilesRead)
 {
     const std::string a = File("a.las", LasBytes(2, 3, {{1, 2, 3, 5, 1, 2, 3}}));
     const std::string b = File("b.las", LasBytes(4, 6, {{4, 5, 6, 7}, {7, 8, 9, 8}}));
     g_ImportKind = IMPORT_KIND_LAS;
-    ImportSelectedFiles(nullptr, {CString(a.c_str()), CString(b.c_str())}, {});
+    RunImportWorker({CString(a.c_str()), CString(b.c_str())}, {});
     g_ImportKind = IMPORT_KIND_TEXT;
     EXPECT_EQ(g_RndCount, 3);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text,
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_EQ(reports.MessageBoxes()[0].text,
               "2" + Utf8("ファイル、正常に読み込みました") + "\n\n[LAS ver.1.2] a.las\n[LAS ver.1.4] b.las\n");
-}
-
-TEST_F(LasTest, ExportDialogWritesTheChosenVersion)
-{
-    SetPoints({"#102030A", "P1"});
-    g_LasOutFillColour = RGB(255, 0, 0);
-    const std::string path = dir.File("out.las");
-    ui.OnModal(2587, [&](DialogDriver& d) {
-        EXPECT_EQ(d.Check(1633), BST_CHECKED);
-        d.Select(2585, 3);
-        ui.NextColor(RGB(0, 0, 255));
-        d.MouseClick(2482);
-        ui.NextFileDialog({path});
-        d.Click(IDOK);
-        EXPECT_TRUE(d.IsEnded());
-    });
-    CLasOutDlg dialog;
-    EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(g_LasOutVersionIndex, 3);
-    ASSERT_FALSE(ui.MessageBoxes().empty());
-    EXPECT_EQ(ui.MessageBoxes().back().text, path + Utf8(" に保存されました。"));
-    ResetDocumentArrays();
-    std::vector<CString> files;
-    ASSERT_EQ(Import(path, &files), IMPORT_DONE);
-    EXPECT_EQ(std::string(files[0].GetString()), "[LAS ver.1.4] out.las");
-    ASSERT_EQ(g_RndCount, 2);
-    EXPECT_EQ(Name(1).substr(0, 7), "#102030");
-    EXPECT_EQ(Name(2).substr(0, 7), "#0000FF");   // the fill colour chosen on the swatch
-
-    // Without the library the dialog says so and closes.
-    UseLibrary(nullptr);
-    ui.ClearMessageBoxes();
-    CLasOutDlg closing;
-    EXPECT_EQ(closing.DoModal(), IDCANCEL);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8("LAS(LAZ)ファイルを書き込むためのDLLが見つかりませんでした"));
-}
-
-TEST_F(LasTest, ExportDialogWritesCompressedInEveryVersion)
-{
-    for (const int version : {1, LAS_OUT_VERSION_14}) {   // index of the version list
-        SCOPED_TRACE(version);
-        SetPoints({"#102030A", "#405060B"});
-        ui.ClearMessageBoxes();
-        const std::string path = dir.File("out" + std::to_string(version) + ".laz");
-        ui.OnModal(2587, [&](DialogDriver& d) {
-            d.Select(2585, version);
-            ui.NextFileDialog({path});
-            d.Click(IDOK);
-        });
-        CLasOutDlg dialog;
-        dialog.DoModal();
-        ASSERT_FALSE(ui.MessageBoxes().empty());
-        EXPECT_EQ(ui.MessageBoxes().back().text, path + Utf8(" に保存されました。"));
-        const int32_t before = g_RndCount;
-        ASSERT_EQ(Import(path), IMPORT_DONE);
-        ASSERT_EQ(g_RndCount, before + 2);
-        EXPECT_EQ(Name(before + 1).substr(0, 7), "#102030");
-        EXPECT_EQ(Name(before + 2).substr(0, 7), "#405060");
-    }
 }

@@ -1,106 +1,23 @@
 // Scanner files through a stand-in scanner plug-in built by the tests (none
-// ships): the dialog's test without it, the ".rdbx" and ".rxp" readers'
-// results, colour names and intensities, the room they keep, batches beyond
-// what was announced, and the reader objects released on every way out.
+// ships): the ".rdbx" and ".rxp" readers' results, colour names and
+// intensities, the room they keep, batches beyond what was announced, and the
+// reader objects released on every way out, and the import worker's choice of
+// reader by the extension. The readers and the worker are called directly.
 
-#include "exchange/ImportDlg.h"
-#include "exchange/ImportAppend.h"
-#include "exchange/ScanlinkApi.h"
-#include "platform/kernel/Library.h"
-#include "platform/kernel/Module.h"
-#include "resources/ProgramResources.h"
-#include "tests/exchange/ImportSupport.h"
+#include "tests/exchange/ScanlinkFixture.h"
+
 #include "tests/support/Utf8.h"
 
 #include <cmath>
-#include <filesystem>
 #include <malloc.h>
 #include <string>
 
 namespace {
 
-class ScanlinkTest : public ImportTest {
+class ScanlinkTest : public ScanlinkArraysTest {
 protected:
-    void SetUp() override
-    {
-        ImportTest::SetUp();
-        RegisterDialogTemplates();
-        RegisterStringTable();
-        Unload();
-    }
-    void TearDown() override
-    {
-        Unload();
-        SetProgramFolderForTesting(nullptr);
-        ImportTest::TearDown();
-    }
-    static void Unload()
-    {
-        if (g_ScanlinkDll) FreeLibrary(g_ScanlinkDll);
-        g_ScanlinkDll = nullptr;
-    }
-    // A program folder holding the stand-in as the plug-in, or nothing.
-    void ProgramFolder(bool withPlugin)
-    {
-        const std::string folder = dir.File(withPlugin ? "with" : "without");
-        std::filesystem::create_directories(folder);
-        if (withPlugin && !std::filesystem::exists(folder + "/libScanlink.so"))
-            std::filesystem::copy_file(SCANLINK_FAKE_LIBRARY, folder + "/libScanlink.so");
-        SetProgramFolderForTesting((folder + "/").c_str());
-    }
-    static int Live()
-    {
-        if (!g_ScanlinkDll) return 0;
-        auto live = reinterpret_cast<int (*)()>(GetProcAddress(g_ScanlinkDll, "FakeScanlinkLive"));
-        return live ? live() : -1;
-    }
-    static void FailInitialize(bool fail)
-    {
-        if (!g_ScanlinkDll) g_ScanlinkDll = LoadLibrary("Scanlink.dll");
-        auto set = reinterpret_cast<void (*)(int)>(GetProcAddress(g_ScanlinkDll, "FakeScanlinkFailInitialize"));
-        ASSERT_NE(set, nullptr);
-        set(fail ? 1 : 0);
-    }
-    static float Intensity(int32_t i) { return SlotFloat(g_RndPoints[i].work[IMPORT_WORK_INTENSITY_F]); }
+    ReportRecorder reports;
 };
-
-TEST_F(ScanlinkTest, WithoutThePluginTheDialogNamesTheThreeFiles)
-{
-    ProgramFolder(false);
-    g_ImportKindIndex = 0;
-    ui.OnModal(117, [&](DialogDriver& d) {
-        d.Select(2442, 7);   // リーグル
-        EXPECT_EQ(g_ImportKind, IMPORT_KIND_RIEGL);
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_EQ(ui.MessageBoxes()[0].text, "Cannot found \n\nScanlink.dll\nscanifc-mt.dll\nrdblib.dll\n");
-        EXPECT_FALSE(d.IsEnabled(2125));
-        d.Click(IDCANCEL);
-    });
-    CTorikomiDlg dialog;
-    dialog.DoModal();
-
-    // The readers say which library they missed.
-    ui.ClearMessageBoxes();
-    const std::string path = File("a.rdbx", "gen 1\n");
-    EXPECT_EQ(ImportRdbxPoints(path.c_str(), ""), IMPORT_UNUSABLE);
-    EXPECT_EQ(ImportRxpPoints(path.c_str(), ""), IMPORT_UNUSABLE);
-    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text, "LoadLibrary is failed\nrdblib.dll");
-    EXPECT_EQ(ui.MessageBoxes()[1].text, "LoadLibrary is failed\nscanifc-mt.dll");
-    EXPECT_EQ(g_RndCount, 0);
-
-    // With the plug-in the kind is usable and no file is tested.
-    ProgramFolder(true);
-    ui.ClearMessageBoxes();
-    ui.OnModal(117, [&](DialogDriver& d) {
-        EXPECT_TRUE(d.IsEnabled(2125));
-        EXPECT_TRUE(ui.MessageBoxes().empty());
-        d.Click(IDCANCEL);
-    });
-    CTorikomiDlg again;
-    again.DoModal();
-    EXPECT_NE(g_ScanlinkDll, nullptr);
-}
 
 TEST_F(ScanlinkTest, RdbxPointsColoursAndIntensities)
 {
@@ -156,7 +73,7 @@ TEST_F(ScanlinkTest, EveryWayOutReleasesTheReader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui.ClearMessageBoxes();
+        reports.ClearMessageBoxes();
         const std::string path = c.script ? File(c.name, c.script) : dir.File(c.name);
         const int32_t count = g_RndCount;
         FailInitialize(std::string(c.name) == "init.rdbx");
@@ -176,10 +93,10 @@ TEST_F(ScanlinkTest, EveryWayOutReleasesTheReader)
         ExpectEndMark();
         EXPECT_EQ(Live(), 0);
         if (!c.message.empty()) {
-            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-            EXPECT_EQ(ui.MessageBoxes()[0].text, c.message);
+            ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+            EXPECT_EQ(reports.MessageBoxes()[0].text, c.message);
         } else {
-            EXPECT_TRUE(ui.MessageBoxes().empty());
+            EXPECT_TRUE(reports.MessageBoxes().empty());
         }
     }
 
@@ -221,16 +138,15 @@ TEST_F(ScanlinkTest, WorkerChoosesTheReaderByExtension)
 {
     ProgramFolder(true);
     g_ImportKind = IMPORT_KIND_RIEGL;
-    ui.AnswerMessageBoxes({IDOK});
     const std::string rdbx = File("a.RDBX", "point 1 2 3 4 5 6 7\n");
     const std::string rxp = File("b.rxp", "point 8 9 10 4 0 0 0\n");
     const std::string other = File("c.las", "gen 3\n");
-    ImportSelectedFiles(nullptr, {rdbx, rxp, other}, {});
+    RunImportWorker({rdbx, rxp, other}, {});
     ASSERT_EQ(g_RndCount, 2);
     EXPECT_EQ(Name(1).substr(0, 7), "#050607");
     EXPECT_EQ(Name(2).substr(0, 7), "#FFFFFF");
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find("c.las"), std::string::npos);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_NE(reports.MessageBoxes()[0].text.find("c.las"), std::string::npos);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // in files we write, in files built byte by byte for every point format, and in
 // files written by other software. Skipped where node or the packages are missing.
 
-#include "LasSupport.h"
+#include "tests/exchange/LasFiles.h"
 #include "tests/support/OutsideTools.h"
 
 #include <cinttypes>
@@ -273,12 +273,12 @@ TEST_F(LasTest, DamagedCompressedFilesAreRefusedWhole)
         }
         for (const auto& [what, copy] : copies) {
             SCOPED_TRACE(std::string(name) + " " + what);
-            ui.ClearMessageBoxes();
+            reports.ClearMessageBoxes();
             EXPECT_EQ(Import(File(name, copy)), IMPORT_UNUSABLE);
             EXPECT_EQ(g_RndCount, 2);
             ExpectEndMark();
-            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-            EXPECT_NE(ui.MessageBoxes()[0].text.find(name), std::string::npos) << ui.MessageBoxes()[0].text;
+            ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+            EXPECT_NE(reports.MessageBoxes()[0].text.find(name), std::string::npos) << reports.MessageBoxes()[0].text;
         }
     }
 }

@@ -3,7 +3,7 @@
 // Python's float() gives the value of every coordinate text; the reader must
 // agree with both to the bit. Skipped where awk or python3 is missing.
 
-#include "tests/exchange/ImportSupport.h"
+#include "tests/exchange/ImportArrays.h"
 #include "tests/support/OutsideTools.h"
 
 #include <cstdio>
@@ -26,7 +26,7 @@ std::string Number(std::mt19937_64& rng)
 
 } // namespace
 
-TEST_F(ImportTest, CountsAndValuesAgreeWithAwkAndPython)
+TEST_F(ImportReadTest, CountsAndValuesAgreeWithAwkAndPython)
 {
     if (!Have("awk")) GTEST_SKIP() << "awk is not installed";
     std::mt19937_64 rng(20261213);

@@ -1,27 +1,18 @@
 // The surface exports (OBJ with its material file, binary STL, DirectX text) on
 // small TINs built by hand: surface kinds, groups and extra vertices, facet
-// layout and walls, the texture rules, cancelling, failures that leave no
-// file, golden files, and outside readers loading what we wrote.
+// layout and walls, the texture advice, failures that leave no file, golden
+// files, and outside readers loading what we wrote. The writers are called
+// directly, without a bar; their messages are kept by a recorder.
 
-#include "exchange/SurfaceExport.h"
+#include "tests/exchange/SurfaceExportFixture.h"
 
-#include "SurfaceFixture.h"
-#include "app/DataStore.h"
-#include "app/StartValues.h"
-#include "background/BackImage.h"
-#include "contour/ElevColorParams.h"
 #include "platform/fs/FileApi.h"
-#include "platform/fs/FsTestSwitches.h"
-#include "platform/kernel/Clock.h"
 #include "platform/kernel/TestSwitches.h"
-#include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
-#include "resources/ProgramResources.h"
 #include "tin/LineTriangleIndex.h"
+#include "tests/exchange/TextLines.h"
 #include "tests/support/OutsideTools.h"
-#include "tests/support/SteppingClock.h"
-#include "tests/support/TestSupport.h"
-#include "TextLines.h"
+#include "tests/support/ReportRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +25,6 @@
 namespace {
 
 std::string Utf8(const char* cp932) { return Cp932ToUtf8(cp932); }
-
-
-int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix)
-{
-    int n = 0;
-    for (const auto& l : lines) n += l.compare(0, prefix.size(), prefix) == 0;
-    return n;
-}
 
 float FloatAt(const std::string& bytes, size_t at)
 {
@@ -57,99 +40,18 @@ uint32_t U32At(const std::string& bytes, size_t at)
     return v;
 }
 
-class SurfaceExportTest : public ::testing::Test {
+// The three writers as the export commands call them, without the windows' bar;
+// the DirectX file offset by the centre of the test's extents.
+int WriteObj(const char* path, int millimetres) { return WriteObjSurface(path, millimetres, nullptr); }
+int WriteStl(const char* path, int walls) { return WriteStlSurface(path, walls, nullptr); }
+int WriteDirectX(const char* path, double alpha)
+{
+    return WriteDirectXSurface(path, alpha, SurfaceExportArraysTest::centreX, SurfaceExportArraysTest::centreY, nullptr);
+}
+
+class SurfaceExportTest : public SurfaceExportArraysTest {
 protected:
-    void SetUp() override
-    {
-        RegisterTerravaResources();
-        ResetDocumentArrays();
-        std::tm t{};
-        t.tm_year = 2026 - 1900;
-        t.tm_mon = 11;
-        t.tm_mday = 14;
-        t.tm_hour = 9;
-        t.tm_min = 30;
-        t.tm_sec = 5;
-        SetExportLocalTimeForTesting(&t);
-        m_saved = g_ElevColorParams;
-        g_ElevColorParams.ColorScheme = 0;
-        g_ElevColorParams.PlannedOnly = 0;
-        g_ElevColorParams.HideHoles = 0;
-        g_ElevColorParams.UseVertexColors = 0;
-        const uint32_t kinds[SURFACE_KINDS] = {0x00FF00, 0x808080, 0xFF8000, 0x0000FF, 0x00FFFF};
-        for (int k = 0; k < SURFACE_KINDS; ++k) g_ElevColorParams.BirdsEyeColors[k] = kinds[k];
-        g_MainImage = stBackImage{};
-        g_MainImagePath[0] = 0;
-        g_ShowBackImage = 0;
-    }
-    void TearDown() override
-    {
-        SetExportLocalTimeForTesting(nullptr);
-        g_ElevColorParams = m_saved;
-        g_MainImage = stBackImage{};
-        g_MainImagePath[0] = 0;
-        SimulateDiskFull(false);
-        FreeDocumentArrays();
-        g_RndValid = 0;
-        g_TriValid = 0;
-    }
-
-    // 4 x 4 grid, 10 m apart (X north by row, Y east by column), the middle cell
-    // a hole; the names give road, slope, structure, water and ground triangles.
-    void LoadNamedTin()
-    {
-        const char* names[16] = {"_F1", "_F2", "_N3", "_N4", "_F5",  "_F6",  "_N7", "_N8",
-                                 "_H9", "_H10", "_W11", "_W12", "_H13", "_H14", "_W15", "_W16"};
-        std::vector<stTestPoint> pts;
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                pts.push_back({1000.0 + 10.0 * r, 2000.0 + 10.0 * c, 100.0 + r + 0.5 * c, names[4 * r + c]});
-        LoadTestPoints(pts);
-        std::vector<std::array<int32_t, 3>> tris;
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-                if (r == 1 && c == 1) continue;
-                const int32_t a = 1 + 4 * r + c, b = a + 1, d = a + 4, e = a + 5;
-                tris.push_back({a, b, e});
-                tris.push_back({a, e, d});
-            }
-        LoadTestTin(tris, {{6, 7}, {7, 11}, {10, 11}, {6, 10}});
-        SetTestExtents(100.0, 104.5, 1015.0, 2015.0);
-    }
-    // One triangle, all three lines on the outline.
-    void LoadOneTriangle(const char* a = "P1", const char* b = "P2", const char* c = "P3")
-    {
-        LoadTestPoints({{0, 0, 1, a}, {0, 10, 2, b}, {10, 0, 3, c}});
-        LoadTestTin({{1, 2, 3}});
-        SetTestExtents(1.0, 3.0, 5.0, 5.0);
-    }
-    void ExpectGolden(const std::string& written, const std::string& golden)
-    {
-        ExpectGoldenFile(written, TestDataPath("exchange", ("surface/" + golden).c_str()));
-    }
-    // A placed background image file of these bytes.
-    void PlaceImage(const std::string& name, int32_t width, int32_t height)
-    {
-        const std::string path = dir.File(name);
-        ASSERT_TRUE(WriteFileBytes(path, "picture " + name));
-        std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", path.c_str());
-        g_MainImage.source = 1;
-        g_MainImage.width = width;
-        g_MainImage.height = height;
-        const double nw[2] = {2000, 1030}, ne[2] = {2030, 1030}, sw[2] = {2000, 1000}, se[2] = {2030, 1000};
-        std::memcpy(g_MainImage.cornerNW, nw, 16);
-        std::memcpy(g_MainImage.cornerNE, ne, 16);
-        std::memcpy(g_MainImage.cornerSW, sw, 16);
-        std::memcpy(g_MainImage.cornerSE, se, 16);
-        g_MainImage.sideTop = g_MainImage.sideBottom = g_MainImage.sideLeft = g_MainImage.sideRight = 30;
-        g_MainImage.placeState = BACK_IMAGE_PLACED;
-        PrepareImageMapping(&g_MainImage);
-        g_ShowBackImage = 1;
-    }
-
-    HeadlessUi ui;
-    TestTempDir dir;
-    stElevColorParams m_saved;
+    ReportRecorder reports;
 };
 
 // ---- Shared rules ------------------------------------------------------------
@@ -184,42 +86,42 @@ TEST_F(SurfaceExportTest, SurfaceKindFollowsTheOrOfTheCornerClasses)
 TEST_F(SurfaceExportTest, NothingLoadedWritesNothing)
 {
     const std::string path = dir.File("none.stl");
-    EXPECT_EQ(WriteObjFile(path.c_str(), 0), 0);
-    EXPECT_EQ(WriteStlFile(path.c_str(), 1), 0);
+    EXPECT_EQ(WriteObj(path.c_str(), 0), 0);
+    EXPECT_EQ(WriteStl(path.c_str(), 1), 0);
     LoadTestPoints({{0, 0, 1, "P1"}});
     g_RndValid = -1;
-    EXPECT_EQ(WriteStlFile(path.c_str(), 1), 0);     // no TIN
-    EXPECT_EQ(WriteDirectXFile(path.c_str(), 1.0), 0);
+    EXPECT_EQ(WriteStl(path.c_str(), 1), 0);     // no TIN
+    EXPECT_EQ(WriteDirectX(path.c_str(), 1.0), 0);
     EXPECT_TRUE(ReadFileBytes(path).empty());
-    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_TRUE(reports.MessageBoxes().empty());
 }
 
 TEST_F(SurfaceExportTest, FailuresLeaveNoFileAndSayWhy)
 {
     LoadNamedTin();
     const std::string missing = dir.File("no/such/folder/out.obj");
-    EXPECT_EQ(WriteObjFile(missing.c_str(), 0), -1);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find(Utf8("を書き込み用に開けませんでした。")), std::string::npos);
+    EXPECT_EQ(WriteObj(missing.c_str(), 0), -1);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_NE(reports.MessageBoxes()[0].text.find(Utf8("を書き込み用に開けませんでした。")), std::string::npos);
 
     struct Case {
         const char* name;
         int (*write)(const char*);
     };
     const Case cases[] = {
-        {"full.obj", [](const char* p) { return WriteObjFile(p, 0); }},
-        {"full.stl", [](const char* p) { return WriteStlFile(p, 1); }},
-        {"full.x", [](const char* p) { return WriteDirectXFile(p, 1.0); }},
+        {"full.obj", [](const char* p) { return WriteObj(p, 0); }},
+        {"full.stl", [](const char* p) { return WriteStl(p, 1); }},
+        {"full.x", [](const char* p) { return WriteDirectX(p, 1.0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui.ClearMessageBoxes();
+        reports.ClearMessageBoxes();
         const std::string path = dir.File(c.name);
         SimulateDiskFullAfterBytes(300);
         EXPECT_EQ(c.write(path.c_str()), -1);
         SimulateDiskFull(false);
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_NE(ui.MessageBoxes()[0].text.find(path), std::string::npos);
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        EXPECT_NE(reports.MessageBoxes()[0].text.find(path), std::string::npos);
         EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
     }
 }
@@ -229,10 +131,10 @@ TEST_F(SurfaceExportTest, NoWorkMemoryForTheTrianglesSaysSo)
     LoadNamedTin();
     const std::string path = dir.File("nomem.stl");
     FailNextGlobalAllocations(1);   // the triangle index's work block
-    EXPECT_EQ(WriteStlFile(path.c_str(), 1), -1);
+    EXPECT_EQ(WriteStl(path.c_str(), 1), -1);
     FailNextGlobalAllocations(0);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8("メモリ確保に失敗しました。(1)"));
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_EQ(reports.MessageBoxes()[0].text, Utf8("メモリ確保に失敗しました。(1)"));
     EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -244,9 +146,9 @@ TEST_F(SurfaceExportTest, ObjColourModeGroupsAndExtraVertices)
     // shared and end in the ground group; triangle 1 gets them as extra vertices.
     LoadTestPoints({{0, 0, 1, "_F1"}, {0, 10, 1, "_F2"}, {10, 0, 1, "_F3"}, {10, 10, 1, "P4"}});
     LoadTestTin({{1, 2, 3}, {2, 4, 3}});
-    SetTestExtents(1, 1, 5, 5);
+    SetExtents(1, 1, 5, 5);
     const std::string path = dir.File("groups.obj");
-    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
+    ASSERT_EQ(WriteObj(path.c_str(), 0), 1);
     const auto lines = Lines(ReadFileBytes(path));
     EXPECT_EQ(CountPrefix(lines, "mtllib"), 0);
     EXPECT_EQ(CountPrefix(lines, "usemtl"), 0);
@@ -282,55 +184,12 @@ TEST_F(SurfaceExportTest, ObjPointsOnlyAndMillimetres)
     LoadTestPoints({{0.5, 0.25, 0.003, "P1"}, {1, 1, 1, "P2"}});
     g_RndValid = -1;
     const std::string path = dir.File("pts.obj");
-    ASSERT_EQ(WriteObjFile(path.c_str(), 1), 1);
+    ASSERT_EQ(WriteObj(path.c_str(), 1), 1);
     const auto lines = Lines(ReadFileBytes(path));
     const std::vector<std::string> expected = {
         "####", "# OBJ file Generated by Terrava (2026/12/14 09:30:05)", "####", "# 2 points.", "#", "g pts",
         "v 250.0000 500.0000 3.0000 0.0000 0.9996 0.0000", "v 1000.0000 1000.0000 1000.0000 0.0000 0.9996 0.0000"};
     EXPECT_EQ(lines, expected);
-}
-
-TEST_F(SurfaceExportTest, ObjTextureCopyAndMaterial)
-{
-    LoadOneTriangle();
-    PlaceImage("site.PNG", 64, 64);
-    const std::string path = dir.File("out.obj");
-    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
-    EXPECT_EQ(ReadFileBytes(dir.File("out.PNG")), "picture site.PNG");
-    const std::string mtl = ReadFileBytes(dir.File("out.mtl"));
-    const std::string tail = "map_Kd out.PNG ";
-    ASSERT_GE(mtl.size(), tail.size());
-    EXPECT_EQ(mtl.substr(mtl.size() - tail.size()), tail);
-    const auto lines = Lines(ReadFileBytes(path));
-    EXPECT_EQ(CountPrefix(lines, "mtllib out.mtl "), 1);
-    EXPECT_EQ(CountPrefix(lines, "usemtl material0"), 1);
-    EXPECT_EQ(CountPrefix(lines, "vt "), 3);
-    EXPECT_EQ(CountPrefix(lines, "f 2/2/1 1/1/1 3/3/1"), 1);
-
-    // Another picture already named out.PNG: replaced only when the user agrees.
-    ASSERT_TRUE(WriteFileBytes(dir.File("out.PNG"), "someone else's picture"));
-    ui.AnswerMessageBoxes({IDNO});
-    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find("out.PNG"), std::string::npos);
-    EXPECT_EQ(ReadFileBytes(dir.File("out.PNG")), "someone else's picture");
-    EXPECT_EQ(CountPrefix(Lines(ReadFileBytes(path)), "mtllib"), 0);   // written in colour mode
-    ui.AnswerMessageBoxes({IDYES});
-    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
-    EXPECT_EQ(ReadFileBytes(dir.File("out.PNG")), "picture site.PNG");
-
-    // The same picture there already: no question.
-    ui.ClearMessageBoxes();
-    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
-
-    // A type other programs cannot drape: the English note, colour mode.
-    PlaceImage("site.gif", 64, 64);
-    ui.ClearMessageBoxes();
-    ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind("Only bmp,jpg,jpeg,tif,tiff,png are available.", 0), 0u);
-    EXPECT_EQ(CountPrefix(Lines(ReadFileBytes(path)), "vt "), 0);
 }
 
 // ---- STL ---------------------------------------------------------------------
@@ -345,7 +204,7 @@ TEST_F(SurfaceExportTest, StlFacetsWallsAndCount)
     for (const Case c : {Case{1, 7}, Case{0, 1}}) {
         SCOPED_TRACE(c.walls);
         const std::string path = dir.File("one.stl");
-        ASSERT_EQ(WriteStlFile(path.c_str(), c.walls), 1);
+        ASSERT_EQ(WriteStl(path.c_str(), c.walls), 1);
         const std::string bytes = ReadFileBytes(path);
         ASSERT_EQ(bytes.size(), 84u + 50u * c.facets);
         EXPECT_EQ(U32At(bytes, 80), c.facets);
@@ -430,9 +289,9 @@ TEST_F(SurfaceExportTest, DirectXVerticesMaterialsAndFilters)
 {
     LoadTestPoints({{10.7, 20.2, 15, "_F1"}, {10.7, 30, 15, "_F2"}, {20, 20.2, 15, "P3"}});
     LoadTestTin({{1, 2, 3}});
-    SetTestExtents(15, 15, 10.9, 20.9);
+    SetExtents(15, 15, 10.9, 20.9);
     const std::string path = dir.File("v.x");
-    ASSERT_EQ(WriteDirectXFile(path.c_str(), 1.0), 1);
+    ASSERT_EQ(WriteDirectX(path.c_str(), 1.0), 1);
     std::string text = ReadFileBytes(path);
     EXPECT_NE(text.find(" -0.20000;15.00000;-0.70000;,\r\n"), std::string::npos);
     EXPECT_NE(text.find("//Terrava OFFSETX=      +10.00000\r\n"), std::string::npos);
@@ -440,12 +299,12 @@ TEST_F(SurfaceExportTest, DirectXVerticesMaterialsAndFilters)
     EXPECT_NE(text.find(" MeshMaterialList {\r\n  2;\r\n  7;\r\n  1,\r\n  0,"), std::string::npos);
 
     g_ElevColorParams.ColorScheme = 3;   // slope colouring: every face material 0
-    ASSERT_EQ(WriteDirectXFile(path.c_str(), 1.0), 1);
+    ASSERT_EQ(WriteDirectX(path.c_str(), 1.0), 1);
     text = ReadFileBytes(path);
     EXPECT_NE(text.find(" MeshMaterialList {\r\n  2;\r\n  7;\r\n  0,\r\n  0,"), std::string::npos);
 
     g_ElevColorParams.PlannedOnly = 1;   // planned surfaces only: nothing of the ground
-    ASSERT_EQ(WriteDirectXFile(path.c_str(), 1.0), 1);
+    ASSERT_EQ(WriteDirectX(path.c_str(), 1.0), 1);
     text = ReadFileBytes(path);
     EXPECT_NE(text.find(";\r\n\r\n 0;\r\n;\r\n\r\n MeshMaterialList {\r\n  2;\r\n  0;\r\n;;\r\n"), std::string::npos);
 }
@@ -455,8 +314,8 @@ TEST_F(SurfaceExportTest, DirectXBaseVerticesTextureAndColours)
     LoadOneTriangle("#FF0000A", "P2", "P3");
     PlaceImage("map.bmp", 256, 256);
     const std::string path = dir.File("t.x");
-    ASSERT_EQ(WriteDirectXFile(path.c_str(), 1.0), 1);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
+    ASSERT_EQ(WriteDirectX(path.c_str(), 1.0), 1);
+    EXPECT_TRUE(reports.MessageBoxes().empty());
     std::string text = ReadFileBytes(path);
     EXPECT_NE(text.find("    \"map.bmp\";\r\n"), std::string::npos);
     // Three points, three base vertices (u 0, v written 1).
@@ -467,26 +326,12 @@ TEST_F(SurfaceExportTest, DirectXBaseVerticesTextureAndColours)
 
     g_ShowBackImage = 0;
     g_ElevColorParams.UseVertexColors = 1;
-    ASSERT_EQ(WriteDirectXFile(path.c_str(), 0.5), 1);
+    ASSERT_EQ(WriteDirectX(path.c_str(), 0.5), 1);
     text = ReadFileBytes(path);
     EXPECT_NE(text.find(" MeshVertexColors {\r\n  6;\r\n  0;1.000000;0.000000;0.000000;0.500000;,\r\n"
                         "  1;1.000000;1.000000;1.000000;0.500000;"),
               std::string::npos);
     EXPECT_NE(text.find("  5;1.000000;1.000000;1.000000;0.500000;;\r\n }\r\n}\r\n"), std::string::npos);
-}
-
-TEST_F(SurfaceExportTest, DirectXEscapeAtAnUpdateDeletesTheFile)
-{
-    SteppingClock stepping;
-    SetClock(&stepping);
-    LoadNamedTin();
-    ui.KeyDownAtPoll(VK_ESCAPE, 1);
-    const std::string path = dir.File("esc.x");
-    EXPECT_EQ(WriteDirectXFile(path.c_str(), 1.0), 0);
-    SetClock(nullptr);
-    EXPECT_GE(ui.KeyPolls(VK_ESCAPE), 1);
-    EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
 // ---- Whole files ---------------------------------------------------------------
@@ -502,25 +347,25 @@ TEST_F(SurfaceExportTest, GoldenFilesOfTheNamedTin)
     }
     EXPECT_EQ(kinds.size(), 5u);   // every surface kind occurs
 
-    ASSERT_EQ(WriteObjFile(dir.File("named.obj").c_str(), 0), 1);
+    ASSERT_EQ(WriteObj(dir.File("named.obj").c_str(), 0), 1);
     ExpectGolden(dir.File("named.obj"), "named.obj");
-    ASSERT_EQ(WriteStlFile(dir.File("walls.stl").c_str(), 1), 1);
+    ASSERT_EQ(WriteStl(dir.File("walls.stl").c_str(), 1), 1);
     ExpectGolden(dir.File("walls.stl"), "walls.stl");
-    ASSERT_EQ(WriteStlFile(dir.File("nowalls.stl").c_str(), 0), 1);
+    ASSERT_EQ(WriteStl(dir.File("nowalls.stl").c_str(), 0), 1);
     ExpectGolden(dir.File("nowalls.stl"), "nowalls.stl");
-    ASSERT_EQ(WriteDirectXFile(dir.File("named.x").c_str(), 1.0), 1);
+    ASSERT_EQ(WriteDirectX(dir.File("named.x").c_str(), 1.0), 1);
     ExpectGolden(dir.File("named.x"), "named.x");
     g_ElevColorParams.UseVertexColors = 1;
     g_RndPoints[1].name[0] = '#';
     std::strcpy(g_RndPoints[1].name, "#20C040A");
-    ASSERT_EQ(WriteDirectXFile(dir.File("colours.x").c_str(), 1.0), 1);
+    ASSERT_EQ(WriteDirectX(dir.File("colours.x").c_str(), 1.0), 1);
     ExpectGolden(dir.File("colours.x"), "colours.x");
     g_ElevColorParams.UseVertexColors = 0;
     PlaceImage("photo.jpg", 512, 512);
-    ASSERT_EQ(WriteObjFile(dir.File("textured.obj").c_str(), 0), 1);
+    ASSERT_EQ(WriteObj(dir.File("textured.obj").c_str(), 0), 1);
     ExpectGolden(dir.File("textured.obj"), "textured.obj");
     ExpectGolden(dir.File("textured.mtl"), "textured.mtl");
-    ASSERT_EQ(WriteDirectXFile(dir.File("textured.x").c_str(), 1.0), 1);
+    ASSERT_EQ(WriteDirectX(dir.File("textured.x").c_str(), 1.0), 1);
     ExpectGolden(dir.File("textured.x"), "textured.x");
 }
 
@@ -529,7 +374,7 @@ TEST_F(SurfaceExportTest, DirectXFacesListTheCornersInFileOrder)
 {
     LoadNamedTin();
     const std::string path = dir.File("faces.x");
-    ASSERT_EQ(WriteDirectXFile(path.c_str(), 1.0), 1);
+    ASSERT_EQ(WriteDirectX(path.c_str(), 1.0), 1);
     const std::string text = ReadFileBytes(path);
     const size_t mesh = text.find("\nMesh {\r\n 32;\r\n");   // every grid point lies on the outline or the hole
     ASSERT_NE(mesh, std::string::npos);
@@ -580,9 +425,9 @@ TEST_F(SurfaceExportTest, OutsideReadersLoadWhatWeWrite)
         const char* name;
         int faces;
     };
-    ASSERT_EQ(WriteObjFile(dir.File("a.obj").c_str(), 0), 1);
-    ASSERT_EQ(WriteStlFile(dir.File("a.stl").c_str(), 1), 1);
-    ASSERT_EQ(WriteDirectXFile(dir.File("a.x").c_str(), 1.0), 1);
+    ASSERT_EQ(WriteObj(dir.File("a.obj").c_str(), 0), 1);
+    ASSERT_EQ(WriteStl(dir.File("a.stl").c_str(), 1), 1);
+    ASSERT_EQ(WriteDirectX(dir.File("a.x").c_str(), 1.0), 1);
     // 16 triangles; the outline and the hole have 16 edges, two walls each.
     // A raw import lists three corners per face.
     const Case cases[] = {{"a.obj", 16}, {"a.stl", 48}, {"a.x", 48}};

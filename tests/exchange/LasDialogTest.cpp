@@ -1,0 +1,68 @@
+// LAS files through the export dialog: the version, the fill colour and the
+// compressed output, each read back.
+
+#include "tests/exchange/LasSupport.h"
+
+#include "exchange/LasOutDlg.h"
+
+// ---- Worker and dialog -------------------------------------------------------------
+
+TEST_F(LasWindowTest, ExportDialogWritesTheChosenVersion)
+{
+    SetPoints({"#102030A", "P1"});
+    g_LasOutFillColour = RGB(255, 0, 0);
+    const std::string path = dir.File("out.las");
+    ui.OnModal(2587, [&](DialogDriver& d) {
+        EXPECT_EQ(d.Check(1633), BST_CHECKED);
+        d.Select(2585, 3);
+        ui.NextColor(RGB(0, 0, 255));
+        d.MouseClick(2482);
+        ui.NextFileDialog({path});
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    CLasOutDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(g_LasOutVersionIndex, 3);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text, path + Utf8(" に保存されました。"));
+    ResetDocumentArrays();
+    std::vector<CString> files;
+    ASSERT_EQ(Import(path, &files), IMPORT_DONE);
+    EXPECT_EQ(std::string(files[0].GetString()), "[LAS ver.1.4] out.las");
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1).substr(0, 7), "#102030");
+    EXPECT_EQ(Name(2).substr(0, 7), "#0000FF");   // the fill colour chosen on the swatch
+
+    // Without the library the dialog says so and closes.
+    UseLibrary(nullptr);
+    ui.ClearMessageBoxes();
+    CLasOutDlg closing;
+    EXPECT_EQ(closing.DoModal(), IDCANCEL);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, Utf8("LAS(LAZ)ファイルを書き込むためのDLLが見つかりませんでした"));
+}
+
+TEST_F(LasWindowTest, ExportDialogWritesCompressedInEveryVersion)
+{
+    for (const int version : {1, LAS_OUT_VERSION_14}) {   // index of the version list
+        SCOPED_TRACE(version);
+        SetPoints({"#102030A", "#405060B"});
+        ui.ClearMessageBoxes();
+        const std::string path = dir.File("out" + std::to_string(version) + ".laz");
+        ui.OnModal(2587, [&](DialogDriver& d) {
+            d.Select(2585, version);
+            ui.NextFileDialog({path});
+            d.Click(IDOK);
+        });
+        CLasOutDlg dialog;
+        dialog.DoModal();
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        EXPECT_EQ(ui.MessageBoxes().back().text, path + Utf8(" に保存されました。"));
+        const int32_t before = g_RndCount;
+        ASSERT_EQ(Import(path), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, before + 2);
+        EXPECT_EQ(Name(before + 1).substr(0, 7), "#102030");
+        EXPECT_EQ(Name(before + 2).substr(0, 7), "#405060");
+    }
+}

@@ -1,0 +1,82 @@
+// The plotter drawing's dialog (2114) as the user fills it in, and a failed
+// write told by the dialog.
+
+#include "exchange/TraseMDlg.h"
+
+#include "tests/exchange/TraceMasterFixture.h"
+
+#include "app/EditPoint.h"
+#include "platform/fs/FileApi.h"
+#include "platform/fs/FileStream.h"
+#include "platform/testkit/HeadlessUi.h"
+#include "platform/user/UiHost.h"
+#include "platform/text/Cp932.h"
+#include "resources/ProgramResources.h"
+
+namespace {
+
+class TraceMasterDialogTest : public TraceMasterTest {
+protected:
+    HeadlessUi ui;
+};
+
+TEST_F(TraceMasterDialogTest, DialogFieldsAndOutput)
+{
+    RegisterTerravaResources();
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", dir.File("site.RND").c_str());
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({{3, 150, {{0, 0}, {1, 0}}}})));
+    LoadTestPoints({{0, 0, 1, "P1"}, {10, 10, 1, "P2"}});
+    g_TraceRefPoint1 = g_RndPoints[1];
+    g_TraceRefPoint2 = g_RndPoints[2];
+    const std::string out = dir.File("drawing.txt");
+    ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
+        EXPECT_EQ(d.Text(1751), "   500");
+        EXPECT_EQ(d.Text(1468), "    1.000");
+        EXPECT_EQ(d.Check(1013), BST_CHECKED);
+        EXPECT_EQ(std::string(g_TraceOutputPath), dir.File("site.txt"));
+        // Enter moves on like Tab; the scale edit losing the focus takes its value.
+        UserInputFocus(d.Item(1751));
+        d.SetText(1751, "0");
+        d.PressEnter();
+        EXPECT_NE(GetFocus(), d.Item(1751));
+        EXPECT_EQ(d.Text(1751), "   500");   // 0 keeps the scale
+        EXPECT_FALSE(d.IsEnded());
+        UserInputFocus(d.Item(1751));
+        d.SetText(1751, "1000");
+        d.PressEnter();
+        EXPECT_EQ(g_TraceScale, 1000);
+        EXPECT_EQ(d.Text(1751), "  1000");
+        d.Click(1030);   // B4
+        ui.NextFileDialogCancel();
+        d.Click(2126);
+        EXPECT_FALSE(d.IsEnded());   // cancelled file dialog: the dialog stays
+        ui.NextFileDialogScript([&](FileDialogDriver& f) {
+            EXPECT_EQ(f.Request().fileName, "site.txt");
+            f.Accept(out);
+        });
+        d.Click(2126);
+        EXPECT_TRUE(d.IsEnded());
+    });
+    CTraseM dialog;
+    g_TraseMDlg = &dialog;
+    dialog.DoModal();
+    EXPECT_EQ(g_TracePaper, 5);
+    const auto lines = Lines(ReadFileBytes(out));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "100,0,\"B4\",0.0,0.0,2570.0,3640.0");
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    // A failed write says so, owned by the dialog.
+    kremove(g_ContourTempPath1);
+    ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
+        ui.NextFileDialog({out});
+        d.Click(2126);
+    });
+    CTraseM again;
+    again.DoModal();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, Cp932ToUtf8("ファイルが作成できませんでした。"));
+    EXPECT_EQ(ui.MessageBoxes()[0].caption, Cp932ToUtf8("ファイル作成失敗"));
+}
+
+} // namespace

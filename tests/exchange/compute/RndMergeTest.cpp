@@ -1,0 +1,300 @@
+// Merging a point file along an outline without windows: the polygon index
+// against the plain test and against an outside geometry library, the line
+// count estimated from a file's returns, the new file, the merge into memory
+// with its TIN companion, and the failures. The merges are called directly
+// with a view that shows nothing.
+
+#include "exchange/RndMerge.h"
+
+#include "app/DocFileFormats.h"
+#include "app/PlaneGeometry.h"
+#include "app/PolygonIndex.h"
+#include "tests/exchange/RndMergeFixture.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A star-shaped ring of n points around (cx, cy), closed.
+void StarRing(int n, double cx, double cy, std::vector<double>* xs, std::vector<double>* ys)
+{
+    xs->clear();
+    ys->clear();
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * M_PI * k / n;
+        const double r = (k % 2 ? 40.0 : 100.0) + 7.0 * std::sin(5.0 * a);
+        xs->push_back(cx + r * std::cos(a));
+        ys->push_back(cy + r * std::sin(a));
+    }
+    xs->push_back(xs->front());
+    ys->push_back(ys->front());
+}
+
+class RndMergeTest : public RndMergeArraysTest {
+protected:
+    RndMergeView quiet;
+    ReportRecorder reports;
+};
+
+} // namespace
+
+// ---- The polygon index --------------------------------------------------------------------
+
+TEST(PolygonIndexTest, GivesThePlainTestsAnswersEverywhere)
+{
+    std::vector<double> xs, ys;
+    StarRing(200, 0, 0, &xs, &ys);
+    CPolygonIndex index;
+    ASSERT_TRUE(index.Build(xs.data(), ys.data(), static_cast<int>(xs.size())));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-120, 120);
+    std::vector<std::pair<double, double>> probes;
+    for (int i = 0; i < 20000; ++i) probes.emplace_back(u(rng), u(rng));
+    for (size_t k = 0; k + 1 < xs.size(); ++k) {
+        probes.emplace_back(xs[k], ys[k]);                                   // on a vertex
+        probes.emplace_back((xs[k] + xs[k + 1]) / 2, (ys[k] + ys[k + 1]) / 2);   // on an edge
+        probes.emplace_back(xs[k], ys[k] + 0.5);                             // on a vertex's line
+    }
+    // A ring with vertical edges (constant X) and a probe on one of them.
+    const double sx[] = {0, 0, 10, 10, 0}, sy[] = {0, 10, 10, 0, 0};
+    CPolygonIndex square;
+    ASSERT_TRUE(square.Build(sx, sy, 5));
+    for (const auto& [x, y] : probes)
+        ASSERT_EQ(index.Test(x, y), TestPointInPolygon(xs.data(), ys.data(), static_cast<int>(xs.size()), x, y, 1))
+            << x << ", " << y;
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 5}, {5, 0}, {5, 5}, {10.0000001, 5}, {11, 5}})
+        EXPECT_EQ(square.Test(x, y), TestPointInPolygon(sx, sy, 5, x, y, 1)) << x << ", " << y;
+    CPolygonIndex tooSmall;
+    EXPECT_FALSE(tooSmall.Build(sx, sy, 3));
+    EXPECT_TRUE(tooSmall.Outside(5, 5));
+}
+
+TEST(PolygonIndexTest, AgreesWithAGeometryLibrarysCovers)
+{
+    if (std::system("/usr/bin/python3 -c 'import shapely' >/dev/null 2>&1") != 0)
+        GTEST_FAIL() << "python3-shapely is needed (scripts/setup-deps.sh)";
+    TestTempDir dir;
+    std::vector<double> xs, ys;
+    StarRing(60, 500, 300, &xs, &ys);
+    CPolygonIndex index;
+    ASSERT_TRUE(index.Build(xs.data(), ys.data(), static_cast<int>(xs.size())));
+    std::ostringstream ring, probes;
+    ring.precision(17);
+    probes.precision(17);
+    for (size_t k = 0; k < xs.size(); ++k) ring << xs[k] << ' ' << ys[k] << '\n';
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-110, 110);
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < 3000; ++i) pts.emplace_back(500 + u(rng), 300 + u(rng));
+    for (size_t k = 0; k + 1 < xs.size(); ++k) pts.emplace_back(xs[k], ys[k]);   // on the boundary
+    for (const auto& [x, y] : pts) probes << x << ' ' << y << '\n';
+    ASSERT_TRUE(WriteFileBytes(dir.File("ring.txt"), ring.str()));
+    ASSERT_TRUE(WriteFileBytes(dir.File("probes.txt"), probes.str()));
+    ASSERT_TRUE(WriteFileBytes(dir.File("covers.py"), R"(import sys
+from shapely.geometry import Polygon, Point
+ring = [tuple(map(float, l.split())) for l in open(sys.argv[1]) if l.strip()]
+poly = Polygon(ring)
+with open(sys.argv[3], 'w') as out:
+    for l in open(sys.argv[2]):
+        if l.strip():
+            x, y = map(float, l.split())
+            out.write('1\n' if poly.covers(Point(x, y)) else '0\n')
+)"));
+    const std::string cmd = "/usr/bin/python3 " + dir.File("covers.py") + " " + dir.File("ring.txt") + " " +
+                            dir.File("probes.txt") + " " + dir.File("answers.txt");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::istringstream answers(ReadFileBytes(dir.File("answers.txt")));
+    size_t k = 0;
+    int covered;
+    while (answers >> covered) {
+        ASSERT_LT(k, pts.size());
+        const auto [x, y] = pts[k++];
+        EXPECT_EQ(!index.Outside(x, y), covered == 1) << x << ", " << y;
+    }
+    EXPECT_EQ(k, pts.size());
+}
+
+// ---- The line estimate ---------------------------------------------------------------------
+
+TEST(RndMergeEstimateTest, CountsLinesFromTheirReturns)
+{
+    TestTempDir dir;
+    std::string text;
+    for (int k = 0; k < 1000; ++k) text += RndLine("P", k, k, k);
+    ASSERT_TRUE(WriteFileBytes(dir.File("a.RND"), text));
+    EXPECT_EQ(EstimateLineCount(dir.File("a.RND").c_str()), 1000 * 63 / 64);
+    EXPECT_EQ(EstimateLineCount(dir.File("none.RND").c_str()), 0);
+}
+
+// ---- Into a new file ---------------------------------------------------------------------
+
+TEST_F(RndMergeTest, NewFileHoldsThePointsInsideThenTheFileOutside)
+{
+    const std::string in = File("old.RND", Header() + RndLine("F-IN", 2, 2, 9) + RndLine("F-ON", 10, 5, 9) +
+                                               RndLine("F-OUT", -1, 5, 9, 1, 0, 2) + "remark\r\n" +
+                                               RndLine("F-FAR", 50, 50, 9));
+    const std::string out = dir.File("new.RND");
+    MergeRndFiles(list.data(), in.c_str(), out.c_str(), quiet);
+
+    std::istringstream written(ReadFileBytes(out));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(written, l);) lines.push_back(l.substr(0, l.find('\r')));
+    ASSERT_EQ(lines.size(), 5u + 5u + 3u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], "********************");
+    // Points in memory without the outside mark, in order, in the file's columns.
+    const char* names[] = {"B1", "B2", "B3", "B4", "IN"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string& l = lines[5 + static_cast<size_t>(i)];
+        SCOPED_TRACE(l);
+        ASSERT_EQ(l.size(), 61u);
+        EXPECT_EQ(l.substr(0, 8), std::string(names[i]) + std::string(8 - std::strlen(names[i]), ' '));
+        stRndPoint p;
+        ASSERT_TRUE(ParseRndLine(l.c_str(), l.size(), &p));
+        EXPECT_EQ(p.X, g_RndPoints[i + 1].X);
+        EXPECT_EQ(p.Y, g_RndPoints[i + 1].Y);
+        EXPECT_EQ(p.Z, g_RndPoints[i + 1].Z);
+        EXPECT_EQ(l.substr(52, 9), "  0  0  0");
+    }
+    // The file's lines outside (and what is no point) unchanged; inside and on the boundary gone.
+    EXPECT_EQ(lines[10] + "\r\n", RndLine("F-OUT", -1, 5, 9, 1, 0, 2));
+    EXPECT_EQ(lines[11], "remark");
+    EXPECT_EQ(lines[12] + "\r\n", RndLine("F-FAR", 50, 50, 9));
+}
+
+TEST_F(RndMergeTest, NewFileFromAHeaderOnlyFileAndOverItsOwnInput)
+{
+    const std::string in = File("old.RND", Header());
+    MergeRndFiles(list.data(), in.c_str(), in.c_str(), quiet);
+    const std::string bytes = ReadFileBytes(in);
+    EXPECT_EQ(bytes.size(), 5u * 22u + 5u * 63u);
+    EXPECT_TRUE(reports.MessageBoxes().empty());
+}
+
+TEST_F(RndMergeTest, FilesThatDoNotOpenAreReported)
+{
+    MergeRndFiles(list.data(), dir.File("missing.RND").c_str(), dir.File("out.RND").c_str(), quiet);
+    MergeRndIntoDocument(list.data(), dir.File("missing.RND").c_str(), quiet);
+    ASSERT_EQ(reports.MessageBoxes().size(), 2u);
+    for (const auto& box : reports.MessageBoxes()) EXPECT_NE(box.text.find("missing.RND"), std::string::npos);
+    EXPECT_EQ(g_RndCount, 6);
+    EXPECT_EQ(ReadFileBytes(dir.File("out.RND")), "");
+}
+
+// ---- Into memory -------------------------------------------------------------------------
+
+TEST_F(RndMergeTest, FilePointsJoinWithTheirFlagsAndNames)
+{
+    // "ABCDEFG" and the lead byte of a double-byte character in column 8.
+    const std::string cut = std::string("ABCDEFG") + "\x82\xA0";
+    const std::string in = File("old.RND", Header() + RndLine("F-IN", 2, 2, 9, 0, 0, 1) + RndLine("F-ON", 10, 5, 9) +
+                                               RndLine("F-OUT", -1, 5, 9, 3, 7, 2) + RndLine(cut.c_str(), 30, 30, 1));
+    MergeRndIntoDocument(list.data(), in.c_str(), quiet);
+    ASSERT_EQ(g_RndCount, 10);
+    ExpectEndMark();
+    struct Case {
+        int32_t index;
+        const char* name;
+        int16_t flag1;
+        uint8_t flag2;
+        int16_t flag3;
+    };
+    const Case cases[] = {
+        {1, "B1", 0, 0, 0},   {5, "IN", 0, 0, 0},      {6, "OUT", 1, 1, 0},   // memory: outside is set aside
+        {7, "F-IN", 1, 0, 1}, {8, "F-ON", 1, 0, 0},    {9, "F-OUT", 3, 0, 2}, // file: inside and on are set aside
+        {10, "ABCDEFG", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(Name(c.index), c.name);
+        EXPECT_EQ(g_RndPoints[c.index].flag1, c.flag1);
+        EXPECT_EQ(g_RndPoints[c.index].flag2, c.flag2);
+        EXPECT_EQ(g_RndPoints[c.index].flag3, c.flag3);
+    }
+    EXPECT_EQ(g_RndPoints[9].X, -1);
+    EXPECT_EQ(g_DataModified, -1);
+    EXPECT_EQ(g_TriLineCount, 0);   // no ".tri" beside the file
+}
+
+TEST_F(RndMergeTest, CompanionTinIsShiftedBehindThePoints)
+{
+    // 100 points in memory, the outline their first four.
+    std::vector<stTestPoint> points = {{0, 0, 1, "B1"}, {0, 10, 2, "B2"}, {10, 10, 3, "B3"}, {10, 0, 4, "B4"}};
+    for (int k = 5; k <= 100; ++k) points.push_back({5, 5, 0, "P"});
+    LoadTestPoints(points);
+    MarkOutline();
+    g_TriLines[1] = {1, 2, TRI_NO_SIDE, 3, 0};
+    g_TriLines[2] = {2, 3, 4, 1, 0};
+    g_TriLineCount = 2;
+    WriteTriLineEndRecord(g_TriLines, 2);
+    const int32_t capacity = g_TriLineCapacity;
+
+    std::string rnd = Header();
+    for (int k = 0; k < 4; ++k) rnd += RndLine("F", 20 + k, 20, 1);
+    const std::string in = File("old.RND", rnd);
+    const int32_t tri[] = {0, 0, 3, 1, 1, 2, 3, 4, -2, 3, TRI_NO_SIDE, 4, 4, 9, 9, 9};
+    ASSERT_TRUE(WriteFileBytes(dir.File("old.tri"), std::string(reinterpret_cast<const char*>(tri), sizeof(tri))));
+    MergeRndIntoDocument(list.data(), in.c_str(), quiet);
+
+    ASSERT_EQ(g_RndCount, 104);
+    ASSERT_EQ(g_TriLineCount, 4);   // the line naming point 9 of the file is left out
+    const stTriLine expected[] = {{-1, -2, -1, -3, 0}, {-2, -3, -4, -1, 0}, {101, 102, 103, 104, 0},
+                                  {102, 103, TRI_NO_SIDE, 104, 0}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g_TriLines[i + 1].start, expected[i].start);
+        EXPECT_EQ(g_TriLines[i + 1].end, expected[i].end);
+        EXPECT_EQ(g_TriLines[i + 1].left, expected[i].left);
+        EXPECT_EQ(g_TriLines[i + 1].right, expected[i].right);
+    }
+    EXPECT_EQ(g_TriLines[5].start, TRI_END_MARK);
+    EXPECT_EQ(g_TriLineCapacity, capacity);
+    EXPECT_NE(g_TriValid, 0);
+}
+
+TEST_F(RndMergeTest, ShortCompanionTinIsRefusedAndTheTinStays)
+{
+    g_TriLines[1] = {1, 2, TRI_NO_SIDE, 3, 0};
+    g_TriLineCount = 1;
+    WriteTriLineEndRecord(g_TriLines, 1);
+    const int32_t capacity = g_TriLineCapacity;
+    const std::string in = File("old.RND", Header() + RndLine("F", 20, 20, 1) + RndLine("G", 21, 20, 1));
+    const int32_t tri[] = {0, 0, 5, 1, 1, 2, 0, 0};   // five lines promised, half of one there
+    ASSERT_TRUE(WriteFileBytes(dir.File("old.tri"), std::string(reinterpret_cast<const char*>(tri), sizeof(tri))));
+    MergeRndIntoDocument(list.data(), in.c_str(), quiet);
+    EXPECT_EQ(g_RndCount, 8);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_NE(reports.MessageBoxes()[0].text.find("old.tri"), std::string::npos);
+    EXPECT_EQ(g_TriLineCount, 1);
+    EXPECT_EQ(g_TriLines[1].start, 1);
+    EXPECT_EQ(g_TriLineCapacity, capacity);
+}
+
+TEST_F(RndMergeTest, PointArrayThatCannotGrowKeepsThePointsAdded)
+{
+    ResetDocumentArrays(60);
+    LoadTestPoints({{0, 0, 1, "B1"}, {0, 10, 2, "B2"}, {10, 10, 3, "B3"}, {10, 0, 4, "B4"}});
+    MarkOutline();
+    std::string rnd = Header();
+    for (int k = 0; k < 10; ++k) rnd += RndLine("F", 20 + k, 20, k);
+    const std::string in = File("old.RND", rnd);
+    // The growth before the read and the one at the fifth point fail.
+    FailNextGlobalAllocations(2);
+    MergeRndIntoDocument(list.data(), in.c_str(), quiet);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_NE(reports.MessageBoxes()[0].text.find(U8(u8"メモリ確保に失敗")), std::string::npos) << reports.MessageBoxes()[0].text;
+    EXPECT_EQ(g_RndCapacity, 60);
+    EXPECT_EQ(g_RndCount, 8);   // 51 records are kept free
+    EXPECT_EQ(g_RndPoints[8].Z, 3);
+    ExpectEndMark();
+    EXPECT_EQ(g_DataModified, -1);
+}
