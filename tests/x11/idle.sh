@@ -25,7 +25,7 @@ if [ -z "${IDLE_INSIDE:-}" ]; then
   work=$(mktemp -d /tmp/terrava-idle-XXXXXX)
   trap 'rm -rf "$work"' EXIT
   mkdir -p "$artifacts"
-  IDLE_INSIDE=1 IDLE_WORK=$work QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+  IDLE_INSIDE=1 IDLE_WORK=$work QT_QPA_PLATFORM=xcb QT_FORCE_STDERR_LOGGING=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
   exit $?
 fi
 

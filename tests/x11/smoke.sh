@@ -51,7 +51,7 @@ if [ -z "${SMOKE_INSIDE:-}" ]; then
   mkdir -p "$work/home" "$work/run" "$work/data" "$work/auto" "$artifacts"
   chmod 700 "$work/run"
   cp "$samples/demo_site.RND" "$samples/demo_site.BND" "$work/data/"
-  SMOKE_INSIDE=1 SMOKE_WORK=$work HOME=$work/home XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb TERRAVA_AUTOMATION_DIR=$work/auto \
+  SMOKE_INSIDE=1 SMOKE_WORK=$work HOME=$work/home XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb QT_FORCE_STDERR_LOGGING=1 TERRAVA_AUTOMATION_DIR=$work/auto \
     xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
   exit $?
 fi
