@@ -524,7 +524,6 @@ void CContourBlock<T>::Free()
 
 template class CContourBlock<stContourCrossing>;
 template class CContourBlock<uint8_t>;
-template class CContourBlock<stTinXYZ>;
 
 // ---- Preparing and planning -------------------------------------------------------------
 
@@ -558,15 +557,15 @@ bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const
     return true;
 }
 
-// The points' X, Y and Z in the order, and the lines' ends as places there (kept
-// by the order for these lines).
+// The points' X, Y and Z in the order, copied afresh into the order's room, and
+// the lines' ends as places there (kept by the order for these lines).
 bool CContourTracer::CopyInOrder(CTinOrder& order)
 {
-    stTinXYZ* xyz = m_xyz.Ensure(static_cast<size_t>(m_pointCount));
     const stTinLineEnds* ends =
-        xyz ? order.LineEnds(m_lines, m_lineCount, TinLineEndsFingerprint(m_lines, m_lineCount, m_pointCount)) : nullptr;
-    if (!ends) return false;
-    order.CopyPoints(xyz);
+        order.LineEnds(m_lines, m_lineCount, TinLineEndsFingerprint(m_lines, m_lineCount, m_pointCount));
+    const stTinXYZ* xyz = ends ? order.CopyPoints() : nullptr;
+    if (!xyz) return false;
+    m_xyz = xyz;
     m_ends = ends;
     m_placeOf = order.PlaceOf();
     return true;
@@ -575,7 +574,7 @@ bool CContourTracer::CopyInOrder(CTinOrder& order)
 void CContourTracer::Release()
 {
     m_walks.clear();
-    m_xyz.Free();
+    m_xyz = nullptr;
     m_ends = nullptr;
     m_placeOf = nullptr;
     m_points = nullptr;
@@ -716,7 +715,7 @@ struct CContourTracer::stLinePass {
 CContourTracer::stLinePass CContourTracer::Pass() const
 {
     const size_t n = m_planned.size();
-    return {m_points,       m_pointCount, m_ends ? m_xyz.Data() : nullptr, m_ends, m_planned.data(), n,
+    return {m_points,       m_pointCount, m_ends ? m_xyz : nullptr, m_ends, m_planned.data(), n,
             m_plannedScale, n > 0 ? static_cast<double>(n - 1) : 0.0};
 }
 
@@ -1008,7 +1007,7 @@ int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, do
 {
     out.count = 0;
     if (!crossings.listed) return -1;
-    const stContourPoints points{m_points, m_placeOf ? m_xyz.Data() : nullptr, m_placeOf};
+    const stContourPoints points{m_points, m_placeOf ? m_xyz : nullptr, m_placeOf};
     return walk.Run(points, crossings.data, crossings.kinds, crossings.points, crossings.stride, crossings.count, h,
                     triFlag, out);
 }

@@ -189,8 +189,8 @@ public:
     // points 1..pointCount and lines 1..lineCount (1-based). A line whose ends are
     // not point numbers or have no finite height is never a crossing. The arrays
     // must stay as they are until Release. With an order made for these points,
-    // the passes and walks read a copy of the points in that order (made here)
-    // instead of the records: the same traces, with memory read near memory read
+    // the passes and walks read the order's copy of the points (copied afresh
+    // here, into room the order keeps) instead of the records: the same traces, with memory read near memory read
     // before whatever the numbering. False when memory cannot be had (nothing
     // kept).
     bool Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
@@ -277,9 +277,9 @@ private:
     const stTriLine* m_lines = nullptr;
     int32_t m_pointCount = 0;
     int32_t m_lineCount = 0;
-    // With a memory order: the points' X, Y and Z in it, and (the order's own
-    // arrays) each line's ends and each point number's places there.
-    CContourBlock<stTinXYZ> m_xyz;
+    // With a memory order, its own arrays: the points' X, Y and Z in it, each
+    // line's ends and each point number's places there.
+    const stTinXYZ* m_xyz = nullptr;
     const stTinLineEnds* m_ends = nullptr;
     const int32_t* m_placeOf = nullptr;
 

@@ -12,6 +12,8 @@
 // survey taken row by row, a grid) needs no order: passes read its records
 // directly (StoredOrderIsLocal).
 
+#include "tin/WorkBlock.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -68,9 +70,10 @@ public:
     // lines' fingerprint, made again when it differs. Null when memory is short.
     const stTinLineEnds* LineEnds(const stTriLine* lines, int32_t lineCount, uint64_t fingerprint);
 
-    // X, Y and Z of the points in the order into xyz (PointCount entries): each
-    // record read once in stored order and written to its place.
-    void CopyPoints(stTinXYZ* xyz) const;
+    // X, Y and Z of the points in the order (PointCount entries), copied afresh
+    // from the records (which may have changed) into room kept with the order, so
+    // that a pass finds that room mapped; null when it cannot be had.
+    const stTinXYZ* CopyPoints();
 
 private:
     const stRndPoint* m_Points = nullptr;
@@ -79,6 +82,7 @@ private:
     std::vector<int32_t> m_PlaceOf;
     std::vector<stTinLineEnds> m_Ends;
     uint64_t m_EndsFingerprint = 0;
+    CWorkBlock<stTinXYZ> m_Xyz;
 };
 
 // Whether the points that lines[1..lineCount] join lie near each other in the
@@ -90,4 +94,11 @@ bool StoredOrderIsLocal(const stTriLine* lines, int32_t lineCount, int32_t point
 // kept while the points stay in their memory and number. Null when it cannot be
 // had.
 CTinOrder* DocumentTinOrder();
+// The document's order made again, with its lines' ends and the room of its copy
+// of the points, for the TIN as it now is: when a TIN has been made or read, so
+// that no pass over it waits for the order or for fresh memory. None is kept for a numbering that keeps neighbours near already.
+void MakeDocumentTinOrder();
+// Whether the document's order is there for the points as they are (nothing
+// is made).
+bool DocumentTinOrderKept();
 void ForgetDocumentTinOrder();
