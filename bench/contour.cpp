@@ -21,8 +21,9 @@
 //   crossings listed, as the run plans them, after its preparation, prepare_s,
 //   which with the memory order copies the points; the best of three), with the
 //   bytes it moves per
-//   TIN line (the lines, the points' records or their copy and the lines' ends
-//   as places in it, the crossings it writes; listing_B_per_line) against what one thread streams
+//   TIN line (the lines, the points' records or their copy with the point at
+//   each place and the lines' ends as places in it, the crossings it writes;
+//   listing_B_per_line) against what one thread streams
 //   from memory on this machine (read_GBps, the best of three reads of 512 MB):
 //   listing_floor_s is the pass at that rate, listing_to_floor the measured pass
 //   over it.
@@ -248,9 +249,11 @@ ListingFigures MeasureListing(const Site& site)
         if (turn == 0 || t2 - t1 < f.listingSeconds) f.listingSeconds = t2 - t1;
     }
     const double n = g_RndCount, m = g_TriLineCount;
-    // With the memory order: the copy of the points and each line's ends as places in it.
-    const double pointBytes = ContourReadsInMemoryOrder() ? n * sizeof(stTinXYZ) + m * sizeof(stTinLineEnds)
-                                                          : n * sizeof(stRndPoint);
+    // With the memory order: the copy of the points, the point at each place (each
+    // line's ends are checked against it) and each line's ends as places.
+    const double pointBytes = ContourReadsInMemoryOrder()
+                                  ? n * (sizeof(stTinXYZ) + sizeof(int32_t)) + m * sizeof(stTinLineEnds)
+                                  : n * sizeof(stRndPoint);
     f.bytes = m * sizeof(stTriLine) + pointBytes +
               static_cast<double>(ContourListedCrossings()) * (sizeof(stContourCrossing) + 1);
     FreeContourTraceBuffers();

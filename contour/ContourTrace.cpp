@@ -561,11 +561,12 @@ bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const
 // the lines' ends as places there (kept by the order for these lines).
 bool CContourTracer::CopyInOrder(CTinOrder& order)
 {
-    const stTinLineEnds* ends =
-        order.LineEnds(m_lines, m_lineCount, TinLineEndsFingerprint(m_lines, m_lineCount, m_pointCount));
+    const stTinLineEnds* ends = order.LineEnds(m_lines, m_lineCount);
     const stTinXYZ* xyz = ends ? order.CopyPoints() : nullptr;
     if (!xyz) return false;
+    m_order = &order;
     m_xyz = xyz;
+    m_pointAt = order.PointAt();
     m_ends = ends;
     m_placeOf = order.PlaceOf();
     return true;
@@ -574,7 +575,9 @@ bool CContourTracer::CopyInOrder(CTinOrder& order)
 void CContourTracer::Release()
 {
     m_walks.clear();
+    m_order = nullptr;
     m_xyz = nullptr;
+    m_pointAt = nullptr;
     m_ends = nullptr;
     m_placeOf = nullptr;
     m_points = nullptr;
@@ -598,6 +601,8 @@ struct CContourTracer::stLinePass {
     int32_t pointCount;
     const stTinXYZ* xyz;         // the points in memory order, or null
     const stTinLineEnds* ends;   // each line's ends as places in xyz
+    const int32_t* pointAt;      // the point number at each place
+    bool* stale;                 // set when a line's ends in the order are not its ends
     const double* planned;       // the planned heights, increasing
     size_t plannedCount;
     double scale;                // positions per metre by their mean spacing
@@ -611,16 +616,25 @@ struct CContourTracer::stLinePass {
     }
 
     // The heights of the ends of usable line i: from the copy in memory order where
-    // there is one, else from the point records.
-    void EndHeights(const stTriLine& line, int64_t i, double* zs, double* ze) const
+    // there is one, else from the point records. The order's ends of a line are
+    // checked against the line's own (the points at those places, near the
+    // copy's records read): false, and the pass marked stale, when the lines
+    // changed since the ends were looked up.
+    bool EndHeights(const stTriLine& line, int64_t i, double* zs, double* ze) const
     {
         if (xyz) {
-            *zs = xyz[ends[i].start].Z;
-            *ze = xyz[ends[i].end].Z;
+            const stTinLineEnds e = ends[i];
+            if (pointAt[e.start] != Abs(line.start) || pointAt[e.end] != Abs(line.end)) {
+                *stale = true;
+                return false;
+            }
+            *zs = xyz[e.start].Z;
+            *ze = xyz[e.end].Z;
         } else {
             *zs = points[Abs(line.start)].Z;
             *ze = points[Abs(line.end)].Z;
         }
+        return true;
     }
 
     // Asks for what EndHeights reads of line i + PASS_AHEAD in the copy, in a pass
@@ -638,8 +652,7 @@ struct CContourTracer::stLinePass {
     {
         if (!Usable(line.start) || !Usable(line.end)) return false;
         double zs = 0, ze = 0;
-        EndHeights(line, i, &zs, &ze);
-        if (!std::isfinite(zs) || !std::isfinite(ze)) return false;
+        if (!EndHeights(line, i, &zs, &ze) || !std::isfinite(zs) || !std::isfinite(ze)) return false;
         *zlo = std::min(zs, ze);
         *zhi = std::max(zs, ze);
         return true;
@@ -673,7 +686,7 @@ struct CContourTracer::stLinePass {
     {
         if (!Usable(line.start) || !Usable(line.end)) return false;
         double zs = 0, ze = 0;
-        EndHeights(line, i, &zs, &ze);
+        if (!EndHeights(line, i, &zs, &ze)) return false;
         *zlo = std::min(zs, ze);
         *zhi = std::max(zs, ze);
         *first = *last = position;
@@ -689,7 +702,7 @@ struct CContourTracer::stLinePass {
     }
 
     // The crossing point at height h of usable line i that is not flat, from its
-    // lower-numbered end.
+    // lower-numbered end (the line's ends checked by EndHeights before).
     stContourXY Point(const stTriLine& line, int64_t i, double h) const
     {
         stContourXY p{0.0, 0.0};
@@ -712,11 +725,18 @@ struct CContourTracer::stLinePass {
     }
 };
 
-CContourTracer::stLinePass CContourTracer::Pass() const
+CContourTracer::stLinePass CContourTracer::Pass(bool* stale) const
 {
     const size_t n = m_planned.size();
-    return {m_points,       m_pointCount, m_ends ? m_xyz : nullptr, m_ends, m_planned.data(), n,
+    return {m_points, m_pointCount, m_ends ? m_xyz : nullptr, m_ends, m_pointAt, stale, m_planned.data(), n,
             m_plannedScale, n > 0 ? static_cast<double>(n - 1) : 0.0};
+}
+
+// The lines changed since their ends were looked up in the order: looked up
+// again (without memory for them, the passes read the records).
+void CContourTracer::RemakeEnds()
+{
+    m_ends = m_order ? m_order->LineEnds(m_lines, m_lineCount, true) : nullptr;
 }
 
 bool CContourTracer::PlanHeights(const double* heights, int32_t count)
@@ -754,13 +774,15 @@ struct CContourTracer::stStretchLists {
     int64_t* room = nullptr;
     int64_t* filled = nullptr;
     std::vector<std::tuple<size_t, stContourCrossing, uint8_t, stContourXY>> over;
+    bool stale = false;   // a line's ends in the order were not its ends: the lists are void
 };
 
 // Adds the crossings of lines [from, to), one line in step, of the planned
 // heights from position on to sampled[position's offset ...].
 void CContourTracer::SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const
 {
-    const stLinePass pass = Pass();
+    bool stale = false;   // a line skipped only makes the estimate smaller; the listing finds it
+    const stLinePass pass = Pass(&stale);
     double zlo = 0, zhi = 0;
     size_t first = 0, last = 0;
     for (int64_t i = from; i < to; i += step)
@@ -773,7 +795,8 @@ void CContourTracer::SampleLines(int32_t from, int32_t to, size_t position, int3
 void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t end, bool withPoints,
                                stStretchLists& out) const
 {
-    const stLinePass pass = Pass();
+    bool stale = false;
+    const stLinePass pass = Pass(&stale);
     const stTriLine* lines = m_lines;
     // With the points: crossing j's point in record 2 j, its line's fields in 2 j + 1.
     const int64_t unit = withPoints ? 2 : 1;
@@ -802,6 +825,7 @@ void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t
             }
         }
     }
+    out.stale = stale;
 }
 
 // Lists the crossings of the planned heights from position on, as many levels
@@ -907,6 +931,13 @@ bool CContourTracer::ListPlanned(size_t position)
             failed = true;
         }
     }
+    // Lines changed since their ends were looked up: the listing again, with the
+    // ends looked up anew (or on the records).
+    for (const stStretchLists& l : lists) {
+        if (!l.stale || failed) continue;
+        RemakeEnds();
+        return ListPlanned(position);
+    }
     // 4. Each level's crossings together, in stretch order.
 #pragma omp parallel for schedule(dynamic) num_threads(threads)
     for (size_t k = 0; k < listed; ++k) {
@@ -976,22 +1007,24 @@ CContourTracer::stCrossings CContourTracer::PlannedCrossings(double h)
 }
 
 // The crossings of one height that was not planned, in one pass over the lines.
-bool CContourTracer::ListOne(double h, stContourCrossings& out) const
+bool CContourTracer::ListOne(double h, stContourCrossings& out)
 {
     try {
-        out.clear();
-        const stLinePass pass = Pass();
-        double zlo = 0, zhi = 0;
-        for (int32_t i = 1; i <= m_lineCount; ++i) {
-            const stTriLine& line = m_lines[i];
-            if (pass.xyz && i + PASS_AHEAD <= m_lineCount) {
-                __builtin_prefetch(&pass.xyz[pass.ends[i + PASS_AHEAD].start]);
-                __builtin_prefetch(&pass.xyz[pass.ends[i + PASS_AHEAD].end]);
+        for (bool stale = true; stale;) {
+            stale = false;
+            out.clear();
+            const stLinePass pass = Pass(&stale);
+            double zlo = 0, zhi = 0;
+            for (int32_t i = 1; i <= m_lineCount && !stale; ++i) {
+                const stTriLine& line = m_lines[i];
+                pass.Ahead(i, m_lineCount + 1);
+                if (!pass.Heights(line, i, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
+                const uint8_t kind = stLinePass::Kind(zlo, zhi, h);
+                out.push_back({line.start, line.end, line.left, line.right}, kind,
+                              kind & CROSSING_FLAT ? stContourXY{0.0, 0.0} : pass.Point(line, i, h));
             }
-            if (!pass.Heights(line, i, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
-            const uint8_t kind = stLinePass::Kind(zlo, zhi, h);
-            out.push_back({line.start, line.end, line.left, line.right}, kind,
-                          kind & CROSSING_FLAT ? stContourXY{0.0, 0.0} : pass.Point(line, i, h));
+            // Lines changed since their ends were looked up: again, with the ends looked up anew.
+            if (stale) RemakeEnds();
         }
     } catch (const std::bad_alloc&) {
         out.clear();

@@ -264,13 +264,14 @@ private:
     // What a pass over the lines reads.
     struct stLinePass;
 
-    stLinePass Pass() const;
+    stLinePass Pass(bool* stale) const;
     bool CopyInOrder(CTinOrder& order);
+    void RemakeEnds();
     bool ListPlanned(size_t position);
     void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
     void ListLines(int32_t from, int32_t to, size_t position, size_t end, bool withPoints, stStretchLists& out) const;
     stCrossings PlannedCrossings(double h);
-    bool ListOne(double h, stContourCrossings& out) const;
+    bool ListOne(double h, stContourCrossings& out);
     int TraceWith(CContourLevelWalk& walk, stCrossings crossings, double h, int32_t triFlag, stContourTrace& out);
 
     const stRndPoint* m_points = nullptr;
@@ -278,9 +279,12 @@ private:
     int32_t m_pointCount = 0;
     int32_t m_lineCount = 0;
     // With a memory order, its own arrays: the points' X, Y and Z in it, each
-    // line's ends and each point number's places there.
+    // line's ends as places there (checked in the passes against the lines), the
+    // point at each place and each point number's place.
+    CTinOrder* m_order = nullptr;
     const stTinXYZ* m_xyz = nullptr;
     const stTinLineEnds* m_ends = nullptr;
+    const int32_t* m_pointAt = nullptr;
     const int32_t* m_placeOf = nullptr;
 
     // The planned heights in increasing order (with positions per metre by their

@@ -11,7 +11,9 @@
 //    digit by digit and thread by thread); points of one cell keep their stored
 //    order, so the order is the same on every run and any number of threads.
 // 3. The lines' ends: each line's two point numbers looked up in the places,
-//    kept with the fingerprint of the lines they were made for.
+//    kept for as many lines as they were made for. Lines may change under them
+//    (an edit of the TIN keeps their number): a pass that reads them checks each
+//    line's against the points at those places and has them made again.
 // 4. Locality of the stored numbering: of STORED_SAMPLE lines spread over the
 //    array, the median of |start - end| (absolute numbers); near when it is below
 //    LOCAL_ROWS rows of a square grid of the points or LOCAL_MIN_SPAN, whichever is
@@ -60,12 +62,11 @@ uint64_t Pair(int32_t a, int32_t b)
     return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
 }
 
-// A line's four point fields mixed into h, or its ends alone.
+// A line's four point fields mixed into h.
 uint64_t MixLine(uint64_t h, const stTriLine& l)
 {
     return MixFingerprint(MixFingerprint(h, Pair(l.start, l.end)), Pair(l.left, l.right));
 }
-uint64_t MixEnds(uint64_t h, const stTriLine& l) { return MixFingerprint(h, Pair(l.start, l.end)); }
 
 // The fingerprint of lines[1..count] by mix (and the counts), in chunks of
 // HASH_CHUNK lines on the threads, each chunk by HASH_LANES chains: the k-th line
@@ -112,11 +113,6 @@ uint32_t CellCoordinate(double v, double lo, double scale, uint32_t side)
 uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount)
 {
     return Fingerprint(lines, count, pointCount, MixLine);
-}
-
-uint64_t TinLineEndsFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount)
-{
-    return Fingerprint(lines, count, pointCount, MixEnds);
 }
 
 namespace {
@@ -219,11 +215,10 @@ bool CTinOrder::Make(const stRndPoint* points, int32_t pointCount)
     return true;
 }
 
-const stTinLineEnds* CTinOrder::LineEnds(const stTriLine* lines, int32_t lineCount, uint64_t fingerprint)
+const stTinLineEnds* CTinOrder::LineEnds(const stTriLine* lines, int32_t lineCount, bool remake)
 {
     if (!Made() || lineCount < 0) return nullptr;
-    if (m_EndsFingerprint == fingerprint && m_Ends.size() == static_cast<size_t>(lineCount) + 1) return m_Ends.data();
-    m_EndsFingerprint = 0;
+    if (!remake && m_Ends.size() == static_cast<size_t>(lineCount) + 1) return m_Ends.data();
     try {
         m_Ends.resize(static_cast<size_t>(lineCount) + 1);
     } catch (const std::bad_alloc&) {
@@ -245,7 +240,6 @@ const stTinLineEnds* CTinOrder::LineEnds(const stTriLine* lines, int32_t lineCou
         ends[i] = IsPoint(l.start, n) && IsPoint(l.end, n) ? stTinLineEnds{placeOf[Abs(l.start)], placeOf[Abs(l.end)]}
                                                            : stTinLineEnds{0, 0};
     }
-    m_EndsFingerprint = fingerprint;
     return ends;
 }
 
@@ -272,7 +266,6 @@ void CTinOrder::Release()
     std::vector<int32_t>().swap(m_PointAt);
     std::vector<int32_t>().swap(m_PlaceOf);
     std::vector<stTinLineEnds>().swap(m_Ends);
-    m_EndsFingerprint = 0;
     m_Xyz.Free();
     m_Points = nullptr;
     m_PointCount = 0;
@@ -319,7 +312,7 @@ void MakeDocumentTinOrder()
     order.Release();
     if (g_TriLineCount <= 0 || !g_TriLines || StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount)) return;
     if (!order.Make(g_RndPoints, g_RndCount)) return;
-    order.LineEnds(g_TriLines, g_TriLineCount, TinLineEndsFingerprint(g_TriLines, g_TriLineCount, g_RndCount));
+    order.LineEnds(g_TriLines, g_TriLineCount, true);
     order.CopyPoints();
 }
 

@@ -31,8 +31,6 @@ inline uint64_t MixFingerprint(uint64_t h, uint64_t v)
 // A fingerprint of lines[1..count]'s four point fields and of the counts: what is
 // kept of a TIN is kept under it. The same on any number of threads.
 uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount);
-// The same of the lines' start and end fields alone (what LineEnds is kept under).
-uint64_t TinLineEndsFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount);
 
 // X, Y and Z of one point, as the compact copies hold them.
 struct stTinXYZ {
@@ -66,9 +64,11 @@ public:
     const int32_t* PointAt() const { return m_PointAt.data(); }
     const int32_t* PlaceOf() const { return m_PlaceOf.data(); }
 
-    // The ends of lines[1..lineCount] as places (entry 0 unused): kept under the
-    // lines' fingerprint, made again when it differs. Null when memory is short.
-    const stTinLineEnds* LineEnds(const stTriLine* lines, int32_t lineCount, uint64_t fingerprint);
+    // The ends of lines[1..lineCount] as places (entry 0 unused): kept for that
+    // many lines, made again when their number differs or remake is set (the
+    // lines changed: a reader checks a line's ends against PointAt at those
+    // places). Null when memory is short.
+    const stTinLineEnds* LineEnds(const stTriLine* lines, int32_t lineCount, bool remake = false);
 
     // X, Y and Z of the points in the order (PointCount entries), copied afresh
     // from the records (which may have changed) into room kept with the order, so
@@ -81,7 +81,6 @@ private:
     std::vector<int32_t> m_PointAt;
     std::vector<int32_t> m_PlaceOf;
     std::vector<stTinLineEnds> m_Ends;
-    uint64_t m_EndsFingerprint = 0;
     CWorkBlock<stTinXYZ> m_Xyz;
 };
 
