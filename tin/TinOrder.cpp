@@ -33,8 +33,7 @@ namespace {
 
 constexpr int32_t HASH_CHUNK = 1 << 16;   // lines a chunk; fixed, so the result is the same on any thread count
 constexpr int HASH_LANES = 4;
-constexpr int32_t ENDS_AHEAD = 16;        // lines between the prefetch of their ends' places and their use
-constexpr int32_t COPY_AHEAD = 16;        // places between the prefetch of their records and their copy
+constexpr int32_t ENDS_AHEAD = 64;        // lines between the prefetch of their ends' places and their use
 constexpr int64_t ITEMS_A_THREAD = 1 << 18;   // lines or points that pay for a thread of a copy
 constexpr int ORDER_POINTS_A_CELL = 2;
 constexpr int ORDER_MOST_SIDE_BITS = 12;      // 4096 x 4096 cells at most
@@ -181,28 +180,31 @@ bool CTinOrder::Make(const stRndPoint* points, int32_t pointCount)
         const uint32_t side = uint32_t{1} << bits;
         const double span = std::max({hiX - loX, hiY - loY, 1e-300});
         const double scale = side / span;
-        std::vector<uint32_t> code(static_cast<size_t>(pointCount));
+        // The arrays in the layer's memory, on huge pages where it is large.
+        CWorkBlock<uint32_t> code(static_cast<size_t>(pointCount));
+        if (!code || !m_PointAt.Allocate(static_cast<size_t>(pointCount)) ||
+            !m_PlaceOf.Allocate(static_cast<size_t>(pointCount) + 1))
+            throw std::bad_alloc();
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (int32_t p = 1; p <= pointCount; ++p) {
             const uint32_t cx = CellCoordinate(points[p].X, loX, scale, side);
             const uint32_t cy = CellCoordinate(points[p].Y, loY, scale, side);
             code[static_cast<size_t>(p - 1)] = static_cast<uint32_t>(Spread(cx) | (Spread(cy) << 1));
         }
-        m_PointAt.resize(static_cast<size_t>(pointCount));
-        m_PlaceOf.resize(static_cast<size_t>(pointCount) + 1);
         const int keyBits = 2 * bits;
         if (keyBits <= RADIX_BITS) {
-            RadixPass(code.data(), nullptr, pointCount, 0, std::max(keyBits, 1), threads, nullptr, m_PointAt.data());
+            RadixPass(code.Data(), nullptr, pointCount, 0, std::max(keyBits, 1), threads, nullptr, m_PointAt.Data());
         } else {
             const int low = (keyBits + 1) / 2;
-            std::vector<uint32_t> keys(static_cast<size_t>(pointCount));
-            std::vector<int32_t> vals(static_cast<size_t>(pointCount));
-            RadixPass(code.data(), nullptr, pointCount, 0, low, threads, keys.data(), vals.data());
-            std::vector<uint32_t>().swap(code);
-            RadixPass(keys.data(), vals.data(), pointCount, low, keyBits - low, threads, nullptr, m_PointAt.data());
+            CWorkBlock<uint32_t> keys(static_cast<size_t>(pointCount));
+            CWorkBlock<int32_t> vals(static_cast<size_t>(pointCount));
+            if (!keys || !vals) throw std::bad_alloc();
+            RadixPass(code.Data(), nullptr, pointCount, 0, low, threads, keys.Data(), vals.Data());
+            code.Free();
+            RadixPass(keys.Data(), vals.Data(), pointCount, low, keyBits - low, threads, nullptr, m_PointAt.Data());
         }
-        int32_t* placeOf = m_PlaceOf.data();
-        const int32_t* pointAt = m_PointAt.data();
+        int32_t* placeOf = m_PlaceOf.Data();
+        const int32_t* pointAt = m_PointAt.Data();
         placeOf[0] = 0;
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (int32_t k = 0; k < pointCount; ++k) placeOf[pointAt[k]] = k;
@@ -218,16 +220,15 @@ bool CTinOrder::Make(const stRndPoint* points, int32_t pointCount)
 const stTinLineEnds* CTinOrder::LineEnds(const stTriLine* lines, int32_t lineCount, bool remake)
 {
     if (!Made() || lineCount < 0) return nullptr;
-    if (!remake && m_Ends.size() == static_cast<size_t>(lineCount) + 1) return m_Ends.data();
-    try {
-        m_Ends.resize(static_cast<size_t>(lineCount) + 1);
-    } catch (const std::bad_alloc&) {
-        std::vector<stTinLineEnds>().swap(m_Ends);
-        return nullptr;
+    if (m_Ends && !remake && m_EndsCount == lineCount) return m_Ends.Data();
+    if (!m_Ends || m_EndsCount != lineCount) {
+        m_EndsCount = -1;
+        if (!m_Ends.Allocate(static_cast<size_t>(lineCount) + 1)) return nullptr;
     }
-    const int32_t* placeOf = m_PlaceOf.data();
+    m_EndsCount = lineCount;
+    const int32_t* placeOf = m_PlaceOf.Data();
     const int32_t n = m_PointCount;
-    stTinLineEnds* ends = m_Ends.data();
+    stTinLineEnds* ends = m_Ends.Data();
     ends[0] = {0, 0};
 #pragma omp parallel for schedule(static) num_threads(WorkThreads(lineCount, ITEMS_A_THREAD))
     for (int32_t i = 1; i <= lineCount; ++i) {
@@ -247,25 +248,23 @@ const stTinXYZ* CTinOrder::CopyPoints()
 {
     if (!Made() || (!m_Xyz && !m_Xyz.Allocate(static_cast<size_t>(m_PointCount)))) return nullptr;
     const stRndPoint* points = m_Points;
-    const int32_t* pointAt = m_PointAt.data();
+    const int32_t* placeOf = m_PlaceOf.Data();
     stTinXYZ* xyz = m_Xyz.Data();
     const int32_t n = m_PointCount;
-    // The records are read at random and the copy written in sequence: the
-    // records' reads are asked for some places ahead.
 #pragma omp parallel for schedule(static) num_threads(WorkThreads(n, ITEMS_A_THREAD))
-    for (int32_t k = 0; k < n; ++k) {
-        if (k + COPY_AHEAD < n) __builtin_prefetch(&points[pointAt[k + COPY_AHEAD]]);
-        const stRndPoint& r = points[pointAt[k]];
-        xyz[k] = {r.X, r.Y, r.Z};
+    for (int32_t p = 1; p <= n; ++p) {
+        const stRndPoint& r = points[p];
+        xyz[placeOf[p]] = {r.X, r.Y, r.Z};
     }
     return xyz;
 }
 
 void CTinOrder::Release()
 {
-    std::vector<int32_t>().swap(m_PointAt);
-    std::vector<int32_t>().swap(m_PlaceOf);
-    std::vector<stTinLineEnds>().swap(m_Ends);
+    m_PointAt.Free();
+    m_PlaceOf.Free();
+    m_Ends.Free();
+    m_EndsCount = -1;
     m_Xyz.Free();
     m_Points = nullptr;
     m_PointCount = 0;

@@ -50,7 +50,7 @@ public:
     // False when the memory cannot be had (nothing kept then).
     bool Make(const stRndPoint* points, int32_t pointCount);
     void Release();
-    bool Made() const { return !m_PointAt.empty(); }
+    bool Made() const { return static_cast<bool>(m_PointAt); }
     // What the order was made of: a TIN whose points moved to other memory or
     // changed in number needs a new one (points that merely moved in the plan
     // leave a valid, if less local, order).
@@ -61,8 +61,8 @@ public:
     int32_t PointCount() const { return m_PointCount; }
     // The stored number of the point at place k (0-based), and the place of
     // stored point p (1-based; entry 0 unused).
-    const int32_t* PointAt() const { return m_PointAt.data(); }
-    const int32_t* PlaceOf() const { return m_PlaceOf.data(); }
+    const int32_t* PointAt() const { return m_PointAt.Data(); }
+    const int32_t* PlaceOf() const { return m_PlaceOf.Data(); }
 
     // The ends of lines[1..lineCount] as places (entry 0 unused): kept for that
     // many lines, made again when their number differs or remake is set (the
@@ -71,16 +71,18 @@ public:
     const stTinLineEnds* LineEnds(const stTriLine* lines, int32_t lineCount, bool remake = false);
 
     // X, Y and Z of the points in the order (PointCount entries), copied afresh
-    // from the records (which may have changed) into room kept with the order, so
-    // that a pass finds that room mapped; null when it cannot be had.
+    // from the records (which may have changed: each read once in stored order
+    // and written to its place) into room kept with the order, so that a pass
+    // finds that room mapped; null when it cannot be had.
     const stTinXYZ* CopyPoints();
 
 private:
     const stRndPoint* m_Points = nullptr;
     int32_t m_PointCount = 0;
-    std::vector<int32_t> m_PointAt;
-    std::vector<int32_t> m_PlaceOf;
-    std::vector<stTinLineEnds> m_Ends;
+    CWorkBlock<int32_t> m_PointAt;
+    CWorkBlock<int32_t> m_PlaceOf;
+    CWorkBlock<stTinLineEnds> m_Ends;
+    int32_t m_EndsCount = -1;   // the lines m_Ends was made for
     CWorkBlock<stTinXYZ> m_Xyz;
 };
 
