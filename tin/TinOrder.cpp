@@ -180,11 +180,11 @@ bool CTinOrder::Make(const stRndPoint* points, int32_t pointCount)
         const uint32_t side = uint32_t{1} << bits;
         const double span = std::max({hiX - loX, hiY - loY, 1e-300});
         const double scale = side / span;
-        // The arrays in the layer's memory, on huge pages where it is large.
+        // The arrays in the layer's memory, on huge pages where it is large; the
+        // places serve as the sort's values in between, and no more than three
+        // arrays of the points' number are held at once.
         CWorkBlock<uint32_t> code(static_cast<size_t>(pointCount));
-        if (!code || !m_PointAt.Allocate(static_cast<size_t>(pointCount)) ||
-            !m_PlaceOf.Allocate(static_cast<size_t>(pointCount) + 1))
-            throw std::bad_alloc();
+        if (!code || !m_PlaceOf.Allocate(static_cast<size_t>(pointCount) + 1)) throw std::bad_alloc();
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (int32_t p = 1; p <= pointCount; ++p) {
             const uint32_t cx = CellCoordinate(points[p].X, loX, scale, side);
@@ -193,15 +193,17 @@ bool CTinOrder::Make(const stRndPoint* points, int32_t pointCount)
         }
         const int keyBits = 2 * bits;
         if (keyBits <= RADIX_BITS) {
+            if (!m_PointAt.Allocate(static_cast<size_t>(pointCount))) throw std::bad_alloc();
             RadixPass(code.Data(), nullptr, pointCount, 0, std::max(keyBits, 1), threads, nullptr, m_PointAt.Data());
         } else {
             const int low = (keyBits + 1) / 2;
+            int32_t* vals = m_PlaceOf.Data() + 1;
             CWorkBlock<uint32_t> keys(static_cast<size_t>(pointCount));
-            CWorkBlock<int32_t> vals(static_cast<size_t>(pointCount));
-            if (!keys || !vals) throw std::bad_alloc();
-            RadixPass(code.Data(), nullptr, pointCount, 0, low, threads, keys.Data(), vals.Data());
+            if (!keys) throw std::bad_alloc();
+            RadixPass(code.Data(), nullptr, pointCount, 0, low, threads, keys.Data(), vals);
             code.Free();
-            RadixPass(keys.Data(), vals.Data(), pointCount, low, keyBits - low, threads, nullptr, m_PointAt.Data());
+            if (!m_PointAt.Allocate(static_cast<size_t>(pointCount))) throw std::bad_alloc();
+            RadixPass(keys.Data(), vals, pointCount, low, keyBits - low, threads, nullptr, m_PointAt.Data());
         }
         int32_t* placeOf = m_PlaceOf.Data();
         const int32_t* pointAt = m_PointAt.Data();
@@ -310,9 +312,10 @@ void MakeDocumentTinOrder()
     CTinOrder& order = KeptOrder();
     order.Release();
     if (g_TriLineCount <= 0 || !g_TriLines || StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount)) return;
-    if (!order.Make(g_RndPoints, g_RndCount)) return;
-    order.LineEnds(g_TriLines, g_TriLineCount, true);
-    order.CopyPoints();
+    // The lines' ends and the points' copy wait for the first pass that reads
+    // them: with them, the order would outgrow the memory the TIN's making took
+    // at its peak.
+    order.Make(g_RndPoints, g_RndCount);
 }
 
 bool DocumentTinOrderKept() { return KeptOrder().MadeFor(g_RndPoints, g_RndCount); }

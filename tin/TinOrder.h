@@ -72,8 +72,8 @@ public:
 
     // X, Y and Z of the points in the order (PointCount entries), copied afresh
     // from the records (which may have changed: each read once in stored order
-    // and written to its place) into room kept with the order, so that a pass
-    // finds that room mapped; null when it cannot be had.
+    // and written to its place) into room the order keeps from the first copy
+    // on, so that later passes find it mapped; null when it cannot be had.
     const stTinXYZ* CopyPoints();
 
 private:
@@ -95,9 +95,9 @@ bool StoredOrderIsLocal(const stTriLine* lines, int32_t lineCount, int32_t point
 // kept while the points stay in their memory and number. Null when it cannot be
 // had.
 CTinOrder* DocumentTinOrder();
-// The document's order made again, with its lines' ends and the room of its copy
-// of the points, for the TIN as it now is: when a TIN has been made or read, so
-// that no pass over it waits for the order or for fresh memory. None is kept for a numbering that keeps neighbours near already.
+// The document's order made again for the TIN as it now is: when a TIN has been
+// made or read, so that no pass over it waits for the order. None is kept for a
+// numbering that keeps neighbours near already.
 void MakeDocumentTinOrder();
 // Whether the document's order is there for the points as they are (nothing
 // is made).
