@@ -7,7 +7,6 @@
 #include "contour/ContourFiles.h"
 #include "contour/ContourSpline.h"
 #include "contour/ContourState.h"
-#include "platform/kernel/GlobalMemory.h"
 #include "tin/Tin.h"
 #include "tin/TinOrder.h"
 
@@ -19,7 +18,6 @@
 #include <cstring>
 #include <new>
 #include <omp.h>
-#include <sys/mman.h>
 #include <tuple>
 
 namespace {
@@ -36,7 +34,6 @@ constexpr int TRACE_THREADS = 4;
 constexpr int64_t PLAN_LINES_A_THREAD = 1 << 19;
 constexpr int STRETCHES_A_THREAD = 2;       // stretches of lines a thread takes as it comes free
 constexpr int64_t WALK_CROSSINGS_A_THREAD = 1 << 14;
-constexpr size_t HUGE_PAGE = size_t{2} << 20;
 constexpr int32_t PLACE_AHEAD = 8;          // crossings between a line's points' prefetch and their use
 constexpr int64_t PASS_AHEAD = 16;          // lines between the prefetch of their points' copies and their use
 
@@ -485,45 +482,6 @@ void CContourLevelWalk::Walk(int32_t k)
         }
     }
 }
-
-// ---- Room for the large arrays ------------------------------------------------------------
-
-template <class T>
-T* CContourBlock<T>::Ensure(size_t n)
-{
-    if (n <= m_room && m_data) return m_data;
-    Free();
-    if (n > (SIZE_MAX - 2 * HUGE_PAGE) / sizeof(T)) return nullptr;
-    const size_t bytes = std::max<size_t>(n, 1) * sizeof(T);
-    const bool huge = bytes >= HUGE_PAGE;
-    // A huge block takes whole huge pages from an aligned start, all of them
-    // within the allocation: a last page reaching past it could not be huge,
-    // and how often it would depend on where the allocation happened to lie.
-    const size_t pages = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    const HGLOBAL block = GlobalAlloc(GMEM_FIXED, huge ? pages + HUGE_PAGE : bytes);
-    m_block = block ? GlobalLock(block) : nullptr;
-    if (!m_block) return nullptr;
-    auto at = reinterpret_cast<uintptr_t>(m_block);
-    if (huge) {
-        at = (at + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-        madvise(reinterpret_cast<void*>(at), pages, MADV_HUGEPAGE);
-    }
-    m_data = reinterpret_cast<T*>(at);
-    m_room = n;
-    return m_data;
-}
-
-template <class T>
-void CContourBlock<T>::Free()
-{
-    if (m_block) GlobalFree(GlobalHandle(m_block));
-    m_block = nullptr;
-    m_data = nullptr;
-    m_room = 0;
-}
-
-template class CContourBlock<stContourCrossing>;
-template class CContourBlock<uint8_t>;
 
 // ---- Preparing and planning -------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 // arrays; the functions at the end run it on the document's TIN for the contour
 // calculation and hand the traced points to the work-file writer.
 
+#include "tin/HugeBlock.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -155,28 +157,6 @@ struct stContourTrace {
     ContourArray<int32_t> pen;
 };
 
-// Room for n values of T in the layer's fixed global memory, undefined until
-// written: room of 2 MB and more starts on a 2 MB boundary and asks for huge
-// pages, so fresh room costs a page fault per 2 MB rather than per 4 KB. Kept
-// while large enough.
-template <class T>
-class CContourBlock {
-public:
-    CContourBlock() = default;
-    ~CContourBlock() { Free(); }
-    CContourBlock(const CContourBlock&) = delete;
-    CContourBlock& operator=(const CContourBlock&) = delete;
-    // Room for at least n; null (and nothing kept) when it cannot be had.
-    T* Ensure(size_t n);
-    T* Data() const { return m_data; }
-    void Free();
-
-private:
-    void* m_block = nullptr;   // as allocated
-    T* m_data = nullptr;
-    size_t m_room = 0;
-};
-
 class CContourLevelWalk;
 
 class CContourTracer {
@@ -301,8 +281,8 @@ private:
     // records of m_listRoom: its point, then its line's fields.
     size_t m_listedFirst = 0, m_listedEnd = 0;
     int32_t m_listedMost = 0;   // the most crossings of a listed level
-    CContourBlock<stContourCrossing> m_listRoom;
-    CContourBlock<uint8_t> m_listKinds;        // beside m_listRoom
+    CHugeBlock<stContourCrossing> m_listRoom;
+    CHugeBlock<uint8_t> m_listKinds;        // beside m_listRoom
     std::vector<stCrossings> m_listed;
     std::vector<stContourCrossings> m_joined;
 

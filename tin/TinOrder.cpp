@@ -223,10 +223,8 @@ const stTinLineEnds* CTinOrder::LineEnds(const stTriLine* lines, int32_t lineCou
 {
     if (!Made() || lineCount < 0) return nullptr;
     if (m_Ends && !remake && m_EndsCount == lineCount) return m_Ends.Data();
-    if (!m_Ends || m_EndsCount != lineCount) {
-        m_EndsCount = -1;
-        if (!m_Ends.Allocate(static_cast<size_t>(lineCount) + 1)) return nullptr;
-    }
+    m_EndsCount = -1;
+    if (!m_Ends.Ensure(static_cast<size_t>(lineCount) + 1)) return nullptr;
     m_EndsCount = lineCount;
     const int32_t* placeOf = m_PlaceOf.Data();
     const int32_t n = m_PointCount;
@@ -248,7 +246,7 @@ const stTinLineEnds* CTinOrder::LineEnds(const stTriLine* lines, int32_t lineCou
 
 const stTinXYZ* CTinOrder::CopyPoints()
 {
-    if (!Made() || (!m_Xyz && !m_Xyz.Allocate(static_cast<size_t>(m_PointCount)))) return nullptr;
+    if (!Made() || !m_Xyz.Ensure(static_cast<size_t>(m_PointCount))) return nullptr;
     const stRndPoint* points = m_Points;
     const int32_t* placeOf = m_PlaceOf.Data();
     stTinXYZ* xyz = m_Xyz.Data();

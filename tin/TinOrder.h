@@ -12,6 +12,7 @@
 // survey taken row by row, a grid) needs no order: passes read its records
 // directly (StoredOrderIsLocal).
 
+#include "tin/HugeBlock.h"
 #include "tin/WorkBlock.h"
 
 #include <cstdint>
@@ -81,9 +82,9 @@ private:
     int32_t m_PointCount = 0;
     CWorkBlock<int32_t> m_PointAt;
     CWorkBlock<int32_t> m_PlaceOf;
-    CWorkBlock<stTinLineEnds> m_Ends;
+    CHugeBlock<stTinLineEnds> m_Ends;
     int32_t m_EndsCount = -1;   // the lines m_Ends was made for
-    CWorkBlock<stTinXYZ> m_Xyz;
+    CHugeBlock<stTinXYZ> m_Xyz;
 };
 
 // Whether the points that lines[1..lineCount] join lie near each other in the
