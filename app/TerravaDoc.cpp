@@ -175,8 +175,10 @@ void LoadPointFile(CArchive& ar)
         g_RedrawFlags = -1;
     else if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd))
         g_MainFrame->PostMessage(WM_COMMAND, ID_VIEW_WHOLE);
-    // The first frame of the data set, with progress, while the window stays locked.
+    // The TIN's memory order and the first frame of the data set, with progress,
+    // while the window stays locked.
     CDocFileBusy busy;
+    if (g_TriValid) MakeDocumentTinOrder();
     PrepareSceneForNewData();
 }
 

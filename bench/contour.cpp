@@ -5,7 +5,8 @@
 // each with its points numbered in grid order (order:0) and at random (order:1,
 // the points as a point cloud brings them; the lines stay together as a TIN made
 // of them keeps them, and the contour run reads the points through the TIN's
-// memory order). Every figure is printed with the number of threads it ran on.
+// memory order, made with the TIN as the TIN command makes it and timed apart:
+// order_s). Every figure is printed with the number of threads it ran on.
 //
 // - side:S/order:O/method:0/threads:1: straight lines on one thread against GDAL's
 //   GDALContourGenerateEx on the same grid into an in-memory layer, also on one
@@ -20,8 +21,9 @@
 //   crossings listed, as the run plans them, after its preparation, prepare_s,
 //   which with the memory order copies the points; the best of three), with the
 //   bytes it moves per
-//   TIN line (the lines, the points' records or their copy and its places, the
-//   crossings it writes; listing_B_per_line) against what one thread streams
+//   TIN line (the lines, the points' records or their copy with the point at
+//   each place and the lines' ends as places in it, the crossings it writes;
+//   listing_B_per_line) against what one thread streams
 //   from memory on this machine (read_GBps, the best of three reads of 512 MB):
 //   listing_floor_s is the pass at that rate, listing_to_floor the measured pass
 //   over it.
@@ -103,6 +105,7 @@ struct Site {
     int order = -1;
     std::vector<double> heights;
     double zmin = 0, zmax = 0;
+    double orderSeconds = 0;   // making the TIN's memory order with the TIN
 };
 
 // The site of this side and point order in the document's arrays (made again when
@@ -117,6 +120,11 @@ const Site& SiteOf(int side, int order)
     LoadGridTin(side, side, 0, 0, 1, 1,
                 [&](double x, double y) { return site.heights[static_cast<size_t>(x) * side + static_cast<size_t>(y)]; });
     if (order == 1) ShuffleDocumentTin(4243, false);
+    // As the TIN command ends: the TIN's memory order made with the TIN, on every
+    // thread OpenMP offers (timed apart; no contour run waits for it).
+    const double t0 = BenchNow();
+    MakeDocumentTinOrder();
+    site.orderSeconds = BenchNow() - t0;
     const auto [lo, hi] = std::minmax_element(site.heights.begin(), site.heights.end());
     site.zmin = *lo;
     site.zmax = *hi;
@@ -241,7 +249,11 @@ ListingFigures MeasureListing(const Site& site)
         if (turn == 0 || t2 - t1 < f.listingSeconds) f.listingSeconds = t2 - t1;
     }
     const double n = g_RndCount, m = g_TriLineCount;
-    const double pointBytes = ContourReadsInMemoryOrder() ? n * (sizeof(stTinXYZ) + sizeof(int32_t)) : n * sizeof(stRndPoint);
+    // With the memory order: the copy of the points, the point at each place (each
+    // line's ends are checked against it) and each line's ends as places.
+    const double pointBytes = ContourReadsInMemoryOrder()
+                                  ? n * (sizeof(stTinXYZ) + sizeof(int32_t)) + m * sizeof(stTinLineEnds)
+                                  : n * sizeof(stRndPoint);
     f.bytes = m * sizeof(stTriLine) + pointBytes +
               static_cast<double>(ContourListedCrossings()) * (sizeof(stContourCrossing) + 1);
     FreeContourTraceBuffers();
@@ -390,6 +402,8 @@ void BM_Contours(benchmark::State& state)
     state.counters["threads"] = threads;
     state.counters["levels"] = g_ContourHigh - g_ContourLow + 1;
     state.counters["parts"] = first.parts;
+    state.counters["order_made"] = DocumentTinOrderKept() ? 1 : 0;
+    state.counters["order_s"] = site.orderSeconds;
     const size_t best = static_cast<size_t>(std::min_element(ours.begin(), ours.end()) - ours.begin());
     state.counters["best_s"] = ours[best];
     state.counters["best_faults"] = faults[best];

@@ -7,7 +7,6 @@
 #include "contour/ContourFiles.h"
 #include "contour/ContourSpline.h"
 #include "contour/ContourState.h"
-#include "platform/kernel/GlobalMemory.h"
 #include "tin/Tin.h"
 #include "tin/TinOrder.h"
 
@@ -19,7 +18,6 @@
 #include <cstring>
 #include <new>
 #include <omp.h>
-#include <sys/mman.h>
 #include <tuple>
 
 namespace {
@@ -36,7 +34,6 @@ constexpr int TRACE_THREADS = 4;
 constexpr int64_t PLAN_LINES_A_THREAD = 1 << 19;
 constexpr int STRETCHES_A_THREAD = 2;       // stretches of lines a thread takes as it comes free
 constexpr int64_t WALK_CROSSINGS_A_THREAD = 1 << 14;
-constexpr size_t HUGE_PAGE = size_t{2} << 20;
 constexpr int32_t PLACE_AHEAD = 8;          // crossings between a line's points' prefetch and their use
 constexpr int64_t PASS_AHEAD = 16;          // lines between the prefetch of their points' copies and their use
 
@@ -486,46 +483,6 @@ void CContourLevelWalk::Walk(int32_t k)
     }
 }
 
-// ---- Room for the large arrays ------------------------------------------------------------
-
-template <class T>
-T* CContourBlock<T>::Ensure(size_t n)
-{
-    if (n <= m_room && m_data) return m_data;
-    Free();
-    if (n > (SIZE_MAX - 2 * HUGE_PAGE) / sizeof(T)) return nullptr;
-    const size_t bytes = std::max<size_t>(n, 1) * sizeof(T);
-    const bool huge = bytes >= HUGE_PAGE;
-    // A huge block takes whole huge pages from an aligned start, all of them
-    // within the allocation: a last page reaching past it could not be huge,
-    // and how often it would depend on where the allocation happened to lie.
-    const size_t pages = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    const HGLOBAL block = GlobalAlloc(GMEM_FIXED, huge ? pages + HUGE_PAGE : bytes);
-    m_block = block ? GlobalLock(block) : nullptr;
-    if (!m_block) return nullptr;
-    auto at = reinterpret_cast<uintptr_t>(m_block);
-    if (huge) {
-        at = (at + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-        madvise(reinterpret_cast<void*>(at), pages, MADV_HUGEPAGE);
-    }
-    m_data = reinterpret_cast<T*>(at);
-    m_room = n;
-    return m_data;
-}
-
-template <class T>
-void CContourBlock<T>::Free()
-{
-    if (m_block) GlobalFree(GlobalHandle(m_block));
-    m_block = nullptr;
-    m_data = nullptr;
-    m_room = 0;
-}
-
-template class CContourBlock<stContourCrossing>;
-template class CContourBlock<uint8_t>;
-template class CContourBlock<stTinXYZ>;
-
 // ---- Preparing and planning -------------------------------------------------------------
 
 CContourTracer::CContourTracer()
@@ -558,15 +515,16 @@ bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const
     return true;
 }
 
-// The points' X, Y and Z in the order, and the lines' ends as places there (kept
-// by the order for these lines).
+// The points' X, Y and Z in the order, copied afresh into the order's room, and
+// the lines' ends as places there (kept by the order for these lines).
 bool CContourTracer::CopyInOrder(CTinOrder& order)
 {
-    stTinXYZ* xyz = m_xyz.Ensure(static_cast<size_t>(m_pointCount));
-    const stTinLineEnds* ends =
-        xyz ? order.LineEnds(m_lines, m_lineCount, TinLineEndsFingerprint(m_lines, m_lineCount, m_pointCount)) : nullptr;
-    if (!ends) return false;
-    order.CopyPoints(xyz);
+    const stTinLineEnds* ends = order.LineEnds(m_lines, m_lineCount);
+    const stTinXYZ* xyz = ends ? order.CopyPoints() : nullptr;
+    if (!xyz) return false;
+    m_order = &order;
+    m_xyz = xyz;
+    m_pointAt = order.PointAt();
     m_ends = ends;
     m_placeOf = order.PlaceOf();
     return true;
@@ -575,7 +533,9 @@ bool CContourTracer::CopyInOrder(CTinOrder& order)
 void CContourTracer::Release()
 {
     m_walks.clear();
-    m_xyz.Free();
+    m_order = nullptr;
+    m_xyz = nullptr;
+    m_pointAt = nullptr;
     m_ends = nullptr;
     m_placeOf = nullptr;
     m_points = nullptr;
@@ -599,6 +559,8 @@ struct CContourTracer::stLinePass {
     int32_t pointCount;
     const stTinXYZ* xyz;         // the points in memory order, or null
     const stTinLineEnds* ends;   // each line's ends as places in xyz
+    const int32_t* pointAt;      // the point number at each place
+    bool* stale;                 // set when a line's ends in the order are not its ends
     const double* planned;       // the planned heights, increasing
     size_t plannedCount;
     double scale;                // positions per metre by their mean spacing
@@ -612,16 +574,25 @@ struct CContourTracer::stLinePass {
     }
 
     // The heights of the ends of usable line i: from the copy in memory order where
-    // there is one, else from the point records.
-    void EndHeights(const stTriLine& line, int64_t i, double* zs, double* ze) const
+    // there is one, else from the point records. The order's ends of a line are
+    // checked against the line's own (the points at those places, near the
+    // copy's records read): false, and the pass marked stale, when the lines
+    // changed since the ends were looked up.
+    bool EndHeights(const stTriLine& line, int64_t i, double* zs, double* ze) const
     {
         if (xyz) {
-            *zs = xyz[ends[i].start].Z;
-            *ze = xyz[ends[i].end].Z;
+            const stTinLineEnds e = ends[i];
+            if (pointAt[e.start] != Abs(line.start) || pointAt[e.end] != Abs(line.end)) {
+                *stale = true;
+                return false;
+            }
+            *zs = xyz[e.start].Z;
+            *ze = xyz[e.end].Z;
         } else {
             *zs = points[Abs(line.start)].Z;
             *ze = points[Abs(line.end)].Z;
         }
+        return true;
     }
 
     // Asks for what EndHeights reads of line i + PASS_AHEAD in the copy, in a pass
@@ -639,8 +610,7 @@ struct CContourTracer::stLinePass {
     {
         if (!Usable(line.start) || !Usable(line.end)) return false;
         double zs = 0, ze = 0;
-        EndHeights(line, i, &zs, &ze);
-        if (!std::isfinite(zs) || !std::isfinite(ze)) return false;
+        if (!EndHeights(line, i, &zs, &ze) || !std::isfinite(zs) || !std::isfinite(ze)) return false;
         *zlo = std::min(zs, ze);
         *zhi = std::max(zs, ze);
         return true;
@@ -674,7 +644,7 @@ struct CContourTracer::stLinePass {
     {
         if (!Usable(line.start) || !Usable(line.end)) return false;
         double zs = 0, ze = 0;
-        EndHeights(line, i, &zs, &ze);
+        if (!EndHeights(line, i, &zs, &ze)) return false;
         *zlo = std::min(zs, ze);
         *zhi = std::max(zs, ze);
         *first = *last = position;
@@ -690,7 +660,7 @@ struct CContourTracer::stLinePass {
     }
 
     // The crossing point at height h of usable line i that is not flat, from its
-    // lower-numbered end.
+    // lower-numbered end (the line's ends checked by EndHeights before).
     stContourXY Point(const stTriLine& line, int64_t i, double h) const
     {
         stContourXY p{0.0, 0.0};
@@ -713,11 +683,18 @@ struct CContourTracer::stLinePass {
     }
 };
 
-CContourTracer::stLinePass CContourTracer::Pass() const
+CContourTracer::stLinePass CContourTracer::Pass(bool* stale) const
 {
     const size_t n = m_planned.size();
-    return {m_points,       m_pointCount, m_ends ? m_xyz.Data() : nullptr, m_ends, m_planned.data(), n,
+    return {m_points, m_pointCount, m_ends ? m_xyz : nullptr, m_ends, m_pointAt, stale, m_planned.data(), n,
             m_plannedScale, n > 0 ? static_cast<double>(n - 1) : 0.0};
+}
+
+// The lines changed since their ends were looked up in the order: looked up
+// again (without memory for them, the passes read the records).
+void CContourTracer::RemakeEnds()
+{
+    m_ends = m_order ? m_order->LineEnds(m_lines, m_lineCount, true) : nullptr;
 }
 
 bool CContourTracer::PlanHeights(const double* heights, int32_t count)
@@ -755,13 +732,15 @@ struct CContourTracer::stStretchLists {
     int64_t* room = nullptr;
     int64_t* filled = nullptr;
     std::vector<std::tuple<size_t, stContourCrossing, uint8_t, stContourXY>> over;
+    bool stale = false;   // a line's ends in the order were not its ends: the lists are void
 };
 
 // Adds the crossings of lines [from, to), one line in step, of the planned
 // heights from position on to sampled[position's offset ...].
 void CContourTracer::SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const
 {
-    const stLinePass pass = Pass();
+    bool stale = false;   // a line skipped only makes the estimate smaller; the listing finds it
+    const stLinePass pass = Pass(&stale);
     double zlo = 0, zhi = 0;
     size_t first = 0, last = 0;
     for (int64_t i = from; i < to; i += step)
@@ -774,7 +753,8 @@ void CContourTracer::SampleLines(int32_t from, int32_t to, size_t position, int3
 void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t end, bool withPoints,
                                stStretchLists& out) const
 {
-    const stLinePass pass = Pass();
+    bool stale = false;
+    const stLinePass pass = Pass(&stale);
     const stTriLine* lines = m_lines;
     // With the points: crossing j's point in record 2 j, its line's fields in 2 j + 1.
     const int64_t unit = withPoints ? 2 : 1;
@@ -803,6 +783,7 @@ void CContourTracer::ListLines(int32_t from, int32_t to, size_t position, size_t
             }
         }
     }
+    out.stale = stale;
 }
 
 // Lists the crossings of the planned heights from position on, as many levels
@@ -908,6 +889,13 @@ bool CContourTracer::ListPlanned(size_t position)
             failed = true;
         }
     }
+    // Lines changed since their ends were looked up: the listing again, with the
+    // ends looked up anew (or on the records).
+    for (const stStretchLists& l : lists) {
+        if (!l.stale || failed) continue;
+        RemakeEnds();
+        return ListPlanned(position);
+    }
     // 4. Each level's crossings together, in stretch order.
 #pragma omp parallel for schedule(dynamic) num_threads(threads)
     for (size_t k = 0; k < listed; ++k) {
@@ -977,22 +965,24 @@ CContourTracer::stCrossings CContourTracer::PlannedCrossings(double h)
 }
 
 // The crossings of one height that was not planned, in one pass over the lines.
-bool CContourTracer::ListOne(double h, stContourCrossings& out) const
+bool CContourTracer::ListOne(double h, stContourCrossings& out)
 {
     try {
-        out.clear();
-        const stLinePass pass = Pass();
-        double zlo = 0, zhi = 0;
-        for (int32_t i = 1; i <= m_lineCount; ++i) {
-            const stTriLine& line = m_lines[i];
-            if (pass.xyz && i + PASS_AHEAD <= m_lineCount) {
-                __builtin_prefetch(&pass.xyz[pass.ends[i + PASS_AHEAD].start]);
-                __builtin_prefetch(&pass.xyz[pass.ends[i + PASS_AHEAD].end]);
+        for (bool stale = true; stale;) {
+            stale = false;
+            out.clear();
+            const stLinePass pass = Pass(&stale);
+            double zlo = 0, zhi = 0;
+            for (int32_t i = 1; i <= m_lineCount && !stale; ++i) {
+                const stTriLine& line = m_lines[i];
+                pass.Ahead(i, m_lineCount + 1);
+                if (!pass.Heights(line, i, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
+                const uint8_t kind = stLinePass::Kind(zlo, zhi, h);
+                out.push_back({line.start, line.end, line.left, line.right}, kind,
+                              kind & CROSSING_FLAT ? stContourXY{0.0, 0.0} : pass.Point(line, i, h));
             }
-            if (!pass.Heights(line, i, &zlo, &zhi) || !CrossingState(zlo, zhi, h)) continue;
-            const uint8_t kind = stLinePass::Kind(zlo, zhi, h);
-            out.push_back({line.start, line.end, line.left, line.right}, kind,
-                          kind & CROSSING_FLAT ? stContourXY{0.0, 0.0} : pass.Point(line, i, h));
+            // Lines changed since their ends were looked up: again, with the ends looked up anew.
+            if (stale) RemakeEnds();
         }
     } catch (const std::bad_alloc&) {
         out.clear();
@@ -1008,7 +998,7 @@ int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, do
 {
     out.count = 0;
     if (!crossings.listed) return -1;
-    const stContourPoints points{m_points, m_placeOf ? m_xyz.Data() : nullptr, m_placeOf};
+    const stContourPoints points{m_points, m_placeOf ? m_xyz : nullptr, m_placeOf};
     return walk.Run(points, crossings.data, crossings.kinds, crossings.points, crossings.stride, crossings.count, h,
                     triFlag, out);
 }

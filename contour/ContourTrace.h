@@ -5,6 +5,8 @@
 // arrays; the functions at the end run it on the document's TIN for the contour
 // calculation and hand the traced points to the work-file writer.
 
+#include "tin/HugeBlock.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -155,28 +157,6 @@ struct stContourTrace {
     ContourArray<int32_t> pen;
 };
 
-// Room for n values of T in the layer's fixed global memory, undefined until
-// written: room of 2 MB and more starts on a 2 MB boundary and asks for huge
-// pages, so fresh room costs a page fault per 2 MB rather than per 4 KB. Kept
-// while large enough.
-template <class T>
-class CContourBlock {
-public:
-    CContourBlock() = default;
-    ~CContourBlock() { Free(); }
-    CContourBlock(const CContourBlock&) = delete;
-    CContourBlock& operator=(const CContourBlock&) = delete;
-    // Room for at least n; null (and nothing kept) when it cannot be had.
-    T* Ensure(size_t n);
-    T* Data() const { return m_data; }
-    void Free();
-
-private:
-    void* m_block = nullptr;   // as allocated
-    T* m_data = nullptr;
-    size_t m_room = 0;
-};
-
 class CContourLevelWalk;
 
 class CContourTracer {
@@ -189,8 +169,8 @@ public:
     // points 1..pointCount and lines 1..lineCount (1-based). A line whose ends are
     // not point numbers or have no finite height is never a crossing. The arrays
     // must stay as they are until Release. With an order made for these points,
-    // the passes and walks read a copy of the points in that order (made here)
-    // instead of the records: the same traces, with memory read near memory read
+    // the passes and walks read the order's copy of the points (copied afresh
+    // here, into room the order keeps) instead of the records: the same traces, with memory read near memory read
     // before whatever the numbering. False when memory cannot be had (nothing
     // kept).
     bool Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
@@ -264,23 +244,27 @@ private:
     // What a pass over the lines reads.
     struct stLinePass;
 
-    stLinePass Pass() const;
+    stLinePass Pass(bool* stale) const;
     bool CopyInOrder(CTinOrder& order);
+    void RemakeEnds();
     bool ListPlanned(size_t position);
     void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
     void ListLines(int32_t from, int32_t to, size_t position, size_t end, bool withPoints, stStretchLists& out) const;
     stCrossings PlannedCrossings(double h);
-    bool ListOne(double h, stContourCrossings& out) const;
+    bool ListOne(double h, stContourCrossings& out);
     int TraceWith(CContourLevelWalk& walk, stCrossings crossings, double h, int32_t triFlag, stContourTrace& out);
 
     const stRndPoint* m_points = nullptr;
     const stTriLine* m_lines = nullptr;
     int32_t m_pointCount = 0;
     int32_t m_lineCount = 0;
-    // With a memory order: the points' X, Y and Z in it, and (the order's own
-    // arrays) each line's ends and each point number's places there.
-    CContourBlock<stTinXYZ> m_xyz;
+    // With a memory order, its own arrays: the points' X, Y and Z in it, each
+    // line's ends as places there (checked in the passes against the lines), the
+    // point at each place and each point number's place.
+    CTinOrder* m_order = nullptr;
+    const stTinXYZ* m_xyz = nullptr;
     const stTinLineEnds* m_ends = nullptr;
+    const int32_t* m_pointAt = nullptr;
     const int32_t* m_placeOf = nullptr;
 
     // The planned heights in increasing order (with positions per metre by their
@@ -297,8 +281,8 @@ private:
     // records of m_listRoom: its point, then its line's fields.
     size_t m_listedFirst = 0, m_listedEnd = 0;
     int32_t m_listedMost = 0;   // the most crossings of a listed level
-    CContourBlock<stContourCrossing> m_listRoom;
-    CContourBlock<uint8_t> m_listKinds;        // beside m_listRoom
+    CHugeBlock<stContourCrossing> m_listRoom;
+    CHugeBlock<uint8_t> m_listKinds;        // beside m_listRoom
     std::vector<stCrossings> m_listed;
     std::vector<stContourCrossings> m_joined;
 

@@ -5,6 +5,7 @@
 
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
@@ -14,6 +15,7 @@
 #include "platform/fs/Path.h"
 #include "render/ViewHistory.h"
 #include "sections/SectionStore.h"
+#include "tin/TinOrder.h"
 #include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
@@ -39,6 +41,10 @@ bool CMainFrame::OpenViewerData(const char* pathIn)
     std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
     ResetLayersForNewData();
     LoadDataSetCompanions();
+    if (g_TriValid) {
+        CDocFileBusy busy;
+        MakeDocumentTinOrder();
+    }
     g_RedrawFlags = -1;
     return true;
 }

@@ -15,12 +15,14 @@
 #include "tin/TinCoincident.h"
 #include "tin/TinFront.h"
 #include "tin/TinMessages.h"
+#include "tin/TinOrder.h"
 #include "tin/TinRun.h"
 #include "tools/WaterDivide.h"
 #include "tools/WaterRun.h"
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -141,9 +143,10 @@ void CalcTin()
     MarkModified(DATA_PART_TIN);
     TraceWaterDivide(-1, -1);   // a shown catchment belongs to the old lines
     ForgetFlowTin();            // and the flow TIN traced on them
-    CTinFront front(g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity);
+    // Held apart so that its work memory goes before the TIN's memory order is made.
+    std::optional<CTinFront> front(std::in_place, g_RndPoints, g_RndCount, g_BndList, g_TriLines, g_TriLineCapacity);
     int32_t repeated = 0, other = 0;
-    const TinStop check = front.Check(&repeated, &other);
+    const TinStop check = front->Check(&repeated, &other);
     if (check != TinStop::Complete) {
         g_TriValid = 0;
         if (check == TinStop::RepeatedOutlinePoint) {
@@ -158,7 +161,7 @@ void CalcTin()
         }
         return;
     }
-    if (!front.Allocate()) {
+    if (!front->Allocate()) {
         g_TriValid = 0;
         ShowNoWorkMemory(*windows);
         return;
@@ -168,12 +171,12 @@ void CalcTin()
     windows->RedrawFrame();
 
     ShowStatusText(LoadStringOrEmpty(IDS_SPLITTING_POINTS));
-    front.BuildTinPointGrid();
-    if (!AcceptLeftOutPoints(*windows, front.Coincidence())) {
+    front->BuildTinPointGrid();
+    if (!AcceptLeftOutPoints(*windows, front->Coincidence())) {
         ShowStatusText("");
         return;
     }
-    front.InitTinFrontFromOutline();
+    front->InitTinFrontFromOutline();
     g_TriLineCount = g_BndList[0];
 
     ShowStatusText(LoadStringOrEmpty(IDS_MAKING_TIN));
@@ -181,8 +184,8 @@ void CalcTin()
     g_TriEpsilon = TinEpsilonFromTolerance(g_DupTolerance);
     g_TriEpsilonSq = g_TriEpsilon * g_TriEpsilon;
     g_TriEpsilonNeg = -g_TriEpsilon;
-    front.DeferClosedMarks();
-    const stTinFrontResult run = front.TriangulateFront(g_TriEpsilon, windows.get());
+    front->DeferClosedMarks();
+    const stTinFrontResult run = front->TriangulateFront(g_TriEpsilon, windows.get());
     g_TriEpsilon = savedEps;
     g_TriEpsilonSq = savedEpsSq;
     g_TriEpsilonNeg = savedEpsNeg;
@@ -198,11 +201,15 @@ void CalcTin()
             // The marks 2 are reset below; they are written first only where the
             // points may be drawn meanwhile (while the closing message shows).
             const bool shown = g_TriEditMode != TRI_EDIT_QUIET && !windows->Silent();
-            const bool marksLeft = front.SettleClosedMarks(shown);
+            const bool marksLeft = front->SettleClosedMarks(shown);
+            front.reset();
+            MakeDocumentTinOrder();
             if (g_TriEditMode != TRI_EDIT_QUIET) ShowTimingMessage(*windows, windows->Elapsed(), run.lineCount);
             if (marksLeft) ResetClosedMarks();
         } else {
-            front.SettleClosedMarks(true);
+            front->SettleClosedMarks(true);
+            front.reset();
+            MakeDocumentTinOrder();
         }
         break;
     case TinStop::NoPoint:

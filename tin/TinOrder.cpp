@@ -6,10 +6,14 @@
 //    ORDER_MOST_SIDE_BITS), a point in the cell of its truncated position (the
 //    last cell on the extent's far edges; a position that is no number in cell 0).
 // 2. The curve: cells by their Morton code (the bits of the cell's row and column
-//    interleaved), a counting sort; points of one cell keep their stored order, so
-//    the order is the same on every run.
+//    interleaved), a stable radix sort of the codes in at most two passes (each
+//    pass's places shared by the threads in stored order, their counts summed
+//    digit by digit and thread by thread); points of one cell keep their stored
+//    order, so the order is the same on every run and any number of threads.
 // 3. The lines' ends: each line's two point numbers looked up in the places,
-//    kept with the fingerprint of the lines they were made for.
+//    kept for as many lines as they were made for. Lines may change under them
+//    (an edit of the TIN keeps their number): a pass that reads them checks each
+//    line's against the points at those places and has them made again.
 // 4. Locality of the stored numbering: of STORED_SAMPLE lines spread over the
 //    array, the median of |start - end| (absolute numbers); near when it is below
 //    LOCAL_ROWS rows of a square grid of the points or LOCAL_MIN_SPAN, whichever is
@@ -29,10 +33,12 @@ namespace {
 
 constexpr int32_t HASH_CHUNK = 1 << 16;   // lines a chunk; fixed, so the result is the same on any thread count
 constexpr int HASH_LANES = 4;
-constexpr int32_t ENDS_AHEAD = 16;        // lines between the prefetch of their ends' places and their use
+constexpr int32_t ENDS_AHEAD = 64;        // lines between the prefetch of their ends' places and their use
 constexpr int64_t ITEMS_A_THREAD = 1 << 18;   // lines or points that pay for a thread of a copy
 constexpr int ORDER_POINTS_A_CELL = 2;
 constexpr int ORDER_MOST_SIDE_BITS = 12;      // 4096 x 4096 cells at most
+constexpr int RADIX_BITS = 12;                // key bits one pass of the sort takes at most
+static_assert(ORDER_MOST_SIDE_BITS <= RADIX_BITS, "two passes of the sort take every cell code");
 constexpr int32_t STORED_SAMPLE = 1024;
 constexpr double LOCAL_ROWS = 4.0;
 constexpr int64_t LOCAL_MIN_SPAN = 4096;
@@ -55,12 +61,11 @@ uint64_t Pair(int32_t a, int32_t b)
     return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
 }
 
-// A line's four point fields mixed into h, or its ends alone.
+// A line's four point fields mixed into h.
 uint64_t MixLine(uint64_t h, const stTriLine& l)
 {
     return MixFingerprint(MixFingerprint(h, Pair(l.start, l.end)), Pair(l.left, l.right));
 }
-uint64_t MixEnds(uint64_t h, const stTriLine& l) { return MixFingerprint(h, Pair(l.start, l.end)); }
 
 // The fingerprint of lines[1..count] by mix (and the counts), in chunks of
 // HASH_CHUNK lines on the threads, each chunk by HASH_LANES chains: the k-th line
@@ -109,50 +114,102 @@ uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t point
     return Fingerprint(lines, count, pointCount, MixLine);
 }
 
-uint64_t TinLineEndsFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount)
+namespace {
+
+// Sorts places 0..n-1 stably by keys[]'s digit at shift (digitBits wide) on up
+// to `threads` threads: each thread counts the digits of its share of the places,
+// the counts are summed digit by digit and within a digit thread by thread, and
+// each thread moves its share to where its count says. Place k holds the value
+// vals[k] (k + 1 when vals is null) and goes to valsOut, its key to keysOut (when
+// not null).
+void RadixPass(const uint32_t* keys, const int32_t* vals, int32_t n, int shift, int digitBits, int threads,
+               uint32_t* keysOut, int32_t* valsOut)
 {
-    return Fingerprint(lines, count, pointCount, MixEnds);
+    const size_t buckets = size_t{1} << digitBits;
+    const uint32_t mask = static_cast<uint32_t>(buckets - 1);
+    std::vector<int32_t> counts(buckets * static_cast<size_t>(threads));
+#pragma omp parallel num_threads(threads)
+    {
+        const int t = omp_get_thread_num(), team = omp_get_num_threads();
+        const auto first = static_cast<int32_t>(int64_t{n} * t / team);
+        const auto last = static_cast<int32_t>(int64_t{n} * (t + 1) / team);
+        int32_t* own = counts.data() + buckets * static_cast<size_t>(t);
+        for (int32_t k = first; k < last; ++k) ++own[(keys[k] >> shift) & mask];
+#pragma omp barrier
+#pragma omp single
+        {
+            int32_t at = 0;
+            for (size_t d = 0; d < buckets; ++d) {
+                for (int u = 0; u < team; ++u) {
+                    int32_t& c = counts[buckets * static_cast<size_t>(u) + d];
+                    const int32_t here = c;
+                    c = at;
+                    at += here;
+                }
+            }
+        }
+        for (int32_t k = first; k < last; ++k) {
+            const int32_t to = own[(keys[k] >> shift) & mask]++;
+            valsOut[to] = vals ? vals[k] : k + 1;
+            if (keysOut) keysOut[to] = keys[k];
+        }
+    }
 }
+
+} // namespace
 
 bool CTinOrder::Make(const stRndPoint* points, int32_t pointCount)
 {
     Release();
     if (!points || pointCount <= 0) return false;
+    const int threads = WorkThreads(pointCount, ITEMS_A_THREAD);
     try {
-        double lo[2] = {0, 0}, hi[2] = {0, 0};
-        bool any = false;
+        double loX = HUGE_VAL, loY = HUGE_VAL, hiX = -HUGE_VAL, hiY = -HUGE_VAL;
+#pragma omp parallel for schedule(static) num_threads(threads) reduction(min : loX, loY) reduction(max : hiX, hiY)
         for (int32_t p = 1; p <= pointCount; ++p) {
-            const double c[2] = {points[p].X, points[p].Y};
-            if (!std::isfinite(c[0]) || !std::isfinite(c[1])) continue;
-            for (int a = 0; a < 2; ++a) {
-                lo[a] = any ? std::min(lo[a], c[a]) : c[a];
-                hi[a] = any ? std::max(hi[a], c[a]) : c[a];
-            }
-            any = true;
+            const double x = points[p].X, y = points[p].Y;
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
+            loX = std::min(loX, x);
+            hiX = std::max(hiX, x);
+            loY = std::min(loY, y);
+            hiY = std::max(hiY, y);
         }
+        if (!(loX <= hiX)) loX = hiX = loY = hiY = 0;   // no point with a plan position
         int bits = 0;
         while (bits < ORDER_MOST_SIDE_BITS && (int64_t{1} << (2 * bits)) * ORDER_POINTS_A_CELL < pointCount) ++bits;
         const uint32_t side = uint32_t{1} << bits;
-        const double span = std::max({hi[0] - lo[0], hi[1] - lo[1], 1e-300});
+        const double span = std::max({hiX - loX, hiY - loY, 1e-300});
         const double scale = side / span;
-        std::vector<uint32_t> cell(static_cast<size_t>(pointCount) + 1);
-        std::vector<int32_t> start(static_cast<size_t>(side) * side + 1, 0);
+        // The arrays in the layer's memory, on huge pages where it is large; the
+        // places serve as the sort's values in between, and no more than three
+        // arrays of the points' number are held at once.
+        CWorkBlock<uint32_t> code(static_cast<size_t>(pointCount));
+        if (!code || !m_PlaceOf.Allocate(static_cast<size_t>(pointCount) + 1)) throw std::bad_alloc();
+#pragma omp parallel for schedule(static) num_threads(threads)
         for (int32_t p = 1; p <= pointCount; ++p) {
-            const uint32_t cx = CellCoordinate(points[p].X, lo[0], scale, side);
-            const uint32_t cy = CellCoordinate(points[p].Y, lo[1], scale, side);
-            const auto code = static_cast<uint32_t>(Spread(cx) | (Spread(cy) << 1));
-            cell[static_cast<size_t>(p)] = code;
-            ++start[code + 1];
+            const uint32_t cx = CellCoordinate(points[p].X, loX, scale, side);
+            const uint32_t cy = CellCoordinate(points[p].Y, loY, scale, side);
+            code[static_cast<size_t>(p - 1)] = static_cast<uint32_t>(Spread(cx) | (Spread(cy) << 1));
         }
-        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-        m_PointAt.resize(static_cast<size_t>(pointCount));
-        m_PlaceOf.resize(static_cast<size_t>(pointCount) + 1);
-        m_PlaceOf[0] = 0;
-        for (int32_t p = 1; p <= pointCount; ++p) {
-            const int32_t at = start[cell[static_cast<size_t>(p)]]++;
-            m_PointAt[static_cast<size_t>(at)] = p;
-            m_PlaceOf[static_cast<size_t>(p)] = at;
+        const int keyBits = 2 * bits;
+        if (keyBits <= RADIX_BITS) {
+            if (!m_PointAt.Allocate(static_cast<size_t>(pointCount))) throw std::bad_alloc();
+            RadixPass(code.Data(), nullptr, pointCount, 0, std::max(keyBits, 1), threads, nullptr, m_PointAt.Data());
+        } else {
+            const int low = (keyBits + 1) / 2;
+            int32_t* vals = m_PlaceOf.Data() + 1;
+            CWorkBlock<uint32_t> keys(static_cast<size_t>(pointCount));
+            if (!keys) throw std::bad_alloc();
+            RadixPass(code.Data(), nullptr, pointCount, 0, low, threads, keys.Data(), vals);
+            code.Free();
+            if (!m_PointAt.Allocate(static_cast<size_t>(pointCount))) throw std::bad_alloc();
+            RadixPass(keys.Data(), vals, pointCount, low, keyBits - low, threads, nullptr, m_PointAt.Data());
         }
+        int32_t* placeOf = m_PlaceOf.Data();
+        const int32_t* pointAt = m_PointAt.Data();
+        placeOf[0] = 0;
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (int32_t k = 0; k < pointCount; ++k) placeOf[pointAt[k]] = k;
     } catch (const std::bad_alloc&) {
         Release();
         return false;
@@ -162,20 +219,16 @@ bool CTinOrder::Make(const stRndPoint* points, int32_t pointCount)
     return true;
 }
 
-const stTinLineEnds* CTinOrder::LineEnds(const stTriLine* lines, int32_t lineCount, uint64_t fingerprint)
+const stTinLineEnds* CTinOrder::LineEnds(const stTriLine* lines, int32_t lineCount, bool remake)
 {
     if (!Made() || lineCount < 0) return nullptr;
-    if (m_EndsFingerprint == fingerprint && m_Ends.size() == static_cast<size_t>(lineCount) + 1) return m_Ends.data();
-    m_EndsFingerprint = 0;
-    try {
-        m_Ends.resize(static_cast<size_t>(lineCount) + 1);
-    } catch (const std::bad_alloc&) {
-        std::vector<stTinLineEnds>().swap(m_Ends);
-        return nullptr;
-    }
-    const int32_t* placeOf = m_PlaceOf.data();
+    if (m_Ends && !remake && m_EndsCount == lineCount) return m_Ends.Data();
+    m_EndsCount = -1;
+    if (!m_Ends.Ensure(static_cast<size_t>(lineCount) + 1)) return nullptr;
+    m_EndsCount = lineCount;
+    const int32_t* placeOf = m_PlaceOf.Data();
     const int32_t n = m_PointCount;
-    stTinLineEnds* ends = m_Ends.data();
+    stTinLineEnds* ends = m_Ends.Data();
     ends[0] = {0, 0};
 #pragma omp parallel for schedule(static) num_threads(WorkThreads(lineCount, ITEMS_A_THREAD))
     for (int32_t i = 1; i <= lineCount; ++i) {
@@ -188,27 +241,31 @@ const stTinLineEnds* CTinOrder::LineEnds(const stTriLine* lines, int32_t lineCou
         ends[i] = IsPoint(l.start, n) && IsPoint(l.end, n) ? stTinLineEnds{placeOf[Abs(l.start)], placeOf[Abs(l.end)]}
                                                            : stTinLineEnds{0, 0};
     }
-    m_EndsFingerprint = fingerprint;
     return ends;
 }
 
-void CTinOrder::CopyPoints(stTinXYZ* xyz) const
+const stTinXYZ* CTinOrder::CopyPoints()
 {
+    if (!Made() || !m_Xyz.Ensure(static_cast<size_t>(m_PointCount))) return nullptr;
     const stRndPoint* points = m_Points;
-    const int32_t* placeOf = m_PlaceOf.data();
-#pragma omp parallel for schedule(static) num_threads(WorkThreads(m_PointCount, ITEMS_A_THREAD))
-    for (int32_t p = 1; p <= m_PointCount; ++p) {
+    const int32_t* placeOf = m_PlaceOf.Data();
+    stTinXYZ* xyz = m_Xyz.Data();
+    const int32_t n = m_PointCount;
+#pragma omp parallel for schedule(static) num_threads(WorkThreads(n, ITEMS_A_THREAD))
+    for (int32_t p = 1; p <= n; ++p) {
         const stRndPoint& r = points[p];
         xyz[placeOf[p]] = {r.X, r.Y, r.Z};
     }
+    return xyz;
 }
 
 void CTinOrder::Release()
 {
-    std::vector<int32_t>().swap(m_PointAt);
-    std::vector<int32_t>().swap(m_PlaceOf);
-    std::vector<stTinLineEnds>().swap(m_Ends);
-    m_EndsFingerprint = 0;
+    m_PointAt.Free();
+    m_PlaceOf.Free();
+    m_Ends.Free();
+    m_EndsCount = -1;
+    m_Xyz.Free();
     m_Points = nullptr;
     m_PointCount = 0;
 }
@@ -247,5 +304,18 @@ CTinOrder* DocumentTinOrder()
     if (!order.MadeFor(g_RndPoints, g_RndCount) && !order.Make(g_RndPoints, g_RndCount)) return nullptr;
     return &order;
 }
+
+void MakeDocumentTinOrder()
+{
+    CTinOrder& order = KeptOrder();
+    order.Release();
+    if (g_TriLineCount <= 0 || !g_TriLines || StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount)) return;
+    // The lines' ends and the points' copy wait for the first pass that reads
+    // them: with them, the order would outgrow the memory the TIN's making took
+    // at its peak.
+    order.Make(g_RndPoints, g_RndCount);
+}
+
+bool DocumentTinOrderKept() { return KeptOrder().MadeFor(g_RndPoints, g_RndCount); }
 
 void ForgetDocumentTinOrder() { KeptOrder().Release(); }

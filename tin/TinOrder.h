@@ -12,6 +12,9 @@
 // survey taken row by row, a grid) needs no order: passes read its records
 // directly (StoredOrderIsLocal).
 
+#include "tin/HugeBlock.h"
+#include "tin/WorkBlock.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -29,8 +32,6 @@ inline uint64_t MixFingerprint(uint64_t h, uint64_t v)
 // A fingerprint of lines[1..count]'s four point fields and of the counts: what is
 // kept of a TIN is kept under it. The same on any number of threads.
 uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount);
-// The same of the lines' start and end fields alone (what LineEnds is kept under).
-uint64_t TinLineEndsFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount);
 
 // X, Y and Z of one point, as the compact copies hold them.
 struct stTinXYZ {
@@ -50,7 +51,7 @@ public:
     // False when the memory cannot be had (nothing kept then).
     bool Make(const stRndPoint* points, int32_t pointCount);
     void Release();
-    bool Made() const { return !m_PointAt.empty(); }
+    bool Made() const { return static_cast<bool>(m_PointAt); }
     // What the order was made of: a TIN whose points moved to other memory or
     // changed in number needs a new one (points that merely moved in the plan
     // leave a valid, if less local, order).
@@ -61,24 +62,29 @@ public:
     int32_t PointCount() const { return m_PointCount; }
     // The stored number of the point at place k (0-based), and the place of
     // stored point p (1-based; entry 0 unused).
-    const int32_t* PointAt() const { return m_PointAt.data(); }
-    const int32_t* PlaceOf() const { return m_PlaceOf.data(); }
+    const int32_t* PointAt() const { return m_PointAt.Data(); }
+    const int32_t* PlaceOf() const { return m_PlaceOf.Data(); }
 
-    // The ends of lines[1..lineCount] as places (entry 0 unused): kept under the
-    // lines' fingerprint, made again when it differs. Null when memory is short.
-    const stTinLineEnds* LineEnds(const stTriLine* lines, int32_t lineCount, uint64_t fingerprint);
+    // The ends of lines[1..lineCount] as places (entry 0 unused): kept for that
+    // many lines, made again when their number differs or remake is set (the
+    // lines changed: a reader checks a line's ends against PointAt at those
+    // places). Null when memory is short.
+    const stTinLineEnds* LineEnds(const stTriLine* lines, int32_t lineCount, bool remake = false);
 
-    // X, Y and Z of the points in the order into xyz (PointCount entries): each
-    // record read once in stored order and written to its place.
-    void CopyPoints(stTinXYZ* xyz) const;
+    // X, Y and Z of the points in the order (PointCount entries), copied afresh
+    // from the records (which may have changed: each read once in stored order
+    // and written to its place) into room the order keeps from the first copy
+    // on, so that later passes find it mapped; null when it cannot be had.
+    const stTinXYZ* CopyPoints();
 
 private:
     const stRndPoint* m_Points = nullptr;
     int32_t m_PointCount = 0;
-    std::vector<int32_t> m_PointAt;
-    std::vector<int32_t> m_PlaceOf;
-    std::vector<stTinLineEnds> m_Ends;
-    uint64_t m_EndsFingerprint = 0;
+    CWorkBlock<int32_t> m_PointAt;
+    CWorkBlock<int32_t> m_PlaceOf;
+    CHugeBlock<stTinLineEnds> m_Ends;
+    int32_t m_EndsCount = -1;   // the lines m_Ends was made for
+    CHugeBlock<stTinXYZ> m_Xyz;
 };
 
 // Whether the points that lines[1..lineCount] join lie near each other in the
@@ -90,4 +96,11 @@ bool StoredOrderIsLocal(const stTriLine* lines, int32_t lineCount, int32_t point
 // kept while the points stay in their memory and number. Null when it cannot be
 // had.
 CTinOrder* DocumentTinOrder();
+// The document's order made again for the TIN as it now is: when a TIN has been
+// made or read, so that no pass over it waits for the order. None is kept for a
+// numbering that keeps neighbours near already.
+void MakeDocumentTinOrder();
+// Whether the document's order is there for the points as they are (nothing
+// is made).
+bool DocumentTinOrderKept();
 void ForgetDocumentTinOrder();

@@ -357,10 +357,13 @@ TEST(ContourReference, PointsInRandomOrderGiveTheLinesOfPointsInSurveyOrder)
 
     MakeSiteTin(survey, dir);
     EXPECT_TRUE(StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount));
+    EXPECT_FALSE(DocumentTinOrderKept());
     const LinesByLevel sorted = OurLines(levels, dir);
 
+    // The TIN command made the order with the TIN.
     const std::string saved = MakeSiteTin(random, dir);
     EXPECT_FALSE(StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount));
+    EXPECT_TRUE(DocumentTinOrderKept());
     const LinesByLevel shuffled = OurLines(levels, dir);
     ASSERT_NE(DocumentTinOrder(), nullptr);
     CSaveSet set;
@@ -383,6 +386,9 @@ TEST(ContourReference, PointsInRandomOrderGiveTheLinesOfPointsInSurveyOrder)
         }
     }
     EXPECT_GT(compared, 40u);
+    // A TIN made again of points in survey order keeps no order of the points before.
+    MakeSiteTin(survey, dir);
+    EXPECT_FALSE(DocumentTinOrderKept());
     ForgetDocumentTinOrder();
     FreeDocumentArrays();
     g_RndCount = g_TriLineCount = 0;

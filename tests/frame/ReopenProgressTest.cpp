@@ -3,7 +3,8 @@
 // points and the TIN, and the first frame drawn ahead (owner bytes, points,
 // triangle lists, bands); the view's own first frame then keeps that picture.
 // A counting feedback stands in for the status-bar bars. The program as a user
-// starts it, headless, on a jittered grid of 63,001 points.
+// starts it, headless, on a jittered grid of 63,001 points; numbered at random,
+// the TIN comes back with its memory order.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -11,9 +12,12 @@
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "resources/CommandIds.h"
+#include "tests/contour/ContourTestTin.h"
 #include "tests/tin/TestTin.h"
+#include "tin/TinOrder.h"
 #include "ui/AlphaMessage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -77,8 +81,8 @@ bool Rising(const stBar& bar, std::vector<uint64_t>* values)
 class ReopenProgressTest : public ProgramTest {
 protected:
     // The demo's data set with its points and TIN replaced by the grid's, saved
-    // under the demo's name.
-    std::string SaveGridWithTin()
+    // under the demo's name; its points numbered at random when scattered.
+    std::string SaveGridWithTin(bool scattered = false)
     {
         const std::string path = CopyDemo();
         EXPECT_TRUE(Start({path.c_str()}));
@@ -95,6 +99,7 @@ protected:
         g_TriLineCount = grid.LineCount();
         WriteRndEndRecord(g_RndPoints, g_RndCount);
         g_RndValid = g_TriValid = -1;
+        if (scattered) ShuffleDocumentTin(5, false);
         MarkModified(DATA_PARTS_POINT_SET);
         Command(ID_FILE_SAVE);
         ui.ClearMessageBoxes();
@@ -114,6 +119,8 @@ TEST_F(ReopenProgressTest, EveryStepOfTheReopenMovesItsBar)
     g_RndCount = 0;
     ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
     ASSERT_EQ(g_TriLineCount, lines);
+    // Its points numbered row by row keep neighbours near: no memory order.
+    EXPECT_FALSE(DocumentTinOrderKept());
     // The reopened set is seen in 3D in elevation colours: its frame draws the surface.
     ASSERT_NE(g_View3D, 0);
     ASSERT_NE(g_ShowElevColor, 0);
@@ -161,4 +168,22 @@ TEST_F(ReopenProgressTest, EveryStepOfTheReopenMovesItsBar)
     const std::vector<uint32_t> shown = picture();
     RedrawViewFull(g_MainView);
     EXPECT_TRUE(shown == picture());
+}
+
+// A TIN whose numbering scatters neighbours (points as a point cloud brings them)
+// comes back with its memory order made for the points read, so that no pass
+// over it waits for the order.
+TEST_F(ReopenProgressTest, AScatteredTinComesBackWithItsMemoryOrder)
+{
+    const std::string path = SaveGridWithTin(true);
+    ForgetDocumentTinOrder();
+    g_RndCount = 0;
+    ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+    ASSERT_GT(g_TriLineCount, 100000);
+    ASSERT_TRUE(DocumentTinOrderKept());
+    CTinOrder fresh;
+    ASSERT_TRUE(fresh.Make(g_RndPoints, g_RndCount));
+    const CTinOrder* kept = DocumentTinOrder();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(std::equal(fresh.PointAt(), fresh.PointAt() + g_RndCount, kept->PointAt()));
 }

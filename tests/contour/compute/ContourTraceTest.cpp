@@ -21,7 +21,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <numeric>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -329,6 +333,80 @@ TEST_F(ContourTraceTest, TracesReadThroughAMemoryOrderAreTheSame)
             EXPECT_GT(traced, 5000);
         }
     }
+}
+
+// The memory order is the points sorted stably by the cell they lie in along the
+// curve, whatever the number of threads that sort them (a sort of two passes
+// shared by two threads at 700,000 points): the cell codes here are worked out
+// bit by bit, apart from the order's own. Points without a plan position, a
+// single point, points all at one place and a TIN whose points lie on one line
+// are ordered too.
+TEST(TinOrder, MemoryOrderIsTheCurveSortOfTheCellsOnAnyThreadCount)
+{
+    struct Case {
+        const char* name;
+        int32_t count;
+        std::function<void(stRndPoint&, int32_t, std::mt19937&)> place;
+    };
+    std::uniform_real_distribution<double> across(-500.0, 1500.0);
+    const Case cases[] = {
+        {"700,000 points at random", 700000, [&](stRndPoint& p, int32_t, std::mt19937& rng) {
+             p.X = across(rng);
+             p.Y = 0.5 * across(rng);
+         }},
+        {"some without a plan position", 5000, [&](stRndPoint& p, int32_t k, std::mt19937& rng) {
+             p.X = k % 97 == 0 ? std::nan("") : across(rng);
+             p.Y = k % 89 == 0 ? HUGE_VAL : across(rng);
+         }},
+        {"one point", 1, [](stRndPoint& p, int32_t, std::mt19937&) { p.X = p.Y = 3; }},
+        {"all at one place", 300, [](stRndPoint& p, int32_t, std::mt19937&) { p.X = p.Y = 7; }},
+        {"on one line", 4000, [](stRndPoint& p, int32_t k, std::mt19937&) {
+             p.X = (k * 7919) % 4000;
+             p.Y = 2;
+         }},
+    };
+    const int before = omp_get_max_threads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(17);
+        std::vector<stRndPoint> points(static_cast<size_t>(c.count) + 1);
+        for (int32_t k = 1; k <= c.count; ++k) c.place(points[static_cast<size_t>(k)], k, rng);
+        // The cells as the order's rules state them, codes by interleaving bits one by one.
+        double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+        for (int32_t k = 1; k <= c.count; ++k) {
+            const stRndPoint& p = points[static_cast<size_t>(k)];
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
+            lo[0] = std::min(lo[0], p.X), hi[0] = std::max(hi[0], p.X);
+            lo[1] = std::min(lo[1], p.Y), hi[1] = std::max(hi[1], p.Y);
+        }
+        int bits = 0;
+        while (bits < 12 && (int64_t{1} << (2 * bits)) * 2 < c.count) ++bits;
+        const double side = double(1 << bits), span = std::max({hi[0] - lo[0], hi[1] - lo[1], 1e-300});
+        const auto cellOf = [&](double v, int a) {
+            const double f = (v - lo[a]) * (side / span);
+            return !(f >= 0.0) ? 0u : f >= side ? static_cast<uint32_t>(side) - 1 : static_cast<uint32_t>(f);
+        };
+        std::vector<uint64_t> code(static_cast<size_t>(c.count) + 1);
+        for (int32_t k = 1; k <= c.count; ++k) {
+            const stRndPoint& p = points[static_cast<size_t>(k)];
+            const uint32_t cx = cellOf(p.X, 0), cy = cellOf(p.Y, 1);
+            for (int b = 0; b < bits; ++b)
+                code[static_cast<size_t>(k)] |= uint64_t{(cx >> b) & 1u} << (2 * b) | uint64_t{(cy >> b) & 1u} << (2 * b + 1);
+        }
+        std::vector<int32_t> expected(static_cast<size_t>(c.count));
+        std::iota(expected.begin(), expected.end(), 1);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int32_t a, int32_t b) { return code[static_cast<size_t>(a)] < code[static_cast<size_t>(b)]; });
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            omp_set_num_threads(threads);
+            CTinOrder order;
+            ASSERT_TRUE(order.Make(points.data(), c.count));
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), order.PointAt()));
+            for (int32_t at = 0; at < c.count; ++at) ASSERT_EQ(order.PlaceOf()[order.PointAt()[at]], at);
+        }
+    }
+    omp_set_num_threads(before);
 }
 
 // Planning the levels is only a faster way to the same traces: with any list
