@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double GEO_PI = 3.141592653589793;
+constexpr double DMS_SECONDS_CARRY = 59.99999;   // seconds above this carry into the minutes
 constexpr double DEG_TO_RAD = GEO_PI / 180.0;
 constexpr double RAD_TO_DEG = 180.0 / GEO_PI;
 
@@ -319,4 +320,26 @@ void ZoneGeoToPlane(int32_t zone, int32_t datumChoice, double latitude, double l
 {
     const stEllipsoid e = DatumEllipsoid(datumChoice);
     GeoToPlane(e, X, Y, g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], latitude, longitude);
+}
+
+stDms SplitDegrees(double degrees)
+{
+    stDms r{};
+    const double d = std::floor(degrees);
+    double m = (degrees - d) * 60.0;
+    double s = (m - std::floor(m)) * 60.0;
+    m = std::floor(m);
+    // Only a carry of the seconds makes 60 minutes: minutes are whole here.
+    if (s > DMS_SECONDS_CARRY) {
+        s = 0.0;
+        m += 1.0;
+    }
+    r.degrees = static_cast<int>(d);
+    if (m >= 60.0) {
+        m = 0.0;
+        r.degrees += 1;
+    }
+    r.minutes = static_cast<int>(m);
+    r.seconds = s;
+    return r;
 }

@@ -117,3 +117,12 @@ stEllipsoid DatumEllipsoid(int32_t datumChoice);
 // back, on the ellipsoid of the datum choice (1 GRS80, otherwise Bessel).
 void ZonePlaneToGeo(int32_t zone, int32_t datumChoice, double X, double Y, double* latitude, double* longitude);
 void ZoneGeoToPlane(int32_t zone, int32_t datumChoice, double latitude, double longitude, double* X, double* Y);
+
+// The angle split for showing: whole degrees, whole minutes and seconds;
+// seconds above 59.99999 carry into the minutes and 60 minutes into the degrees.
+struct stDms {
+    int degrees;
+    int minutes;
+    double seconds;
+};
+stDms SplitDegrees(double degrees);

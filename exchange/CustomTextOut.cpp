@@ -1,4 +1,4 @@
-// The custom point text export and its dialog.
+// The custom point text export's dialog; the writing is in CustomTextWrite.
 
 #include "exchange/CustomTextOut.h"
 #include "app/ViewRequests.h"
@@ -24,15 +24,6 @@
 #include <cstring>
 #include <strings.h>
 
-std::vector<stColumnItem> g_TextOutColumns;
-uint8_t g_TextOutValidOnly = 1;
-uint8_t g_TextOutRoundCm = 0;
-uint8_t g_TextOutLatLong = 0;
-uint8_t g_TextOutDms = 0;
-uint8_t g_TextOutWorldDatum = 1;
-int32_t g_TextOutUseFillColour = 1;
-COLORREF g_TextOutFillColour = RGB(255, 255, 255);
-
 namespace {
 
 constexpr int IDC_LIST = 1545, IDC_INVERT_Z = 2440, IDC_RESET = 2438, IDC_ADD_BLANK = 2439, IDC_UP = 2436,
@@ -45,7 +36,6 @@ constexpr UINT_PTR REFILL_TIMER = 333222111;
 constexpr UINT REFILL_DELAY_MS = 100;
 constexpr int COLUMN_WIDTH = 70;
 constexpr int BAR_PERCENT = 40;
-constexpr size_t TEXT_LINE_MAX = 511;
 constexpr char TITLE[] = "   カスタム出力設定";
 constexpr char ORDER_LEAD[] = "出力順 : ";
 constexpr char NO_POINTS[] = "対象点がありません。";
@@ -56,109 +46,7 @@ constexpr char SAVE_TITLE[] = "ランダム点テキスト出力";
 constexpr char PROGRESS_TEXT[] = "ランダム点出力中 ";
 constexpr char WRITTEN[] = "点 出力";
 
-bool IsRgb(int32_t id) { return id == COLUMN_R || id == COLUMN_G || id == COLUMN_B; }
-
-// The name as stored (at most the field's bytes).
-std::string PointName(const stRndPoint& p) { return std::string(p.name, strnlen(p.name, sizeof p.name)); }
-
-bool IsColourName(const std::string& name) { return name.size() > 6 && name[0] == '#'; }
-
 } // namespace
-
-stColumnItem TextOutBlankItem() { return {1, COLUMN_SKIP, "--", "書き飛ばし"}; }
-
-std::string FormatTextOutCoordinate(double v, bool roundCm)
-{
-    char text[64];
-    if (roundCm) {
-        const double rounded = std::floor(std::fabs(v) * 100 + 0.5) * (v < 0 ? -1 : 1) / 100;
-        std::snprintf(text, sizeof text, "%.2f0", rounded);
-    } else {
-        std::snprintf(text, sizeof text, "%.4f", v);
-    }
-    return text;
-}
-
-std::string FormatTextOutAngle(double degrees, bool dms)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9f", degrees);
-    if (!dms) return text;
-    const stDms split = SplitDegrees(RoundAsPrinted(degrees, 9));
-    std::snprintf(text, sizeof text, "%d%02d%08.5f", split.degrees, split.minutes, split.seconds);
-    return text;
-}
-
-int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& columns, int32_t* count,
-                         CProgressPacer* pace)
-{
-    *count = 0;
-    const char* dot = std::strrchr(path, '.');
-    const char separator = dot && strcasecmp(dot, ".XYZ") == 0 ? ' ' : ',';
-    int last = -1;
-    bool colourColumn = false;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (!columns[i].enabled) continue;
-        last = static_cast<int>(i);
-        colourColumn = colourColumn || IsRgb(columns[i].id);
-    }
-    CExportFile out;
-    if (!out.Open(path, "wt")) return TEXT_OUT_NOT_OPENED;
-    const int fill[3] = {GetRValue(g_TextOutFillColour), GetGValue(g_TextOutFillColour), GetBValue(g_TextOutFillColour)};
-    const int32_t datum = g_TextOutWorldDatum ? 1 : 0;
-    int32_t written = 0;
-    std::string line;
-    for (int32_t i = 1; i <= g_RndCount; ++i) {
-        const stRndPoint& p = g_RndPoints[i];
-        if (g_TextOutValidOnly && p.flag1 != 0) continue;
-        if (pace) pace->Tick(static_cast<uint64_t>(i));
-        const std::string name = PointName(p);
-        const bool colourName = IsColourName(name);
-        if (colourColumn && !colourName && !g_TextOutUseFillColour) continue;
-        std::string lat, lon;
-        if (g_TextOutLatLong) {
-            double latitude = 0, longitude = 0;
-            ZonePlaneToGeo(g_PlaneZone, datum, p.X, p.Y, &latitude, &longitude);
-            lat = FormatTextOutAngle(latitude, g_TextOutDms != 0);
-            lon = FormatTextOutAngle(longitude, g_TextOutDms != 0);
-        }
-        line.clear();
-        for (int k = 0; k <= last; ++k) {
-            const stColumnItem& c = columns[static_cast<size_t>(k)];
-            if (!c.enabled) continue;
-            switch (c.id) {
-            case COLUMN_X: line += g_TextOutLatLong ? lat : FormatTextOutCoordinate(p.X, g_TextOutRoundCm != 0); break;
-            case COLUMN_Y: line += g_TextOutLatLong ? lon : FormatTextOutCoordinate(p.Y, g_TextOutRoundCm != 0); break;
-            case COLUMN_Z: line += FormatTextOutCoordinate(p.Z, g_TextOutRoundCm != 0); break;
-            case COLUMN_R:
-            case COLUMN_G:
-            case COLUMN_B: {
-                const int band = c.id - COLUMN_R;
-                const int value = colourName ? 16 * HexDigitValue(name[1 + 2 * band]) + HexDigitValue(name[2 + 2 * band])
-                                             : fill[band];
-                line += std::to_string(value);
-                break;
-            }
-            case COLUMN_I:
-                line += std::to_string(name.size() > 7 && name[0] == '#' ? static_cast<int>(static_cast<int8_t>(name[7]))
-                                                                         : static_cast<int>('~'));
-                break;
-            case COLUMN_NAME:
-                if (!colourName) line += name;
-                break;
-            default: break;
-            }
-            if (k != last) line += separator;
-        }
-        if (!line.empty() && line.back() == separator) line.pop_back();
-        if (line.size() > TEXT_LINE_MAX) line.resize(TEXT_LINE_MAX);
-        std::fprintf(out.Stream(), "%s\n", line.c_str());
-        ++written;
-    }
-    if (!out.Close()) return TEXT_OUT_FAILED;
-    *count = written;
-    return TEXT_OUT_WRITTEN;
-}
 
 // ---- The dialog ------------------------------------------------------------------------
 
@@ -254,7 +142,7 @@ void CCustomTextOutDlg::UpdateOrderText()
 {
     SetDlgItemText(IDC_ORDER, ReadingOrderText(g_TextOutColumns, m_InvertZ != 0, ORDER_LEAD));
     bool colour = false;
-    for (const stColumnItem& c : g_TextOutColumns) colour = colour || (c.enabled && IsRgb(c.id));
+    for (const stColumnItem& c : g_TextOutColumns) colour = colour || (c.enabled && TextOutColourColumn(c.id));
     for (int id : {IDC_NO_COLOUR_SKIP, IDC_NO_COLOUR_FILL})
         if (CWnd* w = GetDlgItem(id)) w->EnableWindow(colour);
     if (CWnd* w = GetDlgItem(IDC_SWATCH))

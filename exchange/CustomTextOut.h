@@ -1,44 +1,13 @@
 #pragma once
-// The custom point text export (dialog 166 "   カスタム出力設定"): the points as
-// delimited text whose columns the user chooses and orders (plane coordinates
-// or latitude and longitude, Z, the colour and intensity carried in "#" names,
-// the name, blank columns). A ".XYZ" file is blank-separated, any other
-// comma-separated. The choices stay for the program run only.
+// The custom point text export's dialog (166 "   カスタム出力設定"): the user
+// chooses and orders the columns, the zone and the formats; the writing is in
+// exchange/CustomTextWrite.h.
 
-#include "exchange/PointImport.h"
+#include "exchange/CustomTextWrite.h"
 #include "ui/OwnerDrawButtons.h"
 
 #include <cstdint>
 #include <vector>
-
-class CProgressPacer;
-
-extern std::vector<stColumnItem> g_TextOutColumns;   // empty until the dialog first opens
-extern uint8_t g_TextOutValidOnly;                   // "有効点のみ出力する" (1)
-extern uint8_t g_TextOutRoundCm;                     // coordinates to whole centimetres (0)
-extern uint8_t g_TextOutLatLong;                     // latitude, longitude in place of X, Y (0)
-extern uint8_t g_TextOutDms;                         // 1 degrees-minutes-seconds, 0 decimal degrees
-extern uint8_t g_TextOutWorldDatum;                  // 1 world geodetic system, 0 Tokyo datum
-extern int32_t g_TextOutUseFillColour;               // points without colour: 1 fill colour, 0 left out
-extern COLORREF g_TextOutFillColour;                 // white
-
-// The blank column of this export.
-stColumnItem TextOutBlankItem();
-// A coordinate as written: "%.4f", or rounded to centimetres away from zero
-// with three decimals.
-std::string FormatTextOutCoordinate(double v, bool roundCm);
-// Latitude or longitude as written: "%.9f" degrees, or that value as
-// degrees-minutes-seconds "DDMMSS.SSSSS" with the seconds carried into the
-// minutes and the minutes into the degrees.
-std::string FormatTextOutAngle(double degrees, bool dms);
-
-constexpr int TEXT_OUT_WRITTEN = 0, TEXT_OUT_NOT_OPENED = -1, TEXT_OUT_FAILED = -2;
-
-// Writes the points by columns to path under the settings above (the zone is
-// g_PlaneZone); *count the lines written. A file that cannot be created gives
-// TEXT_OUT_NOT_OPENED, a failed write TEXT_OUT_FAILED; no file is left then.
-int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& columns, int32_t* count,
-                         CProgressPacer* pace = nullptr);
 
 class CCustomTextOutDlg : public CDialogEx {
 public:

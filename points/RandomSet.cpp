@@ -34,7 +34,6 @@ constexpr UINT IDS_OUTLINE_STAYS_VALID = 5448;   // "外周の点は未使用に
 constexpr UINT IDS_NEW_POINT_CAPTION = 5621;     // "新規ランダム点作成"
 
 constexpr double UNMOVED_DISTANCE2 = 0.001;      // squared plan distance under which nothing moved
-constexpr double SECONDS_CARRY = 59.99999;
 constexpr int FIELD_CHARS = 64;
 constexpr int NAME_KEPT_BYTES = 8;
 
@@ -62,30 +61,6 @@ bool InOutline(int32_t p)
 }
 
 } // namespace
-
-// ---- Zones -------------------------------------------------------------------------------------
-
-stDms SplitDegrees(double degrees)
-{
-    stDms r{};
-    const double d = std::floor(degrees);
-    double m = (degrees - d) * 60.0;
-    double s = (m - std::floor(m)) * 60.0;
-    m = std::floor(m);
-    // Only a carry of the seconds makes 60 minutes: minutes are whole here.
-    if (s > SECONDS_CARRY) {
-        s = 0.0;
-        m += 1.0;
-    }
-    r.degrees = static_cast<int>(d);
-    if (m >= 60.0) {
-        m = 0.0;
-        r.degrees += 1;
-    }
-    r.minutes = static_cast<int>(m);
-    r.seconds = s;
-    return r;
-}
 
 // ---- The dialog --------------------------------------------------------------------------------
 

@@ -67,11 +67,3 @@ private:
 extern CRandomSet* g_RandomSetDlg;
 extern int32_t g_RandomSetChanged;   // -1 once the elevation, name, X or Y was left after editing
 
-// The angle split for showing: whole degrees, whole minutes and seconds;
-// seconds above 59.99999 carry into the minutes and 60 minutes into the degrees.
-struct stDms {
-    int degrees;
-    int minutes;
-    double seconds;
-};
-stDms SplitDegrees(double degrees);

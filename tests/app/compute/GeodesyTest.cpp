@@ -386,3 +386,26 @@ TEST(GeocentricToGeodetic, PolarAxisGivesTheRightPoleAndLongitudeZero)
 }
 
 }  // namespace
+
+TEST(SplitDegrees, SecondsAndMinutesCarry)
+{
+    struct Case {
+        const char* name;
+        double degrees;
+        int d, m;
+        double s;
+    };
+    const Case cases[] = {
+        {"plain", 35.5, 35, 30, 0.0},
+        {"59.999995 s into the minutes", 35 + 29 / 60.0 + 59.999995 / 3600.0, 35, 30, 0.0},
+        {"60 minutes into the degrees", 35 + 59 / 60.0 + 59.999995 / 3600.0, 36, 0, 0.0},
+        {"59.99998 s stay", 35 + 59 / 60.0 + 59.99998 / 3600.0, 35, 59, 59.99998},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const stDms r = SplitDegrees(c.degrees);
+        EXPECT_EQ(r.degrees, c.d);
+        EXPECT_EQ(r.minutes, c.m);
+        EXPECT_NEAR(r.seconds, c.s, 1e-6);
+    }
+}

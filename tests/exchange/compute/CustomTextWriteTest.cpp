@@ -1,0 +1,94 @@
+// The custom point text export: coordinate and angle texts, the columns of a
+// line (colour names, fill colour, blank columns, separators by extension),
+// a golden file, latitude and longitude against cs2cs, failures that leave no
+// file.
+
+#include "tests/exchange/CustomTextFixture.h"
+
+#include "exchange/SurfaceExport.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "tests/support/OutsideTools.h"
+
+#include <cmath>
+#include <unistd.h>
+
+TEST_F(CustomTextOutTest, CoordinateAndAngleTexts)
+{
+    struct Case {
+        double v;
+        bool roundCm;
+        const char* text;
+    };
+    const Case coordinates[] = {
+        {-12.3456, true, "-12.350"}, {12.344, true, "12.340"}, {2.005, true, "2.010"},
+        {-12.3456, false, "-12.3456"}, {0.00005, false, "0.0001"},
+    };
+    for (const Case& c : coordinates) EXPECT_EQ(FormatTextOutCoordinate(c.v, c.roundCm), c.text) << c.v;
+    const Case angles[] = {
+        {36.103774792, true, "360613.58925"}, {36.103774792, false, "36.103774792"},
+        {35.999999999, true, "360000.00000"}, {139.5, true, "1393000.00000"},
+    };
+    for (const Case& c : angles) EXPECT_EQ(FormatTextOutAngle(c.v, c.roundCm), c.text) << c.v;
+}
+
+// The columns of a line: colour names decoded (the name column empty), the
+// fill colour or no line for points without one, intensity "~" without, blank
+// columns, the separator by extension, invalid points by the setting.
+TEST_F(CustomTextOutTest, ColumnsOfALine)
+{
+    EXPECT_EQ(Write("a.XyZ", Columns({COLUMN_X, COLUMN_Y, COLUMN_Z}), 2),
+              (std::vector<std::string>{"-12.3456 12.3440 5.5000", "100.0000 200.0000 30.0000"}));
+    EXPECT_EQ(Write("a.csv", Columns({COLUMN_R, COLUMN_G, COLUMN_B, COLUMN_I, COLUMN_NAME}), 2),
+              (std::vector<std::string>{"255,255,255,126,P1", "255,128,0,65"}));
+    g_TextOutUseFillColour = 0;
+    g_TextOutValidOnly = 0;
+    EXPECT_EQ(Write("b.txt", Columns({COLUMN_Z, COLUMN_G}), 1), std::vector<std::string>{"30.0000,128"});
+    EXPECT_EQ(Write("c.txt", Columns({COLUMN_NAME, COLUMN_SKIP, COLUMN_Z, COLUMN_SKIP}), 3),
+              (std::vector<std::string>{"P1,,5.5000", ",,30.0000", "bad,,3.0000"}));
+    g_TextOutRoundCm = 1;
+    g_TextOutFillColour = RGB(1, 2, 3);
+    g_TextOutUseFillColour = 1;
+    int32_t count = 0;
+    const std::string golden = dir.File("golden.txt");
+    ASSERT_EQ(WriteCustomPointText(golden.c_str(), Columns({COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_R, COLUMN_G,
+                                                             COLUMN_B, COLUMN_I}),
+                                   &count),
+              TEXT_OUT_WRITTEN);
+    ExpectGoldenFile(golden, TestDataPath("exchange", "custom_points.txt"));
+}
+
+// Latitude and longitude equal cs2cs's inverse of the plane position to 1e-9
+// degrees, on the world datum and on the Tokyo datum.
+TEST_F(CustomTextOutTest, LatitudeAndLongitudeAgainstCs2cs)
+{
+    if (!Have("cs2cs")) GTEST_SKIP() << "cs2cs not installed";
+    LoadTestPoints({{-3456.789, 12345.678, 1, "A"}});
+    g_PlaneZone = 9;
+    g_TextOutLatLong = 1;
+    for (uint8_t world : {1, 0}) {
+        g_TextOutWorldDatum = world;
+        const std::vector<std::string> l = Write("ll.csv", Columns({COLUMN_X, COLUMN_Y}), 1);
+        ASSERT_EQ(l.size(), 1u);
+        double lat = 0, lon = 0;
+        ASSERT_EQ(std::sscanf(l[0].c_str(), "%lf,%lf", &lat, &lon), 2);
+        const std::string ellps = world ? "GRS80" : "bessel";
+        const std::string out = RunCommand("echo '12345.678 -3456.789' | cs2cs -f %.12f +proj=tmerc +lat_0=36 "
+                                           "+lon_0=139.833333333333333 +k=0.9999 +x_0=0 +y_0=0 +ellps=" +
+                                           ellps + " +to +proj=longlat +ellps=" + ellps);
+        double eLon = 0, eLat = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &eLon, &eLat), 2) << out;
+        EXPECT_NEAR(lat, eLat, 1e-9);
+        EXPECT_NEAR(lon, eLon, 1e-9);
+    }
+}
+
+TEST_F(CustomTextOutTest, FailuresLeaveNoFile)
+{
+    int32_t count = 7;
+    EXPECT_EQ(WriteCustomPointText(dir.File("none/a.txt").c_str(), Columns({COLUMN_X}), &count), TEXT_OUT_NOT_OPENED);
+    EXPECT_EQ(count, 0);
+    SimulateDiskFullAfterBytes(20);
+    EXPECT_EQ(WriteCustomPointText(dir.File("a.txt").c_str(), Columns({COLUMN_X, COLUMN_Y}), &count), TEXT_OUT_FAILED);
+    SimulateDiskFull(false);
+    EXPECT_NE(access(dir.File("a.txt").c_str(), F_OK), 0);
+}
