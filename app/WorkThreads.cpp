@@ -37,12 +37,14 @@ std::atomic<int64_t> g_readAt{0};
 int IdleProcessors()
 {
     if (!FollowsLoad()) return std::numeric_limits<int>::max();
-    const int processors = std::max(1, omp_get_num_procs());
     const int64_t now = NowNs();
     const int64_t readAt = g_readAt.load(std::memory_order_relaxed);
     int idle = g_idle.load(std::memory_order_relaxed);
     if (idle == 0 || now - readAt >= READ_EVERY_NS) {
+        // The processors asked for along with the count (each ask is a system
+        // call, and a run of short loops asks many times within the period).
         // The calling thread is one of the runnable tasks; the rest are others'.
+        const int processors = std::max(1, omp_get_num_procs());
         const int runnable = GetRunnableTaskCount();
         idle = runnable > 0 ? std::clamp(processors - (runnable - 1), 1, processors) : processors;
         g_idle.store(idle, std::memory_order_relaxed);

@@ -5,7 +5,9 @@
 // the speed-up over one thread by the clock on the wall, the one-thread pass
 // taken in the same turns, and the worst turn; on one thread also
 // the rate by the thread's processor time, which a loaded machine disturbs less)
-// with the search grid built once and timed apart (walk:1 with the grid's walk
+// with the search grid built once and timed apart (walk:0 on the shuffled points
+// with the grid's copy of the corners, made once and timed apart, as the
+// computation makes it for them; walk:1 with the grid's walk
 // table, made once and timed apart, and cursor queries; and, for comparison,
 // FindZ alone along the same rows on one thread, plainly and with a cursor);
 // the whole computation on the
@@ -23,6 +25,7 @@
 #include "mesh/MeshElevationRun.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "support/BenchTerrain.h"
+#include "tin/TinOrder.h"
 #include "tin/TriMeshSearch.h"
 #include "viewer/SilentRun.h"
 
@@ -64,6 +67,7 @@ struct stTerrainIndex {
     int order = -1;
     double gridSeconds = 0;
     double walkSeconds = -1;
+    double cornerSeconds = -1;   // the grid's corner copy, made once on a numbering at random
 };
 
 stTerrainIndex& TerrainIndex(int order)
@@ -76,6 +80,7 @@ stTerrainIndex& TerrainIndex(int order)
         t.grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
         t.gridSeconds = BenchNow() - t0;
         t.walkSeconds = -1;
+        t.cornerSeconds = -1;
         t.order = order;
     }
     return t;
@@ -90,6 +95,18 @@ double WalkTable(int order)
         t.walkSeconds = BenchNow() - t0;
     }
     return t.walkSeconds;
+}
+
+// The grid's corner copy, as the computation on the document makes it for queries
+// that go to the grid on a TIN numbered at random (made once, timed; -1 for none).
+double CornerCopy(int order)
+{
+    stTerrainIndex& t = TerrainIndex(order);
+    if (t.cornerSeconds < 0 && !StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount)) {
+        const double t0 = BenchNow();
+        if (t.grid.BuildCornerCopy()) t.cornerSeconds = BenchNow() - t0;
+    }
+    return t.cornerSeconds;
 }
 
 CMeshTriangleMapper::stJob BenchJob(int order)
@@ -119,6 +136,7 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
         walkBuild = WalkTable(order);
         job.walk = true;
     }
+    const double cornerBuild = state.range(2) ? -1 : CornerCopy(order);
     std::vector<stMeshCell> cells(static_cast<size_t>(job.layout.count) + 1);
     CMeshTriangleMapper mapper(job);
     double best = 0, bestCpu = 0, bestOne = 0, worstTurn = 0;
@@ -162,6 +180,7 @@ void BM_TriangleMappingNodeLoop(benchmark::State& state)
     }
     state.counters["grid_build_s"] = build;
     if (state.range(2)) state.counters["walk_build_s"] = walkBuild;
+    if (cornerBuild >= 0) state.counters["corner_build_s"] = cornerBuild;
 }
 
 // FindZ alone at the same nodes, row after row, on one thread (cursor:1 with a

@@ -1034,14 +1034,19 @@ void CContourTracer::TraceMany(const double* heights, int32_t count, int32_t tri
         const int threads = std::min(WorkThreads(work, m_crossingsAThread, static_cast<int>(m_walks.size())),
                                      std::max(to - from, 1));
         for (int t = 0; t < threads; ++t) m_walks[static_cast<size_t>(t)]->Reserve(m_listedMost);
-#pragma omp parallel for schedule(dynamic) num_threads(threads)
-        for (int32_t i = from; i < to; ++i) {
+        const auto traceOne = [&](int32_t i, CContourLevelWalk& walker) {
             const size_t k = static_cast<size_t>(i);
             traces[k].count = 0;
-            if (!crossings[k].listed) continue;
-            results[k] = TraceWith(*m_walks[static_cast<size_t>(omp_get_thread_num())], crossings[k], heights[i], triFlag,
-                                   traces[k]);
+            if (crossings[k].listed) results[k] = TraceWith(walker, crossings[k], heights[i], triFlag, traces[k]);
+        };
+        // One thread walks here: a team of one still costs its start and end, a
+        // system call among them, at every level of a small TIN.
+        if (threads == 1) {
+            for (int32_t i = from; i < to; ++i) traceOne(i, *m_walks[0]);
+            return;
         }
+#pragma omp parallel for schedule(dynamic) num_threads(threads)
+        for (int32_t i = from; i < to; ++i) traceOne(i, *m_walks[static_cast<size_t>(omp_get_thread_num())]);
     };
     // Listing runs here, on this thread. A height whose crossings need a new listing
     // would drop those gathered so far: they are walked first.

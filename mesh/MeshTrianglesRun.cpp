@@ -12,6 +12,7 @@
 #include "mesh/MeshRunSteps.h"
 #include "platform/afx/Afx.h"
 #include "platform/res/Resources.h"
+#include "tin/TinOrder.h"
 #include "tin/TriMeshSearch.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
@@ -34,6 +35,10 @@ constexpr int PROGRESS_BAR_PERCENT = 40;
 // line save (more on several threads, which share the queries but not the
 // making): only grids of at least this many nodes per line use it.
 constexpr int64_t WALK_NODES_PER_LINE = 2;
+// The grid's corner copy costs about as much to make as a node query on a TIN
+// numbered at random saves for every eight lines: grids of at least one node for
+// every four lines whose queries go to the grid use it on such a TIN.
+constexpr int64_t CORNER_LINES_PER_NODE = 4;
 // Rows computed between two looks at the progress and the Q key: whole rows of
 // about this many nodes, a few milliseconds of work.
 constexpr int32_t NODES_PER_BATCH = 16384;
@@ -67,6 +72,12 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
     // Enough nodes for the walk to pay for its table; without memory for it the
     // grid answers alone.
     const bool walk = int64_t{layout.count} >= WALK_NODES_PER_LINE * g_TriLineCount && grid.BuildWalk();
+    // A numbering that scatters neighbours over the point records: the grid's
+    // queries read a copy of the corners in the grid's order (without memory for
+    // it, the records).
+    if (!walk && CORNER_LINES_PER_NODE * int64_t{layout.count} >= g_TriLineCount &&
+        !StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount))
+        grid.BuildCornerCopy();
     if (!toPlan) {
         SetMeshLayoutGlobals(layout);
         ClearPlanMesh();

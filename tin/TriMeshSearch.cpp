@@ -313,16 +313,17 @@ bool IsPlanTriangle(const stRndPoint* points, const stTriLine& l)
            IsPlanPointClass(b.name[1]) && IsPlanPointClass(r.name[1]);
 }
 
-// The slot's triangle holds (x, y), inside or on its boundary.
-bool SlotHolds(const stRndPoint* points, const stTriGridSlot& t, double x, double y)
+// The triangle of corners a, b, c (start, end, right apex) holds (x, y), inside
+// or on its boundary; its plane height at (x, y).
+template <class P>
+bool CornersHold(const P& a, const P& b, const P& c, double x, double y)
 {
-    const stRndPoint &a = points[t.start], &b = points[t.end], &c = points[t.Right()];
     return ClassifyPointInTriangle(a.X, a.Y, b.X, b.Y, c.X, c.Y, x, y) > TRI_POINT_OUTSIDE;
 }
 
-double SlotPlaneZ(const stRndPoint* points, const stTriGridSlot& t, double x, double y)
+template <class P>
+double CornersPlaneZ(const P& a, const P& b, const P& c, double x, double y)
 {
-    const stRndPoint &a = points[t.start], &b = points[t.end], &c = points[t.Right()];
     return TrianglePlaneZ(a.X, a.Y, a.Z, b.X, b.Y, b.Z, c.X, c.Y, c.Z, x, y);
 }
 
@@ -361,6 +362,9 @@ void CTriMeshSearch::Release()
     m_WalkPoints = nullptr;
     m_WalkCells = nullptr;
     m_WalkState = 0;
+    m_CornerBlock.Resize(1, 0);
+    m_CornerPlaces = nullptr;
+    m_CornerPoints = nullptr;
 }
 
 namespace {
@@ -1280,7 +1284,7 @@ int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) con
         for (; s + BOX_BATCH <= end; s += BOX_BATCH) {
             for (unsigned hits = test.Inside(m_Boxes + s); hits != 0; hits &= hits - 1) {
                 const int64_t k = s + __builtin_ctz(hits);
-                if (SlotHolds(m_Points, m_Slots[k], x, y)) return k;
+                if (Holds(k, x, y)) return k;
             }
         }
     }
@@ -1288,9 +1292,30 @@ int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) con
     for (; s < end; ++s) {
         const stTriGridBox& b = m_Boxes[s];
         if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) continue;
-        if (SlotHolds(m_Points, m_Slots[s], x, y)) return s;
+        if (Holds(s, x, y)) return s;
     }
     return 0;
+}
+
+template <class F>
+auto CTriMeshSearch::OnCorners(int64_t s, F f) const
+{
+    if (m_CornerPlaces) {
+        const int32_t* c = m_CornerPlaces + 3 * s;
+        return f(m_CornerPoints[c[0]], m_CornerPoints[c[1]], m_CornerPoints[c[2]]);
+    }
+    const stTriGridSlot& t = m_Slots[s];
+    return f(m_Points[t.start], m_Points[t.end], m_Points[t.Right()]);
+}
+
+bool CTriMeshSearch::Holds(int64_t s, double x, double y) const
+{
+    return OnCorners(s, [x, y](const auto& a, const auto& b, const auto& c) { return CornersHold(a, b, c, x, y); });
+}
+
+double CTriMeshSearch::PlaneZ(int64_t s, double x, double y) const
+{
+    return OnCorners(s, [x, y](const auto& a, const auto& b, const auto& c) { return CornersPlaneZ(a, b, c, x, y); });
 }
 
 const stTriGridCell* CTriMeshSearch::CellAt(double x, double y, int* ix, int* iy) const
@@ -1312,7 +1337,7 @@ int64_t CTriMeshSearch::FindSlot(double x, double y, double* z) const
     if (!cell) return 0;
     const stTriGridCell& own = *cell;
     PrefetchBoxes(own);
-    PrefetchSlots(own);
+    if (!m_CornerPlaces) PrefetchSlots(own);
     int64_t slot = ScanCell(own, x, y);
     if (!slot) PrefetchRange(own);
     for (int gx = own.ixLow; gx <= own.ixHigh && !slot; ++gx) {
@@ -1322,7 +1347,7 @@ int64_t CTriMeshSearch::FindSlot(double x, double y, double* z) const
         }
     }
     if (slot) {
-        *z = SlotPlaneZ(m_Points, m_Slots[slot], x, y);
+        *z = PlaneZ(slot, x, y);
         return slot;
     }
     return FindBorderSlot(x, y, own, z);
@@ -1346,8 +1371,8 @@ int64_t CTriMeshSearch::FindLowestSlot(double x, double y, double* z) const
     ForEachRangeSlot(*cell, [&](int64_t s) {
         const stTriGridBox& b = m_Boxes[s];
         if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) return false;
-        if (!SlotHolds(m_Points, m_Slots[s], x, y)) return false;
-        const double zs = SlotPlaneZ(m_Points, m_Slots[s], x, y);
+        if (!Holds(s, x, y)) return false;
+        const double zs = PlaneZ(s, x, y);
         if (!best || zs < bestZ) {
             best = s;
             bestZ = zs;

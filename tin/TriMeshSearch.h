@@ -143,6 +143,15 @@ public:
     // several threads; the first makes it. False when it cannot be had or the TIN
     // is not one the walk answers on (cursor queries are then grid queries).
     bool BuildWalk() const;
+    // Makes the grid's own copy of the stored triangles' corners (12 bytes a stored
+    // triangle and 24 a point: the points in the order the cells first name them),
+    // which the grid queries read instead of the point records: for a TIN whose
+    // numbering scatters neighbouring points over memory, asked many heights. The
+    // answers stay the same, bit for bit (copies of the same doubles). Call it
+    // before queries begin, not while they run. False when the memory cannot be
+    // had (the queries then read the records).
+    bool BuildCornerCopy();
+    bool HasCornerCopy() const { return m_CornerPlaces != nullptr; }
 
     // Frees the grid; queries return 0 until the next build.
     void Release();
@@ -153,6 +162,10 @@ public:
     std::mutex m_Lock;
 
 protected:
+    // A point's X, Y and Z as the walk's table and the corner copy hold them.
+    struct stWalkPoint {
+        double X, Y, Z;
+    };
     // The first end of the lines, in line order, that is a point number; null
     // without one.
     const stRndPoint* FirstLineEnd() const;
@@ -178,6 +191,18 @@ protected:
                            int64_t (CTriMeshSearch::*byGrid)(double, double, double*) const) const;
     // The first slot of cell c whose triangle holds (x, y); 0 for none.
     int64_t ScanCell(const stTriGridCell& c, double x, double y) const;
+    // Slot s's triangle holds (x, y), inside or on its boundary; its plane height
+    // at (x, y). From the corner copy where there is one, else from the records.
+    bool Holds(int64_t s, double x, double y) const;
+    double PlaneZ(int64_t s, double x, double y) const;
+    // f(a, b, c) on slot s's corners (start, end, right apex) as the above read them.
+    template <class F>
+    auto OnCorners(int64_t s, F f) const;
+    // The corners of the stored triangles as places in copy, a copy of the points
+    // taken in the order the slots first name them: slot s's corner k (start, end,
+    // right apex) at corners[s x stride + k]. place: pointCount + 1 entries of work
+    // room. The number of places taken.
+    int32_t CopyCorners(int32_t* place, stWalkPoint* copy, int32_t* corners, size_t stride) const;
     // The first slot of the border-tolerance search that holds (x, y); 0 for none.
     int64_t FindBorderSlot(double x, double y, const stTriGridCell& cell, double* z) const;
     // The slot the walk from the cursor's slot finds holding (x, y) clearly inside,
@@ -218,9 +243,6 @@ protected:
         int32_t corner[3];   // start, end, right apex
         int32_t across[3];   // across start -> end, end -> right, right -> start; 0 for none
     };
-    struct stWalkPoint {
-        double X, Y, Z;
-    };
     mutable std::mutex m_WalkLock;
     mutable std::atomic<int> m_WalkState{0};
     mutable CMemVector m_WalkBlock{1};           // the three arrays, from a large-page boundary
@@ -228,6 +250,12 @@ protected:
     mutable stWalkPoint* m_WalkPoints = nullptr;
     mutable uint8_t* m_WalkCells = nullptr;      // by cell: 1 where the walk may answer
     mutable double m_WalkTurn = 1.0;   // +1 counter-clockwise triangles, -1 clockwise
+
+    // The corner copy (BuildCornerCopy): slot s's corners as places in
+    // m_CornerPoints at m_CornerPlaces[3 s .. 3 s + 2]; null without one.
+    CMemVector m_CornerBlock{1};
+    int32_t* m_CornerPlaces = nullptr;
+    stWalkPoint* m_CornerPoints = nullptr;
 };
 
 // ---- Cutting the TIN along plan segments --------------------------------------

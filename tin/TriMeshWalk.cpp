@@ -78,6 +78,67 @@ constexpr uint32_t SIDE_UP = 0x80000000u;   // the side runs from the lower plac
 
 } // namespace
 
+// ---- The corners in the order the slots name them ------------------------------------------
+
+int32_t CTriMeshSearch::CopyCorners(int32_t* place, stWalkPoint* copy, int32_t* corners, size_t stride) const
+{
+    // A slot's corners, and their records, asked for a few slots ahead: the point
+    // numbers of a cell's triangles may lie anywhere.
+    std::fill(place, place + m_PointCount + 1, NO_PLACE);
+    int32_t places = 0;
+    for (int64_t s = 1; s <= m_SlotCount; ++s) {
+        if (s + WALK_COPY_AHEAD <= m_SlotCount) {
+            const stTriGridSlot& ahead = m_Slots[s + WALK_COPY_AHEAD];
+            for (int k = 0; k < 3; ++k) {
+                __builtin_prefetch(&place[Corner(ahead, k)]);
+                __builtin_prefetch(&m_Points[Corner(ahead, k)]);
+            }
+        }
+        const stTriGridSlot& t = m_Slots[s];
+        int32_t* out = corners + static_cast<size_t>(s) * stride;
+        for (int k = 0; k < 3; ++k) {
+            const int32_t v = Corner(t, k);
+            int32_t& at = place[v];
+            if (at == NO_PLACE) {
+                at = places++;
+                const stRndPoint& p = m_Points[v];
+                copy[at] = {p.X, p.Y, p.Z};
+            }
+            out[k] = at;
+        }
+    }
+    return places;
+}
+
+bool CTriMeshSearch::BuildCornerCopy()
+{
+    if (m_CornerPlaces) return true;
+    const int64_t slots = m_SlotCount;
+    if (!m_Ready || slots <= 0 || slots > (INT32_MAX - 3) / 3 || m_PointCount <= 0 || m_PointCount >= INT32_MAX)
+        return false;
+    const auto mostPlaces = static_cast<size_t>(std::min<int64_t>(m_PointCount, 3 * slots));
+    int32_t* corners = nullptr;
+    stWalkPoint* copy = nullptr;
+    const auto carve = [&](CWorkCarver& c) {
+        corners = c.Take<int32_t>(3 * (static_cast<size_t>(slots) + 1));
+        copy = c.Take<stWalkPoint>(mostPlaces);
+    };
+    CWorkCarver sizing;
+    carve(sizing);
+    CWorkBlock<int32_t> place(static_cast<size_t>(m_PointCount) + 1);
+    if (!place || !m_CornerBlock.Resize(1, LargePageBlockBytes(sizing.Used()))) {
+        m_CornerBlock.Resize(1, 0);
+        return false;
+    }
+    CWorkCarver kept(LargePageStart(m_CornerBlock.Block(), sizing.Used()));
+    carve(kept);
+    std::fill_n(corners, 3, 0);
+    CopyCorners(place.Data(), copy, corners, 3);
+    m_CornerPoints = copy;
+    m_CornerPlaces = corners;
+    return true;
+}
+
 // ---- The table ---------------------------------------------------------------------------
 
 bool CTriMeshSearch::BuildWalk() const
@@ -133,34 +194,10 @@ bool CTriMeshSearch::MakeWalkTable() const
     CWorkCarver workCarver(LargePageStart(work.Data(), workSizing.Used()));
     carveWork(workCarver);
 
-    // 1. The corners as places in the copy of the points, in the order named (a
-    //    slot's corners, and their records, asked for a few slots ahead: the
-    //    point numbers of a cell's triangles may lie anywhere).
-    std::fill(place, place + m_PointCount + 1, NO_PLACE);
-    int32_t places = 0;
+    // 1. The corners as places in the copy of the points, in the order named.
     m_WalkSlots[0] = stWalkSlot{};
-    for (int64_t s = 1; s <= slots; ++s) {
-        if (s + WALK_COPY_AHEAD <= slots) {
-            const stTriGridSlot& ahead = m_Slots[s + WALK_COPY_AHEAD];
-            for (int k = 0; k < 3; ++k) {
-                __builtin_prefetch(&place[Corner(ahead, k)]);
-                __builtin_prefetch(&m_Points[Corner(ahead, k)]);
-            }
-        }
-        const stTriGridSlot& t = m_Slots[s];
-        stWalkSlot& w = m_WalkSlots[s];
-        for (int k = 0; k < 3; ++k) {
-            const int32_t v = Corner(t, k);
-            int32_t& at = place[v];
-            if (at == NO_PLACE) {
-                at = places++;
-                const stRndPoint& p = m_Points[v];
-                m_WalkPoints[at] = {p.X, p.Y, p.Z};
-            }
-            w.corner[k] = at;
-            w.across[k] = 0;
-        }
-    }
+    const int32_t places = CopyCorners(place, m_WalkPoints, m_WalkSlots[0].corner, sizeof(stWalkSlot) / sizeof(int32_t));
+    for (int64_t s = 1; s <= slots; ++s) std::fill_n(m_WalkSlots[s].across, 3, 0);
     // 2. Every triangle turning one way, not flat.
     double turn = 0.0;
     for (int64_t s = 1; s <= slots; ++s) {

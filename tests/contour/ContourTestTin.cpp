@@ -1,4 +1,5 @@
 #include "tests/contour/ContourTestTin.h"
+#include "tests/tin/TestTin.h"
 
 #include "app/StartValues.h"
 #include "contour/ContourFiles.h"
@@ -123,22 +124,7 @@ void LoadGridTin(int rows, int cols, double x0, double y0, double dx, double dy,
 
 void ShuffleDocumentTin(uint32_t seed, bool shuffleLines)
 {
-    const int32_t n = g_RndCount, m = g_TriLineCount;
-    std::mt19937 rng(seed);
-    std::vector<int32_t> to(static_cast<size_t>(n) + 1);
-    std::iota(to.begin(), to.end(), 0);
-    std::shuffle(to.begin() + 1, to.end(), rng);
-    std::vector<stRndPoint> moved(g_RndPoints + 1, g_RndPoints + n + 1);
-    for (int32_t k = 1; k <= n; ++k) g_RndPoints[to[static_cast<size_t>(k)]] = moved[static_cast<size_t>(k - 1)];
-    const auto renumber = [&](int32_t v) {
-        if (v == TRI_NO_SIDE || v == 0 || std::abs(v) > n) return v;
-        return v < 0 ? -to[static_cast<size_t>(-v)] : to[static_cast<size_t>(v)];
-    };
-    for (int32_t i = 1; i <= m; ++i) {
-        stTriLine& l = g_TriLines[i];
-        l = {renumber(l.start), renumber(l.end), renumber(l.left), renumber(l.right), l.flag};
-    }
-    if (shuffleLines) std::shuffle(g_TriLines + 1, g_TriLines + m + 1, rng);
+    ShuffleTinNumbering(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, seed, shuffleLines);
 }
 
 void LoadTin(const std::vector<TinPoint>& points, const std::vector<TinTriangle>& triangles)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <omp.h>
 #include <random>
 #include <set>
@@ -79,6 +80,27 @@ void TestTin::MakeLines(uint32_t seed)
     lines.insert(lines.end(), border.begin(), border.end());
     lines.insert(lines.end(), inner.begin(), inner.end());
     lines.push_back(stTriLine{TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, TRI_END_MARK, 0});
+}
+
+void ShuffleTinNumbering(stRndPoint* points, int32_t pointCount, stTriLine* lines, int32_t lineCount, uint32_t seed,
+                         bool shuffleLines)
+{
+    const int32_t n = pointCount, m = lineCount;
+    std::mt19937 rng(seed);
+    std::vector<int32_t> to(static_cast<size_t>(n) + 1);
+    std::iota(to.begin(), to.end(), 0);
+    std::shuffle(to.begin() + 1, to.end(), rng);
+    std::vector<stRndPoint> moved(points + 1, points + n + 1);
+    for (int32_t k = 1; k <= n; ++k) points[to[static_cast<size_t>(k)]] = moved[static_cast<size_t>(k - 1)];
+    const auto renumber = [&](int32_t v) {
+        if (v == TRI_NO_SIDE || v == 0 || std::abs(v) > n) return v;
+        return v < 0 ? -to[static_cast<size_t>(-v)] : to[static_cast<size_t>(v)];
+    };
+    for (int32_t i = 1; i <= m; ++i) {
+        stTriLine& l = lines[i];
+        l = {renumber(l.start), renumber(l.end), renumber(l.left), renumber(l.right), l.flag};
+    }
+    if (shuffleLines) std::shuffle(lines + 1, lines + m + 1, rng);
 }
 
 TestTin JitteredGrid(int nx, int ny, double spacing, double jitter, uint32_t seed,

@@ -66,6 +66,13 @@ TestTin SquareTin(double side, const std::function<double(double, double)>& heig
 // record stays last.
 void DamageLines(TestTin* tin, uint32_t seed);
 
+// Numbers points[1..pointCount] afresh at random by seed (the records move to
+// their new numbers and the lines' point fields follow them: the same TIN with
+// neighbouring points scattered over the records), and with shuffleLines the
+// lines[1..lineCount] in a random order too.
+void ShuffleTinNumbering(stRndPoint* points, int32_t pointCount, stTriLine* lines, int32_t lineCount, uint32_t seed,
+                         bool shuffleLines);
+
 // The owning line of each line's right triangle as the rule defines it, worked out
 // independently: the lowest-numbered line that has the triangle on its right.
 std::vector<uint8_t> ExpectedOwners(const TestTin& tin);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -740,18 +741,18 @@ void ExpectSameAnswer(int32_t plainLine, double plainZ, int32_t line, double z, 
     ASSERT_EQ(std::memcmp(&z, &plainZ, sizeof(double)), 0) << "(" << x << ", " << y << ")";
 }
 
-// Cursor queries give FindZ's and FindZInRange's lines and heights bit for bit,
-// wherever the point lies (inside, on a line or a corner, off the TIN, in a hole)
-// and whatever the TIN (holes, triangles turning clockwise, damaged records,
-// overlapping parts); on a sound TIN the walk answers most queries of a row.
-TEST(TriMeshSearch, CursorQueriesAnswerAsThePlainOnes)
+// TINs of every kind the queries meet: holes, triangles turning clockwise, damaged
+// records, overlapping parts, a tiny one.
+struct QueryTin {
+    const char* name;
+    TestTin tin;
+    double step;         // of the rows
+    double walkedShare;  // of the queries the walk answers, at least
+};
+
+std::vector<QueryTin> QueryTins()
 {
-    struct Case {
-        const char* name;
-        TestTin tin;
-        double step;         // of the rows
-        double walkedShare;  // of the queries the walk answers, at least
-    };
+    using Case = QueryTin;
     const auto terrain = [](double x, double y) { return Terrain(x + 35000.0, y - 12000.0); };
     std::vector<Case> cases;
     cases.push_back({"sound, far from the origin", JitteredGrid(40, 30, 10.0, 2.0, 11, terrain, -35000.0, 12000.0),
@@ -772,8 +773,16 @@ TEST(TriMeshSearch, CursorQueriesAnswerAsThePlainOnes)
     cases.push_back({"damaged records", damaged, 0.31, 0.0});
     cases.push_back({"bridge over the ground", BridgeOverGround(), 0.9, 0.5});
     cases.push_back({"tiny TIN", JitteredGrid(6, 6, 0.01, 0.002, 5, Terrain, 5.0, 5.0), 0.0013, 0.6});
+    return cases;
+}
 
-    for (const Case& c : cases) {
+// Cursor queries give FindZ's and FindZInRange's lines and heights bit for bit,
+// wherever the point lies (inside, on a line or a corner, off the TIN, in a hole)
+// and whatever the TIN (holes, triangles turning clockwise, damaged records,
+// overlapping parts); on a sound TIN the walk answers most queries of a row.
+TEST(TriMeshSearch, CursorQueriesAnswerAsThePlainOnes)
+{
+    for (const QueryTin& c : QueryTins()) {
         SCOPED_TRACE(c.name);
         WalkingGrid grid;
         ASSERT_EQ(grid.BuildGrid(c.tin.points.data(), c.tin.PointCount(), c.tin.lines.data(), c.tin.LineCount()), 0);
@@ -799,6 +808,51 @@ TEST(TriMeshSearch, CursorQueriesAnswerAsThePlainOnes)
         }
         EXPECT_GE(static_cast<double>(walked), c.walkedShare * static_cast<double>(rowQueries));
         if (c.walkedShare == 0.0) EXPECT_EQ(walked, 0);
+    }
+}
+
+// A grid that reads its copy of the corners gives the lines and heights of one
+// that reads the point records, bit for bit, plainly and from a cursor, on every
+// kind of TIN (and on one whose numbering scatters neighbours); a rebuild drops
+// the copy.
+TEST(TriMeshSearch, CornerCopyAnswersAsTheRecords)
+{
+    std::vector<QueryTin> cases = QueryTins();
+    QueryTin scattered{"numbered at random", JitteredGrid(30, 30, 2.0, 0.3, 6, Terrain), 0.31, 0.0};
+    ShuffleTinNumbering(scattered.tin.points.data(), scattered.tin.PointCount(), scattered.tin.lines.data(),
+                        scattered.tin.LineCount(), 12, false);
+    cases.push_back(scattered);
+    for (const QueryTin& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestTin& t = c.tin;
+        CTriMeshSearch records, copied;
+        ASSERT_EQ(records.BuildGrid(t.points.data(), t.PointCount(), t.lines.data(), t.LineCount()), 0);
+        ASSERT_EQ(copied.BuildGrid(t.points.data(), t.PointCount(), t.lines.data(), t.LineCount()), 0);
+        ASSERT_TRUE(copied.BuildCornerCopy());
+        EXPECT_TRUE(copied.HasCornerCopy());
+        EXPECT_FALSE(records.HasCornerCopy());
+        const bool walks = copied.BuildWalk();
+        stTriCursor cursor, lowCursor;
+        for (const auto& [x, y] : CursorQueries(t, c.step, 5)) {
+            // The plain query and the copy's, the copy's from a cursor too, for
+            // either rule of the holding triangle.
+            using Plain = int32_t (CTriMeshSearch::*)(double, double, double*) const;
+            using FromCursor = int32_t (CTriMeshSearch::*)(double, double, double*, stTriCursor*) const;
+            const std::tuple<Plain, FromCursor, stTriCursor*> rules[] = {
+                {&CTriMeshSearch::FindZ, &CTriMeshSearch::FindZ, &cursor},
+                {&CTriMeshSearch::FindZInRange, &CTriMeshSearch::FindZInRange, &lowCursor}};
+            for (const auto& [plainQuery, cursorQuery, kept] : rules) {
+                double plainZ = -7.0, z = -7.0;
+                const int32_t plain = (records.*plainQuery)(x, y, &plainZ);
+                const int32_t line = (copied.*plainQuery)(x, y, &z);
+                ExpectSameAnswer(plain, plainZ, line, z, x, y);
+                z = -7.0;
+                const int32_t walked = (copied.*cursorQuery)(x, y, &z, walks ? kept : nullptr);
+                ExpectSameAnswer(plain, plainZ, walked, z, x, y);
+            }
+        }
+        ASSERT_EQ(copied.BuildGrid(t.points.data(), t.PointCount(), t.lines.data(), t.LineCount()), 0);
+        EXPECT_FALSE(copied.HasCornerCopy());
     }
 }
 
