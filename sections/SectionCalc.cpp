@@ -15,6 +15,7 @@
 #include "sections/TrianglePoint.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
+#include "tin/TinOrder.h"
 #include "tin/TriMeshSearch.h"
 
 #include <omp.h>
@@ -39,6 +40,7 @@ constexpr double CENTRE_SNAP = 1e-4;             // |t| below this counts as the
 // The grid's walk table costs about as much to make as two centre heights per TIN
 // line save: made when there are at least that many stations.
 constexpr int64_t WALK_LINES_PER_STATION = 2;
+constexpr int64_t CORNER_LINES_PER_STATION = 1000;   // stations that pay for the corner copy
 constexpr double MESH_SECTION_POINT_TOL_MAX = 0.005;  // widest match of a mesh section point to a line
 constexpr double MESH_SECTION_TOL_MAX = 0.005;
 constexpr int STRETCH_DOUBLES = 8;               // entry X, Y, Z, distance; exit the same
@@ -403,6 +405,11 @@ bool BuildSectionGrid(CTriMeshSearchODN* grid, int32_t n)
     if (!g_RndPoints || !g_TriLines || g_RndCount < 3 || g_TriLineCount < 3) return false;
     if (grid->BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) != 0) return false;
     if (WALK_LINES_PER_STATION * n >= g_TriLineCount) grid->BuildWalk();
+    // A numbering that scatters neighbours over the point records: the segments
+    // read a copy of the corners in the grid's order (without memory for it, the
+    // records).
+    else if (CORNER_LINES_PER_STATION * n >= g_TriLineCount && !StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount))
+        grid->BuildCornerCopy();
     return true;
 }
 

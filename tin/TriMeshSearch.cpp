@@ -1589,10 +1589,12 @@ int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double 
                 if (BoxBesideLine(box, ux0, uy0, udx, udy)) continue;
                 const stTriGridSlot& t = m_Slots[s];
                 if (m_ClassFilter && !IsPlanTriangle(m_Points, m_Lines[t.Line()])) continue;
-                const stRndPoint &a = m_Points[t.start], &b = m_Points[t.end], &c = m_Points[t.Right()];
-                const Corner v[3] = {{a.X, a.Y, a.Z}, {b.X, b.Y, b.Z}, {c.X, c.Y, c.Z}};
                 double raw[2][3];
-                if (ClipSegment(v, x1, y1, x2, y2, raw, t.Border()) == TRI_CLIP_NONE) continue;
+                const int clipped = OnCorners(s, [&](const auto& a, const auto& b, const auto& c) {
+                    const Corner v[3] = {{a.X, a.Y, a.Z}, {b.X, b.Y, b.Z}, {c.X, c.Y, c.Z}};
+                    return ClipSegment(v, x1, y1, x2, y2, raw, t.Border());
+                });
+                if (clipped == TRI_CLIP_NONE) continue;
                 ++found;
                 if (!callbackMode && !bufferMode) continue;
                 double p[2][4];

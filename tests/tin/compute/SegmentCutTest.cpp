@@ -116,13 +116,24 @@ protected:
     CTriMeshSearchODN grid;
 };
 
+// On the point records, then on the grid's copy of the corners (bit for bit the
+// same stretches), the TIN numbered as made and numbered at random.
 TEST_F(SegmentCut, StretchesEqualBruteForceAndTileTheSegment)
 {
     std::mt19937 rng(23);
     std::uniform_real_distribution<double> pos(0.5, 99.5);
-    for (int k = 0; k < 300; ++k) {
+    for (int k = 0; k < 1200; ++k) {
+        if (k % 300 == 0) {
+            SetUp();
+            if (k >= 600)
+                ShuffleTinNumbering(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 5, false);
+            ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+            if (k % 600 == 300) ASSERT_TRUE(grid.BuildCornerCopy());
+        }
         const double x1 = pos(rng), y1 = pos(rng), x2 = pos(rng), y2 = pos(rng);
-        SCOPED_TRACE(testing::Message() << "(" << x1 << ", " << y1 << ") -> (" << x2 << ", " << y2 << ")");
+        SCOPED_TRACE(testing::Message() << "(" << x1 << ", " << y1 << ") -> (" << x2 << ", " << y2 << ")"
+                                        << (grid.HasCornerCopy() ? " on the corner copy" : " on the records")
+                                        << (k >= 600 ? ", numbered at random" : ""));
         std::vector<Stretch> got = Cut(x1, y1, x2, y2);
         std::vector<Stretch> want = BruteStretches(tin, x1, y1, x2, y2);
         ASSERT_EQ(got.size(), want.size());
