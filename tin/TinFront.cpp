@@ -58,6 +58,7 @@
 #include "tin/TinFront.h"
 
 #include "app/DataStore.h"
+#include "platform/kernel/VirtualMemory.h"
 #include "tin/TinCoincident.h"
 #include "tin/TinMeshFront.h"
 #include "tin/WorkBlock.h"
@@ -139,7 +140,7 @@ private:
 // the left, flag 1.
 void WriteOutlineLines(stTriLine* out, int32_t capacity, const int32_t* bnd, bool clear = true)
 {
-    if (clear) ClearWhereSet(out + 1, (static_cast<size_t>(capacity) - 1) * sizeof(stTriLine));
+    if (clear) ZeroReleasingPages(out + 1, (static_cast<size_t>(capacity) - 1) * sizeof(stTriLine));
     for (int32_t i = 1; i <= bnd[0]; ++i) out[i] = stTriLine{bnd[i], bnd[i + 1], TRI_NO_SIDE, 0, 1};
 }
 

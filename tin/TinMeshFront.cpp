@@ -527,7 +527,7 @@ void CTinMeshFront::FlushClosedMarks()
 void CTinMeshFront::ClearLinesFrom(int32_t first) const
 {
     if (first < m_capacity)
-        ClearWhereSet(m_out + first, (static_cast<size_t>(m_capacity) - first) * sizeof(stTriLine));
+        ZeroReleasingPages(m_out + first, (static_cast<size_t>(m_capacity) - first) * sizeof(stTriLine));
 }
 
 bool CTinMeshFront::AnyOutlinePointOpen()

@@ -42,24 +42,6 @@ private:
     T* m_data = nullptr;
 };
 
-// Zeroes the bytes [data, data + bytes) that are not zero yet, a page at a time:
-// pages that were never written (fresh memory beyond what a run wrote) are only
-// read, so they stay the system's shared zero page and take no memory.
-inline void ClearWhereSet(void* data, size_t bytes)
-{
-    constexpr uintptr_t PAGE = 4096;
-    auto* p = static_cast<uint8_t*>(data);
-    uint8_t* const end = p + bytes;
-    while (p < end) {
-        uint8_t* next = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) / PAGE + 1) * PAGE);
-        if (next > end) next = end;
-        uint8_t any = 0;
-        for (const uint8_t* q = p; q < next; ++q) any |= *q;
-        if (any) std::memset(p, 0, static_cast<size_t>(next - p));
-        p = next;
-    }
-}
-
 // Large pages. The layer advises large (2 MB) pages for blocks with at least 8 MB
 // of whole large pages inside; a block of some hundred kilobytes and more is
 // therefore asked for padded to that and used from its first large-page boundary,

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
@@ -228,13 +230,32 @@ BOOL VirtualFree(LPVOID addr, SIZE_T size, DWORD type)
     return TRUE;
 }
 
-void DiscardPages(LPVOID addr, SIZE_T size)
+BOOL DiscardPages(LPVOID addr, SIZE_T size)
 {
     const uintptr_t at = reinterpret_cast<uintptr_t>(addr);
     uintptr_t start = 0;
-    if (!addr || at > UINTPTR_MAX - size || !RoundUp(at, PageSize(), &start)) return;
+    if (!addr || at > UINTPTR_MAX - size || !RoundUp(at, PageSize(), &start)) return FALSE;
     const uintptr_t end = RoundDown(at + size, PageSize());
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    return end <= start || madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) == 0;
+}
+
+void ZeroReleasingPages(LPVOID addr, SIZE_T size)
+{
+    if (!addr || size == 0) return;
+    auto* const p = static_cast<uint8_t*>(addr);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    uintptr_t first = 0;
+    if (at > UINTPTR_MAX - size || !RoundUp(at, PageSize(), &first)) {
+        std::memset(p, 0, size);
+        return;
+    }
+    const uintptr_t last = RoundDown(at + size, PageSize());
+    if (first >= last || !DiscardPages(p + (first - at), last - first)) {
+        std::memset(p, 0, size);
+        return;
+    }
+    std::memset(p, 0, first - at);
+    std::memset(p + (last - at), 0, at + size - last);
 }
 
 // ---- Test switch ------------------------------------------------------------

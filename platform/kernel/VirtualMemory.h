@@ -35,4 +35,13 @@ BOOL VirtualFree(LPVOID addr, SIZE_T size, DWORD type);
 // back to the system; they read zero when next touched and take memory again
 // only when written. Bytes of partly covered pages at either end are kept.
 // For a work array whose front or parts are done with before the whole array is.
-void DiscardPages(LPVOID addr, SIZE_T size);
+// FALSE when the system refused (the pages then keep their bytes); TRUE also when
+// the range holds no whole page.
+BOOL DiscardPages(LPVOID addr, SIZE_T size);
+// Zeroes [addr, addr + size): the whole pages inside are discarded as above, the
+// bytes of pages the range covers in part are set to zero (all of it where the
+// system refuses). Pages never written are not touched: reading them first would
+// not do, since some systems (virtual machines without a shared zero page) give
+// memory to a page on its first read, and the tail of a large array beyond what
+// a run wrote would take all of it.
+void ZeroReleasingPages(LPVOID addr, SIZE_T size);

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
@@ -181,4 +183,47 @@ TEST(DiscardPages, WholePagesInsideReadZeroAndTheEndsKeepTheirBytes)
     EXPECT_EQ(page0[10], 0xAB);
     EXPECT_EQ(page0[PAGE + 9], 0xAB);
     DiscardPages(nullptr, PAGE);
+}
+
+// The whole range reads zero, its partly covered pages included, and nothing
+// beyond it changes; pages of a fresh block that were never written take no
+// memory after it (they are not read to see whether they need zeroing).
+TEST(ZeroReleasingPages, ZeroesTheRangeAndLeavesUnwrittenPagesWithoutMemory)
+{
+    struct Case {
+        const char* name;
+        SIZE_T from, bytes;
+    };
+    const Case cases[] = {
+        {"partial pages at both ends", PAGE + 100, 3 * PAGE},
+        {"inside one page", 10, 50},
+        {"whole pages", PAGE, 2 * PAGE},
+        {"from a page's start to within one", 2 * PAGE, PAGE + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> block(7 * PAGE, 0xAB);
+        uint8_t* page0 =
+            reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block.data()) + PAGE - 1) / PAGE * PAGE);
+        ZeroReleasingPages(page0 + c.from, c.bytes);
+        for (SIZE_T i = 0; i < 6 * PAGE; ++i) {
+            const bool inside = i >= c.from && i < c.from + c.bytes;
+            ASSERT_EQ(page0[i], inside ? 0 : 0xAB) << "byte " << i;
+        }
+    }
+
+    const SIZE_T bytes = 64 * (SIZE_T{1} << 20);
+    auto* p = static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(p, nullptr);
+    p[5] = 1;
+    p[bytes / 2] = 2;
+    ZeroReleasingPages(p + 1, bytes - 1);
+    std::vector<unsigned char> resident(bytes / PAGE);
+    ASSERT_EQ(mincore(p, bytes, resident.data()), 0);
+    EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }), 1)
+        << "only the first page, whose first byte stays, is kept";
+    EXPECT_EQ(p[5], 0);
+    EXPECT_EQ(p[bytes / 2], 0);
+    EXPECT_TRUE(VirtualFree(p, 0, MEM_RELEASE));
+    ZeroReleasingPages(nullptr, PAGE);
 }
