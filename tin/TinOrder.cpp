@@ -310,10 +310,10 @@ void MakeDocumentTinOrder()
     CTinOrder& order = KeptOrder();
     order.Release();
     if (g_TriLineCount <= 0 || !g_TriLines || StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount)) return;
-    // The lines' ends and the points' copy wait for the first pass that reads
-    // them: with them, the order would outgrow the memory the TIN's making took
-    // at its peak.
-    order.Make(g_RndPoints, g_RndCount);
+    // With the lines' ends as places; the points' copy waits for the first pass
+    // that reads it (with it, the order would outgrow the memory the TIN's making
+    // took at its peak).
+    if (order.Make(g_RndPoints, g_RndCount)) order.LineEnds(g_TriLines, g_TriLineCount);
 }
 
 bool DocumentTinOrderKept() { return KeptOrder().MadeFor(g_RndPoints, g_RndCount); }

@@ -70,6 +70,7 @@ public:
     // lines changed: a reader checks a line's ends against PointAt at those
     // places). Null when memory is short.
     const stTinLineEnds* LineEnds(const stTriLine* lines, int32_t lineCount, bool remake = false);
+    bool EndsMadeFor(int32_t lineCount) const { return m_Ends && m_EndsCount == lineCount; }
 
     // X, Y and Z of the points in the order (PointCount entries), copied afresh
     // from the records (which may have changed: each read once in stored order
@@ -96,9 +97,9 @@ bool StoredOrderIsLocal(const stTriLine* lines, int32_t lineCount, int32_t point
 // kept while the points stay in their memory and number. Null when it cannot be
 // had.
 CTinOrder* DocumentTinOrder();
-// The document's order made again for the TIN as it now is: when a TIN has been
-// made or read, so that no pass over it waits for the order. None is kept for a
-// numbering that keeps neighbours near already.
+// The document's order made again for the TIN as it now is, with its lines' ends:
+// when a TIN has been made or read, so that no pass over it waits for them. None
+// is kept for a numbering that keeps neighbours near already.
 void MakeDocumentTinOrder();
 // Whether the document's order is there for the points as they are (nothing
 // is made).

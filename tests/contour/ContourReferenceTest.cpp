@@ -360,10 +360,11 @@ TEST(ContourReference, PointsInRandomOrderGiveTheLinesOfPointsInSurveyOrder)
     EXPECT_FALSE(DocumentTinOrderKept());
     const LinesByLevel sorted = OurLines(levels, dir);
 
-    // The TIN command made the order with the TIN.
+    // The TIN command made the order with the TIN, and its lines' ends.
     const std::string saved = MakeSiteTin(random, dir);
     EXPECT_FALSE(StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount));
     EXPECT_TRUE(DocumentTinOrderKept());
+    EXPECT_TRUE(DocumentTinOrder()->EndsMadeFor(g_TriLineCount));
     const LinesByLevel shuffled = OurLines(levels, dir);
     ASSERT_NE(DocumentTinOrder(), nullptr);
     CSaveSet set;

@@ -186,4 +186,5 @@ TEST_F(ReopenProgressTest, AScatteredTinComesBackWithItsMemoryOrder)
     const CTinOrder* kept = DocumentTinOrder();
     ASSERT_NE(kept, nullptr);
     EXPECT_TRUE(std::equal(fresh.PointAt(), fresh.PointAt() + g_RndCount, kept->PointAt()));
+    EXPECT_TRUE(kept->EndsMadeFor(g_TriLineCount));
 }
