@@ -15,6 +15,7 @@
 #include "app/ViewRequests.h"
 #include "platform/res/Resources.h"
 #include "tin/TinMessages.h"
+#include "tin/TinOrder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -140,6 +141,7 @@ void AppendCompanionTin(const char* path, int32_t base, RndMergeView& view)
     g_TriLineCount = n;
     WriteTriLineEndRecord(g_TriLines, n);
     g_TriValid = -1;
+    RenewDocumentTinOrder();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "tin/LineTriangleIndex.h"
 #include "tin/TinHeight.h"
 #include "tin/TinMessages.h"
+#include "tin/TinOrder.h"
 
 #include <omp.h>
 
@@ -322,6 +323,7 @@ int MergeBridgeTunnelPoints(const char* path, FILE* fp)
     if (triRead <= 0) return 0;
     if (!AppendMergedLines(records, base)) return 0;
     g_TriValid = -1;
+    RenewDocumentTinOrder();
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "tin/Tin.h"
 #include "tin/TinCheck.h"
 #include "tin/TinMessages.h"
+#include "tin/TinOrder.h"
 #include "tin/WorkBlock.h"
 
 #include <algorithm>
@@ -410,6 +411,7 @@ void CalcWholeTin()
     if (merged) {
         RepairTinOrientation(0);
         if (g_TriLineCount > 0) g_TriValid = -1;
+        RenewDocumentTinOrder();
     }
 }
 
@@ -459,6 +461,7 @@ void CalcPartialTin(uint8_t quiet)
     RepairTinOrientation(quiet);
     ShowStatusText(TEXT_PARTIAL_DONE);
     if (g_TriLineCount > 0) g_TriValid = -1;
+    RenewDocumentTinOrder();
 }
 
 // ---- The TIN command -------------------------------------------------------------------

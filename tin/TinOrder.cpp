@@ -316,6 +316,15 @@ void MakeDocumentTinOrder()
     if (order.Make(g_RndPoints, g_RndCount)) order.LineEnds(g_TriLines, g_TriLineCount);
 }
 
+void RenewDocumentTinOrder()
+{
+    CTinOrder& order = KeptOrder();
+    if (order.MadeFor(g_RndPoints, g_RndCount) && g_TriLines && g_TriLineCount > 0)
+        order.LineEnds(g_TriLines, g_TriLineCount, true);
+    else
+        MakeDocumentTinOrder();
+}
+
 bool DocumentTinOrderKept() { return KeptOrder().MadeFor(g_RndPoints, g_RndCount); }
 
 void ForgetDocumentTinOrder() { KeptOrder().Release(); }

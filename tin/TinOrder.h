@@ -101,6 +101,10 @@ CTinOrder* DocumentTinOrder();
 // when a TIN has been made or read, so that no pass over it waits for them. None
 // is kept for a numbering that keeps neighbours near already.
 void MakeDocumentTinOrder();
+// After a command changed the TIN's lines (a part of it made again, a TIN merged
+// in): the lines' ends looked up again where the kept order still fits the
+// points, else the order made again.
+void RenewDocumentTinOrder();
 // Whether the document's order is there for the points as they are (nothing
 // is made).
 bool DocumentTinOrderKept();

@@ -19,6 +19,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -333,6 +334,42 @@ TEST_F(ContourTraceTest, TracesReadThroughAMemoryOrderAreTheSame)
             EXPECT_GT(traced, 5000);
         }
     }
+}
+
+// A command that changes the lines of a scattered TIN renews the document's order:
+// the lines' ends are those of the lines as they now are, and with another number
+// of points the order is made anew for them.
+TEST_F(ContourTraceTest, RenewingTheDocumentOrderFollowsTheLines)
+{
+    const GridTin g = MakeGridTin(200, 200, 0, 0, 1, 1, [](double x, double y) { return x + 0.5 * y; });
+    LoadTin(g.points, g.triangles);
+    ShuffleDocumentTin(5, false);
+    MakeDocumentTinOrder();
+    ASSERT_TRUE(DocumentTinOrderKept());
+    const auto endsMatch = [] {
+        CTinOrder* order = DocumentTinOrder();
+        if (!order || !order->EndsMadeFor(g_TriLineCount)) return false;
+        const stTinLineEnds* ends = order->LineEnds(g_TriLines, g_TriLineCount);
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const stTriLine& l = g_TriLines[i];
+            if (std::abs(l.start) > g_RndCount || std::abs(l.end) > g_RndCount) continue;
+            if (order->PointAt()[ends[i].start] != std::abs(l.start) || order->PointAt()[ends[i].end] != std::abs(l.end))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(endsMatch());
+    std::reverse(g_TriLines + 1, g_TriLines + g_TriLineCount + 1);
+    EXPECT_FALSE(endsMatch());
+    RenewDocumentTinOrder();
+    EXPECT_TRUE(endsMatch());
+    --g_RndCount;
+    RenewDocumentTinOrder();
+    EXPECT_TRUE(DocumentTinOrderKept());
+    EXPECT_EQ(DocumentTinOrder()->PointCount(), g_RndCount);
+    EXPECT_TRUE(endsMatch());
+    ++g_RndCount;
+    ForgetDocumentTinOrder();
 }
 
 // The memory order is the points sorted stably by the cell they lie in along the
