@@ -601,8 +601,11 @@ struct CContourTracer::stLinePass {
     [[gnu::always_inline]] void Ahead(int64_t i, int64_t end) const
     {
         if (!xyz || i + PASS_AHEAD >= end) return;
-        __builtin_prefetch(&xyz[ends[i + PASS_AHEAD].start]);
-        __builtin_prefetch(&xyz[ends[i + PASS_AHEAD].end]);
+        const stTinLineEnds e = ends[i + PASS_AHEAD];
+        __builtin_prefetch(&xyz[e.start]);
+        __builtin_prefetch(&xyz[e.end]);
+        __builtin_prefetch(&pointAt[e.start]);
+        __builtin_prefetch(&pointAt[e.end]);
     }
 
     // The lower and upper end height of usable line i whose heights are numbers.
