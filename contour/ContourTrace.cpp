@@ -595,9 +595,9 @@ struct CContourTracer::stLinePass {
         return true;
     }
 
-    // Asks for what EndHeights reads of line i + PASS_AHEAD in the copy, in a pass
-    // in line order. Always inlined: a call of it would be dropped as doing
-    // nothing.
+    // Asks for what EndHeights reads of line i + PASS_AHEAD (its ends in the copy
+    // and the point numbers there), in a pass in line order. Always inlined: a
+    // call of it would be dropped as doing nothing.
     [[gnu::always_inline]] void Ahead(int64_t i, int64_t end) const
     {
         if (!xyz || i + PASS_AHEAD >= end) return;

@@ -23,6 +23,7 @@
 #include "tin/TinOrder.h"
 
 #include "app/DataStore.h"
+#include "app/ProgramKind.h"
 #include "app/WorkThreads.h"
 
 #include <algorithm>
@@ -309,6 +310,8 @@ void MakeDocumentTinOrder()
 {
     CTinOrder& order = KeptOrder();
     order.Release();
+    // The viewer traces no contours: it keeps no order.
+    if (g_ViewerProgram) return;
     if (g_TriLineCount <= 0 || !g_TriLines || StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount)) return;
     // With the lines' ends as places; the points' copy waits for the first pass
     // that reads it (with it, the order would outgrow the memory the TIN's making

@@ -9,6 +9,7 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "app/Feedback.h"
+#include "app/ProgramKind.h"
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "resources/CommandIds.h"
@@ -172,7 +173,7 @@ TEST_F(ReopenProgressTest, EveryStepOfTheReopenMovesItsBar)
 
 // A TIN whose numbering scatters neighbours (points as a point cloud brings them)
 // comes back with its memory order made for the points read, so that no pass
-// over it waits for the order.
+// over it waits for the order (in the editor; the viewer keeps none).
 TEST_F(ReopenProgressTest, AScatteredTinComesBackWithItsMemoryOrder)
 {
     const std::string path = SaveGridWithTin(true);
@@ -187,4 +188,12 @@ TEST_F(ReopenProgressTest, AScatteredTinComesBackWithItsMemoryOrder)
     ASSERT_NE(kept, nullptr);
     EXPECT_TRUE(std::equal(fresh.PointAt(), fresh.PointAt() + g_RndCount, kept->PointAt()));
     EXPECT_TRUE(kept->EndsMadeFor(g_TriLineCount));
+
+    // The viewer, which traces no contours, reads the same set without one.
+    g_ViewerProgram = true;
+    g_RndCount = 0;
+    const bool opened = app.OpenDocumentFile(path.c_str()) != nullptr;
+    g_ViewerProgram = false;
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(DocumentTinOrderKept());
 }
