@@ -11,6 +11,7 @@
 #include "platform/fs/FileMapping.h"
 #include "platform/fs/TempFiles.h"
 #include "platform/kernel/KernelObject.h"
+#include "tin/TinOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -585,6 +586,11 @@ int CUndoHistory::RestoreSnapshot(CUndoSnapshot* snapshot)
         }
         ok = r.file->Finish() && restored && ok;
     }
+    // Points or TIN lines put back: the TIN's memory order follows them.
+    if (std::any_of(plan.begin(), plan.end(), [](const Restore& r) {
+            return r.file->m_kind == UNDO_KIND_POINTS || r.file->m_kind == UNDO_KIND_TRI_LINES;
+        }))
+        RenewDocumentTinOrder();
     return ok ? RESTORE_ALL : RESTORE_PART;
 }
 

@@ -18,11 +18,14 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
+#include "tests/contour/ContourTestTin.h"
 #include "tests/support/Utf8.h"
+#include "tin/TinOrder.h"
 #include "ui/Progress.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -513,6 +516,29 @@ TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagFromThreeLines)
         EXPECT_EQ(g_TriLines[c.lines + 1].start, TRI_END_MARK);
         EXPECT_EQ(Difference(Capture(), before), "");
     }
+}
+
+// Putting back the lines of a TIN whose numbering scatters neighbours leaves its
+// memory order following them: the order's ends are the lines' as they are
+// again, not those of the edit undone.
+TEST_F(UndoHistoryTest, PuttingBackAScatteredTinRenewsItsMemoryOrder)
+{
+    const GridTin g = MakeGridTin(150, 150, 0, 0, 1, 1, [](double x, double y) { return x - 0.3 * y; });
+    LoadTin(g.points, g.triangles);
+    ShuffleDocumentTin(9, false);
+    MakeDocumentTinOrder();
+    ASSERT_TRUE(DocumentOrderFollowsTheLines());
+    CUndoEntry* entry = SavedStep({UNDO_KIND_TRI_LINES}, "lines");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(history.Push(entry));
+    // An edit of the TIN that keeps its number of lines, and renews the order.
+    std::reverse(g_TriLines + 1, g_TriLines + g_TriLineCount + 1);
+    RenewDocumentTinOrder();
+    ASSERT_TRUE(DocumentOrderFollowsTheLines());
+
+    ASSERT_TRUE(history.Undo());
+    EXPECT_TRUE(DocumentOrderFollowsTheLines());
+    ForgetDocumentTinOrder();
 }
 
 TEST_F(UndoHistoryTest, SnapshotThatCannotComeBackChangesNothing)

@@ -6,9 +6,11 @@
 #include "contour/ContourState.h"
 #include "contour/ContourTrace.h"
 #include "tin/Tin.h"
+#include "tin/TinOrder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -125,6 +127,22 @@ void LoadGridTin(int rows, int cols, double x0, double y0, double dx, double dy,
 void ShuffleDocumentTin(uint32_t seed, bool shuffleLines)
 {
     ShuffleTinNumbering(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, seed, shuffleLines);
+}
+
+bool DocumentOrderFollowsTheLines()
+{
+    if (!DocumentTinOrderKept()) return false;
+    CTinOrder* order = DocumentTinOrder();
+    if (!order || !order->EndsMadeFor(g_TriLineCount)) return false;
+    const stTinLineEnds* ends = order->LineEnds(g_TriLines, g_TriLineCount);
+    const int32_t* pointAt = order->PointAt();
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        const int32_t s = std::abs(l.start), e = std::abs(l.end);
+        if (s < 1 || e < 1 || s > g_RndCount || e > g_RndCount) continue;
+        if (pointAt[ends[i].start] != s || pointAt[ends[i].end] != e) return false;
+    }
+    return true;
 }
 
 void LoadTin(const std::vector<TinPoint>& points, const std::vector<TinTriangle>& triangles)

@@ -48,6 +48,9 @@ void LoadGridTin(int rows, int cols, double x0, double y0, double dx, double dy,
 // renumbered at random (the lines' point fields follow, signs kept) and, with
 // shuffleLines, the lines in random order too. The surface is the same.
 void ShuffleDocumentTin(uint32_t seed, bool shuffleLines);
+// Whether the document's memory order is kept with its lines' ends, and these are
+// the ends of the lines as they now are.
+bool DocumentOrderFollowsTheLines();
 
 // ---- Work files ----------------------------------------------------------------------------
 

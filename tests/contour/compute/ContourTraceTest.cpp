@@ -19,7 +19,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -346,28 +345,16 @@ TEST_F(ContourTraceTest, RenewingTheDocumentOrderFollowsTheLines)
     ShuffleDocumentTin(5, false);
     MakeDocumentTinOrder();
     ASSERT_TRUE(DocumentTinOrderKept());
-    const auto endsMatch = [] {
-        CTinOrder* order = DocumentTinOrder();
-        if (!order || !order->EndsMadeFor(g_TriLineCount)) return false;
-        const stTinLineEnds* ends = order->LineEnds(g_TriLines, g_TriLineCount);
-        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-            const stTriLine& l = g_TriLines[i];
-            if (std::abs(l.start) > g_RndCount || std::abs(l.end) > g_RndCount) continue;
-            if (order->PointAt()[ends[i].start] != std::abs(l.start) || order->PointAt()[ends[i].end] != std::abs(l.end))
-                return false;
-        }
-        return true;
-    };
-    EXPECT_TRUE(endsMatch());
+    EXPECT_TRUE(DocumentOrderFollowsTheLines());
     std::reverse(g_TriLines + 1, g_TriLines + g_TriLineCount + 1);
-    EXPECT_FALSE(endsMatch());
+    EXPECT_FALSE(DocumentOrderFollowsTheLines());
     RenewDocumentTinOrder();
-    EXPECT_TRUE(endsMatch());
+    EXPECT_TRUE(DocumentOrderFollowsTheLines());
     --g_RndCount;
     RenewDocumentTinOrder();
     EXPECT_TRUE(DocumentTinOrderKept());
     EXPECT_EQ(DocumentTinOrder()->PointCount(), g_RndCount);
-    EXPECT_TRUE(endsMatch());
+    EXPECT_TRUE(DocumentOrderFollowsTheLines());
     ++g_RndCount;
     ForgetDocumentTinOrder();
 }
