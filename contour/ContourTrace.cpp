@@ -894,8 +894,7 @@ bool CContourTracer::ListPlanned(size_t position)
     }
     // Lines changed since their ends were looked up: the listing again, with the
     // ends looked up anew (or on the records).
-    for (const stStretchLists& l : lists) {
-        if (!l.stale || failed) continue;
+    if (!failed && std::any_of(lists.begin(), lists.end(), [](const stStretchLists& l) { return l.stale; })) {
         RemakeEnds();
         return ListPlanned(position);
     }

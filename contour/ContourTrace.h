@@ -170,9 +170,9 @@ public:
     // not point numbers or have no finite height is never a crossing. The arrays
     // must stay as they are until Release. With an order made for these points,
     // the passes and walks read the order's copy of the points (copied afresh
-    // here, into room the order keeps) instead of the records: the same traces, with memory read near memory read
-    // before whatever the numbering. False when memory cannot be had (nothing
-    // kept).
+    // here, into room the order keeps) instead of the records: the same traces,
+    // with memory read near memory read before whatever the numbering. False when
+    // memory cannot be had (nothing kept).
     bool Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
                  CTinOrder* order = nullptr);
     void Release();
@@ -282,7 +282,7 @@ private:
     size_t m_listedFirst = 0, m_listedEnd = 0;
     int32_t m_listedMost = 0;   // the most crossings of a listed level
     CHugeBlock<stContourCrossing> m_listRoom;
-    CHugeBlock<uint8_t> m_listKinds;        // beside m_listRoom
+    CHugeBlock<uint8_t> m_listKinds;   // beside m_listRoom
     std::vector<stCrossings> m_listed;
     std::vector<stContourCrossings> m_joined;
 

@@ -408,7 +408,8 @@ bool BuildSectionGrid(CTriMeshSearchODN* grid, int32_t n)
     // A numbering that scatters neighbours over the point records: the segments
     // read a copy of the corners in the grid's order (without memory for it, the
     // records).
-    else if (CORNER_LINES_PER_STATION * n >= g_TriLineCount && !StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount))
+    else if (CORNER_LINES_PER_STATION * n >= g_TriLineCount &&
+             !StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount))
         grid->BuildCornerCopy();
     return true;
 }
