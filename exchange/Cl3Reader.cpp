@@ -1,7 +1,8 @@
 // CL3 point clouds: a 115-byte header (only its colour flag is used), then
 // blocks of a 5-byte head (int32 count, one byte) and count records of
 // Y, X, Z (doubles), intensity (float) and, with the colour flag, red, green
-// and blue bytes. A negative count ends the file.
+// and blue bytes. A negative count ends the file. A record whose Y, X or Z is
+// no finite number is no point: it is counted by its number in the file.
 
 #include "exchange/ImportAppend.h"
 
@@ -61,6 +62,7 @@ int ImportCl3Points(const char* path, const stImportOptions& options, const char
     CImportProgress progress(caption, 100);
     std::vector<unsigned char> buffer(CL3_RECORDS_PER_READ * static_cast<size_t>(recordBytes));
     int64_t position = CL3_HEADER_BYTES;
+    int64_t recordNumber = 0;   // of the record read last, from 1 over all blocks
     int result = IMPORT_DONE;
     bool stop = false;
     while (!stop) {
@@ -101,6 +103,12 @@ int ImportCl3Points(const char* path, const stImportOptions& options, const char
             }
             for (size_t i = 0; i < records; ++i) {
                 const unsigned char* r = buffer.data() + i * static_cast<size_t>(recordBytes);
+                ++recordNumber;
+                const double y = Read<double>(r), x = Read<double>(r + 8), z = Read<double>(r + 16);
+                if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+                    report->NoteBad(recordNumber, LINE_FAULT_RANGE);
+                    continue;
+                }
                 float intensity = Read<float>(r + 24);
                 const bool low = intensity <= limit;
                 if (low && options.intensityAction == IMPORT_INTENSITY_DISCARD) continue;
@@ -111,9 +119,9 @@ int ImportCl3Points(const char* path, const stImportOptions& options, const char
                     stop = true;
                     break;
                 }
-                rec->Y = Read<double>(r);
-                rec->X = Read<double>(r + 8);
-                rec->Z = Read<double>(r + 16);
+                rec->Y = y;
+                rec->X = x;
+                rec->Z = z;
                 if (colour)
                     WriteRgbName(r[28], r[29], r[30], rec->name);
                 else

@@ -446,3 +446,24 @@ TEST_F(ImportReadTest, Cl3DamageKeepsWhatWasRead)
     EXPECT_EQ(ImportCl3Points(dir.File("none.CL3").c_str(), Options(IMPORT_KIND_CL3), "", &report), IMPORT_UNUSABLE);
     EXPECT_TRUE(report.openFailed);
 }
+
+// A record whose Y, X or Z is no finite number (a scanner's missing return) is
+// no point: it is counted with its record number, the records around it are read.
+TEST_F(ImportReadTest, Cl3RecordsWithoutFiniteCoordinatesAreLeftOut)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    ResetDocumentArrays();
+    stImportFileReport report;
+    const std::vector<Cl3Record> block = {{1, 2, 3, 5}, {nan, 2, 3, 5}, {1, -inf, 3, 5}, {1, 2, nan, 5}, {4, 5, 6, 5}};
+    ASSERT_EQ(ImportCl3Points(File("n.CL3", Cl3Bytes(false, {block})).c_str(), Options(IMPORT_KIND_CL3), "", &report),
+              IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(g_RndPoints[1].Z, 3.0);
+    EXPECT_EQ(g_RndPoints[2].Z, 6.0);
+    ExpectEndMark();
+    EXPECT_FALSE(report.damaged);
+    EXPECT_EQ(report.badLines, 3);
+    EXPECT_EQ(report.faultLines[LINE_FAULT_RANGE], 3);
+    EXPECT_EQ(report.faultFirst[LINE_FAULT_RANGE][0], 2);
+    EXPECT_EQ(report.faultFirst[LINE_FAULT_RANGE][2], 4);
+}
