@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr int64_t POINTS_PER_KIB = 70;      // the sizing estimate
 // The most points the array can index (records 0 and count + 1 included).
 constexpr int64_t POINT_LIMIT = std::numeric_limits<int32_t>::max() - GROW_STEP - GRID_ROOM;
 constexpr char NO_DATA_NAME[] = "_W";
+constexpr char VALUE_OUTSIDE_GRID[] = "格子のセルより多い値です（開始点から数えて格子の外になります）";
+constexpr char NO_GRID[] = "値の格子 (範囲と図郭) がありません";
 
 // Capacity to at least n records; false (capacity as it was) when it cannot grow.
 bool EnsureCapacity(int64_t n)
@@ -67,10 +70,14 @@ public:
     stMapNumberFault bad;    // a value or tag that is no number of its kind
     bool ended = false;      // the end of the DEM (or of the document) was read
     const int32_t first = g_RndCount + 1;
+    // Values were read but no grid gave them places.
+    bool Unplaced() const { return !m_grid.ready && !m_valueLines.empty(); }
+    int64_t FirstValueLine() const { return m_valueLines.empty() ? 0 : m_valueLines.front(); }
 
 private:
     bool Value(const char* text, bool tuple);
     void Place(int32_t from);
+    bool PlaceOne(stRndPoint& p, int64_t line);
 
     const bool m_scan;
     CTextLineSource& m_src;
@@ -79,15 +86,27 @@ private:
     bool m_tuple = false;
     bool m_inGrid = false;
     int64_t m_row = 1, m_col = 1;
+    std::vector<int64_t> m_valueLines;   // the line of each value of this file
 };
+
+// The point of the value at line takes the current cell, and the next value the
+// next cell; false (the file refused at line) when the cell lies outside the grid.
+bool CDemReader::PlaceOne(stRndPoint& p, int64_t line)
+{
+    if (m_row > m_grid.ny || m_col > m_grid.nx) {
+        bad.Refuse(line, VALUE_OUTSIDE_GRID);
+        return false;
+    }
+    m_grid.Point(m_row, m_col, &p.X, &p.Y);
+    if (++m_col > m_grid.nx) m_col = 1, ++m_row;
+    return true;
+}
 
 // Points from index from to the last take the cells from the current row and column on.
 void CDemReader::Place(int32_t from)
 {
-    for (int32_t i = from; i <= g_RndCount; ++i) {
-        m_grid.Point(m_row, m_col, &g_RndPoints[i].X, &g_RndPoints[i].Y);
-        if (++m_col > m_grid.nx) m_col = 1, ++m_row;
-    }
+    for (int32_t i = from; i <= g_RndCount; ++i)
+        if (!PlaceOne(g_RndPoints[i], m_valueLines[size_t(i - first)])) return;
 }
 
 bool CDemReader::Value(const char* text, bool tuple)
@@ -101,12 +120,10 @@ bool CDemReader::Value(const char* text, bool tuple)
         return false;
     }
     const bool noData = tuple ? z < 0 : z < -9000;
+    m_valueLines.push_back(m_src.LineNumber());
     stRndPoint& p = g_RndPoints[++g_RndCount];
     p = stRndPoint{};
-    if (m_grid.ready) {
-        m_grid.Point(m_row, m_col, &p.X, &p.Y);
-        if (++m_col > m_grid.nx) m_col = 1, ++m_row;
-    }
+    if (m_grid.ready && !PlaceOne(p, m_src.LineNumber())) return false;
     p.Z = noData ? 0 : z;
     p.flag3 = 3;
     if (noData) {
@@ -179,13 +196,13 @@ bool CDemReader::Line(const char* text, size_t length)
         // Values read before the grid was known take their cells now.
         m_row = m_col = 1;
         Place(first);
-        return true;
+        return !bad.Any();
     }
     case DEM_TAG_START:
         // The values of this file so far move to their places from the start cell on.
         m_col = startCol + 1, m_row = startRow + 1;
         if (m_grid.ready) Place(first);
-        return true;
+        return !bad.Any();
     }
     return true;
 }
@@ -205,6 +222,7 @@ GsiDemResult ReadGsiDemFile(int32_t scan, const char* path, stMapNumberFault* fa
     // A file that ends before its DEM does is cut: its values may miss their start point.
     if (!reader.ended && src.LineNumber() > 0 && !reader.outOfMemory && !reader.tooLarge && !src.Failed())
         reader.bad.Cut(src.LineNumber());
+    if (reader.Unplaced()) reader.bad.Refuse(reader.FirstValueLine(), NO_GRID);
     GsiDemResult dropped = GsiDemResult::Read;
     if (reader.bad.Any()) dropped = GsiDemResult::BadValue;
     else if (reader.outOfMemory) dropped = GsiDemResult::OutOfMemory;

@@ -129,6 +129,7 @@ void ReportMapNumberFault(const char* path, const stMapNumberFault& f)
 {
     stFileCheck why = NumberDamage(f.line, f.fault);
     if (f.cut) why.detail = f.line > 0 ? "ファイルがここで途中で終わっています" : "ファイルが空です";
+    if (f.detail) why.detail = f.detail;
     ShowFileRefused(path, why);
 }
 

@@ -101,7 +101,8 @@ struct stMapNumberFault {
     int64_t line = 0;
     eNumberFault fault = NUMBER_OK;
     bool cut = false;   // the file ends early (after line)
-    bool Any() const { return fault != NUMBER_OK || cut; }
+    const char* detail = nullptr;   // what else is wrong at line (a static text)
+    bool Any() const { return fault != NUMBER_OK || cut || detail; }
     // Keeps f at line unless a fault is kept already; true when f is one.
     bool Note(int64_t at, eNumberFault f)
     {
@@ -111,6 +112,10 @@ struct stMapNumberFault {
     void Cut(int64_t after)
     {
         if (!Any()) line = after, cut = true;
+    }
+    void Refuse(int64_t at, const char* what)
+    {
+        if (!Any()) line = at, detail = what;
     }
 };
 // Whether an XML text reaches the end of its root element (the first element

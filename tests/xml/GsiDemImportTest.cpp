@@ -232,3 +232,42 @@ TEST_F(GsiDemImportTest, BadNumbersAndCutFilesRefuseTheFile)
                                                      std::to_string(last) + U8(u8" 行目: ファイルがここで途中で終わっています"));
     }
 }
+
+// A value has a place only inside the grid: more values than the cells after
+// the start point, or values in a file that never gives its grid, are refused
+// with the line of the first value without a cell (never placed beyond the
+// grid or at 0, 0). Fewer values than cells leave the last cells empty.
+TEST_F(GsiDemImportTest, ValuesWithoutACellRefuseTheFile)
+{
+    const std::string noGrid = "<Dataset>\n<DEM>\n<gml:tupleList>\n" + U8(u8"地表面") + ",1.50\n</gml:tupleList>\n</DEM>\n</Dataset>\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string needle;   // the line named
+    };
+    const Case cases[] = {
+        {"a value more than cells", GsiDemText(3, 2, Values(7)), ",7.50"},
+        {"past the last cell from the start point", GsiDemText(3, 2, Values(3), "2 1"), ",2.50"},
+        {"a start column beyond the grid", GsiDemText(3, 2, Values(2), "5 0"), ",1.50"},
+        {"no grid", noGrid, ",1.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDocumentArrays(100, 100, 16);
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Read(c.text), -1);
+        EXPECT_EQ(g_RndCount, 1);
+        EXPECT_EQ(g_RndPoints[2].clipCode, RND_END_MARK);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string line = std::to_string(LineOf(SplitLines(c.text), c.needle));
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(dir.File("a.xml") + U8(u8"\nは壊れているため読み込みませんでした。\n") +
+                                                 line + U8(u8" 行目: ")),
+                  std::string::npos)
+            << ui.MessageBoxes()[0].text;
+    }
+    // Fewer values than cells: read.
+    ResetDocumentArrays(100, 100, 16);
+    EXPECT_EQ(Read(GsiDemText(3, 2, Values(2), "1 1")), 0);
+    EXPECT_EQ(g_RndCount, 2);
+}
