@@ -32,7 +32,14 @@ struct stDemGrid {
     void Compute(const stEllipsoid& ell, int32_t zone);
     // The plane position of the cell at row and column (both from 1).
     void Point(int64_t row, int64_t col, double* X, double* Y) const;
+    // Whether the grid is computed and has a cell at row and column (both from 1).
+    bool Holds(int64_t row, int64_t col) const { return ready && row >= 1 && col >= 1 && row <= ny && col <= nx; }
 };
+
+// Why a file's values cannot be placed: a value past the grid's last cell (or a
+// start point outside it), or values in a file that gives no grid.
+inline constexpr char DEM_VALUE_OUTSIDE_GRID[] = "格子のセルより多い値です（開始点から数えて格子の外になります）";
+inline constexpr char DEM_NO_GRID[] = "値の格子 (範囲と図郭) がありません";
 
 enum DemGridTag {
     DEM_TAG_NONE,           // none of the grid's tags

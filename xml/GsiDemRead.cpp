@@ -28,8 +28,6 @@ constexpr int64_t POINTS_PER_KIB = 70;      // the sizing estimate
 // The most points the array can index (records 0 and count + 1 included).
 constexpr int64_t POINT_LIMIT = std::numeric_limits<int32_t>::max() - GROW_STEP - GRID_ROOM;
 constexpr char NO_DATA_NAME[] = "_W";
-constexpr char VALUE_OUTSIDE_GRID[] = "格子のセルより多い値です（開始点から数えて格子の外になります）";
-constexpr char NO_GRID[] = "値の格子 (範囲と図郭) がありません";
 
 // Capacity to at least n records; false (capacity as it was) when it cannot grow.
 bool EnsureCapacity(int64_t n)
@@ -93,8 +91,8 @@ private:
 // next cell; false (the file refused at line) when the cell lies outside the grid.
 bool CDemReader::PlaceOne(stRndPoint& p, int64_t line)
 {
-    if (m_row > m_grid.ny || m_col > m_grid.nx) {
-        bad.Refuse(line, VALUE_OUTSIDE_GRID);
+    if (!m_grid.Holds(m_row, m_col)) {
+        bad.Refuse(line, DEM_VALUE_OUTSIDE_GRID);
         return false;
     }
     m_grid.Point(m_row, m_col, &p.X, &p.Y);
@@ -222,7 +220,7 @@ GsiDemResult ReadGsiDemFile(int32_t scan, const char* path, stMapNumberFault* fa
     // A file that ends before its DEM does is cut: its values may miss their start point.
     if (!reader.ended && src.LineNumber() > 0 && !reader.outOfMemory && !reader.tooLarge && !src.Failed())
         reader.bad.Cut(src.LineNumber());
-    if (reader.Unplaced()) reader.bad.Refuse(reader.FirstValueLine(), NO_GRID);
+    if (reader.Unplaced()) reader.bad.Refuse(reader.FirstValueLine(), DEM_NO_GRID);
     GsiDemResult dropped = GsiDemResult::Read;
     if (reader.bad.Any()) dropped = GsiDemResult::BadValue;
     else if (reader.outOfMemory) dropped = GsiDemResult::OutOfMemory;

@@ -89,10 +89,15 @@ public:
     stMapNumberFault bad;   // a number that is no number of its kind: the read ends
     // Records of a feature whose closing tag never came (a file cut short).
     bool Unfinished() const { return !m_grid && g_DxfVertexCount >= m_featureFirst; }
+    // Grid values were read but no grid gave them places: the file is refused.
+    void RefuseUnplacedValues()
+    {
+        if (!m_valueLines.empty() && !m_dem.ready) bad.Refuse(m_valueLines.front(), DEM_NO_GRID);
+    }
 
 private:
     bool Position(double lat, double lon);
-    bool GridValue(double z, const std::string& label);
+    bool GridValue(double z, const std::string& label, int64_t line);
     void FinishFeature(const stFeatureEnd& e);
     void ComputeGrid();
     void PlaceGridRecords();
@@ -123,6 +128,7 @@ private:
     stDemGrid m_dem;
     int64_t m_row = 1, m_col = 1;
     int32_t m_gridFirst = 0;   // first record of the grid's values
+    std::vector<int64_t> m_valueLines;   // the line of each grid value
 };
 
 bool CGsiReader::Position(double lat, double lon)
@@ -148,10 +154,15 @@ void CGsiReader::ComputeGrid()
     m_dem.Compute(m_ell, PlaneZoneOrGuess(m_dem.south, m_dem.west));
 }
 
-bool CGsiReader::GridValue(double z, const std::string& label)
+bool CGsiReader::GridValue(double z, const std::string& label, int64_t line)
 {
     if (m_scan) return true;
     if (m_gridFirst == 0) m_gridFirst = g_DxfVertexCount + 1;
+    m_valueLines.push_back(line);
+    if (m_dem.ready && !m_dem.Holds(m_row, m_col)) {
+        bad.Refuse(line, DEM_VALUE_OUTSIDE_GRID);
+        return false;
+    }
     stDxfVertex r{};
     m_dem.Point(m_row, m_col, &r.X, &r.Y);
     r.origX = r.X, r.origY = r.Y;
@@ -171,6 +182,10 @@ void CGsiReader::PlaceGridRecords()
     stDxfVertex* v = m_sink->Lock();
     if (!v) return;
     for (int32_t i = m_gridFirst; i <= g_DxfVertexCount; ++i) {
+        if (!m_dem.Holds(m_row, m_col)) {
+            bad.Refuse(m_valueLines[size_t(i - m_gridFirst)], DEM_VALUE_OUTSIDE_GRID);
+            break;
+        }
         m_dem.Point(m_row, m_col, &v[i].X, &v[i].Y);
         v[i].origX = v[i].X, v[i].origY = v[i].Y;
         if (++m_col > m_dem.nx) m_col = 1, ++m_row;
@@ -255,12 +270,21 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         if (m_scan) Scan(m_dem.south, m_dem.west);
         return !done;
     case DEM_TAG_RANGE:
-        if (!m_scan) ComputeGrid();
-        return true;
+    {
+        if (m_scan) return true;
+        // Values read before the file's first grid was known take their cells now.
+        const bool first = !m_dem.ready;
+        ComputeGrid();
+        if (first) {
+            m_row = m_col = 1;
+            PlaceGridRecords();
+        }
+        return !bad.Any();
+    }
     case DEM_TAG_START:
         m_col = startCol + 1, m_row = startRow + 1;
         PlaceGridRecords();
-        return true;
+        return !bad.Any();
     }
     double a, b;
     if (m_tuple && line.find(',') != std::string::npos) {
@@ -268,7 +292,7 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         double z = 0;
         if (!Good(src, TextNumber(label, &z))) return false;
         if (z < 0) z = 0, label = "0";
-        return GridValue(z, label);
+        return GridValue(z, label, src.LineNumber());
     }
     if (line.find("<alti>") != std::string::npos) {
         std::string label = MapTagText(line, "<alti>");
@@ -276,7 +300,7 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         if (!Good(src, TextNumber(label, &z))) return false;
         if (m_grid) {
             if (z < -9000) z = 0, label = "0";
-            return GridValue(z, label);
+            return GridValue(z, label, src.LineNumber());
         }
         m_elevation = z;
         ContourRule(z);
@@ -341,6 +365,7 @@ GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sin
         if (!reader.Line(std::string(text, length), *m_src)) break;
         feedback.Tick(m_src->BytesDone());
     }
+    reader.RefuseUnplacedValues();
     if (sink.Failed()) return GsiXmlResult::StoreFull;
     if (reader.bad.Any()) {
         m_fault = reader.bad;

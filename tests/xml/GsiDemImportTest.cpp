@@ -240,16 +240,19 @@ TEST_F(GsiDemImportTest, BadNumbersAndCutFilesRefuseTheFile)
 TEST_F(GsiDemImportTest, ValuesWithoutACellRefuseTheFile)
 {
     const std::string noGrid = "<Dataset>\n<DEM>\n<gml:tupleList>\n" + U8(u8"地表面") + ",1.50\n</gml:tupleList>\n</DEM>\n</Dataset>\n";
+    const char8_t* kOutside = u8"格子のセルより多い値です（開始点から数えて格子の外になります）";
+    const char8_t* kNoGrid = u8"値の格子 (範囲と図郭) がありません";
     struct Case {
         const char* what;
         std::string text;
         std::string needle;   // the line named
+        const char8_t* reason;
     };
     const Case cases[] = {
-        {"a value more than cells", GsiDemText(3, 2, Values(7)), ",7.50"},
-        {"past the last cell from the start point", GsiDemText(3, 2, Values(3), "2 1"), ",2.50"},
-        {"a start column beyond the grid", GsiDemText(3, 2, Values(2), "5 0"), ",1.50"},
-        {"no grid", noGrid, ",1.50"},
+        {"a value more than cells", GsiDemText(3, 2, Values(7)), ",7.50", kOutside},
+        {"past the last cell from the start point", GsiDemText(3, 2, Values(3), "2 1"), ",2.50", kOutside},
+        {"a start column beyond the grid", GsiDemText(3, 2, Values(2), "5 0"), ",1.50", kOutside},
+        {"no grid", noGrid, ",1.50", kNoGrid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,11 +263,8 @@ TEST_F(GsiDemImportTest, ValuesWithoutACellRefuseTheFile)
         EXPECT_EQ(g_RndCount, 1);
         EXPECT_EQ(g_RndPoints[2].clipCode, RND_END_MARK);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        const std::string line = std::to_string(LineOf(SplitLines(c.text), c.needle));
-        EXPECT_NE(ui.MessageBoxes()[0].text.find(dir.File("a.xml") + U8(u8"\nは壊れているため読み込みませんでした。\n") +
-                                                 line + U8(u8" 行目: ")),
-                  std::string::npos)
-            << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(ui.MessageBoxes()[0].text,
+                  RefusedAtLineText(dir.File("a.xml"), LineOf(SplitLines(c.text), c.needle), U8(c.reason)));
     }
     // Fewer values than cells: read.
     ResetDocumentArrays(100, 100, 16);

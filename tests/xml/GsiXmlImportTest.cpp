@@ -176,6 +176,39 @@ TEST_F(GsiXmlImportTest, DemGridAtItsCellCentres)
     EXPECT_NEAR(Records()[1].X, X, 0.01);
 }
 
+// A grid value has a place only in a cell of its grid: more values than the
+// cells after the start point, a start point outside the grid, or values of a
+// file that never gives its grid refuse the file at the first value without a
+// cell (never drawn beyond the grid or at 0, 0).
+TEST_F(GsiXmlImportTest, DemValuesWithoutACellRefuseTheFile)
+{
+    const std::string noGrid = kHead + "<DEM>\n<gml:tupleList>\n" + U8(u8"地表面") + ",1.50\n</gml:tupleList>\n</DEM>\n</Dataset>\n";
+    const char8_t* kOutside = u8"格子のセルより多い値です（開始点から数えて格子の外になります）";
+    const char8_t* kNoGrid = u8"値の格子 (範囲と図郭) がありません";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string needle;   // the line named
+        const char8_t* reason;
+    };
+    const Case cases[] = {
+        {"a value more than cells", Dem({"1", "2", "3", "4", "5", "6", "7"}), ",7", kOutside},
+        {"past the last cell from the start point", Dem({"1", "2", "3"}, "2 1"), ",2", kOutside},
+        {"a start column beyond the grid", Dem({"1", "2"}, "5 0"), ",1", kOutside},
+        {"no grid", noGrid, ",1.50", kNoGrid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(c.text), -1);
+        EXPECT_EQ(g_DxfVertexCount, 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text,
+                  RefusedAtLineText(dir.File("a.xml"), LineOf(SplitLines(c.text), c.needle), U8(c.reason)));
+    }
+}
+
 TEST_F(GsiXmlImportTest, ScanEmptyAndCutFiles)
 {
     for (const auto& [text, zone] : {std::pair<std::string, int32_t>{kHead + Contour("10", true, "43.0 141.3", "43.1 141.3"), 12},

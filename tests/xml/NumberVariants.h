@@ -81,8 +81,13 @@ inline std::string NumberVariantReason(const stNumberVariant& v)
 }
 
 // The whole message of a refused file.
+// The refusal of the file at path for reason at the 1-based line.
+inline std::string RefusedAtLineText(const std::string& path, int64_t line, const std::string& reason)
+{
+    return path + U8(u8"\nは壊れているため読み込みませんでした。\n") + std::to_string(line) + U8(u8" 行目: ") + reason;
+}
+
 inline std::string NumberRefusedText(const std::string& path, const stNumberVariant& v)
 {
-    return path + U8(u8"\nは壊れているため読み込みませんでした。\n") + std::to_string(v.place.line) + U8(u8" 行目: ") +
-           NumberVariantReason(v);
+    return RefusedAtLineText(path, v.place.line, NumberVariantReason(v));
 }
