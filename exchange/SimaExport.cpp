@@ -1,5 +1,6 @@
 #include "exchange/SimaExport.h"
 
+#include "alignment/RouteText.h"
 #include "app/DataStore.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -65,8 +68,9 @@ int WriteSimaFile(const char* path, int32_t contours, int32_t tin, int32_t parce
     if (tin) {
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             const stRndPoint& p = g_RndPoints[i];
-            std::fprintf(fp, "A01,%ld,%.*s,%.3lf,%.3lf,%.3lf,\n", ++point, static_cast<int>(strnlen(p.name, RND_NAME_BYTES)),
-                         p.name, p.X, p.Y, p.Z);
+            // A comma would end the name field early: it is written full-width, as the route records do.
+            const std::string name = CommaFreeName(std::string_view(p.name, strnlen(p.name, RND_NAME_BYTES)));
+            std::fprintf(fp, "A01,%ld,%s,%.3lf,%.3lf,%.3lf,\n", ++point, name.c_str(), p.X, p.Y, p.Z);
         }
         std::vector<uint8_t> owners(static_cast<size_t>(std::max(g_TriLineCount, 0)) + 16, 0);
         if (g_TriLineCount > 0 &&

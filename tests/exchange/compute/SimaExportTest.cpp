@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <unistd.h>
 
@@ -68,6 +69,27 @@ TEST_F(SimaExportTest, ReadBackByThePointReader)
     }
     EXPECT_DOUBLE_EQ(read[9].y, 203.0);
     EXPECT_DOUBLE_EQ(read[9].z, 25.5);
+}
+
+// A comma in a point name would end the name field early and move the
+// coordinates one field on: the name is written with a full-width comma.
+TEST_F(SimaExportTest, ACommaInANameKeepsTheCoordinatesInTheirFields)
+{
+    std::memcpy(g_RndPoints[2].name, "B,1", 4);
+    ASSERT_EQ(WriteSimaFile(path.c_str(), 0, 1, 0), SIMA_WRITTEN);
+    std::vector<stParsedPoint> read;
+    std::vector<std::string> names;
+    for (std::string line : Lines(ReadFileBytes(path))) {
+        stParsedPoint p;
+        if (ParseTextLine(IMPORT_KIND_SIMA, line.data(), line.size(), &p) != LINE_POINT) continue;
+        read.push_back(p);
+        names.emplace_back(p.name ? p.name : "", p.nameLength);
+    }
+    ASSERT_EQ(read.size(), 5u);
+    EXPECT_DOUBLE_EQ(read[1].x, 100);
+    EXPECT_DOUBLE_EQ(read[1].y, 210);
+    EXPECT_DOUBLE_EQ(read[1].z, 30);
+    EXPECT_EQ(names[1], "B\x81\x43" "1");   // a full-width comma
 }
 
 TEST_F(SimaExportTest, FailuresLeaveNoFile)
