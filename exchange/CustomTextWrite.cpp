@@ -32,6 +32,21 @@ std::string PointName(const stRndPoint& p) { return std::string(p.name, strnlen(
 
 bool IsColourName(const std::string& name) { return name.size() > 6 && name[0] == '#'; }
 
+// The name as a field: quoted (inner quotes doubled) when it holds what would
+// split it for a reader: the separator, or for blank-separated files a blank,
+// a tab or a comma (a comma makes a reader take the line as comma-separated).
+std::string NameField(const std::string& name, char separator)
+{
+    const char* splitters = separator == ' ' ? " \t," : ",";
+    if (name.find_first_of(splitters) == std::string::npos) return name;
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 } // namespace
 
 bool TextOutColourColumn(int32_t id) { return id == COLUMN_R || id == COLUMN_G || id == COLUMN_B; }
@@ -115,7 +130,7 @@ int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& colu
                                                                          : static_cast<int>('~'));
                 break;
             case COLUMN_NAME:
-                if (!colourName) line += name;
+                if (!colourName) line += NameField(name, separator);
                 break;
             default: break;
             }

@@ -5,6 +5,7 @@
 
 #include "tests/exchange/CustomTextFixture.h"
 
+#include "exchange/PointLines.h"
 #include "exchange/SurfaceExport.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/support/OutsideTools.h"
@@ -55,6 +56,30 @@ TEST_F(CustomTextOutTest, ColumnsOfALine)
                                    &count),
               TEXT_OUT_WRITTEN);
     ExpectGoldenFile(golden, TestDataPath("exchange", "custom_points.txt"));
+}
+
+// A name holding the separator (a comma, or a blank in a blank-separated
+// file) is quoted: read back by the layout reader with the same columns, the
+// line gives the point's own coordinates and name, not the name's second part
+// as X.
+TEST_F(CustomTextOutTest, ANameHoldingTheSeparatorReadsBackWhole)
+{
+    const std::vector<int32_t> ids = {COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z};
+    for (const char* file : {"n.csv", "n.xyz"})
+        for (const char* name : {"B,1", "No 1"}) {
+            SCOPED_TRACE(std::string(file) + " " + name);
+            LoadTestPoints({{100, 200, 30, name}});
+            const std::vector<std::string> lines = Write(file, Columns({COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z}), 1);
+            ASSERT_EQ(lines.size(), 1u);
+            std::string line = lines[0];
+            std::vector<stFieldSpan> spans;
+            stParsedPoint p;
+            ASSERT_EQ(ParseSeparatedLine(line.data(), line.size(), ids, spans, &p), LINE_POINT) << lines[0];
+            EXPECT_EQ(p.x, 100);
+            EXPECT_EQ(p.y, 200);
+            EXPECT_EQ(p.z, 30);
+            EXPECT_EQ(std::string(p.name, p.nameLength), name);
+        }
 }
 
 // Latitude and longitude equal cs2cs's inverse of the plane position to 1e-9
