@@ -129,9 +129,20 @@ struct stDxfEntity {
     stVec corner[4];
     std::string text;
     double elevation = 0;          // LWPOLYLINE code 38
+    std::vector<stVec> vertices;   // LWPOLYLINE, each at the elevation when its code 20 came
     bool hasExtrusion = false;
     stVec extrusion{0, 0, 1};
 };
+
+// p of an entity with extrusion n in world coordinates (n without a length leaves it as it is).
+stVec ObjectToWorld(const stVec& n, const stVec& p)
+{
+    if (!std::isfinite(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z))) return p;
+    const double axis[3] = {n.x, n.y, n.z};
+    std::vector<stDxfPoint> one{{p.x, p.y, p.z}};
+    DxfObjectToWorld(axis, one);
+    return {one[0].x, one[0].y, one[0].z};
+}
 
 class CDxfPointReader {
 public:
@@ -276,9 +287,9 @@ private:
         const eNumberFault f = ReadDxfReal(value, end, to);
         if (f != NUMBER_OK) return f;
         if (code >= 210) e->hasExtrusion = true;
-        // Every vertex is stored as its code 20 arrives, at the elevation so far.
-        if (vertices && code == 20 && !Store({e->corner[0].x, e->corner[0].y, e->elevation}))
-            return NUMBER_FAULT_COUNT;
+        // Every vertex is taken as its code 20 arrives, at the elevation so far;
+        // they are stored with the entity, whose extrusion comes after them.
+        if (vertices && code == 20) e->vertices.push_back({e->corner[0].x, e->corner[0].y, e->elevation});
         return NUMBER_OK;
     }
 
@@ -299,13 +310,20 @@ private:
         if (e.kind == E_POLYLINE) {
             // Its extrusion holds for the vertices that follow, until the next POLYLINE
             // (a direction without a length leaves them as they are).
-            const stVec& n = e.extrusion;
-            m_hasExtrusion = e.hasExtrusion && std::isfinite(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z));
-            m_extrusion[0] = n.x, m_extrusion[1] = n.y, m_extrusion[2] = n.z;
+            m_hasExtrusion = e.hasExtrusion;
+            m_extrusion = e.extrusion;
             return true;
         }
-        if (e.kind == E_LWPOLYLINE || !Ticked(e.kind)) return true;
+        if (!Ticked(e.kind)) return true;
+        // Circles, arcs, texts, 2D solids and lightweight polylines lie in the
+        // object coordinates of their own extrusion; points, lines and 3D faces
+        // are world coordinates.
+        const auto world = [&e](const stVec& p) { return e.hasExtrusion ? ObjectToWorld(e.extrusion, p) : p; };
         switch (e.kind) {
+        case E_LWPOLYLINE:
+            for (const stVec& v : e.vertices)
+                if (!Store(world(v))) return false;
+            return true;
         case E_3DFACE:
         case E_SOLID: {
             const stVec& a = e.corner[0];
@@ -314,25 +332,20 @@ private:
                                std::fabs(d.y - a.y) <= FOURTH_CORNER_TOLERANCE &&
                                std::fabs(d.z - a.z) <= FOURTH_CORNER_TOLERANCE;
             for (int i = 0; i < (three ? 3 : 4); ++i)
-                if (!StoreIfWanted(e.corner[i])) return false;
+                if (!StoreIfWanted(e.kind == E_SOLID ? world(e.corner[i]) : e.corner[i])) return false;
             return true;
         }
         case E_LINE: return StoreIfWanted(e.corner[0]) && StoreIfWanted(e.corner[1]);
         case E_ARC:
-        case E_CIRCLE:
+        case E_CIRCLE: return StoreIfWanted(world(e.corner[0]));
         case E_POINT: return StoreIfWanted(e.corner[0]);
         case E_TEXT: {
             std::string name;
             for (char c : e.text)
                 if (c != ' ' && c != '"' && c != '\n' && c != '\r') name += c;
-            return StoreIfWanted(e.corner[0], name.c_str(), name.size());
+            return StoreIfWanted(world(e.corner[0]), name.c_str(), name.size());
         }
-        case E_VERTEX: {
-            if (!m_hasExtrusion) return StoreIfWanted(e.corner[0]);
-            std::vector<stDxfPoint> one{{e.corner[0].x, e.corner[0].y, e.corner[0].z}};
-            DxfObjectToWorld(m_extrusion, one);
-            return StoreIfWanted({one[0].x, one[0].y, one[0].z});
-        }
+        case E_VERTEX: return StoreIfWanted(m_hasExtrusion ? ObjectToWorld(m_extrusion, e.corner[0]) : e.corner[0]);
         default: return true;
         }
     }
@@ -342,7 +355,7 @@ private:
     double m_scale;
     const char* m_reason = nullptr;   // of a refused code line
     bool m_hasExtrusion = false;   // of the last POLYLINE, for its vertices
-    double m_extrusion[3] = {0, 0, 1};
+    stVec m_extrusion{0, 0, 1};
 };
 
 // ---- ".3dd" -----------------------------------------------------------------------------

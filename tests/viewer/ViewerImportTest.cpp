@@ -241,6 +241,33 @@ TEST_F(ViewerImportTest, DxfDialogCancelAndSilentRun)
     ExpectPoints(Points(), {{1, 2, 0}, {3, 4, 5}, {10, 11, 0}, {12, 13, 0}, {20, 21, 7}});
 }
 
+// Hand-written: a circle, an arc, a text, a 2D solid and a lightweight
+// polyline mirrored in their drawing (extrusion 0, 0, -1, as a mirror command
+// leaves them) lie at (-x, y, -z) of their object coordinates; a point and a
+// line are world coordinates whatever their extrusion. The main program's DXF
+// reader places them so; the viewer must not store them mirrored.
+TEST_F(ViewerImportTest, DxfObjectCoordinatesOfEveryEntityGoToTheWorld)
+{
+    const std::string mirrored = " 210\n0\n 220\n0\n 230\n-1\n";
+    const std::string path = File(
+        "mirrored.dxf",
+        "  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nCIRCLE\n  8\n0\n 10\n5\n 20\n6\n 30\n7\n 40\n2\n" + mirrored +
+        "  0\nARC\n  8\n0\n 10\n1\n 20\n2\n 30\n3\n 40\n4\n 50\n0\n 51\n90\n" + mirrored +
+        "  0\nTEXT\n  8\n0\n 10\n8\n 20\n9\n 30\n4\n 40\n1\n  1\nT1\n" + mirrored +
+        "  0\nSOLID\n  8\n0\n 10\n1\n 20\n1\n 30\n2\n 11\n2\n 21\n1\n 31\n2\n 12\n1\n 22\n2\n 32\n2\n"
+        " 13\n1\n 23\n1\n 33\n2\n" + mirrored +
+        "  0\nLWPOLYLINE\n  8\n0\n 90\n2\n 70\n0\n 38\n7\n 10\n10\n 20\n11\n 10\n12\n 20\n13\n" + mirrored +
+        "  0\nPOINT\n  8\n0\n 10\n3\n 20\n4\n 30\n5\n" + mirrored +
+        "  0\nLINE\n  8\n0\n 10\n1\n 20\n1\n 30\n1\n 11\n2\n 21\n2\n 31\n9\n" + mirrored +
+        "  0\nENDSEC\n  0\nEOF\n");
+    stViewerReadArgs keep;
+    keep.keepZero = 1;
+    ASSERT_EQ(ReadDxfEntitiesWith(path.c_str(), AllPlain(), keep), VIEWER_READ_DONE);
+    ExpectPoints(Points(), {{-5, 6, -7}, {-1, 2, -3}, {-8, 9, -4}, {-1, 1, -2}, {-2, 1, -2}, {-1, 2, -2},
+                            {-10, 11, -7}, {-12, 13, -7}, {3, 4, 5}, {1, 1, 1}, {2, 2, 9}});
+}
+
 TEST_F(ViewerImportTest, DxfStopsAtTheEndOfItsEntitiesAndOnBadText)
 {
     // Hand-written: a POINT after ENDSEC (the objects of the file) is not an
