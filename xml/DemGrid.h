@@ -36,6 +36,10 @@ struct stDemGrid {
     bool Holds(int64_t row, int64_t col) const { return ready && row >= 1 && col >= 1 && row <= ny && col <= nx; }
 };
 
+// A grid value that marks no data (the files write -9999). Ground below sea
+// level has negative heights of its own and is data.
+inline bool DemNoData(double z) { return z < -9000; }
+
 // Why a file's values cannot be placed: a value past the grid's last cell (or a
 // start point outside it), or values in a file that gives no grid.
 inline constexpr char DEM_VALUE_OUTSIDE_GRID[] = "格子のセルより多い値です（開始点から数えて格子の外になります）";

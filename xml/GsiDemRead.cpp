@@ -73,7 +73,7 @@ public:
     int64_t FirstValueLine() const { return m_valueLines.empty() ? 0 : m_valueLines.front(); }
 
 private:
-    bool Value(const char* text, bool tuple);
+    bool Value(const char* text);
     void Place(int32_t from);
     bool PlaceOne(stRndPoint& p, int64_t line);
 
@@ -107,7 +107,7 @@ void CDemReader::Place(int32_t from)
         if (!PlaceOne(g_RndPoints[i], m_valueLines[size_t(i - first)])) return;
 }
 
-bool CDemReader::Value(const char* text, bool tuple)
+bool CDemReader::Value(const char* text)
 {
     if (m_scan) return true;
     double z = 0;
@@ -117,7 +117,7 @@ bool CDemReader::Value(const char* text, bool tuple)
         outOfMemory = true;
         return false;
     }
-    const bool noData = tuple ? z < 0 : z < -9000;
+    const bool noData = DemNoData(z);
     m_valueLines.push_back(m_src.LineNumber());
     stRndPoint& p = g_RndPoints[++g_RndCount];
     p = stRndPoint{};
@@ -137,7 +137,7 @@ bool CDemReader::Line(const char* text, size_t length)
     if (!lt) {
         if (!m_tuple) return true;
         const char* comma = static_cast<const char*>(std::memchr(text, ',', length));
-        return comma ? Value(comma + 1, true) : true;
+        return comma ? Value(comma + 1) : true;
     }
     const std::string line(text, length);
     if (line.find("</DEM>") != std::string::npos || line.find("</Dataset>") != std::string::npos) ended = true;
@@ -150,17 +150,17 @@ bool CDemReader::Line(const char* text, size_t length)
         m_tuple = true;
         // Values may follow the tag on its own line.
         const size_t comma = line.find(',');
-        return comma != std::string::npos ? Value(line.c_str() + comma + 1, true) : true;
+        return comma != std::string::npos ? Value(line.c_str() + comma + 1) : true;
     }
     if (line.find("</gml:tupleList>") != std::string::npos) {
         m_tuple = false;
         return true;
     }
-    if (m_tuple && line.find(',') != std::string::npos) return Value(line.c_str() + line.find(',') + 1, true);
+    if (m_tuple && line.find(',') != std::string::npos) return Value(line.c_str() + line.find(',') + 1);
     if (line.find("<alti>") != std::string::npos) {
         if (!m_inGrid) return true;
         const std::string value = MapTagText(line, "<alti>");
-        return Value(value.c_str(), false);
+        return Value(value.c_str());
     }
     int64_t startCol = 0, startRow = 0;
     eNumberFault fault = NUMBER_OK;

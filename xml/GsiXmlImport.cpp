@@ -291,7 +291,7 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         std::string label = line.substr(line.find(',') + 1);
         double z = 0;
         if (!Good(src, TextNumber(label, &z))) return false;
-        if (z < 0) z = 0, label = "0";
+        if (DemNoData(z)) z = 0, label = "0";
         return GridValue(z, label, src.LineNumber());
     }
     if (line.find("<alti>") != std::string::npos) {
@@ -299,7 +299,7 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         double z = 0;
         if (!Good(src, TextNumber(label, &z))) return false;
         if (m_grid) {
-            if (z < -9000) z = 0, label = "0";
+            if (DemNoData(z)) z = 0, label = "0";
             return GridValue(z, label, src.LineNumber());
         }
         m_elevation = z;

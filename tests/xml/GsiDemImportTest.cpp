@@ -84,11 +84,16 @@ TEST_F(GsiDemImportTest, EveryValueAtTheCentreOfItsCell)
 TEST_F(GsiDemImportTest, NoDataStartPointAndAppending)
 {
     const double dLat = 0.0002 / 2, dLon = 0.0003 / 3;
-    ASSERT_EQ(Read(GsiDemText(3, 2, {"10.00", "-9999.", "12.00", "13.00", "14.00", "15.00"})), 0);
+    // Ground below sea level (land of a zero-metre zone) is a height like any
+    // other; only the -9999 mark is no data.
+    ASSERT_EQ(Read(GsiDemText(3, 2, {"10.00", "-9999.", "-1.25", "13.00", "14.00", "15.00"})), 0);
     ASSERT_EQ(g_RndCount, 6);
     EXPECT_DOUBLE_EQ(g_RndPoints[2].Z, 0);
     EXPECT_STREQ(g_RndPoints[2].name, "_W");
     EXPECT_NE(g_RndPoints[2].flag1, 0);   // kept out of the TIN
+    EXPECT_DOUBLE_EQ(g_RndPoints[3].Z, -1.25);
+    EXPECT_STREQ(g_RndPoints[3].name, "");
+    EXPECT_EQ(g_RndPoints[3].flag1, 0);
     // A second file appends; its start point (2, 0) moves every value read before it.
     ASSERT_EQ(Read(GsiDemText(3, 2, {"1", "2", "3"}, "2 0"), "b.xml"), 0);
     ASSERT_EQ(g_RndCount, 9);

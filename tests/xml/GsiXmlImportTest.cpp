@@ -145,7 +145,8 @@ TEST_F(GsiXmlImportTest, PointsLabelsAndTheEncoding)
 
 TEST_F(GsiXmlImportTest, DemGridAtItsCellCentres)
 {
-    ASSERT_EQ(Import(Dem({"10.00", "11.00", "-9999.", "13.00", "14.00", "15.00"})), 0);
+    // Ground below sea level keeps its height; only the -9999 mark is no data (0).
+    ASSERT_EQ(Import(Dem({"10.00", "11.00", "-9999.", "-1.25", "14.00", "15.00"})), 0);
     const std::vector<stDxfVertex> r = Records();
     ASSERT_EQ(r.size(), 6u);
     const double dLat = 0.0002 / 2, dLon = 0.0003 / 3;   // cells of about 11 x 9 m
@@ -162,6 +163,8 @@ TEST_F(GsiXmlImportTest, DemGridAtItsCellCentres)
     }
     EXPECT_DOUBLE_EQ(r[2].Z, 0);
     EXPECT_STREQ(r[2].text, "0");
+    EXPECT_DOUBLE_EQ(r[3].Z, -1.25);
+    EXPECT_STREQ(r[3].text, "-1.25");
     EXPECT_DOUBLE_EQ(r[4].Z, 14);
     EXPECT_STREQ(r[4].text, "14.00");
     // A start point further on: the values begin at its cell.
