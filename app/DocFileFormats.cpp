@@ -789,7 +789,7 @@ void ReadBackupSettingsText(FILE* fp, stBackupSettings* s)
     int32_t v = 0;
     if (lines.Next(&line, &length) && ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v) == NUMBER_OK)
         s->prompt = v;
-    if (lines.Next(&line, &length) && ReadIntegerField(line, line + length, 1, INT32_MAX, &v) == NUMBER_OK)
+    if (lines.Next(&line, &length) && ReadIntegerField(line, line + length, 1, BACKUP_INTERVAL_MAX, &v) == NUMBER_OK)
         s->interval = v;
     // The limits count the line end, as the lines were counted when written.
     if (lines.Next(&line, &length) && length >= 1 && length + 1 <= BACKUP_LINE_MAX) {

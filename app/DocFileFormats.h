@@ -335,6 +335,7 @@ stFileCheck ReadContourLevels(FILE* fp, double levels[CONTOUR_LEVEL_HEADER_RECOR
 constexpr int BACKUP_PATH_BYTES = 272;
 constexpr int BACKUP_LINE_MAX = 259;          // longest line kept, its line end counted
 constexpr int32_t BACKUP_INTERVAL_DEFAULT = 60;
+constexpr int32_t BACKUP_INTERVAL_MAX = 1440;   // minutes: a day, the most the settings dialog takes
 
 struct stBackupSettings {
     int32_t prompt = 0;
@@ -343,7 +344,8 @@ struct stBackupSettings {
     uint8_t toWorkFolder = 1;
 };
 
-// Reads the lines into s: line 1 the switch; line 2 the interval when above 0;
+// Reads the lines into s: line 1 the switch; line 2 the interval when it is 1 to
+// BACKUP_INTERVAL_MAX (a longer one would wrap as the timer's milliseconds);
 // line 3 the path when it holds 1 to BACKUP_LINE_MAX - 1 characters; line 4 the
 // work-folder switch (0 unless the line reads 1). A missing line leaves its
 // setting (the fourth: 0); so does a line that is no whole number (the fourth

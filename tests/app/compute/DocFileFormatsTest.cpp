@@ -670,6 +670,10 @@ TEST(BackupSettingsText, LinesSetWhatTheyHold)
         {"path on the last line without its end", "1\n30\n/p/b.$BK", 1, 30, "/p/b.$BK", 0},
         {"path too long", "1\n30\n" + longPath + "\n1\n", 1, 30, "/old/b.$BK", 1},
         {"first line only", "1\n", 1, 45, "/old/b.$BK", 0},
+        // A reminder interval the settings dialog cannot give (a day at most):
+        // in milliseconds it would wrap to a reminder every few seconds.
+        {"interval beyond a day", "1\n71583\n/home/u/b.$BK\n1\n", 1, 45, "/home/u/b.$BK", 1},
+        {"a day", "1\n1440\n/home/u/b.$BK\n1\n", 1, 1440, "/home/u/b.$BK", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
