@@ -10,6 +10,7 @@
 // command 2385 binds it to view mode 59. Its close button, OK and Cancel
 // destroy it; then mode 59 ends and the object deletes itself.
 
+#include "app/DocFileFormats.h"
 #include "platform/afx/Afx.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/OwnerDrawButtons.h"
@@ -20,7 +21,7 @@ class CPrefBackupForm : public CDialogEx {
 public:
     static constexpr UINT IDD = 2546;
     static constexpr int INTERVAL_MIN = 1;
-    static constexpr int INTERVAL_MAX = 1440;
+    static constexpr int INTERVAL_MAX = BACKUP_INTERVAL_MAX;
     explicit CPrefBackupForm(CWnd* parent = nullptr) : CDialogEx(IDD, parent) {}
     BOOL OnInitDialog() override;
     void OnOK() override {}
