@@ -89,15 +89,28 @@ public:
 
 private:
     // The polygon marker gives 0 strictly inside and 1 outside; flipped, 1 is in.
-    // Points the marker leaves out (beyond the visible-point limit) are out.
+    // Points the marker leaves out (beyond the visible-point limit) are out. A
+    // point on a ring edge between two ring points (a row of points the ring
+    // runs along, picked at its ends) is on the ring, as the ring points are:
+    // the triangles inside that have it as a corner belong to the hole.
     void Classify()
     {
         MarkPointsInPolygon(g_PickList, MARK_POLYGON_CLIP);
         const int32_t marked =
             (g_VisiblePointCount > 0 && g_VisiblePointCount < g_RndCount) ? g_VisiblePointCount : g_RndCount;
+        const double minX = *std::min_element(m_x.Data(), m_x.Data() + m_count);
+        const double maxX = *std::max_element(m_x.Data(), m_x.Data() + m_count);
+        const double minY = *std::min_element(m_y.Data(), m_y.Data() + m_count);
+        const double maxY = *std::max_element(m_y.Data(), m_y.Data() + m_count);
         for (int32_t k = 1; k <= g_RndCount; ++k) {
+            const stRndPoint& p = g_RndPoints[k];
             uint8_t& code = g_RndPoints[k].clipCode;
-            code = (k <= marked && code == 0) ? HOLE_POINT_IN : HOLE_POINT_OUT;
+            if (k > marked) code = HOLE_POINT_OUT;
+            else if (code == 0) code = HOLE_POINT_IN;
+            else if (p.X >= minX && p.X <= maxX && p.Y >= minY && p.Y <= maxY &&
+                     TestPointInPolygon(m_x.Data(), m_y.Data(), m_count, p.X, p.Y, TEST_VERTICAL_EDGES) == POLY_BOUNDARY)
+                code = HOLE_POINT_ON;
+            else code = HOLE_POINT_OUT;
         }
         for (int32_t i = 1; i < m_count; ++i) g_RndPoints[g_PickList[i]].clipCode = HOLE_POINT_ON;
     }
