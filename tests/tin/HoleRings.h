@@ -39,6 +39,15 @@ struct HoleRing {
             ring = {4, at(9, 10), at(20, 10), at(20, 21), at(9, 21), at(9, 10)};
             break;
         }
+        case 4: {   // a second return at every point, left out of the TIN; the ring picked at those
+            std::vector<Site> sites = UniformSites(600, 0.5, 99.5, 41);
+            sites.insert(sites.end(), sites.begin(), sites.end());
+            const SilentTinRuns silent;
+            EXPECT_TRUE(MakeDocumentTin(SquareOutline(100), sites));
+            ring = RegionRing([](double x, double y) { return std::hypot(x - 45, y - 55) < 20; });
+            for (size_t i = 1; i < ring.size(); ++i) ring[i] += 600;
+            break;
+        }
         default:
             EXPECT_TRUE(MakeDocumentTin(SquareOutline(100), UniformSites(600, 0.5, 99.5, 41)));
             ring = RegionRing([](double x, double y) { return std::hypot(x - 45, y - 55) < 20; });
@@ -58,11 +67,13 @@ struct HoleRing {
         }
         return TestPointInPolygon(xs.data(), ys.data(), static_cast<int>(xs.size()), x, y, 1) == POLY_BOUNDARY;
     }
-    // A ring point, or a point on a ring edge between two of them.
+    // A ring point, a point at one's place, or a point on a ring edge between two of them.
     bool OnRing(int32_t k) const
     {
-        return std::find(ring.begin() + 1, ring.end(), k) != ring.end() ||
-               OnRingEdge(g_RndPoints[k].X, g_RndPoints[k].Y);
+        for (size_t i = 1; i < ring.size(); ++i)
+            if (ring[i] == k || (g_RndPoints[ring[i]].X == g_RndPoints[k].X && g_RndPoints[ring[i]].Y == g_RndPoints[k].Y))
+                return true;
+        return OnRingEdge(g_RndPoints[k].X, g_RndPoints[k].Y);
     }
     bool In(int32_t k) const { return InsideRing(ring, g_RndPoints[k].X, g_RndPoints[k].Y) && !OnRing(k); }
     // A ring edge, or a piece of one between points on it.
@@ -82,7 +93,8 @@ struct HoleRing {
 };
 
 inline const char* const kRings[] = {"lattice, square ring", "lattice, ring with a notch", "random points, round ring",
-                                     "lattice, square ring of its corners"};
+                                     "lattice, square ring of its corners",
+                                     "random points, round ring picked at the second returns"};
 
 inline bool Marked(const stTriLine& l) { return l.start < 0; }
 
