@@ -53,6 +53,15 @@ bool BuildPolygon(const int32_t* list, CPolygonIndex* index)
     return index->Build(xs.data(), ys.data(), n + 1);
 }
 
+// A point in memory that the file's points replace: marked outside
+// (MarkPointsInPolygon calls a point on the ring outside) and outside the
+// polygon. On the boundary it stays, as the file's points there go: a point on
+// the boundary is kept once, not lost from both.
+bool OutsideInMemory(const stRndPoint& p, const CPolygonIndex& polygon)
+{
+    return p.flag2 != 0 && polygon.Outside(p.X, p.Y);
+}
+
 void ShowCannotOpen(const char* path)
 {
     CString text;
@@ -203,7 +212,7 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
         char text[RND_LINE_CHARS + 2];
         for (int32_t i = 1; ok && i <= g_RndCount; ++i) {
             const stRndPoint& p = g_RndPoints[i];
-            if (p.flag2 != 0) continue;
+            if (OutsideInMemory(p, polygon)) continue;
             stRndPoint q = p;
             q.flag2 = 0;
             if (!FormatRndLine(&q, text)) {
@@ -296,9 +305,11 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
         CMergeBar bar(view, estimate);
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             stRndPoint& p = g_RndPoints[i];
-            if (p.flag2 != 0 || p.flag1 == 1) {
+            if (OutsideInMemory(p, polygon) || p.flag1 == 1) {
                 p.flag1 = 1;
                 p.flag2 = 1;
+            } else {
+                p.flag2 = 0;
             }
         }
         const char* line;

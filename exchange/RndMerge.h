@@ -3,7 +3,7 @@
 // inside the polygon the points in memory count, outside it those of the file.
 // The polygon is an outline list (g_BndList's form: [0] the count n, [1..n]
 // point numbers, [n + 1] the closing copy of [1]) of at least three points;
-// a file point on its boundary counts as inside.
+// a point on its boundary counts as inside, in memory and in the file.
 
 #include "platform/base/CString.h"
 
@@ -34,7 +34,8 @@ CString MergeCountText(int64_t value);
 int64_t EstimateLineCount(const char* path);
 
 // Writes a new point file: five header lines, every point in memory without
-// the outside mark (flag2, as MarkPointsInPolygon mode 0 sets it), then every
+// the outside mark (flag2, as MarkPointsInPolygon mode 0 sets it) or on the
+// polygon's boundary, then every
 // line of the input whose point lies outside the polygon (lines that are no
 // point are copied too). The output replaces outPath only when it was written
 // whole (it may name the input). The count written goes to the status bar;
@@ -42,7 +43,8 @@ int64_t EstimateLineCount(const char* path);
 void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath, RndMergeView& view);
 
 // Appends the file's points to the points in memory: points in memory marked
-// outside, and file points inside the polygon, are set not used (flag1 1).
+// outside and not on the boundary, and file points inside the polygon or on its
+// boundary, are set not used (flag1 1).
 // The TIN of the file's ".tri" companion is appended with its point numbers
 // shifted behind the points that were there. A file that cannot be opened or
 // is damaged, a damaged ".tri" and a point array or TIN that cannot grow are

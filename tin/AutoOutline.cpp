@@ -7,6 +7,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "platform/kernel/Clock.h"
+#include "tin/TinCoincident.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,6 +246,20 @@ int CAutoOutlineWalk::Run(double w, stAutoOutlineReport* report)
         return end(AutoOutlineEnd::NoMemory, AUTO_OUTLINE_FAILED);
     }
     if (!grid.Build(P, m_n, minX, minY, rangeX, rangeY)) return end(AutoOutlineEnd::NoMemory, AUTO_OUTLINE_FAILED);
+    // Of the points at one place (several returns of one pulse, or one point
+    // in two merged files) only the one the TIN would keep enters the outline:
+    // the lowest, then the smaller number. The others lie on the outline's
+    // point, so an edge to one of them would have no length.
+    std::vector<uint64_t> samePlace;
+    auto outranked = [&](int32_t p) {
+        grid.Square(P[p].X, P[p].Y, TIN_SAME_PLACE, &samePlace);
+        for (const uint64_t key : samePlace) {
+            const int32_t q = static_cast<int32_t>(key & 0xFFFFFFFFu);
+            if (q != p && TinSamePlace(P[p], P[q]) && TinKeepsFirst(P[q], q, false, P[p], p, false)) return q;
+        }
+        return 0;
+    };
+    while (const int32_t keeper = outranked(westernmost)) westernmost = keeper;
     if (w <= 0.0) w = 0.1 * std::hypot(rangeX, rangeY);
     report->distance = w;
     double r = w;
@@ -341,6 +356,7 @@ int CAutoOutlineWalk::Run(double w, stAutoOutlineReport* report)
             double a = Dot(d, e);
             if (Side(d, e) < 0.0) a = -2.0 - a;
             if (!(a > bestA)) continue;
+            if (outranked(p)) continue;
             bestRejected = true;
             const bool test = a < -1.0 || (enlarged && count > 3 && best != L[1]);
             if (test) {

@@ -1047,19 +1047,23 @@ TinStop CTinFront::Check(int32_t* repeated, int32_t* other) const
         if (m->bnd[i] < 1 || m->bnd[i] > m->count) return TinStop::NoOutline;
     if (m->bnd[n + 1] != m->bnd[1]) return TinStop::NoOutline;
     if (static_cast<int64_t>(n) + LINES_PER_TRIANGLE + 2 > m->capacity) return TinStop::NoRoom;
-    // Two outline points at one X, Y: a line of no length, or an outline that
-    // touches itself.
+    // Two outline points at one place (TinSamePlace, as the inner points): a line
+    // of no length or one the jitter can turn over, or an outline that touches
+    // itself.
     std::vector<int32_t> order(m->bnd + 1, m->bnd + n + 1);
     const stRndPoint* pts = m->pts;
     std::sort(order.begin(), order.end(), [pts](int32_t a, int32_t b) {
         return pts[a].X != pts[b].X ? pts[a].X < pts[b].X : (pts[a].Y != pts[b].Y ? pts[a].Y < pts[b].Y : a < b);
     });
-    for (size_t i = 1; i < order.size(); ++i) {
-        const int32_t a = order[i - 1], b = order[i];
-        if (a != b && pts[a].X == pts[b].X && pts[a].Y == pts[b].Y) {
-            if (repeated) *repeated = a;
-            if (other) *other = b;
-            return TinStop::OutlinePointsCoincide;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int32_t a = order[i];
+        for (size_t j = i + 1; j < order.size() && pts[order[j]].X - pts[a].X <= TIN_SAME_PLACE; ++j) {
+            const int32_t b = order[j];
+            if (a != b && TinSamePlace(pts[a], pts[b])) {
+                if (repeated) *repeated = a;
+                if (other) *other = b;
+                return TinStop::OutlinePointsCoincide;
+            }
         }
     }
     return TinStop::Complete;

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,15 +91,42 @@ public:
 
 private:
     // The polygon marker gives 0 strictly inside and 1 outside; flipped, 1 is in.
-    // Points the marker leaves out (beyond the visible-point limit) are out.
+    // Points the marker leaves out (beyond the visible-point limit) are out. A
+    // point on a ring edge between two ring points (a row of points the ring
+    // runs along, picked at its ends) or at a ring point's place (the TIN's
+    // point where the ring was picked at another return of one pulse) is on the
+    // ring, as the ring points are: the triangles inside that have it as a
+    // corner belong to the hole.
     void Classify()
     {
         MarkPointsInPolygon(g_PickList, MARK_POLYGON_CLIP);
         const int32_t marked =
             (g_VisiblePointCount > 0 && g_VisiblePointCount < g_RndCount) ? g_VisiblePointCount : g_RndCount;
+        const double minX = *std::min_element(m_x.Data(), m_x.Data() + m_count);
+        const double maxX = *std::max_element(m_x.Data(), m_x.Data() + m_count);
+        const double minY = *std::min_element(m_y.Data(), m_y.Data() + m_count);
+        const double maxY = *std::max_element(m_y.Data(), m_y.Data() + m_count);
+        std::vector<std::pair<double, double>> corners;   // (X, Y) of the ring points, by X
+        for (int32_t i = 0; i + 1 < m_count; ++i) corners.emplace_back(m_x[i], m_y[i]);
+        std::sort(corners.begin(), corners.end());
+        auto atCorner = [&corners](double x, double y) {
+            for (auto it = std::lower_bound(corners.begin(), corners.end(), std::make_pair(x - GEO_LENGTH_TOL, -HUGE_VAL));
+                 it != corners.end() && it->first <= x + GEO_LENGTH_TOL; ++it)
+                if (std::fabs(it->second - y) <= GEO_LENGTH_TOL) return true;
+            return false;
+        };
         for (int32_t k = 1; k <= g_RndCount; ++k) {
+            const stRndPoint& p = g_RndPoints[k];
             uint8_t& code = g_RndPoints[k].clipCode;
-            code = (k <= marked && code == 0) ? HOLE_POINT_IN : HOLE_POINT_OUT;
+            const bool inBox = p.X >= minX - GEO_LENGTH_TOL && p.X <= maxX + GEO_LENGTH_TOL &&
+                               p.Y >= minY - GEO_LENGTH_TOL && p.Y <= maxY + GEO_LENGTH_TOL;
+            if (k > marked) code = HOLE_POINT_OUT;
+            else if (inBox && atCorner(p.X, p.Y)) code = HOLE_POINT_ON;
+            else if (code == 0) code = HOLE_POINT_IN;
+            else if (inBox && TestPointInPolygon(m_x.Data(), m_y.Data(), m_count, p.X, p.Y, TEST_VERTICAL_EDGES) ==
+                                  POLY_BOUNDARY)
+                code = HOLE_POINT_ON;
+            else code = HOLE_POINT_OUT;
         }
         for (int32_t i = 1; i < m_count; ++i) g_RndPoints[g_PickList[i]].clipCode = HOLE_POINT_ON;
     }

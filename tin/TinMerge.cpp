@@ -265,11 +265,11 @@ void MarkAreaPoints(uint8_t clearOutside)
 }
 
 // CalcTin on the prepared area, then the merge with the old lines in `old`. The
-// old TIN comes back (with its validity) when the run stopped early or the
-// merge does not fit. True when merged.
+// old TIN comes back (with its validity and the sense its hole lines are read
+// in) when the run stopped early or the merge does not fit. True when merged.
 bool TriangulateAndMerge(const stTriLine* old, int32_t oldCount, bool fullForm, const char* mergingText)
 {
-    const int32_t oldValid = g_TriValid;
+    const int32_t oldValid = g_TriValid, oldFlag = g_TriFlag;
     g_TriLineCount = 0;
     CalcTin();
     if (g_TriValid && g_TriLineCount > 0) {
@@ -287,6 +287,7 @@ bool TriangulateAndMerge(const stTriLine* old, int32_t oldCount, bool fullForm, 
     std::memcpy(g_TriLines, old, sizeof(stTriLine) * static_cast<size_t>(oldCount + 2));
     g_TriLineCount = oldCount;
     g_TriValid = oldValid;
+    g_TriFlag = oldFlag;
     return false;
 }
 

@@ -58,30 +58,42 @@ TEST_F(CoincidentPointsTest, CalcTinTellsThePointsItLeavesOutBeforeMakingTheTin)
 }
 
 // A TIN command that makes no TIN leaves the document as it was: the old TIN, its
-// flags and the points' marks, the outline, the modified flag.
+// flags (holes read as before) and the points' marks, the outline, the modified
+// flag. Both ways: the old TIN discarded (Yes), or kept and added to (No); then
+// Cancel at the question about the points at one X, Y.
 TEST_F(CoincidentPointsTest, TinCommandThatMakesNoTinLeavesTheOldOne)
 {
-    LoadPairs();
-    g_SilentRun = 1;
-    g_TriEditMode = TRI_EDIT_QUIET;
-    PrepareOutline();
-    CalcTin();
-    ASSERT_EQ(g_TriValid, -1);
-    g_SilentRun = 0;
-    const std::vector<stTriLine> oldLines = LineRecords();
-    std::vector<uint8_t> marks;
-    for (int32_t k = 1; k <= g_RndCount; ++k) marks.push_back(g_RndPoints[k].flag2);
-    g_DataModified = 0;
-    ui.ClearMessageBoxes();
-    // Discard the TIN: yes; then the question about the points at one X, Y: Cancel.
-    ui.AnswerMessageBoxes({IDYES, IDCANCEL});
-    RunTinCommand();
-    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-    EXPECT_EQ(ui.MessageBoxes()[1].text, U8(LEFT_OUT_TEXT));
-    EXPECT_EQ(g_TriValid, -1);
-    EXPECT_TRUE(SameLineRecords(LineRecords(), oldLines));
-    EXPECT_EQ(g_DataModified, 0);
-    for (int32_t k = 1; k <= g_RndCount; ++k) ASSERT_EQ(g_RndPoints[k].flag2, marks[static_cast<size_t>(k - 1)]);
+    struct Case {
+        const char* name;
+        int answer;
+        bool modifiedKept;   // the kept TIN's run marks the data changed as it starts
+    };
+    const Case cases[] = {{"discarded", IDYES, true}, {"kept", IDNO, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPairs();
+        g_SilentRun = 1;
+        g_TriEditMode = TRI_EDIT_QUIET;
+        PrepareOutline();
+        CalcTin();
+        ASSERT_EQ(g_TriValid, -1);
+        g_SilentRun = 0;
+        g_TriFlag = 1;   // holes inverted
+        const std::vector<stTriLine> oldLines = LineRecords();
+        std::vector<uint8_t> marks;
+        for (int32_t k = 1; k <= g_RndCount; ++k) marks.push_back(g_RndPoints[k].flag2);
+        g_DataModified = 0;
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({c.answer, IDCANCEL});
+        RunTinCommand();
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[1].text, U8(LEFT_OUT_TEXT));
+        EXPECT_EQ(g_TriValid, -1);
+        EXPECT_TRUE(SameLineRecords(LineRecords(), oldLines));
+        EXPECT_EQ(g_TriFlag, 1);
+        if (c.modifiedKept) EXPECT_EQ(g_DataModified, 0);
+        for (int32_t k = 1; k <= g_RndCount; ++k) ASSERT_EQ(g_RndPoints[k].flag2, marks[static_cast<size_t>(k - 1)]);
+    }
 }
 
 } // namespace

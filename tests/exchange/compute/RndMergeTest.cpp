@@ -170,6 +170,33 @@ TEST_F(RndMergeTest, NewFileHoldsThePointsInsideThenTheFileOutside)
     EXPECT_EQ(lines[12] + "\r\n", RndLine("F-FAR", 50, 50, 9));
 }
 
+// A point on the outline's side that is no outline point (a row the outline runs
+// along), in memory and in the file: the boundary counts inside for both, so
+// the point in memory stays, once, and the file's copy goes.
+TEST_F(RndMergeTest, APointOnTheOutlinesSideIsKeptOnceFromMemory)
+{
+    LoadTestPoints({{0, 0, 1, "B1"}, {0, 10, 2, "B2"}, {10, 10, 3, "B3"}, {10, 0, 4, "B4"}, {0, 5, 5, "SIDE"},
+                    {5, 5, 5, "IN"}});
+    MarkOutline();
+    const std::string in = File("old.RND", Header() + RndLine("F-SIDE", 0, 5, 7) + RndLine("F-FAR", 50, 50, 9));
+
+    const std::string out = dir.File("new.RND");
+    MergeRndFiles(list.data(), in.c_str(), out.c_str(), quiet);
+    std::istringstream written(ReadFileBytes(out));
+    std::vector<std::string> names;
+    for (std::string l; std::getline(written, l);)
+        if (l[0] != '*') names.push_back(l.substr(0, l.find(' ')));
+    EXPECT_EQ(names, (std::vector<std::string>{"B1", "B2", "B3", "B4", "SIDE", "IN", "F-FAR"}));
+
+    MergeRndIntoDocument(list.data(), in.c_str(), quiet);
+    ASSERT_EQ(g_RndCount, 8);
+    EXPECT_EQ(Name(5), "SIDE");
+    EXPECT_EQ(g_RndPoints[5].flag1, 0);
+    EXPECT_EQ(Name(7), "F-SIDE");
+    EXPECT_EQ(g_RndPoints[7].flag1, 1);
+    EXPECT_EQ(g_RndPoints[8].flag1, 0);
+}
+
 TEST_F(RndMergeTest, NewFileFromAHeaderOnlyFileAndOverItsOwnInput)
 {
     const std::string in = File("old.RND", Header());

@@ -238,6 +238,36 @@ TEST(AutoOutline, AFullListEndsAtItsLimitWithoutWritingPastIt)
     EXPECT_EQ(std::vector<int32_t>(w.list.begin() + 8, w.list.end()), guard);
 }
 
+// Several returns of one pulse, or one point in two merged files a hair apart:
+// the outline takes one point of each place, the one the TIN keeps there (the
+// lowest), and closes.
+TEST(AutoOutline, PointsAtOnePlaceGiveOneOutlinePointTheLowest)
+{
+    for (const double apart : {0.0, 1e-9, 1e-6, 2e-5}) {
+        SCOPED_TRACE(apart);
+        Walk w;
+        std::vector<std::array<int32_t, 2>> places;   // the point kept, its twin
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j) {
+                const int32_t first = w.Add(i, j);
+                if (i != 0 && j != 0 && i != 4 && j != 4) continue;
+                const int32_t twin = w.Add(i + apart, j - apart);
+                const bool twinLower = (i + j) % 2 == 0;
+                w.points[static_cast<size_t>(twinLower ? first : twin)].Z = 3.0;
+                places.push_back(twinLower ? std::array<int32_t, 2>{twin, first} : std::array<int32_t, 2>{first, twin});
+            }
+        stAutoOutlineReport report;
+        ASSERT_EQ(w.Run(1.5, &report), AUTO_OUTLINE_DONE);
+        ASSERT_EQ(report.end, AutoOutlineEnd::Closed);
+        const std::vector<int32_t> ring = w.Outline();
+        EXPECT_EQ(ring.size(), places.size());
+        for (const auto& [kept, twin] : places) {
+            EXPECT_EQ(std::count(ring.begin(), ring.end(), kept), 1) << kept;
+            EXPECT_EQ(std::count(ring.begin(), ring.end(), twin), 0) << twin;
+        }
+    }
+}
+
 TEST(AutoOutline, RandomAndSurveyLikeSetsGiveASimpleRingAroundEveryPoint)
 {
     struct Case {

@@ -206,21 +206,42 @@ TEST_F(CoincidentPointsTest, PointsAHairApartAndInExactRowsMakeNoFlatTriangle)
 
 // ---- Outline points at one X, Y ------------------------------------------------------
 
+// Outline points at one X, Y, or a hair apart along the outline (a line the
+// jitter can lay flat): named, and no TIN. Farther apart they make a TIN.
 TEST_F(CoincidentPointsTest, TwoOutlinePointsAtOneXYAreNamed)
 {
-    LoadDocument({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 10}}, UniformSites(30, 1, 9, 50));
-    g_BndList[0] = 5;
-    for (int32_t i = 1; i <= 5; ++i) g_BndList[i] = i;
-    g_BndList[6] = 1;
-    reports.ClearMessageBoxes();
-    CalcTin();
-    EXPECT_EQ(g_TriValid, 0);
-    EXPECT_EQ(g_TriLineCount, 0);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"外周の点 2 と点 5 が同じ X, Y にあります。\n"
-                                                       u8"外周がその位置で重なるため、三角網を作成できません。\n"
-                                                       u8"どちらかの点を外周から外してください。")});
-    EXPECT_EQ(g_PickPointA, 2);
-    EXPECT_EQ(g_PickPointB, 5);
+    struct Case {
+        const char* name;
+        std::vector<Site> ring;
+        int32_t a, b;   // the points named; 0: a TIN is made
+    };
+    const Case cases[] = {
+        {"one X, Y", {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 10}}, 2, 5},
+        {"1e-9 m apart on a side", {{0, 0}, {5, 0}, {5 + 1e-9, 0}, {10, 0}, {10, 10}, {0, 10}}, 2, 3},
+        {"1e-6 m apart on a side", {{0, 0}, {5, 0}, {5 + 1e-6, 1e-6}, {10, 0}, {10, 10}, {0, 10}}, 2, 3},
+        {"0.1 mm apart on a side", {{0, 0}, {5, 0}, {5 + 1e-4, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadDocument(c.ring, UniformSites(30, 1, 9, 50));
+        PrepareOutline();
+        reports.ClearMessageBoxes();
+        g_PickPointA = g_PickPointB = 0;
+        CalcTin();
+        if (c.a == 0) {
+            EXPECT_EQ(g_TriValid, -1);
+            EXPECT_EQ(FlatOrTurnedTriangle(), "");
+            continue;
+        }
+        EXPECT_EQ(g_TriValid, 0);
+        EXPECT_EQ(g_TriLineCount, 0);
+        const std::string text = U8(u8"外周の点 ") + std::to_string(c.a) + U8(u8" と点 ") + std::to_string(c.b) +
+                                 U8(u8" が同じ X, Y にあります。\n外周がその位置で重なるため、三角網を作成できません。\n"
+                                    u8"どちらかの点を外周から外してください。");
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{text});
+        EXPECT_EQ(g_PickPointA, c.a);
+        EXPECT_EQ(g_PickPointB, c.b);
+    }
 }
 
 } // namespace

@@ -24,7 +24,7 @@ class TinHolesTest : public TinArraysTest, protected HoleRing {};
 
 TEST_F(TinHolesTest, MarkingByLinesTakesTheLinesInsideTheRingAndItsEdges)
 {
-    for (int which = 0; which < 3; ++which) {
+    for (int which = 0; which < 5; ++which) {
         SCOPED_TRACE(kRings[which]);
         const int32_t size = Prepare(which);
         MarkLinesInSelectionPolygon(size, 0);
@@ -45,7 +45,7 @@ TEST_F(TinHolesTest, MarkingByLinesTakesTheLinesInsideTheRingAndItsEdges)
 
 TEST_F(TinHolesTest, MarkingByTrianglesTakesTheLinesWhoseRightTriangleIsInside)
 {
-    for (int which = 0; which < 3; ++which) {
+    for (int which = 0; which < 5; ++which) {
         SCOPED_TRACE(kRings[which]);
         const int32_t size = Prepare(which);
         MarkTrianglesInSelectionPolygon(size);
@@ -61,7 +61,7 @@ TEST_F(TinHolesTest, MarkingByTrianglesTakesTheLinesWhoseRightTriangleIsInside)
 
 TEST_F(TinHolesTest, CuttingRemovesTheTinInsideTheRingAndKeepsEveryTriangleOutside)
 {
-    for (int which = 0; which < 3; ++which) {
+    for (int which = 0; which < 5; ++which) {
         SCOPED_TRACE(kRings[which]);
         const int32_t size = Prepare(which);
         const TriangleSetT outside = TrianglesBy(ring, false);
