@@ -431,7 +431,8 @@ int32_t OpenMeshFileDialog()
 {
     CKEZFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, LoadStringOrEmpty(IDS_MESH_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MESH_OPEN_TITLE);
-    if (dlg.DoModal() != IDOK) return 0;
+    // The mesh read replaces the one held: its unsaved changes are asked about first.
+    if (dlg.DoModal() != IDOK || !MayReplaceParts(DATA_PART_MESH)) return 0;
     const bool read = ReadMeshFile(dlg.GetPathName());
     if (read) MarkUnmodified(DATA_PART_MESH);
     RedrawAfterRead();

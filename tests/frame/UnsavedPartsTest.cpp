@@ -399,3 +399,37 @@ TEST_F(UnsavedPartsTest, AnUndoAfterASaveLeavesWhatItPutBackUnsaved)
         ui.Pump();
     }
 }
+
+// Reading a mesh file replaces the mesh held: its unsaved changes are asked
+// about first, as a read of an alignment set asks about the alignment. Cancel
+// keeps the mesh held and unsaved; No reads the file.
+TEST_F(UnsavedPartsTest, AMeshReadAsksAboutTheUnsavedMeshFirst)
+{
+    const std::string site = CopyDemo();
+    ASSERT_TRUE(Start({site.c_str()}));
+    g_MeshValid = 1;
+    g_MeshLength = g_MeshWidth = 40.0;
+    g_MeshPitchL = g_MeshPitchW = 10.0;
+    ui.NextFileDialog({data.File("other.MSH")});
+    Command(ID_MESH_FILE_SAVE);
+    ASSERT_EQ(ModifiedParts(), 0u);
+    // The mesh held changed since.
+    g_MeshPitchL = g_MeshPitchW = 5.0;
+    MarkModified(DATA_PART_MESH);
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    ui.NextFileDialog({data.File("other.MSH")});
+    Command(ID_MESH_FILE_OPEN);
+    EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"メッシュ")});
+    EXPECT_EQ(g_MeshPitchL, 5.0);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_MESH));
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    ui.NextFileDialog({data.File("other.MSH")});
+    Command(ID_MESH_FILE_OPEN);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_MeshPitchL, 10.0);
+    EXPECT_EQ(ModifiedParts(), 0u);
+}
