@@ -6,6 +6,7 @@
 #include "alignment/StationEdits.h"
 #include "app/DataStore.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,13 @@ bool SamePoint(double x1, double y1, double x2, double y2)
     return std::fabs(x1 - x2) <= SAME_POINT && std::fabs(y1 - y2) <= SAME_POINT;
 }
 
+// The stations differ from the alignment's files now.
+StationClick Changed(StationClick result)
+{
+    MarkModified(DATA_PART_ALIGNMENT);
+    return result;
+}
+
 } // namespace
 
 StationClick AddOrDropStationAt(double x, double y, const char* name)
@@ -31,7 +39,7 @@ StationClick AddOrDropStationAt(double x, double y, const char* name)
         const stRsnStation& last = g_RsnStations[g_RsnStationCount];
         if (SamePoint(last.x, last.y, x, y)) {
             --g_RsnStationCount;
-            return StationClick::Changed;
+            return Changed(StationClick::Changed);
         }
     }
     stRsnStation& s = g_RsnStations[++g_RsnStationCount];
@@ -44,7 +52,7 @@ StationClick AddOrDropStationAt(double x, double y, const char* name)
         std::strncpy(s.name, name, RSN_NAME_BYTES - 1);
         TruncateSjisString(s.name, STATION_NAME_KEEP);
     }
-    return StationClick::Changed;
+    return Changed(StationClick::Changed);
 }
 
 StationClick StepStakeAt(bool left, double x, double y)
@@ -60,14 +68,14 @@ StationClick StepStakeAt(bool left, double x, double y)
             sx = s.x;
             sy = s.y;
             --k;
-            return StationClick::Changed;
+            return Changed(StationClick::Changed);
         }
     }
     if (k >= g_RsnStationCount) return StationClick::LastStake;
     stRsnStation& s = g_RsnStations[++k];
     (left ? s.leftX : s.rightX) = x;
     (left ? s.leftY : s.rightY) = y;
-    return k >= g_RsnStationCount ? StationClick::LastStake : StationClick::Changed;
+    return Changed(k >= g_RsnStationCount ? StationClick::LastStake : StationClick::Changed);
 }
 
 bool MarkOrDeleteStation(int32_t s)
@@ -85,5 +93,6 @@ bool MarkOrDeleteStation(int32_t s)
                  sizeof(stRsnStation) * static_cast<size_t>(g_RsnStationCount - s));
     --g_RsnStationCount;
     g_StationListSel = 0;
+    Changed(StationClick::Changed);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
 
@@ -263,6 +264,8 @@ void CRsnNameChg::OnPlusChange(UINT id)
 
 void CRsnNameChg::Refresh(const char* status, bool changed)
 {
+    // Applied or restored: the stations differ from the alignment's files.
+    MarkModified(DATA_PART_ALIGNMENT);
     ShowStatus(status, changed);
     RewriteStationRows(m_ListWindow);
 }
@@ -347,6 +350,8 @@ void CRsnHabaChg::OnWidth(UINT id)
 
 void CRsnHabaChg::Refresh(const char* status, bool changed)
 {
+    // Applied or restored: the stations differ from the alignment's files.
+    MarkModified(DATA_PART_ALIGNMENT);
     ShowStatus(status, changed);
     RewriteStationRows(m_ListWindow);
 }

@@ -274,6 +274,7 @@ void ClearStationStakes(bool left)
         (left ? s.leftX : s.rightX) = s.x;
         (left ? s.leftY : s.rightY) = s.y;
     }
+    AlignmentChanged(StationEdit::Done);
 }
 
 // The IP table is kept on purpose: the question the user answered names the

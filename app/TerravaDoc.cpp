@@ -386,12 +386,17 @@ BEGIN_MESSAGE_MAP(CTerravaDoc, CDocument)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_ALG, OnUpdateFileSaveAlg)
 END_MESSAGE_MAP()
 
-CTerravaDoc::CTerravaDoc() { g_MainDoc = this; }
+CTerravaDoc::CTerravaDoc()
+{
+    g_MainDoc = this;
+    InstallReplacePartsQuestion([](uint32_t parts) { return !g_MainDoc || g_MainDoc->SaveModifiedParts(parts) != FALSE; });
+}
 
 CTerravaDoc::~CTerravaDoc()
 {
     if (g_MainDoc != this) return;
     g_MainDoc = nullptr;
+    InstallReplacePartsQuestion(nullptr);
     ReleaseDataSets();
 }
 

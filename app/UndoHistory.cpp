@@ -5,6 +5,7 @@
 #include "app/PacketFile.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "platform/base/CString.h"
 #include "platform/fs/DiskSpace.h"
 #include "platform/fs/FileApi.h"
@@ -591,6 +592,13 @@ int CUndoHistory::RestoreSnapshot(CUndoSnapshot* snapshot)
             return r.file->m_kind == UNDO_KIND_POINTS || r.file->m_kind == UNDO_KIND_TRI_LINES;
         }))
         RenewDocumentTinOrder();
+    // What was put back may differ from the files: a save may lie between the step and now.
+    uint32_t parts = 0;
+    for (const Restore& r : plan)
+        parts |= r.file->m_kind == UNDO_KIND_TRI_LINES ? DATA_PART_TIN
+                 : r.file->m_kind == UNDO_KIND_OUTLINE ? DATA_PART_OUTLINE
+                                                       : DATA_PART_POINTS;
+    MarkModified(parts);
     return ok ? RESTORE_ALL : RESTORE_PART;
 }
 

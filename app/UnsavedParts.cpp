@@ -7,6 +7,7 @@
 namespace {
 
 uint32_t s_ModifiedParts = 0;
+bool (*s_AskReplace)(uint32_t parts) = nullptr;
 
 constexpr const char* PART_NAMES[] = {"ランダムデータ", "外周", "三角網", "等高線",
                                       "路線",           "縦横断", "メッシュ", "作成したDXFデータ"};
@@ -47,3 +48,7 @@ std::string ModifiedPartNames(uint32_t parts)
     }
     return names;
 }
+
+bool MayReplaceParts(uint32_t parts) { return !s_AskReplace || s_AskReplace(parts); }
+
+void InstallReplacePartsQuestion(bool (*ask)(uint32_t parts)) { s_AskReplace = ask; }

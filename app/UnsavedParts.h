@@ -47,3 +47,11 @@ void RestoreModifiedState(const stModifiedState& state);
 // The parts' names as the user knows them, joined by "、" in the order of
 // DataPart ("三角網、路線").
 std::string ModifiedPartNames(uint32_t parts);
+
+// Before a command replaces parts held with a file's (a mesh file read over the
+// mesh): the document's question about the unsaved among them. True when the
+// command may go on (saved, let go, nothing unsaved, or no document); false
+// when the user cancelled or a save was not made.
+bool MayReplaceParts(uint32_t parts);
+// The document installs its question (null: none).
+void InstallReplacePartsQuestion(bool (*ask)(uint32_t parts));

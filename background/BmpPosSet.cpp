@@ -5,6 +5,7 @@
 
 #include "Placement.h"
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 CWnd* g_BmpPosDlg = nullptr;
 
@@ -372,7 +374,10 @@ void CBmpPosSet::OnOK()
         }
         RedrawMainView();
     }
-    if (r.placeState > 0 && std::strlen(g_MainImagePath) > 4) WriteImagePlacementFiles(nullptr, nullptr, nullptr);
+    std::string failed;
+    if (r.placeState > 0 && std::strlen(g_MainImagePath) > 4 &&
+        !WriteImagePlacementFiles(nullptr, nullptr, nullptr, 0, 0, &failed))
+        ShowWriteFailed(failed.c_str());
     r.editIndex = 0;
     EndWindow();
 }

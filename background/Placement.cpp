@@ -10,6 +10,7 @@
 #include "app/StartValues.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/Fs.h"
+#include "platform/fs/SaveSet.h"
 #include "points/RandomSet.h"
 #include "render/DataExtents.h"
 #include "platform/res/Resources.h"
@@ -42,10 +43,28 @@ std::string PathWithExtension(const char* path, const char* ext)
     return out;
 }
 
-void WriteMpi(const std::string& path, const double corners[4][2])
+// A text stream on the temporary file of path in set; null (the set failed) when
+// none can be made.
+FILE* OpenInSet(CSaveSet& set, const std::string& path)
 {
-    FILE* fp = kfopen(path.c_str(), "wt");
-    if (!fp) return;
+    const char* temp = set.Add(path.c_str());
+    FILE* fp = temp ? kfopen(temp, "wt") : nullptr;
+    if (!fp) set.Fail();
+    return fp;
+}
+
+// Closes a stream of OpenInSet; false (the set failed) when not all reached the file.
+bool CloseInSet(CSaveSet& set, FILE* fp)
+{
+    if (CloseWrittenStream(fp)) return true;
+    set.Fail();
+    return false;
+}
+
+bool WriteMpi(CSaveSet& set, const std::string& path, const double corners[4][2])
+{
+    FILE* fp = OpenInSet(set, path);
+    if (!fp) return false;
     std::fprintf(fp, "%s\n%s\n%s\n", MPI_STARS, LoadStringOrEmpty(IDS_MPI_TITLE), MPI_STARS);
     for (int i = 0; i < 4; ++i) {
         char line[96];
@@ -54,20 +73,20 @@ void WriteMpi(const std::string& path, const double corners[4][2])
         std::snprintf(line + at, sizeof(line) - at, "%15.3f ", corners[i][1]);
         std::fprintf(fp, "%s\n", line);
     }
-    std::fclose(fp);
+    return CloseInSet(set, fp);
 }
 
 // corners (x, y) in the order NW, NE, SW, SE.
-void WriteWorldFile(const std::string& path, const double c[4][2], int32_t width, int32_t height)
+bool WriteWorldFile(CSaveSet& set, const std::string& path, const double c[4][2], int32_t width, int32_t height)
 {
-    if (path.size() <= 4 || width <= 0 || height <= 0) return;
-    FILE* fp = kfopen(path.c_str(), "wt");
-    if (!fp) return;
+    if (path.size() <= 4 || width <= 0 || height <= 0) return true;
+    FILE* fp = OpenInSet(set, path);
+    if (!fp) return false;
     const double A = (c[1][0] - c[0][0]) / width, D = (c[1][1] - c[0][1]) / width;
     const double B = (c[2][0] - c[0][0]) / height, E = (c[2][1] - c[0][1]) / height;
     const double C = c[0][0] + (A + B) / 2, F = c[0][1] + (D + E) / 2;
     for (double v : {A, D, B, E, C, F}) std::fprintf(fp, "%.6f\n", v);
-    std::fclose(fp);
+    return CloseInSet(set, fp);
 }
 
 constexpr char CORNERS_MISSING_TEXT[] = "四隅の座標の行が足りません（途中で切れています）。";
@@ -194,8 +213,8 @@ void WorldFileNameFor(const char* imagePath, const char* ext, char* out)
     std::snprintf(out, _MAX_PATH, "%sw", imagePath);
 }
 
-void WriteImagePlacementFiles(const char* path, const stBackImage* corners, const char* ext, int32_t width,
-                              int32_t height)
+bool WriteImagePlacementFiles(const char* path, const stBackImage* corners, const char* ext, int32_t width,
+                              int32_t height, std::string* failed)
 {
     double c[4][2];   // (northing, easting) for the ".MPI" file
     double xy[4][2];  // (easting, northing) for the world file
@@ -203,11 +222,11 @@ void WriteImagePlacementFiles(const char* path, const stBackImage* corners, cons
     char worldPath[_MAX_PATH];
     if (!path) {
         const stBackImage& r = g_MainImage;
-        if (r.source == 0 || std::strlen(g_MainImagePath) < 5) return;
+        if (r.source == 0 || std::strlen(g_MainImagePath) < 5) return true;
         mpiPath = PathWithExtension(g_MainImagePath, ".MPI");
         if (r.placeState == BACK_IMAGE_UNPLACED) {
             kremove(mpiPath.c_str());
-            return;
+            return true;
         }
         const double* src[4] = {r.cornerNW, r.cornerNE, r.cornerSW, r.cornerSE};
         for (int i = 0; i < 4; ++i) {
@@ -218,7 +237,7 @@ void WriteImagePlacementFiles(const char* path, const stBackImage* corners, cons
         height = r.height;
         WorldFileNameFor(g_MainImagePath, ext, worldPath);
     } else {
-        if (!corners || std::strlen(path) < 5) return;
+        if (!corners || std::strlen(path) < 5) return true;
         mpiPath = path;
         const double* src[4] = {corners->cornerNW, corners->cornerNE, corners->cornerSW, corners->cornerSE};
         for (int i = 0; i < 4; ++i) {
@@ -227,8 +246,16 @@ void WriteImagePlacementFiles(const char* path, const stBackImage* corners, cons
         }
         WorldFileNameFor(path, ext ? ext : "BPW", worldPath);
     }
-    WriteMpi(mpiPath, c);
-    WriteWorldFile(worldPath, xy, width, height);
+    // The two files replace the ones before together, or neither does.
+    CSaveSet set;
+    const std::string world = worldPath;
+    const std::string fault = !WriteMpi(set, mpiPath, c)                         ? mpiPath
+                              : !WriteWorldFile(set, world, xy, width, height) ? world
+                              : set.Commit()                                   ? std::string()
+                              : *set.FailedTarget()                            ? set.FailedTarget()
+                                                                               : mpiPath;
+    if (failed) *failed = fault;
+    return fault.empty();
 }
 
 int ReadImagePlacementFiles(int32_t mode)

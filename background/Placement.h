@@ -7,6 +7,7 @@
 #include "background/PlacementFit.h"
 
 #include <cstdint>
+#include <string>
 
 extern int32_t g_WorldFileZone;         // last zone chosen for a geographic world file
 extern int32_t g_WorldFileDatum;        // 1 world geodetic system, 0 Tokyo datum
@@ -14,9 +15,11 @@ extern int32_t g_WorldFileDatum;        // 1 world geodetic system, 0 Tokyo datu
 // The ".MPI" and world file of the main image (path null), or of a picture of
 // the view saved at path whose corners are stored (northing, easting) in
 // corners and whose size is width x height pixels. ext: the world file's
-// extension without the point, or null for the usual one.
-void WriteImagePlacementFiles(const char* path, const stBackImage* corners, const char* ext,
-                              int32_t width = 0, int32_t height = 0);
+// extension without the point, or null for the usual one. Both files are
+// replaced together or not at all: false when they were not, with the file at
+// fault in failed (when given); nothing is shown.
+bool WriteImagePlacementFiles(const char* path, const stBackImage* corners, const char* ext,
+                              int32_t width = 0, int32_t height = 0, std::string* failed = nullptr);
 // mode 0: 1 when a placement file opens; mode 1: reads it into the corners.
 int ReadImagePlacementFiles(int32_t mode);
 // 1 (after asking) when the placed main image lies away from the data.

@@ -4,6 +4,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "contour/ColorMapModes.h"
 #include "contour/ElevColorParams.h"
 #include "contour/ElevColorRules.h"
@@ -127,6 +128,8 @@ void CContourRnd::OnOK()
 {
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     if (g_RndPoints) ColorPointsByElevation(g_RndPoints, g_RndCount, g_ElevColorParams, m_Overwrite != 0, m_Rename != 0);
+    // The colours are kept in the points' names, which the point file holds.
+    if (g_RndCount > 0) MarkModified(DATA_PART_POINTS);
     KeepPointColorRange(g_ElevColorParams);
     g_ColorNameMarker = '#';
     g_RndIntensityMode = 0;
@@ -138,6 +141,7 @@ void CContourRnd::OnClearAll()
 {
     ShowPointRange();
     if (g_RndPoints) ClearPointColors(g_RndPoints, g_RndCount, m_Rename != 0);
+    if (g_RndCount > 0) MarkModified(DATA_PART_POINTS);
     RepaintMainView(true);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,11 +336,15 @@ bool WriteDxiFile()
         kremove(path.c_str());
         return true;
     }
-    FILE* fp = kfopen(path.c_str(), "wb");
+    // The file replaces the one before only when written whole.
+    CSaveSet set;
+    const char* temp = set.Add(path.c_str());
+    FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
     if (!fp) return false;
     for (int i = 0; i < 3; ++i) std::fputs("*********************************\n", fp);
     for (int i = 0; i < DXF_CONTROL_POINTS; ++i)
         std::fprintf(fp, "%15.3f%15.3f%15.3f%15.3f\n", g.survey[i][1], g.survey[i][0], g.drawing[i][1], g.drawing[i][0]);
     std::fprintf(fp, "%2d%2d%2d%2d\n", g.pointFlag[0], g.pointFlag[1], g.pointFlag[2], g.pointFlag[3]);
-    return std::fclose(fp) == 0;
+    const bool written = !std::ferror(fp);
+    return std::fclose(fp) == 0 && written && set.Commit();
 }

@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "dxf/DxfLayers.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "app/EditPoint.h"
@@ -154,5 +155,7 @@ bool UndoDxfAdd(stDxfAddUndo& undo)
     }
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     undo.before = -1;
+    // The points may differ from their file again: a save may lie between the add and now.
+    MarkModified(DATA_PART_POINTS);
     return true;
 }

@@ -3,9 +3,11 @@
 #include "dxf/DxfPosSetDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "dxf/DxfGeoref.h"
+#include "dxf/DxfStore.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "platform/res/Resources.h"
@@ -295,7 +297,9 @@ void CDxfPosSet::Finish()
 void CDxfPosSet::OnOK()
 {
     if (!G().pointFlag[0]) return;
-    RegisterDxfGeoref(IsDlgButtonChecked(IDC_PROJECTIVE) == BST_CHECKED, 1);
+    // The placement holds in the view either way; a control-point file not written is said.
+    if (!RegisterDxfGeoref(IsDlgButtonChecked(IDC_PROJECTIVE) == BST_CHECKED, 1))
+        ShowWriteFailed(DxiPathOf(g_DxfFilePath).c_str());
     ResetViewToExtents();
     g_RedrawFlags = -1;
     RedrawMainViewFull();

@@ -9,6 +9,7 @@
 #include "mesh/MeshText.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
 #include "app/UnsavedParts.h"
@@ -55,20 +56,27 @@ bool ReadText(const char* path, int64_t maxBytes, std::string* text)
     return read == TEXT_FILE_READ;
 }
 
-// Writes the text (lines end with CR LF in the file); false after the message.
-bool WriteText(const char* path, const std::string& text)
+// Writes the text into set as the new file at path (lines end with CR LF in the
+// file); false after the message, the set failed.
+bool WriteText(CSaveSet& set, const char* path, const std::string& text)
 {
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) {
-        ShowWriteFailed(path);
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
-    if (!CloseWrittenStream(fp) || !written) {
+    const char* temp = set.Add(path);
+    FILE* fp = temp ? kfopen(temp, "wt") : nullptr;
+    const bool written = fp && std::fwrite(text.data(), 1, text.size(), fp) == text.size();
+    if (!fp || !CloseWrittenStream(fp) || !written) {
+        set.Fail();
         ShowWriteFailed(path);
         return false;
     }
     return true;
+}
+
+// The set put in place; false after the message naming the file at fault.
+bool CommitText(CSaveSet& set, const char* path)
+{
+    if (set.Commit()) return true;
+    ShowWriteFailed(*set.FailedTarget() ? set.FailedTarget() : path);
+    return false;
 }
 
 void CopyName(char* to, const char* from)
@@ -228,16 +236,22 @@ bool WriteMeshFile(const char* path)
                 AppendOutlineBlock(text, MESH_OUTLINE_KEY, outline.Get() + 1, g_MeshOutlineCount);
         }
     }
-    if (!WriteText(path, text)) return false;
-
+    // The mesh and its area replace the files before together, or neither does.
+    CSaveSet set;
+    if (!WriteText(set, path, text)) return false;
     char companion[MAX_PATH];
     CompanionPath(path, ".MBO", companion);
     const int32_t points = std::clamp(g_MeshAreaPolyCount, 0, MESH_AREA_MAX_POINTS);
     if (points == 0) {
-        kremove(companion);   // an older area no longer belongs to this mesh
-        return true;
+        // An older area no longer belongs to this mesh.
+        if (!set.Remove(companion)) {
+            ShowWriteFailed(companion);
+            return false;
+        }
+    } else if (!WriteText(set, companion, MakeMboText(g_MeshAreaPoly, points))) {
+        return false;
     }
-    return WriteText(companion, MakeMboText(g_MeshAreaPoly, points));
+    return CommitText(set, path);
 }
 
 bool WriteMvoFile(const char* path)
@@ -265,7 +279,8 @@ bool WriteMvoFile(const char* path)
             }
         }
     }
-    if (!WriteText(path, text)) return false;
+    CSaveSet set;
+    if (!WriteText(set, path, text) || !CommitText(set, path)) return false;
     CopyName(g_MeshVolFileName, path);
     return true;
 }
@@ -416,7 +431,8 @@ int32_t OpenMeshFileDialog()
 {
     CKEZFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, LoadStringOrEmpty(IDS_MESH_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MESH_OPEN_TITLE);
-    if (dlg.DoModal() != IDOK) return 0;
+    // The mesh read replaces the one held: its unsaved changes are asked about first.
+    if (dlg.DoModal() != IDOK || !MayReplaceParts(DATA_PART_MESH)) return 0;
     const bool read = ReadMeshFile(dlg.GetPathName());
     if (read) MarkUnmodified(DATA_PART_MESH);
     RedrawAfterRead();

@@ -227,6 +227,7 @@ void CMeshEdit::OnLeaveElevation()
         lock.Get()[node].Z = FieldNumber(text);
         m_ShownElev = Formatted("%.3f", lock.Get()[node].Z);
     }
+    MarkModified(DATA_PART_MESH);
     // Only the field is shown again: the missing mark may be on its way to change.
     SetDlgItemText(IDC_ELEV, m_ShownElev.c_str());
     RedrawMainViewFull();
@@ -240,6 +241,7 @@ void CMeshEdit::OnMissing()
         if (!lock.Get() || node < 1 || node >= lock.Held() || node > g_MeshCellCount) return;
         lock.Get()[node].ZFlag = IsDlgButtonChecked(IDC_MISSING) == BST_CHECKED ? 0 : 1;
     }
+    MarkModified(DATA_PART_MESH);
     RedrawMainViewFull();
 }
 

@@ -220,13 +220,18 @@ CEModeMeshArea::CEModeMeshArea()
 {
     CMeshAreaSel chooser;
     const int choice = static_cast<int>(chooser.DoModal());
+    // The area is saved with the mesh: a change of it is a change of the mesh.
     if (choice == CMeshAreaSel::RESULT_DELETE) {
+        if (g_MeshAreaPolyCount > 0) MarkModified(DATA_PART_MESH);
         g_MeshAreaPolyCount = 0;
     } else if (g_EditOp == EDIT_OP_MESH_AREA) {
         g_EditOp = 0;
     } else {
         g_EditOp = EDIT_OP_MESH_AREA;
-        if (g_MeshAreaPolyCount <= 0 || choice == CMeshAreaSel::RESULT_INIT) InitMeshAreaFromFrame();
+        if (g_MeshAreaPolyCount <= 0 || choice == CMeshAreaSel::RESULT_INIT) {
+            InitMeshAreaFromFrame();
+            MarkModified(DATA_PART_MESH);
+        }
         g_MeshAreaPickIndex = 0;
         m_Editing = 1;
     }
@@ -266,6 +271,7 @@ void CEModeMeshArea::OnMouseMove(UINT flags, CPoint point)
     ViewPixelToWorld(point.x, point.y, &g_CursorWorldX, &g_CursorWorldY);
     g_MeshAreaPoly[k].x = g_CursorWorldX, g_MeshAreaPoly[k].y = g_CursorWorldY;
     if (k == 1) g_MeshAreaPoly[count].x = g_CursorWorldX, g_MeshAreaPoly[count].y = g_CursorWorldY;
+    MarkModified(DATA_PART_MESH);
     RedrawMainView();
 }
 

@@ -166,25 +166,27 @@ S* Current(void* block)
     return BlockOf<S>::Get(block, g_OdnCurrent);
 }
 
+// False when there was no point to move.
 template <class S>
-void Move(double offset, double height)
+bool Move(double offset, double height)
 {
     using B = BlockOf<S>;
     {
         COdnBlockLock lock(B::Mem());
         S* s = Current<S>(lock.Block());
-        if (!s) return;
+        if (!s) return false;
         const int32_t sel = g_OdnSelPoint;
         int side = -1;
         if (sel < 0 && offset <= 0.0 && -sel <= s->leftCount) side = 0;
         if (sel > 0 && offset >= 0.0 && sel <= s->rightCount) side = 1;
-        if (side < 0) return;
+        if (side < 0) return false;
         const SideRef r = SideOf(B::Row(s, sel < 0 ? -sel : sel), side);
         *r.offset = offset;
         *r.height = height;
         PlanPosition(s, side, std::fabs(offset), r.x, r.y);
     }
     B::Extents();
+    return true;
 }
 
 template <class S>
@@ -241,33 +243,49 @@ int32_t Insert(double offset, double height, bool ordered)
     return result;
 }
 
+// False when there was no point to delete.
 template <class S>
-void Delete()
+bool Delete()
 {
     using B = BlockOf<S>;
     COdnBlockLock lock(B::Mem());
     S* s = Current<S>(lock.Block());
-    if (!s || g_OdnSelPoint == 0) return;
+    if (!s || g_OdnSelPoint == 0) return false;
     const int side = g_OdnSelPoint > 0 ? 1 : 0;
     const int32_t n = g_OdnSelPoint > 0 ? g_OdnSelPoint : -g_OdnSelPoint;
     int32_t& count = side == 0 ? s->leftCount : s->rightCount;
-    if (n > count) return;
+    if (n > count) return false;
     for (int32_t r = n; r < count; ++r) CopySide(B::Row(s, r), B::Row(s, r + 1), side);
     --count;
     int32_t& picked = side == 0 ? g_OdnSelLeft : g_OdnSelRight;
     if (picked > count) picked = count;
+    return true;
 }
+
+// The sections differ from their files now (edits of the shift copy are not the sections').
+void SectionsChanged() { MarkModified(DATA_PART_SECTIONS); }
 
 }   // namespace
 
 bool ReserveOdnRows() { return Reserve<stOdnStation>(); }
 bool ReserveOdnSftRows() { return Reserve<stOdnSftStation>(); }
 
-void MoveOdnPoint(double offset, double height) { Move<stOdnStation>(offset, height); }
+void MoveOdnPoint(double offset, double height)
+{
+    if (Move<stOdnStation>(offset, height)) SectionsChanged();
+}
 void MoveOdnSftPoint(double offset, double height) { Move<stOdnSftStation>(offset, height); }
-int32_t InsertOdnPoint(double offset, double height) { return Insert<stOdnStation>(offset, height, false); }
+int32_t InsertOdnPoint(double offset, double height)
+{
+    const int32_t at = Insert<stOdnStation>(offset, height, false);
+    if (at != 0) SectionsChanged();
+    return at;
+}
 int32_t InsertOdnSftPoint(double offset, double height) { return Insert<stOdnSftStation>(offset, height, true); }
-void DeleteOdnPoint() { Delete<stOdnStation>(); }
+void DeleteOdnPoint()
+{
+    if (Delete<stOdnStation>()) SectionsChanged();
+}
 void DeleteOdnSftPoint() { Delete<stOdnSftStation>(); }
 
 void ApplyOdnEditRow(const stOdnPoint& edit)
@@ -294,6 +312,7 @@ void ApplyOdnEditRow(const stOdnPoint& edit)
         }
     }
     CalcOdnExtents();
+    SectionsChanged();
 }
 
 void DeleteOdnPointsInRect(double offsetLow, double heightLow, double offsetHigh, double heightHigh)
@@ -314,5 +333,5 @@ void DeleteOdnPointsInRect(double offsetLow, double heightLow, double offsetHigh
         }
         count = kept;
     }
-    MarkModified(DATA_PART_SECTIONS);
+    SectionsChanged();
 }

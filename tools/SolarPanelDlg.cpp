@@ -3,8 +3,10 @@
 #include "tools/SolarPanelDlg.h"
 
 #include "alignment/SnapRefDlg.h"
+#include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "background/VectorRecords.h"
 #include "modes/ModeFactory.h"
@@ -132,16 +134,20 @@ void CSolarPanel::OnBaseInput()
 void CSolarPanel::OnToPoints()
 {
     m_Highlighted = 0;
+    const int32_t points = g_RndCount, lines = g_TriLineCount;
     for (int32_t i = 1; i <= g_SolarPanelCount; ++i)
         if (!SolarPanelToPointsAndTin(i)) break;
+    if (g_RndCount != points || g_TriLineCount != lines) MarkModified(DATA_PART_POINTS | DATA_PART_TIN);
     RedrawMainViewFull();
 }
 
 void CSolarPanel::OnToVectors()
 {
     m_Highlighted = 0;
+    const int32_t vertices = g_DxfVertexCount;
     for (int32_t i = 1; i <= g_SolarPanelCount; ++i)
         if (!SolarPanelToVectorData(i, EnsureVectorRoom)) break;
+    if (g_DxfVertexCount != vertices) MarkVectorDataUnsaved();
     RedrawMainViewFull();
 }
 

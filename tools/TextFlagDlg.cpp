@@ -3,6 +3,7 @@
 #include "tools/TextFlagDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
@@ -17,6 +18,7 @@
 #include "modes/ToolWindows.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/kernel/Clock.h"
 #include "platform/res/Resources.h"
 #include "platform/text/Mbcs.h"
@@ -555,7 +557,14 @@ void CTextFlg::SaveTable()
     if (name[0]) std::snprintf(initial, sizeof(initial), "%s%s%s.TFG", drive, dir, name);
     CString path;
     if (!AskSavePath("TFG", IDS_TFG_FILTER, IDS_TFG_SAVE_TITLE, &path, initial[0] ? initial : nullptr)) return;
-    if (FILE* fp = kfopen(path, "wt")) WriteTextFlagFile(fp);
+    // The file replaces the one before only when written whole; a failure is said
+    // and leaves the changes unsaved.
+    CSaveSet set;
+    const char* temp = set.Add(path);
+    if (!temp || WriteTextFlagFile(kfopen(temp, "wt")) != 0 || !set.Commit()) {
+        ShowWriteFailed(path);
+        return;
+    }
     m_Modified = false;
 }
 

@@ -31,6 +31,7 @@
 #include "platform/fs/Path.h"
 #include "platform/gdi/Surface.h"
 #include "platform/res/Cursors.h"
+#include "platform/text/Cp932.h"
 
 #include <algorithm>
 #include <map>
@@ -314,6 +315,24 @@ public:
     }
 };
 
+// The chosen names reach the program as CP932: a character it lacks would
+// become '?' and name another file than the one chosen. Such a name is refused
+// with a word (through the program's message box, as its other messages).
+bool NamesConvert(QFileDialog& dialog, HWND owner)
+{
+    for (const QString& path : dialog.selectedFiles()) {
+        bool ok = true;
+        const std::string shown = Utf8ToCp932(path.toStdString(), &ok);
+        if (ok) continue;
+        const std::string text = shown + Utf8ToCp932(reinterpret_cast<const char*>(
+                                             u8"\nこの名前には、このプログラムで使えない文字が含まれています。\n"
+                                             u8"別の名前を指定してください。"));
+        ::MessageBox(owner, text.c_str(), "", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FileDialogResult QtUiHost::FileDialog(const FileDialogRequest& request)
@@ -370,8 +389,8 @@ FileDialogResult QtUiHost::FileDialog(const FileDialogRequest& request)
             connect(&dialog, &QFileDialog::filterSelected, &dialog,
                     [&request, &chosenType] { request.typeChanged(chosenType()); });
         if (request.nameAccepted)
-            dialog.accepting = [&request, &chosenPaths, &chosenType] {
-                return request.nameAccepted(chosenPaths(), chosenType());
+            dialog.accepting = [&dialog, &request, &chosenPaths, &chosenType] {
+                return NamesConvert(dialog, request.owner) && request.nameAccepted(chosenPaths(), chosenType());
             };
         // The program hiding the panel's frame (its Cancel) ends the dialog.
         const HWND frame = GetParent(request.panel);
@@ -380,6 +399,7 @@ FileDialogResult QtUiHost::FileDialog(const FileDialogRequest& request)
         });
         frameWatch.start(100);
     }
+    if (!dialog.accepting) dialog.accepting = [&dialog, &request] { return NamesConvert(dialog, request.owner); };
     PrepareFileDialog(dialog, owner);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     frameWatch.stop();

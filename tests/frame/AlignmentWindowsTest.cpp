@@ -3,6 +3,8 @@
 // plus-station list and the IP list. Headless; the clipboard is the test UI's.
 
 #include "tests/frame/ProgramFixture.h"
+
+#include "app/UnsavedParts.h"
 #include "tests/frame/TurnAlignment.h"
 
 #include "alignment/CurveElementDlg.h"
@@ -14,6 +16,7 @@
 #include "alignment/StationCalcFields.h"
 #include "alignment/StationEdits.h"
 #include "app/DataStore.h"
+#include "app/UnsavedParts.h"
 #include "frame/MainFrm.h"
 #include "platform/user/UiHost.h"
 #include "tests/support/Utf8.h"
@@ -219,12 +222,18 @@ TEST_F(AlignmentWindowsTest, RenameAndWidthStakeDialogs)
     ASSERT_NE(g_RsnlistDlg, nullptr);
     DialogDriver list(ui, g_RsnlistDlg->m_hWnd);
 
-    ui.OnModal(2569, [](DialogDriver& d) {
+    // Each apply and restore changes the stations: the alignment is unsaved after it.
+    const auto changes = [](DialogDriver& d, int button) {
+        MarkUnmodified(DATA_PARTS_ALL);
+        d.Click(button);
+        EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_ALIGNMENT)) << button;
+    };
+    ui.OnModal(2569, [&changes](DialogDriver& d) {
         EXPECT_FALSE(d.IsEnabled(2563));
         d.SetCheck(2560, true);
-        d.Click(2563);
-        d.Click(1048);   // restore, then apply again
-        d.Click(2563);
+        changes(d, 2563);
+        changes(d, 1048);   // restore, then apply again
+        changes(d, 2563);
         d.Click(1072);
     });
     list.Click(2568);
@@ -237,18 +246,18 @@ TEST_F(AlignmentWindowsTest, RenameAndWidthStakeDialogs)
     // Rows 3 and 4 selected: only they get 10 m left stakes; restore brings 30 back.
     list.ClickListCell(IDC_LIST, 2, 0);
     list.ClickListCell(IDC_LIST, 3, 0, MK_CONTROL);
-    ui.OnModal(132, [](DialogDriver& d) {
+    ui.OnModal(132, [&changes](DialogDriver& d) {
         EXPECT_FALSE(d.IsEnabled(2579));   // no outline
         d.SetCheck(2575, true);
         d.SetText(2576, "10");
         d.SetText(2578, "-1");   // refused: the right width stays
         EXPECT_EQ(d.Text(2578), "30.000");
         EXPECT_FALSE(d.IsEnabled(1048));
-        d.Click(2563);
+        changes(d, 2563);
         EXPECT_EQ(g_RsnStations[3].leftY, -10.0);
         EXPECT_TRUE(d.IsEnabled(1048));
         EXPECT_EQ(d.Text(2570), U8(u8"\t変更されました。"));
-        d.Click(1048);
+        changes(d, 1048);
         EXPECT_EQ(g_RsnStations[3].leftY, -30.0);
         EXPECT_FALSE(d.IsEnabled(1048));
         EXPECT_EQ(d.Text(2570), U8(u8"\t最初の状態に戻りました。"));

@@ -10,6 +10,7 @@
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "platform/fs/Fs.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/frame/ProgramFixture.h"
 #include "platform/user/TabCtrl.h"
@@ -142,6 +143,37 @@ TEST_F(BmpPosSetTest, PointsAreTakenInOrderAndOnePointShiftsTheImage)
     EXPECT_NEAR(u * 100, 10, 1e-9);
     EXPECT_NEAR(v * 50, 20, 1e-9);
     EXPECT_TRUE(PathFileExists(data.File("plan.MPI").c_str()));
+}
+
+// A placement the disk cannot take: the placement files of the one before stay
+// whole, and the user is told which file was not written.
+TEST_F(BmpPosSetTest, APlacementTheDiskCannotTakeKeepsTheFilesBeforeAndSaysSo)
+{
+    DialogDriver d = Open();
+    PickOnImage(d, 1, 1010, 2020);
+    TypeGround(d, 1510, 2520);
+    d.Click(IDOK);
+    ui.Pump();
+    const std::string mpi = data.File("plan.MPI"), world = data.File("plan.PGW");
+    const std::string placed = ReadFileBytes(mpi), worldBytes = ReadFileBytes(world);
+    ASSERT_FALSE(placed.empty());
+    ASSERT_FALSE(worldBytes.empty());
+
+    Command(ID_BACK_IMAGE_PLACE);
+    ASSERT_NE(g_BmpPosDlg, nullptr);
+    DialogDriver again(ui, g_BmpPosDlg->m_hWnd);
+    PickOnImage(again, 1, 1510, 2520);
+    TypeGround(again, 1700, 2700);
+    ui.ClearMessageBoxes();
+    SimulateDiskFull(true);
+    again.Click(IDOK);
+    SimulateDiskFull(false);
+    ui.Pump();
+    EXPECT_DOUBLE_EQ(g_MainImage.cornerNW[0], 1690);   // the new placement is shown
+    EXPECT_EQ(ReadFileBytes(mpi), placed);
+    EXPECT_EQ(ReadFileBytes(world), worldBytes);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, mpi + U8(u8"\nに書き込めませんでした。"));
 }
 
 TEST_F(BmpPosSetTest, DegenerateFourPointsFallBackToThree)

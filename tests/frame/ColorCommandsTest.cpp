@@ -6,6 +6,7 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "app/UnsavedParts.h"
 #include "background/BackImage.h"
 #include "contour/CdfFile.h"
 #include "contour/ColorMapModes.h"
@@ -115,10 +116,16 @@ TEST_F(ColorCommandsTest, ColouringSwitchWithoutATinTogglesThePointColouring)
     DialogDriver d(ui, g_ContourRndDlg->m_hWnd);
     EXPECT_EQ(d.Caption(), U8(u8"頂点段彩設定"));
     d.Click(1085);   // 色情報を更新する: colour names
+    MarkUnmodified(DATA_PARTS_ALL);
     d.Click(IDOK);   // 適用
     int named = 0;
     for (int32_t i = 1; i <= g_RndCount; ++i) named += g_RndPoints[i].name[0] == '#';
     EXPECT_GT(named, g_RndCount / 2);
+    // The colours are in the points' names, which the point file holds.
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS));
+    MarkUnmodified(DATA_PARTS_ALL);
+    d.Click(1048);   // 全クリア
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS));
     EXPECT_EQ(g_ColorNameMarker, '#');
     EXPECT_EQ(g_PointColorKept, 1);
 

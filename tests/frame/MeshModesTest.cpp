@@ -7,6 +7,7 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "app/EditState.h"
+#include "app/UnsavedParts.h"
 #include "frame/DerivedData.h"
 #include "mesh/MeshFrameDlg.h"
 #include "mesh/MeshFrameEdit.h"
@@ -186,9 +187,12 @@ TEST_F(MeshModesTest, AreaVerticesArePickedWithinSevenPixelsAndDragged)
     StartWithPoints();
     SetFrame(0, 0, 0, 40, 40);
     ui.OnModal(CMeshAreaSel::IDD, [](DialogDriver& d) { d.Click(CMeshAreaSel::IDC_EDIT); });
+    MarkUnmodified(DATA_PARTS_ALL);
     Command(ID_MESH_AREA_MODE);
     ASSERT_EQ(g_EditOp, EDIT_OP_MESH_AREA);
     ASSERT_EQ(g_MeshAreaPolyCount, 17);   // made from the frame
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_MESH));   // the area is saved with the mesh
+    MarkUnmodified(DATA_PARTS_ALL);
     const CPoint third = At(g_MeshAreaPoly[3].x, g_MeshAreaPoly[3].y);
     Modes()->OnLButtonDown(MK_LBUTTON, third + CPoint(0, 8));
     EXPECT_EQ(g_MeshAreaPickIndex, 0);
@@ -202,6 +206,7 @@ TEST_F(MeshModesTest, AreaVerticesArePickedWithinSevenPixelsAndDragged)
     EXPECT_DOUBLE_EQ(g_MeshAreaPoly[1].y, -6.0);
     EXPECT_DOUBLE_EQ(g_MeshAreaPoly[17].x, -5.0);
     EXPECT_DOUBLE_EQ(g_MeshAreaPoly[17].y, -6.0);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_MESH));
 }
 
 TEST_F(MeshModesTest, NodeDialogStepsBetweenNodesAndStoresWhatIsTyped)
@@ -247,6 +252,7 @@ TEST_F(MeshModesTest, NodeDialogStepsBetweenNodesAndStoresWhatIsTyped)
         d.Click(CMeshEdit::IDC_CLOSE);
     });
     const CPoint node1 = At(0, 0);
+    MarkUnmodified(DATA_PARTS_ALL);
     Modes()->OnLButtonDown(MK_LBUTTON, node1);
     Modes()->OnLButtonUp(0, node1 + CPoint(2, 1));
     EXPECT_EQ(nodeShown, 1);
@@ -263,6 +269,8 @@ TEST_F(MeshModesTest, NodeDialogStepsBetweenNodesAndStoresWhatIsTyped)
         EXPECT_EQ(lock.Get()[2].ZFlag, 0);
         EXPECT_EQ(lock.Get()[1].Z, 101.0);
     }
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_MESH));   // the elevations are saved with the mesh
+    MarkUnmodified(DATA_PARTS_ALL);
     // The far corner node: its up and right arrows are greyed.
     seen.clear();
     ui.OnModal(CMeshEdit::IDD, [&](DialogDriver& d) {
@@ -276,4 +284,5 @@ TEST_F(MeshModesTest, NodeDialogStepsBetweenNodesAndStoresWhatIsTyped)
     EXPECT_EQ(seen[0].label, "3/3");
     EXPECT_FALSE(seen[0].colUp || seen[0].rowUp);
     EXPECT_TRUE(seen[0].colDown && seen[0].rowDown);
+    EXPECT_EQ(ModifiedParts(), 0u);   // looked at, nothing typed
 }

@@ -6,6 +6,7 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "app/DataStore.h"
+#include "app/UnsavedParts.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
@@ -94,13 +95,17 @@ TEST_F(SolarPanelWindowTest, TablesAreKeptOrDroppedByTheQuestion)
     EXPECT_EQ(g_SolarPanelCount, 2);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
 
-    // The conversions take every table.
+    // The conversions take every table, and what they add is unsaved data.
     const int32_t points = g_RndCount, lines = g_TriLineCount, vertices = g_DxfVertexCount;
+    MarkUnmodified(DATA_PARTS_ALL);
     Window().Click(IDC_TO_POINTS);
     EXPECT_EQ(g_RndCount, points + 40);
     EXPECT_EQ(g_TriLineCount, lines + 28);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_TIN));
+    MarkUnmodified(DATA_PARTS_ALL);
     Window().Click(IDC_TO_VECTORS);
     EXPECT_EQ(g_DxfVertexCount, vertices + 42);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_DRAWINGS));
 
     Window().Click(IDC_CLOSE);
     EXPECT_EQ(g_SolarPanelDlg, nullptr);

@@ -9,6 +9,7 @@
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
 #include "tests/support/Utf8.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int IDC_ADD = 1653, IDC_EDIT = 1668, IDC_DELETE = 1667, IDC_CLOSE = 1189;
 constexpr int IDC_ALL_LEADERS = 1402, IDC_LABEL = 1433, IDC_X = 1443, IDC_Y = 1446, IDC_Z = 1448;
-constexpr int IDC_SIZE_PIXELS = 1364, IDC_REGISTER = 1765, IDC_CANCEL_EDIT = 1072;
+constexpr int IDC_SIZE_PIXELS = 1364, IDC_REGISTER = 1765, IDC_CANCEL_EDIT = 1072, IDC_SAVE_TABLE = 1747;
 constexpr char TWO_FLAGS[] = "16777215,65535,65280,16711935 *14 *17 *20\n"
                              "%.3f,%.3f,5,50,1,1,A,\n"
                              "%.3f,%.3f,7,50,2,2,B,report.pdf\n";
@@ -179,6 +180,38 @@ TEST_F(TextFlagWindowTest, AddNeedsAnOperationAndALabel)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
     EXPECT_EQ(g_TextFlagCount, 4);
+}
+
+// A save of the table that the disk cannot take leaves the file saved before as
+// it was, says so, and keeps the changes unsaved (closing still asks).
+TEST_F(TextFlagWindowTest, ASaveTheDiskCannotTakeKeepsTheFileAndTheQuestion)
+{
+    StartWithFlags();
+    const std::string saved = ReadFileBytes(data.File("site.TFG"));
+    OpenWindow(IDC_ADD);
+    Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + 60));
+    Window().SetText(IDC_LABEL, "New");
+    Window().Click(IDC_REGISTER);
+    ASSERT_EQ(g_TextFlagCount, 3);
+    ASSERT_TRUE(Flags()->Modified());
+
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("site.TFG")});
+    SimulateDiskFull(true);
+    Window().Click(IDC_SAVE_TABLE);
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(data.File("site.TFG")), saved);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, data.File("site.TFG") + U8(u8"\nに書き込めませんでした。"));
+    EXPECT_TRUE(Flags()->Modified());
+
+    // A save that is made writes the three flags and leaves nothing to ask.
+    ui.NextFileDialog({data.File("site.TFG")});
+    Window().Click(IDC_SAVE_TABLE);
+    EXPECT_FALSE(Flags()->Modified());
+    g_TextFlagCount = 0;
+    ReadTextFlagFile(data.File("site.TFG").c_str(), 0);
+    EXPECT_EQ(g_TextFlagCount, 3);
 }
 
 TEST_F(TextFlagWindowTest, DeleteTakesTwoClicksAndADragCancels)

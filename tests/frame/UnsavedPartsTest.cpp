@@ -9,9 +9,13 @@
 #include "tests/frame/TurnAlignment.h"
 
 #include "app/DocFileShared.h"
+#include "app/PickLists.h"
+#include "app/UndoHistory.h"
 #include "app/UnsavedParts.h"
 #include "mesh/MeshModel.h"
 #include "modes/ModeHolder.h"
+#include "modes/PendingServices.h"
+#include "modes/ToolWindows.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "sections/SectionStore.h"
 #include "tests/support/Utf8.h"
@@ -26,6 +30,7 @@ namespace {
 constexpr int SECTION_CALC_DIALOG = 2040, SECTION_CALC_START = 2177;
 constexpr int IDD_BND_AUTO = 1987, IDC_DISTANCE = 1563, IDC_RUN = 2126;
 constexpr UINT ID_OUTLINE_AUTO = 2331;
+constexpr int IDC_BREAKLINE_SAVE_STATE = 1076, IDC_BREAKLINE_CREATE = 1048, IDC_BREAKLINE_BACK = 1052;
 
 using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
 
@@ -335,4 +340,96 @@ TEST_F(UnsavedPartsTest, YesSavesEachPartAndACancelledSaveDialogKeepsTheProgram)
     EXPECT_FALSE(Running());
     EXPECT_FALSE(ReadFileBytes(data.File("road.ALG")).empty());
     EXPECT_FALSE(ReadFileBytes(data.File("road.RSN")).empty());
+}
+
+// A breakline made and the data set saved, then taken back (元に戻す of the main
+// window, or the breakline window's own back button): the data held differ from
+// the files again, so the end asks for them and Yes writes them.
+TEST_F(UnsavedPartsTest, AnUndoAfterASaveLeavesWhatItPutBackUnsaved)
+{
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
+    const std::string site = CopyDemo();
+    StartWithTin(site);
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(ModifiedParts(), 0u);
+    const std::string points = ReadFileBytes(site);
+    const int64_t lines = SavedTinLines(site);
+    struct TakeBack {
+        const char* name;
+        std::function<void(DialogDriver&)> back;
+        std::vector<int> closeAnswers;   // closing the window asks while its step is held
+    };
+    const TakeBack ways[] = {
+        {"元に戻す", [this](DialogDriver&) { Command(ID_VIEW_UNDO); }, {IDNO}},
+        {"戻る", [](DialogDriver& window) { window.Click(IDC_BREAKLINE_BACK); }, {}},
+    };
+    for (const TakeBack& way : ways) {
+        SCOPED_TRACE(way.name);
+        Command(ID_TIN_BREAKLINE);
+        ASSERT_NE(g_BreakLineDlg, nullptr);
+        DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
+        window.SetCheck(IDC_BREAKLINE_SAVE_STATE, true);
+        // A chord across the site from one outline point to the opposite one.
+        g_PickList2[0] = 2;
+        g_PickList2[1] = g_BndList[1];
+        g_PickList2[2] = g_BndList[1 + g_BndList[0] / 2];
+        UpdateBreakLineButtons();
+        ui.AnswerMessageBoxes({IDYES});   // the question; "計算が終了しました。" has one button
+        window.Click(IDC_BREAKLINE_CREATE);
+        ASSERT_NE(ModifiedParts(), 0u);
+        ui.ClearMessageBoxes();
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(ModifiedParts(), 0u);
+        ASSERT_NE(ReadFileBytes(site), points);
+
+        way.back(window);
+        EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN));
+        ui.AnswerMessageBoxes(way.closeAnswers);   // no whole TIN
+        Command(ID_TIN_BREAKLINE);
+        ASSERT_EQ(g_BreakLineDlg, nullptr);
+        // Yes to the end's question writes the data as taken back.
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES});
+        Command(ID_FILE_NEW);
+        EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"ランダムデータ、外周、三角網")});
+        EXPECT_EQ(ReadFileBytes(site), points);
+        EXPECT_EQ(SavedTinLines(site), lines);
+        ASSERT_NE(app.OpenDocumentFile(site.c_str()), nullptr);
+        ui.Pump();
+    }
+}
+
+// Reading a mesh file replaces the mesh held: its unsaved changes are asked
+// about first, as a read of an alignment set asks about the alignment. Cancel
+// keeps the mesh held and unsaved; No reads the file.
+TEST_F(UnsavedPartsTest, AMeshReadAsksAboutTheUnsavedMeshFirst)
+{
+    const std::string site = CopyDemo();
+    ASSERT_TRUE(Start({site.c_str()}));
+    g_MeshValid = 1;
+    g_MeshLength = g_MeshWidth = 40.0;
+    g_MeshPitchL = g_MeshPitchW = 10.0;
+    ui.NextFileDialog({data.File("other.MSH")});
+    Command(ID_MESH_FILE_SAVE);
+    ASSERT_EQ(ModifiedParts(), 0u);
+    // The mesh held changed since.
+    g_MeshPitchL = g_MeshPitchW = 5.0;
+    MarkModified(DATA_PART_MESH);
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    ui.NextFileDialog({data.File("other.MSH")});
+    Command(ID_MESH_FILE_OPEN);
+    EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"メッシュ")});
+    EXPECT_EQ(g_MeshPitchL, 5.0);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_MESH));
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    ui.NextFileDialog({data.File("other.MSH")});
+    Command(ID_MESH_FILE_OPEN);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_MeshPitchL, 10.0);
+    EXPECT_EQ(ModifiedParts(), 0u);
 }

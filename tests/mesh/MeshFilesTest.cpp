@@ -8,6 +8,7 @@
 
 #include "mesh/MeshText.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "tests/mesh/MeshTestSupport.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/Utf8.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -447,6 +449,43 @@ TEST_F(MeshFilesTest, FilesThatCannotBeOpenedOrMadeAreNamed)
         EXPECT_NE(texts[i].find(i < 2 ? U8(u8"を開けませんでした") : U8(u8"に書き込めませんでした")), std::string::npos);
     }
     EXPECT_TRUE(MeshSnapshot::Take() == before);
+}
+
+// A save over a mesh saved before that the disk cannot take whole (in the mesh
+// file or in its area) leaves both files of the save before, says so, and
+// leaves no temporary file.
+TEST_F(MeshFilesTest, ASaveTheDiskCannotTakeLeavesTheFilesBefore)
+{
+    const std::string path = dir.File("site.MSH"), area = dir.File("site.MBO"), scratch = dir.File("new.MSH");
+    ASSERT_TRUE(WriteMeshFile(path.c_str()));
+    const std::string mesh = ReadFileBytes(path), areaBytes = ReadFileBytes(area);
+    ASSERT_FALSE(areaBytes.empty());
+    // The mesh changed since: another grid and area.
+    g_MeshPitchL = g_MeshPitchW = 5;
+    SetMeshArea({{90, 190}, {150, 190}, {150, 240}, {90, 240}, {120, 250}});
+    ASSERT_TRUE(WriteMeshFile(scratch.c_str()));
+    const uint64_t meshBytes = ReadFileBytes(scratch).size();
+    std::filesystem::remove(scratch);
+    std::filesystem::remove(dir.File("new.MBO"));
+    struct Case {
+        const char* name;
+        uint64_t room;   // bytes the disk takes
+    };
+    for (const Case& c : {Case{"in the mesh file", 40}, Case{"in the area file", meshBytes + 20}}) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        SimulateDiskFullAfterBytes(c.room);
+        EXPECT_FALSE(WriteMeshFile(path.c_str()));
+        SimulateDiskFull(false);
+        EXPECT_EQ(ReadFileBytes(path), mesh);
+        EXPECT_EQ(ReadFileBytes(area), areaBytes);
+        const std::vector<std::string> texts = BoxTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(U8(u8"に書き込めませんでした")), std::string::npos);
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.insert(e.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"site.MSH", "site.MBO"}));
+    }
 }
 
 TEST_F(MeshFilesTest, AMeshFileIsReadWholeOrRefusedWithItsLine)

@@ -18,6 +18,7 @@
 #include "alignment/StationCalc.h"
 #include "alignment/StationClicks.h"
 #include "alignment/StationEdits.h"
+#include "app/UnsavedParts.h"
 #include "exchange/TextExports.h"
 #include "frame/MainFrm.h"
 #include "modes/IpModes.h"
@@ -242,6 +243,60 @@ TEST_F(AlignmentModesTest, DeletionNeedsTwoClicksOnTheSameStation)
     EXPECT_EQ(g_EditOp, 0);
     g_RsnStationCount = 1;
     EXPECT_FALSE(ui.QueryCmdUI(frame, ID_STATION_DELETE_COMMAND).enabled);
+}
+
+// Every change the station tools make leaves the alignment unsaved, so that
+// quit, new and open ask before it is lost; a click that changes nothing
+// leaves it saved.
+TEST_F(AlignmentModesTest, EveryStationChangeLeavesTheAlignmentUnsaved)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a station added", [this] { Choose([](DialogDriver& d) { d.Click(CENTRE); }); ClickPoint(1); }, true},
+        {"the last station taken back", [this] { Choose([](DialogDriver& d) { d.Click(CENTRE); }); ClickPoint(3); },
+         true},
+        {"a left stake", [this] { Choose([](DialogDriver& d) { d.Click(LEFT); }); ClickPoint(4); }, true},
+        {"a station deleted",
+         [this] {
+             Command(ID_STATION_DELETE_COMMAND);
+             ClickPoint(2);
+             ClickPoint(2);
+         },
+         true},
+        {"a station only marked for deletion",
+         [this] {
+             Command(ID_STATION_DELETE_COMMAND);
+             ClickPoint(2);
+         },
+         false},
+        {"the right stakes cleared",
+         [this] {
+             ui.AnswerMessageBoxes({IDYES});
+             Choose([](DialogDriver& d) { d.Click(CLEAR_RIGHT); });
+         },
+         true},
+        {"every station cleared",
+         [this] {
+             ui.AnswerMessageBoxes({IDYES});
+             Choose([](DialogDriver& d) { d.Click(CLEAR_ALL); });
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RsnStationCount = 0;
+        for (int p = 1; p <= 3; ++p) AddOrDropStationAt(g_RndPoints[p].X, g_RndPoints[p].Y, g_RndPoints[p].name);
+        g_RsnStations[2].rightY = 9;
+        g_StationListSel = 0;
+        MarkUnmodified(DATA_PARTS_ALL);
+        c.edit();
+        EXPECT_EQ((ModifiedParts() & DATA_PART_ALIGNMENT) != 0, c.changes);
+        Modes().ResetModes();
+    }
 }
 
 TEST_F(AlignmentModesTest, ReverseStakeWindowPlacesTheClickedPointOnTheAlignment)

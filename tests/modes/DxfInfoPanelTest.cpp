@@ -5,6 +5,7 @@
 
 #include "tests/modes/EditModeFixture.h"
 
+#include "app/UnsavedParts.h"
 #include "dxf/DxfContourListDlg.h"
 #include "dxf/DxfInfoDlg.h"
 #include "dxf/DxfPicks.h"
@@ -169,18 +170,23 @@ TEST_F(DxfInfoPanelTest, DragsSelectCrossedPolylines)
     EXPECT_TRUE(g_DxfEditList.empty());
     EXPECT_EQ(g_DxfContourListDlg, nullptr);
 
-    // 取消 while the count is the one 追加 left removes them; after another change it refuses.
+    // 取消 while the count is the one 追加 left removes them, and the points differ
+    // from a file saved in between; after another change it refuses.
+    MarkUnmodified(DATA_PARTS_ALL);
     Press(UNDO);
     EXPECT_EQ(g_RndCount, 0);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS));
     Click(Pixel(8, 8));
     Press(ADD);
     ASSERT_EQ(g_RndCount, 1);
     g_RndCount = 0;
     WriteRndEndRecord(g_RndPoints, 0);
     ui.ClearMessageBoxes();
+    MarkUnmodified(DATA_PARTS_ALL);
     Press(UNDO);
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(g_RndCount, 0);
+    EXPECT_EQ(ModifiedParts(), 0u);
 }
 
 TEST_F(DxfInfoPanelTest, DeletionsAndSelectAll)

@@ -8,9 +8,14 @@
 #include "dxf/DxfPosSetDlg.h"
 #include "dxf/DxfReader.h"
 #include "modes/ToolWindows.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,6 +109,32 @@ TEST_F(DxfPosSetPanelTest, OnePairShiftsAndTwoPairsGiveAnExactSimilarity)
     const std::vector<double> turned = {5, 5, 5, 7, 3, 7};
     const std::vector<double> after = Records();
     for (size_t k = 0; k < after.size(); ++k) EXPECT_NEAR(after[k], turned[k], 1e-9) << k;
+}
+
+// 登録 writes the control points beside the drawing; when the disk cannot take
+// them, the file of the placement before stays whole and the user is told.
+TEST_F(DxfPosSetPanelTest, APlacementTheDiskCannotTakeKeepsTheFileBeforeAndSaysSo)
+{
+    TestTempDir dir;
+    const std::string dxf = dir.File("plan.DXF"), dxi = dir.File("plan.DXI");
+    std::snprintf(g_DxfFilePath, sizeof g_DxfFilePath, "%s", dxf.c_str());
+    g_DxfGeoref.dxfLoaded = 1;
+    Open();
+    Pair(1, 5, 5, 7, 8);
+    g_DxfPosSetDlg->SendMessage(WM_COMMAND, IDOK);
+    const std::string placed = ReadFileBytes(dxi);
+    ASSERT_FALSE(placed.empty());
+
+    Open();
+    Pair(1, 7, 8, 9, 9);
+    ui.ClearMessageBoxes();
+    SimulateDiskFull(true);
+    g_DxfPosSetDlg->SendMessage(WM_COMMAND, IDOK);
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(dxi), placed);
+    ASSERT_FALSE(ui.MessageBoxes().empty());   // the transform's report, then the failure
+    EXPECT_EQ(ui.MessageBoxes().back().text, dxi + U8(u8"\nに書き込めませんでした。"));
+    g_DxfFilePath[0] = '\0';
 }
 
 TEST_F(DxfPosSetPanelTest, CancelAndClosingByTheCommandRestoreThePlacement)

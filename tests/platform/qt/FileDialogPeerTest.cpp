@@ -7,6 +7,7 @@
 #include "platform/afx/Afx.h"
 #include "platform/qt/QtPeer.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -123,4 +124,26 @@ TEST(FileDialogPeer, PanelIsShownInsideAndHearsTheDialog)
     ui.NextFileDialogScript([](FileDialogDriver& d) { d.ShowWithPeer([] { EXPECT_TRUE(PeerFileDialogCancel()); }); });
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
     EXPECT_TRUE(cancelled.GetPathName().IsEmpty());
+}
+
+// A name with a character the program's text cannot hold (here "é") would reach
+// the program with "?" in its place: a save would write another file than the
+// one chosen. The dialog refuses it with a word and stays open for another name.
+TEST(FileDialogPeer, ANameTheProgramCannotHoldIsRefusedInTheDialog)
+{
+    HeadlessUi ui(true);
+    TestTempDir dir;
+    CFileDialog dialog(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "RND (*.RND)|*.RND||");
+    const std::string refused = dir.Path() + U8(u8"/Caf\u00e9.RND"), taken = dir.Path() + U8(u8"/測量.RND");
+    ui.NextFileDialogScript([&](FileDialogDriver& d) {
+        d.ShowWithPeer([&] {
+            EXPECT_TRUE(PeerFileDialogAccept(refused.c_str()));
+            // Still open: another name is taken.
+            EXPECT_TRUE(PeerFileDialogAccept(taken.c_str()));
+        });
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(std::string(dialog.GetFileName()), Utf8ToCp932(U8(u8"測量.RND")));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"使えない文字")), std::string::npos) << ui.MessageBoxes()[0].text;
 }

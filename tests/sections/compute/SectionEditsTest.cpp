@@ -2,6 +2,7 @@
 // continuation record the 256th point needs (later stations moved intact),
 // deletion and rectangle deletion with names.
 
+#include "app/UnsavedParts.h"
 #include "resources/ProgramResources.h"
 #include "sections/SectionEdits.h"
 #include "sections/SectionRecords.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,41 @@ TEST_F(SectionEditsTest, DeletionsKeepNamesWithTheirPoints)
     DeleteOdnPointsInRect(1.5, 0.0, 3.5, 25.0);   // only (2, 20) lies strictly inside
     EXPECT_EQ(Side(1, 1), (std::vector<std::pair<double, double>>{{1, 10}, {3, 30}, {4, 40}}));
     EXPECT_EQ(Name(1, 1, 2), "R3");
+}
+
+// Every edit of the current station's ground line leaves the sections unsaved
+// (the section window's add, drag, edit and deletions), so that quit, new and
+// open ask before it is lost; an edit that finds nothing to change does not.
+TEST_F(SectionEditsTest, EveryChangeOfTheGroundLineLeavesTheSectionsUnsaved)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a point added", [] { InsertOdnPoint(2.5, 9.0); }, true},
+        {"a point dragged", [] { g_OdnSelPoint = 2; MoveOdnPoint(2.2, 21.0); }, true},
+        {"a point's values typed", [] {
+             g_OdnSelPoint = 1;
+             stOdnPoint row{};
+             row.rightOffset = 1.5;
+             row.rightHeight = 12.0;
+             ApplyOdnEditRow(row);
+         }, true},
+        {"a point deleted", [] { g_OdnSelPoint = 3; DeleteOdnPoint(); }, true},
+        {"points deleted in a rectangle", [] { DeleteOdnPointsInRect(1.5, 0.0, 3.5, 25.0); }, true},
+        {"a deletion with no point chosen", [] { g_OdnSelPoint = 0; DeleteOdnPoint(); }, false},
+        {"a drag of no point", [] { g_OdnSelPoint = 9; MoveOdnPoint(2.2, 21.0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSide(1, 1, {{1, 10}, {2, 20}, {3, 30}});
+        g_OdnSelPoint = 0;
+        MarkUnmodified(DATA_PARTS_ALL);
+        c.edit();
+        EXPECT_EQ((ModifiedParts() & DATA_PART_SECTIONS) != 0, c.changes);
+    }
 }
 
 }   // namespace
