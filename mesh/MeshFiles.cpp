@@ -475,7 +475,8 @@ int32_t OpenMvoFileDialog()
 {
     CKEZFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, LoadStringOrEmpty(IDS_MVO_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MVO_OPEN_TITLE);
-    if (dlg.DoModal() != IDOK) return 0;
+    // The volume file's mesh replaces the one held, as a mesh file read does.
+    if (dlg.DoModal() != IDOK || !MayReplaceParts(DATA_PART_MESH)) return 0;
     const CString path = dlg.GetPathName();
     FILE* fp = kfopen(path, "rt");
     if (!fp) {

@@ -12,12 +12,14 @@
 #include "app/PickLists.h"
 #include "app/UndoHistory.h"
 #include "app/UnsavedParts.h"
+#include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
 #include "modes/ModeHolder.h"
 #include "modes/PendingServices.h"
 #include "modes/ToolWindows.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "sections/SectionStore.h"
+#include "tests/mesh/SmallMesh.h"
 #include "tests/support/Utf8.h"
 
 #include <filesystem>
@@ -407,29 +409,43 @@ TEST_F(UnsavedPartsTest, AMeshReadAsksAboutTheUnsavedMeshFirst)
 {
     const std::string site = CopyDemo();
     ASSERT_TRUE(Start({site.c_str()}));
+    // A mesh with heights and volumes, saved as a mesh file and as a volume file.
     g_MeshValid = 1;
     g_MeshLength = g_MeshWidth = 40.0;
     g_MeshPitchL = g_MeshPitchW = 10.0;
+    FillSmallMesh();
+    ASSERT_TRUE(WriteMvoFile(data.File("other.MVO").c_str()));
     ui.NextFileDialog({data.File("other.MSH")});
     Command(ID_MESH_FILE_SAVE);
     ASSERT_EQ(ModifiedParts(), 0u);
-    // The mesh held changed since.
-    g_MeshPitchL = g_MeshPitchW = 5.0;
-    MarkModified(DATA_PART_MESH);
 
-    ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDCANCEL});
-    ui.NextFileDialog({data.File("other.MSH")});
-    Command(ID_MESH_FILE_OPEN);
-    EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"メッシュ")});
-    EXPECT_EQ(g_MeshPitchL, 5.0);
-    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_MESH));
+    // A mesh file read is the mesh saved; a volume file holds no mesh file, so
+    // the mesh it gives stays to be saved.
+    const struct {
+        UINT command;
+        const char* file;
+        uint32_t unsavedAfter;
+    } reads[] = {{ID_MESH_FILE_OPEN, "other.MSH", 0u}, {ID_MESH_VOLUME_OPEN, "other.MVO", DATA_PART_MESH}};
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.file);
+        // The mesh held changed since.
+        g_MeshPitchL = g_MeshPitchW = 5.0;
+        MarkModified(DATA_PART_MESH);
 
-    ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDNO});
-    ui.NextFileDialog({data.File("other.MSH")});
-    Command(ID_MESH_FILE_OPEN);
-    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(g_MeshPitchL, 10.0);
-    EXPECT_EQ(ModifiedParts(), 0u);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDCANCEL});
+        ui.NextFileDialog({data.File(read.file)});
+        Command(read.command);
+        EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"メッシュ")});
+        EXPECT_EQ(g_MeshPitchL, 5.0);
+        EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_MESH));
+
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        ui.NextFileDialog({data.File(read.file)});
+        Command(read.command);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(g_MeshPitchL, 10.0);
+        EXPECT_EQ(ModifiedParts(), read.unsavedAfter);
+    }
 }

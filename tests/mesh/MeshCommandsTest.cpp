@@ -5,6 +5,7 @@
 #include "frame/MainFrm.h"
 #include "mesh/MeshFiles.h"
 #include "tests/mesh/MeshTestSupport.h"
+#include "tests/mesh/SmallMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,7 @@ protected:
     void WriteSmallMesh(const std::string& path, bool volume)
     {
         SetMeshFrame(10, 20, 0, 20, 10, 10, 10);
-        g_MeshCols = 3;
-        g_MeshRows = 2;
-        g_MeshCellCount = 6;
-        g_MeshElevValid = g_MeshVolumeValid = 1;
-        ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(6)));
-        {
-            CMeshCellLock lock(g_MeshCellsMem);
-            for (int32_t i = 1; i <= 6; ++i) {
-                lock.Get()[i].Col = (i - 1) % 3 + 1;
-                lock.Get()[i].Row = (i - 1) / 3 + 1;
-                lock.Get()[i].Z = 100 + i;
-            }
-        }
+        FillSmallMesh();
         ASSERT_TRUE(volume ? WriteMvoFile(path.c_str()) : WriteMeshFile(path.c_str()));
         ResetMeshState();
     }
