@@ -12,7 +12,6 @@
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
-#include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/FileDialogs.h"
 
