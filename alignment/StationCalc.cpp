@@ -3,6 +3,7 @@
 
 #include "alignment/StationCalc.h"
 
+#include "alignment/ChainageText.h"
 #include "alignment/Clothoid.h"
 #include "alignment/RouteGeometry.h"
 #include "app/DataStore.h"
@@ -378,9 +379,11 @@ void CStationPass::IntervalName(char* out, double d, int32_t number) const
 {
     char text[64];
     if (m_s.calcMode == RSN_NAMES_CHAINAGE) {
-        const double h = std::trunc(d / 100.0);
-        const double f = std::trunc((d - 100.0 * h) * m_multiplier + 0.500000001);
-        std::snprintf(text, sizeof(text), "%d+%.2d", static_cast<int>(h), static_cast<int>(f));
+        stChainageHundreds c;
+        if (SplitChainage(d, m_multiplier, 0, &c))
+            std::snprintf(text, sizeof(text), "%s%lld+%.2lld", c.negative ? "-" : "", c.hundreds, c.rest);
+        else
+            std::snprintf(text, sizeof(text), "*");
     } else {
         std::snprintf(text, sizeof(text), "%s%d", m_s.calcMode == RSN_NAMES_STA ? "STA" : "NO", number);
     }

@@ -1,6 +1,7 @@
 // Station names by a numbering rule.
 #include "alignment/StationRename.h"
 
+#include "alignment/ChainageText.h"
 #include "app/TextHelpers.h"
 
 #include <cmath>
@@ -21,6 +22,18 @@ std::string Printf(const char* format, const std::string& prefix, long long n, d
 {
     char buf[128];
     std::snprintf(buf, sizeof buf, format, prefix.c_str(), n, v);
+    return buf;
+}
+
+// The chainage form of a plus station: hundreds of metres and the rest, the
+// rest in units of 1 / scale metre with three decimals ("3+205.500").
+std::string HundredsName(double x, double scale)
+{
+    stChainageHundreds c;
+    if (!SplitChainage(x, scale, 3, &c)) return "*";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s%lld+%lld.%03lld", c.negative ? "-" : "", c.hundreds, c.rest / 1000,
+                  c.rest % 1000);
     return buf;
 }
 
@@ -59,10 +72,7 @@ void ApplyStationRename(const stRenameSettings& settings, double pitch, const do
             StoreName(s, std::fabs(o) < 0.001 ? Printf("%s%lld", settings.prefix, e, 0)
                                               : Printf("%s%lld+%.3f", settings.prefix, e, o));
         } else {
-            const double k = std::trunc(x / 100);
-            char buf[128];
-            std::snprintf(buf, sizeof buf, "%.0f+%.3f", k, (x - 100 * k) * scale);
-            StoreName(s, buf);
+            StoreName(s, HundredsName(x, scale));
         }
     }
 }

@@ -150,6 +150,34 @@ TEST(CalcStations, ChainageNamesCarryTheDecimalsOfTheMultiplier)
     EXPECT_STREQ(StationAt(run, 120.0)->name, "1+200");
 }
 
+TEST(CalcStations, ChainageNamesCarryIntoTheHundredsAndSignTheStationsBeforeZero)
+{
+    struct Case {
+        const char* name;
+        double pitch, epX, ext0, chainage;
+        const char* shown;
+    } const cases[] = {
+        {"599.5 m at whole metres is 6+00", 1.1, 601, 0, 599.5, "6+00"},
+        {"7700 m as 11000 pitches of 0.7 m, a hair short", 0.7, 7701, 0, 7700, "77+00"},
+        {"20 m before BP", 20, 40, 80, -20, "-0+20"},
+        {"120 m before BP", 20, 40, 140, -120, "-1+20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ips = MakeIps({{"BP", 0, 0, 0}, {"EP", 0, c.epX, 0}});
+        stStationSettings s;
+        s.pitch = c.pitch;
+        s.ext0 = c.ext0;
+        s.calcMode = RSN_NAMES_CHAINAGE;
+        const stStationRun run = RunStations(ips, s);
+        const stRsnStation* st = nullptr;
+        for (size_t i = 1; i < run.stations.size() && !st; ++i)
+            if (std::fabs(run.stations[i].chainage - c.chainage) < 1e-3) st = &run.stations[i];
+        ASSERT_NE(st, nullptr);
+        EXPECT_STREQ(st->name, c.shown);
+    }
+}
+
 TEST(CalcStations, AnAnglePointOnAPositionAndJustPastItGiveTheSameLaterNumbers)
 {
     std::vector<std::vector<int32_t>> numbers;

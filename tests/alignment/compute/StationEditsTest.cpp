@@ -420,6 +420,19 @@ TEST_F(StationEditsTest, Renaming)
     EXPECT_EQ(Name(g_RsnStations[2]), "1+23.456");
     ApplyStationRename(s, 0.5, plus2, 1, g_RsnStations, g_RsnStationCount);
     EXPECT_EQ(Name(g_RsnStations[2]), "1+234.560");
+    // The chainage is rounded before it is split: a rest never reads 100 m, and a
+    // chainage before the zero point has one sign, in front.
+    struct {
+        double chainage;
+        const char* name;
+    } const hundreds[] = {{199.9999996, "2+0.000"}, {-20, "-0+20.000"}, {-123.4564, "-1+23.456"}, {-0.0001, "0+0.000"}};
+    for (const auto& c : hundreds) {
+        SCOPED_TRACE(c.chainage);
+        SetStations({-200, c.chainage, 300});
+        const double plus3[] = {0, c.chainage};
+        ApplyStationRename(s, 20, plus3, 1, g_RsnStations, g_RsnStationCount);
+        EXPECT_EQ(Name(g_RsnStations[2]), c.name);
+    }
     // Just below a whole metre is not a whole metre.
     SetStations({0, 39.9999996, 60});
     s = {};
