@@ -414,7 +414,9 @@ bool CStationPass::AddPlus(double b, const CPlacement& place)
     stStationPoint p{};
     if (const int32_t failed = place(b, true, &p)) return Stop(failed);
     stRsnStation& s = Add(RSN_KIND_PLUS, m_i, b, p);
-    FormatName(s.name, RSN_NAME_BYTES, "+%.3f", b - std::trunc(b / m_s.pitch) * m_s.pitch);
+    // The distance past the interval position before b; before the zero point too,
+    // so it is never negative.
+    FormatName(s.name, RSN_NAME_BYTES, "+%.3f", b - std::floor(b / m_s.pitch) * m_s.pitch);
     return true;
 }
 

@@ -118,6 +118,9 @@ TEST(CalcStations, IntervalStationsMainPointsAndPlusStationsOnAStraight)
          {-5.0, 0.005, 20.005, 30.0, 99.995, 150.0},
          {{1, 0, "BP", 0}, {40, 0, "+0.005", 0.005}, {2, 1, "NO1", 20}, {40, 1, "+10.000", 30}, {2, 2, "NO2", 40},
           {2, 3, "NO3", 60}, {2, 4, "NO4", 80}, {11, 5, "EP", 100}}},
+        {"a plus station before BP is named by its distance past the interval before it", 40.0, 80, 0, 1, {-25.0},
+         {{0, 0, "IP-1", -80}, {22, -3, "NO-3", -60}, {22, -2, "NO-2", -40}, {40, 0, "+15.000", -25},
+          {22, -1, "NO-1", -20}, {1, 0, "BP", 0}, {2, 1, "NO1", 20}, {11, 2, "EP", 40}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
