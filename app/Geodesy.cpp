@@ -5,13 +5,14 @@
 
 #include "Geodesy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr double GEO_PI = 3.141592653589793;
-constexpr double DMS_SECONDS_CARRY = 59.99999;   // seconds above this carry into the minutes
+constexpr int DMS_MAX_DECIMALS = 9;   // decimals of the seconds SplitDegrees rounds to, at most
 constexpr double DEG_TO_RAD = GEO_PI / 180.0;
 constexpr double RAD_TO_DEG = 180.0 / GEO_PI;
 
@@ -322,24 +323,18 @@ void ZoneGeoToPlane(int32_t zone, int32_t datumChoice, double latitude, double l
     GeoToPlane(e, X, Y, g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], latitude, longitude);
 }
 
-stDms SplitDegrees(double degrees)
+stDms SplitDegrees(double degrees, int secondsDecimals)
 {
+    // Rounded once, in units of the last decimal of the seconds, and split after:
+    // the seconds never read 60 and the minutes never 60.
+    const double unit = std::pow(10.0, std::clamp(secondsDecimals, 0, DMS_MAX_DECIMALS));
+    const double n = std::floor(degrees * 3600.0 * unit + 0.5);
+    const double d = std::floor(n / (3600.0 * unit));
+    const double rest = n - d * 3600.0 * unit;
+    const double m = std::floor(rest / (60.0 * unit));
     stDms r{};
-    const double d = std::floor(degrees);
-    double m = (degrees - d) * 60.0;
-    double s = (m - std::floor(m)) * 60.0;
-    m = std::floor(m);
-    // Only a carry of the seconds makes 60 minutes: minutes are whole here.
-    if (s > DMS_SECONDS_CARRY) {
-        s = 0.0;
-        m += 1.0;
-    }
     r.degrees = static_cast<int>(d);
-    if (m >= 60.0) {
-        m = 0.0;
-        r.degrees += 1;
-    }
     r.minutes = static_cast<int>(m);
-    r.seconds = s;
+    r.seconds = (rest - m * 60.0 * unit) / unit;
     return r;
 }

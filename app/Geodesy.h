@@ -118,11 +118,13 @@ stEllipsoid DatumEllipsoid(int32_t datumChoice);
 void ZonePlaneToGeo(int32_t zone, int32_t datumChoice, double X, double Y, double* latitude, double* longitude);
 void ZoneGeoToPlane(int32_t zone, int32_t datumChoice, double latitude, double longitude, double* X, double* Y);
 
-// The angle split for showing: whole degrees, whole minutes and seconds;
-// seconds above 59.99999 carry into the minutes and 60 minutes into the degrees.
+// The angle split for showing: whole degrees, whole minutes and seconds rounded
+// to secondsDecimals decimals (0..9), a carry going into the minutes and the
+// degrees. Degrees are cut downwards (floor), so a negative angle has positive
+// minutes and seconds.
 struct stDms {
     int degrees;
     int minutes;
     double seconds;
 };
-stDms SplitDegrees(double degrees);
+stDms SplitDegrees(double degrees, int secondsDecimals = 5);

@@ -417,8 +417,10 @@ protected:
 
 // The point count in pane 7 ("%d 点" with separators), shown at once.
 void ShowPointCountPane(CMainFrame* frame);
-// Degrees as whole degrees, whole minutes and seconds (each truncated toward
-// zero, the sign kept on every part) into a format of "%d %d %f".
+// Degrees as whole degrees, whole minutes and seconds into a format of
+// "%d %d %f": the magnitude split with its seconds rounded to the decimals the
+// format prints (a carry goes into the minutes and degrees, so "60" never
+// shows), then the sign put on every part.
 CString FormatDms(const char* format, double degrees);
 
 // The main frame while it exists.

@@ -13,8 +13,10 @@
 #include "app/TextHelpers.h"
 #include "render/ViewProjection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -40,16 +42,36 @@ bool PrimaryButtonDown()
 // The 3D side view is in force in the last projection set-up.
 bool SideViewInForce() { return g_View3D == 1 && g_SideView == 1 && g_ViewProj.sideView != 0; }
 
+// The decimals the last "%f" of format prints (6 when it names none).
+int SecondsDecimals(const char* format)
+{
+    int decimals = 6;
+    for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p, '%')) {
+        ++p;
+        if (*p == '%') {
+            ++p;
+            continue;
+        }
+        p += std::strspn(p, "-+ #0");
+        while (*p >= '0' && *p <= '9') ++p;
+        int precision = 6;
+        if (*p == '.') {
+            precision = 0;
+            for (++p; *p >= '0' && *p <= '9'; ++p) precision = std::min(10 * precision + (*p - '0'), 99);
+        }
+        if (*p == 'f') decimals = precision;
+    }
+    return decimals;
+}
+
 } // namespace
 
 CString FormatDms(const char* format, double degrees)
 {
-    const double s = degrees * 3600.0;
-    const int d = static_cast<int>(s / 3600.0);
-    const double r = s - d * 3600.0;
-    const int m = static_cast<int>(r / 60.0);
+    const stDms split = SplitDegrees(std::fabs(degrees), SecondsDecimals(format));
+    const int sign = degrees < 0.0 ? -1 : 1;
     CString text;
-    text.Format(format, d, m, r - m * 60.0);
+    text.Format(format, sign * split.degrees, sign * split.minutes, split.seconds == 0.0 ? 0.0 : sign * split.seconds);
     return text;
 }
 

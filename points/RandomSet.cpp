@@ -233,7 +233,7 @@ void CRandomSet::TakeAngleField(bool latitude, int part)
 void CRandomSet::ShowAngle(bool latitude, double degrees)
 {
     const int* fields = kAngleFields[latitude ? 0 : 1];
-    const stDms dms = SplitDegrees(degrees);
+    const stDms dms = SplitDegrees(degrees, 4);   // the seconds field shows four decimals
     char text[64];
     std::snprintf(text, sizeof(text), " %3d", dms.degrees);
     SetDlgItemText(fields[0], text);

@@ -246,10 +246,13 @@ TEST_F(StatusPanesTest, LatitudeAndLongitudeMatchProjInSeveralZonesOnBothDatums)
     EXPECT_EQ(g_ShowLatLong, 0);
 }
 
-TEST(DegreesMinutesSeconds, TruncateEachPartAndKeepTheSign)
+TEST(DegreesMinutesSeconds, SecondsRoundedAsPrintedCarryAndTheSignIsOnEveryPart)
 {
     EXPECT_EQ(std::string(FormatDms("%d %d %.4f", 36.5)), "36 30 0.0000");
-    EXPECT_EQ(std::string(FormatDms("%d %d %.4f", 139.8333333333)), "139 49 60.0000");
+    EXPECT_EQ(std::string(FormatDms("%d %d %.4f", 139.8333333333)), "139 50 0.0000");
     EXPECT_EQ(std::string(FormatDms("%d %d %.4f", -1.5)), "-1 -30 0.0000");
+    EXPECT_EQ(std::string(FormatDms("%d %d %.4f", -139.8333333333)), "-139 -50 0.0000");
     EXPECT_EQ(std::string(FormatDms("%d %d %.4f", 35.999999)), "35 59 59.9964");
+    EXPECT_EQ(std::string(FormatDms("%d %d %.0f", 35.9999)), "36 0 0");
+    EXPECT_EQ(Dms(U8(u8"B:%3d°%2d′%7.4f″"), 35 + 59 / 60.0 + 59.99996 / 3600.0), U8(u8"B: 36° 0′ 0.0000″"));
 }

@@ -408,4 +408,12 @@ TEST(SplitDegrees, SecondsAndMinutesCarry)
         EXPECT_EQ(r.minutes, c.m);
         EXPECT_NEAR(r.seconds, c.s, 1e-6);
     }
+    // Rounded to the decimals shown: four decimals carry 59.99996 s, six keep it.
+    const stDms four = SplitDegrees(35 + 59 / 60.0 + 59.99996 / 3600.0, 4);
+    EXPECT_EQ(four.degrees, 36);
+    EXPECT_EQ(four.minutes, 0);
+    EXPECT_EQ(four.seconds, 0.0);
+    const stDms six = SplitDegrees(35 + 59 / 60.0 + 59.99996 / 3600.0, 6);
+    EXPECT_EQ(six.minutes, 59);
+    EXPECT_NEAR(six.seconds, 59.99996, 1e-9);
 }
