@@ -195,11 +195,7 @@ double ReverseStakeCrossAngle(const stReverseStake& r)
 {
     const double dx = r.cx - r.px, dy = r.cy - r.py;
     if (std::hypot(dx, dy) < 0.001) return 0;
-    double deg = std::atan2(dy, dx) * 180 / std::numbers::pi;
-    if (deg < 0) deg += 360;
-    double dms = 0;
-    ConvertDegDms(deg, DMS_FROM_DEGREES, &dms);
-    return dms;
+    return DirectionDms(std::atan2(dy, dx) * 180 / std::numbers::pi);
 }
 
 std::string CrossAngleText(double dms, char separator)

@@ -518,3 +518,12 @@ void ConvertDegDms(double value, int mode, double* result)
     }
     *result = value < 0.0 ? -out : out;
 }
+
+double DirectionDms(double degrees)
+{
+    double d = std::fmod(degrees, 360.0);
+    if (d < 0.0) d += 360.0;
+    double dms = 0.0;
+    ConvertDegDms(d, DMS_FROM_DEGREES, &dms);
+    return dms >= 360.0 ? 0.0 : dms;
+}

@@ -129,3 +129,6 @@ int IntersectLineWithPlane(const double p1[3], const double p2[3], const double 
 
 // Decimal degrees and d.mmss (DMS_ modes; other modes give the value back).
 void ConvertDegDms(double value, int mode, double* result);
+// A direction in decimal degrees as d.mmss in [0, 360): taken modulo 360 first,
+// and one that rounds up to 360°00'00" is north, 0.
+double DirectionDms(double degrees);

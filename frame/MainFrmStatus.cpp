@@ -188,11 +188,7 @@ void CMainFrame::OnUpdatePaneDirection(CCmdUI* ui)
         if (PrimaryButtonDown()) {
             const double dX = g_CursorWorldX - g_ClickWorldX, dY = g_CursorWorldY - g_ClickWorldY;
             double value = 0;
-            if (std::hypot(dX, dY) >= MIN_DRAG) {
-                double degrees = std::atan2(dY, dX) / g_DegToRad;
-                if (degrees < 0) degrees += 360.0;
-                ConvertDegDms(degrees, DMS_FROM_DEGREES, &value);
-            }
+            if (std::hypot(dX, dY) >= MIN_DRAG) value = DirectionDms(std::atan2(dY, dX) / g_DegToRad);
             text.Format(PaneFormat(IDS_DIRECTION), value);
         }
     } else if (g_View3D == 1) {

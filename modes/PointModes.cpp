@@ -613,7 +613,7 @@ void OffsetTarget(UINT flags, int x, int y, const stRndPoint& base, CRandomOffse
     double signedAngle = 0, fullAngle = 0;
     CalcTurnAngle(base.X + OFFSET_NORTH_STEP, base.Y, base.X, base.Y, X, Y, OFFSET_DIRECTION_TOL, &signedAngle,
                   &fullAngle);
-    ConvertDegDms(fullAngle, DMS_FROM_DEGREES, &dialog.m_Angle);
+    dialog.m_Angle = DirectionDms(fullAngle);
 }
 
 } // namespace

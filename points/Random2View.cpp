@@ -71,7 +71,7 @@ stTwoPointValues CalcTwoPointValues(const stRndPoint& a, const stRndPoint& b)
     if (v.plan >= AZIMUTH_MIN_PLAN) {
         double signedAngle = 0.0, full = 0.0;
         CalcTurnAngle(a.X + AZIMUTH_REFERENCE, a.Y, a.X, a.Y, b.X, b.Y, TURN_TOL, &signedAngle, &full);
-        ConvertDegDms(full, DMS_FROM_DEGREES, &v.azimuthDms);
+        v.azimuthDms = DirectionDms(full);
     }
     return v;
 }

@@ -360,7 +360,7 @@ void CQuickOdnDlg::DrawPicture(HDC window)
         grade = 100.0 * (z2 - z1) / d;
         double signedAngle = 0.0, full = 0.0;
         CalcTurnAngle(x1 + NORTH_STEP, y1, x1, y1, x2, y2, 0.001, &signedAngle, &full);
-        ConvertDegDms(full, DMS_FROM_DEGREES, &rot);
+        rot = DirectionDms(full);
     }
     CString lines[3];
     lines[0].Format("S [ X= %.3f Y= %.3f Z= %.3f ]", x1, y1, z1);

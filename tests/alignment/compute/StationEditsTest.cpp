@@ -494,6 +494,21 @@ TEST_F(StationEditsTest, ReverseWidthStake)
     EXPECT_EQ(first.substr(first.find('\n') + 1), later);
     EXPECT_EQ(later.find('\n'), std::string::npos);
     EXPECT_EQ(CrossAngleText(123.4530, '-'), "123-45-30");
+
+    // The direction to the centre point stays below a full turn when its seconds round up.
+    struct {
+        const char* name;
+        double dx, dy;
+        const char* shown;
+    } const directions[] = {{"along +Y", 0, 100, "90-00-00"},
+                            {"a quarter second short of +X", 100, -100 * std::tan(0.25 / 3600 * std::numbers::pi / 180), "0-00-00"}};
+    for (const auto& c : directions) {
+        SCOPED_TRACE(c.name);
+        stReverseStake d;
+        d.cx = c.dx;
+        d.cy = c.dy;
+        EXPECT_EQ(CrossAngleText(ReverseStakeCrossAngle(d), '-'), c.shown);
+    }
 }
 
 TEST_F(StationEditsTest, IpListEdits)

@@ -373,4 +373,23 @@ TEST(ConvertDegDms, BothDirections)
     }
 }
 
+TEST(DirectionDms, StaysBelowAFullTurn)
+{
+    struct Case {
+        const char* name;
+        double degrees, expected;
+    };
+    const Case cases[] = {
+        {"east of north", 90.5, 90.3},
+        {"a quarter second short of north rounds to north", 360.0 - 0.25 / 3600.0, 0.0},
+        {"a full turn is north", 360.0, 0.0},
+        {"negative wraps", -90.0, 270.0},
+        {"beyond a full turn wraps", 725.5, 5.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(DirectionDms(c.degrees), c.expected, 1e-9);
+    }
+}
+
 } // namespace
