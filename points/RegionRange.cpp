@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "points/VisiblePoints.h"
 
 #include <cmath>
@@ -174,5 +175,8 @@ void ApplyProcessingRange()
 
 void FormatRangeSlope(char* out, int size, double slope)
 {
-    std::snprintf(out, static_cast<size_t>(size), "%+4.2f%%", slope * -100.0);
+    // A slope that rounds to zero gets no minus sign here, so a level band reads +0.00%.
+    char digits[FORMAT_DECIMAL_MAX_BYTES];
+    FormatDecimalFast(digits, 2, slope * -100.0);
+    std::snprintf(out, static_cast<size_t>(size), "%s%s%%", digits[0] == '-' ? "" : "+", digits);
 }

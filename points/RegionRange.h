@@ -72,5 +72,6 @@ double ApplyRangeMask(stRndPoint* points, int32_t n, const stRangeSpec& spec);
 // range (A 0 and no held circle centre) clears the bit on every point.
 void ApplyProcessingRange();
 
-// The read-out of the range: "%+4.2f%%" of the slope x -100 while C is set.
+// The read-out of the range while C is set: the slope x -100 in percent with two
+// decimals and a sign, "+0.00%" when it rounds to zero.
 void FormatRangeSlope(char* out, int size, double slope);

@@ -124,6 +124,21 @@ TEST(ProcessingRange, ThirdPointTiltsTheBandAndSignsTheSlope)
     }
 }
 
+TEST(ProcessingRange, ASlopeThatRoundsToZeroReadsPlusZero)
+{
+    struct {
+        double slope;
+        const char* shown;
+    } const kCases[] = {{0.0, "+0.00%"}, {-0.0, "+0.00%"}, {0.00004, "+0.00%"}, {-0.00004, "+0.00%"},
+                        {0.5, "-50.00%"}, {-0.123456, "+12.35%"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.slope);
+        char text[32];
+        FormatRangeSlope(text, sizeof text, c.slope);
+        EXPECT_STREQ(text, c.shown);
+    }
+}
+
 TEST(ProcessingRange, BandWithCoincidentEndsIsTheCircle)
 {
     stRangeSpec s;
