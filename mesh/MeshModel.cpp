@@ -203,17 +203,14 @@ int32_t AppendMeshPlanEntry()
 
 void FormatMeshLabel(int32_t n, int32_t style, char* out)
 {
-    if (style != 1) {
+    if (style != 1 || n < 1) {
         std::snprintf(out, 16, "%d", n);
         return;
     }
-    if (n <= 26) {
-        out[0] = static_cast<char>('A' + n - 1);
-        out[1] = '\0';
-        return;
-    }
-    const int32_t q = n / 26, k = n - 26 * q;
-    out[0] = static_cast<char>(63 + q + (k != 0 ? 1 : 0));
-    out[1] = static_cast<char>(k != 0 ? 'A' + k - 1 : 'Z');
-    out[2] = '\0';
+    // Letters as digits 1..26, lowest last: Z is followed by AA, ZZ by AAA.
+    char letters[8];
+    int count = 0;
+    for (int32_t v = n; v > 0; v = (v - 1) / 26) letters[count++] = static_cast<char>('A' + (v - 1) % 26);
+    for (int k = 0; k < count; ++k) out[k] = letters[count - 1 - k];
+    out[count] = '\0';
 }

@@ -221,8 +221,7 @@ void ClearPlanMesh();
 // records, numbered by its place; its index, or 0 when the list is full.
 int32_t AppendMeshPlanEntry();
 
-// Number n as it appears in a section name: decimal (style 0), or letters (style
-// 1): 1..26 are A..Z; above, q = n / 26 and k = n - 26 q give the characters
-// 63 + q (+ 1 when k is not 0) and 'A' + k - 1 ('Z' for k = 0), so 27 is AA, 52
-// AZ and 53 BA. out holds at least 16 bytes.
+// Number n as it appears in a section name: decimal (style 0, and any n below 1),
+// or letters (style 1): 1..26 are A..Z, then two letters (27 AA, 52 AZ, 53 BA, 702
+// ZZ), then three (703 AAA) and so on. out holds at least 16 bytes.
 void FormatMeshLabel(int32_t n, int32_t style, char* out);

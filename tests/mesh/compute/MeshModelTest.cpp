@@ -102,7 +102,8 @@ TEST(MeshLabels, NumbersAsLettersOrDigits)
         const char* text;
     };
     const Case cases[] = {{1, 1, "A"}, {26, 1, "Z"}, {27, 1, "AA"}, {52, 1, "AZ"}, {53, 1, "BA"},
-                          {78, 1, "BZ"}, {79, 1, "CA"}, {27, 0, "27"}, {-3, 0, "-3"}};
+                          {78, 1, "BZ"}, {79, 1, "CA"}, {702, 1, "ZZ"}, {703, 1, "AAA"}, {18278, 1, "ZZZ"},
+                          {18279, 1, "AAAA"}, {27, 0, "27"}, {-3, 0, "-3"}};
     for (const Case& c : cases) {
         char out[16];
         FormatMeshLabel(c.n, c.style, out);
