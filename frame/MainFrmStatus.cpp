@@ -43,7 +43,7 @@ bool PrimaryButtonDown()
 bool SideViewInForce() { return g_View3D == 1 && g_SideView == 1 && g_ViewProj.sideView != 0; }
 
 // The decimals the last "%f" of format prints (6 when it names none).
-int SecondsDecimals(const char* format)
+int PrintedDecimals(const char* format)
 {
     int decimals = 6;
     for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p, '%')) {
@@ -68,7 +68,7 @@ int SecondsDecimals(const char* format)
 
 CString FormatDms(const char* format, double degrees)
 {
-    const stDms split = SplitDegrees(std::fabs(degrees), SecondsDecimals(format));
+    const stDms split = SplitDegrees(std::fabs(degrees), PrintedDecimals(format));
     const int sign = degrees < 0.0 ? -1 : 1;
     CString text;
     text.Format(format, sign * split.degrees, sign * split.minutes, split.seconds == 0.0 ? 0.0 : sign * split.seconds);
@@ -192,9 +192,11 @@ void CMainFrame::OnUpdatePaneDirection(CCmdUI* ui)
             text.Format(PaneFormat(IDS_DIRECTION), value);
         }
     } else if (g_View3D == 1) {
+        const CString format = PaneFormat(IDS_DIRECTION);
         double degrees = g_ViewProj.azimuth / g_DegToRad;
         if (degrees < 0) degrees += 360.0;
-        text.Format(PaneFormat(IDS_DIRECTION), degrees);
+        if (RoundAsPrinted(degrees, PrintedDecimals(format)) >= 360.0) degrees = 0.0;   // shown as north, not 360
+        text.Format(format, degrees);
     }
     ui->SetText(text);
 }

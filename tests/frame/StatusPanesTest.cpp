@@ -142,6 +142,9 @@ TEST_F(StatusPanesTest, ThreeDimensionalViewBlanksTheCursorPanes)
     g_ViewProj.azimuth = -0.5 * std::acos(-1.0);
     EXPECT_EQ(IndicatorText(ID_PANE_DISTANCE), "");
     EXPECT_EQ(IndicatorText(ID_PANE_DIRECTION), U8(u8"方位: 270.0000"));
+    // An azimuth that rounds up to a full turn is shown as 0.
+    g_ViewProj.azimuth = -1e-7;
+    EXPECT_EQ(IndicatorText(ID_PANE_DIRECTION), U8(u8"方位: 0.0000"));
     // In the side view of the last set-up the height under the cursor.
     g_SideView = 1;
     g_ViewProj.sideView = 1;
