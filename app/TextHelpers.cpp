@@ -211,3 +211,5 @@ double RoundAsPrinted(double x, int d)
     if (t > 0.0 || (t == 0.0 && std::fmod(n, 2.0) != 0.0)) n += 1.0;
     return std::copysign(n / s, x);
 }
+
+double NoNegativeZero(double x, int d) { return RoundAsPrinted(x, d) == 0.0 ? 0.0 : x; }

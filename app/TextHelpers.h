@@ -45,3 +45,7 @@ int FormatDecimalFast(char* out, int d, double x);
 // kept (also on a zero result). Decimals outside 0..6, magnitudes of 2^52 / 10^d
 // and more and non-finite values go through the text itself.
 double RoundAsPrinted(double x, int d);
+
+// x, or +0 when x printed with d decimals reads as zero, so that a printf of it
+// never shows "-0.000" for a value a hair below zero.
+double NoNegativeZero(double x, int d);

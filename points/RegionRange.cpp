@@ -175,8 +175,5 @@ void ApplyProcessingRange()
 
 void FormatRangeSlope(char* out, int size, double slope)
 {
-    // A slope that rounds to zero gets no minus sign here, so a level band reads +0.00%.
-    char digits[FORMAT_DECIMAL_MAX_BYTES];
-    FormatDecimalFast(digits, 2, slope * -100.0);
-    std::snprintf(out, static_cast<size_t>(size), "%s%s%%", digits[0] == '-' ? "" : "+", digits);
+    std::snprintf(out, static_cast<size_t>(size), "%+4.2f%%", NoNegativeZero(slope * -100.0, 2));
 }

@@ -1,5 +1,7 @@
 #include "sections/SectionView.h"
 
+#include "app/TextHelpers.h"
+
 #include "platform/base/WinConst.h"
 
 #include <cmath>
@@ -105,6 +107,6 @@ CString SectionReadoutText(const stSectionView& view, POINT p)
     double d, h;
     view.ToWorld(p.x, p.y, &d, &h);
     CString text;
-    text.Format("D:%+7.3f H:%7.3f  ", d, h);
+    text.Format("D:%+7.3f H:%7.3f  ", NoNegativeZero(d, 3), NoNegativeZero(h, 3));
     return text;
 }

@@ -417,9 +417,10 @@ void CODN_SFT::WriteReadout(POINT p, bool rubber)
         const double v = h - h0;
         const double r = std::hypot(d - d0, v);
         const double grade = r < 0.01 ? 0.0 : 100.0 * v / r;
-        text.Format("D:%+7.3f H:%7.3f R:%.3fm P:%.3f%% V:%.3fm%13s", d, h, r, grade, v, "");
+        text.Format("D:%+7.3f H:%7.3f R:%.3fm P:%.3f%% V:%.3fm%13s", NoNegativeZero(d, 3), NoNegativeZero(h, 3), r,
+                    NoNegativeZero(grade, 3), NoNegativeZero(v, 3), "");
     } else {
-        text.Format("D:%+7.3f H:%7.3f%44s", d, h, "");
+        text.Format("D:%+7.3f H:%7.3f%44s", NoNegativeZero(d, 3), NoNegativeZero(h, 3), "");
     }
     HDC dc = ::GetDC(m_hWnd);
     if (!dc) return;

@@ -636,7 +636,7 @@ void CTowerDlg::OnMouseMove(UINT flags, CPoint point)
             ::SetBkColor(dc, g_OdnColors[COLOR_BACK]);
             ::SetBkMode(dc, OPAQUE);
             CString text;
-            text.Format("D:%+7.3f H:%7.3f", c - cS, z);
+            text.Format("D:%+7.3f H:%7.3f", NoNegativeZero(c - cS, 3), NoNegativeZero(z, 3));
             ::TextOutA(dc, Scaled(35), 10, text, text.GetLength());
             ::SelectObject(dc, old);
             ::ReleaseDC(m_hWnd, dc);

@@ -97,4 +97,24 @@ TEST(SectionGrid, DenseLinesAsOneFillEqualTheLinesOneByOne)
     }
 }
 
+TEST(SectionReadout, AValueAHairBelowZeroReadsAsZero)
+{
+    stSectionView view;
+    view.rect = {0, 0, 200, 200};
+    view.pixelsPerMetre = 10000.0;   // 0.1 mm a pixel
+    struct Case {
+        const char* name;
+        POINT p;
+        const char* text;
+    } const cases[] = {
+        {"three pixels left of and under the centre", {97, 103}, "D: +0.000 H:  0.000  "},
+        {"on the centre", {100, 100}, "D: +0.000 H:  0.000  "},
+        {"ten pixels left and under", {90, 110}, "D: -0.001 H: -0.001  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(SectionReadoutText(view, c.p).GetString(), c.text);
+    }
+}
+
 } // namespace
