@@ -173,9 +173,7 @@ TEST(CalcStations, ChainageNamesCarryIntoTheHundredsAndSignTheStationsBeforeZero
         s.ext0 = c.ext0;
         s.calcMode = RSN_NAMES_CHAINAGE;
         const stStationRun run = RunStations(ips, s);
-        const stRsnStation* st = nullptr;
-        for (size_t i = 1; i < run.stations.size() && !st; ++i)
-            if (std::fabs(run.stations[i].chainage - c.chainage) < 1e-3) st = &run.stations[i];
+        const stRsnStation* st = StationAt(run, c.chainage);
         ASSERT_NE(st, nullptr);
         EXPECT_STREQ(st->name, c.shown);
     }
