@@ -29,7 +29,7 @@ constexpr UINT IDS_GRADIENT = 5512;    // "勾配　　（%.2f）%%"
 constexpr UINT IDS_AZIMUTH = 5774;     // "方位角　（%.4f）"
 constexpr int RESULT_ROWS = 5, POINT_ROWS = 4;
 constexpr int UNIT_COLUMN = 2;
-constexpr double AZIMUTH_MIN_PLAN = 0.01;     // closer in plan: azimuth 0
+constexpr double AZIMUTH_MIN_PLAN = 0.01;     // closer in plan: no azimuth
 constexpr double AZIMUTH_REFERENCE = 10.0;    // metres north of the start: the zero direction
 constexpr double TURN_TOL = 0.001;
 constexpr const char* UNDEFINED = "---";
@@ -68,7 +68,8 @@ stTwoPointValues CalcTwoPointValues(const stRndPoint& a, const stRndPoint& b)
     v.slope = std::sqrt(v.dz * v.dz + v.plan * v.plan);
     v.gradientDefined = v.plan > 0.0;
     v.gradient = v.gradientDefined ? v.dz / v.plan * 100.0 : 0.0;
-    if (v.plan >= AZIMUTH_MIN_PLAN) {
+    v.azimuthDefined = v.plan >= AZIMUTH_MIN_PLAN;
+    if (v.azimuthDefined) {
         double signedAngle = 0.0, full = 0.0;
         CalcTurnAngle(a.X + AZIMUTH_REFERENCE, a.Y, a.X, a.Y, b.X, b.Y, TURN_TOL, &signedAngle, &full);
         v.azimuthDms = DirectionDms(full);
@@ -160,7 +161,7 @@ BOOL CRandom2_view::OnInitDialog()
                            {IDS_SLOPE, v.slope, " m", true},
                            {IDS_DZ, v.dz, " m", true},
                            {IDS_GRADIENT, v.gradient, " %", v.gradientDefined},
-                           {IDS_AZIMUTH, v.azimuthDms, "", true}};
+                           {IDS_AZIMUTH, v.azimuthDms, "", v.azimuthDefined}};
     for (int row = 0; row < RESULT_ROWS; ++row) {
         CString text, label, value;
         text.Format(LoadStringOrEmpty(rows[row].format), rows[row].value);

@@ -40,10 +40,11 @@ private:
 };
 
 // The values the dialog shows, each as its text ("12.345"; the gradient of
-// two points that coincide in plan is "---").
+// two points that coincide in plan, and the azimuth of two less than 1 cm apart
+// in plan, are "---": they have no direction).
 struct stTwoPointValues {
     double plan, slope, dz, gradient, azimuthDms;
-    bool gradientDefined;
+    bool gradientDefined, azimuthDefined;
 };
 stTwoPointValues CalcTwoPointValues(const stRndPoint& a, const stRndPoint& b);
 // The row label and value of a result text made from a string-table format:

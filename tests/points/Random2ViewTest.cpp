@@ -82,12 +82,12 @@ TEST_F(TwoPointInfo, SurveySizeValuesShowWhole)
     });
 }
 
-TEST_F(TwoPointInfo, PointsOnePlaceInPlanHaveNoGradient)
+TEST_F(TwoPointInfo, PointsOnePlaceInPlanHaveNoGradientAndNoAzimuth)
 {
     Load({{1, 1, 10, "A"}, {1, 1, 12, "B"}});
     Run([](DialogDriver& d) {
         EXPECT_EQ(d.ListText(1545, 3, 1), "---");
-        EXPECT_EQ(d.ListText(1545, 4, 1), "0.0000");
+        EXPECT_EQ(d.ListText(1545, 4, 1), "---");
         EXPECT_EQ(d.ListText(1545, 1, 1), "2.000");
         d.PressEscape();
     });
