@@ -5,6 +5,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/TextHelpers.h"
 #include "frame/MainFrm.h"
 #include "app/EditPoint.h"
 #include "app/PickLists.h"
@@ -159,8 +160,8 @@ BOOL CRandom2_view::OnInitDialog()
         bool defined;
     } rows[RESULT_ROWS] = {{IDS_PLAN, v.plan, " m", true},
                            {IDS_SLOPE, v.slope, " m", true},
-                           {IDS_DZ, v.dz, " m", true},
-                           {IDS_GRADIENT, v.gradient, " %", v.gradientDefined},
+                           {IDS_DZ, NoNegativeZero(v.dz, 3), " m", true},
+                           {IDS_GRADIENT, NoNegativeZero(v.gradient, 2), " %", v.gradientDefined},
                            {IDS_AZIMUTH, v.azimuthDms, "", v.azimuthDefined}};
     for (int row = 0; row < RESULT_ROWS; ++row) {
         CString text, label, value;

@@ -93,6 +93,16 @@ TEST_F(TwoPointInfo, PointsOnePlaceInPlanHaveNoGradientAndNoAzimuth)
     });
 }
 
+TEST_F(TwoPointInfo, AFallThatRoundsToZeroReadsZero)
+{
+    Load({{0, 0, 10, "A"}, {0, 100, 9.9996, "B"}});
+    Run([](DialogDriver& d) {
+        EXPECT_EQ(d.ListText(1545, 2, 1), "0.000");
+        EXPECT_EQ(d.ListText(1545, 3, 1), "0.00");
+        d.PressEscape();
+    });
+}
+
 TEST_F(TwoPointInfo, ClosingForgetsThePicksButNotTheChangedData)
 {
     Load({{0, 0, 10, "A"}, {0, 3, 14, "B"}, {5, 5, 0, "C"}});
