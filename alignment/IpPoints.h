@@ -84,7 +84,7 @@ extern int32_t g_ShowOtherAlignments;    // the other alignments are drawn
 // ---- Settings of the station computation ------------------------------------
 
 constexpr int32_t RSN_NAMES_STA = 1;     // g_RsnCalcMode: "STA" interval names
-constexpr int32_t RSN_NAMES_CHAINAGE = 2;   // "%d+%.2d" from the chainage; any other value: "NO"
+constexpr int32_t RSN_NAMES_CHAINAGE = 2;   // "3+20" from the chainage (ChainageText.h); any other value: "NO"
 constexpr int32_t MAIN_NAMES_KA = 1;     // g_MainPointNaming: KA1-1 style; other values BTC/BC/EC/ETC
 
 extern double g_StationPitch[2];         // [0] station interval; [1] interval of sampled sections
