@@ -13,5 +13,5 @@ void ReleaseOutlineAndTin()
     g_TriValid = 0;
     g_TriLineCount = 0;
     ClearUndoHistoryOfMainView();
-    MarkModified(DATA_PART_OUTLINE | DATA_PART_TIN, 1);
+    MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN, 1);
 }

@@ -4,6 +4,6 @@
 
 // After points were deleted or moved to other indices: the outline, the TIN,
 // the picks and the undo history refer to old indices and go; the TIN work
-// mark and the state byte of every point are cleared; the data count as
-// changed (g_DataModified 1).
+// mark and the state byte of every point are cleared; the points, the outline
+// and the TIN count as changed (g_DataModified 1).
 void ReleaseOutlineAndTin();

@@ -6,6 +6,7 @@
 
 #include "points/DupRemoval.h"
 #include "points/DupPoint.h"
+#include "app/UnsavedParts.h"
 #include "tests/points/PointDialogsSupport.h"
 #include "tests/support/SteppingClock.h"
 #include "platform/kernel/TestSwitches.h"
@@ -334,7 +335,7 @@ TEST_F(DupPointTest, ALargeDeletionReleasesOutlineAndTinAndShrinksTheArray)
     g_BndList[1] = 1, g_BndList[2] = 2, g_BndList[3] = 101, g_BndList[4] = 1;
     g_TriValid = -1;
     g_TriLineCount = 5;
-    g_DataModified = 0;
+    MarkUnmodified(DATA_PARTS_ALL);
     ui.AnswerMessageBoxes({IDOK});
     EXPECT_EQ(FindDuplicatePoints(DUP_KEEP_LOWEST), 0);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
@@ -347,6 +348,8 @@ TEST_F(DupPointTest, ALargeDeletionReleasesOutlineAndTinAndShrinksTheArray)
     EXPECT_EQ(g_TriValid, 0);
     EXPECT_EQ(g_TriLineCount, 0);
     EXPECT_EQ(g_DataModified, 1);
+    // The points changed with the outline and the TIN: the question on closing names all three.
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN));
     EXPECT_EQ(g_ProgressHwnd, nullptr);
     // The lower of each pair stays, in the order of the points.
     for (int32_t k = 1; k <= 13000; ++k) ASSERT_EQ(g_RndPoints[k].Z, k <= 1000 ? 1.0 : 0.0) << k;
@@ -387,6 +390,7 @@ TEST_F(DupPointTest, ChooserPerGroupWithStopAndCancel)
     EXPECT_EQ(NumberOf(g_RndPoints[3]), 6);
     EXPECT_EQ(NumberOf(g_RndPoints[4]), 7);
     EXPECT_EQ(g_DataModified, 1);
+    EXPECT_TRUE(ModifiedParts() & DATA_PART_POINTS);
 }
 
 TEST_F(DupPointTest, StoppingTheScanDeletesNothing)

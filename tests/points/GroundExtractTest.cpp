@@ -5,6 +5,7 @@
 // no memory. Headless: a scripted user, the fake and the stepping clock.
 
 #include "points/GroundExtract.h"
+#include "app/UnsavedParts.h"
 #include "tests/points/PointDialogsSupport.h"
 #include "tests/support/SteppingClock.h"
 #include "platform/kernel/TestSwitches.h"
@@ -154,7 +155,7 @@ protected:
         before.assign(g_RndPoints + 1, g_RndPoints + 1 + g_RndCount);
         g_BndList[0] = 3;
         g_BndList[1] = 1, g_BndList[2] = 40, g_BndList[3] = 1600, g_BndList[4] = 1;
-        g_DataModified = 0;
+        MarkUnmodified(DATA_PARTS_ALL);
     }
     bool Unchanged() const
     {
@@ -181,6 +182,7 @@ TEST_F(GroundRunTest, RemovesTheSpikesAfterTheQuestion)
     EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
     EXPECT_EQ(g_BndList[0], 0);
     EXPECT_EQ(g_DataModified, 1);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN));
     EXPECT_EQ(g_ProgressHwnd, nullptr);
     EXPECT_EQ(g_FilterProgressHwnd, nullptr);
 
