@@ -8,10 +8,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr int UNUSED_NAME_COLUMNS = 10;
+constexpr int FLAG_COLUMNS = RND_FLAG2_COL - RND_FLAG1_COL;   // flag1 and flag2 each; flag3 runs to the line's end
+
+// The flags at the point file's flag columns: a flag of more than one digit
+// takes the columns up to the next flag's, never the next flag's own. False
+// when flag1 or flag2 needs more than its columns.
+bool AppendFlags(std::string& line, const stRndPoint& p)
+{
+    line.append(static_cast<size_t>(RND_FLAG1_COL) - line.size(), ' ');
+    for (int32_t flag : {int32_t{p.flag1}, int32_t{p.flag2}}) {
+        const std::string text = std::to_string(flag);
+        if (text.size() > FLAG_COLUMNS) return false;
+        line += text;
+        line.append(FLAG_COLUMNS - text.size(), ' ');
+    }
+    line += std::to_string(p.flag3);
+    return true;
+}
 
 } // namespace
 
@@ -28,11 +46,19 @@ int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take)
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, p.name, strnlen(p.name, sizeof(p.name)));
         TruncateSjisString(name, UNUSED_NAME_COLUMNS);
-        ok = std::fprintf(fp, "%-*s%14.4f  %14.4f  %10.3f  %1d  %1d  %1d\n", UNUSED_NAME_COLUMNS, name, p.X, p.Y, p.Z,
-                          static_cast<int>(p.flag1), static_cast<int>(p.flag2), static_cast<int>(p.flag3)) > 0 &&
-             ok;
+        char text[256];
+        const int n = std::snprintf(text, sizeof(text), "%-*s%14.4f  %14.4f  %10.3f", UNUSED_NAME_COLUMNS, name, p.X,
+                                    p.Y, p.Z);
+        // A number wider than its columns would move the columns after it: no file.
+        ok = ok && n == RND_Z_FIELD_END;
+        std::string line(text, ok ? static_cast<size_t>(n) : 0);
+        ok = ok && AppendFlags(line, p);
+        if (!ok) break;
+        line += '\n';
+        ok = std::fputs(line.c_str(), fp) >= 0 && ok;
     }
     ok = std::fclose(fp) == 0 && ok;
+    if (!ok) kremove(path);
     return ok ? 0 : -1;
 }
 
