@@ -13,23 +13,6 @@
 namespace {
 
 constexpr int UNUSED_NAME_COLUMNS = 10;
-constexpr int FLAG_COLUMNS = RND_FLAG2_COL - RND_FLAG1_COL;   // flag1 and flag2 each; flag3 runs to the line's end
-
-// The flags at the point file's flag columns: a flag of more than one digit
-// takes the columns up to the next flag's, never the next flag's own. False
-// when flag1 or flag2 needs more than its columns.
-bool AppendFlags(std::string& line, const stRndPoint& p)
-{
-    line.append(static_cast<size_t>(RND_FLAG1_COL) - line.size(), ' ');
-    for (int32_t flag : {int32_t{p.flag1}, int32_t{p.flag2}}) {
-        const std::string text = std::to_string(flag);
-        if (text.size() > FLAG_COLUMNS) return false;
-        line += text;
-        line.append(FLAG_COLUMNS - text.size(), ' ');
-    }
-    line += std::to_string(p.flag3);
-    return true;
-}
 
 } // namespace
 
@@ -52,7 +35,7 @@ int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take)
         // A number wider than its columns would move the columns after it: no file.
         ok = ok && n == RND_Z_FIELD_END;
         std::string line(text, ok ? static_cast<size_t>(n) : 0);
-        ok = ok && AppendFlags(line, p);
+        ok = ok && AppendRndFlags(line, p.flag1, p.flag2, p.flag3);
         if (!ok) break;
         line += '\n';
         ok = std::fputs(line.c_str(), fp) >= 0 && ok;
