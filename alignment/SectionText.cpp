@@ -108,7 +108,7 @@ void RndLine(CRouteText* out, const char* name, double x, double y, double z)
 
 void CsvLine(CRouteText* out, const std::string& name, double offset, double x, double y, double z)
 {
-    out->Raw(name);
+    out->Raw(CommaFreeName(name));   // a comma would end the name field early
     out->Raw(",");
     out->Free(offset, 3, "距離");
     out->Raw(",");

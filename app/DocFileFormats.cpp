@@ -395,6 +395,20 @@ int FormatRndHeader(int32_t zone, char* out)
     return static_cast<int>(w - out);
 }
 
+bool AppendRndFlags(std::string& line, int32_t flag1, int32_t flag2, int32_t flag3)
+{
+    constexpr size_t FLAG_COLUMNS = RND_FLAG2_COL - RND_FLAG1_COL;
+    if (line.size() < RND_FLAG1_COL) line.append(RND_FLAG1_COL - line.size(), ' ');
+    for (int32_t flag : {flag1, flag2}) {
+        const std::string text = std::to_string(flag);
+        if (text.size() > FLAG_COLUMNS) return false;
+        line += text;
+        line.append(FLAG_COLUMNS - text.size(), ' ');
+    }
+    line += std::to_string(flag3);
+    return true;
+}
+
 bool ParseRndLine(const char* line, size_t length, stRndPoint* point)
 {
     ClearRecord(point);

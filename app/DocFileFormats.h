@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // ---- What a reader found wrong ------------------------------------------------
@@ -174,6 +175,12 @@ constexpr int32_t RND_READ_HEADROOM = 32;                     // records a reade
 bool FormatRndLine(const stRndPoint* point, char* line);
 // The header (5 lines with CR LF) into out; returns its bytes.
 int FormatRndHeader(int32_t zone, char* out);
+// For the writers of point lines with a free-width flag3 (files whose lines may
+// be longer than RND_LINE_CHARS): line padded with blanks to RND_FLAG1_COL, then
+// flag1 and flag2 each in their three columns (a flag of more than one character
+// takes the columns up to the next flag's, never its column) and flag3 whole.
+// False when flag1 or flag2 is wider than its columns.
+bool AppendRndFlags(std::string& line, int32_t flag1, int32_t flag2, int32_t flag3);
 
 // Fills a point from one line (without its end); the whole record is rewritten.
 // The name ends at a control character; a colour name ("#" and six characters)

@@ -34,10 +34,11 @@ bool IsColourName(const std::string& name) { return name.size() > 6 && name[0] =
 
 // The name as a field: quoted (inner quotes doubled) when it holds what would
 // split it for a reader: the separator, or for blank-separated files a blank,
-// a tab or a comma (a comma makes a reader take the line as comma-separated).
+// a tab or a comma (a comma makes a reader take the line as comma-separated),
+// or a quote (a bare one opens a quoted field that hides the separators after it).
 std::string NameField(const std::string& name, char separator)
 {
-    const char* splitters = separator == ' ' ? " \t," : ",";
+    const char* splitters = separator == ' ' ? " \t,\"" : ",\"";
     if (name.find_first_of(splitters) == std::string::npos) return name;
     std::string quoted = "\"";
     for (char c : name) {

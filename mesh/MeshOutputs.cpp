@@ -218,11 +218,14 @@ bool CLatticeWriter::Prepare()
 
 void CLatticeWriter::WriteLine(double x, double y, double z, int flag2)
 {
-    char line[160];
-    const int len = std::snprintf(line, sizeof(line), "          %14.4f  %14.4f  %10.3f  %1d  %1d  %1d\n", x, y, z,
-                                  static_cast<int>(m_options.flag1), flag2, static_cast<int>(m_options.flag3));
-    const size_t n = static_cast<size_t>(std::clamp<int>(len, 0, sizeof(line) - 1));
-    if (std::fwrite(line, 1, n, m_fp) != n) m_writeFailed = true;
+    char text[160];
+    const int len = std::snprintf(text, sizeof(text), "          %14.4f  %14.4f  %10.3f", x, y, z);
+    // The flags at their columns: a flag of two characters written in one column
+    // moved flag3 off its own, and it read back as 0.
+    std::string line(text, static_cast<size_t>(std::clamp<int>(len, 0, sizeof(text) - 1)));
+    if (!AppendRndFlags(line, m_options.flag1, flag2, m_options.flag3)) m_writeFailed = true;
+    line += '\n';
+    if (std::fwrite(line.data(), 1, line.size(), m_fp) != line.size()) m_writeFailed = true;
     ++m_written;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -28,11 +29,19 @@ int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take)
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, p.name, strnlen(p.name, sizeof(p.name)));
         TruncateSjisString(name, UNUSED_NAME_COLUMNS);
-        ok = std::fprintf(fp, "%-*s%14.4f  %14.4f  %10.3f  %1d  %1d  %1d\n", UNUSED_NAME_COLUMNS, name, p.X, p.Y, p.Z,
-                          static_cast<int>(p.flag1), static_cast<int>(p.flag2), static_cast<int>(p.flag3)) > 0 &&
-             ok;
+        char text[256];
+        const int n = std::snprintf(text, sizeof(text), "%-*s%14.4f  %14.4f  %10.3f", UNUSED_NAME_COLUMNS, name, p.X,
+                                    p.Y, p.Z);
+        // A number wider than its columns would move the columns after it: no file.
+        ok = ok && n == RND_Z_FIELD_END;
+        std::string line(text, ok ? static_cast<size_t>(n) : 0);
+        ok = ok && AppendRndFlags(line, p.flag1, p.flag2, p.flag3);
+        if (!ok) break;
+        line += '\n';
+        ok = std::fputs(line.c_str(), fp) >= 0 && ok;
     }
     ok = std::fclose(fp) == 0 && ok;
+    if (!ok) kremove(path);
     return ok ? 0 : -1;
 }
 

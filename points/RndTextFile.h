@@ -11,6 +11,7 @@
 int WriteTinUnusedPointsTo(const char* path);
 // Writes a random-point text file: five lines of asterisks, then one line per
 // point 1..g_RndCount (only those whose take entry is non-zero when take is
-// not empty): the name cut to ten columns, X, Y, Z and the three flags.
-// 0, or -1 when the file cannot be opened or written.
+// not empty): the name cut to ten columns, X, Y, Z and the three flags at the
+// point file's columns. 0, or -1 (no file left) when the file cannot be opened
+// or written, or a value is wider than its columns.
 int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take);

@@ -2,6 +2,7 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "alignment/RouteText.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/Report.h"
@@ -183,7 +184,9 @@ bool FormatCrossOdnEnds(int32_t option, bool csv, std::string* out, std::string*
     *out += csv ? "X,Y,H,点名,\n" : "X\tY\tH\t点名\n";
     for (const stCrossOdnEnd& e : ends) {
         char line[160];
-        std::snprintf(line, sizeof line, "%.4f%c%.4f%c%.3f%c%s%c\n", e.x, sep, e.y, sep, e.h, sep, e.name.c_str(), sep);
+        // A comma in a name would split its field: written full-width, as the route records write names.
+        const std::string name = csv ? CommaFreeName(e.name) : e.name;
+        std::snprintf(line, sizeof line, "%.4f%c%.4f%c%.3f%c%s%c\n", e.x, sep, e.y, sep, e.h, sep, name.c_str(), sep);
         *out += line;
     }
     return true;

@@ -54,6 +54,8 @@ constexpr UINT IDS_TABLE_FULL = 5637;      // "制限に達しました    "
 constexpr UINT IDS_ASK_SAVE = 5683;        // "追加、編集したテキストフラグデータを保存しますか？"
 constexpr UINT IDS_NO_LABEL = 5763;        // "文字を入力してください      "
 constexpr UINT IDS_LINK_FOLDER = 5837;     // "リンクファイルはランダムデータファイルと同じフォルダにコピーしてください。"
+constexpr char LINK_COMMA_TEXT[] =
+    "リンクファイルの名前に「,」があるため登録できません。\n名前を変えたファイルをリンクしてください。";
 constexpr char LINK_FILTER[] =
     "All Files|*.*|PDF Files|*.PDF|BMP Files|*.BMP|Jpeg Files|*.jpg|TIFF Files|*.tif|Doc Files|*.doc|TEXT "
     "Files|*.txt|";
@@ -490,6 +492,13 @@ void CTextFlg::ReadFields(stTextFlag& f)
 
 void CTextFlg::OnRegister()
 {
+    // The link is the flag file's last field, without quoting: a comma in it
+    // would make a line the file's reader refuses.
+    if (Trimmed(ItemText(this, IDC_LINK), true).find(',') != std::string::npos) {
+        AfxMessageBox(LINK_COMMA_TEXT, MB_OK | MB_ICONERROR);
+        if (CWnd* link = GetDlgItem(IDC_LINK)) link->SetFocus();
+        return;
+    }
     m_MovedFlag = 0;
     if (m_Operation == TEXT_FLAG_OP_EDIT || (m_Operation == TEXT_FLAG_OP_ADD && g_SelectedTextFlag)) {
         const int32_t target = ValidFlag(m_Picked) ? m_Picked : g_SelectedTextFlag;

@@ -111,8 +111,9 @@ struct stLandXmlDrops {
 class Rndout {
 public:
     virtual ~Rndout() = default;
-    // Name field of 10 bytes (at most 8 of the name, never half a double-byte
-    // character), X and Y "%14.4f", Z "%10.3f": 52 characters.
+    // Name field of 10 bytes (at most 8 of the name up to its first control
+    // character, never half a double-byte character), X and Y "%14.4f", Z
+    // "%10.3f": 52 characters.
     std::string FormatPoint(const char* name, double x, double y, double z);
     // Whether a point's numbers are finite and fit those columns.
     bool Fits(double x, double y, double z);

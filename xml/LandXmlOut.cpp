@@ -117,7 +117,12 @@ void AppendFixed(std::string& out, double v, int width, int precision)
 
 std::string Rndout::FormatPoint(const char* name, double x, double y, double z)
 {
-    std::string line = CutMbcs(name ? name : "", 8);
+    // The name ends at its first control character, as the point file's own
+    // writer ends it: a line break or a tab would split the line or move its numbers.
+    std::string text = name ? name : "";
+    text.erase(std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+               text.end());
+    std::string line = CutMbcs(text, 8);
     line.resize(10, ' ');
     AppendFixed(line, x, 14, 4);
     line += "  ";

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int IDC_ADD = 1653, IDC_EDIT = 1668, IDC_DELETE = 1667, IDC_CLOSE = 1189;
-constexpr int IDC_ALL_LEADERS = 1402, IDC_LABEL = 1433, IDC_X = 1443, IDC_Y = 1446, IDC_Z = 1448;
+constexpr int IDC_ALL_LEADERS = 1402, IDC_LABEL = 1433, IDC_LINK = 1438, IDC_X = 1443, IDC_Y = 1446, IDC_Z = 1448;
 constexpr int IDC_SIZE_PIXELS = 1364, IDC_REGISTER = 1765, IDC_CANCEL_EDIT = 1072, IDC_SAVE_TABLE = 1747;
 constexpr char TWO_FLAGS[] = "16777215,65535,65280,16711935 *14 *17 *20\n"
                              "%.3f,%.3f,5,50,1,1,A,\n"
@@ -212,6 +212,44 @@ TEST_F(TextFlagWindowTest, ASaveTheDiskCannotTakeKeepsTheFileAndTheQuestion)
     g_TextFlagCount = 0;
     ReadTextFlagFile(data.File("site.TFG").c_str(), 0);
     EXPECT_EQ(g_TextFlagCount, 3);
+}
+
+// The link is the flag file's last field and the file has no quoting: a link
+// holding a comma gave a line with a field too many, and the whole file was
+// refused when read back. Such a link is refused on registering, for a new flag
+// and an edited one, and the table saved then reads back whole.
+TEST_F(TextFlagWindowTest, ALinkHoldingACommaIsRefused)
+{
+    StartWithFlags();
+    OpenWindow(IDC_ADD);
+    Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + 60));
+    Window().SetText(IDC_LABEL, "New");
+    Window().SetText(IDC_LINK, "plan,1.pdf");
+    ui.ClearMessageBoxes();
+    Window().Click(IDC_REGISTER);
+    EXPECT_EQ(g_TextFlagCount, 2);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"リンクファイルの名前に「,」があるため登録できません。\n"
+                                            u8"名前を変えたファイルをリンクしてください。"));
+
+    Window().Click(IDC_EDIT);
+    Click(FlagAt(2));
+    ASSERT_TRUE(Flags()->Expanded());
+    Window().SetText(IDC_LINK, "a,b.pdf");
+    Window().Click(IDC_REGISTER);
+    EXPECT_STREQ(g_TextFlags[2].link, "report.pdf");
+    EXPECT_EQ(ui.MessageBoxes().size(), 2u);
+    Window().SetText(IDC_LINK, "plan1.pdf");
+    Window().Click(IDC_REGISTER);
+    EXPECT_STREQ(g_TextFlags[2].link, "plan1.pdf");
+
+    ui.NextFileDialog({data.File("site.TFG")});
+    Window().Click(IDC_SAVE_TABLE);
+    g_TextFlagCount = 0;
+    ui.ClearMessageBoxes();
+    ReadTextFlagFile(data.File("site.TFG").c_str(), 0);
+    EXPECT_EQ(g_TextFlagCount, 2);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
 TEST_F(TextFlagWindowTest, DeleteTakesTwoClicksAndADragCancels)

@@ -7,8 +7,10 @@
 #include "frame/MainFrm.h"
 #include "mesh/MeshOutputs.h"
 
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
+#include "platform/fs/FileStream.h"
 #include "tests/mesh/MeshTestSupport.h"
 #include "tests/support/Utf8.h"
 #include "ui/PointInputSettings.h"
@@ -181,6 +183,33 @@ TEST_F(MeshLatticeOutputTest, MissingPointsTakeTheRuleOfTheMissingNodes)
         }
         EXPECT_GT(filled, 0u);
         EXPECT_LT(filled, f.points.size());
+    }
+}
+
+// The flags stand at the point file's columns, so that the point reader gives
+// each back: a flag1 of two characters written in one column moved flag3 off
+// its column, and it read back as 0.
+TEST_F(MeshLatticeOutputTest, FlagsOfTwoCharactersReadBack)
+{
+    stLatticeRndOptions options;
+    options.flag1 = 12;
+    options.flag3 = 4;
+    ASSERT_EQ(WriteTriangleArrayRnd(path.c_str(), options), LATTICE_RND_DONE);
+    FILE* fp = kfopen(path.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    const size_t written = Read().points.size();
+    std::vector<stRndPoint> back(written + RND_READ_HEADROOM + 1);
+    stRndReadCount read;
+    int32_t zone = 0;
+    const bool whole = ReadRndLines(fp, &read, &zone, static_cast<int32_t>(written), back.data(), {});
+    std::fclose(fp);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(read.count, static_cast<int32_t>(written));
+    EXPECT_EQ(read.skipped, 0);
+    for (size_t i = 0; i < written; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].flag1, 12);
+        EXPECT_EQ(back[i].flag3, 4);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "alignment/RouteFiles.h"
 #include "alignment/SectionFiles.h"
 #include "alignment/SimaFiles.h"
+#include "exchange/PointLines.h"
 #include "tests/alignment/RouteDataSet.h"
 
 #include <cstdlib>
@@ -193,6 +194,36 @@ TEST_F(RouteFilesTest, SectionFilesReadBackOntoTheStations)
     EXPECT_EQ(q.left.count, 0);
     EXPECT_EQ(q.right.count, 3);
     EXPECT_EQ(q.right.height[3], 9.75);
+}
+
+// The section points as comma-separated text: a station name holding a comma
+// is written with a full-width comma, as the route records write names, so that
+// the point import reads the line with its coordinates in their places (the
+// name's second part was taken as the offset and every number moved one field).
+TEST_F(RouteFilesTest, SectionPointCsvWritesANameWithACommaInOneField)
+{
+    MakeAlignment();
+    MakeSections();
+    double x = 0, y = 0, z = 0;
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + ODN_RECORD_BYTES);
+        std::snprintf(s->name, sizeof(s->name), "%s", "No,1");
+        x = s->centreX;
+        y = s->centreY;
+        z = s->groundHeight;
+    }
+    ASSERT_EQ(WriteJodnAsRnd(File("centre.CSV").c_str(), 1, 0, 0), -1);
+    std::string line = ReadFileBytes(File("centre.CSV"));
+    line.resize(line.find("\r\n"));
+    const std::vector<int32_t> ids = {COLUMN_NAME, COLUMN_SKIP, COLUMN_X, COLUMN_Y, COLUMN_Z};
+    std::vector<stFieldSpan> spans;
+    stParsedPoint p;
+    ASSERT_EQ(ParseSeparatedLine(line.data(), line.size(), ids, spans, &p), LINE_POINT) << line;
+    EXPECT_EQ(std::string(p.name, p.nameLength), "No，1");
+    EXPECT_NEAR(p.x, x, 5e-5);
+    EXPECT_NEAR(p.y, y, 5e-5);
+    EXPECT_NEAR(p.z, z, 5e-4);
 }
 
 TEST_F(RouteFilesTest, RouteSimaReadsBackIpsStationsAndMainPoints)

@@ -11,6 +11,7 @@
 #include "tests/support/OutsideTools.h"
 
 #include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 TEST_F(CustomTextOutTest, CoordinateAndAngleTexts)
@@ -61,12 +62,15 @@ TEST_F(CustomTextOutTest, ColumnsOfALine)
 // A name holding the separator (a comma, or a blank in a blank-separated
 // file) is quoted: read back by the layout reader with the same columns, the
 // line gives the point's own coordinates and name, not the name's second part
-// as X.
+// as X. So is a name holding a double quote (the quote doubled): written bare,
+// a quote at its start opened a field that never closed, and one inside a comma
+// line hid the commas after it, so the reader refused the line; read back, it
+// gives the name the import keeps of it (the import leaves quotes out of names).
 TEST_F(CustomTextOutTest, ANameHoldingTheSeparatorReadsBackWhole)
 {
     const std::vector<int32_t> ids = {COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z};
     for (const char* file : {"n.csv", "n.xyz"})
-        for (const char* name : {"B,1", "No 1"}) {
+        for (const char* name : {"B,1", "No 1", "A\"B", "\"A", "A\"", "\"A\""}) {
             SCOPED_TRACE(std::string(file) + " " + name);
             LoadTestPoints({{100, 200, 30, name}});
             const std::vector<std::string> lines = Write(file, Columns({COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z}), 1);
@@ -78,7 +82,14 @@ TEST_F(CustomTextOutTest, ANameHoldingTheSeparatorReadsBackWhole)
             EXPECT_EQ(p.x, 100);
             EXPECT_EQ(p.y, 200);
             EXPECT_EQ(p.z, 30);
-            EXPECT_EQ(std::string(p.name, p.nameLength), name);
+            if (!std::strchr(name, '"')) {
+                EXPECT_EQ(std::string(p.name, p.nameLength), name);
+                continue;
+            }
+            char kept[RND_NAME_BYTES], expected[RND_NAME_BYTES];
+            CutImportName(p.name, p.nameLength, kept);
+            CutImportName(name, std::strlen(name), expected);
+            EXPECT_EQ(std::string(kept), std::string(expected));
         }
 }
 

@@ -5,14 +5,17 @@
 #include "points/MoveRotate.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/StartValues.h"
 #include "points/RegionRange.h"
 #include "tests/support/DocumentArrays.h"
+#include "platform/fs/FileStream.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,48 @@ TEST_F(MoveRotateDocument, ConfirmRevalidatesOnlyWhatTheToolInvalidated)
     ConfirmMoveRotate(t, 0, 0);
     EXPECT_EQ(g_RndPoints[4].flag1, 0);    // the tool's own mark is lifted
     EXPECT_EQ(g_RndPoints[3].flag1, 1);
+}
+
+// The saved points read back by the point file reader as they were held: flags
+// of more than one digit stand in their columns (a flag2 of 12 written with one
+// column moved flag3 past its column, and flag3 read back as 0). A value the
+// columns cannot hold leaves no file (the caller says it was not written).
+TEST_F(MoveRotateDocument, SavedPointsReadBackWithTheirFlags)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("moved.RND");
+    g_RndPoints[1].flag2 = 12;
+    g_RndPoints[1].flag3 = 3;
+    g_RndPoints[2].flag3 = 123;
+    g_RndPoints[3].flag1 = -5;
+    g_RndPoints[3].flag3 = 7;
+    ASSERT_EQ(SaveMoveRotatePoints(s, path.c_str()), 0);
+    FILE* fp = kfopen(path.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    std::vector<stRndPoint> back(16);
+    stRndReadCount read;
+    int32_t zone = 0;
+    const bool whole = ReadRndLines(fp, &read, &zone, 8, back.data(), {});
+    std::fclose(fp);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(read.count, 4);
+    EXPECT_EQ(read.skipped, 0);
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        const stRndPoint &p = g_RndPoints[i], &q = back[static_cast<size_t>(i - 1)];
+        EXPECT_STREQ(q.name, p.name);
+        EXPECT_EQ(q.X, p.X);
+        EXPECT_EQ(q.Y, p.Y);
+        EXPECT_EQ(q.Z, p.Z);
+        EXPECT_EQ(q.flag1, p.flag1);
+        EXPECT_EQ(q.flag2, p.flag2);
+        EXPECT_EQ(q.flag3, p.flag3);
+    }
+
+    g_RndPoints[2].X = 1e13;
+    const std::string wide = dir.File("wide.RND");
+    EXPECT_EQ(SaveMoveRotatePoints(s, wide.c_str()), -1);
+    EXPECT_FALSE(std::filesystem::exists(wide));
 }
 
 TEST_F(MoveRotateDocument, SaveWritesTheMovingSetAfterAConfirmedPreview)

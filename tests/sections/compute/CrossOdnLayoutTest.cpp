@@ -7,6 +7,7 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "exchange/PointLines.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/sections/CrossOdnFixture.h"
@@ -132,6 +133,32 @@ TEST_F(CrossOdnTest, EndsGivePointsWithTheSectionsValues)
     EXPECT_EQ(ends[1].h, 51.23456789);
     EXPECT_EQ(ends[1].name, "C,1");
     EXPECT_EQ(ends[2].name, "A");
+}
+
+// In the comma-separated ends a name's comma is written full-width, as the route
+// records write names: read back with the file's columns, the line gave the
+// name's first part alone and its second part as a field past the name.
+TEST_F(CrossOdnTest, EndsAsCsvKeepANameWithACommaInItsField)
+{
+    ASSERT_EQ(LayCrossOdnAlignment(100.0, 200.0, 0.0, 20.0, 1, 0), -1);
+    ComputeEnds(2);
+    ASSERT_EQ(NameCrossOdnSectionEnds(0), -1);
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        std::snprintf(OdnRow(GetOdnRecord(lock.Block(), 1), 1)->leftName, ODN_NAME_BYTES, "%s", "C,1");
+    }
+    std::string csv, why;
+    ASSERT_TRUE(FormatCrossOdnEnds(0, true, &csv, &why));
+    std::vector<std::string> lines;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    const std::vector<int32_t> ids = {COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_NAME};
+    std::vector<stFieldSpan> spans;
+    stParsedPoint p;
+    ASSERT_EQ(ParseSeparatedLine(lines[2].data(), lines[2].size(), ids, spans, &p), LINE_POINT) << lines[2];
+    EXPECT_EQ(std::string(p.name, p.nameLength), "C，1");
+    EXPECT_EQ(p.fields, 5);   // X, Y, H, the name and the empty field after the last comma
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // formats, each on a small inline document.
 #include "tests/xml/LandXmlTestReader.h"
 
+#include "app/DocFileFormats.h"
 #include "platform/text/Cp932.h"
 #include "tests/xml/NumberVariants.h"
 
@@ -276,6 +277,10 @@ TEST(LandXmlConverters, AlignmentAndSectionFormats)
                                         "    -2.000     4.000", "     0.000     5.000", "E"}));
 }
 
+// A name ends at its first control character, as the point file's own writer
+// cuts it: a line break or a tab from the document (a character reference)
+// split the point's line or moved its numbers, so the point file read the
+// line as no point.
 TEST(LandXmlConverters, PointNameField)
 {
     Rndout r;
@@ -285,10 +290,20 @@ TEST(LandXmlConverters, PointNameField)
     } cases[] = {
         {"abcdefgh", "abcdefgh  "},    {"abcdefghij", "abcdefgh  "}, {"abc点", "abc点     "},
         {"abcdef点", "abcdef点  "},    {"abcdefg点", "abcdefg   "},  {"", "          "},
+        {"a\nb", "a         "},       {"a\r\nb", "a         "},   {"\tab", "          "},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(r.FormatPoint(c.name, 1, 2, 3).substr(0, 10), c.field) << c.name;
-    EXPECT_EQ(r.FormatPoint("a", 1, 2, 3).size(), 52u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = r.FormatPoint(c.name, 1, 2, 3);
+        EXPECT_EQ(line.substr(0, 10), c.field);
+        ASSERT_EQ(line.size(), 52u);
+        stRndPoint p{};
+        ASSERT_TRUE(ParseRndLine(line.data(), line.size(), &p));
+        EXPECT_EQ(std::string(p.name), std::string(c.field).substr(0, std::string(c.field).find_last_not_of(' ') + 1));
+        EXPECT_EQ(p.X, 1);
+        EXPECT_EQ(p.Y, 2);
+        EXPECT_EQ(p.Z, 3);
+    }
 }
 
 // Each bad number of BadFields in each number of a CgPoint, a contour, an
