@@ -3,6 +3,7 @@
 
 #include "app/PlaneGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -89,10 +90,13 @@ stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double 
         }
     }
     if (s == 0) {
-        // Outside every chord: the corner between the two nearest stations.
+        // Outside every chord: the corner between the two nearest stations. A
+        // station listed again at the same place is one station: it gives no chord.
+        auto samePlace = [&](int32_t i, int32_t j) { return st[i].x == st[j].x && st[i].y == st[j].y; };
         int32_t m = 0, n = 0;
         double dm = 0, dn = 0;
         for (int32_t k = 1; k <= a.count; ++k) {
+            if (m != 0 && samePlace(k, m)) continue;
             const double d = std::hypot(st[k].x - px, st[k].y - py);
             if (m == 0 || d < dm) {
                 n = m;
@@ -104,10 +108,14 @@ stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double 
                 dn = d;
             }
         }
-        if (std::abs(m - n) != 1 || m == 1 || m == a.count) return r;
+        if (n == 0 || samePlace(m, 1) || samePlace(m, a.count)) return r;
+        int32_t lo = std::min(m, n), hi = std::max(m, n);
+        while (lo + 1 < hi && samePlace(lo, lo + 1)) ++lo;
+        while (hi - 1 > lo && samePlace(hi, hi - 1)) --hi;
+        if (hi - lo != 1) return r;
         double d;
-        FootOnChord(st[m].x, st[m].y, st[n].x, st[n].y, px, py, false, &d, &fx, &fy);
-        s = m < n ? m : n;
+        FootOnChord(st[lo].x, st[lo].y, st[hi].x, st[hi].y, px, py, false, &d, &fx, &fy);
+        s = lo;
     }
     r.valid = true;
     r.side = SideOf(st[s].x, st[s].y, st[s + 1].x, st[s + 1].y, px, py);

@@ -221,6 +221,7 @@ bool CStationPass::ElementPass()
     ep.ka1Y = ep.ke1Y = ep.ke2Y = ep.ka2Y = ep.y;
     if (m_n == 2) {
         const double len = Distance(Pos(bp), Pos(ep));
+        if (len < LEG_MIN) return Stop(IDS_LEG_TOO_SHORT, 1, 2);
         ep.legLength = ep.ka1Chainage = ep.ke1Chainage = ep.ke2Chainage = ep.ka2Chainage = len;
         ep.chainage = m_s.startChainage + len;
         return true;

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double PARAM_EPS = 1e-12;             // boundary positions closer than this coincide
+constexpr double TOUCH_TOL = 1e-6;              // metres: outline records this close are one place
 constexpr double PLAN_POINT_TOL = 0.001;        // a polygon vertex this near a PLANLINE record takes its Z
 
 struct stRun {
@@ -200,9 +201,18 @@ int32_t CMeshPartialCells::Cell(int32_t c, int32_t r, stMeshCellPolygon* out) co
         return MESH_CELL_NONE;
     }
 
+    // Records all at one place (the outline passes through a corner or turns on an
+    // edge of the cell) only touch it: no run, the valid corners make the polygon.
+    bool touchOnly = b > 0;
+    for (int32_t j = 1; j < b && touchOnly; ++j) {
+        const stMeshOutlinePt& p = m_records[entries[j] / 8];
+        const stMeshOutlinePt& q = m_records[entries[0] / 8];
+        touchOnly = std::fabs(p.X - q.X) <= TOUCH_TOL && std::fabs(p.Y - q.Y) <= TOUCH_TOL;
+    }
+
     // Runs of consecutive records of one ring.
     std::vector<stRun> runs;
-    for (int32_t j = 0; j < b; ++j) {
+    for (int32_t j = 0; j < b && !touchOnly; ++j) {
         const int32_t i = entries[j] / 8;
         if (runs.empty() || entries[runs.back().entries.back()] / 8 != i - 1 || runs.back().ring != m_ringOf[i]) {
             runs.push_back({});

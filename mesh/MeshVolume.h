@@ -65,7 +65,8 @@ public:
     //    Runs that close on themselves without meeting the boundary are their own
     //    loops. Several loops (a cell the outline cuts into separate parts) are
     //    chained through their first vertices, which keeps the area their sum.
-    //    Without runs the valid corners in corner order make the polygon.
+    //    Without runs, or when all the cell's records lie at one place (the outline
+    //    only touches the cell), the valid corners in corner order make the polygon.
     // 4. A polygon of fewer than 3 vertices, or a cell beyond MESH_CELL_RECORD_ROOM
     //    records or MESH_POLY_ROOM vertices: nothing (refused, counted).
     int32_t Cell(int32_t c, int32_t r, stMeshCellPolygon* out) const;

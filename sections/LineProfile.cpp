@@ -303,21 +303,24 @@ void WalkMode(stProfileSegment* segs, int32_t n, const Axis& axis, double startZ
     WalkOutput out{r.right, 0, axis.sx, axis.sy, startZ};
 
     while (!out.Full()) {
-        // The start of a chain: the piece whose nearer end is nearest the last point.
+        // The start of a chain: the piece whose nearer end is nearest the last point,
+        // traversed from that end, so that a chain of one piece runs forward too.
         int32_t cur = 0;
         double best = 0.0;
+        bool reversed = false;   // traversed from its second stored end
         for (int32_t i = 1; i <= n; ++i) {
             const stProfileSegment& s = segs[i];
             if (s.flags & PROFILE_SEG_USED) continue;
-            const double d = std::min(Dist2(s.entryX, s.entryY, s.entryZ, out.px, out.py, out.pz, zWeight),
-                                      Dist2(s.exitX, s.exitY, s.exitZ, out.px, out.py, out.pz, zWeight));
+            const double dEntry = Dist2(s.entryX, s.entryY, s.entryZ, out.px, out.py, out.pz, zWeight);
+            const double dExit = Dist2(s.exitX, s.exitY, s.exitZ, out.px, out.py, out.pz, zWeight);
+            const double d = std::min(dEntry, dExit);
             if (cur == 0 || d < best) {
                 cur = i;
                 best = d;
+                reversed = dExit < dEntry;
             }
         }
         if (cur == 0) break;
-        bool reversed = false;   // traversed from its second stored end
         while (!out.Full()) {
             stProfileSegment& s = segs[cur];
             s.flags |= PROFILE_SEG_USED;

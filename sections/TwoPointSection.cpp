@@ -30,10 +30,13 @@ struct stSectionPoint {
     double offset, height, x, y;
 };
 
-// The TIN's ground along the line, as the profile tools walk it.
+// The TIN's ground along the line, as the profile tools walk it. The walk takes
+// the work record's centre height as a point written at the start; there is none
+// here, so the first point is written whatever height an earlier section left.
 bool TinPoints(double x1, double y1, double x2, double y2, std::vector<stSectionPoint>* out)
 {
     if (!g_TriValid || g_TriLineCount < 1) return false;
+    g_QdnSection.groundHeight = QDN_NO_HEIGHT;
     CalcTinProfile(x1, y1, x2, y2, PROFILE_WALK_MODE, 0);
     const stQdnSide& r = g_QdnSection.right;
     for (int32_t k = 1; k <= r.count; ++k) out->push_back({r.distance[k], r.height[k], r.x[k], r.y[k]});

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -508,6 +509,38 @@ TEST_F(StationEditsTest, ReverseWidthStake)
         d.cx = c.dx;
         d.cy = c.dy;
         EXPECT_EQ(CrossAngleText(ReverseStakeCrossAngle(d), '-'), c.shown);
+    }
+}
+
+TEST_F(StationEditsTest, ReverseWidthStakeBesideAStationListedTwice)
+{
+    // North 10 m, then east 10 m; a point outside the corner lies beyond both
+    // chords and is measured on the line of the chord into the corner. A station
+    // listed twice at the corner (a chord of no length) changes nothing.
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 3>> stations;   // X, Y, chainage
+    };
+    const Case cases[] = {
+        {"the corner once", {{0, 0, 0}, {10, 0, 10}, {10, 10, 20}}},
+        {"the corner twice", {{0, 0, 0}, {10, 0, 10}, {10, 0, 10}, {10, 10, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<stRsnStation> st(c.stations.size() + 1);
+        for (size_t k = 0; k < c.stations.size(); ++k) {
+            st[k + 1].x = c.stations[k][0];
+            st[k + 1].y = c.stations[k][1];
+            st[k + 1].chainage = c.stations[k][2];
+        }
+        stStakeAlignment a;
+        a.stations = st.data();
+        a.count = static_cast<int32_t>(c.stations.size());
+        const stReverseStake r = ComputeReverseStake(a, 12, -2);
+        ASSERT_TRUE(r.valid);
+        EXPECT_NEAR(r.chainage, 12, 1e-9);
+        EXPECT_NEAR(r.offset, 2, 1e-9);
+        EXPECT_EQ(r.side, STAKE_SIDE_LEFT);
     }
 }
 

@@ -108,9 +108,24 @@ bool Inside(const std::vector<Pt>& poly, double x, double y)
     return in;
 }
 
+// On a side of the polygon (exactly).
+bool OnOutline(const std::vector<Pt>& poly, double x, double y)
+{
+    for (size_t k = 0; k < poly.size(); ++k) {
+        const Pt a = poly[k], b = poly[(k + 1) % poly.size()];
+        const double ex = b.first - a.first, ey = b.second - a.second;
+        const double along = (x - a.first) * ex + (y - a.second) * ey;
+        if (ex * (y - a.second) - ey * (x - a.first) == 0.0 && along >= 0.0 && along <= ex * ex + ey * ey)
+            return true;
+    }
+    return false;
+}
+
 // The outline records of polygon over the grid, as the program lays them; nodes
-// inside it are valid.
-std::vector<stMeshOutlinePt> LayOutline(Grid& g, const std::vector<Pt>& polygon, double z = 0.0)
+// inside it are valid, and with onOutlineValid those on it too (the TIN gives
+// its outline a height).
+std::vector<stMeshOutlinePt> LayOutline(Grid& g, const std::vector<Pt>& polygon, double z = 0.0,
+                                        bool onOutlineValid = false)
 {
     std::vector<stRndPoint> points(polygon.size() + 1);
     std::vector<int32_t> ring(polygon.size() + 2);
@@ -130,15 +145,16 @@ std::vector<stMeshOutlinePt> LayOutline(Grid& g, const std::vector<Pt>& polygon,
     std::vector<stMeshOutlinePt> records = MeshOutlineRecords(points.data(), ring.data(),
                                                               static_cast<int32_t>(polygon.size()), grid);
     records.insert(records.begin(), stMeshOutlinePt{});   // 1-based
-    for (stMeshCell& n : g.cells) n.ZFlag = Inside(polygon, n.X, n.Y) ? 1 : 0;
+    for (stMeshCell& n : g.cells)
+        n.ZFlag = Inside(polygon, n.X, n.Y) || (onOutlineValid && OnOutline(polygon, n.X, n.Y)) ? 1 : 0;
     return records;
 }
 
 // Each cell's area (complete: the full cell) against the clip of the polygon by it,
 // and the sum against the clip by the whole grid.
-void ExpectCellAreasMatch(Grid& g, const std::vector<Pt>& polygon)
+void ExpectCellAreasMatch(Grid& g, const std::vector<Pt>& polygon, bool onOutlineValid = false)
 {
-    const std::vector<stMeshOutlinePt> records = LayOutline(g, polygon);
+    const std::vector<stMeshOutlinePt> records = LayOutline(g, polygon, 0.0, onOutlineValid);
     const int32_t count = static_cast<int32_t>(records.size()) - 1;
     const CMeshPartialCells cellsOf(g.cells.data(), g.cols, g.rows, records.data(), count, {{1, count}}, false);
     stMeshCellPolygon poly;
@@ -401,4 +417,29 @@ TEST(MeshVolumeMethods, OnePointAndPrism)
     EXPECT_DOUBLE_EQ(p.at(1, 1).Fill, 50.0);
     EXPECT_DOUBLE_EQ(p.at(1, 1).Cut, 50.0);
     EXPECT_DOUBLE_EQ(t.cut, 50.0);
+}
+
+// Outlines that meet the grid exactly: sides along grid lines and corners on
+// nodes, so that a cell's only records are one place on its boundary. Nodes on
+// the outline are valid, as the TIN gives them a height.
+TEST(MeshPartialCells, OutlinesTouchingACellKeepItsArea)
+{
+    struct Case {
+        const char* name;
+        std::vector<Pt> outline;
+    };
+    const Case cases[] = {
+        {"a rectangle on grid lines", {{10, 8}, {40, 8}, {40, 32}, {10, 32}}},
+        {"an L turning on a node, its sides on grid lines", {{5, 4}, {55, 4}, {55, 36}, {30, 36}, {30, 16}, {5, 16}}},
+        {"a side along a row line ending between nodes", {{5, 4}, {55, 4}, {55, 36}, {31, 36}, {31, 16}, {5, 16}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (reversed ? ", reversed" : ""));
+            std::vector<Pt> outline = c.outline;
+            if (reversed) std::reverse(outline.begin(), outline.end());
+            Grid g(7, 6, 10.0, 8.0);
+            ExpectCellAreasMatch(g, outline, true);
+        }
+    }
 }

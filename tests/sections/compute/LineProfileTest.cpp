@@ -1,7 +1,7 @@
 // Profiles along a line: the sub-segments of a TIN (one triangle, an edge on the
 // line, heights against the TIN's own height search, the line grid giving the
-// same pieces), the walk across a gap in the TIN, and the random-point profile
-// with its ordering options.
+// same pieces), the walk across a gap in the TIN and along a piece stored either
+// way, and the random-point profile with its ordering options.
 
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
@@ -27,13 +27,19 @@ int32_t Collect(const TestTin& t, double x1, double y1, double x2, double y2, st
                                      s, grid);
 }
 
-TEST(LineProfile, OneTriangleAndAnEdgeOnTheLine)
+// The triangle (0, 0), (0, 10), (10, 5) on z = 10 + X.
+TestTin OneTriangle()
 {
     TestTin one;
     one.AddPoint(0, 0, 10), one.AddPoint(0, 10, 10), one.AddPoint(10, 5, 20);
     one.AddTriangle(1, 2, 3);
     one.MakeLines();
-    LoadTestTin(one);
+    return one;
+}
+
+TEST(LineProfile, OneTriangleAndAnEdgeOnTheLine)
+{
+    LoadTestTin(OneTriangle());
     CalcTinProfile(2, -5, 2, 15, PROFILE_SEGMENT_MODE, 0);
     const stQdnSection& r = g_QdnSection;
     ASSERT_EQ(r.right.count, 2);
@@ -113,6 +119,33 @@ TEST(LineProfile, WalkModeBridgesAGapInTheTin)
         EXPECT_NEAR(r.y[i], ys[i - 1], 1e-9) << i;
         EXPECT_NEAR(r.distance[i], ys[i - 1] - 1.0, 1e-9) << i;
         EXPECT_NEAR(r.height[i], Plane(4, ys[i - 1]), 1e-9) << i;
+    }
+}
+
+TEST(LineProfile, WalkModeRunsFromTheStartWhateverWayAPieceIsStored)
+{
+    // One triangle: a line inside it gives one piece, stored in the order of the
+    // triangle's corners, so one of the two directions has it the other way round.
+    // A piece that is a whole chain is walked from its end nearer the start.
+    LoadTestTin(OneTriangle());
+    struct Case {
+        const char* name;
+        double y1, y2;
+    };
+    const Case cases[] = {{"towards +Y", 3.0, 7.0}, {"towards -Y", 7.0, 3.0}};
+    for (const Case& c : cases) {
+        for (const int weight : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", height weight " << weight);
+            g_QdnSection.groundHeight = QDN_NO_HEIGHT;   // no starting height: the start is written
+            CalcTinProfile(2, c.y1, 2, c.y2, PROFILE_WALK_MODE, weight);
+            const stQdnSide& r = g_QdnSection.right;
+            ASSERT_EQ(r.count, 2);
+            EXPECT_NEAR(r.distance[1], 0.0, 1e-9);
+            EXPECT_NEAR(r.y[1], c.y1, 1e-9);
+            EXPECT_NEAR(r.distance[2], 4.0, 1e-9);
+            EXPECT_NEAR(r.y[2], c.y2, 1e-9);
+            EXPECT_NEAR(r.height[2], 12.0, 1e-9);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "sections/TwoPointSection.h"
 
 #include "contour/ContourState.h"
+#include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/sections/SectionTestTin.h"
@@ -99,6 +100,29 @@ TEST_F(TwoPointSectionTest, FromTheTinTheGroundRunsFromTheFirstPointToTheSecond)
     ASSERT_EQ(WriteTwoPointSectionFile(jdn.c_str(), TWO_POINT_FILE_LONGITUDINAL), 0);
     ExpectGoldenFile(odn, TestDataPath("sections", "two-point.ODN"));
     ExpectGoldenFile(jdn, TestDataPath("sections", "two-point.JDN"));
+}
+
+TEST_F(TwoPointSectionTest, TheFirstPointDoesNotHangOnAnEarlierSectionsCentreHeight)
+{
+    // The shared work record keeps the centre height of the section made last;
+    // on a level site it may be the ground's height at the first point.
+    LoadTestTin(SquareTin(100.0, [](double, double) { return 10.0; }));
+    struct Case {
+        const char* name;
+        double left;
+    };
+    const Case cases[] = {{"no height", QDN_NO_HEIGHT}, {"another height", 25.0}, {"the ground's height", 10.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_QdnSection.groundHeight = c.left;
+        ASSERT_EQ(CalcTwoPointSection(TWO_POINT_BY_TIN, "P1", "P2"), TWO_POINT_SECTION_DONE);
+        const std::vector<Row> rows = Rows();
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_NEAR(rows.front().offset, 0.0, 1e-9);
+        EXPECT_NEAR(rows.back().offset, std::hypot(80.0, 40.0), 1e-9);
+        COdnBlockLock lock(g_OdnBlockMem);
+        EXPECT_EQ(GetOdnRecord(lock.Block(), 1)->groundHeight, 10.0);
+    }
 }
 
 TEST_F(TwoPointSectionTest, FromTheContoursEachCrossingOnceInOrder)
