@@ -171,6 +171,23 @@ CMeshPartialCells::CMeshPartialCells(const stMeshCell* cells, int32_t cols, int3
         if (m_ringOf[i] < 0) continue;
         forEachCell(i, [&](int64_t k, int32_t type) { m_entries[fill[k]++] = i * 8 + type; });
     }
+    // Records on a node: a vertex may lie on a corner of its cell, a crossing on an
+    // end of the span of its grid line.
+    for (int32_t i = 1; i <= m_count; ++i) {
+        if (m_ringOf[i] < 0) continue;
+        const stMeshOutlinePt& p = m_records[i];
+        const int64_t col = p.Col, row = p.Row;
+        if ((col < 0 && row < 0) || col == 0 || row == 0) continue;
+        const int64_t c0 = std::abs(col), c1 = col > 0 && row < 0 ? c0 : c0 + 1;
+        const int64_t r0 = std::abs(row), r1 = col < 0 && row > 0 ? r0 : r0 + 1;
+        for (int64_t c = c0; c <= std::min<int64_t>(c1, cols); ++c)
+            for (int64_t r = r0; r <= std::min<int64_t>(r1, rows); ++r) {
+                const int64_t k = c + (r - 1) * cols;
+                if (std::fabs(p.X - cells[k].X) <= TOUCH_TOL && std::fabs(p.Y - cells[k].Y) <= TOUCH_TOL)
+                    m_atNode.push_back({k, i});
+            }
+    }
+    std::sort(m_atNode.begin(), m_atNode.end());
 }
 
 int32_t CMeshPartialCells::Cell(int32_t c, int32_t r, stMeshCellPolygon* out) const
@@ -193,12 +210,64 @@ int32_t CMeshPartialCells::Cell(int32_t c, int32_t r, stMeshCellPolygon* out) co
     if (a == 4 && m_count < 2) return MESH_CELL_COMPLETE;
     const int64_t cell = (c - 1) + static_cast<int64_t>(r - 1) * (m_cols - 1);
     const int32_t* entries = m_entries.data() + m_start[cell];
-    const int32_t b = m_start[cell + 1] - m_start[cell];
+    int32_t b = m_start[cell + 1] - m_start[cell];
     if (a == 4 && b == 0) return MESH_CELL_COMPLETE;
     if (a <= 1 && b <= 1) return MESH_CELL_NONE;
     if (b > MESH_CELL_RECORD_ROOM) {
         ++m_refused;
         return MESH_CELL_NONE;
+    }
+
+    // A crossing on a corner node is recorded for one or two of the cells meeting
+    // there. When the outline passes through the cell (its records are not all on
+    // one corner), records on the corners next in the ring to the cell's own
+    // records (or to ones so taken) join them as vertices, so that a run that
+    // enters or leaves through a node reaches it.
+    std::vector<int32_t> withNodes;
+    std::vector<int32_t> taken, waiting, onCorners;
+    for (int k = 0; k < 4 && b > 0; ++k) {
+        auto it = std::lower_bound(m_atNode.begin(), m_atNode.end(), std::make_pair(node[k], int32_t{0}));
+        for (; it != m_atNode.end() && it->first == node[k]; ++it) onCorners.push_back(it->second);
+    }
+    bool throughCell = false;
+    for (int32_t j = 0; j < b && !onCorners.empty(); ++j) {
+        const stMeshOutlinePt& p = m_records[entries[j] / 8];
+        const stMeshOutlinePt& q = m_records[entries[0] / 8];
+        taken.push_back(entries[j] / 8);
+        throughCell = throughCell || std::find(onCorners.begin(), onCorners.end(), taken.back()) == onCorners.end() ||
+                      std::fabs(p.X - q.X) > TOUCH_TOL || std::fabs(p.Y - q.Y) > TOUCH_TOL;
+    }
+    if (throughCell) {
+        for (int32_t i : onCorners)
+            if (std::find(taken.begin(), taken.end(), i) == taken.end()) waiting.push_back(i);
+        const size_t own = taken.size();
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t w = 0; w < waiting.size(); ++w) {
+                const int32_t i = waiting[w];
+                const stMeshOutlineRing& ring = m_rings[m_ringOf[i]];
+                const int32_t before = i == ring.first ? ring.last : i - 1;
+                const int32_t after = i == ring.last ? ring.first : i + 1;
+                if (std::find(taken.begin(), taken.end(), before) == taken.end() &&
+                    std::find(taken.begin(), taken.end(), after) == taken.end())
+                    continue;
+                taken.push_back(i);
+                waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(w));
+                grew = true;
+                break;
+            }
+        }
+        if (taken.size() > own) {
+            withNodes.assign(entries, entries + b);
+            for (size_t t = own; t < taken.size(); ++t) withNodes.push_back(taken[t] * 8);
+            std::sort(withNodes.begin(), withNodes.end());
+            entries = withNodes.data();
+            b = static_cast<int32_t>(withNodes.size());
+            if (b > MESH_CELL_RECORD_ROOM) {
+                ++m_refused;
+                return MESH_CELL_NONE;
+            }
+        }
     }
 
     // Records all at one place (the outline passes through a corner or turns on an

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 constexpr int MESH_POLY_ROOM = 511;          // polygon vertices a cell may have
@@ -62,6 +63,9 @@ public:
     //    follows the cell boundary, on the side where the outline's inside lies, to
     //    the nearest entry of a run, taking the valid corners it passes; so every
     //    corner sits between the crossings nearest to it and appears at most once.
+    //    A record on a corner node belongs to one or two of the cells meeting
+    //    there; a cell whose records run to or from that node takes the node's
+    //    records next to them in the ring as well, so that its run reaches it.
     //    Runs that close on themselves without meeting the boundary are their own
     //    loops. Several loops (a cell the outline cuts into separate parts) are
     //    chained through their first vertices, which keeps the area their sum.
@@ -85,6 +89,7 @@ private:
     std::vector<int32_t> m_entries;   // record index * 8 + type
     std::vector<int32_t> m_ringOf;    // ring of each record (-1 none)
     std::vector<int8_t> m_ringSign;   // orientation of each ring: +1, -1 (0 flat)
+    std::vector<std::pair<int64_t, int32_t>> m_atNode;   // (node, record) of records on a node, sorted
     mutable int64_t m_refused = 0;
 };
 

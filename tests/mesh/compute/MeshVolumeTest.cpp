@@ -176,6 +176,27 @@ void ExpectCellAreasMatch(Grid& g, const std::vector<Pt>& polygon, bool onOutlin
     EXPECT_GT(partial, 0);
 }
 
+// An outline laid exactly on the grid's lines or nodes, as named in a trace.
+struct ExactOutline {
+    const char* name;
+    std::vector<Pt> outline;
+};
+
+// Each outline, both ways round, over a 6 x 5 cell grid (10 x 8 m cells) with the
+// nodes on it valid: every cell's area against the clip.
+void ExpectExactOutlinesMatch(const std::vector<ExactOutline>& cases)
+{
+    for (const ExactOutline& c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (reversed ? ", reversed" : ""));
+            std::vector<Pt> outline = c.outline;
+            if (reversed) std::reverse(outline.begin(), outline.end());
+            Grid g(7, 6, 10.0, 8.0);
+            ExpectCellAreasMatch(g, outline, true);
+        }
+    }
+}
+
 }   // namespace
 
 TEST(MeshPartialCells, CornerCutOffGivesFiveVertices)
@@ -424,22 +445,27 @@ TEST(MeshVolumeMethods, OnePointAndPrism)
 // the outline are valid, as the TIN gives them a height.
 TEST(MeshPartialCells, OutlinesTouchingACellKeepItsArea)
 {
-    struct Case {
-        const char* name;
-        std::vector<Pt> outline;
-    };
-    const Case cases[] = {
+    const std::vector<ExactOutline> cases = {
         {"a rectangle on grid lines", {{10, 8}, {40, 8}, {40, 32}, {10, 32}}},
         {"an L turning on a node, its sides on grid lines", {{5, 4}, {55, 4}, {55, 36}, {30, 36}, {30, 16}, {5, 16}}},
         {"a side along a row line ending between nodes", {{5, 4}, {55, 4}, {55, 36}, {31, 36}, {31, 16}, {5, 16}}},
     };
-    for (const Case& c : cases) {
-        for (const bool reversed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (reversed ? ", reversed" : ""));
-            std::vector<Pt> outline = c.outline;
-            if (reversed) std::reverse(outline.begin(), outline.end());
-            Grid g(7, 6, 10.0, 8.0);
-            ExpectCellAreasMatch(g, outline, true);
-        }
-    }
+    ExpectExactOutlinesMatch(cases);
+}
+
+// Outlines that cross or turn exactly on a node: the crossing there is recorded
+// once, for one of the four cells that meet at the node, yet each cell the outline
+// enters or leaves through that node needs it to close its polygon. Nodes on the
+// outline are valid.
+TEST(MeshPartialCells, OutlinesThroughANodeKeepTheAreaOfEveryCellThere)
+{
+    const std::vector<ExactOutline> cases = {
+        {"a V notch with its tip on a node", {{5, 4}, {55, 4}, {55, 36}, {35, 36}, {30, 16}, {25, 36}, {5, 36}}},
+        {"a V notch along cell diagonals, its tip and sides on nodes",
+         {{5, 4}, {55, 4}, {55, 36}, {42.5, 36}, {42.5, 26}, {30, 16}, {17.5, 26}, {17.5, 36}, {5, 36}}},
+        {"a corner pointing out on a node", {{5, 4}, {55, 4}, {30, 16}}},
+        {"a side straight through nodes along a diagonal", {{5, 4}, {55, 4}, {55, 36}, {45, 28}, {25, 12}}},
+        {"a side straight through nodes along the other diagonal", {{5, 2}, {47.5, 2}, {12.5, 30}, {5, 30}}},
+    };
+    ExpectExactOutlinesMatch(cases);
 }
