@@ -15,6 +15,13 @@ constexpr UINT IDS_OUTLINE_NO_MEMORY = 5446;        // "外周とメッシュ交
 constexpr UINT IDS_PLAN_OUTLINE_NO_MEMORY = 5486;   // "計画外周とメッシュ交点データ用メモリが確保できませんでした。"
 constexpr int32_t RECORDS_PER_POINT = 4;            // room reserved for each outline point
 constexpr int32_t GROWTH_SLACK = 11;                // records kept free beyond the last
+constexpr double MESH_NODE_SNAP = 1e-6;             // metres: a point this short of a node is at it
+
+// Span (1-based) of a grid line, or cell row or column, holding a point at distance d
+// from the line's start. A point within rounding of a node belongs to the span that
+// starts there, as it does when the distance comes out exact (a grid at rotation 0);
+// on a turned grid a node on the outline may come out a hair short of it.
+int32_t SpanOf(double d, double pitch) { return static_cast<int32_t>((d + MESH_NODE_SNAP) / pitch) + 1; }
 
 bool OnSpan(double p, double a, double b) { return std::min(a, b) <= p && p <= std::max(a, b); }
 
@@ -105,8 +112,8 @@ std::vector<stMeshOutlinePt> MeshOutlineRecords(const stRndPoint* points, const 
         if (vertex.Kind != MESH_KIND_OUTSIDE) {
             double u = 0.0, v = 0.0;
             MeshFrameCoords(g.axes, p1.X, p1.Y, &u, &v);
-            vertex.Row = static_cast<int32_t>(std::fabs(u) / g.pitchW) + 1;
-            vertex.Col = static_cast<int32_t>(std::fabs(v) / g.pitchL) + 1;
+            vertex.Row = SpanOf(std::fabs(u), g.pitchW);
+            vertex.Col = SpanOf(std::fabs(v), g.pitchL);
         }
         out.push_back(vertex);
 
@@ -137,10 +144,10 @@ std::vector<stMeshOutlinePt> MeshOutlineRecords(const stRndPoint* points, const 
                 const double s = std::hypot(cx - sx, cy - sy);
                 if (rows) {
                     c.Row = j;
-                    c.Col = -(static_cast<int32_t>(s / g.pitchL) + 1);
+                    c.Col = -SpanOf(s, g.pitchL);
                 } else {
                     c.Col = j;
-                    c.Row = -(static_cast<int32_t>(s / g.pitchW) + 1);
+                    c.Row = -SpanOf(s, g.pitchW);
                 }
                 crossings.push_back(c);
             }

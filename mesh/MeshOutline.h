@@ -59,6 +59,9 @@ struct stMeshOutlineGrid {
 //    segment, Kind 0; a row-line crossing has Row = j and Col = -(int(s / pitchL)
 //    + 1), a column-line crossing Col = j and Row = -(int(s / pitchW) + 1), s its
 //    distance from the start of its grid line.
+//    In 1 and 2 a distance within a micrometre short of a node counts as at the
+//    node (on a turned grid a node on the outline comes out a hair short of it),
+//    so the record goes to the span starting there.
 // 3. The crossings in ascending Dist (equal ones keep rows before columns).
 std::vector<stMeshOutlinePt> MeshOutlineRecords(const stRndPoint* points, const int32_t* ring, int32_t n,
                                                 const stMeshOutlineGrid& grid);

@@ -108,14 +108,16 @@ bool Inside(const std::vector<Pt>& poly, double x, double y)
     return in;
 }
 
-// On a side of the polygon (exactly).
-bool OnOutline(const std::vector<Pt>& poly, double x, double y)
+// On a side of the polygon: exactly, or within tol metres of it.
+bool OnOutline(const std::vector<Pt>& poly, double x, double y, double tol = 0.0)
 {
     for (size_t k = 0; k < poly.size(); ++k) {
         const Pt a = poly[k], b = poly[(k + 1) % poly.size()];
         const double ex = b.first - a.first, ey = b.second - a.second;
+        const double len2 = ex * ex + ey * ey;
         const double along = (x - a.first) * ex + (y - a.second) * ey;
-        if (ex * (y - a.second) - ey * (x - a.first) == 0.0 && along >= 0.0 && along <= ex * ex + ey * ey)
+        const double off = std::fabs(ex * (y - a.second) - ey * (x - a.first));
+        if (off <= tol * std::sqrt(len2) && along >= -tol * std::sqrt(len2) && along <= len2 + tol * std::sqrt(len2))
             return true;
     }
     return false;
@@ -125,7 +127,7 @@ bool OnOutline(const std::vector<Pt>& poly, double x, double y)
 // inside it are valid, and with onOutlineValid those on it too (the TIN gives
 // its outline a height).
 std::vector<stMeshOutlinePt> LayOutline(Grid& g, const std::vector<Pt>& polygon, double z = 0.0,
-                                        bool onOutlineValid = false)
+                                        bool onOutlineValid = false, double onTol = 0.0)
 {
     std::vector<stRndPoint> points(polygon.size() + 1);
     std::vector<int32_t> ring(polygon.size() + 2);
@@ -146,15 +148,15 @@ std::vector<stMeshOutlinePt> LayOutline(Grid& g, const std::vector<Pt>& polygon,
                                                               static_cast<int32_t>(polygon.size()), grid);
     records.insert(records.begin(), stMeshOutlinePt{});   // 1-based
     for (stMeshCell& n : g.cells)
-        n.ZFlag = Inside(polygon, n.X, n.Y) || (onOutlineValid && OnOutline(polygon, n.X, n.Y)) ? 1 : 0;
+        n.ZFlag = Inside(polygon, n.X, n.Y) || (onOutlineValid && OnOutline(polygon, n.X, n.Y, onTol)) ? 1 : 0;
     return records;
 }
 
 // Each cell's area (complete: the full cell) against the clip of the polygon by it,
 // and the sum against the clip by the whole grid.
-void ExpectCellAreasMatch(Grid& g, const std::vector<Pt>& polygon, bool onOutlineValid = false)
+void ExpectCellAreasMatch(Grid& g, const std::vector<Pt>& polygon, bool onOutlineValid = false, double onTol = 0.0)
 {
-    const std::vector<stMeshOutlinePt> records = LayOutline(g, polygon, 0.0, onOutlineValid);
+    const std::vector<stMeshOutlinePt> records = LayOutline(g, polygon, 0.0, onOutlineValid, onTol);
     const int32_t count = static_cast<int32_t>(records.size()) - 1;
     const CMeshPartialCells cellsOf(g.cells.data(), g.cols, g.rows, records.data(), count, {{1, count}}, false);
     stMeshCellPolygon poly;
@@ -183,16 +185,23 @@ struct ExactOutline {
 };
 
 // Each outline, both ways round, over a 6 x 5 cell grid (10 x 8 m cells) with the
-// nodes on it valid: every cell's area against the clip.
-void ExpectExactOutlinesMatch(const std::vector<ExactOutline>& cases)
+// nodes on it valid: every cell's area against the clip. On a turned grid the
+// outline is given as at rotation 0 and turned with the grid, so its points and
+// nodes agree only up to rounding: a node within a micrometre of it is on it.
+void ExpectExactOutlinesMatch(const std::vector<ExactOutline>& cases, double rotation = 0.0)
 {
     for (const ExactOutline& c : cases) {
         for (const bool reversed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (reversed ? ", reversed" : ""));
-            std::vector<Pt> outline = c.outline;
+            SCOPED_TRACE(testing::Message() << c.name << (reversed ? ", reversed" : "") << ", turned " << rotation);
+            Grid g(7, 6, 10.0, 8.0, rotation);
+            std::vector<Pt> outline;
+            for (const Pt& p : c.outline) {
+                Pt q = p;
+                if (rotation != 0.0) MeshFramePoint(g.axes, p.second, p.first, &q.first, &q.second);
+                outline.push_back(q);
+            }
             if (reversed) std::reverse(outline.begin(), outline.end());
-            Grid g(7, 6, 10.0, 8.0);
-            ExpectCellAreasMatch(g, outline, true);
+            ExpectCellAreasMatch(g, outline, true, rotation != 0.0 ? 1e-6 : 0.0);
         }
     }
 }
@@ -451,6 +460,21 @@ TEST(MeshPartialCells, OutlinesTouchingACellKeepItsArea)
         {"a side along a row line ending between nodes", {{5, 4}, {55, 4}, {55, 36}, {31, 36}, {31, 16}, {5, 16}}},
     };
     ExpectExactOutlinesMatch(cases);
+}
+
+// The same outlines on turned grids, as when the frame is set from two outline
+// points: a side along a grid line lies on it only up to rounding, and must meet
+// each line across it once, at the node, and not the line it runs along.
+TEST(MeshPartialCells, OutlinesAlongTheLinesOfATurnedGridKeepTheirArea)
+{
+    const std::vector<ExactOutline> cases = {
+        {"a rectangle on grid lines", {{10, 8}, {40, 8}, {40, 32}, {10, 32}}},
+        {"an L turning on a node, its sides on grid lines", {{5, 4}, {55, 4}, {55, 36}, {30, 36}, {30, 16}, {5, 16}}},
+        {"a side along a row line ending between nodes", {{5, 4}, {55, 4}, {55, 36}, {31, 36}, {31, 16}, {5, 16}}},
+        {"a side along a column line", {{5, 4}, {30, 4}, {30, 36}, {5, 36}}},
+    };
+    for (const double rotation : {0.5, 2.0, 30.0, -7.25, 90.0})
+        ExpectExactOutlinesMatch(cases, rotation);
 }
 
 // Outlines that cross or turn exactly on a node: the crossing there is recorded
