@@ -409,6 +409,19 @@ bool AppendRndFlags(std::string& line, int32_t flag1, int32_t flag2, int32_t fla
     return true;
 }
 
+bool FormatRndTextLine(std::string& line, const char* name, double x, double y, double z, int32_t flag1,
+                       int32_t flag2, int32_t flag3)
+{
+    char text[RND_Z_FIELD_END];
+    std::memset(text, ' ', sizeof(text));
+    std::memcpy(text, name, std::min<size_t>(std::strlen(name), RND_TEXT_NAME_COLUMNS));
+    bool exact = PlaceNumber(text, RND_TEXT_NAME_COLUMNS, RND_Y_FIELD, RND_XY_DECIMALS, x);
+    exact = PlaceNumber(text, RND_Y_FIELD + 2, RND_Z_FIELD, RND_XY_DECIMALS, y) && exact;
+    exact = PlaceNumber(text, RND_Z_FIELD + 2, RND_Z_FIELD_END, RND_Z_DECIMALS, z) && exact;
+    line.assign(text, sizeof(text));
+    return AppendRndFlags(line, flag1, flag2, flag3) && exact;
+}
+
 bool ParseRndLine(const char* line, size_t length, stRndPoint* point)
 {
     ClearRecord(point);

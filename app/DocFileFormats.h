@@ -181,6 +181,15 @@ int FormatRndHeader(int32_t zone, char* out);
 // takes the columns up to the next flag's, never its column) and flag3 whole.
 // False when flag1 or flag2 is wider than its columns.
 bool AppendRndFlags(std::string& line, int32_t flag1, int32_t flag2, int32_t flag3);
+// A whole point line of those files: the name in RND_TEXT_NAME_COLUMNS (cut by
+// the caller, blank-padded), X and Y with four decimals ending at RND_Y_FIELD and
+// RND_Z_FIELD, Z with three ending at RND_Z_FIELD_END (two blanks before each of
+// Y and Z), then the flags as AppendRndFlags puts them. False, and the line of no
+// use, when a number is not finite or wider than its columns (it would move the
+// columns after it) or a flag does not fit.
+constexpr int RND_TEXT_NAME_COLUMNS = 10;
+bool FormatRndTextLine(std::string& line, const char* name, double x, double y, double z, int32_t flag1,
+                       int32_t flag2, int32_t flag3);
 
 // Fills a point from one line (without its end); the whole record is rewritten.
 // The name ends at a control character; a colour name ("#" and six characters)

@@ -218,12 +218,10 @@ bool CLatticeWriter::Prepare()
 
 void CLatticeWriter::WriteLine(double x, double y, double z, int flag2)
 {
-    char text[160];
-    const int len = std::snprintf(text, sizeof(text), "          %14.4f  %14.4f  %10.3f", x, y, z);
-    // The flags at their columns: a flag of two characters written in one column
-    // moved flag3 off its own, and it read back as 0.
-    std::string line(text, static_cast<size_t>(std::clamp<int>(len, 0, sizeof(text) - 1)));
-    if (!AppendRndFlags(line, m_options.flag1, flag2, m_options.flag3)) m_writeFailed = true;
+    // The flags at their columns (a flag of two characters written in one column
+    // moved flag3 off its own); a number wider than its columns is not written.
+    std::string line;
+    if (!FormatRndTextLine(line, "", x, y, z, m_options.flag1, flag2, m_options.flag3)) m_writeFailed = true;
     line += '\n';
     if (std::fwrite(line.data(), 1, line.size(), m_fp) != line.size()) m_writeFailed = true;
     ++m_written;

@@ -10,12 +10,6 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-constexpr int UNUSED_NAME_COLUMNS = 10;
-
-} // namespace
-
 int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take)
 {
     FILE* fp = kfopen(path, "wt");
@@ -25,17 +19,13 @@ int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take)
     for (int32_t i = 1; i <= g_RndCount; ++i) {
         if (!take.empty() && !take[static_cast<size_t>(i)]) continue;
         const stRndPoint& p = g_RndPoints[i];
-        // The name in ten columns, cut on a character boundary, padded with blanks.
+        // The name cut on a character boundary to its columns.
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, p.name, strnlen(p.name, sizeof(p.name)));
-        TruncateSjisString(name, UNUSED_NAME_COLUMNS);
-        char text[256];
-        const int n = std::snprintf(text, sizeof(text), "%-*s%14.4f  %14.4f  %10.3f", UNUSED_NAME_COLUMNS, name, p.X,
-                                    p.Y, p.Z);
+        TruncateSjisString(name, RND_TEXT_NAME_COLUMNS);
         // A number wider than its columns would move the columns after it: no file.
-        ok = ok && n == RND_Z_FIELD_END;
-        std::string line(text, ok ? static_cast<size_t>(n) : 0);
-        ok = ok && AppendRndFlags(line, p.flag1, p.flag2, p.flag3);
+        std::string line;
+        ok = ok && FormatRndTextLine(line, name, p.X, p.Y, p.Z, p.flag1, p.flag2, p.flag3);
         if (!ok) break;
         line += '\n';
         ok = std::fputs(line.c_str(), fp) >= 0 && ok;
