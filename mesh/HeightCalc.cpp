@@ -6,6 +6,7 @@
 
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
+#include "app/TextHelpers.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "tin/TinHeight.h"
@@ -37,7 +38,7 @@ bool IsFieldText(const char* from, const char* to)
 }
 
 // Copies the name bytes of [from, to) without blanks, double quotes and line
-// feeds, at most HEIGHT_CALC_NAME_BYTES of them.
+// feeds, at most HEIGHT_CALC_NAME_BYTES of them, never half a double-byte character.
 void CleanName(const char* from, const char* to, char* name)
 {
     int n = 0;
@@ -46,6 +47,7 @@ void CleanName(const char* from, const char* to, char* name)
         name[n++] = *c;
     }
     name[n] = '\0';
+    TruncateSjisString(name, HEIGHT_CALC_NAME_BYTES);
 }
 
 // Resizes v to n records; false when the memory cannot be had (v unchanged).
@@ -373,8 +375,12 @@ void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxe
 
 std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
 {
+    // The name cut on a character boundary, then padded with blanks to its columns.
+    char cut[HEIGHT_CALC_OUT_NAME_BYTES + 1] = {};
+    std::memcpy(cut, p.name, strnlen(p.name, HEIGHT_CALC_OUT_NAME_BYTES));
+    TruncateSjisString(cut, HEIGHT_CALC_OUT_NAME_BYTES);
     char name[HEIGHT_CALC_OUT_NAME_BYTES + 1];
-    std::snprintf(name, sizeof(name), "%s          ", p.name);
+    std::snprintf(name, sizeof(name), "%-*s", HEIGHT_CALC_OUT_NAME_BYTES, cut);
     char line[160];
     if (rnd) {
         std::snprintf(line, sizeof(line), "%s%14.4f  %14.4f  %10.3f  0  0  0\n", name, p.X, p.Y, p.Z);

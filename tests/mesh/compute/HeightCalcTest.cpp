@@ -122,6 +122,7 @@ TEST(HeightCalcParse, ColumnsAndFieldsOfInputLines)
         {"12,5,200.25,P1", false, NUMBER_NOT_NUMBER, 4, 0, 0, 0, ""},   // a decimal comma shifts no field
         {"1e400,2", false, NUMBER_NOT_FINITE, 1, 0, 0, 0, ""},
         {"1,2,\"ABCDEFGHIJKLMN\"", false, NUMBER_OK, 0, 1.0, 2.0, 0.0, "ABCDEFGHIJK"},   // cut to 11 bytes
+        {"1,2,あいうえおか", false, NUMBER_OK, 0, 1.0, 2.0, 0.0, "あいうえお"},   // 11 bytes would split か
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -158,6 +159,10 @@ TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
     EXPECT_DOUBLE_EQ(back.Z, 55.125);
 
     EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,ABCDEFGHIJ\n");
+    // A name whose tenth byte starts a double-byte character keeps nine bytes.
+    const stHeightCalcPoint wide = Parse("1,2,Aあいうえお", false);
+    EXPECT_EQ(FormatHeightCalcLine(wide, true).substr(0, 10), "Aあいうえ ");
+    EXPECT_EQ(FormatHeightCalcLine(wide, false), "1.000,2.000,0.000,Aあいうえ \n");
     std::strcpy(p.name, "A,\"B");
     EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,\"A,\"\"B      \"\n");
 }
