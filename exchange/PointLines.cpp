@@ -330,10 +330,15 @@ bool HasUnquotedComma(const char* line, const char* end)
 
 int SplitFields(const char* line, std::vector<stFieldSpan>& fields, char sep, eLineFault* fault)
 {
+    return SplitFields(line, std::strlen(line), fields, sep, fault);
+}
+
+int SplitFields(const char* line, size_t length, std::vector<stFieldSpan>& fields, char sep, eLineFault* fault)
+{
     fields.clear();
     stTextSpan spans[SPLIT_FIELDS_MAX];
     eLineFault why = LINE_FAULT_NONE;
-    const int n = SplitPointFields(line, line + std::strlen(line), sep, spans, SPLIT_FIELDS_MAX, &why);
+    const int n = SplitPointFields(line, line + length, sep, spans, SPLIT_FIELDS_MAX, &why);
     if (fault) *fault = why;
     int32_t prevStart = 0;
     for (int i = 0; i < n; ++i) {
@@ -457,7 +462,7 @@ eLineParse ParseSeparatedLine(char* line, size_t length, const std::vector<int32
     const char* end = line + length;
     if (IsBlankSpan(line, end)) return LINE_IGNORED;
     const char sep = LineSeparator(line, end, tabs);
-    const int n = SplitFields(line, spans, sep, &p->fault);
+    const int n = SplitFields(line, length, spans, sep, &p->fault);
     if (p->fault != LINE_FAULT_NONE) return LINE_BAD;
     p->fields = n;
     if (MayHaveLostField(line, end, sep, n, tabs)) return Bad(p, LINE_FAULT_LAYOUT);

@@ -59,9 +59,13 @@ struct stFieldSpan {
     int32_t length;
 };
 constexpr int SPLIT_FIELDS_MAX = 30;
-// SplitPointFields over a NUL-terminated line as starts and lengths; an empty
+// SplitPointFields over [line, line + length) as starts and lengths; an empty
 // field keeps the start of the field before it. At most 30 fields; a line whose
-// quotes do not close gives no field (and *fault, when given, says so).
+// quotes do not close gives no field (and *fault, when given, says so). A NUL
+// byte inside the line belongs to its field.
+int SplitFields(const char* line, size_t length, std::vector<stFieldSpan>& fields, char sep,
+                eLineFault* fault = nullptr);
+// The same over a NUL-terminated line.
 int SplitFields(const char* line, std::vector<stFieldSpan>& fields, char sep, eLineFault* fault = nullptr);
 
 // ---- How a file's tabs separate -----------------------------------------------------------

@@ -177,7 +177,7 @@ TEST(SeparatedLine, ColumnListDecidesTheFields)
     struct Case {
         const char* name;
         std::vector<int32_t> ids;
-        const char* line;
+        std::string line;
         eLineParse result;
         bool colour;
         int32_t red;
@@ -195,6 +195,9 @@ TEST(SeparatedLine, ColumnListDecidesTheFields)
          false, 0},
         {"exponent", {COLUMN_X, COLUMN_Y, COLUMN_Z}, "1e0 2.0E0 0.3e1", LINE_POINT, false, 0},
         {"letters after Z", {COLUMN_X, COLUMN_Y, COLUMN_Z}, "1,2,3m", LINE_BAD, false, 0},
+        // A NUL byte is no end of the line: Z here is no 3.
+        {"NUL byte inside Z", {COLUMN_X, COLUMN_Y, COLUMN_Z}, std::string("1,2,3\0" "5", 7), LINE_BAD, false, 0},
+        {"NUL bytes after Z", {COLUMN_X, COLUMN_Y, COLUMN_Z}, std::string("1,2,3\0\0", 7), LINE_BAD, false, 0},
     };
     std::vector<stFieldSpan> spans;
     for (const Case& c : cases) {
