@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -367,17 +368,14 @@ constexpr double DEG = 3.14159265358979323846 / 180.0;
 constexpr int SKY_NAME_FIELD = 3, SKY_LAT_FIELD = 4, SKY_LON_FIELD = 5, SKY_HEIGHT_FIELD = 6;
 constexpr int32_t ZONE_COUNT = 19;
 
-// The comma-separated fields of a line, 1-based (empty fields count).
-std::vector<std::string> CommaFields(const char* line)
+// The comma-separated fields of a line, 1-based (empty fields count). A NUL
+// byte belongs to its field.
+std::vector<std::string> CommaFields(std::string_view line)
 {
     std::vector<std::string> fields(1);
-    for (const char* p = line;; ++p) {
-        if (*p == ',' || *p == '\0') {
-            if (*p == '\0') break;
-            fields.emplace_back();
-            continue;
-        }
-        fields.back() += *p;
+    for (const char c : line) {
+        if (c == ',') fields.emplace_back();
+        else fields.back() += c;
     }
     fields.insert(fields.begin(), std::string());
     return fields;
@@ -443,30 +441,32 @@ int ReadDxfEntitiesAsRnd(const char* path, const stViewerReadArgs& args)
     return ReadDxfEntitiesWith(path, options, args);
 }
 
-eRieglLine Parse3ddLine(const char* line, double* x, double* y, double* z, eNumberFault* fault)
+eRieglLine Parse3ddLine(const char* line, size_t length, double* x, double* y, double* z, eNumberFault* fault)
 {
     std::vector<std::string> tokens(1);
-    for (const char* p = line; *p; ++p) {
-        if (*p == ';')
+    for (const char c : std::string_view(line, length)) {
+        if (c == ';')
             tokens.emplace_back();
         else
-            tokens.back() += *p;
+            tokens.back() += c;
     }
     if (tokens.front().find("m...") != std::string::npos) return RIEGL_SKIPPED;
-    // The text after each token's mark.
-    const char *r = nullptr, *status = nullptr, *b = nullptr, *inc = nullptr;
+    // The text after each token's mark, to the token's end (a NUL byte included).
+    std::string_view r, status, b, inc;
+    bool hasR = false, hasStatus = false, hasB = false, hasInc = false;
     for (const std::string& t : tokens) {
-        if (t.find('r') != std::string::npos) r = t.c_str() + std::min<size_t>(1, t.size());
-        else if (size_t at = t.find("eTW"); at != std::string::npos) status = t.c_str() + at + 3;
-        else if (size_t atB = t.find("eTB"); atB != std::string::npos) b = t.c_str() + atB + 3;
-        else if (size_t atI = t.find("eTI"); atI != std::string::npos) inc = t.c_str() + atI + 3;
+        const std::string_view v(t);
+        if (t.find('r') != std::string::npos) r = v.substr(std::min<size_t>(1, t.size())), hasR = true;
+        else if (size_t at = t.find("eTW"); at != std::string::npos) status = v.substr(at + 3), hasStatus = true;
+        else if (size_t atB = t.find("eTB"); atB != std::string::npos) b = v.substr(atB + 3), hasB = true;
+        else if (size_t atI = t.find("eTI"); atI != std::string::npos) inc = v.substr(atI + 3), hasInc = true;
     }
-    if (!r || !status || !b || !inc) return RIEGL_SKIPPED;
+    if (!hasR || !hasStatus || !hasB || !hasInc) return RIEGL_SKIPPED;
     double distance = 0, horizontal = 0, vertical = 0;
     int64_t code = 0;
-    *fault = ReadIntegerField(status, status + std::strlen(status), INT64_MIN, INT64_MAX, &code);
+    *fault = ReadIntegerField(status.data(), status.data() + status.size(), INT64_MIN, INT64_MAX, &code);
     for (auto [text, value] : {std::pair{r, &distance}, std::pair{b, &horizontal}, std::pair{inc, &vertical}})
-        if (*fault == NUMBER_OK) *fault = ReadNumberField(text, text + std::strlen(text), value);
+        if (*fault == NUMBER_OK) *fault = ReadNumberField(text.data(), text.data() + text.size(), value);
     if (*fault != NUMBER_OK) return RIEGL_BAD;
     if (code != 0) return RIEGL_SKIPPED;
     *x = distance * std::cos(horizontal * DEG);
@@ -490,7 +490,7 @@ int ReadRiegl3ddFile(const char* path, const stViewerReadArgs& args)
         if (length > 0 && line[0] == '\0') break;
         double x = 0, y = 0, z = 0;
         eNumberFault fault = NUMBER_OK;
-        const eRieglLine r = Parse3ddLine(line, &x, &y, &z, &fault);
+        const eRieglLine r = Parse3ddLine(line, length, &x, &y, &z, &fault);
         if (r == RIEGL_BAD) return points.Refuse(src.LineNumber(), NumberFaultText(fault));
         if (r == RIEGL_SKIPPED || !points.Wanted(z)) continue;
         if (!points.Store(x, y, z)) {
@@ -512,7 +512,7 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
         size_t length = 0;
         if (!src.Opened()) return VIEWER_READ_STOPPED;
         if (!src.Next(&line, &length)) return src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_STOPPED;
-        first = CommaFields(line);
+        first = CommaFields(std::string_view(line, length));
     }
     int32_t zone = g_PlaneZone;
     double firstLatitude = 0, firstLongitude = 0;
@@ -534,7 +534,7 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     char* line = nullptr;
     size_t length = 0;
     while (src.Opened() && src.Next(&line, &length)) {
-        const std::vector<std::string> f = CommaFields(line);
+        const std::vector<std::string> f = CommaFields(std::string_view(line, length));
         // A line without a position (an empty last line) is no point.
         if (static_cast<int>(f.size()) <= SKY_LON_FIELD || FieldOr(f, SKY_LAT_FIELD).empty() ||
             FieldOr(f, SKY_LON_FIELD).empty())

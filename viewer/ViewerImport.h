@@ -60,7 +60,7 @@ int ReadDxfEntitiesWith(const char* path, const stDxfReadOptions& options, const
 // status not 0); RIEGL_BAD with *fault when it has all four tokens and the
 // text after a token's mark is no whole number.
 enum eRieglLine { RIEGL_POINT, RIEGL_SKIPPED, RIEGL_BAD };
-eRieglLine Parse3ddLine(const char* line, double* x, double* y, double* z, eNumberFault* fault);
+eRieglLine Parse3ddLine(const char* line, size_t length, double* x, double* y, double* z, eNumberFault* fault);
 
 // Dialog 217 "RIEGL設置座標": the instrument position, each edit shown again
 // with three decimals when it loses the focus.

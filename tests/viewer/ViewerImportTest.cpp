@@ -566,6 +566,38 @@ TEST_F(ViewerImportTest, SkyMasterZoneChoiceAndPoints)
     EXPECT_EQ(ReadSkyMasterLatLonFile(File("empty.txt", "").c_str(), args), VIEWER_READ_STOPPED);
 }
 
+TEST_F(ViewerImportTest, ANulByteInsideALineIsNoEndOfItsLastNumber)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        int32_t kind;
+        std::string second;   // the second line of a file of two
+    } cases[] = {
+        {"RIEGL vertical angle", IMPORT_KIND_VIEWER_3DD, "r12.500;eTW0;eTB45;eTI8\0" "0"s},
+        {"RIEGL bytes after the angle", IMPORT_KIND_VIEWER_3DD, "r12.500;eTW0;eTB45;eTI80\0\0"s},
+        {"SkyMaster height", IMPORT_KIND_VIEWER_LATLON, "2,2026/12/14,P2,36-00-01.000,139-50-01.000,2\0" "6.5"s},
+    };
+    g_ImportReadZeroZ = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = c.kind == IMPORT_KIND_VIEWER_3DD
+                                      ? "r10.000;eTW0;eTB90;eTI90"
+                                      : "1,2026/12/14,P1,36-00-00.000,139-50-00.000,25.5";
+        const std::string path = File("nul.txt", first + "\r\n" + c.second + "\r\n");
+        ResetDocumentArrays(100);
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        ui.ClearMessageBoxes();
+        if (c.kind == IMPORT_KIND_VIEWER_3DD) ui.OnModal(217, [](DialogDriver& d) { d.Click(IDOK); });
+        else ui.OnModal(2102, [](DialogDriver& d) { d.Click(IDOK); });
+        EXPECT_EQ(ReadViewerFiles(nullptr, c.kind, {CString(path.c_str())}), VIEWER_READ_FAILED);
+        EXPECT_EQ(g_RndCount, 1);
+        ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxTexts()[0], path + U8(u8"\nは壊れているため読み込みませんでした。\n2 行目: 数値になっていません"));
+    }
+    g_ImportReadZeroZ = 0;
+}
+
 TEST_F(ViewerImportTest, ViewerImportDialogRoutesItsKinds)
 {
     const std::string path = File("one.3dd", "r10;eTW0;eTB0;eTI0\r\n");
