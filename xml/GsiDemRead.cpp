@@ -73,7 +73,7 @@ public:
     int64_t FirstValueLine() const { return m_valueLines.empty() ? 0 : m_valueLines.front(); }
 
 private:
-    bool Value(const char* text);
+    bool Value(const char* text, const char* end);
     void Place(int32_t from);
     bool PlaceOne(stRndPoint& p, int64_t line);
 
@@ -107,11 +107,11 @@ void CDemReader::Place(int32_t from)
         if (!PlaceOne(g_RndPoints[i], m_valueLines[size_t(i - first)])) return;
 }
 
-bool CDemReader::Value(const char* text)
+bool CDemReader::Value(const char* text, const char* end)
 {
     if (m_scan) return true;
     double z = 0;
-    if (bad.Note(m_src.LineNumber(), ReadNumberField(text, text + std::strlen(text), &z))) return false;
+    if (bad.Note(m_src.LineNumber(), ReadNumberField(text, end, &z))) return false;
     if (g_RndCapacity - (int64_t(g_RndCount) + 1) < GROW_MARGIN &&
         !GrowTo(int64_t(g_RndCapacity) + GROW_STEP)) {
         outOfMemory = true;
@@ -137,7 +137,7 @@ bool CDemReader::Line(const char* text, size_t length)
     if (!lt) {
         if (!m_tuple) return true;
         const char* comma = static_cast<const char*>(std::memchr(text, ',', length));
-        return comma ? Value(comma + 1) : true;
+        return comma ? Value(comma + 1, text + length) : true;
     }
     const std::string line(text, length);
     if (line.find("</DEM>") != std::string::npos || line.find("</Dataset>") != std::string::npos) ended = true;
@@ -150,17 +150,18 @@ bool CDemReader::Line(const char* text, size_t length)
         m_tuple = true;
         // Values may follow the tag on its own line.
         const size_t comma = line.find(',');
-        return comma != std::string::npos ? Value(line.c_str() + comma + 1) : true;
+        return comma != std::string::npos ? Value(line.data() + comma + 1, line.data() + line.size()) : true;
     }
     if (line.find("</gml:tupleList>") != std::string::npos) {
         m_tuple = false;
         return true;
     }
-    if (m_tuple && line.find(',') != std::string::npos) return Value(line.c_str() + line.find(',') + 1);
+    if (m_tuple && line.find(',') != std::string::npos)
+        return Value(line.data() + line.find(',') + 1, line.data() + line.size());
     if (line.find("<alti>") != std::string::npos) {
         if (!m_inGrid) return true;
         const std::string value = MapTagText(line, "<alti>");
-        return Value(value.c_str());
+        return Value(value.data(), value.data() + value.size());
     }
     int64_t startCol = 0, startRow = 0;
     eNumberFault fault = NUMBER_OK;

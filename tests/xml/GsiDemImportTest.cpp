@@ -238,6 +238,21 @@ TEST_F(GsiDemImportTest, BadNumbersAndCutFilesRefuseTheFile)
     }
 }
 
+// A NUL byte in a value (as a file damaged on disk may hold) is no end of it:
+// "4" NUL ".50" is no 4.
+TEST_F(GsiDemImportTest, ANulByteInsideAValueRefusesTheFile)
+{
+    const std::vector<std::string> lines = SplitLines(GsiDemText(3, 2, Values(6), "0 0"));
+    const int line = LineOf(lines, ",4.50");
+    std::string text = JoinLines(lines);
+    text.replace(text.find(",4.50"), 5, std::string(",4\0.50", 6));
+    LoadTestPoints({{7, 7, 7, "OLD"}});
+    EXPECT_EQ(Read(text), -1);
+    EXPECT_EQ(g_RndCount, 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("a.xml"), line, U8(u8"数値になっていません")));
+}
+
 // A value has a place only inside the grid: more values than the cells after
 // the start point, or values in a file that never gives its grid, are refused
 // with the line of the first value without a cell (never placed beyond the
