@@ -265,8 +265,9 @@ bool CRoadGmReader::Line(const std::string& line, int64_t number)
         m_block = ELEMENT;
         m_elementLine = line;
         m_elementNumber = number;
+        // Cut as the IP names are, so that a name cut inside a character still matches.
         char name[IP_NAME_KEPT + 1] = {};
-        std::snprintf(name, sizeof name, "%s", MapAttrText(line, "RefPI=").c_str());
+        SetCutName(name, sizeof name, MapAttrText(line, "RefPI="), IP_NAME_KEPT);
         m_elementIp = 0;
         for (int32_t i = 1; i <= g_IpCount; ++i)
             if (std::strncmp(g_IpPoints[i].name, name, IP_NAME_BYTES) == 0) m_elementIp = i;

@@ -165,6 +165,24 @@ std::string GpxText(const std::string& tracks)
 constexpr double LAT = 36.0, LON = 139.83;   // near the origin of zone 9
 constexpr double DEG_PER_M = 1.0 / 110950.0;  // of latitude there, near enough for the spacing
 
+// An IP name cut to its six bytes inside a double-byte character ("IP1交点":
+// the "点" stands across the cut) still finds its elements.
+TEST_F(RoadGmImportTest, ElementsFindAnIpWhoseNameIsCutInsideACharacter)
+{
+    const std::string name = U8(u8"IP1交点");
+    std::string text = RoadText("<GmElement Name=\"C1\" RefPI=\"" + name +
+                                "\">\n<Clothoid StartRadius=\"0\" EndRadius=\"300\" A=\"120\"/>\n</GmElement>\n"
+                                "<GmElement Name=\"C2\" RefPI=\"" + name + "\">\n<Curve Radius=\"250\"/>\n</GmElement>\n");
+    const std::string old = "<PI Name=\"" + U8(u8"交点123") + "\"";
+    text.replace(text.find(old), old.size(), "<PI Name=\"" + name + "\"");
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_EQ(RoadGm(text), 0);
+    ASSERT_EQ(g_IpCount, 5);
+    EXPECT_EQ(std::string(g_IpPoints[2].name), Utf8ToCp932(U8(u8"IP1交")));
+    EXPECT_DOUBLE_EQ(g_IpPoints[2].a1, 120);
+    EXPECT_DOUBLE_EQ(g_IpPoints[2].radius, 250);
+}
+
 TEST_F(RoadGmImportTest, TrackPointsBecomeStationsAMetreApart)
 {
     // A saved track before the active log is left out, in the scan as in the read.
