@@ -123,13 +123,14 @@ bool ReadHoleText(FILE* fp, const char* path)
     const char* line;
     size_t length;
     while (lines.Next(&line, &length) && length > 0) {
-        if (std::memchr(line, 'E', length)) {
-            items.push_back(HOLE_END);
-            continue;
-        }
+        // A line holding an "E" ends the hole unless it is a coordinate ("4.5E+00,...").
         double x = 0, y = 0, z = 0;
         int field = 0;
         const eNumberFault fault = ReadCoordinateLine(line, line + length, &x, &y, &z, &field);
+        if (fault != NUMBER_OK && std::memchr(line, 'E', length)) {
+            items.push_back(HOLE_END);
+            continue;
+        }
         if (fault != NUMBER_OK) {
             std::fclose(fp);
             ShowFileRefused(path, NumberDamage(lines.LineNumber(), fault));

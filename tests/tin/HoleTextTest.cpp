@@ -96,6 +96,29 @@ TEST_F(HoleTextTest, ReadingAppliesEveryHoleByTheKindChosenInTheDialog)
     }
 }
 
+// A vertex written with an exponent ("4.5E+00") is a vertex; only a line that
+// is no coordinate and holds an "E" ends a hole.
+TEST_F(HoleTextTest, AVertexWithAnExponentIsNoEndOfItsHole)
+{
+    Prepare();
+    const std::vector<stTriLine> tin = LineRecords();
+    ApplyRing(ringA, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
+    const std::vector<stTriLine> expected = LineRecords();
+    std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+    g_TriLineCount = static_cast<int32_t>(tin.size());
+    std::string text;
+    for (size_t i = 1; i < ringA.size(); ++i) {
+        const stRndPoint& p = g_RndPoints[ringA[i]];
+        char line[96];
+        std::snprintf(line, sizeof(line), "%.9E,%.9E,%.3f\r\n", p.X, p.Y, p.Z);
+        text += line;
+    }
+    ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
+    EXPECT_TRUE(Read(text + "END\r\n"));
+    EXPECT_TRUE(SameLineRecords(LineRecords(), expected));
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_F(HoleTextTest, TheKindDialogClosedWithoutOkAppliesNothing)
 {
     Prepare();
