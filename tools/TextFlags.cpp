@@ -129,7 +129,8 @@ stFileCheck ReadFlagLine(const std::string& text, int64_t line, stTextFlag* f)
 }
 
 // The whole file: the header and the flags up to room of them. Reading ends at
-// the end of the file or a line starting with a NUL byte; empty lines hold no
+// the end of the file or a line starting with a NUL byte; a NUL byte later in a
+// line refuses the file (the fields are split as text); empty lines hold no
 // flag.
 stFileCheck ReadFlagFile(FILE* fp, int32_t room, stFlagFile* out)
 {
@@ -140,6 +141,7 @@ stFileCheck ReadFlagFile(FILE* fp, int32_t room, stFlagFile* out)
     while (lines.Next(&text, &length)) {
         if (length > 0 && text[0] == '\0') break;
         const int64_t at = lines.LineNumber();
+        if (std::memchr(text, '\0', length)) return {FILE_NOT_TEXT, at};
         const std::string line(text, length);
         if (!header) {
             header = true;

@@ -227,6 +227,18 @@ TEST_F(TextFlagFileTest, ReadingStopsAtALineStartingWithNulAndSkipsEmptyLines)
     EXPECT_DOUBLE_EQ(g_TextFlags[2].x, 2.0);
 }
 
+// A NUL byte after the start of a line is no end of its last field ("2" NUL
+// "5" is no Z of 2): the file is refused with the line and the table stays.
+TEST_F(TextFlagFileTest, ANulByteInsideALineRefusesTheFile)
+{
+    AddFlag(7, 7, 7, "kept");
+    ReadBytes(std::string("0,0,0,0\n1,1,1\n2,2,2\0" "5\n", 22), 1);
+    ASSERT_EQ(g_TextFlagCount, 1);
+    EXPECT_STREQ(g_TextFlags[1].label, "kept");
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"3 行目")), std::string::npos) << ui.MessageBoxes()[0].text;
+}
+
 TEST_F(TextFlagFileTest, AppendStopsAtTheLimitWithAMessage)
 {
     for (int i = 0; i < TEXT_FLAG_LIMIT - 1; ++i) AddFlag(i, 0, 0, "");
