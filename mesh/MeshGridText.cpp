@@ -142,6 +142,12 @@ int ParseMeshText(std::string_view text, stMeshTextGrid* out, stFileCheck* why)
         pos = end + 1;
     }
     if (lines.empty()) lines.emplace_back();
+    // The fields are split as text: a NUL byte would end a line inside a value.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find('\0') == std::string::npos) continue;
+        *why = Refuse(FILE_NOT_TEXT, i, nullptr);
+        return MESH_TEXT_DAMAGED;
+    }
     const std::string& first = lines[0];
     const char separator =
         first.find(' ') != std::string::npos ? ' ' : (first.find('\t') != std::string::npos ? '\t' : ',');

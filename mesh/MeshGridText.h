@@ -58,7 +58,8 @@ constexpr size_t MESH_TEXT_HEADER_FIELDS = 7;
 // blank line, and values beyond the end of a line, are missing; values beyond
 // the K-th must be blank. Lines of any length are read whole. A header field or
 // a value that is no number, a line with too many values, fewer than R lines or
-// a grid too large for the point and line arrays is refused.
+// a grid too large for the point and line arrays is refused, and so is a text
+// holding a NUL byte.
 int ParseMeshText(std::string_view text, stMeshTextGrid* out, stFileCheck* why);
 
 // Missing places get the lowest (rule 1) or highest (rule 2) value read, the given

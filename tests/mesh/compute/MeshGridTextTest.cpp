@@ -139,7 +139,7 @@ TEST(MeshGridText, MarksSeparatorsAndRefusals)
 
     struct Refused {
         const char* name;
-        const char* text;
+        std::string text;
         int result;
         int64_t line;
     };
@@ -150,6 +150,8 @@ TEST(MeshGridText, MarksSeparatorsAndRefusals)
         {"a mark inside a number", "0,0,0,20,5,10,10\n7f4,1,2\n", MESH_TEXT_DAMAGED, 2},
         {"a value too many", "0,0,0,20,5,10,10\n1,12,5,2\n", MESH_TEXT_DAMAGED, 2},
         {"a header value too many", "0,0,0,20,5,10,10,5\n1,2,3\n", MESH_TEXT_DAMAGED, 1},
+        // "1" NUL "2" is no value 1 followed by missing places.
+        {"a NUL byte inside a value", std::string("0,0,0,20,5,10,10\n1,1\0" "2,3\n", 25), MESH_TEXT_DAMAGED, 2},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);
