@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -68,9 +69,22 @@ int32_t ImportMeshText(const char* path, int32_t rule, double given)
         ShowFileProblem(path, "を開けませんでした。");
         return -1;
     }
+    // A header may ask for more places than memory holds (its values may all be
+    // missing): that is told as memory that cannot be had, nothing changed.
     stMeshTextGrid grid;
     stFileCheck why;
-    const int parsed = ParseMeshText(text, &grid, &why);
+    std::vector<stTriLine> lines;
+    int parsed = MESH_TEXT_OK;
+    try {
+        parsed = ParseMeshText(text, &grid, &why);
+        if (parsed == MESH_TEXT_OK) {
+            FillMissingMeshText(&grid, rule, given);
+            lines = MeshTextTinLines(grid.lines, grid.values);
+        }
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(LoadStringOrEmpty(IDS_NO_POINT_MEMORY), MB_OK | MB_ICONERROR);
+        return -1;
+    }
     if (parsed == MESH_TEXT_BAD_FRAME) {
         AfxMessageBox(LoadStringOrEmpty(IDS_BAD_FRAME), MB_OK | MB_ICONERROR);
         return -1;
@@ -79,13 +93,11 @@ int32_t ImportMeshText(const char* path, int32_t rule, double given)
         ShowFileRefused(path, why);
         return -1;
     }
-    FillMissingMeshText(&grid, rule, given);
 
     // Both arrays get their room before anything is replaced, so that a failure
     // leaves the loaded points and TIN as they were. A grid of one line or one
     // value has no triangle: its points come without a TIN.
     const int32_t count = static_cast<int32_t>(grid.points.size());
-    const std::vector<stTriLine> lines = MeshTextTinLines(grid.lines, grid.values);
     const auto lineCount = static_cast<int32_t>(lines.size());
     if (!EnsureRecords(static_cast<int64_t>(count) + POINT_HEADROOM, &g_RndCapacity, ResizeRndArray) || !g_RndPoints) {
         AfxMessageBox(LoadStringOrEmpty(IDS_NO_POINT_MEMORY), MB_OK | MB_ICONERROR);

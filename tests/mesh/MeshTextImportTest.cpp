@@ -8,13 +8,48 @@
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
 #include "mesh/MeshGridText.h"
+#include "platform/base/NumberField.h"
 #include "tests/mesh/MeshTestSupport.h"
 #include "tests/support/BadFieldFaults.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+
 namespace {
+
+// The process's address space held to what it uses now and `extra` bytes more
+// while the object lives, so that a large allocation fails as on a small machine.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(size_t extra)
+    {
+        getrlimit(RLIMIT_AS, &m_old);
+        const std::string statm = ReadFileBytes("/proc/self/statm");   // pages in use first
+        int64_t pages = 0;
+        const size_t blank = statm.find(' ');
+        if (blank == std::string::npos ||
+            ReadIntegerField(statm.data(), statm.data() + blank, int64_t{1}, INT64_MAX, &pages) != NUMBER_OK)
+            return;
+        rlimit held = m_old;
+        held.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra;
+        m_set = setrlimit(RLIMIT_AS, &held) == 0;
+    }
+    ~AddressSpaceLimit()
+    {
+        if (m_set) setrlimit(RLIMIT_AS, &m_old);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+};
 
 // A 3 x 2 grid 10 m apart turned 30 degrees; the second line's middle value is
 // missing ("*") and the last one marked C.
@@ -138,6 +173,20 @@ TEST_F(MeshTextImportTest, RefusedFilesKeepTheLoadedData)
         ASSERT_EQ(ui.MessageBoxes().size(), 2u);
         if (c.said) EXPECT_EQ(ui.MessageBoxes()[1].text, U8(c.said));
     }
+}
+
+// A header whose grid cannot be held (400 million places of one line, 16 bytes
+// of file) is told as memory that cannot be had, the loaded data kept.
+TEST_F(MeshTextImportTest, AGridTooLargeForTheMemoryKeepsTheLoadedData)
+{
+    {
+        AddressSpaceLimit limit(size_t{1} << 30);
+        ASSERT_TRUE(limit.Set());
+        Import("0,0,0,400000000,0.5,1,1\n1\n", CMeshCsvInp::IDC_LOWEST);
+    }
+    ExpectPointsKept();
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"ランダム点データのメモリ確保に失敗しました。"));
 }
 
 // Every line of the grid's TIN is kept (5 x 5: 56 lines); a grid of one line or
