@@ -339,12 +339,9 @@ void GroundExtractFinish()
 {
     const int32_t n = g_GroundPointCount;
     const uint8_t* state = g_GroundGrid.state;
-    int32_t removed = 0, accepted = 0;
-#pragma omp parallel for schedule(static) reduction(+ : removed, accepted)
-    for (int32_t i = 1; i <= n; ++i) {
-        removed += state[i] == DUP_REMOVED ? 1 : 0;
-        accepted += state[i] == DUP_KEPT ? 1 : 0;
-    }
+    int32_t removed = 0;
+#pragma omp parallel for schedule(static) reduction(+ : removed)
+    for (int32_t i = 1; i <= n; ++i) removed += state[i] == DUP_REMOVED ? 1 : 0;
     SetBar(BAR_END);
     if (g_GroundAborted) {
         AfxMessageBox(TEXT_STOPPED, MB_OK | MB_SYSTEMMODAL | MB_ICONINFORMATION);
@@ -358,7 +355,8 @@ void GroundExtractFinish()
     UINT style;
     if (removed > 0) {
         std::snprintf(head, sizeof(head), TEXT_DONE, seconds, hundredths);
-        text = CString(head) + RemovalCounts(removed, accepted) + ReleaseNote();
+        // The points left: the accepted ones and those that took no part.
+        text = CString(head) + RemovalCounts(removed, n - removed) + ReleaseNote();
         style = MB_OKCANCEL | MB_SYSTEMMODAL | MB_ICONINFORMATION;
     } else {
         std::snprintf(head, sizeof(head), TEXT_NOTHING, seconds, hundredths, static_cast<long>(n));

@@ -76,10 +76,12 @@ StationLine LineOf(const stRsnStation& s)
 }
 
 // Where a plan point lies against the line: its signed distance along it
-// (right positive) and whether it lies on it at all.
+// (right positive) and whether it lies on it at all. A line of no length has
+// no direction: only a point at its centre lies on it.
 bool OnLine(const StationLine& g, double x, double y, double tol, double* t)
 {
     const double px = x - g.cx, py = y - g.cy;
+    if (g.ux == 0.0 && g.uy == 0.0 && !(std::hypot(px, py) < tol)) return false;
     if (!(std::fabs(px * g.uy - py * g.ux) < tol)) return false;
     *t = px * g.ux + py * g.uy;
     if (std::fabs(*t) < CENTRE_SNAP) *t = 0.0;

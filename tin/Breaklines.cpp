@@ -149,7 +149,17 @@ int CreateBreaklineSegment(const stBreakPoint& s, const stBreakPoint& e, int rul
 {
     std::vector<int32_t> vertices;
     const int32_t m = Profile(s, e, &vertices);
-    if (m <= 2) return BREAKLINE_NO_PROFILE;
+    if (m <= 2) {
+        // Crossing no line from one vertex of the triangles met to another, the
+        // segment is a TIN line already: nothing to add, nothing failed.
+        auto atVertex = [&vertices](const stBreakPoint& p) {
+            return std::any_of(vertices.begin(), vertices.end(), [&p](int32_t v) {
+                const stRndPoint& q = g_RndPoints[TriPoint(v)];
+                return Same(p.x, p.y, q.X, q.Y);
+            });
+        };
+        return m == 2 && atVertex(s) && atVertex(e) ? BREAKLINE_NOTHING_NEW : BREAKLINE_NO_PROFILE;
+    }
     if (EnsureRndRoomFor(m) != 0) return BREAKLINE_NO_MEMORY;
     for (int32_t& v : vertices) v = TriPoint(v);
     std::sort(vertices.begin(), vertices.end());

@@ -34,7 +34,8 @@ double BreaklineHeight(int rule, double value, double tinZ, double x, double y, 
 void RefineBreaklineThroughVertices();
 
 // One segment S -> E: new points at the crossings with the TIN lines, the strip
-// of crossed triangles triangulated anew with them (CalcPartialTin, quiet).
+// of crossed triangles triangulated anew with them (CalcPartialTin, quiet). A
+// segment that is a TIN line already gives BREAKLINE_NOTHING_NEW.
 int CreateBreaklineSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double value);
 
 // Point numbers from min(first, last) to max(first, last) with TIN work mark 1

@@ -42,6 +42,9 @@ const char* const TEXT_OUTLINE_POINTS_COINCIDE =
     "外周の点 %d と点 %d が同じ X, Y にあります。\n"
     "外周がその位置で重なるため、三角網を作成できません。\n"
     "どちらかの点を外周から外してください。";
+const char* const TEXT_OUTLINE_ON_ONE_LINE =
+    "外周の点がすべて一直線上にあるため、三角網を作成できません。\n"
+    "一直線上にない点を外周に加えてください。";
 const char* const TEXT_LEFT_OUT =
     "他の点と X, Y が同じ点が %s 点あります (例: 点 %d と点 %d)。\n"
     "三角網には X, Y ごとに 1 点しか使えません。\n\n"
@@ -158,6 +161,8 @@ void CalcTin()
             g_PickPointB = other;
             ShowInfo(*windows, TEXT_OUTLINE_POINTS_COINCIDE, repeated, other);
             windows->RedrawFrame();
+        } else if (check == TinStop::OutlineOnOneLine) {
+            ShowInfo(*windows, TEXT_OUTLINE_ON_ONE_LINE);
         }
         return;
     }

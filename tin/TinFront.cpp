@@ -61,6 +61,7 @@
 #include "platform/kernel/VirtualMemory.h"
 #include "tin/TinCoincident.h"
 #include "tin/TinMeshFront.h"
+#include "tin/TinPredicates.h"
 #include "tin/WorkBlock.h"
 
 #include <algorithm>
@@ -1066,7 +1067,15 @@ TinStop CTinFront::Check(int32_t* repeated, int32_t* other) const
             }
         }
     }
-    return TinStop::Complete;
+    // Outline points on one straight line (exactly, by the orientation test)
+    // would give triangles of no area reported as a TIN.
+    const stRndPoint& a = pts[m->bnd[1]];
+    const stRndPoint& b = pts[m->bnd[2]];
+    for (int32_t i = 3; i <= n; ++i) {
+        const stRndPoint& c = pts[m->bnd[i]];
+        if (TinOrient(a.X, a.Y, b.X, b.Y, c.X, c.Y) != 0.0) return TinStop::Complete;
+    }
+    return TinStop::OutlineOnOneLine;
 }
 
 void CTinFront::PreferSearchFront() { m->searchOnly = true; }

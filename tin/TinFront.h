@@ -41,6 +41,7 @@ enum class TinStop {
     NoOutline,           // fewer than three outline points, or an entry that names no point
     RepeatedOutlinePoint,// two consecutive equal outline entries (stopA names the point)
     OutlinePointsCoincide,// two outline points at one X, Y (stopA and stopB)
+    OutlineOnOneLine,    // every outline point on one straight line: the outline encloses nothing
     NoMemory,            // work memory not available; nothing was changed but the outline lines
     NoRoom,              // the outline lines alone reach the line limit
     NoPoint,             // no point on the search side of base line stopA -> stopB

@@ -195,6 +195,20 @@ TEST_F(GroundRunTest, RemovesTheSpikesAfterTheQuestion)
     EXPECT_EQ(g_RndCount, 1597);
 }
 
+// Points with a first flag take no part and stay: the remaining count the
+// question gives is the number of points left after the removal.
+TEST_F(GroundRunTest, TheRemainingCountHoldsThePointsThatTakeNoPart)
+{
+    LoadSpikes();
+    for (int32_t k = 101; k <= 110; ++k) g_RndPoints[k].flag1 = 1;
+    ui.AnswerMessageBoxes({IDOK});
+    EXPECT_EQ(ExtractGroundSurface(GROUND_KEEP_LOW), 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"フィルタリングが終了しました。    0.00秒\n\n削除点数               3 点\n"
+                                            u8"　残点数           1,597 点\n\n外周と三角網は解除されます。\n"));
+    EXPECT_EQ(g_RndCount, 1597);
+}
+
 TEST_F(GroundRunTest, CancelAbortNoPointsAndNoMemoryChangeNothing)
 {
     LoadSpikes();

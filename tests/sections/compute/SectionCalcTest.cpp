@@ -221,6 +221,24 @@ TEST_F(SectionCalcTest, MeshCellsNamesAndCentreFromSides)
     EXPECT_EQ(b.distance, 10.0);
 }
 
+// A station whose section line has no length (both ends at its centre, as a
+// clicked or imported centre point without stakes) lies along no direction:
+// only a cell at its centre is on it, and the cells of the next station's line
+// stay with that station.
+TEST_F(SectionCalcTest, AStationWithoutWidthTakesNoCellsOffItsCentre)
+{
+    g_MeshRowLabelStyle = g_MeshColLabelStyle = 0;
+    SetMesh({{10.0, -3.0, 12.0, 1, 1}, {10.0, 4.0, 13.0, 1, 2}, {40.0, 40.0, 30.0, 1, 3}});
+    SetStations({MakeStation(0.0, 0, 0, 1, 0, 0, 0, "A"), MakeStation(10.0, 10, 0, 0, 1, 5, 5, "B")});
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_MESH, 2).failed);
+    EXPECT_TRUE(SideRows(1, 0).empty());
+    EXPECT_TRUE(SideRows(1, 1).empty());
+    EXPECT_EQ(g_RsnStations[1].heightValid, 0);   // no height of its own, none from afar
+    using Rows = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(SideRows(2, 0), (Rows{{3.0, 12.0}}));
+    EXPECT_EQ(SideRows(2, 1), (Rows{{4.0, 13.0}}));
+}
+
 TEST_F(SectionCalcTest, MeshSectionPointsNearTheLineJoinNamedWithTheirDistance)
 {
     // Stations 10 m apart take points up to 0.005 off their line; a single

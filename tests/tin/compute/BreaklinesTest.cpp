@@ -108,4 +108,36 @@ TEST_F(BreaklinesTest, SegmentsAreCoveredByTinEdgesWithNewPointsAtTheCrossings)
     EXPECT_EQ(g_PickList2[0], 0);
 }
 
+// A segment the TIN already has as a line needs nothing and is no failure: a
+// breakline between two neighbouring points, and a breakline made a second
+// time, report no failed segment (so no whole-TIN question) and add nothing.
+TEST_F(BreaklinesTest, SegmentsAlreadyOnTinLinesAreNotFailures)
+{
+    int32_t a = 0, b = 0;
+    for (int32_t i = 1; i <= g_TriLineCount && !a; ++i)
+        if (g_TriLines[i].left != TRI_NO_SIDE) a = TriPoint(g_TriLines[i].start), b = TriPoint(g_TriLines[i].end);
+    ASSERT_NE(a, 0);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> chain;
+        bool addsPoints;
+    };
+    const Case cases[] = {
+        {"neighbours", {a, b}, false},
+        {"the first breakline", {Nearest(10, 50), Nearest(90, 50)}, true},
+        {"the same breakline again", {Nearest(10, 50), Nearest(90, 50)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_PickList2[0] = static_cast<int32_t>(c.chain.size());
+        for (size_t k = 0; k < c.chain.size(); ++k) g_PickList2[k + 1] = c.chain[k];
+        const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+        EXPECT_EQ(r.segmentsFailed, 0);
+        EXPECT_EQ(r.badTriangles, 0);
+        EXPECT_EQ(r.leftover, 0);
+        EXPECT_EQ(CheckTinLines(), "");
+        EXPECT_EQ(r.added > 0, c.addsPoints);
+    }
+}
+
 } // namespace

@@ -90,4 +90,35 @@ TEST_F(CalcTinReportTest, TheAnswerToTheLeftOutQuestionDecides)
     }
 }
 
+// An outline whose points all lie on one straight line encloses nothing: no TIN
+// is made and the message says why, whatever the line's direction; one point
+// off the line is enough for a TIN.
+TEST_F(CalcTinReportTest, AnOutlineOnOneStraightLineMakesNoTinAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        std::vector<Site> outline;
+        int32_t valid;
+    };
+    const Case cases[] = {
+        {"sloping line", {{0, 0}, {1, 2}, {2, 4}, {3, 6}, {4, 8}}, 0},
+        {"north line, out and back", {{0, 5}, {10, 5}, {20, 5}, {15, 5}}, 0},
+        {"east line", {{3, 0}, {3, 1}, {3, 2.5}}, 0},
+        {"last point off the line", {{0, 0}, {1, 2}, {2, 4}, {3, 6}, {3, 9}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadDocument(c.outline, {});
+        PrepareOutline();
+        g_said.clear();
+        CalcTin();
+        EXPECT_EQ(g_TriValid, c.valid);
+        ASSERT_EQ(g_said.size(), 1u);
+        if (c.valid) continue;
+        EXPECT_EQ(g_TriLineCount, 0);
+        EXPECT_EQ(g_said[0].text, "外周の点がすべて一直線上にあるため、三角網を作成できません。\n"
+                                  "一直線上にない点を外周に加えてください。");
+    }
+}
+
 } // namespace
