@@ -118,12 +118,20 @@ std::string MeshVolumeTableHeader(char sep)
 
 std::string MeshVolumeTableLine(const stMeshCell& n, char sep)
 {
-    char line[512];
-    const char s = sep;
-    const int len = std::snprintf(line, sizeof(line), "%d%c%d%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f\n", n.Col,
-                                  s, n.Row, s, n.X, s, n.Y, s, n.Z, s, n.PlanZ, s, n.AvgZ, s, n.AvgPlanZ, s, n.Cut, s,
-                                  n.Fill);
-    return std::string(line, static_cast<size_t>(std::clamp<int>(len, 0, sizeof(line) - 1)));
+    // A node without a current elevation holds the missing-node rule's 0, and
+    // without a plan one a copy of that: neither is an elevation, the field stays empty.
+    const bool current = n.ZFlag != 0, plan = current || n.PlanFlag != 0;
+    std::string out;
+    char text[512];
+    auto append = [&](int len) { out.append(text, static_cast<size_t>(std::clamp<int>(len, 0, sizeof(text) - 1))); };
+    append(std::snprintf(text, sizeof(text), "%d%c%d%c%.3f%c%.3f%c", n.Col, sep, n.Row, sep, n.X, sep, n.Y, sep));
+    if (current) append(std::snprintf(text, sizeof(text), "%.3f", n.Z));
+    out += sep;
+    if (plan) append(std::snprintf(text, sizeof(text), "%.3f", n.PlanZ));
+    out += sep;
+    append(std::snprintf(text, sizeof(text), "%.3f%c%.3f%c%.3f%c%.3f\n", n.AvgZ, sep, n.AvgPlanZ, sep, n.Cut, sep,
+                         n.Fill));
+    return out;
 }
 
 std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, char sep)

@@ -49,7 +49,9 @@ int WriteTriangleArrayRnd(const char* path, const stLatticeRndOptions& options =
 
 // The cut-and-fill table of the cells (every node but the last column and row):
 // a header line, then per cell its numbers, X, Y, both elevations, both averages,
-// cut and fill with three decimals, separated by sep; lines end with "\n".
+// cut and fill with three decimals, separated by sep; lines end with "\n". An
+// elevation the node did not get (no current one; no plan one where the current
+// is missing too) is an empty field.
 std::string MeshVolumeTableHeader(char sep);
 std::string MeshVolumeTableLine(const stMeshCell& cell, char sep);
 std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, char sep);

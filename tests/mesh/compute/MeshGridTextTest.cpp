@@ -204,3 +204,30 @@ TEST_F(MeshRandomOutputTest, NodesWithTheirTinOrValidNodesOnly)
     EXPECT_EQ(text.find("  2-  2"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(tri));
 }
+
+namespace {
+
+// A line of the cut-and-fill table leaves an elevation the node did not get empty:
+// the missing-node rule's 0 is no elevation, nor is a plan elevation copied from it.
+TEST(MeshVolumeTable, ElevationsANodeDidNotGetAreLeftEmpty)
+{
+    struct Case {
+        const char* name;
+        int32_t zFlag, planFlag;
+        double z, planZ;
+        const char* line;
+    } const cases[] = {
+        {"both obtained", 1, 1, 51.25, 52.5, "3,4,10.000,20.000,51.250,52.500,0.500,0.750,1.000,2.000\n"},
+        {"no plan: the plan is the ground", 1, 0, 51.25, 51.25, "3,4,10.000,20.000,51.250,51.250,0.500,0.750,1.000,2.000\n"},
+        {"no current elevation", 0, 1, 0.0, 52.5, "3,4,10.000,20.000,,52.500,0.500,0.750,1.000,2.000\n"},
+        {"neither", 0, 0, 0.0, 0.0, "3,4,10.000,20.000,,,0.500,0.750,1.000,2.000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // X, Y, centre, Z, PlanZ, averages, cut, fill, column, row, flags.
+        const stMeshCell n{10.0, 20.0, 0.0, 0.0, c.z, c.planZ, 0.5, 0.75, 1.0, 2.0, 3, 4, c.zFlag, c.planFlag, {}};
+        EXPECT_EQ(MeshVolumeTableLine(n, ','), c.line);
+    }
+}
+
+}   // namespace
