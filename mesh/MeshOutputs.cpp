@@ -32,6 +32,15 @@ void ShowCannotWrite(const char* path)
     ReportMessage(text.c_str(), MB_OK | MB_ICONERROR);
 }
 
+// "%3d-%3d" of column and row, unpadded when that is too wide for the point
+// file's name columns, empty when even that is: a cut name would name another node.
+void MeshNodeName(int32_t col, int32_t row, char* out, size_t size)
+{
+    for (const char* format : {"%3d-%3d", "%d-%d"})
+        if (std::snprintf(out, size, format, col, row) <= RND_NAME_CHARS) return;
+    out[0] = '\0';
+}
+
 }   // namespace
 
 std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows, bool withMissing)
@@ -46,7 +55,7 @@ std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows
         const stMeshCell& n = cells[i];
         if (!withMissing && n.ZFlag == 0) continue;
         char name[32];
-        std::snprintf(name, sizeof(name), "%3d-%3d", n.Col, n.Row);
+        MeshNodeName(n.Col, n.Row, name, sizeof(name));
         char line[160];
         const int len =
             std::snprintf(line, sizeof(line), "%-8.8s%16.4f%16.4f%12.3f%3d%3d%3d\n", name, n.X, n.Y, n.Z, 0, 0, 3);

@@ -7,7 +7,9 @@
 
 // The point lines of the nodes, in node order: "%-8.8s%16.4f%16.4f%12.3f%3d%3d%3d"
 // with the name "%3d-%3d" (column, row), X, Y, Z and the flags 0, 0, 3, after five
-// asterisk lines. Nodes without elevation are left out unless withMissing.
+// asterisk lines. A name wider than the eight name columns is written "%d-%d", or
+// left empty when that is too wide as well. Nodes without elevation are left out
+// unless withMissing.
 std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows, bool withMissing);
 
 // True when the first cell's diagonals are equal within 1 % in squared ratio (a

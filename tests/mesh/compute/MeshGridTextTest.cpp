@@ -231,3 +231,38 @@ TEST(MeshVolumeTable, ElevationsANodeDidNotGetAreLeftEmpty)
 }
 
 }   // namespace
+
+namespace {
+
+// A node's point name is its column and row in the eight name columns of the
+// point file; a name that does not fit is never cut (a cut one names another node).
+TEST(MeshNodesRndText, NodeNamesAreNeverCut)
+{
+    struct Case {
+        const char* name;
+        int32_t col, row;
+        const char* nodeName;   // the eight name columns
+    } const cases[] = {
+        {"small numbers, padded", 5, 7, "  5-  7 "},
+        {"three digits each", 999, 999, "999-999 "},
+        {"four and three digits", 1000, 999, "1000-999"},
+        {"two and four digits", 12, 1234, " 12-1234"},
+        {"one and five digits: unpadded to fit", 5, 12345, "5-12345 "},
+        {"four digits each: no name", 1000, 1001, "        "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stMeshCell n[2]{};
+        n[1].Col = c.col;
+        n[1].Row = c.row;
+        n[1].X = 1.0;
+        n[1].Y = 2.0;
+        n[1].Z = 3.0;
+        n[1].ZFlag = 1;
+        const std::string text = MeshNodesRndText(n, 1, 1, false);
+        EXPECT_EQ(text.substr(text.rfind('*') + 2),
+                  std::string(c.nodeName) + "          1.0000          2.0000       3.000  0  0  3\n");
+    }
+}
+
+}   // namespace
