@@ -32,6 +32,15 @@ void ShowCannotWrite(const char* path)
     ReportMessage(text.c_str(), MB_OK | MB_ICONERROR);
 }
 
+// "%3d-%3d" of column and row, unpadded when that is too wide for the point
+// file's name columns, empty when even that is: a cut name would name another node.
+void MeshNodeName(int32_t col, int32_t row, char* out, size_t size)
+{
+    for (const char* format : {"%3d-%3d", "%d-%d"})
+        if (std::snprintf(out, size, format, col, row) <= RND_NAME_CHARS) return;
+    out[0] = '\0';
+}
+
 }   // namespace
 
 std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows, bool withMissing)
@@ -46,7 +55,7 @@ std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows
         const stMeshCell& n = cells[i];
         if (!withMissing && n.ZFlag == 0) continue;
         char name[32];
-        std::snprintf(name, sizeof(name), "%3d-%3d", n.Col, n.Row);
+        MeshNodeName(n.Col, n.Row, name, sizeof(name));
         char line[160];
         const int len =
             std::snprintf(line, sizeof(line), "%-8.8s%16.4f%16.4f%12.3f%3d%3d%3d\n", name, n.X, n.Y, n.Z, 0, 0, 3);
@@ -118,12 +127,20 @@ std::string MeshVolumeTableHeader(char sep)
 
 std::string MeshVolumeTableLine(const stMeshCell& n, char sep)
 {
-    char line[512];
-    const char s = sep;
-    const int len = std::snprintf(line, sizeof(line), "%d%c%d%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f%c%.3f\n", n.Col,
-                                  s, n.Row, s, n.X, s, n.Y, s, n.Z, s, n.PlanZ, s, n.AvgZ, s, n.AvgPlanZ, s, n.Cut, s,
-                                  n.Fill);
-    return std::string(line, static_cast<size_t>(std::clamp<int>(len, 0, sizeof(line) - 1)));
+    // A node without a current elevation holds the missing-node rule's 0, and
+    // without a plan one a copy of that: neither is an elevation, the field stays empty.
+    const bool current = n.ZFlag != 0, plan = current || n.PlanFlag != 0;
+    std::string out;
+    char text[512];
+    auto append = [&](int len) { out.append(text, static_cast<size_t>(std::clamp<int>(len, 0, sizeof(text) - 1))); };
+    append(std::snprintf(text, sizeof(text), "%d%c%d%c%.3f%c%.3f%c", n.Col, sep, n.Row, sep, n.X, sep, n.Y, sep));
+    if (current) append(std::snprintf(text, sizeof(text), "%.3f", n.Z));
+    out += sep;
+    if (plan) append(std::snprintf(text, sizeof(text), "%.3f", n.PlanZ));
+    out += sep;
+    append(std::snprintf(text, sizeof(text), "%.3f%c%.3f%c%.3f%c%.3f\n", n.AvgZ, sep, n.AvgPlanZ, sep, n.Cut, sep,
+                         n.Fill));
+    return out;
 }
 
 std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, char sep)

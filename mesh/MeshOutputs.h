@@ -7,7 +7,9 @@
 
 // The point lines of the nodes, in node order: "%-8.8s%16.4f%16.4f%12.3f%3d%3d%3d"
 // with the name "%3d-%3d" (column, row), X, Y, Z and the flags 0, 0, 3, after five
-// asterisk lines. Nodes without elevation are left out unless withMissing.
+// asterisk lines. A name wider than the eight name columns is written "%d-%d", or
+// left empty when that is too wide as well. Nodes without elevation are left out
+// unless withMissing.
 std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows, bool withMissing);
 
 // True when the first cell's diagonals are equal within 1 % in squared ratio (a
@@ -49,7 +51,9 @@ int WriteTriangleArrayRnd(const char* path, const stLatticeRndOptions& options =
 
 // The cut-and-fill table of the cells (every node but the last column and row):
 // a header line, then per cell its numbers, X, Y, both elevations, both averages,
-// cut and fill with three decimals, separated by sep; lines end with "\n".
+// cut and fill with three decimals, separated by sep; lines end with "\n". An
+// elevation the node did not get (no current one; no plan one where the current
+// is missing too) is an empty field.
 std::string MeshVolumeTableHeader(char sep);
 std::string MeshVolumeTableLine(const stMeshCell& cell, char sep);
 std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, char sep);

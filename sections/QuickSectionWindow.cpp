@@ -534,15 +534,10 @@ void CQuickOdnDlg::WriteReadout(POINT p)
     double d, h;
     m_View.ToWorld(p.x, p.y, &d, &h);
     CString text;
-    if (m_Rubber) {
-        double d0, h0;
-        m_View.ToWorld(m_Down.x, m_Down.y, &d0, &h0);
-        const double v = h - h0, r = std::hypot(d - d0, v);
-        text.Format("D:%+7.3f H:%7.3f R:%.3fm P:%.3f%% V:%.3fm", NoNegativeZero(d, 3), NoNegativeZero(h, 3), r,
-                    r < TINY_LENGTH ? 0.0 : NoNegativeZero(100.0 * v / r, 3), NoNegativeZero(v, 3));
-    } else {
+    if (m_Rubber)
+        text = SectionRubberReadoutText(m_View, m_Down, p);
+    else
         text.Format("D:%+7.3f H:%7.3f", NoNegativeZero(d, 3), NoNegativeZero(h, 3));
-    }
     HDC dc = ::GetDC(m_hWnd);
     if (!dc) return;
     HGDIOBJ old = SelectObject(dc, m_Fonts.Normal());

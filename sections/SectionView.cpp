@@ -110,3 +110,17 @@ CString SectionReadoutText(const stSectionView& view, POINT p)
     text.Format("D:%+7.3f H:%7.3f  ", NoNegativeZero(d, 3), NoNegativeZero(h, 3));
     return text;
 }
+
+CString SectionRubberReadoutText(const stSectionView& view, POINT down, POINT p)
+{
+    double d, h, d0, h0;
+    view.ToWorld(p.x, p.y, &d, &h);
+    view.ToWorld(down.x, down.y, &d0, &h0);
+    const double run = std::fabs(d - d0), v = h - h0, r = std::hypot(run, v);
+    CString grade = "---";
+    if (run >= SECTION_GRADE_MIN_RUN) grade.Format("%.3f", NoNegativeZero(100.0 * v / run, 3));
+    CString text;
+    text.Format("D:%+7.3f H:%7.3f R:%.3fm P:%s%% V:%.3fm", NoNegativeZero(d, 3), NoNegativeZero(h, 3), r,
+                grade.GetString(), NoNegativeZero(v, 3));
+    return text;
+}

@@ -412,13 +412,8 @@ void CODN_SFT::WriteReadout(POINT p, bool rubber)
     m_View.ToWorld(p.x, p.y, &d, &h);
     CString text;
     if (rubber) {
-        double d0, h0;
-        m_View.ToWorld(m_Down.x, m_Down.y, &d0, &h0);
-        const double v = h - h0;
-        const double r = std::hypot(d - d0, v);
-        const double grade = r < 0.01 ? 0.0 : 100.0 * v / r;
-        text.Format("D:%+7.3f H:%7.3f R:%.3fm P:%.3f%% V:%.3fm%13s", NoNegativeZero(d, 3), NoNegativeZero(h, 3), r,
-                    NoNegativeZero(grade, 3), NoNegativeZero(v, 3), "");
+        text = SectionRubberReadoutText(m_View, m_Down, p);
+        text.AppendFormat("%13s", "");
     } else {
         text.Format("D:%+7.3f H:%7.3f%44s", NoNegativeZero(d, 3), NoNegativeZero(h, 3), "");
     }

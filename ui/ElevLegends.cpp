@@ -100,11 +100,15 @@ void CStripeDisp::OnPaint()
     if (!paint.Dc() || p.ColorScheme != ELEV_SCHEME_STRIPES) return;
     for (int i = 0; i < m_Bands.Count(); ++i)
         if (m_Bands.Rect(i).left > 0) m_Bands.Fill(paint.Dc(), i, SwapRedBlue(static_cast<uint32_t>(p.StripeColors[i])));
-    for (int i = 1; i <= STRIPE_BOUNDARIES; ++i) SetDlgItemNumber(this, STRIPE_LABELS[i - 1], "%4.3f", StripeBoundary(i, p));
+    // Against an inclined plane the values are heights over it, shown as the
+    // colour settings show them: offsets from the middle value.
+    const bool inclined = p.InclinedReference != 0;
+    for (int i = 1; i <= STRIPE_BOUNDARIES; ++i)
+        SetDlgItemNumber(this, STRIPE_LABELS[i - 1], "%4.3f", StripeBoundary(i, p, inclined));
     m_Outside.Fill(paint.Dc(), 0, SwapRedBlue(static_cast<uint32_t>(p.StripeColors[ELEV_STRIPE_ABOVE])));
     m_Outside.Fill(paint.Dc(), 1, SwapRedBlue(static_cast<uint32_t>(p.StripeColors[ELEV_STRIPE_BELOW])));
-    SetDlgItemNumber(this, IDC_TOP_LABEL, "%4.3f", p.HighElev);
-    SetDlgItemNumber(this, IDC_BOTTOM_LABEL, "%4.3f", p.LowElev);
+    SetDlgItemNumber(this, IDC_TOP_LABEL, "%4.3f", ShownHighElev(p));
+    SetDlgItemNumber(this, IDC_BOTTOM_LABEL, "%4.3f", ShownLowElev(p));
 }
 
 // ---- Slope legend --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // The small floating legends of the elevation colouring: the stripe legend
-// (dialog 2109 縞段彩色) with the band colours and their elevation limits, and
+// (dialog 2109 縞段彩色) with the band colours and their elevation limits (heights
+// over the plane against an inclined one, as the colour settings show them), and
 // the slope legend (dialog 2105 傾斜色) with the slope-class colours and their
 // upper angles. Both read the colouring record when they paint and do not
 // follow later changes by themselves; each exists at most once.

@@ -117,4 +117,29 @@ TEST(SectionReadout, AValueAHairBelowZeroReadsAsZero)
     }
 }
 
+// The rubber line's readout: R the slope length, V the rise, P the gradient in
+// per cent, rise over the horizontal run (a 45 degree line is 100 %), with its
+// mark instead of a number when the line has (almost) no run.
+TEST(SectionReadout, RubberLineGradientIsRiseOverRun)
+{
+    stSectionView view;
+    view.rect = {0, 0, 200, 200};
+    view.pixelsPerMetre = 10.0;   // 0.1 m a pixel
+    struct Case {
+        const char* name;
+        POINT down, p;
+        const char* text;
+    } const cases[] = {
+        {"45 degrees up to the right", {100, 100}, {120, 80}, "D: +2.000 H:  2.000 R:2.828m P:100.000% V:2.000m"},
+        {"down to the left, 1 in 4", {100, 100}, {60, 110}, "D: -4.000 H: -1.000 R:4.123m P:-25.000% V:-1.000m"},
+        {"level", {100, 100}, {150, 100}, "D: +5.000 H:  0.000 R:5.000m P:0.000% V:0.000m"},
+        {"straight up: no gradient", {100, 100}, {100, 70}, "D: +0.000 H:  3.000 R:3.000m P:---% V:3.000m"},
+        {"one point", {100, 100}, {100, 100}, "D: +0.000 H:  0.000 R:0.000m P:---% V:0.000m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(SectionRubberReadoutText(view, c.down, c.p).GetString(), c.text);
+    }
+}
+
 } // namespace

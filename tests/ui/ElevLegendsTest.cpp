@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
 namespace {
 
 class ElevLegendsTest : public ::testing::Test {
@@ -46,6 +49,14 @@ protected:
         CString text;
         legend->GetDlgItemText(id, text);
         return text.GetString();
+    }
+    struct LabelCase {
+        int id;
+        const char* text;
+    };
+    void ExpectLabels(CWnd* legend, std::initializer_list<LabelCase> cases)
+    {
+        for (const LabelCase& c : cases) EXPECT_EQ(Label(legend, c.id), c.text) << c.id;
     }
 
     HeadlessUi ui;
@@ -98,13 +109,20 @@ TEST_F(ElevLegendsTest, StripeLegendShowsTheBoundariesAndTheOutOfRangeColours)
     EXPECT_EQ(SwatchPixel(legend, 1265), static_cast<uint32_t>(p.StripeColors[19]));
     EXPECT_EQ(SwatchPixel(legend, 1274), static_cast<uint32_t>(p.StripeColors[ELEV_STRIPE_BELOW]));
     EXPECT_EQ(SwatchPixel(legend, 1273), static_cast<uint32_t>(p.StripeColors[ELEV_STRIPE_ABOVE]));
-    struct Case {
-        int id;
-        const char* text;
-    };
-    for (const Case& c : {Case{1900, "10.000"}, {1880, "10.500"}, {1899, "14.500"}, {1881, "15.000"},
-                          {1882, "15.500"}, {1890, "19.500"}, {1892, "20.000"}})
-        EXPECT_EQ(Label(legend, c.id), c.text) << c.id;
+    ExpectLabels(legend, {{1900, "10.000"}, {1880, "10.500"}, {1899, "14.500"}, {1881, "15.000"}, {1882, "15.500"},
+                          {1890, "19.500"}, {1892, "20.000"}});
+}
+
+// Against an inclined plane the bands are heights over the plane: the legend
+// labels them as the colour settings show them, as offsets from the middle value.
+TEST_F(ElevLegendsTest, InclinedReferenceLabelsHeightsOverThePlane)
+{
+    g_ElevColorParams.InclinedReference = 1;
+    OpenElevColorLegends(nullptr);
+    ASSERT_NE(g_StripeDisp, nullptr);
+    ui.SurfacePixel(g_StripeDisp->m_hWnd, 1, 1);   // painted
+    ExpectLabels(g_StripeDisp, {{1900, "-5.000"}, {1880, "-4.500"}, {1899, "-0.500"}, {1881, "0.000"},
+                                {1882, "0.500"}, {1890, "4.500"}, {1892, "5.000"}});
 }
 
 TEST_F(ElevLegendsTest, EqualLowerAndMiddleValuesGiveTheLowerValueBelowTheMiddle)

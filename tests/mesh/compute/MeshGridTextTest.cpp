@@ -206,3 +206,65 @@ TEST_F(MeshRandomOutputTest, NodesWithTheirTinOrValidNodesOnly)
     EXPECT_EQ(text.find("  2-  2"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(tri));
 }
+
+namespace {
+
+// A line of the cut-and-fill table leaves an elevation the node did not get empty:
+// the missing-node rule's 0 is no elevation, nor is a plan elevation copied from it.
+TEST(MeshVolumeTable, ElevationsANodeDidNotGetAreLeftEmpty)
+{
+    struct Case {
+        const char* name;
+        int32_t zFlag, planFlag;
+        double z, planZ;
+        const char* line;
+    } const cases[] = {
+        {"both obtained", 1, 1, 51.25, 52.5, "3,4,10.000,20.000,51.250,52.500,0.500,0.750,1.000,2.000\n"},
+        {"no plan: the plan is the ground", 1, 0, 51.25, 51.25, "3,4,10.000,20.000,51.250,51.250,0.500,0.750,1.000,2.000\n"},
+        {"no current elevation", 0, 1, 0.0, 52.5, "3,4,10.000,20.000,,52.500,0.500,0.750,1.000,2.000\n"},
+        {"neither", 0, 0, 0.0, 0.0, "3,4,10.000,20.000,,,0.500,0.750,1.000,2.000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // X, Y, centre, Z, PlanZ, averages, cut, fill, column, row, flags.
+        const stMeshCell n{10.0, 20.0, 0.0, 0.0, c.z, c.planZ, 0.5, 0.75, 1.0, 2.0, 3, 4, c.zFlag, c.planFlag, {}};
+        EXPECT_EQ(MeshVolumeTableLine(n, ','), c.line);
+    }
+}
+
+}   // namespace
+
+namespace {
+
+// A node's point name is its column and row in the eight name columns of the
+// point file; a name that does not fit is never cut (a cut one names another node).
+TEST(MeshNodesRndText, NodeNamesAreNeverCut)
+{
+    struct Case {
+        const char* name;
+        int32_t col, row;
+        const char* nodeName;   // the eight name columns
+    } const cases[] = {
+        {"small numbers, padded", 5, 7, "  5-  7 "},
+        {"three digits each", 999, 999, "999-999 "},
+        {"four and three digits", 1000, 999, "1000-999"},
+        {"two and four digits", 12, 1234, " 12-1234"},
+        {"one and five digits: unpadded to fit", 5, 12345, "5-12345 "},
+        {"four digits each: no name", 1000, 1001, "        "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stMeshCell n[2]{};
+        n[1].Col = c.col;
+        n[1].Row = c.row;
+        n[1].X = 1.0;
+        n[1].Y = 2.0;
+        n[1].Z = 3.0;
+        n[1].ZFlag = 1;
+        const std::string text = MeshNodesRndText(n, 1, 1, false);
+        EXPECT_EQ(text.substr(text.rfind('*') + 2),
+                  std::string(c.nodeName) + "          1.0000          2.0000       3.000  0  0  3\n");
+    }
+}
+
+}   // namespace
