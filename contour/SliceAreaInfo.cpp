@@ -4,6 +4,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/TextHelpers.h"
 #include "contour/ContourState.h"
 #include "contour/ElevColorRules.h"
 #include "contour/SliceContours.h"
@@ -36,8 +37,12 @@ bool PlainClick(UINT flags)
     return !(flags & (MK_SHIFT | MK_CONTROL)) && GetKeyState(VK_MENU) >= 0;
 }
 
-// The area as the list and its copy show it: negated for storage.
-double ShownArea(const stSliceContour* c) { return c->attribute == SLICE_ATTR_STORAGE ? -c->area : c->area; }
+// The area as the list and its copy show it (three decimals): negated for
+// storage, and no "-0.000" for a storage area that rounds to nothing.
+double ShownArea(const stSliceContour* c)
+{
+    return NoNegativeZero(c->attribute == SLICE_ATTR_STORAGE ? -c->area : c->area, 3);
+}
 
 void ClearMarks(const CSliceBlockLock& lock)
 {

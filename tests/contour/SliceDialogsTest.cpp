@@ -325,6 +325,7 @@ TEST_F(SliceDialogsTest, TheAreaListShowsStorageNegatedAndCopiesIt)
 {
     AddContour({{0, 0}, {0, 5}, {5, 5}, {0, 0}}, SLICE_ATTR_STORAGE, 1, 12.5);
     AddContour({{0, 0}, {0, 5}, {5, 5}, {0, 0}}, SLICE_ATTR_GROUND, 1, 3.0);
+    AddContour({{0, 0}, {0, 5}, {5, 5}, {0, 0}}, SLICE_ATTR_STORAGE, 1, 0.0004);   // shows no "-0.000"
     ToggleSliceAreaList(view);
     ASSERT_NE(g_AreaListDlg, nullptr);
     ui.Pump();
@@ -332,10 +333,12 @@ TEST_F(SliceDialogsTest, TheAreaListShowsStorageNegatedAndCopiesIt)
     EXPECT_EQ(d.ListText(1470, 0, 3), "      -12.500");
     EXPECT_EQ(d.ListText(1470, 0, 4), U8(u8" 貯水面"));
     EXPECT_EQ(d.ListText(1470, 1, 3), "        3.000");
+    EXPECT_EQ(d.ListText(1470, 2, 3), "        0.000");
     d.Click(1278);
     EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8"      標高\t点数\t面積\t属性\n"
                                                  u8"   10.000\t   4\t      -12.500\t 貯水面\n"
-                                                 u8"   10.000\t   4\t        3.000\t 地表面\n"));
+                                                 u8"   10.000\t   4\t        3.000\t 地表面\n"
+                                                 u8"   10.000\t   4\t        0.000\t 貯水面\n"));
     d.ClickListCell(1470, 1, 0);
     EXPECT_EQ(g_SliceHighlight, 2);
     ToggleSliceAreaList(view);
