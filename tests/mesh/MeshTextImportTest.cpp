@@ -179,6 +179,9 @@ TEST_F(MeshTextImportTest, RefusedFilesKeepTheLoadedData)
 // of file) is told as memory that cannot be had, the loaded data kept.
 TEST_F(MeshTextImportTest, AGridTooLargeForTheMemoryKeepsTheLoadedData)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer ends the program where an allocation fails instead of throwing";
+#endif
     {
         AddressSpaceLimit limit(size_t{1} << 30);
         ASSERT_TRUE(limit.Set());
