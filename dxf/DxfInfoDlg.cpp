@@ -3,6 +3,7 @@
 #include "dxf/DxfInfoDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
@@ -515,8 +516,8 @@ void CDxfInfo::SavePolyline(bool hole)
     CDxfRecords records;
     if (const stDxfVertex* v = records.Get()) {
         const int32_t first = std::min(g_DxfPick.first, g_DxfPick.last), last = std::max(g_DxfPick.first, g_DxfPick.last);
-        if (hole) WriteDxfHoleFile(path, v, first, last);
-        else WriteDxfOutlineFile(path, v, first, last);
+        const bool written = hole ? WriteDxfHoleFile(path, v, first, last) : WriteDxfOutlineFile(path, v, first, last);
+        if (!written) ShowWriteFailed(path);
     }
 }
 
