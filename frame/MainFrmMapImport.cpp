@@ -334,7 +334,8 @@ void CMainFrame::OnGsiDemFileImport()
 void CMainFrame::OnRoadGmImport()
 {
     const CString path = ChooseXmlFile(this);
-    if (!path.IsEmpty()) {
+    // The road or track read replaces the alignment and its sections: their unsaved changes are asked about first.
+    if (!path.IsEmpty() && MayReplaceParts(DATA_PARTS_ALIGNMENT_SET)) {
         char ext[_MAX_EXT] = {};
         _splitpath(path, nullptr, nullptr, nullptr, ext);
         // A track in any spelling of its extension (".Gpx" too) goes to the track reader.
@@ -370,7 +371,8 @@ void CMainFrame::OnRoadGmImport()
 void CMainFrame::OnTsAsBuiltImport()
 {
     const CString path = ChooseXmlFile(this);
-    if (!path.IsEmpty() && ImportTsAsBuiltXml(path) == 1) {
+    // The read replaces the alignment and its sections: their unsaved changes are asked about first.
+    if (!path.IsEmpty() && MayReplaceParts(DATA_PARTS_ALIGNMENT_SET) && ImportTsAsBuiltXml(path) == 1) {
         if (g_RndCount > 0) g_RndValid = -1, g_ShowPointNames = -1;
         if (g_OtherIpCount > 0 || g_OtherRsnStationCount > 0) g_ShowOtherAlignments = 1;
         g_RsnSpOutput = 1;

@@ -317,6 +317,8 @@ TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)
         });
         ui.AnswerMessageBoxes({IDNO});
         g_PlaneZone = 3;
+        // The alignment read before counts as saved: the read asks nothing about it.
+        MarkUnmodified(DATA_PARTS_ALL);
         ui.NextFileDialog({data.File(name)});
         Command(ID_ROAD_GM_IMPORT);
         EXPECT_EQ(zoneShown, 1);
@@ -331,6 +333,7 @@ TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)
     ui.OnModal(CSet_19::IDD, [](DialogDriver& d) { d.Close(); });
     ui.NextFileDialog({data.File("t.gpx")});
     g_PlaneZone = 3;
+    MarkUnmodified(DATA_PARTS_ALL);
     Command(ID_ROAD_GM_IMPORT);
     EXPECT_EQ(g_RsnStationCount, 0);
     EXPECT_EQ(g_PlaneZone, 3);
@@ -338,6 +341,7 @@ TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)
 
     ui.AnswerMessageBoxes({IDNO});
     ui.NextFileDialog({data.File("road.xml")});
+    MarkUnmodified(DATA_PARTS_ALL);
     Command(ID_ROAD_GM_IMPORT);
     ASSERT_EQ(g_RsnStationCount, 1);
     EXPECT_STREQ(g_RsnStations[1].name, "No.0");
@@ -363,6 +367,8 @@ TEST_F(MapImportCommandsTest, AsBuiltFileTellsWhichKindOfAlignmentItHolds)
     for (const Case& c : {Case{"ip.xml", u8"【IP法】", 2}, Case{"el.xml", u8"【要素法】", 3}}) {
         ui.ClearMessageBoxes();
         g_ShowOtherAlignments = 0;
+        // The alignment read before counts as saved: the read asks nothing about it.
+        MarkUnmodified(DATA_PARTS_ALL);
         ui.NextFileDialog({data.File(c.file)});
         Command(ID_TS_AS_BUILT_IMPORT);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u) << c.file;
