@@ -118,6 +118,8 @@ void CMainFrame::OnNumericMapRead()
 {
     if (g_ProgressHwnd) return;
     if (g_RndCount > 0 && AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DATA), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    // The grid replaces the point set: its unsaved changes are asked about first.
+    if (!MayReplaceParts(DATA_PARTS_POINT_SET)) return;
     CKEZFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                           LoadStringOrEmpty(IDS_NUMERIC_MAP_FILTER), this);
     if (dialog.DoModal() != IDOK) return;
@@ -233,9 +235,13 @@ void RefreshAfterRouteImport()
     RefitAfterMapImport();
 }
 
+// The DEM read replaces the point set and the drawing: the points' discard is
+// confirmed, then the unsaved changes of what goes are asked about.
 bool AskDiscardPoints()
 {
-    return g_RndCount == 0 || AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DATA), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    if (g_RndCount > 0 && AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DATA), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    return MayReplaceParts(DATA_PARTS_POINT_SET | DATA_PART_DRAWINGS);
 }
 
 void ResetMainModes()
