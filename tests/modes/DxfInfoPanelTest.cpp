@@ -193,12 +193,14 @@ TEST_F(DxfInfoPanelTest, DragsSelectCrossedPolylines)
 
 TEST_F(DxfInfoPanelTest, DeletionsAndSelectAll)
 {
-    // A middle part deleted leaves two polylines.
+    // A middle part deleted leaves two polylines, and the drawing unsaved.
+    MarkUnmodified(DATA_PARTS_ALL);
     Click(Pixel(5, 4));
     Click(Pixel(5, 6));
     ASSERT_EQ(Pick(), (std::vector<int32_t>{2, 2, 4}));
     ui.AnswerMessageBoxes({IDYES});
     Press(DELETE_SELECTION);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_DRAWINGS));
     EXPECT_EQ(Kinds(), (std::vector<uint8_t>{DXF_KIND_FIRST, DXF_KIND_FIRST, DXF_KIND_FIRST, DXF_KIND_CONTINUE,
                                              DXF_KIND_POINT}));
     EXPECT_EQ(Pick(), (std::vector<int32_t>{0, 0, 0}));
