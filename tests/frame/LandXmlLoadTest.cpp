@@ -238,21 +238,20 @@ TEST_F(LandXmlLoadTest, ReadsThatReplaceTheAlignmentAskAboutItsUnsavedChangesFir
         return ui.MessageBoxes().size() > box &&
                ui.MessageBoxes()[box].text.find(U8(u8"保存されていないデータ: 路線")) != std::string::npos;
     };
-    // The surface, after its own question.
+    // The surface, after its own question (Yes: read anew).
+    const auto readSurface = [&](int saveAnswer) {
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES, saveAnswer});
+        EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
+        ui.Pump();
+        EXPECT_TRUE(asked(1));
+    };
     holdAlignment();
-    ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDYES, IDCANCEL});
-    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
-    ui.Pump();
-    EXPECT_TRUE(asked(1));
+    readSurface(IDCANCEL);
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
     EXPECT_STREQ(g_IpPoints[1].name, "HELD");
     EXPECT_TRUE(ModifiedParts() & DATA_PART_ALIGNMENT);
-    ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDYES, IDNO});
-    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
-    ui.Pump();
-    EXPECT_TRUE(asked(1));
+    readSurface(IDNO);
     EXPECT_EQ(g_RndCount, SURFACE_POINTS);
 
     // The alignment, through the import.
