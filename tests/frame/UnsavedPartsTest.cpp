@@ -72,6 +72,14 @@ protected:
         return texts;
     }
     bool Running() const { return IsWindow(frame); }
+    // command run on the data folder's file with these answers to its message boxes.
+    void ReadAnswering(UINT command, const char* file, std::initializer_list<int> answers)
+    {
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes(answers);
+        ui.NextFileDialog({data.File(file)});
+        Command(command);
+    }
     // The files of the data folder but the lock of the open data set.
     FolderFiles Files() const
     {
@@ -432,18 +440,12 @@ TEST_F(UnsavedPartsTest, AMeshReadAsksAboutTheUnsavedMeshFirst)
         g_MeshPitchL = g_MeshPitchW = 5.0;
         MarkModified(DATA_PART_MESH);
 
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDCANCEL});
-        ui.NextFileDialog({data.File(read.file)});
-        Command(read.command);
+        ReadAnswering(read.command, read.file, {IDCANCEL});
         EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"メッシュ")});
         EXPECT_EQ(g_MeshPitchL, 5.0);
         EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_MESH));
 
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDNO});
-        ui.NextFileDialog({data.File(read.file)});
-        Command(read.command);
+        ReadAnswering(read.command, read.file, {IDNO});
         EXPECT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_EQ(g_MeshPitchL, 10.0);
         EXPECT_EQ(ModifiedParts(), read.unsavedAfter);
@@ -480,18 +482,12 @@ TEST_F(UnsavedPartsTest, ARouteReadAsksAboutTheUnsavedAlignmentFirst)
         g_IpCount = std::max(g_IpCount, 2);
         MarkModified(DATA_PART_ALIGNMENT);
 
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDCANCEL});
-        ui.NextFileDialog({data.File(read.file)});
-        Command(read.command);
+        ReadAnswering(read.command, read.file, {IDCANCEL});
         EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"路線")});
         EXPECT_STREQ(g_IpPoints[1].name, "HELD");
         EXPECT_TRUE(ModifiedParts() & DATA_PART_ALIGNMENT);
 
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDNO, read.afterRead});
-        ui.NextFileDialog({data.File(read.file)});
-        Command(read.command);
+        ReadAnswering(read.command, read.file, {IDNO, read.afterRead});
         EXPECT_EQ(Texts().at(0), Question("site.RND", u8"路線"));
         EXPECT_TRUE(g_IpCount == 0 || std::string(g_IpPoints[1].name) != "HELD");
     }
