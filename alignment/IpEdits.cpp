@@ -8,6 +8,7 @@
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -281,7 +282,13 @@ StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLi
 
 void RenumberIps(int32_t start)
 {
-    for (int32_t i = 1; i <= g_IpCount; ++i) g_IpPoints[i].number = start + i - 1;
+    bool changed = false;
+    for (int32_t i = 1; i <= g_IpCount; ++i) {
+        const int32_t number = start + i - 1;
+        changed = changed || g_IpPoints[i].number != number;
+        g_IpPoints[i].number = number;
+    }
+    if (changed) MarkModified(DATA_PART_ALIGNMENT);
 }
 
 // ---- Main-point list --------------------------------------------------------
@@ -490,6 +497,7 @@ bool CalcIpsFromMainPoints()
     // 3. The IPs: every main point, and the crossing of the tangents of two
     // main points that an element with a curve joins.
     g_IpCount = 0;
+    MarkModified(DATA_PART_ALIGNMENT);
     auto add = [](double x, double y, int32_t number, const char* name) -> stIpPoint* {
         if (g_IpCount >= IP_TABLE_SIZE) return nullptr;
         stIpPoint& ip = g_IpPoints[++g_IpCount];
@@ -540,6 +548,7 @@ void NameStationsFromMainPoints()
             char name[RSN_NAME_BYTES] = {};
             std::memcpy(name, g_MainPoints[i].name, RSN_NAME_BYTES - 1);
             TruncateSjisString(name, 14);
+            if (std::memcmp(st.name, name, sizeof name) != 0) MarkModified(DATA_PART_ALIGNMENT);
             std::memcpy(st.name, name, sizeof name);
             break;
         }

@@ -4,6 +4,7 @@
 #include "alignment/IpPoints.h"
 #include "alignment/ListText.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,5 +133,6 @@ bool TransferPlusStation(double chainage, bool* added)
         if (std::fabs(g_PlusStations[n] - chainage) <= 0.001) return true;
     if (!AppendPlus(chainage)) return false;
     *added = true;
+    MarkModified(DATA_PART_ALIGNMENT);
     return true;
 }

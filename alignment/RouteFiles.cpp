@@ -342,25 +342,28 @@ CRouteSaveScope::~CRouteSaveScope() { s_RouteSaveSet = m_previous; }
 
 bool WriteRouteText(const char* path, const CRouteText& text)
 {
-    CSaveSet* set = s_RouteSaveSet;
+    // A file written outside a save gets a set of its own: a file of that name
+    // is replaced only by one written whole.
+    CSaveSet own;
+    CSaveSet* set = s_RouteSaveSet ? s_RouteSaveSet : &own;
     // A file of this save failed already, and was named: nothing more is written.
-    if (set && set->Failed()) return false;
+    if (set->Failed()) return false;
     if (!text.Ok()) {
         ShowTextFault(path, text);
-        if (set) set->Fail();
+        set->Fail();
         return false;
     }
-    const char* target = set ? set->Add(path) : path;
+    const char* target = set->Add(path);
     FILE* fp = target ? kfopen(target, "wb") : nullptr;
     if (!fp) {
         ShowWriteFailed(path);
-        if (set) set->Fail();
+        set->Fail();
         return false;
     }
     const bool written = std::fwrite(text.text.data(), 1, text.text.size(), fp) == text.text.size();
-    if (!CloseWrittenStream(fp) || !written) {
+    if (!CloseWrittenStream(fp) || !written || (set == &own && !own.Commit())) {
         ShowWriteFailed(path);
-        if (set) set->Fail();
+        set->Fail();
         return false;
     }
     return true;

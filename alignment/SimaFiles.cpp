@@ -80,6 +80,8 @@ bool AppendUnusedPoints(const std::vector<stSimaPoint>& points)
     WriteRndEndRecord(g_RndPoints, g_RndCount);
     if (!g_RndValid) g_RndValid = -1;
     g_ShowRnd = 1;
+    // The points are saved with the point file, not with the alignment.
+    MarkModified(DATA_PART_POINTS);
     return true;
 }
 

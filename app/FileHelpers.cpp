@@ -7,6 +7,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/fs/TempFiles.h"
 #include "platform/text/Mbcs.h"
 
@@ -85,11 +86,14 @@ bool WriteWorkFolderFile()
     if (GetUserDataFolder(folder) == 0) return false;
     const std::string path = std::string(folder) + WORK_FOLDER_FILE;
 
-    FILE* fp = kfopen(path.c_str(), "wt");
+    // The list held is replaced only by a file written whole.
+    CSaveSet set;
+    const char* temp = set.Add(path.c_str());
+    FILE* fp = temp ? kfopen(temp, "wt") : nullptr;
     if (!fp) return false;
     bool written = std::fprintf(fp, "%s\n", g_WorkFolder) >= 0;
     if (std::fclose(fp) != 0) written = false;
-    if (!written) return false;
+    if (!written || !set.Commit()) return false;
 
     fp = kfopen(path.c_str(), "rt");
     if (!fp) return false;

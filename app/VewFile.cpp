@@ -271,12 +271,15 @@ void LoadContFiles()
 
 int WriteBackupSettings()
 {
-    FILE* fp = kfopen(g_ParamFilePath, "wt");
+    // The settings held are replaced only by a file written whole.
+    CSaveSet set;
+    const char* temp = set.Add(g_ParamFilePath);
+    FILE* fp = temp ? kfopen(temp, "wt") : nullptr;
     if (!fp) return 0;
     const bool ok = std::fprintf(fp, "%d\n%d\n%s\n%d\n", static_cast<int>(BackupPromptSetting()),
                                  static_cast<int>(g_BackupInterval), g_BackupFilePath,
                                  g_BackupToWorkFolder ? 1 : 0) > 0;
-    return (CloseWrittenStream(fp) && ok) ? -1 : 0;
+    return (CloseWrittenStream(fp) && ok && set.Commit()) ? -1 : 0;
 }
 
 int ReadBackupSettings()

@@ -6,6 +6,7 @@
 #include "app/TextHelpers.h"
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
+#include "exchange/ExportFile.h"
 #include "modes/ModeHolder.h"
 #include "app/PickLists.h"
 #include "app/UnsavedParts.h"
@@ -452,14 +453,15 @@ void CContVolList::OnTextFile()
 {
     CString path;
     if (!AskSavePath("TXT", IDS_TEXT_FILTER, IDS_TEXT_TITLE, &path)) return;
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) {
+    // A file chosen to be replaced stays as it was unless the new one is written whole.
+    CExportFile out;
+    if (!out.Open(path, "wt")) {
         AfxMessageBox(IDS_CANNOT_CREATE, MB_OK | MB_ICONERROR);
         return;
     }
     const bool headings = AfxMessageBox(IDS_WITH_HEADINGS, MB_YESNO | MB_ICONQUESTION) == IDYES;
     const CString text = SliceVolumeFileText(m_Earth != 0, headings);
-    const bool written = std::fwrite(text.GetString(), 1, static_cast<size_t>(text.GetLength()), fp) ==
+    const bool written = std::fwrite(text.GetString(), 1, static_cast<size_t>(text.GetLength()), out.Stream()) ==
                          static_cast<size_t>(text.GetLength());
-    if (!CloseWrittenStream(fp) || !written) ShowWriteFailed(path);
+    if (!written || !out.Close()) ShowWriteFailed(path);
 }

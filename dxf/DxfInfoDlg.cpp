@@ -3,11 +3,13 @@
 #include "dxf/DxfInfoDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
+#include "background/VectorRecords.h"
 #include "dxf/DxfContourListDlg.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfPanelEdits.h"
@@ -468,8 +470,9 @@ void CDxfInfo::OnDeleteSelection()
             AfxMessageBox(IDS_NO_RANGE, MB_OK | MB_ICONERROR);
             return;
         }
-        if (AfxMessageBox(IDS_SURE, MB_YESNO | MB_ICONQUESTION) == IDYES)
-            DeleteDxfSelection(r.first, r.last, m_SameLayer || m_SameColour);
+        if (AfxMessageBox(IDS_SURE, MB_YESNO | MB_ICONQUESTION) == IDYES &&
+            DeleteDxfSelection(r.first, r.last, m_SameLayer || m_SameColour) > 0)
+            MarkVectorDataUnsaved();
     }
     SetPickRange({});
     ShowPick();
@@ -483,7 +486,8 @@ void CDxfInfo::OnDeleteOutside()
     double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
     ViewPixelToWorld(0, 0, &X0, &Y0);
     ViewPixelToWorld(g_ViewWidth, g_ViewHeight, &X1, &Y1);
-    DeleteDxfOutside(std::min(X0, X1), std::min(Y0, Y1), std::max(X0, X1), std::max(Y0, Y1));
+    if (DeleteDxfOutside(std::min(X0, X1), std::min(Y0, Y1), std::max(X0, X1), std::max(Y0, Y1)) > 0)
+        MarkVectorDataUnsaved();
     SetPickRange({});
     ShowPick();
     RedrawMainViewFull();
@@ -515,8 +519,8 @@ void CDxfInfo::SavePolyline(bool hole)
     CDxfRecords records;
     if (const stDxfVertex* v = records.Get()) {
         const int32_t first = std::min(g_DxfPick.first, g_DxfPick.last), last = std::max(g_DxfPick.first, g_DxfPick.last);
-        if (hole) WriteDxfHoleFile(path, v, first, last);
-        else WriteDxfOutlineFile(path, v, first, last);
+        const bool written = hole ? WriteDxfHoleFile(path, v, first, last) : WriteDxfOutlineFile(path, v, first, last);
+        if (!written) ShowWriteFailed(path);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
-#include "platform/fs/FileStream.h"
+#include "exchange/ExportFile.h"
 #include "platform/kernel/GlobalMemory.h"
 
 #include <algorithm>
@@ -19,8 +19,10 @@ constexpr double CROSSING_TOL = 0.00001;
 
 bool WriteOutline(const char* path, const stDxfVertex* v, int32_t first, int32_t last, bool hole)
 {
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) return false;
+    // A file chosen to be replaced stays as it was unless the new one is written whole.
+    CExportFile out;
+    if (!out.Open(path, "wt")) return false;
+    FILE* fp = out.Stream();
     bool ok = true;
     for (int32_t i = first; i <= last && ok; ++i) {
         if (i > first) {
@@ -30,7 +32,7 @@ bool WriteOutline(const char* path, const stDxfVertex* v, int32_t first, int32_t
         ok = std::fprintf(fp, "%.4f,%.4f,%.3f\n", v[i].X, v[i].Y, v[i].Z) > 0;
     }
     if (hole && ok) ok = std::fputs("E\n", fp) >= 0;
-    return std::fclose(fp) == 0 && ok;
+    return ok && out.Close();
 }
 
 } // namespace

@@ -54,6 +54,7 @@ constexpr double DXF_OUTLINE_MERGE = 0.002;
 // Outline file lines "X,Y,Z" of records first..last: a record after the first is
 // left out within DXF_OUTLINE_MERGE of its predecessor in the store or of the
 // first record. Hole file: the same, only the last record compared with the
-// first, then "E". False when the file could not be written.
+// first, then "E". False when the file could not be written: a file of that
+// name then stays as it was.
 bool WriteDxfOutlineFile(const char* path, const stDxfVertex* v, int32_t first, int32_t last);
 bool WriteDxfHoleFile(const char* path, const stDxfVertex* v, int32_t first, int32_t last);

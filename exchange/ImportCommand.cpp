@@ -4,11 +4,13 @@
 
 #include "exchange/ImportWorker.h"
 
+#include "app/UnsavedParts.h"
 #include "platform/afx/Afx.h"
 #include "exchange/LandXmlLoad.h"
 #include "exchange/NmeaDlg.h"
 #include "render/ViewHistory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,6 +23,11 @@ void OpenNmeaWindow(const char* path)
 
 int LoadLandXmlItems(const char* path, const std::vector<LandXmlImportItem>& items, bool skipHiddenTin)
 {
+    // An alignment read replaces the one held and its sections: their unsaved
+    // changes are asked about first (the first item chosen is the one read).
+    const auto chosen = std::find_if(items.begin(), items.end(), [](const LandXmlImportItem& it) { return it.selected; });
+    if (chosen != items.end() && chosen->kind == LANDXML_ALIGNMENT && !MayReplaceParts(DATA_PARTS_ALIGNMENT_SET))
+        return IMPORT_UNUSABLE;
     return ImportLandXmlFile(path, items, skipHiddenTin);
 }
 

@@ -52,6 +52,9 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOth
         if (g_RndCount >= 1 || g_TriLineCount >= 1)
             answer = AfxMessageBox(LANDXML_SURFACE_QUESTION, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
+            // The data set read replaces all but the mesh (the alignment and the
+            // drawing too): their unsaved changes are asked about first.
+            if (!MayReplaceParts(DATA_PARTS_DATA_SET)) break;
             if (g_MainDoc && g_MainDoc->OnOpenDocument(full.c_str())) {
                 // Read from the files made in the work folder: the user's data are not saved yet.
                 MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);

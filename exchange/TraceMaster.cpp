@@ -15,6 +15,7 @@
 #include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
+#include "exchange/ExportFile.h"
 #include "platform/fs/FileStream.h"
 
 #include <cmath>
@@ -199,11 +200,13 @@ int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1,
 {
     FILE* in = kfopen(g_ContourTempPath1, "rb");
     if (!in) return -1;
-    FILE* out = kfopen(g_TraceOutputPath, "wt");
-    if (!out) {
+    // Written beside a file of that name, which it replaces only when whole.
+    CExportFile file;
+    if (!file.Open(g_TraceOutputPath, "wt")) {
         std::fclose(in);
         return -1;
     }
+    FILE* out = file.Stream();
     const double unit = 10000.0 / scale;
     auto paper = [&](double X, double Y) { return PaperPoint{Tenth((X - X0) * unit), Tenth((Y - Y0) * unit)}; };
     double width, height;
@@ -252,10 +255,5 @@ int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1,
         if (!complete) break;
     }
     std::fclose(in);
-    const bool written = std::ferror(out) == 0;
-    if (std::fclose(out) != 0 || !written) {
-        kremove(g_TraceOutputPath);
-        return -1;
-    }
-    return 0;
+    return file.Close() ? 0 : -1;
 }

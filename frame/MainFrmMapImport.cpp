@@ -118,6 +118,8 @@ void CMainFrame::OnNumericMapRead()
 {
     if (g_ProgressHwnd) return;
     if (g_RndCount > 0 && AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DATA), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    // The grid replaces the point set: its unsaved changes are asked about first.
+    if (!MayReplaceParts(DATA_PARTS_POINT_SET)) return;
     CKEZFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                           LoadStringOrEmpty(IDS_NUMERIC_MAP_FILTER), this);
     if (dialog.DoModal() != IDOK) return;
@@ -233,9 +235,13 @@ void RefreshAfterRouteImport()
     RefitAfterMapImport();
 }
 
+// The DEM read replaces the point set and the drawing: the points' discard is
+// confirmed, then the unsaved changes of what goes are asked about.
 bool AskDiscardPoints()
 {
-    return g_RndCount == 0 || AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DATA), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    if (g_RndCount > 0 && AfxMessageBox(LoadStringOrEmpty(IDS_DISCARD_DATA), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    return MayReplaceParts(DATA_PARTS_POINT_SET | DATA_PART_DRAWINGS);
 }
 
 void ResetMainModes()
@@ -334,7 +340,8 @@ void CMainFrame::OnGsiDemFileImport()
 void CMainFrame::OnRoadGmImport()
 {
     const CString path = ChooseXmlFile(this);
-    if (!path.IsEmpty()) {
+    // The road or track read replaces the alignment and its sections: their unsaved changes are asked about first.
+    if (!path.IsEmpty() && MayReplaceParts(DATA_PARTS_ALIGNMENT_SET)) {
         char ext[_MAX_EXT] = {};
         _splitpath(path, nullptr, nullptr, nullptr, ext);
         // A track in any spelling of its extension (".Gpx" too) goes to the track reader.
@@ -370,7 +377,8 @@ void CMainFrame::OnRoadGmImport()
 void CMainFrame::OnTsAsBuiltImport()
 {
     const CString path = ChooseXmlFile(this);
-    if (!path.IsEmpty() && ImportTsAsBuiltXml(path) == 1) {
+    // The read replaces the alignment and its sections: their unsaved changes are asked about first.
+    if (!path.IsEmpty() && MayReplaceParts(DATA_PARTS_ALIGNMENT_SET) && ImportTsAsBuiltXml(path) == 1) {
         if (g_RndCount > 0) g_RndValid = -1, g_ShowPointNames = -1;
         if (g_OtherIpCount > 0 || g_OtherRsnStationCount > 0) g_ShowOtherAlignments = 1;
         g_RsnSpOutput = 1;

@@ -10,6 +10,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/PickLists.h"
+#include "exchange/ExportFile.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
@@ -71,13 +72,13 @@ void CMainFrame::OnOutlineSave()
 {
     CString path;
     if (!AskPath(false, "BN2", IDS_OUTLINE_FILTER, IDS_OUTLINE_SAVE_TITLE, &path)) return;
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) {
+    // A file chosen to be replaced stays as it was unless the new one is written whole.
+    CExportFile out;
+    if (!out.Open(path, "wt")) {
         ShowWriteFailed(path);
         return;
     }
-    const bool written = WriteOutlineLines(fp);
-    if (!CloseWrittenStream(fp) || !written) ShowWriteFailed(path);
+    if (!WriteOutlineLines(out.Stream()) || !out.Close()) ShowWriteFailed(path);
 }
 
 void CMainFrame::OnUpdateOutlineSave(CCmdUI* ui) { ui->Enable(g_RndValid && OutlineCount() >= OUTLINE_SAVE_MIN_POINTS); }

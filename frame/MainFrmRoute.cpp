@@ -137,7 +137,8 @@ void CMainFrame::OnRouteSimaRead()
     CKEZFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        LoadStringOrEmpty(IDS_SIMA_OPEN_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_SIMA_OPEN_TITLE);
-    if (dlg.DoModal() != IDOK) return;
+    // The route read replaces the alignment held: its unsaved changes are asked about first.
+    if (dlg.DoModal() != IDOK || !MayReplaceParts(DATA_PART_ALIGNMENT)) return;
     ReadRouteSima(dlg.GetPathName());
     RefitAfterRead();
 }

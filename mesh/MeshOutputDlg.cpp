@@ -2,6 +2,7 @@
 
 #include "mesh/MeshOutputDlg.h"
 
+#include "exchange/ExportFile.h"
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshModel.h"
 #include "mesh/MeshOutputs.h"
@@ -56,11 +57,13 @@ void HandOverToClipboard(const std::string& text)
 // the file cannot be created or written.
 bool WriteMeshVolumeCsv(const char* path, const stMeshCell* cells, int32_t cols, int32_t rows)
 {
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) {
+    // A file chosen to be replaced stays as it was unless the new one is written whole.
+    CExportFile out;
+    if (!out.Open(path, "wt")) {
         AfxMessageBox(CANNOT_OPEN, MB_OK);
         return false;
     }
+    FILE* fp = out.Stream();
     bool ok = std::fputs(MeshVolumeTableHeader(',').c_str(), fp) >= 0;
     {
         CProgressBar bar("", PROGRESS_SIZE, static_cast<uint64_t>(rows > 0 ? rows : 1), TRUE, 0);
@@ -73,7 +76,7 @@ bool WriteMeshVolumeCsv(const char* path, const stMeshCell* cells, int32_t cols,
             }
         }
     }
-    if (std::fclose(fp) != 0) ok = false;
+    ok = ok && out.Close();
     if (!ok) {
         const std::string text = std::string(path) + CANNOT_WRITE;
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);

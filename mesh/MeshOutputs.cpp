@@ -13,6 +13,7 @@
 #include "app/Report.h"
 #include "app/ViewRequests.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/SaveSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,18 @@
 #include <vector>
 
 namespace {
+
+// bytes as the new file of target in set (mode "wt" or "wb"); false, and the
+// set failed, when they cannot be written whole.
+bool WriteSetFile(CSaveSet& set, const char* target, const char* mode, const void* bytes, size_t size)
+{
+    const char* temp = set.Add(target);
+    FILE* fp = temp ? kfopen(temp, mode) : nullptr;
+    bool written = fp && std::fwrite(bytes, 1, size, fp) == size;
+    if (fp) written = std::fclose(fp) == 0 && written;
+    if (!written) set.Fail();
+    return written;
+}
 
 void ShowCannotWrite(const char* path)
 {
@@ -81,32 +94,29 @@ bool WriteMeshRandomPoints(const char* path, bool withMissing)
     const int64_t count = static_cast<int64_t>(g_MeshCols) * g_MeshRows;
     if (!cells || lock.Held() <= count) return false;
     const std::string text = MeshNodesRndText(cells, g_MeshCols, g_MeshRows, withMissing);
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) {
-        ShowCannotWrite(path);
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
-    if (std::fclose(fp) != 0 || !written) {
+    // The points and their TIN (or no TIN) are put in place together or not at
+    // all: files of those names stay as they were when anything fails.
+    CSaveSet set;
+    if (!WriteSetFile(set, path, "wt", text.data(), text.size())) {
         ShowCannotWrite(path);
         return false;
     }
     char triPath[MAX_PATH];
     CompanionPath(path, ".TRI", triPath);
-    kremove(triPath);
-    if (!withMissing || !MeshGridIsRectangular(cells, g_MeshCols, g_MeshRows)) return true;
-    const std::vector<stTriLine> lines = MeshNodeTinLines(g_MeshCols, g_MeshRows);
-    std::vector<int32_t> words = {0, 0, static_cast<int32_t>(lines.size()), TRI_HEADER_LAST};
-    for (const stTriLine& l : lines) words.insert(words.end(), {l.start, l.end, l.left, l.right});
-    FILE* tri = kfopen(triPath, "wb");
-    if (!tri) {
-        ShowCannotWrite(triPath);
-        return true;
+    if (!withMissing || !MeshGridIsRectangular(cells, g_MeshCols, g_MeshRows)) {
+        set.Remove(triPath);
+    } else {
+        const std::vector<stTriLine> lines = MeshNodeTinLines(g_MeshCols, g_MeshRows);
+        std::vector<int32_t> words = {0, 0, static_cast<int32_t>(lines.size()), TRI_HEADER_LAST};
+        for (const stTriLine& l : lines) words.insert(words.end(), {l.start, l.end, l.left, l.right});
+        if (!WriteSetFile(set, triPath, "wb", words.data(), words.size() * sizeof(int32_t))) {
+            ShowCannotWrite(triPath);
+            return false;
+        }
     }
-    const bool triWritten = std::fwrite(words.data(), sizeof(int32_t), words.size(), tri) == words.size();
-    if (std::fclose(tri) != 0 || !triWritten) {
-        kremove(triPath);
-        ShowCannotWrite(triPath);
+    if (!set.Commit()) {
+        ShowCannotWrite(*set.FailedTarget() ? set.FailedTarget() : path);
+        return false;
     }
     return true;
 }
@@ -296,7 +306,11 @@ bool CLatticeWriter::Pass(int pass, double missingZ)
 
 int CLatticeWriter::Write(const char* path)
 {
-    m_fp = kfopen(path, "wt");
+    // The file and the removal of its TIN are put in place together, and only
+    // when the file was written whole: a failure leaves both as they were.
+    CSaveSet set;
+    const char* temp = set.Add(path);
+    m_fp = temp ? kfopen(temp, "wt") : nullptr;
     if (!m_fp) return LATTICE_RND_CANNOT_WRITE;
     char zone[32];
     if (g_PlaneZone >= 1)
@@ -316,11 +330,13 @@ int CLatticeWriter::Write(const char* path)
     }
     const bool closed = std::fclose(m_fp) == 0;
     m_fp = nullptr;
-    if (m_writeFailed || !closed || m_written == 0) kremove(path);
+    if (m_writeFailed || !closed) return LATTICE_RND_CANNOT_WRITE;
+    // No point written: no file.
+    if (m_written == 0) set.Remove(path);
     char triPath[MAX_PATH];
     CompanionPath(path, ".tri", triPath);
-    kremove(triPath);
-    if (m_writeFailed || !closed) return LATTICE_RND_CANNOT_WRITE;
+    set.Remove(triPath);
+    if (!set.Commit()) return LATTICE_RND_CANNOT_WRITE;
     char text[96];
     std::snprintf(text, sizeof(text), "%lld RND points file created", static_cast<long long>(m_written));
     ShowStatusText(text);

@@ -11,6 +11,7 @@
 #include "app/FileHelpers.h"
 #include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
+#include "exchange/ExportFile.h"
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
@@ -109,8 +110,10 @@ bool AppendTinCrossPoints(const stRndPoint* buffer, int32_t n, const char* name,
 
 bool WriteTinCrossPoints(const char* path, const stRndPoint* buffer, int32_t n, const char* name, int16_t flag1)
 {
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) return false;
+    // A file chosen to be replaced stays as it was unless the new one is written whole.
+    CExportFile out;
+    if (!out.Open(path, "wt")) return false;
+    FILE* fp = out.Stream();
     bool ok = true;
     for (int i = 0; i < HEADER_LINES && ok; ++i) ok = std::fprintf(fp, "%s\n", HEADER_LINE) > 0;
     const std::unique_ptr<ProgressFeedback> pace =
@@ -120,7 +123,7 @@ bool WriteTinCrossPoints(const char* path, const stRndPoint* buffer, int32_t n, 
                           static_cast<int>(flag1)) > 0;
         pace->Tick(static_cast<uint64_t>(k + 1));
     }
-    return (std::fclose(fp) == 0) && ok;
+    return ok && out.Close();
 }
 
 CEModeTriCross::CEModeTriCross()

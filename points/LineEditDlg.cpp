@@ -6,6 +6,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/UnsavedParts.h"
+#include "exchange/ExportFile.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "platform/fs/FileStream.h"
@@ -268,13 +269,14 @@ void CLineEditDlg::OnSaveFile()
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_SAVE_TITLE);
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
     if (dlg.DoModal() != IDOK) return;
-    FILE* fp = kfopen(dlg.GetPathName(), "wb");
-    if (!fp) {
+    // A file chosen to be replaced stays as it was unless the new one is written whole.
+    CExportFile out;
+    if (!out.Open(dlg.GetPathName(), "wb")) {
         AfxMessageBox(IDS_CANNOT_CREATE, MB_OK | MB_ICONERROR);
         return;
     }
-    const bool written = WriteLineCodePoints(fp);
-    if (std::fclose(fp) != 0 || !written) AfxMessageBox(IDS_CANNOT_WRITE, MB_OK | MB_ICONERROR);
+    const bool written = WriteLineCodePoints(out.Stream());
+    if (!written || !out.Close()) AfxMessageBox(IDS_CANNOT_WRITE, MB_OK | MB_ICONERROR);
 }
 
 void CLineEditDlg::OnCodeEdited()

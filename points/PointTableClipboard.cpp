@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/UnsavedParts.h"
+#include "exchange/ExportFile.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/SystemInfo.h"
@@ -92,15 +93,16 @@ void SaveTableToFile()
 {
     CString path;
     if (!AskSavePath("TXT", IDS_TEXT_FILTER, IDS_TEXT_TITLE, &path)) return;
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) {
+    // A file chosen to be replaced stays as it was unless the new one is written whole.
+    CExportFile out;
+    if (!out.Open(path, "wt")) {
         AfxMessageBox(TEXT_FILE_NOT_OPENED);
         return;
     }
+    FILE* fp = out.Stream();
     const bool written =
         WriteTable(PointTableHeading(), [fp](const char* bytes, size_t n) { return std::fwrite(bytes, 1, n, fp) == n; });
-    const bool closed = std::fclose(fp) == 0;
-    if (!written || !closed) {
+    if (!written || !out.Close()) {
         AfxMessageBox(IDS_WRITE_FAILED, MB_ICONERROR);
         return;
     }

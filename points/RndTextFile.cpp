@@ -3,7 +3,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/TextHelpers.h"
-#include "platform/fs/FileStream.h"
+#include "exchange/ExportFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +12,11 @@
 
 int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take)
 {
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) return -1;
+    // Written beside the target and put in place only whole: a file of that
+    // name stays as it was when anything fails.
+    CExportFile out;
+    if (!out.Open(path, "wt")) return -1;
+    FILE* fp = out.Stream();
     bool ok = true;
     for (int k = 0; k < RND_HEADER_LINES; ++k) ok = std::fprintf(fp, "%s\n", DOC_ASTERISK_LINE) > 0 && ok;
     for (int32_t i = 1; i <= g_RndCount; ++i) {
@@ -30,9 +33,8 @@ int WriteRndTextFile(const char* path, const std::vector<uint8_t>& take)
         line += '\n';
         ok = std::fputs(line.c_str(), fp) >= 0 && ok;
     }
-    ok = std::fclose(fp) == 0 && ok;
-    if (!ok) kremove(path);
-    return ok ? 0 : -1;
+    if (!ok) return -1;
+    return out.Close() ? 0 : -1;
 }
 
 int WriteTinUnusedPointsTo(const char* path)

@@ -17,6 +17,7 @@
 #include "modes/AppendPoint.h"
 #include "app/EditPoint.h"
 #include "app/UnsavedParts.h"
+#include "exchange/ExportFile.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/SnapClick.h"
@@ -476,9 +477,10 @@ void CCrossOdn::OnCsv()
     dlg.m_ofn.lpstrTitle = "CSVファイルの選択";
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
-    FILE* fp = kfopen(path.GetString(), "wb");
-    bool written = fp && std::fwrite(rows.data(), 1, rows.size(), fp) == rows.size();
-    if (fp) written = std::fclose(fp) == 0 && written;
+    // A file chosen to be replaced stays as it was unless the new one is written whole.
+    CExportFile out;
+    const bool written = out.Open(path.GetString(), "wb") &&
+                         std::fwrite(rows.data(), 1, rows.size(), out.Stream()) == rows.size() && out.Close();
     if (!written) ShowWriteFailed(path.GetString());
 }
 

@@ -3,6 +3,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/PickLists.h"
+#include "exchange/ExportFile.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
@@ -170,11 +171,13 @@ int WriteHoleText(const char* path)
     }
     ResetTinEdgeMarks();
     MarkRimLines();
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) {
+    // A file chosen to be replaced stays as it was unless the new one is written whole.
+    CExportFile out;
+    if (!out.Open(path, "wt")) {
         ClearLineFlags();
         return HOLE_TEXT_NOT_WRITTEN;
     }
+    FILE* fp = out.Stream();
     ClearPointSelection();
 
     std::vector<int32_t> rim, ring;
@@ -188,9 +191,8 @@ int WriteHoleText(const char* path)
         }
         std::fputs("E\n", fp);
     }
-    const bool failed = std::ferror(fp) != 0;
-    const bool closed = std::fclose(fp) == 0;
+    const bool written = out.Close();
     ClearPointSelection();
     ClearLineFlags();
-    return failed || !closed ? HOLE_TEXT_NOT_WRITTEN : HOLE_TEXT_WRITTEN;
+    return written ? HOLE_TEXT_WRITTEN : HOLE_TEXT_NOT_WRITTEN;
 }

@@ -4,8 +4,8 @@
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
 #include "app/Report.h"
+#include "exchange/ExportFile.h"
 #include "platform/base/CString.h"
-#include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "tin/LineTriangleIndex.h"
 
@@ -210,20 +210,22 @@ std::unique_ptr<ProgressFeedback> StartReportBusy(uint64_t maximum)
     return busy;
 }
 
-// Opens the list file when one is wanted; null (and failed set) when it cannot be.
-FILE* OpenList(int32_t writeList, const char* path, bool* failed)
+// Opens the list file in out when one is wanted; null (and failed set) when it
+// cannot be. The list is written beside a file of that name, which it replaces
+// only when the report is done and the list written whole.
+FILE* OpenList(int32_t writeList, const char* path, CExportFile* out, bool* failed)
 {
     *failed = false;
     if (!writeList) return nullptr;
-    FILE* fp = path ? kfopen(path, "wt") : nullptr;
-    *failed = fp == nullptr;
-    return fp;
+    *failed = !out->Open(path, "wt");
+    return out->Stream();
 }
 
-// Closes the list and shows what went wrong; the report's result.
-int FinishReport(int result, FILE* list, bool openFailed, const char* path)
+// Puts the list in place when the report is done and shows what went wrong;
+// the report's result.
+int FinishReport(int result, CExportFile* out, bool openFailed, const char* path)
 {
-    if (list && std::fclose(list) != 0 && result == TIN_REPORT_DONE) result = TIN_REPORT_LIST_FAILED;
+    if (out->Stream() && result == TIN_REPORT_DONE && !out->Close()) result = TIN_REPORT_LIST_FAILED;
     if (openFailed && result == TIN_REPORT_DONE) result = TIN_REPORT_LIST_FAILED;
     if (result == TIN_REPORT_NO_MEMORY) {
         ReportMessage(LoadStringOrEmpty(IDS_NO_MEMORY), MB_ICONERROR);
@@ -349,26 +351,28 @@ int CalcTinVolumeReport(int32_t holesOnly, int32_t decimals, int32_t writeList, 
                         double* above, double* below)
 {
     bool openFailed = false;
-    FILE* list = OpenList(writeList, path, &openFailed);
+    CExportFile out;
+    FILE* list = OpenList(writeList, path, &out, &openFailed);
     int result;
     {
         const auto busy = StartReportBusy(static_cast<uint64_t>(std::max(g_TriLineCount, 0)));
         result = TinVolumeReport(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, holesOnly, decimals, list, DL,
                                  above, below, busy.get());
     }
-    return FinishReport(result, list, openFailed, path);
+    return FinishReport(result, &out, openFailed, path);
 }
 
 int CalcTinAreaReport(int32_t holesOnly, int32_t decimals, int32_t surface, int32_t writeList, const char* path,
                       double* total)
 {
     bool openFailed = false;
-    FILE* list = OpenList(writeList, path, &openFailed);
+    CExportFile out;
+    FILE* list = OpenList(writeList, path, &out, &openFailed);
     int result;
     {
         const auto busy = StartReportBusy(static_cast<uint64_t>(std::max(g_TriLineCount, 0)));
         result = TinAreaReport(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, holesOnly, decimals, surface,
                                list, total, busy.get());
     }
-    return FinishReport(result, list, openFailed, path);
+    return FinishReport(result, &out, openFailed, path);
 }

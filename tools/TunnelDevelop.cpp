@@ -3,6 +3,7 @@
 #include "tools/TunnelDevelop.h"
 
 #include "app/DataStore.h"
+#include "app/UnsavedParts.h"
 #include "points/BlockDelete.h"
 
 #include <algorithm>
@@ -404,5 +405,6 @@ int DoubleSideTinLines()
     }
     g_TriLineCount = 2 * count;
     WriteTriLineEndRecord(g_TriLines, g_TriLineCount);
+    MarkModified(DATA_PART_TIN);
     return DOUBLE_SIDE_DONE;
 }

@@ -98,6 +98,6 @@ enum DoubleSideResult : int {
     DOUBLE_SIDE_NOTHING = 2,   // fewer than two lines, or no memory
 };
 // Stores every TIN line a second time with its ends exchanged (line k becomes
-// lines 2k - 1 and 2k); a TIN whose lines outnumber its points five times is
-// taken as double-sided already.
+// lines 2k - 1 and 2k) and marks the TIN unsaved; a TIN whose lines outnumber
+// its points five times is taken as double-sided already.
 int DoubleSideTinLines();

@@ -108,7 +108,10 @@ void CTsReader::AddPoint(const std::string& name, double x, double y, double z)
     SetCutName(g_EditPoint.name, sizeof g_EditPoint.name, name, 8);
     g_EditPoint.X = x, g_EditPoint.Y = y, g_EditPoint.Z = z;
     g_EditPoint.flag1 = 1;   // not used in calculations
-    if (StageEditPoint() > 0) ++g_RndCount;
+    if (StageEditPoint() <= 0) return;
+    ++g_RndCount;
+    // The points are saved with the point file, not with the alignment.
+    MarkModified(DATA_PART_POINTS);
 }
 
 void CTsReader::Element(const std::string& piece, const std::string& g)

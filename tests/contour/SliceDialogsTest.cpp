@@ -14,6 +14,7 @@
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
@@ -21,6 +22,7 @@
 #include "tests/support/BadFields.h"
 #include "tests/support/PlanView.h"
 #include "tests/support/TestFrame.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -419,6 +421,19 @@ TEST_F(SliceCommandsTest, TheQuantityCommandShowsTheTotalAndOpensTheList)
     ASSERT_NE(g_ContVolListDlg, nullptr);
     DialogDriver list(ui, g_ContVolListDlg->m_hWnd);
     EXPECT_EQ(list.ListText(1470, 2, 8), "60.0");   // storage format: the cumulative column last
+    // テキストファイル over a file held, on a disk that fills: said, and the file stays whole.
+    TestTempDir dir;
+    const std::string held = dir.File("volumes.TXT");
+    ASSERT_TRUE(WriteFileBytes(held, "held\r\n"));
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({held});
+    ui.AnswerMessageBoxes({IDYES});
+    SimulateDiskFull(true);
+    list.Click(1931);
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(held), "held\r\n");
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);   // the headings question, then the failure
+    EXPECT_EQ(ui.MessageBoxes()[1].text.find(held), 0u);
     frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_LIST);
     ui.Pump();
     EXPECT_EQ(g_ContVolListDlg, nullptr);

@@ -17,6 +17,7 @@
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "sections/CrossOdn.h"
 #include "sections/CrossOdnDlg.h"
 #include "sections/CrossSectionWindow.h"
@@ -134,6 +135,16 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
     d.Click(CSV);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"missing/ends.CSV\nに書き込めませんでした。")), std::string::npos);
+    // A disk that fills while the file is written: named, and the file there before stays whole.
+    const std::string held = ReadFileBytes(data.File("ends9.CSV"));
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("ends9.CSV")});
+    SimulateDiskFullAfterBytes(40);
+    d.Click(CSV);
+    SimulateDiskFull(false);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"ends9.CSV\nに書き込めませんでした。")), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(data.File("ends9.CSV")), held);
 
     // The drawings of the four sections (the option is on) with the settings as
     // the dialog holds them: a-c in colour 5 and on layer 12; a file in a

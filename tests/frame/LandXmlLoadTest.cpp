@@ -221,6 +221,59 @@ TEST_F(LandXmlLoadTest, CommandAsksForTheFileThenLoads)
     EXPECT_EQ(g_DataModified, -1);
 }
 
+// A surface read as the data set, and an alignment read through the import,
+// replace the alignment held: its unsaved changes are asked about first, Cancel
+// keeping it, No letting it go for the file's.
+TEST_F(LandXmlLoadTest, ReadsThatReplaceTheAlignmentAskAboutItsUnsavedChangesFirst)
+{
+    const std::string demo = CopyDemo();
+    ASSERT_TRUE(Start({demo.c_str()}));
+    ASSERT_TRUE(ReopenDemo(demo));
+    const auto holdAlignment = [] {
+        g_IpCount = 2;
+        std::snprintf(g_IpPoints[1].name, sizeof g_IpPoints[1].name, "%s", "HELD");
+        MarkModified(DATA_PART_ALIGNMENT);
+    };
+    const auto asked = [this](size_t box) {
+        return ui.MessageBoxes().size() > box &&
+               ui.MessageBoxes()[box].text.find(U8(u8"保存されていないデータ: 路線")) != std::string::npos;
+    };
+    // The surface, after its own question (Yes: read anew).
+    const auto readSurface = [&](int saveAnswer) {
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES, saveAnswer});
+        EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
+        ui.Pump();
+        EXPECT_TRUE(asked(1));
+    };
+    holdAlignment();
+    readSurface(IDCANCEL);
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_STREQ(g_IpPoints[1].name, "HELD");
+    EXPECT_TRUE(ModifiedParts() & DATA_PART_ALIGNMENT);
+    readSurface(IDNO);
+    EXPECT_EQ(g_RndCount, SURFACE_POINTS);
+
+    // The alignment, through the import.
+    holdAlignment();
+    const int32_t kind = g_ImportKind;
+    g_ImportKind = IMPORT_KIND_LANDXML;
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    EXPECT_EQ(ImportSelectedFiles(nullptr, {CString(xml.c_str())}, {}, Choose(LANDXML_ALIGNMENT)), IMPORT_UNUSABLE);
+    ui.Pump();
+    EXPECT_TRUE(asked(0));
+    EXPECT_EQ(g_IpCount, 2);
+    EXPECT_STREQ(g_IpPoints[1].name, "HELD");
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    ImportSelectedFiles(nullptr, {CString(xml.c_str())}, {}, Choose(LANDXML_ALIGNMENT));
+    ui.Pump();
+    EXPECT_TRUE(asked(0));
+    EXPECT_EQ(g_IpCount, 5);
+    g_ImportKind = kind;
+}
+
 // An alignment of the file becomes the document's alignment or another route
 // beside it; anything but an alignment chosen loads nothing.
 TEST_F(LandXmlLoadTest, RouteDataAsAlignmentOrOtherRoute)

@@ -243,12 +243,52 @@ TEST_F(MapImportCommandsTest, DemFilesReplaceTheDataOnlyWhenRead)
     EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
     EXPECT_TRUE(AfxGetMainWnd()->IsWindowEnabled());
 
-    // Without points nothing is asked.
+    // Without points, and nothing unsaved, nothing is asked.
     g_RndCount = 0;
+    MarkUnmodified(DATA_PARTS_ALL);
     ui.ClearMessageBoxes();
     ui.NextFileDialogCancel();
     Command(ID_GSI_DEM_IMPORT);
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+// The DEM reads and the numeric map replace the point set (the DEM the drawing
+// too): after the discard is confirmed, their unsaved changes are asked about,
+// Cancel keeping everything and opening no file dialog. Without points the
+// drawing alone is asked about.
+TEST_F(MapImportCommandsTest, ReadsThatReplaceTheDataAskAboutItsUnsavedChangesFirst)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const struct {
+        UINT command;
+        uint32_t unsaved;
+        bool points;
+        const char8_t* named;
+    } cases[] = {
+        {ID_GSI_DEM_IMPORT, DATA_PART_TIN, true, u8"三角網"},
+        {ID_GSI_DEM_FILE_IMPORT, DATA_PART_POINTS, true, u8"ランダムデータ"},
+        {ID_NUMERIC_MAP_READ, DATA_PART_OUTLINE, true, u8"外周"},
+        {ID_GSI_DEM_IMPORT, DATA_PART_DRAWINGS, false, u8"作成したDXFデータ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(reinterpret_cast<const char*>(c.named));
+        const int32_t points = c.points ? DEMO_POINTS : 0;
+        g_RndCount = points;
+        MarkUnmodified(DATA_PARTS_ALL);
+        MarkModified(c.unsaved);
+        const size_t dialogs = ui.FileDialogs().size();
+        ui.ClearMessageBoxes();
+        if (c.points) ui.AnswerMessageBoxes({IDOK, IDCANCEL});
+        else ui.AnswerMessageBoxes({IDCANCEL});
+        Command(c.command);
+        EXPECT_EQ(ui.FileDialogs().size(), dialogs);
+        ASSERT_EQ(ui.MessageBoxes().size(), c.points ? 2u : 1u);
+        EXPECT_NE(ui.MessageBoxes().back().text.find(U8(u8"保存されていないデータ: ") + U8(c.named)), std::string::npos);
+        EXPECT_EQ(g_RndCount, points);
+        EXPECT_EQ(ModifiedParts(), c.unsaved);
+    }
+    g_RndCount = DEMO_POINTS;
+    MarkUnmodified(DATA_PARTS_ALL);
 }
 
 TEST_F(MapImportCommandsTest, OneDemFileBuildsOutlineAndTinOrKeepsTheData)
@@ -317,6 +357,8 @@ TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)
         });
         ui.AnswerMessageBoxes({IDNO});
         g_PlaneZone = 3;
+        // The alignment read before counts as saved: the read asks nothing about it.
+        MarkUnmodified(DATA_PARTS_ALL);
         ui.NextFileDialog({data.File(name)});
         Command(ID_ROAD_GM_IMPORT);
         EXPECT_EQ(zoneShown, 1);
@@ -331,6 +373,7 @@ TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)
     ui.OnModal(CSet_19::IDD, [](DialogDriver& d) { d.Close(); });
     ui.NextFileDialog({data.File("t.gpx")});
     g_PlaneZone = 3;
+    MarkUnmodified(DATA_PARTS_ALL);
     Command(ID_ROAD_GM_IMPORT);
     EXPECT_EQ(g_RsnStationCount, 0);
     EXPECT_EQ(g_PlaneZone, 3);
@@ -338,6 +381,7 @@ TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)
 
     ui.AnswerMessageBoxes({IDNO});
     ui.NextFileDialog({data.File("road.xml")});
+    MarkUnmodified(DATA_PARTS_ALL);
     Command(ID_ROAD_GM_IMPORT);
     ASSERT_EQ(g_RsnStationCount, 1);
     EXPECT_STREQ(g_RsnStations[1].name, "No.0");
@@ -363,6 +407,8 @@ TEST_F(MapImportCommandsTest, AsBuiltFileTellsWhichKindOfAlignmentItHolds)
     for (const Case& c : {Case{"ip.xml", u8"【IP法】", 2}, Case{"el.xml", u8"【要素法】", 3}}) {
         ui.ClearMessageBoxes();
         g_ShowOtherAlignments = 0;
+        // The alignment read before counts as saved: the read asks nothing about it.
+        MarkUnmodified(DATA_PARTS_ALL);
         ui.NextFileDialog({data.File(c.file)});
         Command(ID_TS_AS_BUILT_IMPORT);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u) << c.file;

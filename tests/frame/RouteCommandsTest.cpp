@@ -12,6 +12,7 @@
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
+#include "app/UnsavedParts.h"
 #include "exchange/LandXmlTreeDlg.h"
 #include "modes/ToolWindows.h"
 #include "sections/QdnSection.h"
@@ -209,8 +210,11 @@ TEST_F(RouteCommandsTest, SimaAndTextExports)
 
     // The route comes back through 路線SIMA読込, its points as unused random points.
     g_IpCount = g_RsnStationCount = 0;
+    MarkUnmodified(DATA_PARTS_ALL);
     ui.NextFileDialog({data.File("route.SIM")});
     Command(ID_ROUTE_SIMA_READ);
+    // The points it adds are unsaved beside the alignment: a save of the alignment does not write them.
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_ALIGNMENT));
     EXPECT_EQ(ui.FileDialogs().back().title, "SIMA路線データ読み込み");
     EXPECT_EQ(g_IpCount, 3);
     EXPECT_NEAR(g_IpPoints[2].radius, 100.0, 1e-9);

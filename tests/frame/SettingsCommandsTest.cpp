@@ -19,6 +19,7 @@
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "render/ColorTable.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
@@ -135,6 +136,12 @@ TEST_F(SettingsCommandsTest, ReminderWaitsWhileOpenAndTheParameterFileKeepsTheRe
     EXPECT_FALSE(backup.IsEnabled(1345));
     EXPECT_EQ(WriteBackupSettings(), -1);
     EXPECT_EQ(FirstLine(g_ParamFilePath), "0");
+    // A disk that fills while they are written: 0, and the settings file stays whole.
+    const std::string held = ReadFileBytes(g_ParamFilePath);
+    SimulateDiskFull(true);
+    EXPECT_EQ(WriteBackupSettings(), 0);
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(g_ParamFilePath), held);
     SendMessage(backup.Item(1076), BM_CLICK, 0, 0);
     ui.Pump();
     Command(ID_SETTINGS);

@@ -8,6 +8,7 @@
 #include "app/EditState.h"
 #include "modes/ModeHolder.h"
 #include "modes/OutlineModes.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/Utf8.h"
@@ -238,6 +239,18 @@ TEST_F(TinCommandsTest, FilesThatCannotBeOpenedAreReportedAndChangeNothing)
     Command(ID_FILE_OUTLINE_SAVE);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"に書き込めませんでした。")), std::string::npos);
+
+    // A file chosen to be replaced stays whole when the disk fills in the middle.
+    const std::string held = data.File("held.BN2");
+    ASSERT_TRUE(WriteFileBytes(held, "1,2,3\r\n4,5,6\r\n7,8,9\r\n"));
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({held});
+    SimulateDiskFullAfterBytes(30);
+    Command(ID_FILE_OUTLINE_SAVE);
+    SimulateDiskFull(false);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"に書き込めませんでした。")), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(held), "1,2,3\r\n4,5,6\r\n7,8,9\r\n");
 }
 
 TEST_F(TinCommandsTest, HoleSavingWithoutHolesSaysSoAndMakesNoFile)

@@ -72,6 +72,14 @@ protected:
         return texts;
     }
     bool Running() const { return IsWindow(frame); }
+    // command run on the data folder's file with these answers to its message boxes.
+    void ReadAnswering(UINT command, const char* file, std::initializer_list<int> answers)
+    {
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes(answers);
+        ui.NextFileDialog({data.File(file)});
+        Command(command);
+    }
     // The files of the data folder but the lock of the open data set.
     FolderFiles Files() const
     {
@@ -432,20 +440,55 @@ TEST_F(UnsavedPartsTest, AMeshReadAsksAboutTheUnsavedMeshFirst)
         g_MeshPitchL = g_MeshPitchW = 5.0;
         MarkModified(DATA_PART_MESH);
 
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDCANCEL});
-        ui.NextFileDialog({data.File(read.file)});
-        Command(read.command);
+        ReadAnswering(read.command, read.file, {IDCANCEL});
         EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"メッシュ")});
         EXPECT_EQ(g_MeshPitchL, 5.0);
         EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_MESH));
 
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDNO});
-        ui.NextFileDialog({data.File(read.file)});
-        Command(read.command);
+        ReadAnswering(read.command, read.file, {IDNO});
         EXPECT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_EQ(g_MeshPitchL, 10.0);
         EXPECT_EQ(ModifiedParts(), read.unsavedAfter);
+    }
+}
+
+// The route reads that replace the alignment held (路線SIMA読込, the road or track
+// XML, the as-built XML) ask about its unsaved changes first: Cancel keeps it,
+// No lets it go for the file's.
+TEST_F(UnsavedPartsTest, ARouteReadAsksAboutTheUnsavedAlignmentFirst)
+{
+    const std::string site = CopyDemo();
+    ASSERT_TRUE(Start({site.c_str()}));
+    MakeRoad();
+    ui.NextFileDialog({data.File("route.SIM")});
+    Command(ID_ROUTE_SIMA_WRITE);
+    ASSERT_TRUE(WriteFileBytes(data.File("road.xml"), "<IntermediatePnts>\n<IntermediatePnt Name=\"No.0\" x=\"1\" "
+                                                      "y=\"2\" CumulativeDist=\"0\"/>\n</IntermediatePnts>\n"));
+    ASSERT_TRUE(WriteFileBytes(data.File("built.xml"),
+                               "<rgm:RoadGm>\n<rgm:Alignment Name=\"A\">\n<rgm:ElementPnts>\n"
+                               "<rgm:ElementPnt Name=\"BP\" x=\"1\" y=\"2\"/>\n</rgm:ElementPnts>\n<rgm:PIs>\n"
+                               "<rgm:PI Name=\"IP1\" x=\"5\" y=\"6\"/>\n</rgm:PIs>\n</rgm:Alignment>\n</rgm:RoadGm>\n"));
+    const struct {
+        UINT command;
+        const char* file;
+        int afterRead;   // the answer to what the read says or asks next
+    } reads[] = {{ID_ROUTE_SIMA_READ, "route.SIM", IDOK},
+                 {ID_ROAD_GM_IMPORT, "road.xml", IDNO},
+                 {ID_TS_AS_BUILT_IMPORT, "built.xml", IDOK}};
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.file);
+        // The alignment held, changed since it was saved.
+        std::snprintf(g_IpPoints[1].name, sizeof g_IpPoints[1].name, "%s", "HELD");
+        g_IpCount = std::max(g_IpCount, 2);
+        MarkModified(DATA_PART_ALIGNMENT);
+
+        ReadAnswering(read.command, read.file, {IDCANCEL});
+        EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"路線")});
+        EXPECT_STREQ(g_IpPoints[1].name, "HELD");
+        EXPECT_TRUE(ModifiedParts() & DATA_PART_ALIGNMENT);
+
+        ReadAnswering(read.command, read.file, {IDNO, read.afterRead});
+        EXPECT_EQ(Texts().at(0), Question("site.RND", u8"路線"));
+        EXPECT_TRUE(g_IpCount == 0 || std::string(g_IpPoints[1].name) != "HELD");
     }
 }

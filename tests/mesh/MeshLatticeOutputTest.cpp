@@ -11,6 +11,7 @@
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "tests/mesh/MeshTestSupport.h"
 #include "tests/support/Utf8.h"
 #include "ui/PointInputSettings.h"
@@ -254,4 +255,15 @@ TEST_F(MeshLatticeOutputTest, NothingToWriteOrNoRoom)
     Command();
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_NE(BoxTexts()[0].find("lattice.RND"), std::string::npos);
+
+    // A disk that fills while the file is written: the point file and the TIN
+    // held under that name stay as they were.
+    const std::string tri = dir.File("lattice.TRI");
+    ASSERT_TRUE(WriteFileBytes(path, "old points"));
+    ASSERT_TRUE(WriteFileBytes(tri, "old tin"));
+    SimulateDiskFullAfterBytes(200);
+    EXPECT_EQ(WriteTriangleArrayRnd(path.c_str()), LATTICE_RND_CANNOT_WRITE);
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(path), "old points");
+    EXPECT_EQ(ReadFileBytes(tri), "old tin");
 }

@@ -8,6 +8,7 @@
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshOutputs.h"
 #include "tests/mesh/MeshTestSupport.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
 
@@ -152,4 +153,15 @@ TEST_F(MeshOutputCommandsTest, LargeCellTableIsOfferedAsAFile)
     EXPECT_NE(text.find("\r\n1,2,10.000,0.000,"), std::string::npos);
     ASSERT_EQ(ui.MessageBoxes().size(), 2u);
     EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"に保存されました。")), std::string::npos);
+
+    // A disk that fills while the table is written: said, and the file there before stays whole.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES, IDOK});
+    ui.NextFileDialog({csv});
+    SimulateDiskFullAfterBytes(1000);
+    Command(ID_MESH_VOLUME_TABLE);
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(csv), text);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[1].text.find(csv), 0u);
 }

@@ -9,9 +9,11 @@
 #include "dxf/DxfContourListDlg.h"
 #include "dxf/DxfInfoDlg.h"
 #include "dxf/DxfPicks.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/ShownTip.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
 #include <cstdlib>
@@ -191,12 +193,14 @@ TEST_F(DxfInfoPanelTest, DragsSelectCrossedPolylines)
 
 TEST_F(DxfInfoPanelTest, DeletionsAndSelectAll)
 {
-    // A middle part deleted leaves two polylines.
+    // A middle part deleted leaves two polylines, and the drawing unsaved.
+    MarkUnmodified(DATA_PARTS_ALL);
     Click(Pixel(5, 4));
     Click(Pixel(5, 6));
     ASSERT_EQ(Pick(), (std::vector<int32_t>{2, 2, 4}));
     ui.AnswerMessageBoxes({IDYES});
     Press(DELETE_SELECTION);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_DRAWINGS));
     EXPECT_EQ(Kinds(), (std::vector<uint8_t>{DXF_KIND_FIRST, DXF_KIND_FIRST, DXF_KIND_FIRST, DXF_KIND_CONTINUE,
                                              DXF_KIND_POINT}));
     EXPECT_EQ(Pick(), (std::vector<int32_t>{0, 0, 0}));
@@ -302,5 +306,30 @@ TEST_F(DxfInfoPanelTest, TheHeightListFollowsItsWindowsSize)
         const int column = (box.Width() - 2 * GetSystemMetrics(SM_CXVSCROLL)) / 2;
         for (int c = 0; c < 2; ++c)
             EXPECT_EQ(list->SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0), column) << grow << " " << c;
+    }
+}
+
+// 外周保存 and 中抜保存 over a file held: a disk that fills leaves that file as
+// it was, and the failure is said with the file's name.
+TEST_F(DxfInfoPanelTest, AnOutlineOrHoleFileThatCannotBeWrittenIsSaidAndLeavesTheFileHeld)
+{
+    constexpr int HOLE = 2657;
+    TestTempDir dir;
+    for (const int button : {OUTLINE, HOLE}) {
+        SCOPED_TRACE(button);
+        const std::string path = dir.File(button == OUTLINE ? "ring.BN2" : "ring.HOL");
+        ASSERT_TRUE(WriteFileBytes(path, "1,2,3\r\n"));
+        g_DxfPick = stDxfPickState{};
+        g_DxfPickPrev = stDxfPickState{};
+        Click(Pixel(5, 4));
+        ASSERT_EQ(Pick(), (std::vector<int32_t>{2, 1, 5}));
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({path});
+        SimulateDiskFull(true);
+        Press(button);
+        SimulateDiskFull(false);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text.find(path), 0u) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(ReadFileBytes(path), "1,2,3\r\n");
     }
 }

@@ -6,6 +6,7 @@
 
 #include "app/DocFileFormats.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "points/LineCodes.h"
 #include "points/LineEditDlg.h"
 #include "tests/points/PointDialogsSupport.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -310,6 +312,28 @@ TEST_F(LineNumberingTest, SavedFileHasItsColumnsAndReadsBack)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"白線データがありません"));
     EXPECT_EQ(ui.FileDialogs().size(), 1u);
+}
+
+// A point file chosen to be replaced stays whole when the new one cannot be
+// written, and the failure is said.
+TEST_F(LineNumberingTest, AFailedSaveLeavesTheFileItWouldReplace)
+{
+    LoadTestPoints({{12.5, -3.25, 101.125, "_002"}, {1, 2, 3, "_003"}});
+    CLineEditDlg* dlg = OpenWindow();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    TestTempDir dir;
+    const std::string path = dir.File("white.RND");
+    const std::string held = "held points\r\n";
+    ASSERT_TRUE(WriteFileBytes(path, held));
+    ui.NextFileDialog({path});
+    SimulateDiskFullAfterBytes(100);
+    d.Click(1541);
+    SimulateDiskFull(false);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"ファイル書き込みができません。"));
+    EXPECT_EQ(ReadFileBytes(path), held);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "points/PointTableClipboard.h"
 
 #include "app/StartValues.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
@@ -170,6 +171,19 @@ TEST_F(PointTableTest, ATableTheClipboardCannotTakeGoesToAFile)
         if (ch == '\n') crlf += '\r';
         crlf += ch;
     }
+    EXPECT_EQ(ReadFileBytes(path), crlf);
+
+    // A disk that fills while the table is written: said, and the file there before stays whole.
+    ui.ClearMessageBoxes();
+    FailNextGlobalAllocations(1);
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({path});
+    SimulateDiskFullAfterBytes(20);
+    CopyPointTable(frame.frame->m_hWnd);
+    SimulateDiskFull(false);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[1].text.find(U8(u8"に保存されました。")), std::string::npos);
     EXPECT_EQ(ReadFileBytes(path), crlf);
 }
 

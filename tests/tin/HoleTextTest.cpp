@@ -220,19 +220,23 @@ TEST_F(HoleTextTest, WritingReportsNoHolesAndFilesThatCannotBeWritten)
         std::string path;
         bool diskFull;
         int result;
+        const char* held = nullptr;   // the file there before, which a failed write leaves whole
     };
     const Case cases[] = {
         {"no hole lines", false, dir.File("none.HOL"), false, HOLE_TEXT_NO_HOLES},
         {"a folder that does not exist", true, dir.File("missing/holes.HOL"), false, HOLE_TEXT_NOT_WRITTEN},
         {"a full disk", true, dir.File("full.HOL"), true, HOLE_TEXT_NOT_WRITTEN},
+        {"a full disk over a file held", true, dir.File("held.HOL"), true, HOLE_TEXT_NOT_WRITTEN, "1,2,3\r\nE\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prepare();
+        if (c.held) ASSERT_TRUE(WriteFileBytes(c.path, c.held));
         if (c.holes) ApplyRing(ringA, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
         SimulateDiskFull(c.diskFull);
         EXPECT_EQ(WriteHoleText(c.path.c_str()), c.result);
         SimulateDiskFull(false);
+        if (c.held) EXPECT_EQ(ReadFileBytes(c.path), c.held);
         if (!c.holes) EXPECT_EQ(ReadFileBytes(c.path), "");
         for (int32_t i = 1; i <= g_TriLineCount; ++i) ASSERT_EQ(g_TriLines[i].flag, 0);
     }

@@ -14,6 +14,7 @@
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/TinCrossMode.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "sections/CrossSaveDlg.h"
 #include "tests/support/PlanView.h"
 #include "tests/support/TestSupport.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <string>
 
@@ -283,6 +285,21 @@ TEST_F(TinCrossModeTest, CancelStillEndsTheModeAndAFileGetsOneLineAPoint)
     const std::string line = text.substr(first, text.find('\r', first) - first);
     EXPECT_EQ(line.size(), 10u + 14 + 2 + 14 + 2 + 10 + 2 + 1 + 6);
     EXPECT_EQ(line.substr(line.size() - 9), "  0  0  0");
+}
+
+// A point file chosen to be replaced stays whole when the new one cannot be written.
+TEST(TinCrossFile, AFailedWriteLeavesTheFileItWouldReplace)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("cross.RND");
+    const std::string held = "held points\r\n";
+    ASSERT_TRUE(WriteFileBytes(path, held));
+    const std::vector<stRndPoint> points(40, stRndPoint{});
+    SimulateDiskFullAfterBytes(200);
+    EXPECT_FALSE(WriteTinCrossPoints(path.c_str(), points.data(), 40, "NAME      ", 0));
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(path), held);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(TinCrossNames, CutAndPaddedWithoutSplittingACharacter)

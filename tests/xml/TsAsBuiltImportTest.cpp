@@ -8,6 +8,7 @@
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
 #include "app/Feedback.h"
+#include "app/UnsavedParts.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
@@ -125,7 +126,10 @@ protected:
 
 TEST_F(TsAsBuiltImportTest, OneAlignmentWithItsElementsStakesAndPoints)
 {
+    MarkUnmodified(DATA_PARTS_ALL);
     ASSERT_EQ(Import(AsBuilt(Alignment("A", 100, 2))), 1);
+    // The points read are unsaved with the alignment: they go to the point file.
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_ALIGNMENT));
     EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_STREQ(g_DefaultSaveName, "A");
     EXPECT_EQ(g_RsnStartNumber, 3);
@@ -226,9 +230,12 @@ TEST_F(TsAsBuiltImportTest, TheReadTakesTheAlignmentItIsGiven)
 
 TEST_F(TsAsBuiltImportTest, StationArrayThatCannotGrowIsReportedAndKeepsWhatWasRead)
 {
+    MarkUnmodified(DATA_PARTS_ALL);
     FailNextGlobalAllocations(1000);
     EXPECT_EQ(Import(AsBuilt(Alignment("A", 100, 0))), 0);
     FailNextGlobalAllocations(0);
+    // The points kept are unsaved.
+    EXPECT_TRUE(ModifiedParts() & DATA_PART_POINTS);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"路線データ用のメモリが確保できませんでした。"));
     EXPECT_EQ(ui.MessageBoxes()[0].type, UINT(MB_OK | MB_ICONERROR));

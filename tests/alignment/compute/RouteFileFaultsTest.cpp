@@ -345,6 +345,15 @@ TEST_F(RouteFileFaultsTest, AFileThatCannotBeFinishedIsNamed)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find("full.RSN"), std::string::npos);
     EXPECT_EQ(WriteRsnFile(dir.File("nofolder/x.ALG").c_str()), 0);
+
+    // A file held under that name stays whole.
+    const std::string held = Write("held.RSN", "held stations\r\n");
+    ui.ClearMessageBoxes();
+    SimulateDiskFullAfterBytes(100);
+    EXPECT_EQ(WriteRsnFile(dir.File("held.ALG").c_str()), 0);
+    SimulateDiskFull(false);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(held), "held stations\r\n");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "alignment/StationRename.h"
 #include "alignment/WidthStakes.h"
 #include "app/DataStore.h"
+#include "app/UnsavedParts.h"
 #include "tests/alignment/AlignmentFixture.h"
 #include "tests/support/BadFields.h"
 
@@ -588,6 +589,41 @@ TEST_F(StationEditsTest, IpListEdits)
     EXPECT_EQ(EditIpCell(IP_TABLE_SIZE, 2, "1", ""), StationEdit::NoMemory);
     g_IpCount = 1;
     EXPECT_EQ(InsertIpCopy(Cells(0, 0, 1, 1)), StationEdit::OnePoint);
+}
+
+// The IP and plus-station commands mark the alignment unsaved when they change
+// it, so that quitting asks about it; one that changes nothing marks nothing.
+TEST_F(StationEditsTest, ListCommandsMarkTheAlignmentTheyChange)
+{
+    int added, dropped, bad;
+    PasteIps("BP\t1\t0\t0\nEP\t2\t300\t0\n", &added, &dropped, &bad);
+    PasteMainPoints("BP\t0\t0\nM\t5\t0\nEP\t300\t300\n", &added, &dropped, &bad);
+    SetStations({0, 5, 20});
+    g_PlusStationCount = 1;
+    g_PlusStations[1] = 15;
+    bool plusAdded = false;
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        bool marks;
+    };
+    const Case cases[] = {
+        {"IPs renumbered", [] { RenumberIps(10); }, true},
+        {"IPs renumbered as they are", [] { RenumberIps(10); }, false},
+        {"IPs from the main points", [] { CalcIpsFromMainPoints(); }, true},
+        {"stations named from the main points", [] { NameStationsFromMainPoints(); }, true},
+        {"stations named as they are", [] { NameStationsFromMainPoints(); }, false},
+        {"a plus station taken over", [&] { TransferPlusStation(27, &plusAdded); }, true},
+        {"a plus station listed already", [&] { TransferPlusStation(15.0005, &plusAdded); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkUnmodified(DATA_PARTS_ALL);
+        c.edit();
+        EXPECT_EQ(ModifiedParts(), c.marks ? static_cast<uint32_t>(DATA_PART_ALIGNMENT) : 0u);
+    }
+    EXPECT_EQ(Name(g_RsnStations[2]), "M");
+    EXPECT_EQ(g_PlusStationCount, 2);
 }
 
 // Pasted rows come from other programs: every bad field in every number column

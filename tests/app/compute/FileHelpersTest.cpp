@@ -70,6 +70,9 @@ TEST(WriteWorkFolderFile, WritesOneLineAndReportsAFailedWrite)
     DiskFullGuard guard;
     SimulateDiskFull(true);
     EXPECT_FALSE(WriteWorkFolderFile());
+    // The file held stays whole.
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(dir.File("data/kez/kez_menu.fol")), std::string(g_WorkFolder) + "\r\n");
 }
 
 TEST(WriteWorkFolderFile, NoDataFolderWritesNothingElsewhere)

@@ -7,6 +7,7 @@
 #include "app/EditPoint.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
 
 #include <cstring>
 #include <sstream>
@@ -132,6 +133,12 @@ TEST_F(TraceMasterTest, OriginAndFailures)
     ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes));
     EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), 0);
     EXPECT_EQ(ElementSizes(Lines(ReadFileBytes(g_TraceOutputPath))), (std::vector<int>{3}));
+    // A disk that fills while the output is written: -1, and the file there before stays whole.
+    const std::string held = ReadFileBytes(g_TraceOutputPath);
+    SimulateDiskFullAfterBytes(40);
+    EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), -1);
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(g_TraceOutputPath), held);
 }
 
 } // namespace

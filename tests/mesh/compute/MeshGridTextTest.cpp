@@ -4,6 +4,7 @@
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshOutputs.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "tests/mesh/MeshComputeSupport.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,27 @@ TEST_F(MeshRandomOutputTest, NodesWithTheirTinOrValidNodesOnly)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 8);
     EXPECT_EQ(text.find("  2-  2"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(tri));
+}
+
+// A disk that fills while the points or their TIN are written: the point file
+// and the TIN held under those names stay as they were.
+TEST_F(MeshRandomOutputTest, AFailedWriteLeavesTheFilesItWouldReplace)
+{
+    MakeMesh();
+    const std::string rnd = dir.File("m.RND"), tri = dir.File("m.TRI");
+    ASSERT_TRUE(WriteMeshRandomPoints(rnd.c_str(), true));
+    const uint64_t rndBytes = ReadFileBytes(rnd).size();
+    for (const uint64_t room : {uint64_t{100}, rndBytes + 20}) {
+        SCOPED_TRACE(room);
+        ASSERT_TRUE(WriteFileBytes(rnd, "old points"));
+        ASSERT_TRUE(WriteFileBytes(tri, "old tin"));
+        SimulateDiskFullAfterBytes(room);
+        EXPECT_FALSE(WriteMeshRandomPoints(rnd.c_str(), true));
+        SimulateDiskFull(false);
+        EXPECT_EQ(ReadFileBytes(rnd), "old points");
+        EXPECT_EQ(ReadFileBytes(tri), "old tin");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+    }
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "points/RegionRange.h"
 #include "tests/support/DocumentArrays.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -184,4 +185,32 @@ TEST_F(MoveRotateDocument, SaveWritesTheMovingSetAfterAConfirmedPreview)
     EXPECT_EQ(lines(), 5 + 3);
     EXPECT_NE(ReadFileBytes(path).find("base"), std::string::npos);
     EXPECT_EQ(SaveMoveRotatePoints(s, dir.File("no/such/x.RND").c_str()), -1);
+}
+
+// A point file chosen to be overwritten stays whole when the new one cannot be
+// written: nothing of it is cut short or removed.
+TEST_F(MoveRotateDocument, AFailedSaveLeavesTheFileItWouldReplace)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("moved.RND");
+    ASSERT_EQ(SaveMoveRotatePoints(s, path.c_str()), 0);
+    const std::string held = ReadFileBytes(path);
+    struct Case {
+        const char* name;
+        double x;         // of point 2
+        uint64_t room;    // bytes the disk takes; 0 room enough
+    };
+    const Case cases[] = {
+        {"a value wider than its columns", 1e13, 0},
+        {"a disk full in the middle", 14, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RndPoints[2].X = c.x;
+        if (c.room) SimulateDiskFullAfterBytes(c.room);
+        EXPECT_EQ(SaveMoveRotatePoints(s, path.c_str()), -1);
+        SimulateDiskFull(false);
+        EXPECT_EQ(ReadFileBytes(path), held);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
 }

@@ -273,14 +273,17 @@ TEST_F(TinListTest, AListThatCannotBeWrittenIsReportedAndTheTotalsStand)
         const char* name;
         std::string path;
         bool diskFull;
+        const char* held = nullptr;   // the list there before, which stays whole
     };
     const Case cases[] = {
         {"folder missing", dir.File("no such folder/list.txt"), false},
         {"disk full", dir.File("full.txt"), true},
+        {"disk full over a list held", dir.File("held.txt"), true, "held list\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reports.ClearMessageBoxes();
+        if (c.held) ASSERT_TRUE(WriteFileBytes(c.path, c.held));
         SimulateDiskFull(c.diskFull);
         double above = 0, below = 0, total = 0;
         EXPECT_EQ(CalcTinVolumeReport(0, 3, 1, c.path.c_str(), 11.0, &above, &below), TIN_REPORT_LIST_FAILED);
@@ -291,6 +294,7 @@ TEST_F(TinListTest, AListThatCannotBeWrittenIsReportedAndTheTotalsStand)
         ASSERT_EQ(reports.MessageBoxes().size(), 2u);
         for (const ReportedBox& box : reports.MessageBoxes())
             EXPECT_EQ(box.text, U8(u8"ファイルが作成できませんでした。\n") + c.path);
+        if (c.held) EXPECT_EQ(ReadFileBytes(c.path), c.held);
     }
 }
 

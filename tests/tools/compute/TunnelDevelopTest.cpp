@@ -3,6 +3,7 @@
 // backup with its restore, and the double-siding of the TIN. Pure computation
 // on the arrays; no window.
 
+#include "app/UnsavedParts.h"
 #include "points/BlockDelete.h"
 #include "tests/support/DocumentArrays.h"
 #include "tools/TunnelDevelop.h"
@@ -203,8 +204,11 @@ TEST_F(TunnelBackupTest, DoubleSidingTwice)
     g_TriLines[1] = {1, 2, TRI_NO_SIDE, 0, 0};
     g_TriLines[2] = {2, -1, 0, TRI_NO_SIDE, 7};
     g_TriLines[3] = {1, 2, 5, 6, 0};
+    MarkUnmodified(DATA_PARTS_ALL);
     ASSERT_EQ(DoubleSideTinLines(), DOUBLE_SIDE_DONE);
     ASSERT_EQ(g_TriLineCount, 6);
+    // The TIN changed: unsaved, so that quitting asks about it.
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_TIN));
     EXPECT_EQ(g_TriLines[3].start, 2);
     EXPECT_EQ(g_TriLines[3].end, -1);
     EXPECT_EQ(g_TriLines[4].start, -1);
@@ -215,6 +219,8 @@ TEST_F(TunnelBackupTest, DoubleSidingTwice)
     // Two points under many lines: taken as double-sided already.
     g_TriLineCount = 11;
     for (int k = 1; k <= 11; ++k) g_TriLines[k] = {1, 2, 0, 0, 0};
+    MarkUnmodified(DATA_PARTS_ALL);
     EXPECT_EQ(DoubleSideTinLines(), DOUBLE_SIDE_ALREADY);
     EXPECT_EQ(g_TriLineCount, 11);
+    EXPECT_EQ(ModifiedParts(), 0u);
 }
