@@ -26,7 +26,8 @@ int HexDigit(char c)
     return -1;
 }
 
-// ddmm.mmmm (dddmm.mmmm) read whole, as degrees; maxDegrees bounds it.
+// ddmm.mmmm (dddmm.mmmm) read whole, as degrees; maxDegrees bounds it, and
+// minutes of 60 or more are out of range (they would pass for the next degree).
 eNumberFault NmeaDegrees(const std::string& field, double maxDegrees, double* degrees)
 {
     stNumberRule rule;
@@ -38,6 +39,7 @@ eNumberFault NmeaDegrees(const std::string& field, double maxDegrees, double* de
     const eNumberFault f = ReadNumberField(field.data(), field.data() + field.size(), &v, rule);
     if (f != NUMBER_OK) return f;
     const double d = std::trunc(v / 100);
+    if (v - d * 100 >= 60) return NUMBER_OUT_OF_RANGE;
     *degrees = d + (v / 100 - d) * 100 / 60;
     return NUMBER_OK;
 }

@@ -135,6 +135,29 @@ TEST_F(NmeaConvertTest, BadNumbersRefuseTheLogWithTheirLine)
             EXPECT_EQ(std::string(damage.detail ? damage.detail : ""), Utf8ToCp932(U8(reason)));
         }
     }
+    // Minutes of 60 or more are no minutes: such a position refuses the log.
+    const struct {
+        const char *latitude, *longitude;
+        bool refused;
+    } minutes[] = {
+        {"3559.9999", "13959.9999", false},
+        {"3560.0000", "13950.0000", true},
+        {"3600.0000", "13975.5000", true},
+        {"8960.0000", "13950.0000", true},
+    };
+    for (const auto& m : minutes) {
+        SCOPED_TRACE(std::string(m.latitude) + " " + m.longitude);
+        std::vector<stNmeaFix> fixes;
+        stFileCheck damage;
+        const std::string middle = Gga(m.latitude, "N", m.longitude, "E", "1", "0.9", "10.2");
+        const bool read =
+            ReadNmeaFixes(Log(line1 + "\r\n" + middle + "\r\n").c_str(), 9, &fixes, &damage);
+        EXPECT_EQ(read, !m.refused);
+        if (!m.refused) continue;
+        EXPECT_TRUE(fixes.empty());
+        EXPECT_EQ(damage.record, 2);
+        EXPECT_EQ(std::string(damage.detail ? damage.detail : ""), Utf8ToCp932(U8(u8"範囲外の数値です")));
+    }
     const std::string whole = FixesNorth(4);
     for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS, CUT_EMPTY}) {
         SCOPED_TRACE(CutKindName(cut));
