@@ -246,6 +246,8 @@ bool IsDataSetReadOnly(const char* path)
     return held.readOnly && !target.empty() && target == held.target;
 }
 
+void ReleaseDataSet(DataSetKind kind) { g_held[kind] = stHeldSet{}; }
+
 void ReleaseDataSets()
 {
     for (stHeldSet& held : g_held) held = stHeldSet{};

@@ -39,3 +39,6 @@ bool IsDataSetReadOnly(const char* path);
 // Every lock goes and nothing is held (a new document, the document's end, the
 // program's exit).
 void ReleaseDataSets();
+// The set of one kind is no longer held, its lock gone (its data were replaced by
+// data read from elsewhere).
+void ReleaseDataSet(DataSetKind kind);

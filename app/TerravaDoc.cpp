@@ -459,6 +459,8 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     const CString ext = UpperExtension(path);
     if (ext.Left(4) == ".SIM") {
         if (OpenSimaPoints(path) != IMPORT_UNUSABLE) {
+            // The point set held before is no longer open here: its lock goes.
+            ReleaseDataSet(DATA_SET_POINTS);
             char name[_MAX_FNAME];
             _splitpath(path, nullptr, nullptr, name, nullptr);
             SetPathName(CString(drive) + dir + name + ".RND", TRUE);

@@ -197,9 +197,11 @@ TEST_F(DocumentTest, OnlyAnExtensionStartingWithSimTakesTheSimaRoute)
     std::filesystem::copy_file(SampleFilePath("demo_site.RND"), inFolder);
     ASSERT_TRUE(Start({inFolder.c_str()}));
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    const std::string lock = inFolder + ".~lock";
+    EXPECT_TRUE(std::filesystem::exists(lock));
 
     // The SIMA route asks about points without a height, replaces the points and
-    // tells the point it left out.
+    // tells the point it left out; the point set it replaced is no longer held.
     const std::string sima = data.File("site.sim");
     ASSERT_TRUE(WriteFileBytes(sima, "A00,\r\nA01,1,P1,100.0,200.0,,\r\nA01,2,P2,101.0,201.0,5.0,\r\n"));
     ui.ClearMessageBoxes();
@@ -209,6 +211,7 @@ TEST_F(DocumentTest, OnlyAnExtensionStartingWithSimTakesTheSimaRoute)
     EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"標高が 0 か空の行")), std::string::npos);
     EXPECT_EQ(g_RndCount, 1);
     EXPECT_EQ(g_RndPoints[1].flag3, 3);
+    EXPECT_FALSE(std::filesystem::exists(lock));
 
     // A SIMA file that cannot be read is named and replaces nothing.
     ui.ClearMessageBoxes();
