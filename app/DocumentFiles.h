@@ -102,9 +102,11 @@ int ReadTriFile(FILE* fp, const char* path = nullptr);
 // line or a full outline list (message shown). A line that is no coordinate
 // refuses the whole file before anything changes (named in a message with its
 // line, path may be null). beforeChange runs once the whole file was read,
-// before the first change (a caller empties the outline there). Closes the
-// stream. True when the file was read.
-bool ReadBndText(FILE* fp, const char* path = nullptr, const std::function<void()>& beforeChange = {});
+// before the first change (a caller empties the outline there); pointsChanged,
+// when given, tells whether a point was added or had its flags cleared. Closes
+// the stream. True when the file was read.
+bool ReadBndText(FILE* fp, const char* path = nullptr, const std::function<void()>& beforeChange = {},
+                 bool* pointsChanged = nullptr);
 
 // ---- Viewer snapshot ".VEW", contour companions, backup settings ----------------------------
 

@@ -87,8 +87,9 @@ int ReadBndFile(FILE* fp, const char* path)
     return 0;
 }
 
-bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& beforeChange)
+bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& beforeChange, bool* pointsChanged)
 {
+    if (pointsChanged) *pointsChanged = false;
     if (!fp) return false;
     if (!g_BndList) {
         std::fclose(fp);
@@ -132,6 +133,7 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
         int32_t point = FindPointNear(c.x, c.y);
         if (point) {
             stRndPoint& p = g_RndPoints[point];
+            if (pointsChanged && (p.flag1 != 0 || p.flag2 != 0)) *pointsChanged = true;
             p.flag1 = 0;
             p.flag2 = 0;
             p.state = RND_STATE_OUTLINE;
@@ -139,6 +141,7 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
             point = AppendOutlinePoint();
             if (!point) continue;
             g_RndCount += 1;
+            if (pointsChanged) *pointsChanged = true;
             stRndPoint& p = g_RndPoints[point];
             p.X = c.x;
             p.Y = c.y;

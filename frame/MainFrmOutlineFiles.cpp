@@ -98,12 +98,17 @@ void CMainFrame::OnOutlineRead()
         ShowOpenFailed(path);
         return;
     }
-    const bool read = ReadBndText(fp, path, [] {
-        ClearOutline();
-        ResetSelection();
-        MarkModified(DATA_PART_OUTLINE);
-        ClearPickedPoints();
-    });
+    bool pointsChanged = false;
+    const bool read = ReadBndText(
+        fp, path,
+        [] {
+            ClearOutline();
+            ResetSelection();
+            MarkModified(DATA_PART_OUTLINE);
+            ClearPickedPoints();
+        },
+        &pointsChanged);
+    if (pointsChanged) MarkModified(DATA_PART_POINTS);
     if (read) ResetViewToExtents();
 }
 

@@ -221,6 +221,40 @@ TEST_F(TinCommandsTest, AnOutlineTextIsReadWholeOrRefusedKeepingTheOutline)
     }
 }
 
+// 外周読込 adds a point for a vertex that lies on none and takes the outline
+// points into the TIN: the points are then unsaved too, so that quitting names them.
+TEST_F(TinCommandsTest, AnOutlineTextThatChangesPointsMarksThem)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string path = data.File("ring.BN2");
+    char on[160];
+    std::snprintf(on, sizeof(on), "%.3f,%.3f,%.3f\r\n%.3f,%.3f,%.3f\r\n%.3f,%.3f,%.3f\r\n", g_RndPoints[10].X,
+                  g_RndPoints[10].Y, g_RndPoints[10].Z, g_RndPoints[250].X, g_RndPoints[250].Y, g_RndPoints[250].Z,
+                  g_RndPoints[1200].X, g_RndPoints[1200].Y, g_RndPoints[1200].Z);
+    struct Case {
+        const char* name;
+        std::string text;
+        int16_t flag1;      // of point 250 before the read
+        bool pointsMarked;
+    } const cases[] = {
+        {"every vertex on a point of the TIN", on, 0, false},
+        {"a vertex on a point kept out of the TIN", on, 1, true},
+        {"a vertex on no point", std::string(on) + "-99999.000,-99999.000,1.000\r\n", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetOutline({}, false);
+        g_RndPoints[250].flag1 = c.flag1;
+        MarkUnmodified(DATA_PARTS_ALL);
+        ASSERT_TRUE(WriteFileBytes(path, c.text));
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({path});
+        Command(ID_FILE_OUTLINE_READ);
+        EXPECT_TRUE(ModifiedParts() & DATA_PART_OUTLINE);
+        EXPECT_EQ((ModifiedParts() & DATA_PART_POINTS) != 0, c.pointsMarked);
+    }
+}
+
 TEST_F(TinCommandsTest, FilesThatCannotBeOpenedAreReportedAndChangeNothing)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
