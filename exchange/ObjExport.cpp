@@ -15,6 +15,7 @@
 #include "app/StartValues.h"
 #include "background/BackImage.h"
 #include "contour/ElevColorParams.h"
+#include "exchange/ExportFile.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -101,12 +102,12 @@ bool PrepareTexture(const ObjNames& names)
     std::snprintf(texturePath, sizeof(texturePath), "%s%s", names.folder, textureName);
     std::snprintf(mtlPath, sizeof(mtlPath), "%s%s.mtl", names.folder, names.base);
     if (!PlaceTextureCopy(texturePath)) return false;
-    FILE* mtl = kfopen(mtlPath, "wt");
-    bool ok = mtl != nullptr;
+    // A material file held under the name stays as it was unless the new one is written whole.
+    CExportFile mtl;
+    bool ok = mtl.Open(mtlPath, "wt");
     if (ok) {
-        ok = std::fprintf(mtl, MATERIAL_TEXT, textureName) > 0;
-        ok = std::fclose(mtl) == 0 && ok;
-        if (!ok) kremove(mtlPath);
+        ok = std::fprintf(mtl.Stream(), MATERIAL_TEXT, textureName) > 0;
+        ok = mtl.Close() && ok;
     }
     if (!ok) {
         CString text;

@@ -4,6 +4,7 @@
 #include "tests/exchange/SurfaceExportFixture.h"
 
 #include "platform/fs/FileApi.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/Clock.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/exchange/TextLines.h"
@@ -51,6 +52,15 @@ TEST_F(SurfaceExportWindowTest, ObjTextureCopyAndMaterial)
     ui.ClearMessageBoxes();
     ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
     EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    // A full disk: the material file held under the name stays as it was.
+    ASSERT_TRUE(WriteFileBytes(dir.File("out.mtl"), "held material"));
+    ui.ClearMessageBoxes();
+    SimulateDiskFullAfterBytes(std::string("picture site.PNG").size() + 8);   // the picture's copy fits
+    WriteObjFile(path.c_str(), 0);
+    SimulateDiskFull(false);
+    EXPECT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ReadFileBytes(dir.File("out.mtl")), "held material");
 
     // A type other programs cannot drape: the English note, colour mode.
     PlaceImage("site.gif", 64, 64);
