@@ -143,10 +143,13 @@ bool CLasReader::Open(const std::string& path)
     if (headerBytes < HEADER_BYTES_MIN || (headerBytes > got && got < sizeof(h)) || pointOffset < headerBytes)
         return Fail("ヘッダーが壊れています");
     if (m_recordBytes < FORMAT_BYTES[m_format]) return Fail("点レコードが形式の長さに足りません");
+    // Version 1.4 holds the count twice: one left at 0 leaves the other to say
+    // it; two that disagree leave the number of points unknown.
     uint64_t count = Get<uint32_t>(h + AT_LEGACY_COUNT);
     if (minor >= 4 && headerBytes >= HEADER_BYTES_14) {
         const uint64_t wide = Get<uint64_t>(h + AT_COUNT_14);
-        if (wide != 0 || m_format >= 6) count = wide;
+        if (wide != 0 && count != 0 && wide != count) return Fail("ヘッダーの二つの点数が合いません");
+        if (wide != 0) count = wide;
     }
     for (int a = 0; a < 3; ++a) {
         m_scale[a] = Get<double>(h + AT_SCALE + 8 * a);

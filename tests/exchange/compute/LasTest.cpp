@@ -181,6 +181,43 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
     }
 }
 
+// Version 1.4 holds the point count twice: the 32-bit count of older versions
+// and the 64-bit one. A count left at 0 leaves the other to say it; two counts
+// that disagree leave the number of points unknown and the file is refused.
+TEST_F(LasTest, TheTwoPointCountsOfVersion14)
+{
+    const std::vector<LasPoint> pts = {{1, 2, 3}, {4, 5, 6}};
+    struct Case {
+        int format;
+        uint32_t legacy;
+        uint64_t wide;
+        int32_t read;   // points read; -1: refused
+    } cases[] = {
+        {1, 2, 2, 2}, {1, 0, 2, 2}, {1, 2, 0, 2}, {1, 2, 1, -1}, {1, 1, 2, -1},
+        {6, 0, 2, 2}, {6, 2, 0, 2}, {6, 1, 2, -1}, {6, 2, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + ": " + std::to_string(c.legacy) + " / " + std::to_string(c.wide));
+        ResetDocumentArrays();
+        reports.ClearMessageBoxes();
+        std::string bytes = LasBytes(4, c.format, pts);
+        PutAt<uint32_t>(bytes, 107, c.legacy);
+        PutAt<uint64_t>(bytes, 247, c.wide);
+        if (c.read < 0) {
+            EXPECT_EQ(Import(File("counts.las", bytes)), IMPORT_UNUSABLE);
+            EXPECT_EQ(g_RndCount, 0);
+            ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+            const std::string& said = reports.MessageBoxes()[0].text;
+            EXPECT_NE(said.find("counts.las"), std::string::npos) << said;
+            EXPECT_NE(said.find(U8(u8"ヘッダーの二つの点数が合いません")), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(Import(File("counts.las", bytes)), IMPORT_DONE);
+            EXPECT_EQ(g_RndCount, c.read);
+            EXPECT_TRUE(reports.MessageBoxes().empty());
+        }
+    }
+}
+
 TEST_F(LasTest, MissingLibraryOrEntryPointStopsTheReadAndTheExport)
 {
     const std::string file = File("a.las", LasBytes(2, 1, {{1, 2, 3}}));
