@@ -163,14 +163,18 @@ bool CLasReader::Open(const std::string& path)
     // not hold, and a count of millions would be read from nothing.
     const off_t hole = lseek(fileno(m_fp), 0, SEEK_HOLE);
     if (size >= 0 && hole >= 0 && hole < size) return Fail("ファイルに書き込まれていない部分があります");
-    if (minor >= 4 && headerBytes >= HEADER_BYTES_14 && size >= 0 &&
-        !ExtendedRecordsFit(Get<uint64_t>(h + AT_EVLR_START), Get<uint32_t>(h + AT_EVLR_COUNT), pointOffset,
-                            static_cast<uint64_t>(size)))
-        return Fail("拡張可変長レコードの前でファイルが終わっています");
+    // Plain points end where the extended records begin.
+    uint64_t pointsEnd = size >= 0 ? static_cast<uint64_t>(size) : 0;
+    if (minor >= 4 && headerBytes >= HEADER_BYTES_14 && size >= 0) {
+        const uint64_t evlrStart = Get<uint64_t>(h + AT_EVLR_START);
+        const uint32_t evlrCount = Get<uint32_t>(h + AT_EVLR_COUNT);
+        if (!ExtendedRecordsFit(evlrStart, evlrCount, pointOffset, static_cast<uint64_t>(size)))
+            return Fail("拡張可変長レコードの前でファイルが終わっています");
+        if (evlrCount > 0) pointsEnd = evlrStart;
+    }
     if (formatByte & COMPRESSED_BIT) {
         if (size < 0 || !OpenLaz(h, headerBytes, pointOffset, static_cast<uint64_t>(size), count)) return false;
-    } else if (size < 0 || static_cast<uint64_t>(size) < pointOffset ||
-               count > (static_cast<uint64_t>(size) - pointOffset) / m_recordBytes) {
+    } else if (size < 0 || pointsEnd < pointOffset || count > (pointsEnd - pointOffset) / m_recordBytes) {
         return Fail("ファイルの点数がヘッダーの点数より少なくなっています");
     }
     if (std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0) return Fail("ファイルを読み込めません");

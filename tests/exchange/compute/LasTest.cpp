@@ -121,6 +121,13 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
     std::string cut = LasBytes(4, 6, {{1, 2, 3}});
     PutAt<uint64_t>(cut, 235, cut.size());
     PutAt<uint32_t>(cut, 243, 1);
+    // Version 1.4 claiming three points where two stand before an extended
+    // record of 60 + 40 bytes: the record is no third point.
+    std::string intoRecords = LasBytes(4, 1, {{1, 2, 3}, {4, 5, 6}}, 3);
+    PutAt<uint64_t>(intoRecords, 235, intoRecords.size());
+    PutAt<uint32_t>(intoRecords, 243, 1);
+    intoRecords.resize(intoRecords.size() + 100, '\x7f');
+    PutAt<uint64_t>(intoRecords, intoRecords.size() - 100 + 20, 40);
     // Compressed format 4 whose compression record lists wave packets (item 9),
     // an item the library does not decode: its record of 54 + 34 + 3 x 6 bytes.
     std::string waves = LasBytes(2, 4, {});
@@ -152,6 +159,8 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
          u8"圧縮情報のレコードがない圧縮点データです"},
         {"no such file", Make::Missing, "missing.las", "", u8"ファイルを開けません"},
         {"extended records cut off", Make::File, "cut.las", cut, u8"拡張可変長レコードの前でファイルが終わっています"},
+        {"points running into the extended records", Make::File, "into.las", intoRecords,
+         u8"ファイルの点数がヘッダーの点数より少なくなっています"},
         {"an item the library does not decode", Make::File, "waves.laz", waves, u8"このLAZの項目には対応していません"},
         // 50 million points claimed, all but the first in a hole of 1 GB.
         {"points in a hole of a sparse file", Make::Sparse, "sparse.las", LasBytes(2, 0, {{1, 2, 3}}, 50000000),
