@@ -144,6 +144,13 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
     const uint16_t items[3][3] = {{6, 20, 2}, {7, 8, 2}, {9, 29, 1}};   // type, size, version
     for (size_t i = 0; i < 3; ++i)
         for (size_t k = 0; k < 3; ++k) PutAt<uint16_t>(waves, record + 34 + 6 * i + 2 * k, items[i][k]);
+    // Header fields the points cannot be read by: each refuses the file.
+    const auto withHeader = [](auto change) {
+        std::string bytes = LasBytes(2, 1, {{1, 2, 3}});
+        change(bytes);
+        return bytes;
+    };
+    const double nan = std::nan(""), inf = HUGE_VAL;
     enum class Make { File, Missing, Fifo, Folder, Sparse };
     struct Case {
         const char* what;
@@ -159,6 +166,19 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
          u8"圧縮情報のレコードがない圧縮点データです"},
         {"no such file", Make::Missing, "missing.las", "", u8"ファイルを開けません"},
         {"extended records cut off", Make::File, "cut.las", cut, u8"拡張可変長レコードの前でファイルが終わっています"},
+        {"a scale of 0", Make::File, "scale0.las", withHeader([](std::string& b) { PutAt<double>(b, 139, 0.0); }),
+         u8"スケールまたはオフセットが壊れています"},
+        {"a scale of no number", Make::File, "scalenan.las",
+         withHeader([&](std::string& b) { PutAt<double>(b, 147, nan); }), u8"スケールまたはオフセットが壊れています"},
+        {"an infinite offset", Make::File, "offset.las",
+         withHeader([&](std::string& b) { PutAt<double>(b, 155, -inf); }), u8"スケールまたはオフセットが壊れています"},
+        {"records shorter than their format", Make::File, "record.las",
+         withHeader([](std::string& b) { PutAt<uint16_t>(b, 105, 27); }), u8"点レコードが形式の長さに足りません"},
+        {"points beyond the end of the file", Make::File, "beyond.las", withHeader([](std::string& b) {
+             PutAt<uint32_t>(b, 96, static_cast<uint32_t>(b.size() + 1));
+             PutAt<uint32_t>(b, 107, 0);
+         }),
+         u8"ファイルの点数がヘッダーの点数より少なくなっています"},
         {"points running into the extended records", Make::File, "into.las", intoRecords,
          u8"ファイルの点数がヘッダーの点数より少なくなっています"},
         {"an item the library does not decode", Make::File, "waves.laz", waves, u8"このLAZの項目には対応していません"},
