@@ -143,10 +143,13 @@ bool CLasReader::Open(const std::string& path)
     if (headerBytes < HEADER_BYTES_MIN || (headerBytes > got && got < sizeof(h)) || pointOffset < headerBytes)
         return Fail("ヘッダーが壊れています");
     if (m_recordBytes < FORMAT_BYTES[m_format]) return Fail("点レコードが形式の長さに足りません");
+    // Version 1.4 holds the count twice: one left at 0 leaves the other to say
+    // it; two that disagree leave the number of points unknown.
     uint64_t count = Get<uint32_t>(h + AT_LEGACY_COUNT);
     if (minor >= 4 && headerBytes >= HEADER_BYTES_14) {
         const uint64_t wide = Get<uint64_t>(h + AT_COUNT_14);
-        if (wide != 0 || m_format >= 6) count = wide;
+        if (wide != 0 && count != 0 && wide != count) return Fail("ヘッダーの二つの点数が合いません");
+        if (wide != 0) count = wide;
     }
     for (int a = 0; a < 3; ++a) {
         m_scale[a] = Get<double>(h + AT_SCALE + 8 * a);
@@ -160,14 +163,18 @@ bool CLasReader::Open(const std::string& path)
     // not hold, and a count of millions would be read from nothing.
     const off_t hole = lseek(fileno(m_fp), 0, SEEK_HOLE);
     if (size >= 0 && hole >= 0 && hole < size) return Fail("ファイルに書き込まれていない部分があります");
-    if (minor >= 4 && headerBytes >= HEADER_BYTES_14 && size >= 0 &&
-        !ExtendedRecordsFit(Get<uint64_t>(h + AT_EVLR_START), Get<uint32_t>(h + AT_EVLR_COUNT), pointOffset,
-                            static_cast<uint64_t>(size)))
-        return Fail("拡張可変長レコードの前でファイルが終わっています");
+    // Plain points end where the extended records begin.
+    uint64_t pointsEnd = size >= 0 ? static_cast<uint64_t>(size) : 0;
+    if (minor >= 4 && headerBytes >= HEADER_BYTES_14 && size >= 0) {
+        const uint64_t evlrStart = Get<uint64_t>(h + AT_EVLR_START);
+        const uint32_t evlrCount = Get<uint32_t>(h + AT_EVLR_COUNT);
+        if (!ExtendedRecordsFit(evlrStart, evlrCount, pointOffset, static_cast<uint64_t>(size)))
+            return Fail("拡張可変長レコードの前でファイルが終わっています");
+        if (evlrCount > 0) pointsEnd = evlrStart;
+    }
     if (formatByte & COMPRESSED_BIT) {
         if (size < 0 || !OpenLaz(h, headerBytes, pointOffset, static_cast<uint64_t>(size), count)) return false;
-    } else if (size < 0 || static_cast<uint64_t>(size) < pointOffset ||
-               count > (static_cast<uint64_t>(size) - pointOffset) / m_recordBytes) {
+    } else if (size < 0 || pointsEnd < pointOffset || count > (pointsEnd - pointOffset) / m_recordBytes) {
         return Fail("ファイルの点数がヘッダーの点数より少なくなっています");
     }
     if (std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0) return Fail("ファイルを読み込めません");

@@ -121,6 +121,13 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
     std::string cut = LasBytes(4, 6, {{1, 2, 3}});
     PutAt<uint64_t>(cut, 235, cut.size());
     PutAt<uint32_t>(cut, 243, 1);
+    // Version 1.4 claiming three points where two stand before an extended
+    // record of 60 + 40 bytes: the record is no third point.
+    std::string intoRecords = LasBytes(4, 1, {{1, 2, 3}, {4, 5, 6}}, 3);
+    PutAt<uint64_t>(intoRecords, 235, intoRecords.size());
+    PutAt<uint32_t>(intoRecords, 243, 1);
+    intoRecords.resize(intoRecords.size() + 100, '\x7f');
+    PutAt<uint64_t>(intoRecords, intoRecords.size() - 100 + 20, 40);
     // Compressed format 4 whose compression record lists wave packets (item 9),
     // an item the library does not decode: its record of 54 + 34 + 3 x 6 bytes.
     std::string waves = LasBytes(2, 4, {});
@@ -137,6 +144,13 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
     const uint16_t items[3][3] = {{6, 20, 2}, {7, 8, 2}, {9, 29, 1}};   // type, size, version
     for (size_t i = 0; i < 3; ++i)
         for (size_t k = 0; k < 3; ++k) PutAt<uint16_t>(waves, record + 34 + 6 * i + 2 * k, items[i][k]);
+    // Header fields the points cannot be read by: each refuses the file.
+    const auto withHeader = [](auto change) {
+        std::string bytes = LasBytes(2, 1, {{1, 2, 3}});
+        change(bytes);
+        return bytes;
+    };
+    const double nan = std::nan(""), inf = HUGE_VAL;
     enum class Make { File, Missing, Fifo, Folder, Sparse };
     struct Case {
         const char* what;
@@ -152,6 +166,21 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
          u8"圧縮情報のレコードがない圧縮点データです"},
         {"no such file", Make::Missing, "missing.las", "", u8"ファイルを開けません"},
         {"extended records cut off", Make::File, "cut.las", cut, u8"拡張可変長レコードの前でファイルが終わっています"},
+        {"a scale of 0", Make::File, "scale0.las", withHeader([](std::string& b) { PutAt<double>(b, 139, 0.0); }),
+         u8"スケールまたはオフセットが壊れています"},
+        {"a scale of no number", Make::File, "scalenan.las",
+         withHeader([&](std::string& b) { PutAt<double>(b, 147, nan); }), u8"スケールまたはオフセットが壊れています"},
+        {"an infinite offset", Make::File, "offset.las",
+         withHeader([&](std::string& b) { PutAt<double>(b, 155, -inf); }), u8"スケールまたはオフセットが壊れています"},
+        {"records shorter than their format", Make::File, "record.las",
+         withHeader([](std::string& b) { PutAt<uint16_t>(b, 105, 27); }), u8"点レコードが形式の長さに足りません"},
+        {"points beyond the end of the file", Make::File, "beyond.las", withHeader([](std::string& b) {
+             PutAt<uint32_t>(b, 96, static_cast<uint32_t>(b.size() + 1));
+             PutAt<uint32_t>(b, 107, 0);
+         }),
+         u8"ファイルの点数がヘッダーの点数より少なくなっています"},
+        {"points running into the extended records", Make::File, "into.las", intoRecords,
+         u8"ファイルの点数がヘッダーの点数より少なくなっています"},
         {"an item the library does not decode", Make::File, "waves.laz", waves, u8"このLAZの項目には対応していません"},
         // 50 million points claimed, all but the first in a hole of 1 GB.
         {"points in a hole of a sparse file", Make::Sparse, "sparse.las", LasBytes(2, 0, {{1, 2, 3}}, 50000000),
@@ -178,6 +207,43 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
         const std::string& said = reports.MessageBoxes()[0].text;
         EXPECT_NE(said.find(c.name), std::string::npos) << said;
         EXPECT_NE(said.find(U8(c.reason)), std::string::npos) << said;
+    }
+}
+
+// Version 1.4 holds the point count twice: the 32-bit count of older versions
+// and the 64-bit one. A count left at 0 leaves the other to say it; two counts
+// that disagree leave the number of points unknown and the file is refused.
+TEST_F(LasTest, TheTwoPointCountsOfVersion14)
+{
+    const std::vector<LasPoint> pts = {{1, 2, 3}, {4, 5, 6}};
+    struct Case {
+        int format;
+        uint32_t legacy;
+        uint64_t wide;
+        int32_t read;   // points read; -1: refused
+    } cases[] = {
+        {1, 2, 2, 2}, {1, 0, 2, 2}, {1, 2, 0, 2}, {1, 2, 1, -1}, {1, 1, 2, -1},
+        {6, 0, 2, 2}, {6, 2, 0, 2}, {6, 1, 2, -1}, {6, 2, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + ": " + std::to_string(c.legacy) + " / " + std::to_string(c.wide));
+        ResetDocumentArrays();
+        reports.ClearMessageBoxes();
+        std::string bytes = LasBytes(4, c.format, pts);
+        PutAt<uint32_t>(bytes, 107, c.legacy);
+        PutAt<uint64_t>(bytes, 247, c.wide);
+        if (c.read < 0) {
+            EXPECT_EQ(Import(File("counts.las", bytes)), IMPORT_UNUSABLE);
+            EXPECT_EQ(g_RndCount, 0);
+            ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+            const std::string& said = reports.MessageBoxes()[0].text;
+            EXPECT_NE(said.find("counts.las"), std::string::npos) << said;
+            EXPECT_NE(said.find(U8(u8"ヘッダーの二つの点数が合いません")), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(Import(File("counts.las", bytes)), IMPORT_DONE);
+            EXPECT_EQ(g_RndCount, c.read);
+            EXPECT_TRUE(reports.MessageBoxes().empty());
+        }
     }
 }
 
