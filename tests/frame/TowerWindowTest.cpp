@@ -13,6 +13,7 @@
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "modes/TowerMode.h"
+#include "platform/gdi/TextLog.h"
 #include "platform/user/UiHost.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
@@ -330,6 +331,25 @@ TEST_F(TowerWindowTest, ReportFollowsEachOfItsInputs)
     text = report();
     EXPECT_NEAR(startX(text), 20.0, 2 * Win()->m_MetresPerPixel);
     EXPECT_NEAR(startX(text), g_LineEnds[0].X, 0.0005);
+}
+
+TEST_F(TowerWindowTest, InfoLineShowsNoGradientForTowersOnOnePlanPoint)
+{
+    StartTool();
+    const struct {
+        double span;
+        const char* line;
+    } cases[] = {{100, "D= 100.000m    P= 5.000%"}, {0, "D= 0.000m    P= ---%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.span);
+        MadeProfile({{-50, 0}, {0, 0}, {100, 5}, {150, 5}}, c.span);
+        ScopedTextLog log;
+        Paint();
+        std::string line;
+        for (const TextLogEntry& e : TextLogEntries())
+            if (e.text.rfind("D= ", 0) == 0) line = e.text;
+        EXPECT_EQ(line, c.line);
+    }
 }
 
 TEST_F(TowerWindowTest, OverlayOnlyInTheThreeDimensionalView)

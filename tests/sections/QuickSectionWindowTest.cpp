@@ -8,6 +8,7 @@
 
 #include "modes/ToolWindows.h"
 #include "platform/fs/FileStream.h"
+#include "platform/gdi/TextLog.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/testkit/UpDownDriver.h"
 #include "resources/ProgramResources.h"
@@ -109,6 +110,31 @@ TEST_F(QuickSectionWindowTest, TiltedPlaneProfileIsDrawnOnThePlane)
             for (int dy = -1; dy <= 1; ++dy)
                 onLine = onLine || (ui.SurfacePixel(w->m_hWnd, p.x + dx, p.y + dy) & 0xFFFFFF) == rgb(g_OdnColors[1]);
         EXPECT_TRUE(onLine);
+    }
+}
+
+TEST_F(QuickSectionWindowTest, HeaderShowsNoGradientOrDirectionForEndsOnOnePlanPoint)
+{
+    const struct {
+        double eX;
+        const char* line;
+    } cases[] = {{20, "D= 20.000m P= 10.000% Rot= 0.0000"}, {0, "D= 0.000m P= ---% Rot= ---"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.eX);
+        Line(20);
+        stQdnSection& r = g_QdnSection;
+        r.right.x[1] = r.right.y[1] = r.right.y[2] = 0.0;
+        r.right.x[2] = c.eX;
+        r.left = r.right;
+        CQuickOdnDlg* w = Open();
+        ASSERT_NE(w, nullptr);
+        ScopedTextLog log;
+        w->RepaintNow();
+        std::string line;
+        for (const TextLogEntry& e : TextLogEntries())
+            if (e.text.rfind("D= ", 0) == 0) line = e.text;
+        EXPECT_EQ(line, c.line);
+        w->DestroyWindow();
     }
 }
 
