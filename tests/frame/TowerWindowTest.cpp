@@ -13,10 +13,10 @@
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "modes/TowerMode.h"
-#include "platform/gdi/TextLog.h"
 #include "platform/user/UiHost.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
+#include "tests/support/DrawnText.h"
 #include "tests/support/Utf8.h"
 #include "tools/TowerDlg.h"
 #include "tools/TowerProfile.h"
@@ -345,10 +345,7 @@ TEST_F(TowerWindowTest, InfoLineShowsNoGradientForTowersOnOnePlanPoint)
         MadeProfile({{-50, 0}, {0, 0}, {100, 5}, {150, 5}}, c.span);
         ScopedTextLog log;
         Paint();
-        std::string line;
-        for (const TextLogEntry& e : TextLogEntries())
-            if (e.text.rfind("D= ", 0) == 0) line = e.text;
-        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(LastDrawnTextStarting("D= "), c.line);
     }
 }
 

@@ -8,7 +8,6 @@
 
 #include "modes/ToolWindows.h"
 #include "platform/fs/FileStream.h"
-#include "platform/gdi/TextLog.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/testkit/UpDownDriver.h"
 #include "resources/ProgramResources.h"
@@ -16,6 +15,7 @@
 #include "sections/QdnSection.h"
 #include "sections/QuickSections.h"
 #include "tests/sections/SectionTestTin.h"
+#include "tests/support/DrawnText.h"
 #include "tests/support/ShownTip.h"
 #include "tests/support/TestSupport.h"
 
@@ -130,10 +130,7 @@ TEST_F(QuickSectionWindowTest, HeaderShowsNoGradientOrDirectionForEndsOnOnePlanP
         ASSERT_NE(w, nullptr);
         ScopedTextLog log;
         w->RepaintNow();
-        std::string line;
-        for (const TextLogEntry& e : TextLogEntries())
-            if (e.text.rfind("D= ", 0) == 0) line = e.text;
-        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(LastDrawnTextStarting("D= "), c.line);
         w->DestroyWindow();
     }
 }
