@@ -213,3 +213,10 @@ double RoundAsPrinted(double x, int d)
 }
 
 double NoNegativeZero(double x, int d) { return RoundAsPrinted(x, d) == 0.0 ? 0.0 : x; }
+
+CString GradeText(double rise, double run)
+{
+    CString text = "---";
+    if (run >= GRADE_MIN_RUN) text.Format("%.3f", NoNegativeZero(100.0 * rise / run, 3));
+    return text;
+}

@@ -49,3 +49,8 @@ double RoundAsPrinted(double x, int d);
 // x, or +0 when x printed with d decimals reads as zero, so that a printf of it
 // never shows "-0.000" for a value a hair below zero.
 double NoNegativeZero(double x, int d);
+
+// A gradient in per cent, rise over horizontal run, as the read-outs show it:
+// "%.3f", or "---" when the run is under GRADE_MIN_RUN and the line has no gradient.
+constexpr double GRADE_MIN_RUN = 0.01;   // metres
+CString GradeText(double rise, double run);

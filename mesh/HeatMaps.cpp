@@ -427,7 +427,9 @@ COLORREF PmitudoCellFill(const CHmapPmitudoPanel& panel, int32_t value)
 
 std::string PmitudoValueText(const CHmapPmitudoPanel& panel, int32_t value)
 {
-    return panel.m_Precision ? Format("%.2f", value / 10000.0) : FormatInt("%d", value);
+    // Every decimal the value has, so that no cell shows a figure equal to the
+    // criterion while its fill says it fails it.
+    return panel.m_Precision ? Format("%.4f", value / 10000.0) : FormatInt("%d", value);
 }
 
 std::vector<std::string> PmitudoPanelLines(const CHmapPmitudoPanel& p)

@@ -211,7 +211,8 @@ void DrawSyunTinLines();
 // ---- Point density -------------------------------------------------------------------------
 // Fill of a cell by the panel's judgement.
 COLORREF PmitudoCellFill(const CHmapPmitudoPanel& panel, int32_t value);
-// The value text of a cell ("%.2f" of value / 10000 or "%d").
+// The value text of a cell: "%.4f" of value / 10000 (metres, all the decimals the
+// value has) in the precision judgement, else "%d".
 std::string PmitudoValueText(const CHmapPmitudoPanel& panel, int32_t value);
 // The six lines of the result panel.
 std::vector<std::string> PmitudoPanelLines(const CHmapPmitudoPanel& panel);

@@ -220,12 +220,14 @@ void CVolCalc2::OnCalc()
         ::ShowWindow(g_ProgressHwnd, SW_SHOW);
     }
     double above = 0.0, below = 0.0;
-    CalcTinVolumeReport(m_HolesOnly, m_Decimals, 0, "", m_DL, &above, &below);
+    const int result = CalcTinVolumeReport(m_HolesOnly, m_Decimals, 0, "", m_DL, &above, &below);
     if (g_ProgressHwnd && ::IsWindow(g_ProgressHwnd)) ::DestroyWindow(g_ProgressHwnd);
     g_ProgressHwnd = nullptr;
-    ShowResult(m_DL, above, std::fabs(below));
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     m_Busy = 0;
+    // Nothing was computed: the message said so, and the list keeps what it showed.
+    if (result == TIN_REPORT_NO_MEMORY) return;
+    ShowResult(m_DL, above, std::fabs(below));
     ArrangeResultList(true);
 }
 

@@ -599,7 +599,12 @@ void CVorikEDIT::Apply()
     GetDlgItemText(IDC_HEIGHT, text, EDIT_TEXT_LIMIT);
     // The height goes into the profile as typed: a text that is no number applies nothing.
     double v = 0.0;
-    if (ReadNumberField(text, text + std::strlen(text), &v) != NUMBER_OK || !ApplyProfileStationHeight(m_Station, v)) return;
+    if (ReadNumberField(text, text + std::strlen(text), &v) == NUMBER_OK) SetHeight(v);
+}
+
+void CVorikEDIT::SetHeight(double v)
+{
+    if (m_Station < 1 || !ApplyProfileStationHeight(m_Station, v)) return;
     CString shown;
     shown.Format("%7.3f", v);
     SetDlgItemText(IDC_HEIGHT, shown.GetString());
@@ -620,9 +625,6 @@ void CVorikEDIT::OnOK()
 void CVorikEDIT::OnCancel()
 {
     m_Changed = 1;
-    CString text;
-    text.Format("%f", m_HeightAtShowing);
-    SetDlgItemText(IDC_HEIGHT, text.GetString());
-    Apply();
+    SetHeight(m_HeightAtShowing);   // the height itself: a text of it would round it
     EndDialog(IDCANCEL);
 }

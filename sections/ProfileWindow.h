@@ -133,6 +133,8 @@ protected:
 private:
     void Fill();
     void Apply();
+    // Writes v into the station and shows it, as a typed height does.
+    void SetHeight(double v);
 
     int32_t m_Station;
     int m_Changed = 0;             // 1 after Enter, OK or Cancel; -1 after Escape

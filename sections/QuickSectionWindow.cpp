@@ -42,7 +42,6 @@ constexpr double MIN_RANGE = 0.001;
 constexpr double EMPTY_EXTENT = 50.0;
 constexpr double FIT_MARGIN = 1.01, FIT_HEIGHT_ROOM = 1.2, MIN_FIT_EXTENT = 0.01;
 constexpr int POINT_DOT = 2;
-constexpr double TINY_LENGTH = 0.01;
 constexpr double NORTH_STEP = 10.0;
 const char* const CAPTION = "簡易断面";
 const int kRandomControls[] = {IDC_WIDTH_LABEL, IDC_WIDTH, IDC_RECALC, IDC_SIMPLE, IDC_NEAR1, IDC_NEAR2, IDC_EXPLAIN};
@@ -355,17 +354,17 @@ void CQuickOdnDlg::DrawPicture(HDC window)
     const double x1 = s.right.x[1], y1 = s.right.y[1], z1 = s.right.height[1];
     const double x2 = s.right.x[n], y2 = s.right.y[n], z2 = s.right.height[n];
     const double d = std::hypot(x2 - x1, y2 - y1);
-    double grade = 0.0, rot = 0.0;
-    if (d >= TINY_LENGTH) {
-        grade = 100.0 * (z2 - z1) / d;
+    // Ends that coincide in plan have neither gradient nor direction.
+    CString rot = "---";
+    if (d >= GRADE_MIN_RUN) {
         double signedAngle = 0.0, full = 0.0;
         CalcTurnAngle(x1 + NORTH_STEP, y1, x1, y1, x2, y2, 0.001, &signedAngle, &full);
-        rot = DirectionDms(full);
+        rot.Format("%.4f", DirectionDms(full));
     }
     CString lines[3];
     lines[0].Format("S [ X= %.3f Y= %.3f Z= %.3f ]", x1, y1, z1);
     lines[1].Format("E [ X= %.3f Y= %.3f Z= %.3f ]", x2, y2, z2);
-    lines[2].Format("D= %.3fm P= %.3f%% Rot= %.4f", d, grade, rot);
+    lines[2].Format("D= %.3fm P= %s%% Rot= %s", d, GradeText(z2 - z1, d).GetString(), rot.GetString());
     SetTextAlign(dc, TA_BOTTOM | TA_LEFT);
     SetBkMode(dc, OPAQUE);
     SetTextColor(dc, Color(1));

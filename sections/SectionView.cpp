@@ -117,8 +117,7 @@ CString SectionRubberReadoutText(const stSectionView& view, POINT down, POINT p)
     view.ToWorld(p.x, p.y, &d, &h);
     view.ToWorld(down.x, down.y, &d0, &h0);
     const double run = std::fabs(d - d0), v = h - h0, r = std::hypot(run, v);
-    CString grade = "---";
-    if (run >= SECTION_GRADE_MIN_RUN) grade.Format("%.3f", NoNegativeZero(100.0 * v / run, 3));
+    const CString grade = GradeText(v, run);
     CString text;
     text.Format("D:%+7.3f H:%7.3f R:%.3fm P:%s%% V:%.3fm", NoNegativeZero(d, 3), NoNegativeZero(h, 3), r,
                 grade.GetString(), NoNegativeZero(v, 3));

@@ -77,6 +77,5 @@ CString SectionReadoutText(const stSectionView& view, POINT p);
 // The readout while a rubber line runs from the pixel down to p:
 // "D:%+7.3f H:%7.3f R:%.3fm P:%.3f%% V:%.3fm" with D and H at p, R the line's
 // length, V its rise and P its gradient, rise over horizontal run in per cent;
-// "---" stands for P when the run is under SECTION_GRADE_MIN_RUN.
-constexpr double SECTION_GRADE_MIN_RUN = 0.01;   // metres
+// "---" stands for P when the run is under GRADE_MIN_RUN (GradeText).
 CString SectionRubberReadoutText(const stSectionView& view, POINT down, POINT p);

@@ -72,15 +72,19 @@ void RunTinAreaCommand(CWnd* frame, int surface)
         ShowWindow(g_ProgressHwnd, SW_SHOW);
     }
     if (frame) frame->EnableWindow(FALSE);
-    CalcTinAreaReport(places.m_HolesOnly, static_cast<int32_t>(decimals), surface, writeList ? 1 : 0,
-                      listPath.GetString(), cmd.result);
+    double total = 0.0;
+    const int result = CalcTinAreaReport(places.m_HolesOnly, static_cast<int32_t>(decimals), surface,
+                                         writeList ? 1 : 0, listPath.GetString(), &total);
     if (frame) frame->EnableWindow(TRUE);
+    if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
+    g_ProgressHwnd = nullptr;
+    // Nothing was computed: the message said so, and the last result stands.
+    if (result == TIN_REPORT_NO_MEMORY) return;
+    *cmd.result = total;
 
     CString format, text;
     format.Format(LoadStringOrEmpty(cmd.resultFormat), static_cast<int>(decimals));
-    text.Format(format.GetString(), *cmd.result);
-    if (g_ProgressHwnd && IsWindow(g_ProgressHwnd)) DestroyWindow(g_ProgressHwnd);
-    g_ProgressHwnd = nullptr;
+    text.Format(format.GetString(), total);
     CopyTextToClipboard(text.GetString());
     text += "\n";
     text += COPIED_NOTE;

@@ -72,5 +72,6 @@ int CalcTinAreaReport(int32_t holesOnly, int32_t decimals, int32_t surface, int3
 // the progress window exists; ask for a list file and its name, the decimals
 // (dialog CSyosuSet; a cancel ends the command), show the progress window, compute
 // into g_SurfaceAreaResult or g_HorizontalAreaResult, put the result text on the
-// clipboard and show it.
+// clipboard and show it. Memory that cannot be had ends it after its message, the
+// last result and the clipboard as they were.
 void RunTinAreaCommand(CWnd* frame, int surface);

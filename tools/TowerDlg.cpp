@@ -377,7 +377,7 @@ void CTowerDlg::PaintPicture(CDC& dc, int w, int h)
     dc.TextOut(Scaled(35), Scaled(50), text);
     text.Format("E [ X= %.3f%sY= %.3f%sZ= %.3f ]", r.eX, "    ", r.eY, "    ", r.eZ);
     dc.TextOut(Scaled(35), Scaled(65), text);
-    text.Format("D= %.3fm%sP= %.3f%%", r.span, "    ", r.slope);
+    text.Format("D= %.3fm%sP= %s%%", r.span, "    ", GradeText(r.eZ - r.sZ, r.span).GetString());
     dc.TextOut(Scaled(35), Scaled(80), text);
 
     dc.SelectObject(&edgePen);

@@ -16,6 +16,7 @@
 #include "platform/user/UiHost.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
+#include "tests/support/DrawnText.h"
 #include "tests/support/Utf8.h"
 #include "tools/TowerDlg.h"
 #include "tools/TowerProfile.h"
@@ -330,6 +331,22 @@ TEST_F(TowerWindowTest, ReportFollowsEachOfItsInputs)
     text = report();
     EXPECT_NEAR(startX(text), 20.0, 2 * Win()->m_MetresPerPixel);
     EXPECT_NEAR(startX(text), g_LineEnds[0].X, 0.0005);
+}
+
+TEST_F(TowerWindowTest, InfoLineShowsNoGradientForTowersOnOnePlanPoint)
+{
+    StartTool();
+    const struct {
+        double span;
+        const char* line;
+    } cases[] = {{100, "D= 100.000m    P= 5.000%"}, {0, "D= 0.000m    P= ---%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.span);
+        MadeProfile({{-50, 0}, {0, 0}, {100, 5}, {150, 5}}, c.span);
+        ScopedTextLog log;
+        Paint();
+        EXPECT_EQ(LastDrawnTextStarting("D= "), c.line);
+    }
 }
 
 TEST_F(TowerWindowTest, OverlayOnlyInTheThreeDimensionalView)

@@ -237,10 +237,22 @@ TEST_F(HeatMapTest, DensityCellsAreFilledByTheJudgement)
     EXPECT_EQ(At(530, 310), HMAP_FILL_OK);
 
     panel.m_Precision = 1;
-    panel.m_Criterion = 0.050;
-    EXPECT_EQ(PmitudoCellFill(panel, 510), HMAP_FILL_SHORT);
-    EXPECT_EQ(PmitudoCellFill(panel, 500), HMAP_FILL_OK);
-    EXPECT_EQ(PmitudoValueText(panel, 510), "0.05");
+    // A cell short of the criterion by less than its last shown decimal still
+    // shows a figure above it.
+    const struct {
+        double criterion;
+        int32_t value;
+        COLORREF fill;
+        const char* text;
+    } cases[] = {{0.050, 510, HMAP_FILL_SHORT, "0.0510"}, {0.050, 500, HMAP_FILL_OK, "0.0500"},
+                 {0.010, 149, HMAP_FILL_SHORT, "0.0149"}, {0.010, 104, HMAP_FILL_SHORT, "0.0104"},
+                 {0.010, 99, HMAP_FILL_OK, "0.0099"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        panel.m_Criterion = c.criterion;
+        EXPECT_EQ(PmitudoCellFill(panel, c.value), c.fill);
+        EXPECT_EQ(PmitudoValueText(panel, c.value), c.text);
+    }
 }
 
 TEST_F(HeatMapTest, CellValuesOnlyWhenCentresLieFarEnoughApart)

@@ -1,5 +1,5 @@
 // The volume window against a datum level: the result rows and the copied text,
-// volumes of a plane and a pyramid against their analytic values, the holes-only
+// no result when memory runs out, volumes of a plane and a pyramid against their analytic values, the holes-only
 // switch, the list written before a calculation, and command 2413 as a toggle.
 
 #include "mesh/VolCalcDlg.h"
@@ -11,6 +11,7 @@
 #include "modes/ModeFactory.h"
 #include "modes/ToolWindows.h"
 #include "app/StartValues.h"
+#include "platform/kernel/TestSwitches.h"
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
@@ -72,6 +73,28 @@ TEST_F(VolCalcTest, ResultRowsAndTheCopiedText)
     w->ShowResult(12.5, 1234.5, 2000.0);
     d.Click(CVolCalc2::IDC_COPY);
     EXPECT_EQ(ui.ClipboardText(), "DL 標高\t12.500m\nCA 体積\t1,234.50\t\nBA 体積\t2,000.00\t\n不足土(-)\t765.50\t\n");
+}
+
+TEST_F(VolCalcTest, MemoryThatCannotBeHadShowsNoResult)
+{
+    const GridTin g = MakeGridTin(3, 3, 0, 0, 1, 1, [](double, double) { return 1.0; });
+    LoadTin(g.points, g.triangles);
+    CVolCalc2* w = Open();
+    ASSERT_NE(w, nullptr);
+    DialogDriver d(ui, w->m_hWnd);
+    d.Click(1636);
+    const std::vector<std::string> before = Rows(d);
+    FailNextGlobalAllocations(1000);
+    d.Click(IDOK);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"メモリ不足で実行できません。"));
+    EXPECT_EQ(Rows(d), before);
+    EXPECT_FALSE(d.IsVisible(CVolCalc2::IDC_COPY));
+    // Memory again: the result comes.
+    d.Click(IDOK);
+    EXPECT_TRUE(d.IsVisible(CVolCalc2::IDC_COPY));
+    EXPECT_NE(Rows(d), before);
 }
 
 TEST_F(VolCalcTest, PlaneAndPyramidVolumesAndTheHolesOnlySwitch)

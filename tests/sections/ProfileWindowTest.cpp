@@ -240,12 +240,15 @@ TEST_F(ProfileWindowTest, StationEditWritesTheHeightAndCancelWritesTheOldOneBack
     ASSERT_EQ(g_ProfileEditFlags, PROFILE_EDIT_ON);
     const POINT p = g_ProfileDlg->View().ToScreen(50, 20);
 
-    // 登録 keeps the height Enter applied; キャンセル and Escape put the old one back.
+    // 登録 keeps the height Enter applied; キャンセル and Escape put the old one back,
+    // every decimal of it.
     enum class End { Register, Cancel, Escape };
+    constexpr double FINE = 20.1234567891;
     struct Case {
         End end;
-        double station;
-    } const cases[] = {{End::Register, 23.25}, {End::Cancel, 20.0}, {End::Escape, 20.0}};
+        double before, station;
+    } const cases[] = {{End::Register, 20.0, 23.25}, {End::Cancel, 20.0, 20.0}, {End::Escape, 20.0, 20.0},
+                       {End::Cancel, FINE, FINE}, {End::Escape, FINE, FINE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.end));
         int seen = 0;
@@ -261,16 +264,17 @@ TEST_F(ProfileWindowTest, StationEditWritesTheHeightAndCancelWritesTheOldOneBack
             EXPECT_TRUE(e.IsEnded());
             ++seen;
         });
-        g_RsnStations[2].profileHeight = 20.0;
+        g_RsnStations[2].profileHeight = c.before;
         UserInputMouse(d.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, p.x + 3, p.y);
         UserInputMouse(d.Handle(), WM_LBUTTONUP, 0, p.x + 3, p.y);
         ui.Pump();
         EXPECT_EQ(seen, 1);
-        EXPECT_DOUBLE_EQ(g_RsnStations[2].profileHeight, c.station);
-        EXPECT_DOUBLE_EQ(SectionHeight(2), c.station);
-        EXPECT_DOUBLE_EQ(g_ProfilePoints[2].groundHeight, c.station);
+        EXPECT_EQ(g_RsnStations[2].profileHeight, c.station);
+        EXPECT_EQ(SectionHeight(2), c.station);
+        EXPECT_EQ(g_ProfilePoints[2].groundHeight, c.station);
         EXPECT_EQ(g_StationListSel, 0);
     }
+    g_RsnStations[2].profileHeight = 20.0;
     // Heights outside -100000..100000 are ignored.
     EXPECT_FALSE(ApplyProfileStationHeight(2, 100000.0));
     EXPECT_DOUBLE_EQ(g_RsnStations[2].profileHeight, 20.0);

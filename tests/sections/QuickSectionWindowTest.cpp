@@ -15,6 +15,7 @@
 #include "sections/QdnSection.h"
 #include "sections/QuickSections.h"
 #include "tests/sections/SectionTestTin.h"
+#include "tests/support/DrawnText.h"
 #include "tests/support/ShownTip.h"
 #include "tests/support/TestSupport.h"
 
@@ -109,6 +110,28 @@ TEST_F(QuickSectionWindowTest, TiltedPlaneProfileIsDrawnOnThePlane)
             for (int dy = -1; dy <= 1; ++dy)
                 onLine = onLine || (ui.SurfacePixel(w->m_hWnd, p.x + dx, p.y + dy) & 0xFFFFFF) == rgb(g_OdnColors[1]);
         EXPECT_TRUE(onLine);
+    }
+}
+
+TEST_F(QuickSectionWindowTest, HeaderShowsNoGradientOrDirectionForEndsOnOnePlanPoint)
+{
+    const struct {
+        double eX;
+        const char* line;
+    } cases[] = {{20, "D= 20.000m P= 10.000% Rot= 0.0000"}, {0, "D= 0.000m P= ---% Rot= ---"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.eX);
+        Line(20);
+        stQdnSection& r = g_QdnSection;
+        r.right.x[1] = r.right.y[1] = r.right.y[2] = 0.0;
+        r.right.x[2] = c.eX;
+        r.left = r.right;
+        CQuickOdnDlg* w = Open();
+        ASSERT_NE(w, nullptr);
+        ScopedTextLog log;
+        w->RepaintNow();
+        EXPECT_EQ(LastDrawnTextStarting("D= "), c.line);
+        w->DestroyWindow();
     }
 }
 

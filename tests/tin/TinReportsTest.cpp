@@ -1,11 +1,13 @@
 // The TIN area command's flow in the document with its frame: its questions,
-// the decimals dialog, the progress window and the clipboard. Headless, with a
+// the decimals dialog, the progress window and the clipboard, and no total when
+// memory runs out. Headless, with a
 // scripted user.
 
 #include "tin/TinReports.h"
 
 #include "frame/MainFrm.h"
 #include "frame/TinAreaState.h"
+#include "platform/kernel/TestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/support/TestSupport.h"
@@ -79,6 +81,30 @@ TEST_F(TinAreaCommandTest, ComputesCopiesAndShowsTheResult)
         EXPECT_EQ(ui.MessageBoxes()[1].caption, U8(c.caption));
         EXPECT_NEAR(*c.result, c.surface == TIN_AREA_SURFACE ? 116.9970563519642 : 100.0, 1e-9);
         EXPECT_EQ(!ReadFileBytes(list).empty(), c.list);
+        EXPECT_TRUE(frame->IsWindowEnabled());
+    }
+}
+
+TEST_F(TinAreaCommandTest, MemoryThatCannotBeHadShowsNoTotal)
+{
+    for (int surface : {TIN_AREA_SURFACE, TIN_AREA_HORIZONTAL}) {
+        SCOPED_TRACE(surface);
+        ui.ClearMessageBoxes();
+        ui.ClipboardSet("before");
+        ui.AnswerMessageBoxes({IDNO, IDOK});
+        ui.OnModal(2110, [&](DialogDriver& d) {
+            d.Click(1636);
+            d.Click(1793);
+            FailNextGlobalAllocations(1000);
+        });
+        RunTinAreaCommand(frame, surface);
+        FailNextGlobalAllocations(0);
+        EXPECT_EQ(g_ProgressHwnd, nullptr);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"メモリ不足で実行できません。"));
+        EXPECT_EQ(ui.ClipboardText(), "before");
+        EXPECT_EQ(g_SurfaceAreaResult, -1.0);
+        EXPECT_EQ(g_HorizontalAreaResult, -1.0);
         EXPECT_TRUE(frame->IsWindowEnabled());
     }
 }
