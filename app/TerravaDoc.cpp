@@ -45,6 +45,7 @@
 #include "render/ViewState.h"
 #include "sections/SectionStore.h"
 #include "tin/TinOrder.h"
+#include "tools/TextFlagDlg.h"
 #include "tools/TextFlags.h"
 #include "app/ViewRequests.h"
 #include "ui/ElevLegends.h"
@@ -519,6 +520,8 @@ void CTerravaDoc::Serialize(CArchive& ar)
 BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || ModifiedParts() != 0 || g_DataModified != 0; }
 
 BOOL CTerravaDoc::SaveModified() { return SaveModifiedParts(DATA_PARTS_ALL); }
+
+BOOL CTerravaDoc::CanCloseFrame(CFrameWnd* frame) { return CDocument::CanCloseFrame(frame) && TextFlagsMayEnd(); }
 
 BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 {
