@@ -210,7 +210,9 @@ void StorePointFile(CArchive& ar)
         return;
     }
     if (mpi == COMPANION_WRITE) WriteImagePlacementFiles(nullptr, nullptr, nullptr);
-    WriteDxiFile();
+    // The drawing's control points lie beside the drawing, not in the point set:
+    // the points are saved either way, and a file not written is said.
+    if (!WriteDxiFile()) ShowWriteFailed(DxiPathOf(g_DxfFilePath).c_str());
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
     std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
