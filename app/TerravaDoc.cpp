@@ -209,7 +209,10 @@ void StorePointFile(CArchive& ar)
         ar.SetFailed();
         return;
     }
-    if (mpi == COMPANION_WRITE) WriteImagePlacementFiles(nullptr, nullptr, nullptr);
+    // The image's placement files are saved with the points; a failure is said.
+    std::string unwritten;
+    if (mpi == COMPANION_WRITE && !WriteImagePlacementFiles(nullptr, nullptr, nullptr, 0, 0, &unwritten))
+        ShowWriteFailed(unwritten.c_str());
     // The drawing's control points lie beside the drawing, not in the point set:
     // the points are saved either way, and a file not written is said.
     if (!WriteDxiFile()) ShowWriteFailed(DxiPathOf(g_DxfFilePath).c_str());
