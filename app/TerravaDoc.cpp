@@ -45,6 +45,7 @@
 #include "render/ViewState.h"
 #include "sections/SectionStore.h"
 #include "tin/TinOrder.h"
+#include "tools/TextFlagDlg.h"
 #include "tools/TextFlags.h"
 #include "app/ViewRequests.h"
 #include "ui/ElevLegends.h"
@@ -208,8 +209,13 @@ void StorePointFile(CArchive& ar)
         ar.SetFailed();
         return;
     }
-    if (mpi == COMPANION_WRITE) WriteImagePlacementFiles(nullptr, nullptr, nullptr);
-    WriteDxiFile();
+    // The image's placement files are saved with the points; a failure is said.
+    std::string unwritten;
+    if (mpi == COMPANION_WRITE && !WriteImagePlacementFiles(nullptr, nullptr, nullptr, 0, 0, &unwritten))
+        ShowWriteFailed(unwritten.c_str());
+    // The drawing's control points lie beside the drawing, not in the point set:
+    // the points are saved either way, and a file not written is said.
+    if (!WriteDxiFile()) ShowWriteFailed(DxiPathOf(g_DxfFilePath).c_str());
     char name[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
     std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
@@ -521,6 +527,8 @@ void CTerravaDoc::Serialize(CArchive& ar)
 BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || ModifiedParts() != 0 || g_DataModified != 0; }
 
 BOOL CTerravaDoc::SaveModified() { return SaveModifiedParts(DATA_PARTS_ALL); }
+
+BOOL CTerravaDoc::CanCloseFrame(CFrameWnd* frame) { return CDocument::CanCloseFrame(frame) && TextFlagsMayEnd(); }
 
 BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 {

@@ -9,6 +9,7 @@
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
 #include "exchange/DxfExports.h"
+#include "exchange/ExportFile.h"
 #include "exchange/TextExports.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -93,14 +94,13 @@ int ReadDxfExportSettings()
 
 int WriteDxfExportSettings()
 {
-    const std::string path = DxfSettingsPath();
-    FILE* fp = path.empty() ? nullptr : kfopen(path.c_str(), "wt");
-    if (!fp) return 0;
+    // The settings held are replaced only by a file written whole.
+    CExportFile out;
+    if (!out.Open(DxfSettingsPath().c_str(), "wt")) return 0;
     bool ok = true;
     for (int k = 0; k < DXF_SETTINGS_STORED; ++k)
-        ok = std::fprintf(fp, "%d\n", *DxfStoredSetting(g_DxfExportSettings, k)) > 0 && ok;
-    ok = std::fclose(fp) == 0 && ok;
-    return ok ? 1 : 0;
+        ok = std::fprintf(out.Stream(), "%d\n", *DxfStoredSetting(g_DxfExportSettings, k)) > 0 && ok;
+    return out.Close() && ok ? 1 : 0;
 }
 
 // ---- Dialog ------------------------------------------------------------------------

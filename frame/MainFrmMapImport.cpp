@@ -206,6 +206,8 @@ void ClearDataAfterDemRead()
     ClearUndoHistoryOfMainView();
     ClearContourData("");
     ClearOutline();
+    // The outline and the TIN held went with the old points.
+    MarkModified(DATA_PART_OUTLINE | DATA_PART_TIN);
     ResetSelection();
     ClearSliceContourFlags();
     g_SliceContourCount = 0;

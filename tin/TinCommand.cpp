@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +78,38 @@ private:
     bool m_kept = false;
 };
 
+// The points' file flags, kept to tell afterwards whether a TIN run changed
+// them: the first flag of the outline points is cleared, the second marks the
+// points outside the outline. (The outline may be turned counter-clockwise: the
+// same outline, so it is not named for that.)
+class CPointFlags {
+public:
+    CPointFlags()
+    {
+        try {
+            m_flags.resize(static_cast<size_t>(g_RndCount) + 1);
+            for (int32_t k = 1; k <= g_RndCount; ++k) m_flags[static_cast<size_t>(k)] = Flags(g_RndPoints[k]);
+            m_kept = true;
+        } catch (const std::bad_alloc&) {
+            m_flags.clear();
+        }
+    }
+
+    // The points' part when a flag differs now, or when the copy could not be had.
+    uint32_t ChangedParts() const
+    {
+        bool same = m_kept && static_cast<size_t>(g_RndCount) + 1 == m_flags.size();
+        for (int32_t k = 1; same && k <= g_RndCount; ++k) same = Flags(g_RndPoints[k]) == m_flags[static_cast<size_t>(k)];
+        return same ? 0 : DATA_PART_POINTS;
+    }
+
+private:
+    static std::pair<int16_t, uint8_t> Flags(const stRndPoint& p) { return {p.flag1, p.flag2}; }
+
+    std::vector<std::pair<int16_t, uint8_t>> m_flags;
+    bool m_kept = false;
+};
+
 } // namespace
 
 void RunTinCommand()
@@ -104,12 +137,13 @@ void RunTinCommand()
         if (TinReportMessage(LoadStringOrEmpty(IDS_OUTLINE_NOT_CLOSED), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
         g_BndList[n + 1] = g_BndList[1];
     }
+    const CPointFlags flags;
     if (g_TriLineCount != 0) {
         const int answer = TinReportMessage(LoadStringOrEmpty(IDS_TIN_EXISTS), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return;
         if (answer == IDNO) {
             CalcWholeTin();
-            MarkModified(DATA_PART_TIN);
+            MarkModified(DATA_PART_TIN | flags.ChangedParts());
             RedrawMainViewFull();
             return;
         }
@@ -125,7 +159,7 @@ void RunTinCommand()
     if (frame && IsWindow(frame)) EnableWindow(frame, TRUE);
     g_TinCalcRunning = 0;
     if (g_TriValid) {
-        MarkModified(DATA_PART_TIN);
+        MarkModified(DATA_PART_TIN | flags.ChangedParts());
         g_ShowTri = 1;
     } else {
         before.Restore();

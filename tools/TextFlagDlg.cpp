@@ -166,6 +166,12 @@ void PickTextFlagAt(UINT flags, CPoint point)
     Redraw();
 }
 
+bool TextFlagsMayEnd()
+{
+    CTextFlg* w = Window();
+    return !w || w->AskToSave();
+}
+
 const char* TextFlagLinkedFile(int32_t index) { return ValidFlag(index) ? g_TextFlags[index].link : ""; }
 
 // ---- Mode 43 ---------------------------------------------------------------------------------
@@ -555,7 +561,7 @@ void CTextFlg::OnReadFile()
     RedrawMainViewFull();
 }
 
-void CTextFlg::SaveTable()
+bool CTextFlg::SaveTable()
 {
     RestoreMovedFlag();
     g_SelectedTextFlag = 0;
@@ -565,19 +571,30 @@ void CTextFlg::SaveTable()
     char initial[MAX_PATH] = {};
     if (name[0]) std::snprintf(initial, sizeof(initial), "%s%s%s.TFG", drive, dir, name);
     CString path;
-    if (!AskSavePath("TFG", IDS_TFG_FILTER, IDS_TFG_SAVE_TITLE, &path, initial[0] ? initial : nullptr)) return;
+    if (!AskSavePath("TFG", IDS_TFG_FILTER, IDS_TFG_SAVE_TITLE, &path, initial[0] ? initial : nullptr)) return false;
     // The file replaces the one before only when written whole; a failure is said
     // and leaves the changes unsaved.
     CSaveSet set;
     const char* temp = set.Add(path);
     if (!temp || WriteTextFlagFile(kfopen(temp, "wt")) != 0 || !set.Commit()) {
         ShowWriteFailed(path);
-        return;
+        return false;
     }
     m_Modified = false;
+    return true;
 }
 
 void CTextFlg::OnSaveFile() { SaveTable(); }
+
+bool CTextFlg::AskToSave()
+{
+    if (!m_Modified) return true;
+    if (AfxMessageBox(LoadStringOrEmpty(IDS_ASK_SAVE), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        m_Modified = false;
+        return true;
+    }
+    return SaveTable();
+}
 
 void CTextFlg::OnBrowseLink()
 {
@@ -693,8 +710,7 @@ void CTextFlg::OnCancel() { OnClose(); }
 void CTextFlg::PostNcDestroy()
 {
     if (g_TextFlagDlg == this) g_TextFlagDlg = nullptr;
-    if (m_Modified && AfxMessageBox(LoadStringOrEmpty(IDS_ASK_SAVE), MB_YESNO | MB_ICONQUESTION) == IDYES)
-        SaveTable();
+    AskToSave();
     g_EditOp = 0;
     g_SelectedTextFlag = 0;
     HideAlphaMessage();

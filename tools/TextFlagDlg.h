@@ -37,6 +37,11 @@ public:
     // The marker of the pending or dragged position: a 6 x 6 orange square.
     void DrawCursor(CDC* dc);
 
+    // The question about flags added or edited and not saved, as closing asks
+    // it; Yes saves them. False when a save was chosen and not made: the flags
+    // stay unsaved. True when saved, let go, or nothing to ask.
+    bool AskToSave();
+
     int32_t Operation() const { return m_Operation; }
     bool Modified() const { return m_Modified; }
     bool Expanded() const { return m_Expanded; }
@@ -69,7 +74,7 @@ private:
     void ShowSizePixels();
     void ReadFields(stTextFlag& f);
     void DeleteFlag(int32_t index);
-    void SaveTable();
+    bool SaveTable();
 
     CComboBox m_SizeCombo;
     CSwatchSet m_Swatches;
@@ -99,5 +104,8 @@ void DrawTextFlagCursor(CDC* dc);
 // pixels (sum of the x and y distances, in 3D also at its label) becomes the
 // selected flag, and the view is repainted.
 void PickTextFlagAt(UINT flags, CPoint point);
+// Before the program ends with the window open: its question about unsaved
+// flags. False when a save was chosen and not made: the program stays.
+bool TextFlagsMayEnd();
 // The file linked to flag index (1-based); "" when none.
 const char* TextFlagLinkedFile(int32_t index);

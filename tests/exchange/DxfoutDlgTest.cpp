@@ -8,6 +8,7 @@
 #include "app/DocumentFiles.h"
 #include "contour/ContourState.h"
 #include "exchange/DxfExports.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
@@ -107,6 +108,13 @@ TEST_F(DxfoutDlgTest, DefaultsEditsAndTheSettingsFile)
     EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_NE(ReadFileBytes(out).find("3DFACE"), std::string::npos);
     EXPECT_EQ(Settings(), "1\r\n1\r\n2\r\n2\r\n12\r\n3\r\n4\r\n4\r\n5\r\n5\r\n6\r\n6\r\n7\r\n7\r\n0\r\n8\r\n");
+    // A disk that fills while they are written: 0, and the settings file stays whole.
+    const std::string held = Settings();
+    g_DxfExportSettings.mainContourLayer = 99;
+    SimulateDiskFull(true);
+    EXPECT_EQ(WriteDxfExportSettings(), 0);
+    SimulateDiskFull(false);
+    EXPECT_EQ(Settings(), held);
 
     // Read once per run: a new number in the file shows only after a fresh start.
     ASSERT_TRUE(WriteFileBytes(DxfSettingsPath(), "21\n22\n"));

@@ -32,6 +32,16 @@ protected:
         std::filesystem::copy_file(TestDataPath("background", name), data.File(as));
         return data.File(as);
     }
+    // The demo site with an image and its placement beside it, 13 x 7 m at (93..100, 200..213).
+    bool StartBesidePlacedImage()
+    {
+        const std::string path = CopyDemo();
+        CopyFixture("tif_palette.tif", "site.TIF");
+        return WriteFileBytes(data.File("site.MPI"),
+                              "*\r\n*\r\n*\r\n      100.000      200.000 \r\n      100.000      213.000 \r\n"
+                              "       93.000      200.000 \r\n       93.000      213.000 \r\n") &&
+               Start({path.c_str()});
+    }
 };
 
 } // namespace
@@ -88,16 +98,27 @@ TEST_F(BackgroundImageCommands, UnusableFilesAreReported)
 
 TEST_F(BackgroundImageCommands, TheImageBesideADataSetComesWithIt)
 {
-    const std::string path = CopyDemo();
-    CopyFixture("tif_palette.tif", "site.TIF");
-    ASSERT_TRUE(WriteFileBytes(data.File("site.MPI"), "*\r\n*\r\n*\r\n      100.000      200.000 \r\n      100.000      213.000 \r\n"
-                                                      "       93.000      200.000 \r\n       93.000      213.000 \r\n"));
-    ASSERT_TRUE(Start({path.c_str()}));
+    ASSERT_TRUE(StartBesidePlacedImage());
     ASSERT_NE(g_MainImageBits, nullptr);
     EXPECT_EQ(g_MainImage.is8Bit, 1);
     EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
     EXPECT_DOUBLE_EQ(g_MainImage.cornerNE[0], 213);
     EXPECT_DOUBLE_EQ(g_MainImage.cornerSW[1], 93);
+}
+
+// A save of the points writes the placement of the image beside them; when its
+// files cannot be written the points are saved all the same and the user is told.
+TEST_F(BackgroundImageCommands, APlacementNotWrittenWithThePointsIsSaid)
+{
+    ASSERT_TRUE(StartBesidePlacedImage());
+    ASSERT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
+    ASSERT_TRUE(std::filesystem::create_directory(data.File("site.TFW")));   // a name no file can take
+    g_MainDoc->SetModifiedFlag(TRUE);
+    ui.ClearMessageBoxes();
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, data.File("site.TFW") + U8(u8"\nに書き込めませんでした。"));
+    EXPECT_FALSE(g_MainDoc->IsModified());
 }
 
 TEST_F(BackgroundImageCommands, SavingMergesTheOneBitSlotsWhenAsked)

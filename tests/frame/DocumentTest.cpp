@@ -7,6 +7,7 @@
 
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
+#include "dxf/DxfGeoref.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/Path.h"
@@ -188,6 +189,28 @@ TEST_F(DocumentTest, ARefusedFileOrAFailedSaveKeepsWhatTheUserHad)
     EXPECT_FALSE(ui.MessageBoxes().empty());
     EXPECT_TRUE(g_MainDoc->IsModified());
     EXPECT_EQ(g_DataModified, -1);
+}
+
+// A save of the points writes the drawing's control points beside the drawing;
+// when that file cannot be written the points are saved all the same and the
+// user is told which file was not.
+TEST_F(DocumentTest, AControlPointFileNotWrittenBesideTheDrawingIsSaid)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    const std::string dxi = data.File("plan.DXI");
+    std::snprintf(g_DxfFilePath, sizeof g_DxfFilePath, "%s", data.File("plan.DXF").c_str());
+    g_DxfGeoref.dxfLoaded = 1;
+    g_DxfGeoref.inForce = 1;
+    ASSERT_TRUE(std::filesystem::create_directory(dxi));   // a name no file can take
+    g_MainDoc->SetModifiedFlag(TRUE);
+    ui.ClearMessageBoxes();
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, dxi + U8(u8"\nに書き込めませんでした。"));
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    g_DxfGeoref.inForce = g_DxfGeoref.dxfLoaded = 0;
+    g_DxfFilePath[0] = '\0';
 }
 
 TEST_F(DocumentTest, OnlyAnExtensionStartingWithSimTakesTheSimaRoute)

@@ -227,7 +227,9 @@ TEST_F(MapImportCommandsTest, DemFilesReplaceTheDataOnlyWhenRead)
     demoKept();
     EXPECT_EQ(std::string(g_StatusBar->GetPaneText(0)), "");
 
-    // Read: the points replace the data; the outline, the TIN and the drawing are gone.
+    // Read: the points replace the data; the outline, the TIN and the drawing are
+    // gone, and the closing question names the parts of the point file that changed.
+    MarkUnmodified(DATA_PARTS_ALL);
     ui.AnswerMessageBoxes({IDOK});
     ui.OnModal(CSet_19::IDD, [](DialogDriver& d) { d.Click(IDOK); });
     ui.NextFileDialog({data.File("dem.xml")});
@@ -239,6 +241,7 @@ TEST_F(MapImportCommandsTest, DemFilesReplaceTheDataOnlyWhenRead)
     EXPECT_EQ(g_TriLineCount, 0);
     EXPECT_EQ(g_BndList[0], 0);
     EXPECT_EQ(g_DxfVertexCount, 0);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN));
     EXPECT_EQ(g_PlaneZone, 9);
     EXPECT_DOUBLE_EQ(g_ViewElevation, -0.2);
     EXPECT_TRUE(AfxGetMainWnd()->IsWindowEnabled());

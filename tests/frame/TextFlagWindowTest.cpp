@@ -214,6 +214,44 @@ TEST_F(TextFlagWindowTest, ASaveTheDiskCannotTakeKeepsTheFileAndTheQuestion)
     EXPECT_EQ(g_TextFlagCount, 3);
 }
 
+// Quitting with the window open and flags unsaved: the window asks, and a save
+// the disk cannot take is said and keeps the program with the flags still
+// unsaved; a save that is made lets the program end.
+TEST_F(TextFlagWindowTest, AFlagSaveThatFailsAtTheEndKeepsTheProgram)
+{
+    StartWithFlags();
+    const HWND frame = app.m_pMainWnd->m_hWnd;
+    OpenWindow(IDC_ADD);
+    Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + 60));
+    Window().SetText(IDC_LABEL, "New");
+    Window().Click(IDC_REGISTER);
+    ASSERT_EQ(g_TextFlagCount, 3);
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({data.File("site.TFG")});
+    SimulateDiskFull(true);
+    Command(ID_APP_EXIT);
+    SimulateDiskFull(false);
+    ASSERT_TRUE(IsWindow(frame));
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
+    EXPECT_EQ(ui.MessageBoxes()[1].text, data.File("site.TFG") + U8(u8"\nに書き込めませんでした。"));
+    ASSERT_NE(Flags(), nullptr);
+    EXPECT_TRUE(Flags()->Modified());
+    EXPECT_EQ(g_TextFlagCount, 3);
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({data.File("site.TFG")});
+    Command(ID_APP_EXIT);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);   // asked once, not again as the window goes
+    g_TextFlagCount = 0;
+    ReadTextFlagFile(data.File("site.TFG").c_str(), 0);
+    EXPECT_EQ(g_TextFlagCount, 3);
+}
+
 // The link is the flag file's last field and the file has no quoting: a link
 // holding a comma gave a line with a field too many, and the whole file was
 // refused when read back. Such a link is refused on registering, for a new flag

@@ -22,6 +22,7 @@
 #include "tests/mesh/SmallMesh.h"
 #include "tests/support/Utf8.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -161,6 +162,43 @@ TEST_F(UnsavedPartsTest, AnAlignmentSaveLeavesTheTinUnsavedAndTheEndAsksForIt)
     EXPECT_EQ(SavedTinLines(site), lines);
     const FolderFiles after = Files();
     for (const char* name : {"road.ALG", "road.RSN", "road.ODN", "road.JDN"}) EXPECT_EQ(after.at(name), saved.at(name)) << name;
+}
+
+// The TIN command may change the points' file flags besides the TIN: a new TIN
+// marks the points outside the outline in the second flag, a merged one clears
+// the first flag of the outline points. The points are then named with the TIN.
+TEST_F(UnsavedPartsTest, ATinRunThatChangesThePointFlagsMarksThePoints)
+{
+    StartWithTin(CopyDemo());
+    int32_t inside = 0;
+    for (int32_t k = 1; k <= g_RndCount && !inside; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        if (p.flag1 == 0 && p.flag2 == 0 && !(p.state & RND_STATE_OUTLINE)) inside = k;
+    }
+    ASSERT_GT(inside, 0);
+    const int32_t corner = g_BndList[1];
+    const struct {
+        const char* name;
+        std::function<void()> held;   // the flags as a file could hold them
+        int answer;                   // to the question about the TIN held
+        uint32_t parts;
+    } cases[] = {
+        {"new, as read", [] {}, IDYES, DATA_PART_TIN},
+        {"new, a point inside marked outside", [&] { g_RndPoints[inside].flag2 = 1; }, IDYES,
+         DATA_PART_TIN | DATA_PART_POINTS},
+        {"merged, as read", [] {}, IDNO, DATA_PART_TIN},
+        {"merged, an outline point left out", [&] { g_RndPoints[corner].flag1 = 1; }, IDNO,
+         DATA_PART_TIN | DATA_PART_POINTS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.held();
+        MarkUnmodified(DATA_PARTS_ALL);
+        ui.AnswerMessageBoxes({c.answer, IDOK});   // the TIN held; the time it took
+        Command(ID_TIN_CALC);
+        ASSERT_NE(g_TriValid, 0);
+        EXPECT_EQ(ModifiedParts(), c.parts);
+    }
 }
 
 // An outline traced and a TIN made on a second data set: opening the first one
