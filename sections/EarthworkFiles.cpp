@@ -46,6 +46,7 @@ int NoMemory()
 }
 
 constexpr char ODN_SIDE_LIMIT_TEXT[] = "断面の片側の点が 100,000 点を超えています。";
+constexpr char ODN_CHAINAGE_BACK_TEXT[] = "追加距離が前の測点より小さくなっています。";
 static_assert(DORYO_SIDE_LIMIT == 100000);
 
 bool Refuse(stFileCheck* why, int32_t damage, int64_t line, const char* detail)
@@ -140,6 +141,7 @@ bool ParseOdnLines(Lines& lines, bool withNames, std::vector<stDoryoSectionIn>* 
         ++at;
         if (IsBlankLine(head.data(), head.size())) continue;
         stDoryoSectionIn& s = out->emplace_back();
+        s.line = at;
         // The centre flag's column holds the plan line's kind.
         ReadOdnStationLine(head, at, &s.chainage, &s.groundHeight, &s.planHeight, &s.kind, &fault);
         if (!fault.Sound(why)) return false;
@@ -221,6 +223,24 @@ int LoadOdn(const std::string& path, bool withNames, std::vector<stDoryoSectionI
     std::fclose(fp);
     if (!fault.Sound()) return Damaged(path, fault);
     if (!parsed) return Damaged(path, why);
+    return DORYO_READ_OK;
+}
+
+// The ground sections, which must run in chainage order: a station's volume
+// spans the distance from the station before, and a chainage that falls back
+// would take that volume off the totals. Refused at the station's line.
+int LoadGroundOdn(const std::string& path, std::vector<stDoryoSectionIn>* out)
+{
+    const int rc = LoadOdn(path, true, out);
+    if (rc != DORYO_READ_OK) return rc;
+    for (size_t k = 1; k < out->size(); ++k) {
+        const stDoryoSectionIn& s = (*out)[k];
+        if (s.chainage < (*out)[k - 1].chainage) {
+            stFileCheck why;
+            Refuse(&why, FILE_BAD_VALUE, s.line, ODN_CHAINAGE_BACK_TEXT);
+            return Damaged(path, why);
+        }
+    }
     return DORYO_READ_OK;
 }
 
@@ -498,7 +518,7 @@ int ReadDoryoGroundOdn()
 {
     ClearFault();
     std::vector<stDoryoSectionIn> ground;
-    const int rc = LoadOdn(RouteCompanion(g_DoryoGroundPath.c_str(), ".ODN"), true, &ground);
+    const int rc = LoadGroundOdn(RouteCompanion(g_DoryoGroundPath.c_str(), ".ODN"), &ground);
     return rc != DORYO_READ_OK ? rc : CommitGround(ground);
 }
 
@@ -540,7 +560,7 @@ int LoadDoryoGroundFile(const char* path)
     const bool routeHere = rc == DORYO_READ_OK;
     if (rc != DORYO_READ_OK && rc != DORYO_READ_NO_FILE) return rc;
     if (routeHere) {
-        rc = LoadOdn(RouteCompanion(path, ".ODN"), true, &files.ground);
+        rc = LoadGroundOdn(RouteCompanion(path, ".ODN"), &files.ground);
         if (rc != DORYO_READ_OK) return rc;
     }
     if (!ResetDoryoSectionData()) return NoMemory();
@@ -574,7 +594,7 @@ int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile)
         if (rc == DORYO_READ_NO_FILE) return DORYO_READ_NO_ROUTE;
         if (rc != DORYO_READ_OK) return rc;
         *failedFile = 1;
-        rc = LoadOdn(RouteCompanion(g_DoryoGroundPath.c_str(), ".ODN"), true, &files.ground);
+        rc = LoadGroundOdn(RouteCompanion(g_DoryoGroundPath.c_str(), ".ODN"), &files.ground);
         if (rc != DORYO_READ_OK) return rc;
     } else if (g_DoryoStationCount < 1) {
         return DORYO_READ_NO_FILE;

@@ -29,6 +29,7 @@ struct stDoryoPointIn {
 };
 struct stDoryoSectionIn {
     std::string name;                 // at most 12 bytes, trailing blanks removed
+    int64_t line = 0;                 // the station's line in its file
     double chainage = 0.0;
     double groundHeight = 0.0;        // the plan file's centre height
     double planHeight = 0.0;
@@ -81,6 +82,8 @@ constexpr int DORYO_ROUTE_CENTRE = -4;      // a centre moved by more than 0.001
 // else 横断 1's) into the route store.
 int ReadDoryoRsnFile();
 // The ".ODN" beside g_DoryoGroundPath into the ground store, then the height range.
+// Its stations must run in chainage order (a chainage may repeat): one that falls
+// back is refused at its line, as 横断 1's ".ODN" is wherever it is read.
 int ReadDoryoGroundOdn();
 // g_DoryoDesignPath into the plan store, emptied first: one record per ground
 // station in ground order, paired by chainage (a later plan section of the same

@@ -57,6 +57,7 @@ TEST_F(EarthworkFilesTest, DamagedFilesChangeNothing)
         {"letters in a chainage", false, "h.ODN", badStation},
         {"header only cut", false, "h.ODN", "****\r\n****\r\n"},
         {"a side of 100,001 points", false, "h.ODN", Odn({{"X", 0, 10, 0, 0, many}})},
+        {"chainages out of order", false, "h.ODN", Odn(FlatGround({10, 0}))},
         {"station file cut", false, "h.RSN", Rsn(ch).substr(0, 60)},
         {"station file letters", false, "h.RSN", "      abc\r\n" + Rsn(ch)},
         {"plan file cut", true, "p.ODN", odn.substr(0, odn.size() - 3)},

@@ -91,6 +91,42 @@ TEST_F(EarthworkFilesTest, GroundStationsKeepNamesSidesAndDistances)
     EXPECT_DOUBLE_EQ(g_DoryoHeightRange, 2.0);
 }
 
+// A volume spans the distance from the station before: ground stations whose
+// chainage falls back are refused at the station's line (header 5 lines, then
+// 4 lines a flat station), the stores as they were; a repeated chainage is read.
+TEST_F(EarthworkFilesTest, GroundStationsOutOfChainageOrderAreRefusedAtTheirLine)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> chainages;
+        int64_t line;   // 0: read
+    };
+    const Case cases[] = {
+        {"in order", {0, 10, 20}, 0},
+        {"a chainage repeated", {0, 10, 10, 20}, 0},
+        {"one station back", {0, 20, 10, 30}, 14},
+        {"the whole file backwards", {20, 10, 0}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ResetDoryoSectionData());
+        Write("g.ODN", Odn(FlatGround(c.chainages)));
+        Write("g.RSN", Rsn(c.chainages));
+        const int rc = LoadDoryoGroundFile(Path("g.ODN").c_str());
+        if (c.line == 0) {
+            EXPECT_EQ(rc, DORYO_READ_OK);
+            EXPECT_EQ(g_DoryoSectionCount, static_cast<int32_t>(c.chainages.size()));
+            continue;
+        }
+        EXPECT_EQ(rc, DORYO_READ_DAMAGED);
+        EXPECT_EQ(DoryoReadFault().path, Path("g.ODN"));
+        EXPECT_EQ(DoryoReadFault().check.record, c.line);
+        EXPECT_NE(DoryoReadFault().check.detail, nullptr);
+        EXPECT_EQ(g_DoryoSectionCount, 0);
+        EXPECT_TRUE(g_DoryoGroundPath.empty());
+    }
+}
+
 TEST(EarthworkPairing, FirstGroundStationOfTheChainageWhateverTheOrder)
 {
     const std::vector<double> ground{0, 20, 20, 40, 10};
