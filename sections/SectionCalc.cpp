@@ -516,6 +516,13 @@ int InterpSectionCurve(int mode, int side, double leastTolerance, double s, doub
         if (!Brackets(a, b, s)) continue;
         found = 1;
         const double hk = w.height[k], hk1 = w.height[k + 1];
+        if (a == b) {
+            // A step (two points at one distance) has no curve through it: the
+            // height before it, as the straight line takes; a piece going on
+            // from the step gives its own after this one.
+            value = hk;
+            continue;
+        }
         const int line[2] = {k, k + 1};
         if (c <= 2) {
             value = Lagrange(w, line, 2, s);

@@ -109,7 +109,8 @@ int InterpSectionLinear(int side, double s, double* height);
 // The same by a Lagrange curve through up to four list points, falling back to
 // fewer points and finally to averaging while the value strays from the bracket
 // ends' heights by more than max(|h1 - h0|, 0.1) (in mode 0 also at least
-// leastTolerance).
+// leastTolerance). At a step (two list points at one distance) the height
+// before it, as the straight line takes.
 int InterpSectionCurve(int mode, int side, double leastTolerance, double s, double* height);
 
 // Name of a mesh point of a section: "row-column" for mesh cell k > 0,

@@ -324,6 +324,40 @@ TEST_F(SectionCalcTest, InterpolationOnTheWorkList)
     EXPECT_LE(std::fabs(h - r.height[2]), 1.0 + 1e-9);
 }
 
+TEST_F(SectionCalcTest, AStepInTheWorkListTakesOneOfItsHeights)
+{
+    // Two list points at one distance (a vertical step from 10 to 14 m at 2 m):
+    // at the step the curve takes the height the straight line takes, the one
+    // before the step, or the one after it where the ground goes on from there.
+    struct Case {
+        const char* name;
+        std::vector<double> d, h;
+        double want;
+    };
+    const Case cases[] = {
+        {"two points", {2, 2}, {10, 14}, 10},
+        {"three points, the step last", {0, 2, 2}, {10, 10, 14}, 10},
+        {"four points, the step last", {0, 1, 2, 2}, {10, 10, 10, 14}, 10},
+        {"ground after the step", {0, 2, 2, 4}, {10, 10, 14, 14}, 14},
+    };
+    stQdnSide& r = g_QdnSection.right;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.count = static_cast<int32_t>(c.d.size()) - 1;
+        for (size_t k = 0; k < c.d.size(); ++k) {
+            r.distance[k] = c.d[k];
+            r.height[k] = c.h[k];
+        }
+        double line = -1.0, curve = -1.0;
+        ASSERT_EQ(InterpSectionLinear(1, 2.0, &line), 1);
+        EXPECT_EQ(line, c.want);
+        for (const int mode : {0, 1}) {
+            ASSERT_EQ(InterpSectionCurve(mode, 1, 0.0, 2.0, &curve), 1);
+            EXPECT_EQ(curve, c.want) << "mode " << mode;
+        }
+    }
+}
+
 TEST_F(SectionCalcTest, EmptyStationsAndNoTin)
 {
     SetStations({MakeStation(0.0, 0, 0, 1, 0, 5, 5, "E")});
