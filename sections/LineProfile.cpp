@@ -355,8 +355,9 @@ void WalkMode(stProfileSegment* segs, int32_t n, const Axis& axis, double startZ
                 break;
             }
             // Linked at the exit: the entry is written; linked at the entry: the exit
-            // (the polyline runs back through this piece).
-            if (!Near(out.px, out.py, out.pz, s.entryX, s.entryY, s.entryZ)) {
+            // (the polyline runs back through this piece). Nothing when the last point
+            // lies at the end the piece is traversed from, whichever way it is stored.
+            if (!Near(out.px, out.py, out.pz, inX, inY, inZ)) {
                 if (atEntry) out.Append(outX, outY, outZ);
                 else out.Append(inX, inY, inZ);
             }

@@ -110,15 +110,34 @@ TEST(LineProfile, WalkModeBridgesAGapInTheTin)
     }
     t.MakeLines();
     LoadTestTin(t);
-    g_QdnSection.groundHeight = Plane(4, 1);
-    CalcTinProfile(4, 1, 4, 29, PROFILE_WALK_MODE, 1);
-    const stQdnSide& r = g_QdnSection.right;
-    ASSERT_EQ(r.count, 6);
-    const double ys[] = {1, 4, 10, 20, 24, 29};
-    for (int32_t i = 1; i <= r.count; ++i) {
-        EXPECT_NEAR(r.y[i], ys[i - 1], 1e-9) << i;
-        EXPECT_NEAR(r.distance[i], ys[i - 1] - 1.0, 1e-9) << i;
-        EXPECT_NEAR(r.height[i], Plane(4, ys[i - 1]), 1e-9) << i;
+    // Either way along the line; the record's centre height at the start (a
+    // section's centre, heights weighed) is the start written already, none (as
+    // the two-point section walks, heights not weighed) has it written first,
+    // whichever way the first piece is stored.
+    struct Case {
+        const char* name;
+        double y1, y2;
+        bool startHeight;
+        std::vector<double> ys;
+    };
+    const Case cases[] = {
+        {"towards +Y, the start's height", 1, 29, true, {4, 10, 20, 24, 29}},
+        {"towards +Y, no height", 1, 29, false, {1, 4, 10, 20, 24, 29}},
+        {"towards -Y, the start's height", 29, 1, true, {24, 20, 10, 4, 1}},
+        {"towards -Y, no height", 29, 1, false, {29, 24, 20, 10, 4, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_QdnSection.groundHeight = c.startHeight ? Plane(4, c.y1) : QDN_NO_HEIGHT;
+        CalcTinProfile(4, c.y1, 4, c.y2, PROFILE_WALK_MODE, c.startHeight ? 1 : 0);
+        const stQdnSide& r = g_QdnSection.right;
+        ASSERT_EQ(r.count, static_cast<int32_t>(c.ys.size()));
+        for (int32_t i = 1; i <= r.count; ++i) {
+            const double y = c.ys[static_cast<size_t>(i - 1)];
+            EXPECT_NEAR(r.y[i], y, 1e-9) << i;
+            EXPECT_NEAR(r.distance[i], std::fabs(y - c.y1), 1e-9) << i;
+            EXPECT_NEAR(r.height[i], Plane(4, y), 1e-9) << i;
+        }
     }
 }
 
