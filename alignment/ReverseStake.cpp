@@ -181,14 +181,21 @@ void SetReverseStakeOffset(stReverseStake* r, double offset, const stStakeAlignm
     double len = std::hypot(dx, dy);
     if (len < 1e-9) {
         // On the centre line: across the alignment, to the side it was on (left when none).
+        // A station listed again at the same place gives no chord: the chord into it
+        // is used, or the one after it at the alignment's start.
         int32_t k = 1;
         while (k + 1 < a.count && a.stations[k + 1].chainage < r->chainage) ++k;
-        double tx = 1, ty = 0;
-        if (a.count >= 2) {
-            tx = a.stations[k + 1].x - a.stations[k].x;
-            ty = a.stations[k + 1].y - a.stations[k].y;
-        }
-        const double t = std::hypot(tx, ty) > 0 ? std::hypot(tx, ty) : 1;
+        const auto chord = [&](int32_t i, double* tx, double* ty) {
+            *tx = a.stations[i + 1].x - a.stations[i].x;
+            *ty = a.stations[i + 1].y - a.stations[i].y;
+            return *tx != 0 || *ty != 0;
+        };
+        double tx = 0, ty = 0;
+        bool found = false;
+        for (int32_t i = std::min(k, a.count - 1); i >= 1 && !found; --i) found = chord(i, &tx, &ty);
+        for (int32_t i = k + 1; i + 1 <= a.count && !found; ++i) found = chord(i, &tx, &ty);
+        if (!found) return;   // no direction anywhere: nothing moves, nothing changes
+        const double t = std::hypot(tx, ty);
         // Right of travel is (-ty, tx) in the plan (X north, Y east).
         dx = r->side == STAKE_SIDE_RIGHT ? -ty / t : ty / t;
         dy = r->side == STAKE_SIDE_RIGHT ? tx / t : -tx / t;

@@ -54,7 +54,8 @@ void RefineReverseStake(const stStakeAlignment& a, stStationSettings settings, d
 
 // The offset set to at least 0.001: the given point moves on the line from the
 // centre point through it (straight across the chainage's left or right side
-// when it lies on the centre point).
+// when it lies on the centre point, across the nearest chord of some length
+// before it, else after it). Stations all at one place: unchanged.
 void SetReverseStakeOffset(stReverseStake* r, double offset, const stStakeAlignment& a);
 
 // Direction from the given point to the centre point as packed degrees.minutes-

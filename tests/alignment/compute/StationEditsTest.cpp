@@ -545,6 +545,41 @@ TEST_F(StationEditsTest, ReverseWidthStakeBesideAStationListedTwice)
     }
 }
 
+TEST_F(StationEditsTest, ReverseWidthStakeOffsetSetBesideAStationListedTwice)
+{
+    // North 10 m from BP; a point on BP has no side, so a new offset moves it
+    // across the first chord to the left. BP listed twice gives a first chord of
+    // no length: the point still moves, across the chord after it.
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 3>> stations;   // X, Y, chainage
+    };
+    const Case cases[] = {
+        {"BP once", {{0, 0, 0}, {10, 0, 10}}},
+        {"BP twice", {{0, 0, 0}, {0, 0, 0}, {10, 0, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<stRsnStation> st(c.stations.size() + 1);
+        for (size_t k = 0; k < c.stations.size(); ++k) {
+            st[k + 1].x = c.stations[k][0];
+            st[k + 1].y = c.stations[k][1];
+            st[k + 1].chainage = c.stations[k][2];
+        }
+        stStakeAlignment a;
+        a.stations = st.data();
+        a.count = static_cast<int32_t>(c.stations.size());
+        stReverseStake r = ComputeReverseStake(a, 0, 0);
+        ASSERT_TRUE(r.valid);
+        EXPECT_EQ(r.offset, 0.0);
+        SetReverseStakeOffset(&r, 5, a);
+        EXPECT_NEAR(r.offset, 5, 1e-12);
+        EXPECT_NEAR(r.px, 0, 1e-9);
+        EXPECT_NEAR(r.py, -5, 1e-9);
+        EXPECT_NEAR(std::hypot(r.px - r.cx, r.py - r.cy), r.offset, 1e-9) << "the point stands at the offset shown";
+    }
+}
+
 TEST_F(StationEditsTest, IpListEdits)
 {
     // Bare line feeds and CR LF give the same; a last line without its line feed counts.
