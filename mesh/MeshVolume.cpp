@@ -561,6 +561,13 @@ stMeshVolumeTotals MeshFourPointPrism(stMeshCell* cells, int32_t cols, int32_t r
     return total;
 }
 
+bool MeshSurfacesOverlap(const stMeshCell* cells, int32_t cols, int32_t rows)
+{
+    for (int64_t i = 1; cells && i <= static_cast<int64_t>(cols) * rows; ++i)
+        if (TakesPart(cells[i])) return true;
+    return false;
+}
+
 // ---- On the document -----------------------------------------------------------------------
 
 std::vector<stMeshOutlineRing> MeshOutlineRings()

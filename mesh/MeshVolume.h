@@ -146,6 +146,10 @@ stMeshVolumeTotals MeshOnePoint(stMeshCell* cells, int32_t cols, int32_t rows, d
 stMeshVolumeTotals MeshFourPointPrism(stMeshCell* cells, int32_t cols, int32_t rows, double pitchL, double pitchW,
                                       const stMeshVolumeSettings& settings);
 
+// Whether some node of the grid holds both a current and a plan elevation, as a
+// node must to take part in a volume: without one the two surfaces do not overlap.
+bool MeshSurfacesOverlap(const stMeshCell* cells, int32_t cols, int32_t rows);
+
 // The rings of the document's OUTLINE array (one ring, closed by the record after
 // the last) and of its PLANLINE array (one per plan list entry, each closed by a
 // counted copy of its first record).

@@ -17,6 +17,8 @@ constexpr UINT IDS_TOTALS_SHORTAGE = 5095;   // fill not below cut
 constexpr UINT IDS_TOTALS_SURPLUS = 5143;    // cut above fill
 constexpr UINT IDS_ASK_PLOT = 5537;
 constexpr const char* PLOT_PROGRAM = "WEXDARN.exe";
+constexpr char NO_OVERLAP_TEXT[] =
+    "現況と計画の両方の標高を持つメッシュ点がありません（二つの面が重なっていません）。\n\n";
 
 std::string Format(const char* format, double cut, double fill)
 {
@@ -46,13 +48,14 @@ std::string MeshVolumeClipboardText(double cut, double fill)
     return text.substr(0, end);
 }
 
-void ReportMeshVolumeTotals(double cut, double fill)
+void ReportMeshVolumeTotals(double cut, double fill, bool noOverlap)
 {
     g_MeshVolumeValid = 1;
     // A partner's request runs unattended: nothing is shown, asked or copied.
     if (g_SilentRun) return;
     CopyTextToClipboard(MeshVolumeClipboardText(cut, fill).c_str());
-    if (AfxMessageBox(MeshVolumeTotalsText(cut, fill).c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+    const std::string text = (noOverlap ? NO_OVERLAP_TEXT : "") + MeshVolumeTotalsText(cut, fill);
+    if (AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
     if (!SaveMvoFileDialog()) return;
     if (AfxMessageBox(LoadStringOrEmpty(IDS_ASK_PLOT), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     LaunchSiblingProgram(PLOT_PROGRAM, g_MeshVolFileName);

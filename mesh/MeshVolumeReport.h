@@ -11,7 +11,9 @@ std::string MeshVolumeTotalsText(double cut, double fill);
 std::string MeshVolumeClipboardText(double cut, double fill);
 
 // Sets g_MeshVolumeValid; then, unless g_SilentRun is set, copies the three
-// lines to the clipboard and shows the totals with Yes and No. Yes: the save dialog of the volume file; once written,
+// lines to the clipboard and shows the totals with Yes and No, after a line
+// saying the surfaces do not overlap when noOverlap is set (totals of 0 that
+// measure nothing). Yes: the save dialog of the volume file; once written,
 // "作画しますか" and on Yes the plotting program is started with the file (the
 // launch names a missing program in its message).
-void ReportMeshVolumeTotals(double cut, double fill);
+void ReportMeshVolumeTotals(double cut, double fill, bool noOverlap = false);

@@ -40,6 +40,7 @@ template <typename Method>
 int32_t RunOnDocument(Method method)
 {
     stMeshVolumeTotals total;
+    bool overlap = true;
     {
         CMeshCellLock lock(g_MeshCellsMem);
         stMeshCell* cells = lock.Get();
@@ -48,10 +49,11 @@ int32_t RunOnDocument(Method method)
             return 0;
         CJdnInfoScope info(LoadStringOrEmpty(IDS_FOUR_POINT_RUNNING), "");
         total = method(cells);
+        overlap = MeshSurfacesOverlap(cells, g_MeshCols, g_MeshRows);
         info.Close();
     }
     CalcMeshCellCentres();
-    ReportMeshVolumeTotals(total.cut, total.fill);
+    ReportMeshVolumeTotals(total.cut, total.fill, !overlap && total.cut == 0.0 && total.fill == 0.0);
     return 0;
 }
 

@@ -57,3 +57,57 @@ TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
     EXPECT_EQ(texts[1], U8(u8"作画しますか"));
     EXPECT_NE(texts[2].find("code"), std::string::npos);
 }
+
+TEST_F(MeshVolumeRunTest, SurfacesThatDoNotOverlapAreSaidWithTheTotals)
+{
+    // A 2 x 2 grid, 20 m cells. Where no node has both elevations the totals 0 and
+    // 0 say nothing about the ground: the totals box says so first; the copied
+    // totals stay the three lines. Equal surfaces give 0 and 0 without the note.
+    struct Case {
+        const char* name;
+        int zFlags[4], planFlags[4];
+        double planZ;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"current only", {1, 1, 1, 1}, {0, 0, 0, 0}, 10.0, true},
+        {"each surface on its own nodes", {1, 1, 0, 0}, {0, 0, 1, 1}, 10.0, true},
+        {"equal surfaces", {1, 1, 1, 1}, {1, 1, 1, 1}, 10.0, false},
+    };
+    SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
+    g_MeshCols = g_MeshRows = 2;
+    g_MeshCellCount = 4;
+    ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(4)));
+    const std::string totals = Cp932ToUtf8(MeshVolumeTotalsText(0.0, 0.0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CMeshCellLock lock(g_MeshCellsMem);
+            for (int i = 1; i <= 4; ++i) {
+                stMeshCell& n = lock.Get()[i];
+                n.X = (i - 1) % 2 * 20.0;
+                n.Y = (i - 1) / 2 * 20.0;
+                n.Z = 10.0;
+                n.PlanZ = c.planZ;
+                n.ZFlag = c.zFlags[i - 1];
+                n.PlanFlag = c.planFlags[i - 1];
+            }
+        }
+        g_MeshElevValid = 1;
+        for (int32_t (*run)() : {+[] { return CalcMeshVolumeFourPointAverage(-1, 1); }, &CalcMeshVolumeOnePoint,
+                                  &CalcMeshVolumeFourPointPrism}) {
+            ui.ClearMessageBoxes();
+            ui.AnswerMessageBoxes({IDNO});
+            EXPECT_EQ(run(), 0);
+            const std::vector<std::string> texts = BoxTexts();
+            ASSERT_EQ(texts.size(), 1u);
+            if (c.noted) {
+                EXPECT_NE(texts[0].find(U8(u8"重なっていません")), std::string::npos) << texts[0];
+                EXPECT_EQ(texts[0].substr(texts[0].size() - totals.size()), totals);
+            } else {
+                EXPECT_EQ(texts[0], totals);
+            }
+            EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8" 　切土[0.0]\n 　盛土[0.0]\n 不足土[0.0]"));
+        }
+    }
+}
