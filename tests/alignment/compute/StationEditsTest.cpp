@@ -65,6 +65,22 @@ protected:
     }
 };
 
+// Stations at (X, Y, chainage) as an alignment of the reverse width stake, without IPs.
+struct StakeStations {
+    explicit StakeStations(const std::vector<std::array<double, 3>>& at) : st(at.size() + 1)
+    {
+        for (size_t k = 0; k < at.size(); ++k) {
+            st[k + 1].x = at[k][0];
+            st[k + 1].y = at[k][1];
+            st[k + 1].chainage = at[k][2];
+        }
+        a.stations = st.data();
+        a.count = static_cast<int32_t>(at.size());
+    }
+    std::vector<stRsnStation> st;
+    stStakeAlignment a;
+};
+
 }  // namespace
 
 TEST_F(StationEditsTest, CalculationFieldsKeepOnlyValuesInRange)
@@ -528,16 +544,8 @@ TEST_F(StationEditsTest, ReverseWidthStakeBesideAStationListedTwice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<stRsnStation> st(c.stations.size() + 1);
-        for (size_t k = 0; k < c.stations.size(); ++k) {
-            st[k + 1].x = c.stations[k][0];
-            st[k + 1].y = c.stations[k][1];
-            st[k + 1].chainage = c.stations[k][2];
-        }
-        stStakeAlignment a;
-        a.stations = st.data();
-        a.count = static_cast<int32_t>(c.stations.size());
-        const stReverseStake r = ComputeReverseStake(a, 12, -2);
+        const StakeStations s(c.stations);
+        const stReverseStake r = ComputeReverseStake(s.a, 12, -2);
         ASSERT_TRUE(r.valid);
         EXPECT_NEAR(r.chainage, 12, 1e-9);
         EXPECT_NEAR(r.offset, 2, 1e-9);
@@ -560,19 +568,11 @@ TEST_F(StationEditsTest, ReverseWidthStakeOffsetSetBesideAStationListedTwice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<stRsnStation> st(c.stations.size() + 1);
-        for (size_t k = 0; k < c.stations.size(); ++k) {
-            st[k + 1].x = c.stations[k][0];
-            st[k + 1].y = c.stations[k][1];
-            st[k + 1].chainage = c.stations[k][2];
-        }
-        stStakeAlignment a;
-        a.stations = st.data();
-        a.count = static_cast<int32_t>(c.stations.size());
-        stReverseStake r = ComputeReverseStake(a, 0, 0);
+        const StakeStations s(c.stations);
+        stReverseStake r = ComputeReverseStake(s.a, 0, 0);
         ASSERT_TRUE(r.valid);
         EXPECT_EQ(r.offset, 0.0);
-        SetReverseStakeOffset(&r, 5, a);
+        SetReverseStakeOffset(&r, 5, s.a);
         EXPECT_NEAR(r.offset, 5, 1e-12);
         EXPECT_NEAR(r.px, 0, 1e-9);
         EXPECT_NEAR(r.py, -5, 1e-9);
