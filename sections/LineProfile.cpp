@@ -305,14 +305,16 @@ void WalkMode(stProfileSegment* segs, int32_t n, const Axis& axis, double startZ
     while (!out.Full()) {
         // The start of a chain: the piece whose nearer end is nearest the last point,
         // traversed from that end, so that a chain of one piece runs forward too.
+        // A start without a height is measured in plan: its mark is no height to weigh.
         int32_t cur = 0;
         double best = 0.0;
         bool reversed = false;   // traversed from its second stored end
+        const double weight = out.pz == QDN_NO_HEIGHT ? 0.0 : zWeight;
         for (int32_t i = 1; i <= n; ++i) {
             const stProfileSegment& s = segs[i];
             if (s.flags & PROFILE_SEG_USED) continue;
-            const double dEntry = Dist2(s.entryX, s.entryY, s.entryZ, out.px, out.py, out.pz, zWeight);
-            const double dExit = Dist2(s.exitX, s.exitY, s.exitZ, out.px, out.py, out.pz, zWeight);
+            const double dEntry = Dist2(s.entryX, s.entryY, s.entryZ, out.px, out.py, out.pz, weight);
+            const double dExit = Dist2(s.exitX, s.exitY, s.exitZ, out.px, out.py, out.pz, weight);
             const double d = std::min(dEntry, dExit);
             if (cur == 0 || d < best) {
                 cur = i;

@@ -111,25 +111,28 @@ TEST(LineProfile, WalkModeBridgesAGapInTheTin)
     t.MakeLines();
     LoadTestTin(t);
     // Either way along the line; the record's centre height at the start (a
-    // section's centre, heights weighed) is the start written already, none (as
-    // the two-point section walks, heights not weighed) has it written first,
-    // whichever way the first piece is stored.
+    // section's centre) is the start written already, none has it written first,
+    // whichever way the first piece is stored. Without a height at the start the
+    // walk starts from the piece nearest it in plan, heights weighed or not.
     struct Case {
         const char* name;
         double y1, y2;
         bool startHeight;
+        int weight;
         std::vector<double> ys;
     };
     const Case cases[] = {
-        {"towards +Y, the start's height", 1, 29, true, {4, 10, 20, 24, 29}},
-        {"towards +Y, no height", 1, 29, false, {1, 4, 10, 20, 24, 29}},
-        {"towards -Y, the start's height", 29, 1, true, {24, 20, 10, 4, 1}},
-        {"towards -Y, no height", 29, 1, false, {29, 24, 20, 10, 4, 1}},
+        {"towards +Y, the start's height", 1, 29, true, 1, {4, 10, 20, 24, 29}},
+        {"towards +Y, no height", 1, 29, false, 0, {1, 4, 10, 20, 24, 29}},
+        {"towards +Y, no height, heights weighed", 1, 29, false, 1, {1, 4, 10, 20, 24, 29}},
+        {"towards -Y, the start's height", 29, 1, true, 1, {24, 20, 10, 4, 1}},
+        {"towards -Y, no height", 29, 1, false, 0, {29, 24, 20, 10, 4, 1}},
+        {"towards -Y, no height, heights weighed", 29, 1, false, 1, {29, 24, 20, 10, 4, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_QdnSection.groundHeight = c.startHeight ? Plane(4, c.y1) : QDN_NO_HEIGHT;
-        CalcTinProfile(4, c.y1, 4, c.y2, PROFILE_WALK_MODE, c.startHeight ? 1 : 0);
+        CalcTinProfile(4, c.y1, 4, c.y2, PROFILE_WALK_MODE, c.weight);
         const stQdnSide& r = g_QdnSection.right;
         ASSERT_EQ(r.count, static_cast<int32_t>(c.ys.size()));
         for (int32_t i = 1; i <= r.count; ++i) {
