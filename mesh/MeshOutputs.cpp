@@ -69,9 +69,13 @@ std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows
         if (!withMissing && n.ZFlag == 0) continue;
         char name[32];
         MeshNodeName(n.Col, n.Row, name, sizeof(name));
+        // A node without elevation holds the missing-node rule's value, no height: it
+        // gets the first flag, as a missing value of a mesh text does, so a TIN made
+        // from the points leaves it out and the elevation range does not count it.
+        const int flag1 = n.ZFlag == 0 ? 1 : 0;
         char line[160];
         const int len =
-            std::snprintf(line, sizeof(line), "%-8.8s%16.4f%16.4f%12.3f%3d%3d%3d\n", name, n.X, n.Y, n.Z, 0, 0, 3);
+            std::snprintf(line, sizeof(line), "%-8.8s%16.4f%16.4f%12.3f%3d%3d%3d\n", name, n.X, n.Y, n.Z, flag1, 0, 3);
         if (len > 0) out.append(line, static_cast<size_t>(std::min<int>(len, sizeof(line) - 1)));
     }
     return out;
