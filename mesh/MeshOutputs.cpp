@@ -157,11 +157,13 @@ std::string MeshVolumeTableLine(const stMeshCell& n, char sep)
     return out;
 }
 
-std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, char sep)
+std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, bool perNode, char sep)
 {
     std::string out = MeshVolumeTableHeader(sep);
-    for (int32_t r = 1; cells && r < rows; ++r)
-        for (int32_t c = 1; c < cols; ++c) out += MeshVolumeTableLine(cells[c + static_cast<int64_t>(r - 1) * cols], sep);
+    const int32_t lastCol = MeshVolumeTableLast(cols, perNode), lastRow = MeshVolumeTableLast(rows, perNode);
+    for (int32_t r = 1; cells && r <= lastRow; ++r)
+        for (int32_t c = 1; c <= lastCol; ++c)
+            out += MeshVolumeTableLine(cells[c + static_cast<int64_t>(r - 1) * cols], sep);
     return out;
 }
 

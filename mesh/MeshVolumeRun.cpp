@@ -35,9 +35,10 @@ void ShowVolumeRow(int32_t r)
 }
 
 // Runs a method on the locked node block under the progress window, then the cell
-// centres and the report. Nothing without a lockable block holding the grid.
+// centres and the report; nodeVolumes says the method gives one volume per node.
+// Nothing without a lockable block holding the grid.
 template <typename Method>
-int32_t RunOnDocument(Method method)
+int32_t RunOnDocument(bool nodeVolumes, Method method)
 {
     stMeshVolumeTotals total;
     {
@@ -50,6 +51,7 @@ int32_t RunOnDocument(Method method)
         total = method(cells);
         info.Close();
     }
+    g_MeshVolumeNodes = nodeVolumes ? 1 : 0;
     CalcMeshCellCentres();
     ReportMeshVolumeTotals(total.cut, total.fill);
     return 0;
@@ -59,7 +61,7 @@ int32_t RunOnDocument(Method method)
 
 int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode)
 {
-    return RunOnDocument([&](stMeshCell* cells) {
+    return RunOnDocument(false, [&](stMeshCell* cells) {
         CMeshOutlineLock outline(g_MeshOutlineMem), planline(g_MeshPlanOutlineMem);
         const int32_t outlineCount =
             static_cast<int32_t>(std::min<int64_t>(g_MeshOutlineCount, std::max<int64_t>(outline.Held() - 1, 0)));
@@ -80,14 +82,14 @@ int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode
 
 int32_t CalcMeshVolumeOnePoint()
 {
-    return RunOnDocument([](stMeshCell* cells) {
+    return RunOnDocument(true, [](stMeshCell* cells) {
         return MeshOnePoint(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, DocumentVolumeSettings());
     });
 }
 
 int32_t CalcMeshVolumeFourPointPrism()
 {
-    return RunOnDocument([](stMeshCell* cells) {
+    return RunOnDocument(false, [](stMeshCell* cells) {
         return MeshFourPointPrism(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, DocumentVolumeSettings());
     });
 }
