@@ -35,10 +35,11 @@ void ShowVolumeRow(int32_t r)
 }
 
 // Runs a method on the locked node block under the progress window, then the cell
-// centres and the report; nodeVolumes says the method gives one volume per node.
+// centres and the report; nodeVolumes says the method gives one volume per node,
+// areas that it gives cell areas in the place of fill volumes (the area run).
 // Nothing without a lockable block holding the grid.
 template <typename Method>
-int32_t RunOnDocument(bool nodeVolumes, Method method)
+int32_t RunOnDocument(bool nodeVolumes, bool areas, Method method)
 {
     stMeshVolumeTotals total;
     {
@@ -53,7 +54,7 @@ int32_t RunOnDocument(bool nodeVolumes, Method method)
     }
     g_MeshVolumeNodes = nodeVolumes ? 1 : 0;
     CalcMeshCellCentres();
-    ReportMeshVolumeTotals(total.cut, total.fill);
+    ReportMeshVolumeTotals(total.cut, total.fill, areas);
     return 0;
 }
 
@@ -61,7 +62,7 @@ int32_t RunOnDocument(bool nodeVolumes, Method method)
 
 int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode)
 {
-    return RunOnDocument(false, [&](stMeshCell* cells) {
+    return RunOnDocument(false, dialogResult == 1, [&](stMeshCell* cells) {
         CMeshOutlineLock outline(g_MeshOutlineMem), planline(g_MeshPlanOutlineMem);
         const int32_t outlineCount =
             static_cast<int32_t>(std::min<int64_t>(g_MeshOutlineCount, std::max<int64_t>(outline.Held() - 1, 0)));
@@ -82,14 +83,14 @@ int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode
 
 int32_t CalcMeshVolumeOnePoint()
 {
-    return RunOnDocument(true, [](stMeshCell* cells) {
+    return RunOnDocument(true, false, [](stMeshCell* cells) {
         return MeshOnePoint(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, DocumentVolumeSettings());
     });
 }
 
 int32_t CalcMeshVolumeFourPointPrism()
 {
-    return RunOnDocument(false, [](stMeshCell* cells) {
+    return RunOnDocument(false, false, [](stMeshCell* cells) {
         return MeshFourPointPrism(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, DocumentVolumeSettings());
     });
 }

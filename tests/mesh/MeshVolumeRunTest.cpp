@@ -57,3 +57,32 @@ TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
     EXPECT_EQ(texts[1], U8(u8"作画しますか"));
     EXPECT_NE(texts[2].find("code"), std::string::npos);
 }
+
+// The area run (for checking) puts each cell's area where a fill volume goes: its
+// total is told and copied as the horizontal area, not as fill and shortage.
+TEST_F(MeshVolumeRunTest, TheAreaRunTellsItsTotalAsAnArea)
+{
+    SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
+    g_MeshCols = g_MeshRows = 2;
+    g_MeshCellCount = 4;
+    ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(4)));
+    {
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int i = 1; i <= 4; ++i) {
+            lock.Get()[i].X = (i - 1) % 2 * 20.0;
+            lock.Get()[i].Y = (i - 1) / 2 * 20.0;
+            lock.Get()[i].Z = 10.0;
+            lock.Get()[i].PlanZ = 12.5;
+            lock.Get()[i].ZFlag = lock.Get()[i].PlanFlag = 1;
+        }
+    }
+    g_MeshElevValid = 1;
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(CalcMeshVolumeFourPointAverage(1, 1), 0);
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind(U8(u8"水平面積[ 400.0 ]\n計算結果を保存しますか？"), 0), 0u) << texts[0];
+    EXPECT_EQ(texts[0].find(U8(u8"盛土")), std::string::npos);
+    EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8"水平面積[ 400.0 ]"));
+    EXPECT_DOUBLE_EQ(MeshCells(4)[0].Fill, 400.0);   // the area, where the volume goes
+}
