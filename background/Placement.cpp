@@ -85,7 +85,10 @@ bool WriteWorldFile(CSaveSet& set, const std::string& path, const double c[4][2]
     const double A = (c[1][0] - c[0][0]) / width, D = (c[1][1] - c[0][1]) / width;
     const double B = (c[2][0] - c[0][0]) / height, E = (c[2][1] - c[0][1]) / height;
     const double C = c[0][0] + (A + B) / 2, F = c[0][1] + (D + E) / 2;
-    for (double v : {A, D, B, E, C, F}) std::fprintf(fp, "%.6f\n", v);
+    // Ten decimals: a pixel size cut to six is centimetres off at the far side of a
+    // wide image; at ten the far corner of 100,000 pixels is within micrometres, and
+    // the rounding noise of the corner differences (1e-14 and so) stays out of the file.
+    for (double v : {A, D, B, E, C, F}) std::fprintf(fp, "%.10f\n", v);
     return CloseInSet(set, fp);
 }
 

@@ -416,6 +416,7 @@ int32_t ReadMvoStream(const char* path, FILE* fp)
             StorePlanLine(entry, block);
         }
         g_MeshVolumeValid = 1;
+        g_MeshVolumeNodes = 0;   // the file does not say the method: read as cell volumes
         CalcMeshCellCentres();
     }
     g_MeshPlanValid = 1;

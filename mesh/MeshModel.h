@@ -31,7 +31,7 @@ struct stMeshCell {
     double Z;                 // current elevation
     double PlanZ;             // plan elevation (= Z where none was obtained)
     double AvgZ, AvgPlanZ;    // cell averages
-    double Cut, Fill;         // cell volumes, or row and column totals
+    double Cut, Fill;         // cell (or node) volumes, or row and column totals
     int32_t Col, Row;
     int32_t ZFlag;            // 1: current elevation obtained
     int32_t PlanFlag;         // non-zero: plan elevation obtained (a plan list entry when read)
@@ -84,6 +84,11 @@ extern int32_t g_MeshElevValid;             // current elevations computed
 extern int32_t g_MeshPlanValid;             // plan elevations computed
 extern int32_t g_MeshVolumeValid;           // cell volumes computed
 extern int32_t g_MeshVolumeMethod;          // 0 four-point average, 1 one-point, 2 four-point prism
+extern int32_t g_MeshVolumeNodes;           // 1: the volumes held are one per node (the one-point method),
+                                            // the last row and column included; 0: per cell, with the
+                                            // row, column and grand totals in the last row and column
+// Volumes are held, one per node: every node shows its own, none holds a total.
+inline bool MeshVolumesPerNode() { return g_MeshVolumeValid && g_MeshVolumeNodes; }
 extern int32_t g_ShowMesh;                  // the mesh layer is drawn
 extern int32_t g_ShowMeshElev;              // mesh elevations are labelled
 extern int32_t g_ShowMeshVolume;            // mesh cell volumes are labelled

@@ -74,13 +74,17 @@ bool CrossMeshSegment(double p1x, double p1y, double p2x, double p2y, double q1x
     const bool pFixedX = std::fabs(p2x - p1x) <= t.axis, pFixedY = std::fabs(p2y - p1y) <= t.axis;
     const bool qFixedX = std::fabs(q2x - q1x) <= t.axis, qFixedY = std::fabs(q2y - q1y) <= t.axis;
     double cx = 0.0, cy = 0.0;
-    if ((pFixedX && qFixedX) || (pFixedY && qFixedY)) return false;
+    // Two fixed in the same axis go to the general test below: a side within the
+    // axis tolerance of a grid line's direction may still pass from one side of
+    // it to the other, and the cell runs need that crossing.
+    // A side fixed in one axis still drifts up to the tolerance along it: the
+    // crossing is where the side reaches the line, not the side's first end.
     if (pFixedX && qFixedY) {
-        cx = p1x;
         cy = q1y;
+        cx = p1x + (p2x - p1x) * (q1y - p1y) / (p2y - p1y);
     } else if (pFixedY && qFixedX) {
         cx = q1x;
-        cy = p1y;
+        cy = p1y + (p2y - p1y) * (q1x - p1x) / (p2x - p1x);
     } else if (IntersectLines(p1x, p1y, p2x, p2y, q1x, q1y, q2x, q2y, &cx, &cy) != GEO_DONE) {
         return false;
     }

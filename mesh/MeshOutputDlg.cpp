@@ -55,7 +55,7 @@ void HandOverToClipboard(const std::string& text)
 
 // Writes the cell table as CSV to path under a progress bar; false (and said) when
 // the file cannot be created or written.
-bool WriteMeshVolumeCsv(const char* path, const stMeshCell* cells, int32_t cols, int32_t rows)
+bool WriteMeshVolumeCsv(const char* path, const stMeshCell* cells, int32_t cols, int32_t rows, bool perNode)
 {
     // A file chosen to be replaced stays as it was unless the new one is written whole.
     CExportFile out;
@@ -68,9 +68,10 @@ bool WriteMeshVolumeCsv(const char* path, const stMeshCell* cells, int32_t cols,
     {
         CProgressBar bar("", PROGRESS_SIZE, static_cast<uint64_t>(rows > 0 ? rows : 1), TRUE, 0);
         CProgressPacer pace(&bar);
-        for (int32_t r = 1; ok && r < rows; ++r) {
+        const int32_t lastCol = MeshVolumeTableLast(cols, perNode), lastRow = MeshVolumeTableLast(rows, perNode);
+        for (int32_t r = 1; ok && r <= lastRow; ++r) {
             pace.Tick(static_cast<uint64_t>(r));
-            for (int32_t c = 1; ok && c < cols; ++c) {
+            for (int32_t c = 1; ok && c <= lastCol; ++c) {
                 const std::string line = MeshVolumeTableLine(cells[c + static_cast<int64_t>(r - 1) * cols], ',');
                 ok = std::fputs(line.c_str(), fp) >= 0;
             }
@@ -171,8 +172,9 @@ void RunMeshVolumeTableCommand()
     }
     CMeshCellLock lock(g_MeshCellsMem);
     if (!lock.Get() || lock.Held() <= static_cast<int64_t>(cols) * rows) return;
+    const bool perNode = MeshVolumesPerNode();
     if (toFile)
-        WriteMeshVolumeCsv(path, lock.Get(), cols, rows);
+        WriteMeshVolumeCsv(path, lock.Get(), cols, rows, perNode);
     else
-        HandOverToClipboard(MeshVolumeTableText(lock.Get(), cols, rows, '\t'));
+        HandOverToClipboard(MeshVolumeTableText(lock.Get(), cols, rows, perNode, '\t'));
 }

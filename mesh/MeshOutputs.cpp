@@ -69,9 +69,13 @@ std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows
         if (!withMissing && n.ZFlag == 0) continue;
         char name[32];
         MeshNodeName(n.Col, n.Row, name, sizeof(name));
+        // A node without elevation holds the missing-node rule's value, no height: it
+        // gets the first flag, as a missing value of a mesh text does, so a TIN made
+        // from the points leaves it out and the elevation range does not count it.
+        const int flag1 = n.ZFlag == 0 ? 1 : 0;
         char line[160];
         const int len =
-            std::snprintf(line, sizeof(line), "%-8.8s%16.4f%16.4f%12.3f%3d%3d%3d\n", name, n.X, n.Y, n.Z, 0, 0, 3);
+            std::snprintf(line, sizeof(line), "%-8.8s%16.4f%16.4f%12.3f%3d%3d%3d\n", name, n.X, n.Y, n.Z, flag1, 0, 3);
         if (len > 0) out.append(line, static_cast<size_t>(std::min<int>(len, sizeof(line) - 1)));
     }
     return out;
@@ -153,11 +157,13 @@ std::string MeshVolumeTableLine(const stMeshCell& n, char sep)
     return out;
 }
 
-std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, char sep)
+std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, bool perNode, char sep)
 {
     std::string out = MeshVolumeTableHeader(sep);
-    for (int32_t r = 1; cells && r < rows; ++r)
-        for (int32_t c = 1; c < cols; ++c) out += MeshVolumeTableLine(cells[c + static_cast<int64_t>(r - 1) * cols], sep);
+    const int32_t lastCol = MeshVolumeTableLast(cols, perNode), lastRow = MeshVolumeTableLast(rows, perNode);
+    for (int32_t r = 1; cells && r <= lastRow; ++r)
+        for (int32_t c = 1; c <= lastCol; ++c)
+            out += MeshVolumeTableLine(cells[c + static_cast<int64_t>(r - 1) * cols], sep);
     return out;
 }
 

@@ -9,7 +9,7 @@
 // with the name "%3d-%3d" (column, row), X, Y, Z and the flags 0, 0, 3, after five
 // asterisk lines. A name wider than the eight name columns is written "%d-%d", or
 // left empty when that is too wide as well. Nodes without elevation are left out
-// unless withMissing.
+// unless withMissing; then their first flag is 1 (no height).
 std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows, bool withMissing);
 
 // True when the first cell's diagonals are equal within 1 % in squared ratio (a
@@ -49,11 +49,14 @@ struct stLatticeRndOptions {
 // A file without points is removed, and so is the ".tri" beside the path.
 int WriteTriangleArrayRnd(const char* path, const stLatticeRndOptions& options = {});
 
-// The cut-and-fill table of the cells (every node but the last column and row):
-// a header line, then per cell its numbers, X, Y, both elevations, both averages,
-// cut and fill with three decimals, separated by sep; lines end with "\n". An
-// elevation the node did not get (no current one; no plan one where the current
-// is missing too) is an empty field.
+// The cut-and-fill table of the cells (every node but the last column and row, which
+// hold the totals), or of every node when the volumes are one per node (the
+// one-point method): a header line, then per cell its numbers, X, Y, both
+// elevations, both averages, cut and fill with three decimals, separated by sep;
+// lines end with "\n". An elevation the node did not get (no current one; no plan
+// one where the current is missing too) is an empty field.
 std::string MeshVolumeTableHeader(char sep);
 std::string MeshVolumeTableLine(const stMeshCell& cell, char sep);
-std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, char sep);
+std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, bool perNode, char sep);
+// The last column (of cols) or row (of rows) the table lists.
+inline int32_t MeshVolumeTableLast(int32_t n, bool perNode) { return perNode ? n : n - 1; }

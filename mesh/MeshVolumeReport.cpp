@@ -16,6 +16,8 @@ namespace {
 constexpr UINT IDS_TOTALS_SHORTAGE = 5095;   // fill not below cut
 constexpr UINT IDS_TOTALS_SURPLUS = 5143;    // cut above fill
 constexpr UINT IDS_ASK_PLOT = 5537;
+constexpr UINT IDS_PLAN_AREA = 5626;         // "水平面積[ %%.%dlf ]"
+constexpr int TOTAL_LINES = 3;               // cut, fill, and surplus or shortage
 constexpr const char* PLOT_PROGRAM = "WEXDARN.exe";
 constexpr char NO_OVERLAP_TEXT[] =
     "現況と計画の両方の標高を持つメッシュ点がありません（二つの面が重なっていません）。\n\n";
@@ -32,29 +34,43 @@ std::string Format(const char* format, double cut, double fill)
 
 }   // namespace
 
-std::string MeshVolumeTotalsText(double cut, double fill)
+// Where line n (0-based) of text ends; npos when the text has fewer line breaks.
+size_t LineEnd(const std::string& text, int n)
 {
-    return Format(LoadStringOrEmpty(cut > fill ? IDS_TOTALS_SURPLUS : IDS_TOTALS_SHORTAGE), cut, fill);
-}
-
-std::string MeshVolumeClipboardText(double cut, double fill)
-{
-    const std::string text = MeshVolumeTotalsText(cut, fill);
     size_t end = std::string::npos;
-    for (int line = 0; line < 3; ++line) {
+    for (int line = 0; line <= n; ++line) {
         end = text.find('\n', end == std::string::npos ? 0 : end + 1);
-        if (end == std::string::npos) return text;
+        if (end == std::string::npos) break;
     }
-    return text.substr(0, end);
+    return end;
 }
 
-void ReportMeshVolumeTotals(double cut, double fill, bool noOverlap)
+std::string MeshVolumeTotalsText(double cut, double fill, bool areas)
+{
+    const std::string volumes =
+        Format(LoadStringOrEmpty(cut > fill ? IDS_TOTALS_SURPLUS : IDS_TOTALS_SHORTAGE), cut, fill);
+    if (!areas) return volumes;
+    // The area total in the plan area's words, then the question of the volume text.
+    char format[64];
+    std::snprintf(format, sizeof(format), LoadStringOrEmpty(IDS_PLAN_AREA), 1);
+    const size_t question = LineEnd(volumes, TOTAL_LINES - 1);
+    return Format(format, fill, 0.0) + (question == std::string::npos ? std::string() : volumes.substr(question));
+}
+
+std::string MeshVolumeClipboardText(double cut, double fill, bool areas)
+{
+    const std::string text = MeshVolumeTotalsText(cut, fill, areas);
+    const size_t end = LineEnd(text, areas ? 0 : TOTAL_LINES - 1);
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
+void ReportMeshVolumeTotals(double cut, double fill, bool areas, bool noOverlap)
 {
     g_MeshVolumeValid = 1;
     // A partner's request runs unattended: nothing is shown, asked or copied.
     if (g_SilentRun) return;
-    CopyTextToClipboard(MeshVolumeClipboardText(cut, fill).c_str());
-    const std::string text = (noOverlap ? NO_OVERLAP_TEXT : "") + MeshVolumeTotalsText(cut, fill);
+    CopyTextToClipboard(MeshVolumeClipboardText(cut, fill, areas).c_str());
+    const std::string text = (noOverlap ? NO_OVERLAP_TEXT : "") + MeshVolumeTotalsText(cut, fill, areas);
     if (AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
     if (!SaveMvoFileDialog()) return;
     if (AfxMessageBox(LoadStringOrEmpty(IDS_ASK_PLOT), MB_YESNO | MB_ICONQUESTION) != IDYES) return;

@@ -35,9 +35,11 @@ void ShowVolumeRow(int32_t r)
 }
 
 // Runs a method on the locked node block under the progress window, then the cell
-// centres and the report. Nothing without a lockable block holding the grid.
+// centres and the report; nodeVolumes says the method gives one volume per node,
+// areas that it gives cell areas in the place of fill volumes (the area run).
+// Nothing without a lockable block holding the grid.
 template <typename Method>
-int32_t RunOnDocument(Method method)
+int32_t RunOnDocument(bool nodeVolumes, bool areas, Method method)
 {
     stMeshVolumeTotals total;
     bool overlap = true;
@@ -52,8 +54,9 @@ int32_t RunOnDocument(Method method)
         overlap = MeshSurfacesOverlap(cells, g_MeshCols, g_MeshRows);
         info.Close();
     }
+    g_MeshVolumeNodes = nodeVolumes ? 1 : 0;
     CalcMeshCellCentres();
-    ReportMeshVolumeTotals(total.cut, total.fill, !overlap && total.cut == 0.0 && total.fill == 0.0);
+    ReportMeshVolumeTotals(total.cut, total.fill, areas, !areas && !overlap && total.cut == 0.0 && total.fill == 0.0);
     return 0;
 }
 
@@ -61,7 +64,7 @@ int32_t RunOnDocument(Method method)
 
 int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode)
 {
-    return RunOnDocument([&](stMeshCell* cells) {
+    return RunOnDocument(false, dialogResult == 1, [&](stMeshCell* cells) {
         CMeshOutlineLock outline(g_MeshOutlineMem), planline(g_MeshPlanOutlineMem);
         const int32_t outlineCount =
             static_cast<int32_t>(std::min<int64_t>(g_MeshOutlineCount, std::max<int64_t>(outline.Held() - 1, 0)));
@@ -82,14 +85,14 @@ int32_t CalcMeshVolumeFourPointAverage(int32_t dialogResult, int32_t partialMode
 
 int32_t CalcMeshVolumeOnePoint()
 {
-    return RunOnDocument([](stMeshCell* cells) {
+    return RunOnDocument(true, false, [](stMeshCell* cells) {
         return MeshOnePoint(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, DocumentVolumeSettings());
     });
 }
 
 int32_t CalcMeshVolumeFourPointPrism()
 {
-    return RunOnDocument([](stMeshCell* cells) {
+    return RunOnDocument(false, false, [](stMeshCell* cells) {
         return MeshFourPointPrism(cells, g_MeshCols, g_MeshRows, g_MeshPitchL, g_MeshPitchW, DocumentVolumeSettings());
     });
 }

@@ -124,7 +124,7 @@ void DrawNodeLabels(const MeshDraw& d, int32_t cols, int32_t rows)
 {
     const stViewProj* vp = d.vp;
     const uint32_t* pal = d.pal;
-    const bool volumes = g_ShowMeshVolume && g_MeshVolumeValid;
+    const bool volumes = g_ShowMeshVolume && g_MeshVolumeValid, perNode = MeshVolumesPerNode();
     for (int32_t row = 1; row <= rows; ++row)
         for (int32_t col = 1; col <= cols; ++col) {
             const stMeshCell& c = d.cells[col + (row - 1) * cols];
@@ -134,7 +134,8 @@ void DrawNodeLabels(const MeshDraw& d, int32_t cols, int32_t rows)
                 if (std::fabs(c.PlanZ - c.Z) > LABEL_DIFF && c.PlanZ != 0.0)
                     DrawValueLabel(vp, c.PlanZ, x, y, s, 3, pal[PAL_MESH_ELEV]);
             }
-            if (!volumes || col == cols || row == rows) continue;
+            // The last column and row hold the totals of the cells, unless each node has its own.
+            if (!volumes || (!perNode && (col == cols || row == rows))) continue;
             if (!ProjectWorldPoint(vp, c.CentreX, c.CentreY, c.AvgZ, &x, &y, &s)) continue;
             if (std::fabs(c.Cut) > LABEL_DIFF) DrawValueLabel(vp, c.Cut, x, y, s, 3, pal[PAL_MESH_CUT]);
             if (std::fabs(c.Fill) > LABEL_DIFF) DrawValueLabel(vp, c.Fill, x, y, s, -s - 2, pal[PAL_MESH_FILL]);

@@ -447,7 +447,6 @@ void CTowerDlg::UpdateReport()
     r.sX = m_S[0], r.sY = m_S[1], r.sZ = m_S[2], r.sTop = in.tS;
     r.eX = m_E[0], r.eY = m_E[1], r.eZ = m_E[2], r.eTop = in.tE;
     r.span = SpanOf(m_S, m_E);
-    r.slope = r.span < 0.01 ? 0 : (m_E[2] - m_S[2]) / r.span * 100;
     r.coefficient = in.coefficient, r.length = m_Curve.length;
     r.points.clear();
     for (const stSagPoint& p : m_Curve.points) {

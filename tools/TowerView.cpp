@@ -4,6 +4,7 @@
 
 #include "app/PlaneGeometry.h"
 #include "app/EditPoint.h"
+#include "app/TextHelpers.h"
 #include "sections/QdnSection.h"
 #include "tin/TinHeight.h"
 
@@ -255,7 +256,7 @@ CString TowerReportText(const stTowerReport& r)
     tower("[ S 地点 ]", r.sX, r.sY, r.sZ, r.sTop);
     tower("[ E 地点 ]", r.eX, r.eY, r.eZ, r.eTop);
     text.AppendFormat("%s\r\n%s%.3f m\r\n\r\n", "[ 距離 ]", in, r.span);
-    text.AppendFormat("%s\r\n%s%.3f %%\r\n\r\n", "[ 勾配 ]", in, r.slope);
+    text.AppendFormat("%s\r\n%s%s %%\r\n\r\n", "[ 勾配 ]", in, GradeText(r.eZ - r.sZ, r.span).GetString());
     text.AppendFormat("%s\r\n", "[ 曲線要素]");
     text.AppendFormat("%s%s%.3f\r\n", in, "係数 : ", r.coefficient);
     text.AppendFormat("%s%s%.3f m\r\n\r\n", in, "実長 : ", r.length);

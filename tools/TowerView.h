@@ -102,9 +102,9 @@ double TowerOverlayStep(double span);
 struct stTowerReport {
     double sX, sY, sZ, sTop;
     double eX, eY, eZ, eTop;
-    double span, slope;
+    double span;
     double coefficient, length;
     std::vector<stSagPoint> points;   // plan X, Y and elevation of each cable sample
 };
-// The clipboard text (CR LF line ends, CP932).
+// The clipboard text (CR LF line ends, CP932); the gradient as the window shows P (GradeText).
 CString TowerReportText(const stTowerReport& r);

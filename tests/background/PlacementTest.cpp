@@ -233,7 +233,7 @@ TEST_F(Placement, MpiAndWorldFileRoundTrip)
     for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 2; ++k) EXPECT_NEAR(CornerOf(i)[k], CornerOf(written, i)[k], 0.001) << i;
 
-    // The world file alone gives the same corners (to its six decimals).
+    // The world file alone gives the same corners.
     ASSERT_EQ(kremove(dir.File("plan.MPI").c_str()), 0);
     ASSERT_EQ(ReadImagePlacementFiles(1), 1);
     for (int i = 0; i < 4; ++i)
@@ -245,6 +245,30 @@ TEST_F(Placement, MpiAndWorldFileRoundTrip)
     WriteImagePlacementFiles(nullptr, nullptr, nullptr);
     EXPECT_EQ(ReadFileBytes(dir.File("plan.MPI")), "");
     EXPECT_NE(ReadFileBytes(dir.File("plan.TFW")), "");
+}
+
+// A wide image with pixels of no short decimal size: the world file alone gives
+// the far corners as placed (within 10 micrometres), not a pixel size rounded to
+// micrometres times the width (centimetres off at 40,000 pixels).
+TEST_F(Placement, WorldFileOfAWideImageGivesItsFarCorners)
+{
+    SetMainImage(dir.File("wide.tif"));
+    g_MainImage.width = 40000;
+    g_MainImage.height = 30000;
+    const double nw[2] = {-12345.6784, 98765.4321}, ne[2] = {-12345.6784 + 40000 / 3.0, 98765.4321 + 1.0 / 7},
+                 sw[2] = {-12345.6784 - 2.0 / 9, 98765.4321 - 30000 / 7.0};
+    std::memcpy(g_MainImage.cornerNW, nw, 16);
+    std::memcpy(g_MainImage.cornerNE, ne, 16);
+    std::memcpy(g_MainImage.cornerSW, sw, 16);
+    g_MainImage.cornerSE[0] = ne[0] + sw[0] - nw[0];
+    g_MainImage.cornerSE[1] = ne[1] + sw[1] - nw[1];
+    g_MainImage.placeState = BACK_IMAGE_PLACED;
+    const stBackImage written = g_MainImage;
+    WriteImagePlacementFiles(nullptr, nullptr, nullptr);
+    ASSERT_EQ(kremove(dir.File("wide.MPI").c_str()), 0);
+    ASSERT_EQ(ReadImagePlacementFiles(1), 1);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 2; ++k) EXPECT_NEAR(CornerOf(i)[k], CornerOf(written, i)[k], 1e-5) << i << " " << k;
 }
 
 // Each bad field in each number place of the ".MPI" corner lines and of the

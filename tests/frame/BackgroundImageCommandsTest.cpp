@@ -66,7 +66,8 @@ TEST_F(BackgroundImageCommands, ChoosingAnImageReadsAndPlacesIt)
     Command(ID_BACK_IMAGE_SAVE);
     EXPECT_TRUE(PathFileExists(data.File("out.TIF").c_str()));
     EXPECT_TRUE(PathFileExists(data.File("out.MPI").c_str()));
-    EXPECT_EQ(ReadFileBytes(data.File("out.TFW")), "0.500000\r\n0.000000\r\n0.000000\r\n-0.500000\r\n1000.250000\r\n2000.250000\r\n");
+    EXPECT_EQ(ReadFileBytes(data.File("out.TFW")), "0.5000000000\r\n0.0000000000\r\n0.0000000000\r\n-0.5000000000\r\n1000.2500000000\r\n"
+              "2000.2500000000\r\n");
 
     // With an image loaded the command opens the image list.
     Command(ID_BACK_IMAGE_SELECT);

@@ -7,6 +7,7 @@
 #include "frame/MainFrm.h"
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshOutputs.h"
+#include "mesh/MeshVolumeRun.h"
 #include "tests/mesh/MeshTestSupport.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/text/Cp932.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -122,6 +124,39 @@ TEST_F(MeshOutputCommandsTest, CellTableToTheClipboard)
     // Node 5 starts the last cell: (2, 2), X 10, Y 10, Z 55, plan 57, cut 2.5, fill 10.
     EXPECT_NE(text.find("\n2\t2\t10.000\t10.000\t55.000\t57.000\t0.000\t0.000\t2.500\t10.000\n"), std::string::npos);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"クリップボード出力終了")});
+}
+
+// The one-point method gives every node a volume, the last row and column too, and
+// its totals count them all: its table lists every node, so the rows add up to the
+// totals; the cell methods' tables keep to the cells (their last row and column
+// hold the totals).
+TEST_F(MeshOutputCommandsTest, OnePointTableListsEveryNodeItsTotalsCount)
+{
+    MakeMesh(3, 3);
+    {
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int32_t i = 1; i <= 9; ++i) lock.Get()[i].PlanFlag = 1;
+    }
+    g_MeshElevValid = 1;
+    const auto fillSum = [](const std::string& text) {
+        double sum = 0.0;
+        std::istringstream lines(text.substr(text.find('\n') + 1));
+        for (std::string line; std::getline(lines, line);) sum += std::stod(line.substr(line.rfind('\t') + 1));
+        return sum;
+    };
+    ui.AnswerMessageBoxes({IDNO});
+    CalcMeshVolumeOnePoint();   // 8 nodes with both elevations, 2 m over 100 m2 each
+    Command(ID_MESH_VOLUME_TABLE);
+    std::string text = Cp932ToUtf8(ui.ClipboardText());
+    EXPECT_EQ(Lines(text), 1u + 9u);
+    EXPECT_NE(text.find("\n3\t3\t20.000\t20.000\t59.000\t61.000\t59.000\t61.000\t0.000\t200.000\n"), std::string::npos);
+    EXPECT_DOUBLE_EQ(fillSum(text), 1600.0);
+
+    ui.AnswerMessageBoxes({IDNO});
+    CalcMeshVolumeFourPointAverage(-1, 0);
+    Command(ID_MESH_VOLUME_TABLE);
+    text = Cp932ToUtf8(ui.ClipboardText());
+    EXPECT_EQ(Lines(text), 1u + 4u);
 }
 
 // The file question comes from rows x columns = 20000 on (not rows x rows).

@@ -144,10 +144,11 @@ TEST_F(MeshVolumeDlgTest, TheWayOutChoosesTheRun)
         bool runs;
         double fill;    // of node 1
         int total;      // fill total reported
+        const char8_t* caption = u8"盛土[";   // what the total is told as
     };
     const Case cases[] = {
         {"four-point average", CVolCalc::IDC_AVERAGE, CVolCalc::IDC_CALC, true, 800.0, 800},
-        {"checking area run", CVolCalc::IDC_AVERAGE, CVolCalc::IDC_AREA_RUN, true, 400.0, 400},
+        {"checking area run", CVolCalc::IDC_AVERAGE, CVolCalc::IDC_AREA_RUN, true, 400.0, 400, u8"水平面積[ "},
         {"one-point", CVolCalc::IDC_ONE_POINT, CVolCalc::IDC_CALC, true, 800.0, 3200},
         {"prism", CVolCalc::IDC_PRISM, CVolCalc::IDC_CALC, true, 800.0, 800},
         {"stop", CVolCalc::IDC_AVERAGE, CVolCalc::IDC_STOP, false, 0.0, 0},
@@ -170,7 +171,7 @@ TEST_F(MeshVolumeDlgTest, TheWayOutChoosesTheRun)
             continue;
         }
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"盛土[") + std::to_string(c.total) + ".0]"), std::string::npos);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(c.caption) + std::to_string(c.total) + ".0"), std::string::npos);
         EXPECT_DOUBLE_EQ(MeshCells(1)[0].Fill, c.fill);
     }
 }

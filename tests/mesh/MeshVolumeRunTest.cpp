@@ -12,16 +12,26 @@
 
 class MeshVolumeRunTest : public MeshDocTest {};
 
+namespace {
+
+// A 2 x 2 grid of 20 m cells, its nodes to be set by the test.
+bool MakeTwoByTwoGrid()
+{
+    SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
+    g_MeshCols = g_MeshRows = 2;
+    g_MeshCellCount = 4;
+    return EnsureMeshCellRoom(MeshRecordsFor(4));
+}
+
+} // namespace
+
 TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
 {
     EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(12.0, 10.0)), U8(u8"　切土[12.0]\n　盛土[10.0]\n　残土[2.0]"));
     EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(5.0, 5.0)), U8(u8" 　切土[5.0]\n 　盛土[5.0]\n 不足土[0.0]"));
     EXPECT_NE(Cp932ToUtf8(MeshVolumeTotalsText(1.0, 3.0)).find(U8(u8"不足土[2.0]\n計算結果を保存しますか？")), std::string::npos);
 
-    SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
-    g_MeshCols = g_MeshRows = 2;
-    g_MeshCellCount = 4;
-    ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(4)));
+    ASSERT_TRUE(MakeTwoByTwoGrid());
     {
         CMeshCellLock lock(g_MeshCellsMem);
         for (int i = 1; i <= 4; ++i) {
@@ -74,10 +84,7 @@ TEST_F(MeshVolumeRunTest, SurfacesThatDoNotOverlapAreSaidWithTheTotals)
         {"each surface on its own nodes", {1, 1, 0, 0}, {0, 0, 1, 1}, 10.0, true},
         {"equal surfaces", {1, 1, 1, 1}, {1, 1, 1, 1}, 10.0, false},
     };
-    SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
-    g_MeshCols = g_MeshRows = 2;
-    g_MeshCellCount = 4;
-    ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(4)));
+    ASSERT_TRUE(MakeTwoByTwoGrid());
     const std::string totals = Cp932ToUtf8(MeshVolumeTotalsText(0.0, 0.0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,4 +117,30 @@ TEST_F(MeshVolumeRunTest, SurfacesThatDoNotOverlapAreSaidWithTheTotals)
             EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8" 　切土[0.0]\n 　盛土[0.0]\n 不足土[0.0]"));
         }
     }
+}
+
+// The area run (for checking) puts each cell's area where a fill volume goes: its
+// total is told and copied as the horizontal area, not as fill and shortage.
+TEST_F(MeshVolumeRunTest, TheAreaRunTellsItsTotalAsAnArea)
+{
+    ASSERT_TRUE(MakeTwoByTwoGrid());
+    {
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int i = 1; i <= 4; ++i) {
+            lock.Get()[i].X = (i - 1) % 2 * 20.0;
+            lock.Get()[i].Y = (i - 1) / 2 * 20.0;
+            lock.Get()[i].Z = 10.0;
+            lock.Get()[i].PlanZ = 12.5;
+            lock.Get()[i].ZFlag = lock.Get()[i].PlanFlag = 1;
+        }
+    }
+    g_MeshElevValid = 1;
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(CalcMeshVolumeFourPointAverage(1, 1), 0);
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind(U8(u8"水平面積[ 400.0 ]\n計算結果を保存しますか？"), 0), 0u) << texts[0];
+    EXPECT_EQ(texts[0].find(U8(u8"盛土")), std::string::npos);
+    EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8"水平面積[ 400.0 ]"));
+    EXPECT_DOUBLE_EQ(MeshCells(4)[0].Fill, 400.0);   // the area, where the volume goes
 }

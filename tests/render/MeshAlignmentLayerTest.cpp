@@ -224,13 +224,14 @@ TEST_F(MeshLayerTest, VolumeLabelsCutAboveFillBelowAndNoneForTheTotals)
     const uint32_t cut = PalColor(PAL_MESH_CUT), fill = PalColor(PAL_MESH_FILL);
     ASSERT_NE(cut, fill);
     // 3 x 3 nodes 40 m apart from (-40, -60): four cells; the last column and
-    // row hold the row, column and grand totals.
+    // row hold the row, column and grand totals, or each node its own volume.
     struct Case {
         const char* name;
         int32_t col, row;
         double cutValue, fillValue;
         bool valid;
         bool cutShown, fillShown;
+        bool perNode = false;   // volumes one per node (the one-point method)
     } cases[] = {
         {"cut", 1, 1, 12.5, 0.0, true, true, false},
         {"fill", 2, 2, 0.0, 7.25, true, false, true},
@@ -238,6 +239,10 @@ TEST_F(MeshLayerTest, VolumeLabelsCutAboveFillBelowAndNoneForTheTotals)
         {"at most 0.001", 1, 2, 0.001, -0.0005, true, false, false},
         {"last column: a row total", 3, 1, 5.0, 5.0, true, false, false},
         {"last row: a column total", 1, 3, 5.0, 5.0, true, false, false},
+        {"last column: a node's own volume", 3, 1, 5.0, 6.0, true, true, true, true},
+        {"last row: a node's own volume", 1, 3, 5.0, 6.0, true, true, true, true},
+        {"last node: its own volume", 3, 3, 0.0, 6.0, true, false, true, true},
+        {"node volumes not computed", 3, 1, 5.0, 5.0, false, false, false, true},
         {"volumes not computed", 1, 1, 5.0, 5.0, false, false, false},
     };
     for (const Case& c : cases) {
@@ -247,6 +252,7 @@ TEST_F(MeshLayerTest, VolumeLabelsCutAboveFillBelowAndNoneForTheTotals)
         g_ShowMesh = 0;
         g_ShowMeshVolume = 1;
         g_MeshVolumeValid = c.valid ? 1 : 0;
+        g_MeshVolumeNodes = c.perNode ? 1 : 0;
         g_RedrawFlags = REDRAW_LABELS;
         const double X = -40.0 + 40.0 * (c.row - 1) + 20.0, Y = -60.0 + 40.0 * (c.col - 1) + 20.0;
         SetCellVolumes(c.col, c.row, X, Y, c.cutValue, c.fillValue);
@@ -270,7 +276,7 @@ TEST_F(MeshLayerTest, VolumeLabelsCutAboveFillBelowAndNoneForTheTotals)
             EXPECT_NEAR(fillBox.left, left(c.fillValue), 3);
         }
     }
-    g_ShowMeshVolume = g_MeshVolumeValid = 0;
+    g_ShowMeshVolume = g_MeshVolumeValid = g_MeshVolumeNodes = 0;
     g_RedrawFlags = 0;
 }
 

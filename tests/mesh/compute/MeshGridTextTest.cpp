@@ -192,6 +192,10 @@ TEST_F(MeshRandomOutputTest, NodesWithTheirTinOrValidNodesOnly)
     std::string text = ReadFileBytes(rnd);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 9);
     EXPECT_NE(text.find("  1-  1           0.0000          0.0000      51.000  0  0  3\r\n"), std::string::npos);
+    // The node without elevation is written with the first flag that keeps a
+    // point out of the TIN and the elevation range: its Z is no height.
+    EXPECT_NE(text.find("  2-  2          10.0000         10.0000      55.000  1  0  3\r\n"), std::string::npos)
+        << text;
     // The TIN loads through the document's own reader over nine points.
     ASSERT_EQ(ResizeRndArray(20), 0);
     g_RndCount = 9;

@@ -159,7 +159,7 @@ TEST(TowerView, ReportBlocksEndInCrLf)
     stTowerReport r{};
     r.sX = 1, r.sY = 2, r.sZ = 3, r.sTop = 13;
     r.eX = 4, r.eY = 5, r.eZ = 6, r.eTop = 16;
-    r.span = 100, r.slope = 3, r.coefficient = 100, r.length = 104.22;
+    r.span = 100, r.coefficient = 100, r.length = 104.22;
     r.points = {{1.5, 2.5, 12}};
     const std::string text = TowerReportText(r).GetString();
     EXPECT_EQ(text.rfind("[ S 地点 ]\r\n    X : 1.000\r\n    Y : 2.000\r\n    Z : 3.000 (", 0), 0u);
@@ -168,4 +168,27 @@ TEST(TowerView, ReportBlocksEndInCrLf)
     EXPECT_NE(text.find("]\r\n    3.000 %\r\n\r\n"), std::string::npos);
     EXPECT_NE(text.find(" : 104.220 m\r\n\r\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 29), "]\r\n    1.500  2.500  12.000\r\n");
+}
+
+// The gradient block says what the window's P says: "---" for towers less than a
+// centimetre apart in plan, and a fall that rounds to nothing unsigned.
+TEST(TowerView, ReportGradientIsTheWindowsGradient)
+{
+    const struct {
+        const char* name;
+        double span, sZ, eZ;
+        const char* block;
+    } cases[] = {
+        {"rise over the span", 100, 3, 6, "]\r\n    3.000 %\r\n\r\n"},
+        {"towers at one place", 0, 3, 6, "]\r\n    --- %\r\n\r\n"},
+        {"a hair apart", 0.005, 3, 3.001, "]\r\n    --- %\r\n\r\n"},
+        {"a fall that rounds to nothing", 100, 3, 3 - 1e-7, "]\r\n    0.000 %\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stTowerReport r{};
+        r.sZ = c.sZ, r.eZ = c.eZ, r.span = c.span;
+        const std::string text = TowerReportText(r).GetString();
+        EXPECT_NE(text.find(c.block), std::string::npos) << text;
+    }
 }
