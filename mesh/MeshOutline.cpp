@@ -74,13 +74,16 @@ bool CrossMeshSegment(double p1x, double p1y, double p2x, double p2y, double q1x
     const bool pFixedX = std::fabs(p2x - p1x) <= t.axis, pFixedY = std::fabs(p2y - p1y) <= t.axis;
     const bool qFixedX = std::fabs(q2x - q1x) <= t.axis, qFixedY = std::fabs(q2y - q1y) <= t.axis;
     double cx = 0.0, cy = 0.0;
-    if ((pFixedX && qFixedX) || (pFixedY && qFixedY)) return false;
+    // A side fixed in an axis still drifts up to the tolerance: against a line fixed
+    // in the other axis it crosses where it reaches the line, not at its first end;
+    // against one fixed in the same axis it may still pass from one side to the
+    // other, so that pair goes to the general test (the cell runs need the crossing).
     if (pFixedX && qFixedY) {
-        cx = p1x;
         cy = q1y;
+        cx = p1x + (p2x - p1x) * (q1y - p1y) / (p2y - p1y);
     } else if (pFixedY && qFixedX) {
         cx = q1x;
-        cy = p1y;
+        cy = p1y + (p2y - p1y) * (q1x - p1x) / (p2x - p1x);
     } else if (IntersectLines(p1x, p1y, p2x, p2y, q1x, q1y, q2x, q2y, &cx, &cy) != GEO_DONE) {
         return false;
     }

@@ -27,9 +27,9 @@ constexpr stMeshCrossTols MESH_CONTOUR_TOLS = {0.0001, 0.0001, 0.0001};
 // 1. A segment or line shorter than length meets nothing; the boxes of both,
 //    widened by length, must overlap.
 // 2. A segment fixed in X (X extent <= axis) and a line fixed in Y meet at (segment
-//    X, line Y), and the reverse at (line X, segment Y); two fixed in the same axis
-//    are parallel. Other pairs meet where their infinite lines cross (none when
-//    parallel).
+//    X, line Y), and the reverse at (line X, segment Y). Other pairs, two fixed in
+//    the same axis among them, meet where their infinite lines cross (none when
+//    parallel: the cross product of their directions under GEO_LENGTH_TOL).
 // 3. The point belongs to each when it coincides with one of its ends, or lies
 //    within its range along the axis of its larger extent (X on a tie); both must
 //    hold.

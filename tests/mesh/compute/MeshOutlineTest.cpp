@@ -142,6 +142,10 @@ TEST(MeshSegmentCrossing, FollowsTheToleranceRules)
         {"at an end", {0, 0, 5, 0}, {5, -5, 5, 5}, true, 5, 0},
         {"within the coincidence of an end", {0, 0, 4.9995, 0}, {5, -5, 5, 5}, true, 5, 0},
         {"a segment shorter than the tolerance", {0, 0, 0.0005, 0}, {0, -5, 0, 5}, false, 0, 0},
+        // Within the axis tolerance of a line's direction, yet from one side of it to the other.
+        {"nearly along a line, across it", {0, -0.00005, 80, 0.00005}, {0, 0, 60, 0}, true, 40, 0},
+        {"nearly along an axis, across a line of the other", {0, -0.00005, 80, 0.00005}, {60, -5, 60, 5}, true, 60,
+         0.000025},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

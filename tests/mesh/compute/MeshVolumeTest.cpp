@@ -477,6 +477,30 @@ TEST(MeshPartialCells, OutlinesAlongTheLinesOfATurnedGridKeepTheirArea)
         ExpectExactOutlinesMatch(cases, rotation);
 }
 
+// A long outline side almost along a row line, crossing it between two nodes at
+// a tiny angle: every cell gets the area of its clip. The crossing test takes the
+// side and the line as parallel only when the cross product of their directions
+// is under 1e-6 m2 (ends 1e-8 m off the 60 m line here), and the side's ends then
+// lie within the node snap of the line. On an unturned grid the side lies within
+// the axis tolerance (0.1 mm) of the line's direction from 5e-5 m down: it still
+// crosses the row line, and crosses the column lines where it runs, not at the
+// height of its first end (a cell beside the crossing lost half its area).
+TEST(MeshPartialCells, ASideAlmostAlongAGridLineKeepsTheArea)
+{
+    for (const double rotation : {0.0, 30.0, -7.25})
+        for (const double rise : {1e-10, 3e-9, 1e-8, 1e-7, 1e-5, 1e-3}) {
+            SCOPED_TRACE(testing::Message() << "turned " << rotation << ", ends " << rise << " off the line");
+            Grid g(7, 6, 10.0, 8.0, rotation);
+            std::vector<Pt> outline;
+            for (const Pt& p : std::vector<Pt>{{-5, 16 - rise}, {75, 16 + rise}, {75, 35}, {-5, 35}}) {
+                Pt q = p;
+                MeshFramePoint(g.axes, p.second, p.first, &q.first, &q.second);
+                outline.push_back(q);
+            }
+            ExpectCellAreasMatch(g, outline);
+        }
+}
+
 // Outlines that cross or turn exactly on a node: the crossing there is recorded
 // once, for one of the four cells that meet at the node, yet each cell the outline
 // enters or leaves through that node needs it to close its polygon. Nodes on the
