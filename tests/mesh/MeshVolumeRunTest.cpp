@@ -10,7 +10,26 @@
 
 #include <gtest/gtest.h>
 
-class MeshVolumeRunTest : public MeshDocTest {};
+class MeshVolumeRunTest : public MeshDocTest {
+protected:
+    // One 20 m cell, its four corners at 10 m now and at planZ in the plan.
+    void MakeOneCellMesh(double planZ)
+    {
+        SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
+        g_MeshCols = g_MeshRows = 2;
+        g_MeshCellCount = 4;
+        ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(4)));
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int i = 1; i <= 4; ++i) {
+            lock.Get()[i].X = (i - 1) % 2 * 20.0;
+            lock.Get()[i].Y = (i - 1) / 2 * 20.0;
+            lock.Get()[i].Z = 10.0;
+            lock.Get()[i].PlanZ = planZ;
+            lock.Get()[i].ZFlag = lock.Get()[i].PlanFlag = 1;
+        }
+        g_MeshElevValid = 1;
+    }
+};
 
 TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
 {
@@ -18,21 +37,7 @@ TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
     EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(5.0, 5.0)), U8(u8" 　切土[5.0]\n 　盛土[5.0]\n 不足土[0.0]"));
     EXPECT_NE(Cp932ToUtf8(MeshVolumeTotalsText(1.0, 3.0)).find(U8(u8"不足土[2.0]\n計算結果を保存しますか？")), std::string::npos);
 
-    SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
-    g_MeshCols = g_MeshRows = 2;
-    g_MeshCellCount = 4;
-    ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(4)));
-    {
-        CMeshCellLock lock(g_MeshCellsMem);
-        for (int i = 1; i <= 4; ++i) {
-            lock.Get()[i].X = (i - 1) % 2 * 20.0;
-            lock.Get()[i].Y = (i - 1) / 2 * 20.0;
-            lock.Get()[i].Z = 10.0;
-            lock.Get()[i].PlanZ = 11.0;
-            lock.Get()[i].ZFlag = lock.Get()[i].PlanFlag = 1;
-        }
-    }
-    g_MeshElevValid = 1;
+    MakeOneCellMesh(11.0);
     ui.AnswerMessageBoxes({IDNO});
     EXPECT_EQ(CalcMeshVolumeFourPointAverage(-1, 1), 0);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{Cp932ToUtf8(MeshVolumeTotalsText(0.0, 400.0))});
@@ -62,21 +67,7 @@ TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
 // total is told and copied as the horizontal area, not as fill and shortage.
 TEST_F(MeshVolumeRunTest, TheAreaRunTellsItsTotalAsAnArea)
 {
-    SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
-    g_MeshCols = g_MeshRows = 2;
-    g_MeshCellCount = 4;
-    ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(4)));
-    {
-        CMeshCellLock lock(g_MeshCellsMem);
-        for (int i = 1; i <= 4; ++i) {
-            lock.Get()[i].X = (i - 1) % 2 * 20.0;
-            lock.Get()[i].Y = (i - 1) / 2 * 20.0;
-            lock.Get()[i].Z = 10.0;
-            lock.Get()[i].PlanZ = 12.5;
-            lock.Get()[i].ZFlag = lock.Get()[i].PlanFlag = 1;
-        }
-    }
-    g_MeshElevValid = 1;
+    MakeOneCellMesh(12.5);
     ui.AnswerMessageBoxes({IDNO});
     EXPECT_EQ(CalcMeshVolumeFourPointAverage(1, 1), 0);
     const std::vector<std::string> texts = BoxTexts();
