@@ -74,11 +74,10 @@ bool CrossMeshSegment(double p1x, double p1y, double p2x, double p2y, double q1x
     const bool pFixedX = std::fabs(p2x - p1x) <= t.axis, pFixedY = std::fabs(p2y - p1y) <= t.axis;
     const bool qFixedX = std::fabs(q2x - q1x) <= t.axis, qFixedY = std::fabs(q2y - q1y) <= t.axis;
     double cx = 0.0, cy = 0.0;
-    // Two fixed in the same axis go to the general test below: a side within the
-    // axis tolerance of a grid line's direction may still pass from one side of
-    // it to the other, and the cell runs need that crossing.
-    // A side fixed in one axis still drifts up to the tolerance along it: the
-    // crossing is where the side reaches the line, not the side's first end.
+    // A side fixed in an axis still drifts up to the tolerance: against a line fixed
+    // in the other axis it crosses where it reaches the line, not at its first end;
+    // against one fixed in the same axis it may still pass from one side to the
+    // other, so that pair goes to the general test (the cell runs need the crossing).
     if (pFixedX && qFixedY) {
         cy = q1y;
         cx = p1x + (p2x - p1x) * (q1y - p1y) / (p2y - p1y);

@@ -55,6 +55,17 @@ Pt CornerOf(const stBackImage& r, int i)
 }
 Pt CornerOf(int i) { return CornerOf(g_MainImage, i); }
 
+// The main image placed on the parallelogram of its NW, NE and SW corners.
+void PlaceOnCorners(const double nw[2], const double ne[2], const double sw[2])
+{
+    std::memcpy(g_MainImage.cornerNW, nw, 16);
+    std::memcpy(g_MainImage.cornerNE, ne, 16);
+    std::memcpy(g_MainImage.cornerSW, sw, 16);
+    g_MainImage.cornerSE[0] = ne[0] + sw[0] - nw[0];
+    g_MainImage.cornerSE[1] = ne[1] + sw[1] - nw[1];
+    g_MainImage.placeState = BACK_IMAGE_PLACED;
+}
+
 void ExpectCorners(const Pt expected[4], double tol)
 {
     const char* names[4] = {"NW", "NE", "SW", "SE"};
@@ -213,12 +224,7 @@ TEST_F(Placement, MpiAndWorldFileRoundTrip)
     const std::string image = dir.File("plan.tif");
     SetMainImage(image);
     const double nw[2] = {-12345.6784, 98765.4321}, ne[2] = {-12145.1234, 98775.0}, sw[2] = {-12355.5, 98665.25};
-    std::memcpy(g_MainImage.cornerNW, nw, 16);
-    std::memcpy(g_MainImage.cornerNE, ne, 16);
-    std::memcpy(g_MainImage.cornerSW, sw, 16);
-    g_MainImage.cornerSE[0] = ne[0] + sw[0] - nw[0];
-    g_MainImage.cornerSE[1] = ne[1] + sw[1] - nw[1];
-    g_MainImage.placeState = BACK_IMAGE_PLACED;
+    PlaceOnCorners(nw, ne, sw);
     const stBackImage written = g_MainImage;
     WriteImagePlacementFiles(nullptr, nullptr, nullptr);
     const std::string mpi = ReadFileBytes(dir.File("plan.MPI"));
@@ -257,12 +263,7 @@ TEST_F(Placement, WorldFileOfAWideImageGivesItsFarCorners)
     g_MainImage.height = 30000;
     const double nw[2] = {-12345.6784, 98765.4321}, ne[2] = {-12345.6784 + 40000 / 3.0, 98765.4321 + 1.0 / 7},
                  sw[2] = {-12345.6784 - 2.0 / 9, 98765.4321 - 30000 / 7.0};
-    std::memcpy(g_MainImage.cornerNW, nw, 16);
-    std::memcpy(g_MainImage.cornerNE, ne, 16);
-    std::memcpy(g_MainImage.cornerSW, sw, 16);
-    g_MainImage.cornerSE[0] = ne[0] + sw[0] - nw[0];
-    g_MainImage.cornerSE[1] = ne[1] + sw[1] - nw[1];
-    g_MainImage.placeState = BACK_IMAGE_PLACED;
+    PlaceOnCorners(nw, ne, sw);
     const stBackImage written = g_MainImage;
     WriteImagePlacementFiles(nullptr, nullptr, nullptr);
     ASSERT_EQ(kremove(dir.File("wide.MPI").c_str()), 0);

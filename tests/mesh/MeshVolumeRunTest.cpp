@@ -10,11 +10,9 @@
 
 #include <gtest/gtest.h>
 
-class MeshVolumeRunTest : public MeshDocTest {};
-
 namespace {
 
-// A 2 x 2 grid of 20 m cells, its nodes to be set by the test.
+// A grid of 2 x 2 nodes 20 m apart (one cell), its nodes to be set by the test.
 bool MakeTwoByTwoGrid()
 {
     SetMeshFrame(0.0, 0.0, 0.0, 20.0, 20.0, 20.0, 20.0);
@@ -25,24 +23,31 @@ bool MakeTwoByTwoGrid()
 
 } // namespace
 
+class MeshVolumeRunTest : public MeshDocTest {
+protected:
+    // One 20 m cell, its four corners at 10 m now and at planZ in the plan.
+    void MakeOneCellMesh(double planZ)
+    {
+        ASSERT_TRUE(MakeTwoByTwoGrid());
+        CMeshCellLock lock(g_MeshCellsMem);
+        for (int i = 1; i <= 4; ++i) {
+            lock.Get()[i].X = (i - 1) % 2 * 20.0;
+            lock.Get()[i].Y = (i - 1) / 2 * 20.0;
+            lock.Get()[i].Z = 10.0;
+            lock.Get()[i].PlanZ = planZ;
+            lock.Get()[i].ZFlag = lock.Get()[i].PlanFlag = 1;
+        }
+        g_MeshElevValid = 1;
+    }
+};
+
 TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
 {
     EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(12.0, 10.0)), U8(u8"　切土[12.0]\n　盛土[10.0]\n　残土[2.0]"));
     EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(5.0, 5.0)), U8(u8" 　切土[5.0]\n 　盛土[5.0]\n 不足土[0.0]"));
     EXPECT_NE(Cp932ToUtf8(MeshVolumeTotalsText(1.0, 3.0)).find(U8(u8"不足土[2.0]\n計算結果を保存しますか？")), std::string::npos);
 
-    ASSERT_TRUE(MakeTwoByTwoGrid());
-    {
-        CMeshCellLock lock(g_MeshCellsMem);
-        for (int i = 1; i <= 4; ++i) {
-            lock.Get()[i].X = (i - 1) % 2 * 20.0;
-            lock.Get()[i].Y = (i - 1) / 2 * 20.0;
-            lock.Get()[i].Z = 10.0;
-            lock.Get()[i].PlanZ = 11.0;
-            lock.Get()[i].ZFlag = lock.Get()[i].PlanFlag = 1;
-        }
-    }
-    g_MeshElevValid = 1;
+    MakeOneCellMesh(11.0);
     ui.AnswerMessageBoxes({IDNO});
     EXPECT_EQ(CalcMeshVolumeFourPointAverage(-1, 1), 0);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{Cp932ToUtf8(MeshVolumeTotalsText(0.0, 400.0))});
@@ -123,18 +128,7 @@ TEST_F(MeshVolumeRunTest, SurfacesThatDoNotOverlapAreSaidWithTheTotals)
 // total is told and copied as the horizontal area, not as fill and shortage.
 TEST_F(MeshVolumeRunTest, TheAreaRunTellsItsTotalAsAnArea)
 {
-    ASSERT_TRUE(MakeTwoByTwoGrid());
-    {
-        CMeshCellLock lock(g_MeshCellsMem);
-        for (int i = 1; i <= 4; ++i) {
-            lock.Get()[i].X = (i - 1) % 2 * 20.0;
-            lock.Get()[i].Y = (i - 1) / 2 * 20.0;
-            lock.Get()[i].Z = 10.0;
-            lock.Get()[i].PlanZ = 12.5;
-            lock.Get()[i].ZFlag = lock.Get()[i].PlanFlag = 1;
-        }
-    }
-    g_MeshElevValid = 1;
+    MakeOneCellMesh(12.5);
     ui.AnswerMessageBoxes({IDNO});
     EXPECT_EQ(CalcMeshVolumeFourPointAverage(1, 1), 0);
     const std::vector<std::string> texts = BoxTexts();
