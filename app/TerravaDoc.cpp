@@ -528,7 +528,7 @@ BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || ModifiedParts
 
 BOOL CTerravaDoc::SaveModified() { return SaveModifiedParts(DATA_PARTS_ALL); }
 
-BOOL CTerravaDoc::CanCloseFrame(CFrameWnd* frame) { return CDocument::CanCloseFrame(frame) && TextFlagsMayEnd(); }
+BOOL CTerravaDoc::CanCloseFrame(CFrameWnd* frame) { return CDocument::CanCloseFrame(frame) && TextFlagsMayGo(); }
 
 BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 {

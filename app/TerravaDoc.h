@@ -29,9 +29,9 @@ public:
     // "<name> への変更を保存しますか?" naming the unsaved parts. Yes saves them
     // (SaveParts), No lets them go, Cancel (or a save not made) keeps them: FALSE.
     BOOL SaveModified() override;
-    // Before the program ends: the question above, then the text-flag window's
-    // about its unsaved flags (no part of the document); a save of either that
-    // is not made keeps the program.
+    // Before the program ends: the question above, then the one about unsaved
+    // text flags (no part of the document; asked with or without their window);
+    // a save of either that is not made keeps the program.
     BOOL CanCloseFrame(CFrameWnd* frame) override;
     // The same for the unsaved among parts only (an alignment read asks about
     // the alignment set alone).

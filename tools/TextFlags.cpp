@@ -21,6 +21,7 @@ stTextFlag g_TextFlags[TEXT_FLAG_LIMIT + 1];
 int32_t g_TextFlagCount = 0;
 int32_t g_SelectedTextFlag = 0;
 int32_t g_ShowTextFlags = 0;
+bool g_TextFlagsModified = false;
 int32_t g_TextFlagSizes[TEXT_FLAG_SIZE_CLASSES + 1] = {14, 14, 17, 20};
 
 namespace {
@@ -202,7 +203,10 @@ int WriteTextFlagFile(FILE* fp)
 
 void ReadTextFlagFile(const char* path, int32_t append)
 {
-    if (!append) g_TextFlagCount = 0;
+    if (!append) {
+        g_TextFlagCount = 0;
+        g_TextFlagsModified = false;
+    }
     FILE* fp = kfopen(path, "rt");
     if (!fp) return;
     stFlagFile file;

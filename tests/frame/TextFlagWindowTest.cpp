@@ -17,6 +17,7 @@
 #include "tools/TextFlags.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -36,6 +37,7 @@ protected:
             g_TextFlagDlg->DestroyWindow();
         }
         g_TextFlagCount = 0;
+        g_TextFlagsModified = false;
         g_SelectedTextFlag = 0;
         g_TextFlagSizes[1] = 14;
         ProgramTest::TearDown();
@@ -250,6 +252,54 @@ TEST_F(TextFlagWindowTest, AFlagSaveThatFailsAtTheEndKeepsTheProgram)
     g_TextFlagCount = 0;
     ReadTextFlagFile(data.File("site.TFG").c_str(), 0);
     EXPECT_EQ(g_TextFlagCount, 3);
+}
+
+// Closing the window on its own (its button, the menu) with flags unsaved: a
+// save the disk cannot take is said and the flags stay marked unsaved after the
+// window has gone, so the window opened again and the program's end still ask.
+TEST_F(TextFlagWindowTest, AFlagSaveThatFailsAsTheWindowClosesIsAskedAgain)
+{
+    StartWithFlags();
+    const HWND frame = app.m_pMainWnd->m_hWnd;
+    struct CloseCase { const char* name; int below; std::function<void()> close; };
+    const CloseCase cases[] = {
+        {"the close button", 60, [&] { Window().Click(IDC_CLOSE); }},
+        {"the menu", 100, [&] { Command(ID_TEXT_FLAGS); }},
+    };
+    int32_t flags = g_TextFlagCount;
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindow(IDC_ADD);
+        EXPECT_EQ(Flags()->Modified(), flags > 2);
+        Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + c.below));
+        Window().SetText(IDC_LABEL, c.name);
+        Window().Click(IDC_REGISTER);
+        ASSERT_EQ(g_TextFlagCount, ++flags);
+
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES});
+        ui.NextFileDialog({data.File("site.TFG")});
+        SimulateDiskFull(true);
+        c.close();
+        SimulateDiskFull(false);
+        EXPECT_EQ(g_TextFlagDlg, nullptr);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
+        EXPECT_EQ(ui.MessageBoxes()[1].text, data.File("site.TFG") + U8(u8"\nに書き込めませんでした。"));
+        EXPECT_TRUE(g_TextFlagsModified);
+    }
+
+    // The end asks about them, and a save made there writes them all.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({data.File("site.TFG")});
+    Command(ID_APP_EXIT);
+    EXPECT_FALSE(IsWindow(frame));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
+    g_TextFlagCount = 0;
+    ReadTextFlagFile(data.File("site.TFG").c_str(), 0);
+    EXPECT_EQ(g_TextFlagCount, flags);
 }
 
 // The link is the flag file's last field and the file has no quoting: a link
