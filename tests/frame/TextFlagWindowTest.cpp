@@ -302,6 +302,59 @@ TEST_F(TextFlagWindowTest, AFlagSaveThatFailsAsTheWindowClosesIsAskedAgain)
     EXPECT_EQ(g_TextFlagCount, flags);
 }
 
+// Opening another data set replaces the flags with its own: flags unsaved
+// (with the window open or after it went with a save not made) are asked
+// about first. A save not made keeps the data set and the flags; No lets them
+// go with it.
+TEST_F(TextFlagWindowTest, OpeningAnotherDataSetAsksAboutUnsavedFlags)
+{
+    StartWithFlags();
+    const std::string other = CopyDemo("other");
+    const std::string question = U8(u8"追加、編集したテキストフラグデータを保存しますか？");
+    const std::string failed = data.File("site.TFG") + U8(u8"\nに書き込めませんでした。");
+    OpenWindow(IDC_ADD);
+    Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + 60));
+    Window().SetText(IDC_LABEL, "New");
+    Window().Click(IDC_REGISTER);
+    ASSERT_EQ(g_TextFlagCount, 3);
+
+    struct OpenCase { const char* name; bool windowOpen; };
+    for (const OpenCase c : {OpenCase{"window open", true}, OpenCase{"window gone", false}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.windowOpen) {
+            ui.AnswerMessageBoxes({IDYES});
+            ui.NextFileDialog({data.File("site.TFG")});
+            SimulateDiskFull(true);
+            Window().Click(IDC_CLOSE);
+            SimulateDiskFull(false);
+            ASSERT_EQ(g_TextFlagDlg, nullptr);
+        }
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES});
+        ui.NextFileDialog({data.File("site.TFG")});
+        SimulateDiskFull(true);
+        EXPECT_EQ(app.OpenDocumentFile(other.c_str()), nullptr);
+        SimulateDiskFull(false);
+        ui.Pump();
+        EXPECT_EQ(ui.MessageBoxes().size() >= 2 ? ui.MessageBoxes()[1].text : "", failed);
+        EXPECT_EQ(ui.MessageBoxes().empty() ? "" : ui.MessageBoxes()[0].text, question);
+        EXPECT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_STREQ(g_DataName, "site");
+        EXPECT_EQ(g_TextFlagCount, 3);
+        EXPECT_TRUE(g_TextFlagsModified);
+    }
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_NE(app.OpenDocumentFile(other.c_str()), nullptr);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, question);
+    EXPECT_STREQ(g_DataName, "other");
+    EXPECT_EQ(g_TextFlagCount, 0);
+    EXPECT_FALSE(g_TextFlagsModified);
+}
+
 // The link is the flag file's last field and the file has no quoting: a link
 // holding a comma gave a line with a field too many, and the whole file was
 // refused when read back. Such a link is refused on registering, for a new flag
