@@ -291,25 +291,22 @@ TEST_F(LandXmlLoadTest, ASurfaceReadAsTheDataSetAsksAboutUnsavedTextFlags)
     ReadTextFlagFile(flags.c_str(), 0);
     ASSERT_EQ(g_TextFlagCount, 1);
     g_TextFlagsModified = true;
-    const std::string question = U8(u8"追加、編集したテキストフラグデータを保存しますか？");
-
-    ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDYES, IDYES});
+    // The surface read anew (Yes), then the answer to the flag question.
+    const auto readSurface = [&](int flagAnswer) {
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES, flagAnswer});
+        EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
+        ui.Pump();
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
+    };
     ui.NextFileDialogCancel();
-    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
-    ui.Pump();
-    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-    EXPECT_EQ(ui.MessageBoxes()[1].text, question);
+    readSurface(IDYES);
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
     EXPECT_EQ(g_TextFlagCount, 1);
     EXPECT_TRUE(g_TextFlagsModified);
 
-    ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDYES, IDNO});
-    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
-    ui.Pump();
-    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-    EXPECT_EQ(ui.MessageBoxes()[1].text, question);
+    readSurface(IDNO);
     EXPECT_EQ(g_RndCount, SURFACE_POINTS);
     EXPECT_EQ(g_TextFlagCount, 0);
     EXPECT_FALSE(g_TextFlagsModified);
