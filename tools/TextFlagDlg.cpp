@@ -664,7 +664,10 @@ void CTextFlg::OnEditLeft(UINT id)
         }
         const int32_t leader = ClampInt(std::strtol(text.c_str(), nullptr, 10));   // number-from-user: the all-leaders edit
         SetIntText(this, IDC_ALL_LEADERS, "%d", leader);
-        for (int32_t i = 1; i <= g_TextFlagCount && i <= TEXT_FLAG_LIMIT; ++i) g_TextFlags[i].leader = leader;
+        for (int32_t i = 1; i <= g_TextFlagCount && i <= TEXT_FLAG_LIMIT; ++i) {
+            if (g_TextFlags[i].leader != leader) g_TextFlagsModified = true;
+            g_TextFlags[i].leader = leader;
+        }
         // The redraw waits for the button that moved the focus to come up.
         for (int poll = 0; poll < LEADER_WAIT_POLLS && (GetAsyncKeyState(VK_LBUTTON) & 0x8000); ++poll)
             Sleep(LEADER_WAIT_MS);

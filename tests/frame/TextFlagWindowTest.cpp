@@ -448,17 +448,20 @@ TEST_F(TextFlagWindowTest, EditsKeepTheirRules)
     StartWithFlags();
     OpenWindow(IDC_EDIT);
     DialogDriver w = Window();
+    // A leader set for all flags changes them: they are unsaved (closing asks) when one differs.
     struct {
         const char* typed;
         const char* shown;
         int leader;
-    } leaders[] = {{"25", "25", 25}, {"abc", "", 25}};
+        bool unsaved;
+    } leaders[] = {{"50", "50", 50, false}, {"25", "25", 25, true}, {"abc", "", 25, true}};
     for (const auto& c : leaders) {
         SCOPED_TRACE(c.typed);
         w.SetText(IDC_ALL_LEADERS, c.typed);
         w.PressEnter();   // leaving the edit takes its value
         EXPECT_EQ(w.Text(IDC_ALL_LEADERS), c.shown);
         for (int i = 1; i <= g_TextFlagCount; ++i) EXPECT_EQ(g_TextFlags[i].leader, c.leader);
+        EXPECT_EQ(Flags()->Modified(), c.unsaved);
     }
     Click(FlagAt(1));
     ASSERT_TRUE(Flags()->Expanded());
