@@ -582,6 +582,8 @@ void CTextFlg::OnReadFile()
     int32_t append = 0;
     if (g_TextFlagCount > 0) {
         append = AfxMessageBox(LoadStringOrEmpty(IDS_ASK_APPEND), MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
+        // A file read in place of unsaved flags asks about them first; a save not made keeps them.
+        if (!append && !AskToSaveTextFlagTable(this)) return;
         if (!append) g_TextFlagSizes[1] = REPLACED_SMALL_SIZE;
     }
     CString path;

@@ -24,6 +24,7 @@ namespace {
 constexpr int IDC_ADD = 1653, IDC_EDIT = 1668, IDC_DELETE = 1667, IDC_CLOSE = 1189;
 constexpr int IDC_ALL_LEADERS = 1402, IDC_LABEL = 1433, IDC_LINK = 1438, IDC_X = 1443, IDC_Y = 1446, IDC_Z = 1448;
 constexpr int IDC_SIZE_PIXELS = 1364, IDC_REGISTER = 1765, IDC_CANCEL_EDIT = 1072, IDC_SAVE_TABLE = 1747;
+constexpr int IDC_READ_TABLE = 1712;
 constexpr char TWO_FLAGS[] = "16777215,65535,65280,16711935 *14 *17 *20\n"
                              "%.3f,%.3f,5,50,1,1,A,\n"
                              "%.3f,%.3f,7,50,2,2,B,report.pdf\n";
@@ -353,6 +354,37 @@ TEST_F(TextFlagWindowTest, OpeningAnotherDataSetAsksAboutUnsavedFlags)
     EXPECT_STREQ(g_DataName, "other");
     EXPECT_EQ(g_TextFlagCount, 0);
     EXPECT_FALSE(g_TextFlagsModified);
+}
+
+// A flag file read in place of the flags held (No to adding it) asks about
+// unsaved flags first: a save not made keeps them and reads nothing; No lets
+// them go for the file's.
+TEST_F(TextFlagWindowTest, AFileReadInPlaceOfUnsavedFlagsAsksFirst)
+{
+    StartWithFlags();
+    OpenWindow(IDC_ADD);
+    Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + 60));
+    Window().SetText(IDC_LABEL, "New");
+    Window().Click(IDC_REGISTER);
+    ASSERT_EQ(g_TextFlagCount, 3);
+    // Not adding, then the answer to the save question.
+    const auto readInPlace = [&](int saveAnswer) {
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO, saveAnswer});
+        Window().Click(IDC_READ_TABLE);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
+    };
+    ui.NextFileDialogCancel();
+    readInPlace(IDYES);
+    EXPECT_EQ(g_TextFlagCount, 3);
+    EXPECT_TRUE(Flags()->Modified());
+    EXPECT_EQ(g_TextFlagSizes[1], 14);
+
+    ui.NextFileDialog({data.File("site.TFG")});
+    readInPlace(IDNO);
+    EXPECT_EQ(g_TextFlagCount, 2);
+    EXPECT_FALSE(Flags()->Modified());
 }
 
 // The link is the flag file's last field and the file has no quoting: a link
