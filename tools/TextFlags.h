@@ -66,5 +66,5 @@ int WriteTextFlagFile(FILE* fp);
 // label or link longer than the record holds is cut on a character boundary;
 // leader, size and colour a line leaves off get the defaults of a new flag.
 // Past 5000 flags the limit message shows and the rest of the file is left.
-// Sets g_ShowTextFlags when the file was read.
-void ReadTextFlagFile(const char* path, int32_t append);
+// Sets g_ShowTextFlags when the file was read. True when it was read.
+bool ReadTextFlagFile(const char* path, int32_t append);

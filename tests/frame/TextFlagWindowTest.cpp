@@ -387,6 +387,26 @@ TEST_F(TextFlagWindowTest, AFileReadInPlaceOfUnsavedFlagsAsksFirst)
     EXPECT_FALSE(Flags()->Modified());
 }
 
+// A flag file that is refused (said, naming its line) in place of the flags
+// held leaves them as they were instead of an empty table.
+TEST_F(TextFlagWindowTest, ARefusedFileReadInPlaceOfTheFlagsKeepsThem)
+{
+    StartWithFlags();
+    const std::string damaged = data.File("damaged.TFG");
+    ASSERT_TRUE(WriteFileBytes(damaged, "0,0,0,0\n1,2,3,50,1,1,Peak,\nnorth,2,3\n"));
+    const stTextFlag first = g_TextFlags[1];
+    OpenWindow(0);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});   // not added: in place of the flags held
+    ui.NextFileDialog({damaged});
+    Window().Click(IDC_READ_TABLE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(damaged), std::string::npos);
+    EXPECT_EQ(g_TextFlagCount, 2);
+    EXPECT_STREQ(g_TextFlags[1].label, first.label);
+    EXPECT_DOUBLE_EQ(g_TextFlags[1].x, first.x);
+}
+
 // The link is the flag file's last field and the file has no quoting: a link
 // holding a comma gave a line with a field too many, and the whole file was
 // refused when read back. Such a link is refused on registering, for a new flag
