@@ -528,9 +528,14 @@ BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || ModifiedParts
 
 BOOL CTerravaDoc::SaveModified() { return SaveModifiedParts(DATA_PARTS_ALL); }
 
-BOOL CTerravaDoc::CanCloseFrame(CFrameWnd* frame) { return CDocument::CanCloseFrame(frame) && TextFlagsMayEnd(); }
-
 BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
+{
+    if (!AskAboutUnsavedParts(parts)) return FALSE;
+    // The text flags are read with a data set: what replaces the whole set replaces them too.
+    return (parts & DATA_PARTS_DATA_SET) != DATA_PARTS_DATA_SET || TextFlagsMayGo();
+}
+
+BOOL CTerravaDoc::AskAboutUnsavedParts(uint32_t parts)
 {
     const uint32_t unsaved = ModifiedParts() & parts;
     // A change no part names: the framework's flag, or the flag set without a part.

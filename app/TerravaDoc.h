@@ -28,13 +28,12 @@ public:
     // The question before the data held give way (quit, close, open, new):
     // "<name> への変更を保存しますか?" naming the unsaved parts. Yes saves them
     // (SaveParts), No lets them go, Cancel (or a save not made) keeps them: FALSE.
+    // Then the question about unsaved text flags, as below.
     BOOL SaveModified() override;
-    // Before the program ends: the question above, then the text-flag window's
-    // about its unsaved flags (no part of the document); a save of either that
-    // is not made keeps the program.
-    BOOL CanCloseFrame(CFrameWnd* frame) override;
     // The same for the unsaved among parts only (an alignment read asks about
-    // the alignment set alone).
+    // the alignment set alone). When parts hold the whole data set, the text
+    // flags read with it go too: the question about unsaved flags follows
+    // (tools/TextFlagDlg.h), and a save of them not made keeps the data: FALSE.
     BOOL SaveModifiedParts(uint32_t parts);
     // Saves parts each through its own save: the point set (the document's
     // point file, or a name asked for), the alignment set (the document's
@@ -55,6 +54,10 @@ protected:
     void OnUpdateFileSaveAlg(CCmdUI* ui);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // SaveModifiedParts' question about the parts alone.
+    BOOL AskAboutUnsavedParts(uint32_t parts);
 };
 
 constexpr UINT ID_FILE_SAVE_ALG = 2269;   // 縦横断データ保存

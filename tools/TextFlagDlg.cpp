@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,6 +152,39 @@ std::string FolderOf(const char* path)
     return std::string(drive) + dir;
 }
 
+// The table into a ".TFG" file the user names (the data set's name offered).
+// The file replaces the one before only when written whole; a failure is said
+// and leaves the flags marked unsaved. True when saved.
+bool SaveTextFlagTable()
+{
+    char drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {}, name[_MAX_FNAME] = {};
+    _splitpath(g_DataFilePath, drive, dir, name, nullptr);
+    char initial[MAX_PATH] = {};
+    if (name[0]) std::snprintf(initial, sizeof(initial), "%s%s%s.TFG", drive, dir, name);
+    CString path;
+    if (!AskSavePath("TFG", IDS_TFG_FILTER, IDS_TFG_SAVE_TITLE, &path, initial[0] ? initial : nullptr)) return false;
+    CSaveSet set;
+    const char* temp = set.Add(path);
+    if (!temp || WriteTextFlagFile(kfopen(temp, "wt")) != 0 || !set.Commit()) {
+        ShowWriteFailed(path);
+        return false;
+    }
+    g_TextFlagsModified = false;
+    return true;
+}
+
+// The question about unsaved flags; Yes saves them, No lets them go. False
+// when a save was chosen and not made.
+bool AskToSaveTextFlagTable(CTextFlg* window)
+{
+    if (!g_TextFlagsModified) return true;
+    if (AfxMessageBox(LoadStringOrEmpty(IDS_ASK_SAVE), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        g_TextFlagsModified = false;
+        return true;
+    }
+    return window ? window->SaveTable() : SaveTextFlagTable();
+}
+
 } // namespace
 
 // ---- Plain mode ------------------------------------------------------------------------------
@@ -166,11 +200,7 @@ void PickTextFlagAt(UINT flags, CPoint point)
     Redraw();
 }
 
-bool TextFlagsMayEnd()
-{
-    CTextFlg* w = Window();
-    return !w || w->AskToSave();
-}
+bool TextFlagsMayGo() { return AskToSaveTextFlagTable(Window()); }
 
 const char* TextFlagLinkedFile(int32_t index) { return ValidFlag(index) ? g_TextFlags[index].link : ""; }
 
@@ -453,7 +483,7 @@ void CTextFlg::OnViewClick()
         } else if (i == g_SelectedTextFlag) {
             DeleteFlag(i);
             g_SelectedTextFlag = 0;
-            m_Modified = true;
+            g_TextFlagsModified = true;
         } else {
             g_SelectedTextFlag = i;
         }
@@ -511,7 +541,7 @@ void CTextFlg::OnRegister()
         if (ValidFlag(target)) {
             g_SelectedTextFlag = target;
             ReadFields(g_TextFlags[target]);
-            m_Modified = true;
+            g_TextFlagsModified = true;
         }
     } else if (m_Operation == TEXT_FLAG_OP_ADD) {
         if (Trimmed(ItemText(this, IDC_LABEL), false).empty()) {
@@ -523,7 +553,7 @@ void CTextFlg::OnRegister()
             stTextFlag f{};
             ReadFields(f);
             g_TextFlags[++g_TextFlagCount] = f;
-            m_Modified = true;
+            g_TextFlagsModified = true;
         } else {
             AfxMessageBox(LoadStringOrEmpty(IDS_TABLE_FULL), MB_OK | MB_ICONERROR);
         }
@@ -553,11 +583,19 @@ void CTextFlg::OnReadFile()
     int32_t append = 0;
     if (g_TextFlagCount > 0) {
         append = AfxMessageBox(LoadStringOrEmpty(IDS_ASK_APPEND), MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
+        // A file read in place of unsaved flags asks about them first; a save not made keeps them.
+        if (!append && !AskToSaveTextFlagTable(this)) return;
         if (!append) g_TextFlagSizes[1] = REPLACED_SMALL_SIZE;
     }
     CString path;
     if (!AskOpenPath(IDS_TFG_FILTER, IDS_TFG_READ_TITLE, &path)) return;
-    ReadTextFlagFile(path, append);
+    // A file that is not read (refused, said) leaves the flags held as they were.
+    std::vector<stTextFlag> held;
+    if (!append) held.assign(g_TextFlags + 1, g_TextFlags + 1 + g_TextFlagCount);
+    if (!ReadTextFlagFile(path, append) && !append) {
+        std::copy(held.begin(), held.end(), g_TextFlags + 1);
+        g_TextFlagCount = static_cast<int32_t>(held.size());
+    }
     RedrawMainViewFull();
 }
 
@@ -566,35 +604,10 @@ bool CTextFlg::SaveTable()
     RestoreMovedFlag();
     g_SelectedTextFlag = 0;
     m_Picked = 0;
-    char drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {}, name[_MAX_FNAME] = {};
-    _splitpath(g_DataFilePath, drive, dir, name, nullptr);
-    char initial[MAX_PATH] = {};
-    if (name[0]) std::snprintf(initial, sizeof(initial), "%s%s%s.TFG", drive, dir, name);
-    CString path;
-    if (!AskSavePath("TFG", IDS_TFG_FILTER, IDS_TFG_SAVE_TITLE, &path, initial[0] ? initial : nullptr)) return false;
-    // The file replaces the one before only when written whole; a failure is said
-    // and leaves the changes unsaved.
-    CSaveSet set;
-    const char* temp = set.Add(path);
-    if (!temp || WriteTextFlagFile(kfopen(temp, "wt")) != 0 || !set.Commit()) {
-        ShowWriteFailed(path);
-        return false;
-    }
-    m_Modified = false;
-    return true;
+    return SaveTextFlagTable();
 }
 
 void CTextFlg::OnSaveFile() { SaveTable(); }
-
-bool CTextFlg::AskToSave()
-{
-    if (!m_Modified) return true;
-    if (AfxMessageBox(LoadStringOrEmpty(IDS_ASK_SAVE), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        m_Modified = false;
-        return true;
-    }
-    return SaveTable();
-}
 
 void CTextFlg::OnBrowseLink()
 {
@@ -660,7 +673,10 @@ void CTextFlg::OnEditLeft(UINT id)
         }
         const int32_t leader = ClampInt(std::strtol(text.c_str(), nullptr, 10));   // number-from-user: the all-leaders edit
         SetIntText(this, IDC_ALL_LEADERS, "%d", leader);
-        for (int32_t i = 1; i <= g_TextFlagCount && i <= TEXT_FLAG_LIMIT; ++i) g_TextFlags[i].leader = leader;
+        for (int32_t i = 1; i <= g_TextFlagCount && i <= TEXT_FLAG_LIMIT; ++i) {
+            if (g_TextFlags[i].leader != leader) g_TextFlagsModified = true;
+            g_TextFlags[i].leader = leader;
+        }
         // The redraw waits for the button that moved the focus to come up.
         for (int poll = 0; poll < LEADER_WAIT_POLLS && (GetAsyncKeyState(VK_LBUTTON) & 0x8000); ++poll)
             Sleep(LEADER_WAIT_MS);
@@ -710,7 +726,7 @@ void CTextFlg::OnCancel() { OnClose(); }
 void CTextFlg::PostNcDestroy()
 {
     if (g_TextFlagDlg == this) g_TextFlagDlg = nullptr;
-    AskToSave();
+    AskToSaveTextFlagTable(this);
     g_EditOp = 0;
     g_SelectedTextFlag = 0;
     HideAlphaMessage();

@@ -36,14 +36,12 @@ public:
     void RestoreMovedFlag();
     // The marker of the pending or dragged position: a 6 x 6 orange square.
     void DrawCursor(CDC* dc);
-
-    // The question about flags added or edited and not saved, as closing asks
-    // it; Yes saves them. False when a save was chosen and not made: the flags
-    // stay unsaved. True when saved, let go, or nothing to ask.
-    bool AskToSave();
+    // The table into a ".TFG" file, the pending edit dropped first. False when
+    // no file was chosen or the write failed (said): the flags stay unsaved.
+    bool SaveTable();
 
     int32_t Operation() const { return m_Operation; }
-    bool Modified() const { return m_Modified; }
+    bool Modified() const { return g_TextFlagsModified; }
     bool Expanded() const { return m_Expanded; }
 
 protected:
@@ -74,7 +72,6 @@ private:
     void ShowSizePixels();
     void ReadFields(stTextFlag& f);
     void DeleteFlag(int32_t index);
-    bool SaveTable();
 
     CComboBox m_SizeCombo;
     CSwatchSet m_Swatches;
@@ -83,7 +80,6 @@ private:
     int32_t m_Color = 1;
     int32_t m_SizeClass = 1;
     int32_t m_Operation = TEXT_FLAG_OP_NONE;
-    bool m_Modified = false;
     bool m_Expanded = false;
     int32_t m_Picked = 0;      // flag under the last press; -1 a new position is pending
     bool m_Moved = false;      // the mouse went more than 4 pixels from the press
@@ -104,8 +100,9 @@ void DrawTextFlagCursor(CDC* dc);
 // pixels (sum of the x and y distances, in 3D also at its label) becomes the
 // selected flag, and the view is repainted.
 void PickTextFlagAt(UINT flags, CPoint point);
-// Before the program ends with the window open: its question about unsaved
-// flags. False when a save was chosen and not made: the program stays.
-bool TextFlagsMayEnd();
+// Before the flags go (the program ends, another data set replaces them): the
+// question about unsaved flags, with or without the window. False when a save
+// was chosen and not made: the flags stay, and so should whatever asked.
+bool TextFlagsMayGo();
 // The file linked to flag index (1-based); "" when none.
 const char* TextFlagLinkedFile(int32_t index);

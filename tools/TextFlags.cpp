@@ -21,6 +21,7 @@ stTextFlag g_TextFlags[TEXT_FLAG_LIMIT + 1];
 int32_t g_TextFlagCount = 0;
 int32_t g_SelectedTextFlag = 0;
 int32_t g_ShowTextFlags = 0;
+bool g_TextFlagsModified = false;
 int32_t g_TextFlagSizes[TEXT_FLAG_SIZE_CLASSES + 1] = {14, 14, 17, 20};
 
 namespace {
@@ -200,17 +201,20 @@ int WriteTextFlagFile(FILE* fp)
     return (std::fclose(fp) == 0 && ok) ? 0 : -1;
 }
 
-void ReadTextFlagFile(const char* path, int32_t append)
+bool ReadTextFlagFile(const char* path, int32_t append)
 {
-    if (!append) g_TextFlagCount = 0;
+    if (!append) {
+        g_TextFlagCount = 0;
+        g_TextFlagsModified = false;
+    }
     FILE* fp = kfopen(path, "rt");
-    if (!fp) return;
+    if (!fp) return false;
     stFlagFile file;
     const stFileCheck check = ReadFlagFile(fp, TEXT_FLAG_LIMIT - g_TextFlagCount, &file);
     std::fclose(fp);
     if (!check.Sound()) {
         ShowFileRefused(path, check);
-        return;
+        return false;
     }
     for (size_t i = 1; i <= file.colorCount; ++i)
         SetPaletteBgr(PAL_TEXT_FLAG + static_cast<int>(i) - 1, ColorToRgb(static_cast<uint32_t>(file.colors[i])));
@@ -218,4 +222,5 @@ void ReadTextFlagFile(const char* path, int32_t append)
     for (const stTextFlag& f : file.flags) g_TextFlags[++g_TextFlagCount] = f;
     if (file.full) ReportMessage(LoadStringOrEmpty(IDS_TEXT_FLAG_LIMIT), MB_OK);
     g_ShowTextFlags = 1;
+    return true;
 }

@@ -31,6 +31,10 @@ extern stTextFlag g_TextFlags[TEXT_FLAG_LIMIT + 1];
 extern int32_t g_TextFlagCount;
 extern int32_t g_SelectedTextFlag;   // 1-based; 0 none
 extern int32_t g_ShowTextFlags;      // non-zero: the text flags are drawn
+// The table holds flags added, edited or deleted and not saved since: the
+// window sets it, a save of the table or a read that replaces it clears it. It
+// outlives the window, so a save not made at its closing is asked again later.
+extern bool g_TextFlagsModified;
 // Font heights in pixels of the size classes 1..3; entry 0 is not used.
 extern int32_t g_TextFlagSizes[TEXT_FLAG_SIZE_CLASSES + 1];
 
@@ -52,7 +56,8 @@ void SetTextFlagLink(stTextFlag& f, const char* text);
 // write or the close failed.
 int WriteTextFlagFile(FILE* fp);
 // Reads a ".TFG" file into the table: append 0 empties the table first (also
-// when the file cannot be opened or is refused), non-zero appends. The file is
+// when the file cannot be opened or is refused) and clears g_TextFlagsModified,
+// non-zero appends. The file is
 // read whole before anything changes and refused, with a message naming the
 // line and why, when it is empty, a line is longer than the writer makes one,
 // a colour is no integer 0..16777215, a class height no integer 10..64, a
@@ -61,5 +66,5 @@ int WriteTextFlagFile(FILE* fp);
 // label or link longer than the record holds is cut on a character boundary;
 // leader, size and colour a line leaves off get the defaults of a new flag.
 // Past 5000 flags the limit message shows and the rest of the file is left.
-// Sets g_ShowTextFlags when the file was read.
-void ReadTextFlagFile(const char* path, int32_t append);
+// Sets g_ShowTextFlags when the file was read. True when it was read.
+bool ReadTextFlagFile(const char* path, int32_t append);

@@ -15,6 +15,7 @@
 #include "platform/testkit/TreeDriver.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/LandXmlGen.h"
+#include "tools/TextFlags.h"
 
 #include <cstring>
 
@@ -39,6 +40,8 @@ protected:
         g_RndCount = 0;
         g_TriLineCount = 0;
         g_TriValid = 0;
+        g_TextFlagCount = 0;
+        g_TextFlagsModified = false;
         ProgramTest::TearDown();
     }
     // The demo data set opened again, unmodified; false when it did not open whole.
@@ -272,6 +275,41 @@ TEST_F(LandXmlLoadTest, ReadsThatReplaceTheAlignmentAskAboutItsUnsavedChangesFir
     EXPECT_TRUE(asked(0));
     EXPECT_EQ(g_IpCount, 5);
     g_ImportKind = kind;
+}
+
+// A surface read as the data set replaces the text flags read with the set:
+// flags unsaved are asked about after the surface question; a save of them not
+// made (its file dialog cancelled) keeps the data and the flags, No lets them
+// go with the set.
+TEST_F(LandXmlLoadTest, ASurfaceReadAsTheDataSetAsksAboutUnsavedTextFlags)
+{
+    const std::string demo = CopyDemo();
+    ASSERT_TRUE(Start({demo.c_str()}));
+    ASSERT_TRUE(ReopenDemo(demo));
+    const std::string flags = data.File("flags.TFG");
+    ASSERT_TRUE(WriteFileBytes(flags, "0,0,0,0\n1,2,3,50,1,1,Peak,\n"));
+    ReadTextFlagFile(flags.c_str(), 0);
+    ASSERT_EQ(g_TextFlagCount, 1);
+    g_TextFlagsModified = true;
+    // The surface read anew (Yes), then the answer to the flag question.
+    const auto readSurface = [&](int flagAnswer) {
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES, flagAnswer});
+        EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
+        ui.Pump();
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
+    };
+    ui.NextFileDialogCancel();
+    readSurface(IDYES);
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_EQ(g_TextFlagCount, 1);
+    EXPECT_TRUE(g_TextFlagsModified);
+
+    readSurface(IDNO);
+    EXPECT_EQ(g_RndCount, SURFACE_POINTS);
+    EXPECT_EQ(g_TextFlagCount, 0);
+    EXPECT_FALSE(g_TextFlagsModified);
 }
 
 // An alignment of the file becomes the document's alignment or another route

@@ -17,12 +17,14 @@
 #include "tools/TextFlags.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
 constexpr int IDC_ADD = 1653, IDC_EDIT = 1668, IDC_DELETE = 1667, IDC_CLOSE = 1189;
 constexpr int IDC_ALL_LEADERS = 1402, IDC_LABEL = 1433, IDC_LINK = 1438, IDC_X = 1443, IDC_Y = 1446, IDC_Z = 1448;
 constexpr int IDC_SIZE_PIXELS = 1364, IDC_REGISTER = 1765, IDC_CANCEL_EDIT = 1072, IDC_SAVE_TABLE = 1747;
+constexpr int IDC_READ_TABLE = 1712;
 constexpr char TWO_FLAGS[] = "16777215,65535,65280,16711935 *14 *17 *20\n"
                              "%.3f,%.3f,5,50,1,1,A,\n"
                              "%.3f,%.3f,7,50,2,2,B,report.pdf\n";
@@ -36,6 +38,7 @@ protected:
             g_TextFlagDlg->DestroyWindow();
         }
         g_TextFlagCount = 0;
+        g_TextFlagsModified = false;
         g_SelectedTextFlag = 0;
         g_TextFlagSizes[1] = 14;
         ProgramTest::TearDown();
@@ -252,6 +255,158 @@ TEST_F(TextFlagWindowTest, AFlagSaveThatFailsAtTheEndKeepsTheProgram)
     EXPECT_EQ(g_TextFlagCount, 3);
 }
 
+// Closing the window on its own (its button, the menu) with flags unsaved: a
+// save the disk cannot take is said and the flags stay marked unsaved after the
+// window has gone, so the window opened again and the program's end still ask.
+TEST_F(TextFlagWindowTest, AFlagSaveThatFailsAsTheWindowClosesIsAskedAgain)
+{
+    StartWithFlags();
+    const HWND frame = app.m_pMainWnd->m_hWnd;
+    struct CloseCase { const char* name; int below; std::function<void()> close; };
+    const CloseCase cases[] = {
+        {"the close button", 60, [&] { Window().Click(IDC_CLOSE); }},
+        {"the menu", 100, [&] { Command(ID_TEXT_FLAGS); }},
+    };
+    int32_t flags = g_TextFlagCount;
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindow(IDC_ADD);
+        EXPECT_EQ(Flags()->Modified(), flags > 2);
+        Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + c.below));
+        Window().SetText(IDC_LABEL, c.name);
+        Window().Click(IDC_REGISTER);
+        ASSERT_EQ(g_TextFlagCount, ++flags);
+
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES});
+        ui.NextFileDialog({data.File("site.TFG")});
+        SimulateDiskFull(true);
+        c.close();
+        SimulateDiskFull(false);
+        EXPECT_EQ(g_TextFlagDlg, nullptr);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
+        EXPECT_EQ(ui.MessageBoxes()[1].text, data.File("site.TFG") + U8(u8"\nに書き込めませんでした。"));
+        EXPECT_TRUE(g_TextFlagsModified);
+    }
+
+    // The end asks about them, and a save made there writes them all.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({data.File("site.TFG")});
+    Command(ID_APP_EXIT);
+    EXPECT_FALSE(IsWindow(frame));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
+    g_TextFlagCount = 0;
+    ReadTextFlagFile(data.File("site.TFG").c_str(), 0);
+    EXPECT_EQ(g_TextFlagCount, flags);
+}
+
+// Opening another data set replaces the flags with its own: flags unsaved
+// (with the window open or after it went with a save not made) are asked
+// about first. A save not made keeps the data set and the flags; No lets them
+// go with it.
+TEST_F(TextFlagWindowTest, OpeningAnotherDataSetAsksAboutUnsavedFlags)
+{
+    StartWithFlags();
+    const std::string other = CopyDemo("other");
+    const std::string question = U8(u8"追加、編集したテキストフラグデータを保存しますか？");
+    const std::string failed = data.File("site.TFG") + U8(u8"\nに書き込めませんでした。");
+    OpenWindow(IDC_ADD);
+    Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + 60));
+    Window().SetText(IDC_LABEL, "New");
+    Window().Click(IDC_REGISTER);
+    ASSERT_EQ(g_TextFlagCount, 3);
+
+    struct OpenCase { const char* name; bool windowOpen; };
+    for (const OpenCase c : {OpenCase{"window open", true}, OpenCase{"window gone", false}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.windowOpen) {
+            ui.AnswerMessageBoxes({IDYES});
+            ui.NextFileDialog({data.File("site.TFG")});
+            SimulateDiskFull(true);
+            Window().Click(IDC_CLOSE);
+            SimulateDiskFull(false);
+            ASSERT_EQ(g_TextFlagDlg, nullptr);
+        }
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES});
+        ui.NextFileDialog({data.File("site.TFG")});
+        SimulateDiskFull(true);
+        EXPECT_EQ(app.OpenDocumentFile(other.c_str()), nullptr);
+        SimulateDiskFull(false);
+        ui.Pump();
+        EXPECT_EQ(ui.MessageBoxes().size() >= 2 ? ui.MessageBoxes()[1].text : "", failed);
+        EXPECT_EQ(ui.MessageBoxes().empty() ? "" : ui.MessageBoxes()[0].text, question);
+        EXPECT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_STREQ(g_DataName, "site");
+        EXPECT_EQ(g_TextFlagCount, 3);
+        EXPECT_TRUE(g_TextFlagsModified);
+    }
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    ASSERT_NE(app.OpenDocumentFile(other.c_str()), nullptr);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, question);
+    EXPECT_STREQ(g_DataName, "other");
+    EXPECT_EQ(g_TextFlagCount, 0);
+    EXPECT_FALSE(g_TextFlagsModified);
+}
+
+// A flag file read in place of the flags held (No to adding it) asks about
+// unsaved flags first: a save not made keeps them and reads nothing; No lets
+// them go for the file's.
+TEST_F(TextFlagWindowTest, AFileReadInPlaceOfUnsavedFlagsAsksFirst)
+{
+    StartWithFlags();
+    OpenWindow(IDC_ADD);
+    Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + 60));
+    Window().SetText(IDC_LABEL, "New");
+    Window().Click(IDC_REGISTER);
+    ASSERT_EQ(g_TextFlagCount, 3);
+    // Not adding, then the answer to the save question.
+    const auto readInPlace = [&](int saveAnswer) {
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO, saveAnswer});
+        Window().Click(IDC_READ_TABLE);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"追加、編集したテキストフラグデータを保存しますか？"));
+    };
+    ui.NextFileDialogCancel();
+    readInPlace(IDYES);
+    EXPECT_EQ(g_TextFlagCount, 3);
+    EXPECT_TRUE(Flags()->Modified());
+    EXPECT_EQ(g_TextFlagSizes[1], 14);
+
+    ui.NextFileDialog({data.File("site.TFG")});
+    readInPlace(IDNO);
+    EXPECT_EQ(g_TextFlagCount, 2);
+    EXPECT_FALSE(Flags()->Modified());
+}
+
+// A flag file that is refused (said, naming its line) in place of the flags
+// held leaves them as they were instead of an empty table.
+TEST_F(TextFlagWindowTest, ARefusedFileReadInPlaceOfTheFlagsKeepsThem)
+{
+    StartWithFlags();
+    const std::string damaged = data.File("damaged.TFG");
+    ASSERT_TRUE(WriteFileBytes(damaged, "0,0,0,0\n1,2,3,50,1,1,Peak,\nnorth,2,3\n"));
+    const stTextFlag first = g_TextFlags[1];
+    OpenWindow(0);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});   // not added: in place of the flags held
+    ui.NextFileDialog({damaged});
+    Window().Click(IDC_READ_TABLE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(damaged), std::string::npos);
+    EXPECT_EQ(g_TextFlagCount, 2);
+    EXPECT_STREQ(g_TextFlags[1].label, first.label);
+    EXPECT_DOUBLE_EQ(g_TextFlags[1].x, first.x);
+}
+
 // The link is the flag file's last field and the file has no quoting: a link
 // holding a comma gave a line with a field too many, and the whole file was
 // refused when read back. Such a link is refused on registering, for a new flag
@@ -345,17 +500,20 @@ TEST_F(TextFlagWindowTest, EditsKeepTheirRules)
     StartWithFlags();
     OpenWindow(IDC_EDIT);
     DialogDriver w = Window();
+    // A leader set for all flags changes them: they are unsaved (closing asks) when one differs.
     struct {
         const char* typed;
         const char* shown;
         int leader;
-    } leaders[] = {{"25", "25", 25}, {"abc", "", 25}};
+        bool unsaved;
+    } leaders[] = {{"50", "50", 50, false}, {"25", "25", 25, true}, {"abc", "", 25, true}};
     for (const auto& c : leaders) {
         SCOPED_TRACE(c.typed);
         w.SetText(IDC_ALL_LEADERS, c.typed);
         w.PressEnter();   // leaving the edit takes its value
         EXPECT_EQ(w.Text(IDC_ALL_LEADERS), c.shown);
         for (int i = 1; i <= g_TextFlagCount; ++i) EXPECT_EQ(g_TextFlags[i].leader, c.leader);
+        EXPECT_EQ(Flags()->Modified(), c.unsaved);
     }
     Click(FlagAt(1));
     ASSERT_TRUE(Flags()->Expanded());
