@@ -202,11 +202,10 @@ int WriteTextFlagFile(FILE* fp)
 
 void ReadTextFlagFile(const char* path, int32_t append)
 {
-    if (!append) g_TextFlagCount = 0;
     FILE* fp = kfopen(path, "rt");
     if (!fp) return;
     stFlagFile file;
-    const stFileCheck check = ReadFlagFile(fp, TEXT_FLAG_LIMIT - g_TextFlagCount, &file);
+    const stFileCheck check = ReadFlagFile(fp, TEXT_FLAG_LIMIT - (append ? g_TextFlagCount : 0), &file);
     std::fclose(fp);
     if (!check.Sound()) {
         ShowFileRefused(path, check);
@@ -215,6 +214,7 @@ void ReadTextFlagFile(const char* path, int32_t append)
     for (size_t i = 1; i <= file.colorCount; ++i)
         SetPaletteBgr(PAL_TEXT_FLAG + static_cast<int>(i) - 1, ColorToRgb(static_cast<uint32_t>(file.colors[i])));
     for (size_t cls = 1; cls <= file.sizeCount; ++cls) g_TextFlagSizes[cls] = file.sizes[cls];
+    if (!append) g_TextFlagCount = 0;
     for (const stTextFlag& f : file.flags) g_TextFlags[++g_TextFlagCount] = f;
     if (file.full) ReportMessage(LoadStringOrEmpty(IDS_TEXT_FLAG_LIMIT), MB_OK);
     g_ShowTextFlags = 1;
