@@ -8,12 +8,15 @@
 #include "viewer/ViewerImportDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "dxf/DxfReader.h"
 #include "exchange/PointImport.h"
+#include "exchange/TextLineSource.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/TestSwitches.h"
+#include "platform/text/Cp932.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/user/WinUser.h"
 #include "resources/ProgramResources.h"
@@ -595,6 +598,47 @@ TEST_F(ViewerImportTest, ANulByteInsideALineIsNoEndOfItsLastNumber)
         ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
         EXPECT_EQ(ui.MessageBoxTexts()[0], path + U8(u8"\nは壊れているため読み込みませんでした。\n2 行目: 数値になっていません"));
     }
+    g_ImportReadZeroZ = 0;
+}
+
+// A line past the 64 KiB a reader sees, whose cut falls inside a value (the
+// zeros of "000...080" before its digits): no shorter value is read, the file
+// is refused with that line and the points stay as they were.
+TEST_F(ViewerImportTest, ALineTooLongForItsValueRefusesTheFile)
+{
+    const std::string zeros(IMPORT_LINE_MAX_BYTES, '0');
+    struct Case {
+        const char* name;
+        int32_t kind;
+        std::string text;
+        int64_t line;
+    } cases[] = {
+        {"RIEGL", IMPORT_KIND_VIEWER_3DD, "r10.000;eTW0;eTB90;eTI90\r\nr12.500;eTW0;eTB45;eTI" + zeros + "80\r\n", 2},
+        {"SkyMaster", IMPORT_KIND_VIEWER_LATLON,
+         "1,2026/12/14,P1,36-00-00.000,139-50-00.000,25.5\r\n2,2026/12/14,P2,36-00-01.000,139-50-01.000," + zeros +
+             "26.5\r\n",
+         2},
+        {"DXF", IMPORT_KIND_VIEWER_DXF,
+         "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1.5\n20\n2.5\n30\n" + zeros + "3.5\n0\nENDSEC\n0\nEOF\n", 12},
+    };
+    g_SilentRun = 1;
+    g_ImportReadZeroZ = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File("long.txt", c.text);
+        ResetDocumentArrays(100);
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        ui.ClearMessageBoxes();
+        if (c.kind == IMPORT_KIND_VIEWER_3DD) ui.OnModal(217, [](DialogDriver& d) { d.Click(IDOK); });
+        if (c.kind == IMPORT_KIND_VIEWER_LATLON) ui.OnModal(2102, [](DialogDriver& d) { d.Click(IDOK); });
+        EXPECT_EQ(ReadViewerFiles(nullptr, c.kind, {CString(path.c_str())}), VIEWER_READ_FAILED);
+        ASSERT_EQ(g_RndCount, 1);
+        EXPECT_EQ(Name(1), "OLD");
+        ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxTexts()[0], path + U8(u8"\nは壊れているため読み込みませんでした。\n") +
+                                               std::to_string(c.line) + U8(u8" 行目: ") + Cp932ToUtf8(LINE_TOO_LONG_TEXT));
+    }
+    g_SilentRun = 0;
     g_ImportReadZeroZ = 0;
 }
 
