@@ -369,6 +369,10 @@ constexpr double DEG = 3.14159265358979323846 / 180.0;
 // ---- SkyMaster --------------------------------------------------------------------------
 
 constexpr int SKY_NAME_FIELD = 3, SKY_LAT_FIELD = 4, SKY_LON_FIELD = 5, SKY_HEIGHT_FIELD = 6;
+// The receiver writes every record with the same fields; a line with more or
+// fewer than the first point line has a value with a comma in it ("12,5"), and
+// its fields stand where they do not belong.
+constexpr char SKY_FIELD_COUNT_TEXT[] = "欄の数が最初の点の行と違います（「,」の入った数値は読めません）。";
 constexpr int32_t ZONE_COUNT = 19;
 
 // The comma-separated fields of a line, 1-based (empty fields count). A NUL
@@ -537,6 +541,7 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     CTextLineSource src(path);
     char* line = nullptr;
     size_t length = 0;
+    size_t fieldCount = 0;   // of the first line with a position
     while (src.Opened() && src.Next(&line, &length)) {
         if (src.Overlong()) return points.Refuse(src.LineNumber(), LINE_TOO_LONG_TEXT);
         const std::vector<std::string> f = CommaFields(std::string_view(line, length));
@@ -552,6 +557,8 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
         if (fault == NUMBER_OK && !IsBlankLine(h.data(), h.size()))
             fault = ReadNumberField(h.data(), h.data() + h.size(), &height);
         if (fault != NUMBER_OK) return points.Refuse(src.LineNumber(), NumberFaultText(fault));
+        if (fieldCount == 0) fieldCount = f.size();
+        if (f.size() != fieldCount) return points.Refuse(src.LineNumber(), SKY_FIELD_COUNT_TEXT);
         if (!points.Wanted(height)) continue;
         double x = 0, y = 0;
         ZoneGeoToPlane(g_PlaneZone, g_DatumChoice, latitude, longitude, &x, &y);

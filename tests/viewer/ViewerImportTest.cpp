@@ -374,17 +374,17 @@ TEST_F(ViewerImportTest, BadNumbersRefuseTheFileWithItsLineAndReason)
                 const std::string text = bad.text ? bad.text : "";
                 // Read as it stands: a RIEGL line without all its marks counts
                 // for no point (cut after its last mark, it has them all); a SkyMaster line cut before its longitude has
-                // no position, one with an empty height stands at 0, and a
-                // decimal comma in the last numbers is one more field ("12,5"
-                // as the height is the height 12; as the seconds of the
-                // longitude, 12 seconds and the height 5).
+                // no position, and one with an empty height stands at 0. A
+                // decimal comma in a SkyMaster line's last numbers is one more
+                // field than the first line has ("12,5" as the height would be
+                // 12; as the longitude's seconds, 12 seconds and the height 5):
+                // refused. In the others it leaves a field that is no number.
                 const bool dmsPart = r.kind == IMPORT_KIND_VIEWER_LATLON && place.from < 43;
                 bool readAsItStands = false;
                 if (r.kind == IMPORT_KIND_VIEWER_3DD) readAsItStands = !bad.text && place.from != 22;
                 if (r.kind == IMPORT_KIND_VIEWER_LATLON)
                     readAsItStands = (!bad.text && place.from <= 29) || (!bad.text && place.from == 43) ||
-                                     (place.from == 43 && text.empty()) ||
-                                     ((place.from == 36 || place.from == 43) && text == "12,5");
+                                     (place.from == 43 && text.empty());
                 if (readAsItStands) {
                     EXPECT_EQ(result, VIEWER_READ_DONE);
                     EXPECT_TRUE(ui.MessageBoxTexts().empty());
@@ -398,6 +398,8 @@ TEST_F(ViewerImportTest, BadNumbersRefuseTheFileWithItsLineAndReason)
                 const char8_t* reason = text.empty() ? u8"値がありません" : u8"数値になっていません";
                 if (text == "nan" || text == "inf" || (text == "1e400" && !dmsPart && place.from != 11))
                     reason = u8"有限の数値ではありません";
+                if (r.kind == IMPORT_KIND_VIEWER_LATLON && text == "12,5" && (place.from == 36 || place.from == 43))
+                    reason = u8"欄の数が最初の点の行と違います（「,」の入った数値は読めません）。";
                 int64_t line = static_cast<int64_t>(place.line) + 1;
                 if (!bad.text && r.kind == IMPORT_KIND_VIEWER_DXF) {
                     ++line;   // the next code line holds the value, the line after it is no group code
