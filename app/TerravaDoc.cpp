@@ -328,6 +328,7 @@ bool LoadDataSetCompanions()
 void LoadProbedCompanions(const CReadFile& found)
 {
     const CString base = DataBase(g_DataFilePath);
+    ClearTextFlags();   // the flags of the data set replaced go with it
     ReadTextFlagFile(base + ".TFG", 0);
     if (found.m_ImageKind) LoadBackgroundImage(g_DataFilePath);
     if (found.m_Contours) LoadContFiles();
@@ -427,6 +428,7 @@ BOOL CTerravaDoc::OnNewDocument()
 
     // The distribution data set of the program folder, when it has one.
     ReadVewFile(ProgramFolderFile("DATA1.VEW"));
+    ClearTextFlags();
     ReadTextFlagFile(ProgramFolderFile("DATA1.TFG"), 0);
     ResetDrawingAndSwitches();
     const CString data1 = ProgramFolderFile(DISTRIBUTION_NAME);

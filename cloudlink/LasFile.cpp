@@ -43,6 +43,7 @@ constexpr size_t VLR_HEADER_BYTES = 54;
 constexpr size_t EVLR_HEADER_BYTES = 60;
 constexpr uint16_t GLOBAL_ENCODING_WKT = 0x10;
 constexpr double WRITE_SCALE = 0.001;
+constexpr double RECORD_INT_FARTHEST = 2147483648.0;   // the farthest a record's 32-bit integer lies from 0
 constexpr double OFFSET_STEP = 1000.0;   // offsets are whole kilometres
 
 // Header fields.
@@ -154,7 +155,10 @@ bool CLasReader::Open(const std::string& path)
     for (int a = 0; a < 3; ++a) {
         m_scale[a] = Get<double>(h + AT_SCALE + 8 * a);
         m_offset[a] = Get<double>(h + AT_OFFSET + 8 * a);
-        if (!std::isfinite(m_scale[a]) || m_scale[a] == 0 || !std::isfinite(m_offset[a]))
+        // The farthest value a record can hold must be finite too: a huge scale
+        // would make its points infinite.
+        const double farthest = RECORD_INT_FARTHEST * std::fabs(m_scale[a]) + std::fabs(m_offset[a]);
+        if (!std::isfinite(m_scale[a]) || m_scale[a] == 0 || !std::isfinite(m_offset[a]) || !std::isfinite(farthest))
             return Fail("スケールまたはオフセットが壊れています");
     }
     if (std::fseek(m_fp, 0, SEEK_END) != 0) return Fail("ファイルを読み込めません");

@@ -4,6 +4,7 @@
 #include "contour/CdfFile.h"
 
 #include "app/DocFileFormats.h"
+#include "app/DocFileShared.h"
 #include "app/StartValues.h"
 #include "background/BackImage.h"
 #include "contour/ContourState.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -57,16 +59,6 @@ void SetCode(T& field, int32_t v, int count)
     if (v >= 0 && v < count) field = static_cast<T>(v);
 }
 
-// A colour field: one to six hexadecimal digits, last digit lowest, blanks
-// around them; false for anything else.
-bool ReadHex6(const char* b, const char* e, uint32_t* value)
-{
-    uint64_t v = 0;
-    if (ReadHexField(b, e, CDF_HEX_DIGITS, &v) != NUMBER_OK) return false;
-    *value = static_cast<uint32_t>(v);
-    return true;
-}
-
 // The d and v keys whose value is a decimal number; every other one holds an integer.
 bool IsDecimalKey(char group, int key)
 {
@@ -74,14 +66,31 @@ bool IsDecimalKey(char group, int key)
     return (key >= 1 && key <= 5) || key == 19 || key == 20;
 }
 
-// The value of a d or v key read whole as its kind; false for anything else.
-bool ReadKeyValue(char group, int key, const char* b, const char* e, double* v)
+// One key line of the groups d, c, v and p, its value read whole.
+struct stCdfEntry {
+    char group = 0;
+    int32_t key = 0;
+    double value = 0;     // d and v
+    uint32_t color = 0;   // c and p: one to six hexadecimal digits, last digit lowest
+};
+
+// The value [b, e) of key in group as its kind into entry: a colour for c and
+// p, a decimal number or an integer for d and v (IsDecimalKey); blanks around it.
+eNumberFault ReadEntry(char group, int32_t key, const char* b, const char* e, stCdfEntry* entry)
 {
-    if (IsDecimalKey(group, key)) return ReadNumberField(b, e, v) == NUMBER_OK;
+    entry->group = group;
+    entry->key = key;
+    if (group == 'c' || group == 'p') {
+        uint64_t v = 0;
+        const eNumberFault f = ReadHexField(b, e, CDF_HEX_DIGITS, &v);
+        entry->color = static_cast<uint32_t>(v);
+        return f;
+    }
+    if (IsDecimalKey(group, key)) return ReadNumberField(b, e, &entry->value);
     int32_t n = 0;
-    if (ReadIntegerField(b, e, INT32_MIN, INT32_MAX, &n) != NUMBER_OK) return false;
-    *v = n;
-    return true;
+    const eNumberFault f = ReadIntegerField(b, e, INT32_MIN, INT32_MAX, &n);
+    entry->value = n;
+    return f;
 }
 
 void ApplyDKey(int key, double v)
@@ -242,8 +251,10 @@ int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask, stCdfLookAt* l
     FILE* fp = kfopen(path, "rt");
     if (!fp) return 0;
 
-    uint32_t bits = 0;
-    bool belowSeen = false, aboveSeen = false, spareSeen = false;
+    // The whole file is read before a setting changes: a key line whose value
+    // is no value of its kind refuses it with its line.
+    std::vector<stCdfEntry> entries;
+    stFileCheck refused;
     CLineReader lines(fp);
     const char* line;
     size_t length;
@@ -254,32 +265,43 @@ int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask, stCdfLookAt* l
         if (comma <= 0) continue;
         int32_t key = 0;
         if (ReadIntegerField(line + 1, line + comma, 0, CDF_KEY_MAX, &key) != NUMBER_OK) continue;
-        const char* value = line + comma + 1;
-        const char* end = line + length;
-        double v = 0;
-        uint32_t color = 0;
-        switch (line[0]) {
-        case 'd':
-            if (ReadKeyValue('d', key, value, end, &v)) ApplyDKey(key, v);
-            break;
-        case 'c':
-            if (!ReadHex6(value, end, &color)) break;
-            ApplyCKey(key, color);
-            belowSeen |= key == KEY_STRIPE_BELOW;
-            aboveSeen |= key == KEY_STRIPE_ABOVE;
-            spareSeen |= key == KEY_STRIPE_SPARE;
-            break;
-        case 'v':
-            if ((flags & CDF_READ_VIEW) && ReadKeyValue('v', key, value, end, &v)) bits |= ApplyVKey(key, v, lookAt);
-            break;
-        case 'p':
-            if ((flags & CDF_READ_PALETTE) && ReadHex6(value, end, &color)) bits |= ApplyPKey(key, color);
-            break;
-        default:
+        const char group = line[0];
+        if (group != 'd' && group != 'c' && group != 'v' && group != 'p') continue;
+        stCdfEntry entry;
+        const eNumberFault f = ReadEntry(group, key, line + comma + 1, line + length, &entry);
+        if (f != NUMBER_OK) {
+            refused = NumberDamage(lines.LineNumber(), f);
             break;
         }
+        entries.push_back(entry);
     }
+    if (refused.Sound()) refused = lines.EndDamage();
     std::fclose(fp);
+    if (!refused.Sound()) {
+        ShowFileRefused(path, refused);
+        return 0;
+    }
+
+    uint32_t bits = 0;
+    bool belowSeen = false, aboveSeen = false, spareSeen = false;
+    for (const stCdfEntry& e : entries) {
+        switch (e.group) {
+        case 'd': ApplyDKey(e.key, e.value); break;
+        case 'c':
+            ApplyCKey(e.key, e.color);
+            belowSeen |= e.key == KEY_STRIPE_BELOW;
+            aboveSeen |= e.key == KEY_STRIPE_ABOVE;
+            spareSeen |= e.key == KEY_STRIPE_SPARE;
+            break;
+        case 'v':
+            if (flags & CDF_READ_VIEW) bits |= ApplyVKey(e.key, e.value, lookAt);
+            break;
+        case 'p':
+            if (flags & CDF_READ_PALETTE) bits |= ApplyPKey(e.key, e.color);
+            break;
+        default: break;
+        }
+    }
 
     // Older files lack the out-of-range colours: the end bands stand in. A file
     // that has c122 keeps it even without the spare c124.

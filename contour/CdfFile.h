@@ -33,12 +33,13 @@ struct stCdfLookAt {
     double sideViewOffset = 0.0;  // v020: the look-at elevation carried between frames
 };
 
-// Reads the display file at path. Returns 1 when the file was opened (whatever
-// it held), 0 when not; a file that cannot be opened changes nothing but the
-// cleared mask and lookAt->requested. A line whose key or value is
-// not whole (a value that is no number, no integer where the key holds one,
-// no one to six hexadecimal digits for a colour) is passed over, so that its
-// setting keeps the value it had; no message is shown.
+// Reads the display file at path. Returns 1 when the file was read, 0 when not;
+// a file that cannot be opened or is refused changes nothing but the cleared
+// mask and lookAt->requested. The file is read whole first: a d, c, v or p key
+// line whose value is no value of its kind (no number, no integer where the key
+// holds one, no one to six hexadecimal digits for a colour), a line too long or
+// a read error refuses it with a message naming the line. Comments, short
+// lines and lines without a key are passed over.
 // Afterwards g_StripeColorsLoaded and g_DisplayFileRead are set.
 //
 // v018 sets g_SideView; v019 and v020 go into lookAt (which keeps the values

@@ -7,6 +7,7 @@
 #include "dxf/DxfReader.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "dxf/DxfBlocks.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfGeoref.h"
@@ -210,9 +211,10 @@ public:
     uint64_t BytesDone() const { return m_lines.BytesDone(); }
     int64_t Line() const { return m_lines.LineNumber(); }
     bool Failed() const { return m_lines.Failed(); }
-    // A code line that is no group code stopped the pairs: its line and why.
+    // A code line that is no group code, or a line too long to be read whole
+    // (its value would read cut short), stopped the pairs: its line and why.
     int64_t BadLine() const { return m_badLine; }
-    eNumberFault BadFault() const { return m_badFault; }
+    const char* BadReason() const { return m_badReason ? m_badReason : DxfGroupCodeFaultText(m_badFault); }
     // The next pair; false at the end of the file (blank lines at its end
     // count as its end) or on a code line that is no group code (BadLine).
     bool Next(int& code, std::string_view& value)
@@ -226,7 +228,7 @@ public:
         if (m_badLine) return false;
         char* line;
         size_t length;
-        if (!m_lines.Next(&line, &length)) return false;
+        if (!m_lines.Next(&line, &length) || Overlong()) return false;
         int32_t v = 0;
         eNumberFault f = ReadDxfGroupCode(line, line + length, &v);
         if (f == NUMBER_EMPTY) {
@@ -244,7 +246,7 @@ public:
             m_badFault = f;
             return false;
         }
-        if (!m_lines.Next(&line, &length)) return false;
+        if (!m_lines.Next(&line, &length) || Overlong()) return false;
         code = int(v);
         m_value.assign(line, length);
         while (!m_value.empty() && m_value.back() == '\r') m_value.pop_back();
@@ -259,6 +261,14 @@ public:
     void PutBack() { m_pending = true; }
 
 private:
+    // The line Next read last is too long to be read whole: the pairs stop there.
+    bool Overlong()
+    {
+        if (!m_lines.Overlong()) return false;
+        m_badLine = m_lines.LineNumber();
+        m_badReason = LINE_TOO_LONG_TEXT;
+        return true;
+    }
     CTextLineSource m_lines;
     std::string m_value;
     int m_code = 0;
@@ -266,6 +276,7 @@ private:
     bool m_pending = false;
     int64_t m_badLine = 0;
     eNumberFault m_badFault = NUMBER_OK;
+    const char* m_badReason = nullptr;
 };
 
 class CDxfReader {
@@ -426,7 +437,7 @@ DxfReadResult CDxfReader::Run()
     if (m_src.Failed()) return DxfReadResult::CannotOpen;
     if (m_src.BadLine() || m_badLine) {
         report.badLine = m_src.BadLine() ? m_src.BadLine() : m_badLine;
-        report.badReason = m_src.BadLine() ? DxfGroupCodeFaultText(m_src.BadFault()) : NumberFaultText(m_badFault);
+        report.badReason = m_src.BadLine() ? m_src.BadReason() : NumberFaultText(m_badFault);
         return DxfReadResult::BadValue;
     }
     if (m_failed) return DxfReadResult::TooBig;

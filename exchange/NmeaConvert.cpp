@@ -49,23 +49,32 @@ bool IsOneOf(const std::string& field, char upper)
     return field.size() == 1 && (field[0] == upper || field[0] == upper - 'A' + 'a');
 }
 
-// Reads the log line by line (any length), the line ends removed, each with
-// its 1-based number; stops when each returns false.
+// Reads the log line by line (any length), each line ended by LF, CR LF or a
+// lone CR (which some loggers write) and handed out without its end, with its
+// 1-based number; stops when each returns false.
 template <class Each>
 bool ForEachLine(const char* path, Each each)
 {
     FILE* fp = kfopen(path, "rb");
     if (!fp) return false;
     std::string line;
-    char buf[1024];
-    bool more = true;
+    char buf[4096];
+    bool more = true, afterCr = false;
     int64_t number = 0;
-    while (more && std::fgets(buf, sizeof buf, fp)) {
-        line += buf;
-        if (line.back() != '\n' && !std::feof(fp)) continue;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        more = each(line, ++number);
-        line.clear();
+    size_t got = 0;
+    while (more && (got = std::fread(buf, 1, sizeof buf, fp)) > 0) {
+        for (size_t i = 0; i < got && more; ++i) {
+            const char c = buf[i];
+            const bool lfOfCrLf = afterCr && c == '\n';
+            afterCr = c == '\r';
+            if (lfOfCrLf) continue;
+            if (c != '\n' && c != '\r') {
+                line += c;
+                continue;
+            }
+            more = each(line, ++number);
+            line.clear();
+        }
     }
     if (more && !line.empty()) each(line, ++number);
     std::fclose(fp);

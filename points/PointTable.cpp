@@ -184,10 +184,12 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stF
     bool firstLine = true, numberFirst = false;
     int64_t number = 0;
     for (const char* line = text; line < end;) {
+        // The text after the last line feed is the last line: the clipboard
+        // holds what was copied, and a selection often ends without one.
         const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
-        if (!lf) break;                         // no line feed: the last line adds nothing
+        if (!lf) lf = end;
         Span s{line, lf};
-        line = lf + 1;
+        line = lf < end ? lf + 1 : end;
         ++number;
         if (s.end > s.begin && s.end[-1] == '\r') --s.end;
         if (Trimmed(s).begin == Trimmed(s).end) continue;

@@ -29,8 +29,8 @@ int FormatPointTableLine(int32_t number, const stRndPoint& p, char* out);
 
 // The points of pasted text, each a cleared record with X, Y, Z, the name and
 // the two flags set, in the order of the lines.
-//  - Lines end at LF; text after the last LF adds nothing. A CR before the LF
-//    is dropped (and only that), so LF-only text loses no character.
+//  - Lines end at LF; text after the last LF is the last line. A CR before
+//    the LF is dropped (and only that), so LF-only text loses no character.
 //  - Fields are split at tabs, each tab one field. A first line whose first
 //    field is text that does not begin like a number (a digit, a sign or a
 //    point) is a heading and skipped; empty and blank lines are skipped.

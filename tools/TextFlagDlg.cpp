@@ -34,7 +34,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -589,13 +588,7 @@ void CTextFlg::OnReadFile()
     }
     CString path;
     if (!AskOpenPath(IDS_TFG_FILTER, IDS_TFG_READ_TITLE, &path)) return;
-    // A file that is not read (refused, said) leaves the flags held as they were.
-    std::vector<stTextFlag> held;
-    if (!append) held.assign(g_TextFlags + 1, g_TextFlags + 1 + g_TextFlagCount);
-    if (!ReadTextFlagFile(path, append) && !append) {
-        std::copy(held.begin(), held.end(), g_TextFlags + 1);
-        g_TextFlagCount = static_cast<int32_t>(held.size());
-    }
+    ReadTextFlagFile(path, append);   // a file not read leaves the flags held as they were
     RedrawMainViewFull();
 }
 

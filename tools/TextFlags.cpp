@@ -201,16 +201,18 @@ int WriteTextFlagFile(FILE* fp)
     return (std::fclose(fp) == 0 && ok) ? 0 : -1;
 }
 
+void ClearTextFlags()
+{
+    g_TextFlagCount = 0;
+    g_TextFlagsModified = false;
+}
+
 bool ReadTextFlagFile(const char* path, int32_t append)
 {
-    if (!append) {
-        g_TextFlagCount = 0;
-        g_TextFlagsModified = false;
-    }
     FILE* fp = kfopen(path, "rt");
     if (!fp) return false;
     stFlagFile file;
-    const stFileCheck check = ReadFlagFile(fp, TEXT_FLAG_LIMIT - g_TextFlagCount, &file);
+    const stFileCheck check = ReadFlagFile(fp, TEXT_FLAG_LIMIT - (append ? g_TextFlagCount : 0), &file);
     std::fclose(fp);
     if (!check.Sound()) {
         ShowFileRefused(path, check);
@@ -219,6 +221,7 @@ bool ReadTextFlagFile(const char* path, int32_t append)
     for (size_t i = 1; i <= file.colorCount; ++i)
         SetPaletteBgr(PAL_TEXT_FLAG + static_cast<int>(i) - 1, ColorToRgb(static_cast<uint32_t>(file.colors[i])));
     for (size_t cls = 1; cls <= file.sizeCount; ++cls) g_TextFlagSizes[cls] = file.sizes[cls];
+    if (!append) ClearTextFlags();
     for (const stTextFlag& f : file.flags) g_TextFlags[++g_TextFlagCount] = f;
     if (file.full) ReportMessage(LoadStringOrEmpty(IDS_TEXT_FLAG_LIMIT), MB_OK);
     g_ShowTextFlags = 1;

@@ -55,9 +55,11 @@ void SetTextFlagLink(stTextFlag& f, const char* text);
 // Writes the whole table to fp (opened "wt") and closes it. 0, or -1 when a
 // write or the close failed.
 int WriteTextFlagFile(FILE* fp);
-// Reads a ".TFG" file into the table: append 0 empties the table first (also
-// when the file cannot be opened or is refused) and clears g_TextFlagsModified,
-// non-zero appends. The file is
+// Empties the table and its unsaved mark (the flags of a data set replaced go with it).
+void ClearTextFlags();
+// Reads a ".TFG" file into the table: append 0 replaces the table's flags (and
+// clears g_TextFlagsModified), non-zero appends; a file that cannot be opened or
+// is refused leaves the table as it was (a data set's open empties it first). The file is
 // read whole before anything changes and refused, with a message naming the
 // line and why, when it is empty, a line is longer than the writer makes one,
 // a colour is no integer 0..16777215, a class height no integer 10..64, a

@@ -1,15 +1,17 @@
 // The viewer's own point readers (DXF entities, RIEGL ".3dd", SkyMaster
 // latitude/longitude text) and the instrument position dialog of ".3dd".
-// A line longer than 64 KiB is seen by its first 64 KiB only and stays one
-// line, so it never splits into a code and value pair that does not belong
-// together. Every number is read whole; a file with one that is no number of
-// its kind is refused with its line, and none of its points stay.
+// A line longer than 64 KiB stays one line, so it never splits into a code and
+// value pair that does not belong together; one that holds a value refuses the
+// file with its line (its first 64 KiB would give a shorter value). Every
+// number is read whole; a file with one that is no number of its kind is
+// refused with its line, and none of its points stay.
 
 #include "viewer/ViewerImport.h"
 
 #include "exchange/PointImport.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "app/UnsavedParts.h"
 #include "dxf/DxfGeometry.h"
@@ -191,6 +193,7 @@ public:
                 if (r == PAIR_END || (code != 0 && !src.Next(&line, &length))) return EndedEarly(src);
                 if (code == 0) break;
                 if (e.kind == E_NONE) continue;
+                if (src.Overlong()) return m_points.Refuse(src.LineNumber(), LINE_TOO_LONG_TEXT);
                 const eNumberFault f = TakeValue(&e, code, line, length);
                 if (f == NUMBER_FAULT_COUNT) return Finish(VIEWER_READ_NO_MEMORY);
                 if (f != NUMBER_OK) return m_points.Refuse(src.LineNumber(), NumberFaultText(f));
@@ -366,6 +369,10 @@ constexpr double DEG = 3.14159265358979323846 / 180.0;
 // ---- SkyMaster --------------------------------------------------------------------------
 
 constexpr int SKY_NAME_FIELD = 3, SKY_LAT_FIELD = 4, SKY_LON_FIELD = 5, SKY_HEIGHT_FIELD = 6;
+// The receiver writes every record with the same fields; a line with more or
+// fewer than the first point line has a value with a comma in it ("12,5"), and
+// its fields stand where they do not belong.
+constexpr char SKY_FIELD_COUNT_TEXT[] = "欄の数が最初の点の行と違います（「,」の入った数値は読めません）。";
 constexpr int32_t ZONE_COUNT = 19;
 
 // The comma-separated fields of a line, 1-based (empty fields count). A NUL
@@ -488,6 +495,7 @@ int ReadRiegl3ddFile(const char* path, const stViewerReadArgs& args)
     size_t length = 0;
     while (src.Opened() && src.Next(&line, &length)) {
         if (length > 0 && line[0] == '\0') break;
+        if (src.Overlong()) return points.Refuse(src.LineNumber(), LINE_TOO_LONG_TEXT);
         double x = 0, y = 0, z = 0;
         eNumberFault fault = NUMBER_OK;
         const eRieglLine r = Parse3ddLine(line, length, &x, &y, &z, &fault);
@@ -533,7 +541,9 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     CTextLineSource src(path);
     char* line = nullptr;
     size_t length = 0;
+    size_t fieldCount = 0;   // of the first line with a position
     while (src.Opened() && src.Next(&line, &length)) {
+        if (src.Overlong()) return points.Refuse(src.LineNumber(), LINE_TOO_LONG_TEXT);
         const std::vector<std::string> f = CommaFields(std::string_view(line, length));
         // A line without a position (an empty last line) is no point.
         if (static_cast<int>(f.size()) <= SKY_LON_FIELD || FieldOr(f, SKY_LAT_FIELD).empty() ||
@@ -547,6 +557,8 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
         if (fault == NUMBER_OK && !IsBlankLine(h.data(), h.size()))
             fault = ReadNumberField(h.data(), h.data() + h.size(), &height);
         if (fault != NUMBER_OK) return points.Refuse(src.LineNumber(), NumberFaultText(fault));
+        if (fieldCount == 0) fieldCount = f.size();
+        if (f.size() != fieldCount) return points.Refuse(src.LineNumber(), SKY_FIELD_COUNT_TEXT);
         if (!points.Wanted(height)) continue;
         double x = 0, y = 0;
         ZoneGeoToPlane(g_PlaneZone, g_DatumChoice, latitude, longitude, &x, &y);

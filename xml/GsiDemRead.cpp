@@ -3,6 +3,7 @@
 #include "xml/GsiDemRead.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "app/UnsavedParts.h"
@@ -215,7 +216,14 @@ GsiDemResult ReadGsiDemFile(int32_t scan, const char* path, stMapNumberFault* fa
     CDemReader reader(scan != 0, src);
     char* text;
     size_t length;
-    while (!reader.done && src.Next(&text, &length) && reader.Line(text, length)) {}
+    while (!reader.done && src.Next(&text, &length)) {
+        // A line the reader cannot see whole would give its values cut short.
+        if (src.Overlong()) {
+            reader.bad.Refuse(src.LineNumber(), LINE_TOO_LONG_TEXT);
+            break;
+        }
+        if (!reader.Line(text, length)) break;
+    }
     if (scan) return GsiDemResult::Read;
 
     // A file that ends before its DEM does is cut: its values may miss their start point.

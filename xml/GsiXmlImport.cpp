@@ -5,6 +5,7 @@
 #include "xml/DemGrid.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Feedback.h"
 #include "app/Geodesy.h"
 #include "exchange/TextLineSource.h"
@@ -362,6 +363,11 @@ GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sin
     size_t length;
     CGsiReader reader(false, style, &sink);
     while (m_src->Next(&text, &length)) {
+        // A line the reader cannot see whole would give its values cut short.
+        if (m_src->Overlong()) {
+            reader.bad.Refuse(m_src->LineNumber(), LINE_TOO_LONG_TEXT);
+            break;
+        }
         if (!reader.Line(std::string(text, length), *m_src)) break;
         feedback.Tick(m_src->BytesDone());
     }

@@ -3,6 +3,7 @@
 #include "xml/HtfImport.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "app/ViewRequests.h"
 #include "background/RasterTracer.h"
@@ -71,10 +72,17 @@ public:
         }
         char* text;
         size_t length;
-        if (!m_src.Next(&text, &length)) return false;
+        if (m_overlong || !m_src.Next(&text, &length)) return false;
+        // A line past what the reader sees ends the lines: its values would read cut short.
+        if (m_src.Overlong()) {
+            m_overlong = m_src.LineNumber();
+            return false;
+        }
         line.assign(text, length);
         return true;
     }
+    // The line too long to be read whole that ended the lines; 0 for none.
+    int64_t OverlongLine() const { return m_overlong; }
     // The 1-based number of the line Next gave last (a line handed back is the
     // one read last from the file).
     int64_t Number() const { return m_src.LineNumber(); }
@@ -88,6 +96,7 @@ private:
     CTextLineSource m_src;
     std::string m_pending;
     bool m_back = false;
+    int64_t m_overlong = 0;
 };
 
 bool StartsRecord(const std::string& line)
@@ -391,6 +400,7 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
     CHtfReader reader(false, style, &sink);
     std::string line;
     while (lines.Next(line) && reader.Line(line, lines)) {}
+    if (lines.OverlongLine()) reader.bad.Refuse(lines.OverlongLine(), LINE_TOO_LONG_TEXT);
     const auto done = [&](int result) {
         sink.Finish();
         ShowWaitCursor(false);

@@ -5,6 +5,7 @@
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "app/Report.h"
 #include "app/UnsavedParts.h"
@@ -394,13 +395,19 @@ void NameStationsBySpeed(stRsnStation* stations, int32_t count)
 
 int ImportRoadGmXml(const char* path)
 {
-    // Each line in turn, decoded; false when the reader refuses one.
+    // Each line in turn, decoded; false when the reader refuses one, or at a
+    // line it cannot see whole (overlong: its values would read cut short).
+    int64_t overlong = 0;
     const auto walk = [&](CRoadGmReader& reader) {
         CTextLineSource src(path);
         char* text = nullptr;
         size_t length = 0;
         bool utf8 = false, first = true;
         while (src.Next(&text, &length)) {
+            if (src.Overlong()) {
+                overlong = src.LineNumber();
+                return false;
+            }
             std::string line(text, length);
             if (first) utf8 = XmlDeclaresUtf8(line), first = false;
             if (utf8) line = Utf8ToCp932(line);
@@ -414,7 +421,10 @@ int ImportRoadGmXml(const char* path)
     // number, or is cut short, changes nothing.
     CRoadGmReader check(false, path, true);
     stMapNumberFault fault;
-    if (!walk(check)) fault = check.Fault();
+    if (!walk(check)) {
+        fault = check.Fault();
+        if (overlong) fault.Refuse(overlong, LINE_TOO_LONG_TEXT);
+    }
     else if (!MapXmlClosed(whole)) fault.Cut(std::count(whole.begin(), whole.end(), '\n'));
     if (fault.Any()) {
         ReportMapNumberFault(path, fault);

@@ -8,6 +8,7 @@
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReadCommand.h"
 #include "dxf/DxfSpline.h"
+#include "exchange/TextLineSource.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
@@ -323,6 +324,25 @@ TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
     // The store still takes the big file once memory is there.
     EXPECT_TRUE(ReadBackgroundDxf(m_dir.File("big.dxf").c_str(), opt, false));
     EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()) + 12000);
+}
+
+// A line past the 64 KiB the reader sees, whose cut falls inside a value
+// ("000...01.5" would read as 0): the drawing is refused with its line and the
+// store keeps what it held.
+TEST_F(DxfReaderTest, ALineTooLongRefusesTheFile)
+{
+    stDxfReadOptions opt;
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "utf8_r2010.dxf").c_str(), opt), DxfReadResult::Ok);
+    const size_t before = StoredRecords().size();
+    const std::string path = m_dir.File("long.dxf");
+    ASSERT_TRUE(WriteFileBytes(path, "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOINT\r\n8\r\nL1\r\n10\r\n" +
+                                         std::string(IMPORT_LINE_MAX_BYTES, '0') + "1.5\r\n20\r\n2.5\r\n30\r\n0\r\n"
+                                         "0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+    stDxfReadReport report;
+    ASSERT_EQ(ReadDxfIntoStore(path.c_str(), opt, {}, &report), DxfReadResult::BadValue);
+    EXPECT_EQ(StoredRecords().size(), before);
+    EXPECT_EQ(report.badLine, 10);
+    EXPECT_STREQ(report.badReason, LINE_TOO_LONG_TEXT);
 }
 
 // Each bad number of BadFields in each value the reader takes from a small

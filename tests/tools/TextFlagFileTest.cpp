@@ -256,12 +256,22 @@ TEST_F(TextFlagFileTest, MissingOrRefusedFile)
     ReadTextFlagFile(dir.File("missing.TFG").c_str(), 1);   // append: the table stays
     EXPECT_EQ(g_TextFlagCount, 1);
     EXPECT_TRUE(ui.MessageBoxes().empty());
-    // Replacing empties the table first, also for a file that is refused.
+    // A file refused or missing leaves the table as it was, also when it was
+    // to replace it.
     ReadBytes("", 0);
-    EXPECT_EQ(g_TextFlagCount, 0);
+    EXPECT_EQ(g_TextFlagCount, 1);
     EXPECT_EQ(g_ShowTextFlags, 0);
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
-    AddFlag(1, 1, 1, "gone");
+    ReadBytes("0,0,0,0\n1,1,1\n2,x,2\n", 0);
+    ASSERT_EQ(g_TextFlagCount, 1);
+    EXPECT_STREQ(g_TextFlags[1].label, "kept");
+    EXPECT_EQ(ui.MessageBoxes().size(), 2u);
     ReadTextFlagFile(dir.File("missing.TFG").c_str(), 0);
-    EXPECT_EQ(g_TextFlagCount, 0);
+    EXPECT_EQ(g_TextFlagCount, 1);
+    // A file read whole replaces the flags, and a full table takes all of its flags.
+    for (int i = 1; i < TEXT_FLAG_LIMIT; ++i) AddFlag(i, 0, 0, "");
+    ReadBytes("0,0,0,0\n1,1,1\n2,2,2\n", 0);
+    ASSERT_EQ(g_TextFlagCount, 2);
+    EXPECT_DOUBLE_EQ(g_TextFlags[2].x, 2.0);
+    EXPECT_EQ(ui.MessageBoxes().size(), 2u);
 }

@@ -8,12 +8,15 @@
 #include "viewer/ViewerImportDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "dxf/DxfReader.h"
 #include "exchange/PointImport.h"
+#include "exchange/TextLineSource.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/TestSwitches.h"
+#include "platform/text/Cp932.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/user/WinUser.h"
 #include "resources/ProgramResources.h"
@@ -371,17 +374,17 @@ TEST_F(ViewerImportTest, BadNumbersRefuseTheFileWithItsLineAndReason)
                 const std::string text = bad.text ? bad.text : "";
                 // Read as it stands: a RIEGL line without all its marks counts
                 // for no point (cut after its last mark, it has them all); a SkyMaster line cut before its longitude has
-                // no position, one with an empty height stands at 0, and a
-                // decimal comma in the last numbers is one more field ("12,5"
-                // as the height is the height 12; as the seconds of the
-                // longitude, 12 seconds and the height 5).
+                // no position, and one with an empty height stands at 0. A
+                // decimal comma in a SkyMaster line's last numbers is one more
+                // field than the first line has ("12,5" as the height would be
+                // 12; as the longitude's seconds, 12 seconds and the height 5):
+                // refused. In the others it leaves a field that is no number.
                 const bool dmsPart = r.kind == IMPORT_KIND_VIEWER_LATLON && place.from < 43;
                 bool readAsItStands = false;
                 if (r.kind == IMPORT_KIND_VIEWER_3DD) readAsItStands = !bad.text && place.from != 22;
                 if (r.kind == IMPORT_KIND_VIEWER_LATLON)
                     readAsItStands = (!bad.text && place.from <= 29) || (!bad.text && place.from == 43) ||
-                                     (place.from == 43 && text.empty()) ||
-                                     ((place.from == 36 || place.from == 43) && text == "12,5");
+                                     (place.from == 43 && text.empty());
                 if (readAsItStands) {
                     EXPECT_EQ(result, VIEWER_READ_DONE);
                     EXPECT_TRUE(ui.MessageBoxTexts().empty());
@@ -395,6 +398,8 @@ TEST_F(ViewerImportTest, BadNumbersRefuseTheFileWithItsLineAndReason)
                 const char8_t* reason = text.empty() ? u8"値がありません" : u8"数値になっていません";
                 if (text == "nan" || text == "inf" || (text == "1e400" && !dmsPart && place.from != 11))
                     reason = u8"有限の数値ではありません";
+                if (r.kind == IMPORT_KIND_VIEWER_LATLON && text == "12,5" && (place.from == 36 || place.from == 43))
+                    reason = u8"欄の数が最初の点の行と違います（「,」の入った数値は読めません）。";
                 int64_t line = static_cast<int64_t>(place.line) + 1;
                 if (!bad.text && r.kind == IMPORT_KIND_VIEWER_DXF) {
                     ++line;   // the next code line holds the value, the line after it is no group code
@@ -595,6 +600,47 @@ TEST_F(ViewerImportTest, ANulByteInsideALineIsNoEndOfItsLastNumber)
         ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
         EXPECT_EQ(ui.MessageBoxTexts()[0], path + U8(u8"\nは壊れているため読み込みませんでした。\n2 行目: 数値になっていません"));
     }
+    g_ImportReadZeroZ = 0;
+}
+
+// A line past the 64 KiB a reader sees, whose cut falls inside a value (the
+// zeros of "000...080" before its digits): no shorter value is read, the file
+// is refused with that line and the points stay as they were.
+TEST_F(ViewerImportTest, ALineTooLongForItsValueRefusesTheFile)
+{
+    const std::string zeros(IMPORT_LINE_MAX_BYTES, '0');
+    struct Case {
+        const char* name;
+        int32_t kind;
+        std::string text;
+        int64_t line;
+    } cases[] = {
+        {"RIEGL", IMPORT_KIND_VIEWER_3DD, "r10.000;eTW0;eTB90;eTI90\r\nr12.500;eTW0;eTB45;eTI" + zeros + "80\r\n", 2},
+        {"SkyMaster", IMPORT_KIND_VIEWER_LATLON,
+         "1,2026/12/14,P1,36-00-00.000,139-50-00.000,25.5\r\n2,2026/12/14,P2,36-00-01.000,139-50-01.000," + zeros +
+             "26.5\r\n",
+         2},
+        {"DXF", IMPORT_KIND_VIEWER_DXF,
+         "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1.5\n20\n2.5\n30\n" + zeros + "3.5\n0\nENDSEC\n0\nEOF\n", 12},
+    };
+    g_SilentRun = 1;
+    g_ImportReadZeroZ = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File("long.txt", c.text);
+        ResetDocumentArrays(100);
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        ui.ClearMessageBoxes();
+        if (c.kind == IMPORT_KIND_VIEWER_3DD) ui.OnModal(217, [](DialogDriver& d) { d.Click(IDOK); });
+        if (c.kind == IMPORT_KIND_VIEWER_LATLON) ui.OnModal(2102, [](DialogDriver& d) { d.Click(IDOK); });
+        EXPECT_EQ(ReadViewerFiles(nullptr, c.kind, {CString(path.c_str())}), VIEWER_READ_FAILED);
+        ASSERT_EQ(g_RndCount, 1);
+        EXPECT_EQ(Name(1), "OLD");
+        ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxTexts()[0], path + U8(u8"\nは壊れているため読み込みませんでした。\n") +
+                                               std::to_string(c.line) + U8(u8" 行目: ") + Cp932ToUtf8(LINE_TOO_LONG_TEXT));
+    }
+    g_SilentRun = 0;
     g_ImportReadZeroZ = 0;
 }
 

@@ -3,11 +3,14 @@
 // and files that cannot be read whole.
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
+#include "exchange/TextLineSource.h"
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "points/RandomSet.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
@@ -251,6 +254,21 @@ TEST_F(GsiDemImportTest, ANulByteInsideAValueRefusesTheFile)
     EXPECT_EQ(g_RndCount, 1);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("a.xml"), line, U8(u8"数値になっていません")));
+}
+
+// A line past the 64 KiB the reader sees, whose cut falls inside a value
+// (",000...04.50" would read as 0): refused with its line.
+TEST_F(GsiDemImportTest, ALineTooLongRefusesTheFile)
+{
+    const std::vector<std::string> lines = SplitLines(GsiDemText(3, 2, Values(6), "0 0"));
+    const int line = LineOf(lines, ",4.50");
+    std::string text = JoinLines(lines);
+    text.replace(text.find(",4.50"), 5, "," + std::string(IMPORT_LINE_MAX_BYTES, '0') + "4.50");
+    LoadTestPoints({{7, 7, 7, "OLD"}});
+    EXPECT_EQ(Read(text), -1);
+    EXPECT_EQ(g_RndCount, 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("a.xml"), line, Cp932ToUtf8(LINE_TOO_LONG_TEXT)));
 }
 
 // A value has a place only inside the grid: more values than the cells after

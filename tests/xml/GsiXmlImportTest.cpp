@@ -3,9 +3,11 @@
 // its cell centres, the zone scan, and files that hold nothing or are cut short.
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Feedback.h"
 #include "app/Geodesy.h"
 #include "dxf/DxfLayers.h"
+#include "exchange/TextLineSource.h"
 #include "points/RandomSet.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
@@ -210,6 +212,19 @@ TEST_F(GsiXmlImportTest, DemValuesWithoutACellRefuseTheFile)
         EXPECT_EQ(ui.MessageBoxes()[0].text,
                   RefusedAtLineText(dir.File("a.xml"), LineOf(SplitLines(c.text), c.needle), U8(c.reason)));
     }
+}
+
+// A line past the 64 KiB the reader sees, whose cut falls inside a value (a
+// longitude "000...0139.501" would read as 0): refused with its line.
+TEST_F(GsiXmlImportTest, ALineTooLongRefusesTheFile)
+{
+    const std::string pos2 = "35.501 " + std::string(IMPORT_LINE_MAX_BYTES, '0') + "139.501";
+    const std::string text = kHead + Contour("100.0", false, "35.5 139.5", pos2.c_str()) + "</Dataset>\n";
+    EXPECT_EQ(Import(text), -1);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("a.xml"), LineOf(SplitLines(text), "35.501 "),
+                                                           Cp932ToUtf8(LINE_TOO_LONG_TEXT)));
 }
 
 TEST_F(GsiXmlImportTest, ScanEmptyAndCutFiles)

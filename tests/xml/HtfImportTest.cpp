@@ -2,9 +2,11 @@
 // coordinate systems, and files that are cut short, wrong or too big.
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
+#include "exchange/TextLineSource.h"
 #include "points/RandomSet.h"
 #include "resources/ProgramResources.h"
 #include "platform/kernel/TestSwitches.h"
@@ -284,6 +286,17 @@ TEST_F(HtfImportTest, TheFirstFileAsksAndAFullStoreKeepsEarlierFiles)
 // the store and its georeference as they were. Where the format lets a word
 // be left out (a range of fewer than four numbers, an empty code, subcode or
 // elevation) the file is read as it stands. A file cut each way is told.
+// A line past the 64 KiB the reader sees, whose cut falls inside a value
+// ("30 000...040" would read 0 as its second number): refused with its line.
+TEST_F(HtfImportTest, ALineTooLongRefusesTheFile)
+{
+    const std::string text = "%LINE 2 111 1 0\n10 20\n30 " + std::string(IMPORT_LINE_MAX_BYTES, '0') + "40\n";
+    EXPECT_EQ(Import(text), -1);
+    EXPECT_EQ(g_DxfVertexCount, 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("a.htf"), 3, Cp932ToUtf8(LINE_TOO_LONG_TEXT)));
+}
+
 TEST_F(HtfImportTest, BadNumbersRefuseTheFile)
 {
     const std::vector<std::string> lines = {"%COORDSYSTEM NORMALIZED", "%COORDDOMAIN 0 1000 0 2000",

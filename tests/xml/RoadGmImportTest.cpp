@@ -5,8 +5,10 @@
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "dxf/DxfLayers.h"
+#include "exchange/TextLineSource.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
@@ -284,6 +286,26 @@ TEST_F(RoadGmImportTest, StationArrayThatCannotGrowIsReported)
 // values of an element; a track point's latitude, longitude, elevation and
 // time), and a RoadGM line cut before it: refused with the line and the
 // reason before anything is emptied. Files cut each way are refused too.
+// A line past the 64 KiB the reader sees, whose cut falls inside a value
+// (y="000...04.5" would read as 0): refused with its line, nothing changed.
+TEST_F(RoadGmImportTest, ALineTooLongChangesNothing)
+{
+    std::string road = RoadText("");
+    const std::string place = "Name=\"E2\" x=\"10\" y=\"0\"";
+    const size_t at = road.find(place);
+    ASSERT_NE(at, std::string::npos);
+    road.replace(at, place.size(), "Name=\"E2\" x=\"10\" y=\"" + std::string(IMPORT_LINE_MAX_BYTES, '0') + "4.5\"");
+    g_IpCount = 1;
+    g_IpPoints[1] = stIpPoint{};
+    g_IpPoints[1].x = 5;
+    EXPECT_EQ(RoadGm(road), -1);
+    EXPECT_EQ(g_IpCount, 1);
+    EXPECT_EQ(g_IpPoints[1].x, 5);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text,
+              RefusedAtLineText(dir.File("road.xml"), LineOf(SplitLines(road), "Name=\"E2\""), Cp932ToUtf8(LINE_TOO_LONG_TEXT)));
+}
+
 TEST_F(RoadGmImportTest, BadNumbersAndCutFilesChangeNothing)
 {
     const auto keep = [] {

@@ -15,7 +15,9 @@
 #include "resources/ProgramResources.h"
 #include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -312,63 +314,73 @@ TEST_F(CdfFileTest, OutOfRangeOrMalformedEntriesLeaveTheFieldsAsTheyWere)
     p.CentreElev = 5.0;
     p.Shading = 7;
     p.WaterMode = 3;
-    const std::string path = FileOf(
-        "d001, 4\nd001,-1\nd021, 2\n,d006,1\nd06\nd003, 1e300\nd004,abc\n;d006, 9\nd099, 5\nq006, 9\nd0x6, 9");
+    const std::string path =
+        FileOf("d001, 4\nd001,-1\nd021, 2\n,d006,1\nd06\n;d006, 9\nd099, 5\nq006, 9\nd0x6, 9\nd003, 1");
     ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL, nullptr, &lookAt), 1);
     EXPECT_EQ(p.ColorScheme, 1u);
     EXPECT_EQ(p.InclinedReference, 1u);
     EXPECT_DOUBLE_EQ(p.CentreElev, 5.0);
-    EXPECT_EQ(p.Shading, 7) << "an integer setting takes no exponent";
-    EXPECT_EQ(p.WaterMode, 3) << "text that is no number leaves the setting";
+    EXPECT_EQ(p.Shading, 1) << "the lines passed over end no reading";
 }
 
-// Each bad field as the value of each kind of key, and a key without its value:
-// the line is passed over and the setting keeps its value; no message.
-TEST_F(CdfFileTest, AValueThatIsNotWholeLeavesItsSetting)
+// Each bad field as the value of each kind of key, behind a good line: the
+// file is refused with the line and the reason, and no setting changes, not
+// even the one of the good line. A key without its value is no key line: it is
+// passed over.
+TEST_F(CdfFileTest, AValueThatIsNotWholeRefusesTheFile)
 {
     struct Key {
         const char* key;
         std::function<double()> setting;
-        uint32_t bit;   // the mask bit of a read
     };
     const Key keys[] = {
-        {"d006", [] { return g_ElevColorParams.CentreElev; }, 0},
-        {"d003", [] { return double(g_ElevColorParams.Shading); }, 0},
-        {"v001", [] { return g_ViewCenterX; }, 0x1},
-        {"v007", [] { return double(g_ShowTri); }, 0x40},
-        {"c101", [] { return double(g_ElevColorParams.StripeColors[0]); }, 0},
-        {"p001", [] { return double(PaletteValue(g_PaletteIndex[1])); }, CDF_MASK_PALETTE},
+        {"d006", [] { return g_ElevColorParams.CentreElev; }},
+        {"d003", [] { return double(g_ElevColorParams.Shading); }},
+        {"v001", [] { return g_ViewCenterX; }},
+        {"v007", [] { return double(g_ShowTri); }},
+        {"c101", [] { return double(g_ElevColorParams.StripeColors[0]); }},
+        {"p001", [] { return double(PaletteValue(g_PaletteIndex[1])); }},
     };
+    ReportRecorder reports;
     const double centreX = g_ViewCenterX;
     const int32_t showTri = g_ShowTri;
     g_ElevColorParams.CentreElev = 5.0;
     g_ElevColorParams.Shading = 7;
+    g_ElevColorParams.HighElev = 8.0;
     g_ViewCenterX = 11.0;
     g_ShowTri = 0;
     g_ElevColorParams.StripeColors[0] = 0x010203;
-    std::vector<std::string> fields;
-    for (const stBadField& f : BadNumberFields()) fields.push_back(f.text);
     for (const Key& k : keys) {
         const double before = k.setting();
         const bool colour = k.key[0] == 'c' || k.key[0] == 'p';
-        std::vector<std::string> tried = fields;
-        if (colour) tried.insert(tried.end(), {"12ZZ56", "1234567"});   // no colour of six hexadecimal digits
-        for (const std::string& field : tried) {
+        std::vector<stBadField> tried = BadNumberFields();
+        if (colour) tried.insert(tried.end(), {{"letters", "12ZZ56"}, {"seven digits", "1234567"}});
+        for (const stBadField& bad : tried) {
+            const std::string field = bad.text;
             // "12abc" and "1e400" are colours in hexadecimal digits.
             const bool hexDigits = !field.empty() && field.size() <= 6 &&
                                    field.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-            if (colour && hexDigits) continue;
+            if ((colour && hexDigits) || field.empty()) continue;   // empty: the key alone, below
             SCOPED_TRACE(std::string(k.key) + "," + field);
+            reports.ClearMessageBoxes();
             uint32_t mask = 0xDEAD;
-            ASSERT_EQ(ReadCdfFile(FileOf(std::string(k.key) + "," + field).c_str(), CDF_READ_ALL, &mask, &lookAt), 1);
+            const std::string path = FileOf("d007, 42.0\n" + std::string(k.key) + "," + field);
+            ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_ALL, &mask, &lookAt), 0);
             EXPECT_EQ(k.setting(), before);
+            EXPECT_EQ(g_ElevColorParams.HighElev, 8.0);
             EXPECT_EQ(mask, 0u);
+            ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+            const std::string& said = reports.MessageBoxes()[0].text;
+            EXPECT_NE(said.find(path), std::string::npos) << said;
+            EXPECT_NE(said.find(U8(u8"2 行目: ")), std::string::npos) << said;
         }
         SCOPED_TRACE(std::string(k.key) + ": the value past the end of the line");
+        reports.ClearMessageBoxes();
         uint32_t mask = 0xDEAD;
         ASSERT_EQ(ReadCdfFile(FileOf(k.key).c_str(), CDF_READ_ALL, &mask, &lookAt), 1);
         EXPECT_EQ(k.setting(), before);
         EXPECT_EQ(mask, 0u);
+        EXPECT_TRUE(reports.MessageBoxes().empty());
     }
     // An empty file changes nothing either.
     const std::string empty = dir.File("empty.CDF");

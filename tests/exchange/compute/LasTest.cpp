@@ -172,6 +172,13 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
          withHeader([&](std::string& b) { PutAt<double>(b, 147, nan); }), u8"スケールまたはオフセットが壊れています"},
         {"an infinite offset", Make::File, "offset.las",
          withHeader([&](std::string& b) { PutAt<double>(b, 155, -inf); }), u8"スケールまたはオフセットが壊れています"},
+        {"a scale that makes the farthest record infinite", Make::File, "hugescale.las",
+         withHeader([](std::string& b) { PutAt<double>(b, 131, 1e300); }), u8"スケールまたはオフセットが壊れています"},
+        {"a finite scale and offset whose sum is infinite", Make::File, "hugesum.las", withHeader([](std::string& b) {
+             PutAt<double>(b, 147, -5e298);
+             PutAt<double>(b, 171, 1.7e308);
+         }),
+         u8"スケールまたはオフセットが壊れています"},
         {"records shorter than their format", Make::File, "record.las",
          withHeader([](std::string& b) { PutAt<uint16_t>(b, 105, 27); }), u8"点レコードが形式の長さに足りません"},
         {"points beyond the end of the file", Make::File, "beyond.las", withHeader([](std::string& b) {

@@ -75,6 +75,33 @@ TEST_F(NmeaConvertTest, FixesInTheZone)
     EXPECT_FALSE(ReadNmeaFixes(dir.File("none.nmea").c_str(), 9, &fixes));
 }
 
+// A log whose lines end with LF, CR LF, a lone CR or a mix of them gives every
+// fix, and a bad sentence is named by its line under each.
+TEST_F(NmeaConvertTest, EveryKindOfLineEndEndsASentence)
+{
+    const std::string bad = Gga("3600.0000", "N", "13950.0000", "E", "x", "0.9", "10.2");
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(std::string("line end ") + (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR"));
+        std::string log = FixesNorth(4);
+        for (size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 1))
+            log.replace(at, 2, end);
+        std::vector<stNmeaFix> fixes;
+        ASSERT_TRUE(ReadNmeaFixes(Log(log).c_str(), 9, &fixes));
+        ASSERT_EQ(fixes.size(), 4u);
+        EXPECT_DOUBLE_EQ(fixes[3].Z, 20.3);
+        stFileCheck damage;
+        EXPECT_FALSE(ReadNmeaFixes(Log(log + bad + end).c_str(), 9, &fixes, &damage));
+        EXPECT_EQ(damage.record, 5);
+    }
+    std::vector<stNmeaFix> fixes;
+    const std::string mixed = Gga("3600.0000", "N", "13950.0000", "E", "1", "0.9", "1") + "\r" +
+                              Gga("3600.0000", "N", "13950.0000", "E", "1", "0.9", "2") + "\r\n" +
+                              Gga("3600.0000", "N", "13950.0000", "E", "1", "0.9", "3") + "\n" + bad;
+    stFileCheck damage;
+    EXPECT_FALSE(ReadNmeaFixes(Log(mixed).c_str(), 9, &fixes, &damage));
+    EXPECT_EQ(damage.record, 4);
+}
+
 // Each bad number of BadFields in each number of a GGA sentence with its
 // checksum (latitude, longitude, quality, altitude), and the sentence cut
 // before it; each way a log ends early: refused with the line and the reason,

@@ -65,7 +65,8 @@ TEST(PointTableText, PastedLinesBecomePoints)
     const Case cases[] = {
         {"CR LF, name cut to 8 bytes", "1.5\t2.5\t3.5\tABCDEFGHIJ\r\n", {"ABCDEFGH"}, {1.5}},
         {"LF only keeps the last character", "1\t2\t3\tNAME\n", {"NAME"}, {1}},
-        {"no final line feed: the last line adds nothing", "1\t2\t3\tA\n4\t5\t6\tB", {"A"}, {1}},
+        {"no final line feed: the last line is read too", "1\t2\t3\tA\n4\t5\t6\tB", {"A", "B"}, {1, 4}},
+        {"one line without a line feed", "7\t8\t9\tC", {"C"}, {7}},
         {"headings and empty lines are skipped", "X\tY\tZ\tname\n\n  \r\n7\t8\t9\t  C  \n", {"C"}, {7}},
         {"a double-byte character is not split", "1\t2\t3\tABCDEFG点\n", {"ABCDEFG"}, {1}},
         {"the program's own table", " Ｎｏ\t      Ｘ座標\t      Ｙ座標\t        標高\t点名\t\n   1\t   10.000\t 20.000\t 30.000\tP1\n",
@@ -95,7 +96,8 @@ TEST(PointTableText, PastedLinesBecomePoints)
 // Each bad number of BadFields in each number of a pasted line (X, Y, Z and
 // the two flags), and the line cut before it: the whole text gives no point
 // and names the line and the reason, or (an empty or missing Z or flag, a line
-// cut before its X) reads as it stands. Text cut each way: the whole lines.
+// cut before its X) reads as it stands. Text cut each way: every line it
+// holds, the last one too (the clipboard holds the text as it was copied).
 TEST(PointTableText, BadNumbersGiveNoPointAtAll)
 {
     RegisterStringTable();
@@ -138,7 +140,8 @@ TEST(PointTableText, BadNumbersGiveNoPointAtAll)
         SCOPED_TRACE(CutKindName(cut));
         const std::string text = CutFile(whole, cut);
         stFileCheck fault;
-        EXPECT_EQ(ParsePointTableText(text.c_str(), text.size(), &fault).size(), cut == CUT_EMPTY ? 0u : 2u);
+        EXPECT_EQ(ParsePointTableText(text.c_str(), text.size(), &fault).size(),
+                  cut == CUT_EMPTY ? 0u : cut == CUT_MID_LINE ? 3u : 2u);
         EXPECT_TRUE(fault.Sound());
     }
 }
