@@ -11,6 +11,7 @@
 #include "tin/TinOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <new>
 #include <omp.h>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -47,18 +49,22 @@ bool SideOfAhead(int32_t a, int32_t b, int32_t f, int32_t g, int32_t t)
     return (a == f && b == t) || (a == t && b == g) || (a == t && b == f) || (a == g && b == t);
 }
 
-// 1 strict crossing, 2 touch, 0 none.
-int8_t CrossingState(double zlo, double zhi, double h)
-{
-    if (zlo < h && h < zhi) return 1;
-    return (zlo == h || zhi == h) ? 2 : 0;
-}
+// 1 when the line crosses height h, else 0. An end exactly at h counts as below
+// it, as it does for a level raised by the level tolerance: a line crosses when
+// one end lies at or below h and the other above, so a line at h crosses nothing
+// and a flat part at h is traced along the edge where the ground rises from it.
+int8_t CrossingState(double zlo, double zhi, double h) { return zlo <= h && h < zhi ? 1 : 0; }
 
 // The crossing point of height h on the line between the line's lower-numbered
 // end a and its other end b (end heights not closer than CONTOUR_FLAT_LINE).
 template <class P>
 void CrossingPoint(const P& a, const P& b, double h, double* x, double* y)
 {
+    if (a.Z == h) {   // exactly the point, as every line through it gives it (b at h gives t = 0)
+        *x = a.X;
+        *y = a.Y;
+        return;
+    }
     const double t = (h - b.Z) / (a.Z - b.Z);
     *x = b.X + t * (a.X - b.X);
     *y = b.Y + t * (a.Y - b.Y);
@@ -109,11 +115,7 @@ private:
         int32_t point, start, end;
     };
     struct stWalk {
-        int32_t lastState = 0;
         bool reverse = false;
-        bool vertexMode = false;
-        stLine remembered{};
-        stLine touch{};                     // the current line when a touching crossing was last met
         bool candidateArmed = false;
         bool haveCandidate = false;
         int32_t candidateStart = 0, candidateEnd = 0;
@@ -134,8 +136,10 @@ private:
     int32_t Scan(const stLine& cur, stWalk& w, stLine* next, bool used);
     int32_t CrossingLine(int32_t a, int32_t b) const;
     int32_t HolePen(int32_t f, int32_t g, int32_t t, bool testT, const stLine& from) const;
-    void Append(int32_t k, int32_t f, int32_t g, int32_t pen, bool replaceLast);
-    void AppendCopy(int32_t index, int32_t from, int32_t to, int32_t pen);
+    void Append(int32_t k, int32_t f, int32_t g, int32_t pen);
+    void AppendCopy(int32_t index, bool atPoint, int32_t from, int32_t to, int32_t pen);
+    void AppendPoint(double x, double y, bool atPoint, int32_t from, int32_t to, int32_t pen);
+    bool DrawnBefore(double x, double y);
 
     const stContourCrossing& Line(int32_t k) const { return m_crossings[static_cast<size_t>(k) * m_stride]; }
     const stContourXY& Point(int32_t k) const { return m_xy[static_cast<size_t>(k) * m_xyStride]; }
@@ -155,6 +159,8 @@ private:
     size_t m_mask = 0;
     stContourTrace* m_out = nullptr;
     size_t m_room = 0;
+    bool m_lastAtPoint = false;                 // the last point is a TIN point at the level
+    std::set<std::array<double, 4>> m_pointToPoint;   // segments drawn between such points (ends ordered)
 };
 
 void CContourLevelWalk::Reserve(int32_t most)
@@ -214,6 +220,7 @@ int CContourLevelWalk::Run(const stContourPoints& points, const stContourCrossin
         m_xyStride = 1;
     }
     ListCrossings();
+    m_pointToPoint.clear();
     for (int32_t k = 0; k < count; ++k)
         if (m_state[static_cast<size_t>(k)] > 0) Walk(k);
     return 0;
@@ -282,7 +289,7 @@ void CContourLevelWalk::ListCrossings()
 {
     for (int32_t k = m_count - 1; k >= 0; --k) {
         const stContourCrossing& c = Line(k);
-        m_state[static_cast<size_t>(k)] = static_cast<int8_t>(m_kinds[k] & CROSSING_STATE);
+        m_state[static_cast<size_t>(k)] = 1;
         stSlot& s = Insert(Abs(c.start));
         m_nextStart[static_cast<size_t>(k)] = s.start;
         s.start = k;
@@ -293,33 +300,59 @@ void CContourLevelWalk::ListCrossings()
 }
 
 // The point of crossing k, reached on the line f-g of the walk.
-void CContourLevelWalk::Append(int32_t k, int32_t f, int32_t g, int32_t pen, bool replaceLast)
+void CContourLevelWalk::Append(int32_t k, int32_t f, int32_t g, int32_t pen)
 {
-    stContourTrace& o = *m_out;
-    if (!replaceLast || o.count == 0) ++o.count;
-    const size_t i = static_cast<size_t>(o.count);
+    const bool atPoint = (m_kinds[k] & CROSSING_TOUCH) != 0;
     if (m_kinds[k] & CROSSING_FLAT) {
         const stRndPoint& p = m_points.records[Abs(f)];
-        o.x[i] = p.X;
-        o.y[i] = p.Y;
+        AppendPoint(p.X, p.Y, atPoint, f, g, pen);
     } else {
-        o.x[i] = Point(k).x;
-        o.y[i] = Point(k).y;
+        AppendPoint(Point(k).x, Point(k).y, atPoint, f, g, pen);
     }
-    o.from[i] = f;
-    o.to[i] = g;
-    o.pen[i] = pen;
 }
 
-void CContourLevelWalk::AppendCopy(int32_t index, int32_t from, int32_t to, int32_t pen)
+// A copy of traced point index (a TIN point at the level when atPoint).
+void CContourLevelWalk::AppendCopy(int32_t index, bool atPoint, int32_t from, int32_t to, int32_t pen)
+{
+    const size_t i = static_cast<size_t>(index);
+    AppendPoint(m_out->x[i], m_out->y[i], atPoint, from, to, pen);
+}
+
+// Appends a point. Passing a TIN point at the level, the walk meets it on each
+// line through it: a drawn point on the point before it draws nothing and is
+// left out. A segment between two TIN points at the level runs along the
+// triangle side joining them; where both triangles of that side rise above the
+// level (a valley floor at the level) the walks on both sides meet it, and only
+// the first draws it.
+void CContourLevelWalk::AppendPoint(double x, double y, bool atPoint, int32_t from, int32_t to, int32_t pen)
 {
     stContourTrace& o = *m_out;
+    const size_t last = static_cast<size_t>(o.count);
+    if (atPoint && m_lastAtPoint && pen == CONTOUR_PEN_DRAW && last > 0) {
+        if (o.x[last] == x && o.y[last] == y) return;
+        if (DrawnBefore(x, y)) pen = CONTOUR_PEN_MOVE;
+    }
     const size_t i = static_cast<size_t>(++o.count);
-    o.x[i] = o.x[static_cast<size_t>(index)];
-    o.y[i] = o.y[static_cast<size_t>(index)];
+    o.x[i] = x;
+    o.y[i] = y;
     o.from[i] = from;
     o.to[i] = to;
     o.pen[i] = pen;
+    m_lastAtPoint = atPoint;
+}
+
+// Whether the segment from the last point to (x, y) was drawn before at this
+// level (in either direction); noted as drawn when not.
+bool CContourLevelWalk::DrawnBefore(double x, double y)
+{
+    const size_t last = static_cast<size_t>(m_out->count);
+    std::array<double, 4> s{m_out->x[last], m_out->y[last], x, y};
+    if (std::make_pair(s[2], s[3]) < std::make_pair(s[0], s[1])) s = {x, y, s[0], s[1]};
+    try {
+        return !m_pointToPoint.insert(s).second;
+    } catch (const std::bad_alloc&) {
+        return false;   // drawn (perhaps again) rather than lost
+    }
 }
 
 // The first crossing of this level (in crossing order) joining points a and b,
@@ -363,9 +396,9 @@ int32_t CContourLevelWalk::HolePen(int32_t f, int32_t g, int32_t t, bool testT, 
 }
 
 // The next crossing from the current line into the triangle ahead: its number
-// with the new current line in *next, or NO_CROSSING. Notes touching crossings
-// and the first candidate on the way. With used, the first crossing already
-// walked that is a side of the triangle ahead, noting nothing.
+// with the new current line in *next, or NO_CROSSING. Notes the first candidate
+// on the way. With used, the first crossing already walked that is a side of
+// the triangle ahead, noting nothing.
 int32_t CContourLevelWalk::Scan(const stLine& cur, stWalk& w, stLine* next, bool used)
 {
     const int32_t fa = Abs(cur.f), ga = Abs(cur.g), ta = AbsApex(cur.t);
@@ -381,7 +414,6 @@ int32_t CContourLevelWalk::Scan(const stLine& cur, stWalk& w, stLine* next, bool
             const int8_t state = m_state[static_cast<size_t>(k)];
             k = starts ? m_nextStart[static_cast<size_t>(k)] : m_nextEnd[static_cast<size_t>(k)];
             if ((state > 0) == used) continue;
-            if (state == 2) w.touch = cur;
             if (w.candidateArmed && !used) {
                 w.candidateStart = c.start;
                 w.candidateEnd = c.end;
@@ -408,14 +440,13 @@ void CContourLevelWalk::Walk(int32_t k)
     startState = static_cast<int8_t>(-startState);
     stLine cur{s0, e0, startLine.right};
     stWalk w;
-    w.lastState = startState;
     const size_t room = m_room - 1;
     auto full = [&] { return static_cast<size_t>(m_out->count) + 1 > room; };
 
     for (;;) {
         // (Re)start: the start line's crossing with pen 3.
         if (full()) return;
-        Append(k, cur.f, cur.g, CONTOUR_PEN_MOVE, false);
+        Append(k, cur.f, cur.g, CONTOUR_PEN_MOVE);
         const int32_t firstIndex = m_out->count;
         const stLine first = cur;
         w.candidateArmed = true;
@@ -428,34 +459,11 @@ void CContourLevelWalk::Walk(int32_t k)
                 if (full()) return;
                 // The segment runs through the triangle ahead of the current line.
                 const int32_t pen = HolePen(next.f, next.g, next.t, true, cur);
-                Append(c, next.f, next.g, pen, w.vertexMode);
+                Append(c, next.f, next.g, pen);
                 int8_t& state = m_state[static_cast<size_t>(c)];
                 state = static_cast<int8_t>(-state);
                 w.reverse = false;
-                if (w.vertexMode) {
-                    w.vertexMode = false;
-                    if (next.t == TRI_NO_SIDE) {
-                        cur = w.remembered;
-                        w.lastState = -2;
-                    } else {
-                        cur = next;
-                        w.lastState = state;
-                    }
-                } else if (state == -2 && w.lastState == -2) {
-                    w.remembered = next;
-                    cur = w.touch;
-                    w.vertexMode = true;
-                } else {
-                    w.lastState = state;
-                    cur = next;
-                }
-                continue;
-            }
-            if (w.vertexMode) {
-                cur = w.remembered;
-                w.lastState = -2;
-                w.reverse = false;
-                w.vertexMode = false;
+                cur = next;
                 continue;
             }
             if (cur.t == TRI_NO_SIDE) return;
@@ -465,15 +473,15 @@ void CContourLevelWalk::Walk(int32_t k)
                 (w.haveCandidate && SideOfAhead(Abs(w.candidateStart), Abs(w.candidateEnd), fa, ga, ta));
             if (closes) {
                 if (full()) return;
-                AppendCopy(firstIndex, e0, s0, HolePen(first.f, first.g, 0, false, cur));
+                AppendCopy(firstIndex, (m_kinds[k] & CROSSING_TOUCH) != 0, e0, s0,
+                           HolePen(first.f, first.g, 0, false, cur));
                 return;
             }
             // Blocked by a line traced before: the walk ends on that line's crossing
-            // point, so no segment is missing between the two. From a TIN point on
-            // the level (a touching crossing) the earlier walk has drawn that segment.
-            if (w.lastState == -1 && !full()) {
+            // point, so no segment is missing between the two.
+            if (!full()) {
                 const int32_t met = Scan(cur, w, &next, true);
-                if (met != NO_CROSSING) Append(met, next.f, next.g, HolePen(next.f, next.g, next.t, true, cur), false);
+                if (met != NO_CROSSING) Append(met, next.f, next.g, HolePen(next.f, next.g, next.t, true, cur));
             }
             if (w.reverse) return;
             w.reverse = true;
@@ -636,10 +644,11 @@ struct CContourTracer::stLinePass {
     }
 
     // For usable line i whose heights are numbers: its heights, and the planned
-    // positions [*first, *last) from position on and before end whose heights lie
-    // between them (ends included). Most lines cross no planned height: both ends
-    // lie strictly between the two planned heights about the lower end's guessed
-    // position, which two comparisons show (before the heights are checked:
+    // positions [*first, *last) from position on and before end that they cross
+    // (not below the lower, below the upper; see CrossingState). Most lines cross
+    // no planned height: both ends lie between the two planned heights about the
+    // lower end's guessed position (strictly above the lower one, at or below
+    // the upper one), which two comparisons show (before the heights are checked:
     // no comparison with a height that is no number holds, so such a line
     // never passes for one that crosses nothing).
     bool Within(const stTriLine& line, int64_t i, size_t position, size_t end, double* zlo, double* zhi,
@@ -654,11 +663,11 @@ struct CContourTracer::stLinePass {
         const double guess = (*zlo - planned[0]) * scale;
         if (guess >= 0.0 && guess < lastBelow) {
             const auto q = static_cast<int64_t>(guess);
-            if (planned[q] < *zlo && *zhi < planned[q + 1]) return true;
+            if (planned[q] < *zlo && *zhi <= planned[q + 1]) return true;
         }
         if (!std::isfinite(zs) || !std::isfinite(ze)) return false;
         *first = *last = FirstAtOrAbove(*zlo, position);
-        while (*last < end && planned[*last] <= *zhi) ++*last;
+        while (*last < end && planned[*last] < *zhi) ++*last;
         return true;
     }
 
@@ -682,7 +691,8 @@ struct CContourTracer::stLinePass {
     static uint8_t Kind(double zlo, double zhi, double h)
     {
         const bool flat = zhi - zlo <= CONTOUR_FLAT_LINE;
-        return static_cast<uint8_t>(CrossingState(zlo, zhi, h) | (flat ? CROSSING_FLAT : 0));
+        return static_cast<uint8_t>(CrossingState(zlo, zhi, h) | (zlo == h ? CROSSING_TOUCH : 0) |
+                                    (flat ? CROSSING_FLAT : 0));
     }
 };
 

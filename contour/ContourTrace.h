@@ -46,9 +46,12 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 // in a table sized by the height's crossings.
 //
 // Tracing height h, the level plus the level tolerance:
-// 1. A line crosses the level strictly when one end lies below h and the other
-//    above (state 1), and touches it when an end lies exactly at h (state 2).
-//    Crossings are numbered in line order.
+// 1. A line crosses the level when one end lies at or below h and the other
+//    above it: an end exactly at h counts as below, as it does for a level
+//    raised by the level tolerance, so a line at h crosses nothing and a flat
+//    part at h is traced along the edge where the ground rises from it. The
+//    crossing point of a line with an end at h is that TIN point. Crossings are
+//    numbered in line order.
 // 2. For each crossing not yet used, in that order, one walk: it appends the
 //    crossing point with pen 3 and goes into the triangle on the right of the
 //    directed line F -> G, whose third point is T. The next crossing is the first
@@ -63,9 +66,11 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 //    appended) and walks once the other way from its start line (the start point
 //    is appended again with pen 3). A line that starts in the middle is thus
 //    traced in pieces that meet at shared points.
-// 4. Two touching crossings in a row (the level passes through a TIN point) make
-//    the walk look again from the triangle before the touch ("vertex mode"): a
-//    crossing found there replaces the duplicated point.
+// 4. Through a TIN point at h the walk meets the point on each line through it:
+//    a drawn point on the point before it is left out. A segment between two
+//    TIN points at h (along the triangle side joining them) is drawn once: on a
+//    valley floor at h the walks on both of its sides meet it, and the later
+//    one moves to its end instead.
 // Hole rule, for the new line F'-G' (third point T') reached through the triangle
 // ahead of the current line P: with holes as stored (triFlag 0) the segment is
 // drawn when F' and G' are not negated, else when T' is a point and not negated,
@@ -81,9 +86,8 @@ struct stContourCrossing {
     int32_t start, end, left, right;
 };
 static_assert(sizeof(stContourCrossing) == 16);
-constexpr uint8_t CROSSING_STRICT = 1;   // the ends lie on both sides of the height
-constexpr uint8_t CROSSING_TOUCH = 2;    // an end lies at the height
-constexpr uint8_t CROSSING_STATE = 3;    // the bits of the two above
+constexpr uint8_t CROSSING_STRICT = 1;   // one end lies at or below the height, the other above it
+constexpr uint8_t CROSSING_TOUCH = 2;    // the lower end lies exactly at the height: the point is that end
 constexpr uint8_t CROSSING_FLAT = 4;     // end heights closer than CONTOUR_FLAT_LINE: the point is the walk's first end
 
 // Where the walks read the points: the records, and with a memory order the copy

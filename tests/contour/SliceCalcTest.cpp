@@ -150,6 +150,49 @@ TEST_F(SliceCalcTest, APyramidGivesOneClosedGroundSquarePerLevel)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"面積計算終了")});
 }
 
+// Traced without a tolerance, a level at the height of TIN points counts them as
+// below it, as the level tolerance does: the square through the pyramid's points
+// at 6 and its foot (all of the TIN: the ground wall stands at that height) have
+// their areas, the top and a top cut flat at the level have none, and a basin's
+// flat floor at the level is its storage area. Each contour once.
+TEST_F(SliceCalcTest, ALevelAtTinPointHeightsGivesEachContourOnceWithItsArea)
+{
+    const GridTin pyramid = SquarePyramid();
+    GridTin plateau = pyramid, basin = pyramid;
+    for (TinPoint& p : plateau.points) p.z = std::min(p.z, 6.0);
+    for (TinPoint& p : basin.points) p.z = std::max(10 - p.z, 4.0);
+    struct Case {
+        const char* name;
+        const GridTin* tin;
+        int32_t mode;
+        double level;
+        double area;   // 0: nothing stored
+    };
+    const Case cases[] = {
+        {"through points", &pyramid, SLICE_MODE_GROUND, 6.0, 16.0},
+        {"the foot", &pyramid, SLICE_MODE_GROUND, 0.0, 100.0},
+        {"the top", &pyramid, SLICE_MODE_GROUND, 10.0, 0.0},
+        {"a plateau", &plateau, SLICE_MODE_GROUND, 6.0, 0.0},
+        {"a flat floor", &basin, SLICE_MODE_STORAGE, 4.0, 16.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(*c.tin);
+        g_ContourLevelTolerance = 0;
+        ResetSliceLevels();
+        SetLevels({c.level});
+        ASSERT_EQ(Run(c.mode), SliceRunEnd::Finished);
+        const std::vector<StoredContour> stored = Stored();
+        ASSERT_EQ(stored.size(), c.area > 0 ? 1u : 0u);
+        const bool ground = c.mode == SLICE_MODE_GROUND;
+        EXPECT_EQ(g_SliceLevels[1].area, ground ? c.area : -c.area);
+        if (stored.empty()) continue;
+        EXPECT_TRUE(stored[0].closed);
+        EXPECT_EQ(stored[0].attribute, ground ? SLICE_ATTR_GROUND : SLICE_ATTR_STORAGE);
+        EXPECT_EQ(stored[0].area, c.area);
+    }
+}
+
 TEST_F(SliceCalcTest, ABasinOffTheEdgeClosesAlongTheWallAsStorage)
 {
     Load(Trough());

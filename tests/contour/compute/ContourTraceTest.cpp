@@ -19,6 +19,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -505,5 +506,88 @@ TEST_F(ContourTraceTest, PlannedLevelsTraceAsEachLevelAlone)
     for (size_t i = 0; i < heights.size(); ++i) {
         EXPECT_EQ(results[i], 0);
         EXPECT_TRUE(same(many[i], expected[i])) << heights[i];
+    }
+}
+
+namespace {
+
+// A drawn segment by its ends in a fixed order, for comparing segments whichever
+// way they were walked.
+std::array<double, 4> Unordered(const Segment& s)
+{
+    if (std::make_pair(s.x0, s.y0) <= std::make_pair(s.x1, s.y1)) return {s.x0, s.y0, s.x1, s.y1};
+    return {s.x1, s.y1, s.x0, s.y0};
+}
+
+// What a level's trace must be however it passes TIN points: every drawn segment
+// has a length and is drawn once, and no run turns back along the segment it
+// came by.
+void ExpectEachSegmentOnce(const CContourTracer& t)
+{
+    std::vector<std::array<double, 4>> seen;
+    for (const Segment& s : DrawnSegments(t)) {
+        EXPECT_GT(s.Length(), 1e-9) << s.x0 << ", " << s.y0;
+        const std::array<double, 4> u = Unordered(s);
+        for (const auto& v : seen) {
+            bool same = true;
+            for (int i = 0; i < 4; ++i) same = same && std::fabs(u[i] - v[i]) <= 1e-9;
+            EXPECT_FALSE(same) << "drawn twice: " << u[0] << ", " << u[1] << " - " << u[2] << ", " << u[3];
+        }
+        seen.push_back(u);
+    }
+    for (int32_t i = 3; i <= t.Count(); ++i) {
+        if (t.Pen()[i] != CONTOUR_PEN_DRAW || t.Pen()[i - 1] != CONTOUR_PEN_DRAW) continue;
+        EXPECT_FALSE(std::fabs(t.X()[i] - t.X()[i - 2]) <= 1e-9 && std::fabs(t.Y()[i] - t.Y()[i - 2]) <= 1e-9)
+            << "turns back at point " << i;
+    }
+}
+
+} // namespace
+
+// A level exactly at the height of TIN points, traced without a tolerance: a
+// line through one point, a valley floor at the TIN's foot (reaching the outline,
+// and inside it: walked round, it would turn back at its ends), a flat floor, a
+// flat band across the TIN, and a ridge and a plateau at its top. Points at the
+// level count as below it, as with the level tolerance: the level is drawn where
+// the ground rises above it, each segment once, closed where that edge is.
+TEST_F(ContourTraceTest, ALevelAtTinPointHeightsDrawsEachSegmentOnce)
+{
+    const auto tilted = [](double x, double y) { return x + 0.3 * y; };
+    const auto valley = [](double, double y) { return std::fabs(y - 2); };
+    const auto inner = [](double x, double y) { return std::fabs(y - 3) + std::max(0.0, std::fabs(x - 2) - 1); };
+    const auto basin = [](double x, double y) { return std::max(2.0, std::max(std::fabs(x - 4), std::fabs(y - 4))); };
+    const auto band = [](double x, double) { return x < 2 ? x : x > 4 ? x - 2 : 2.0; };
+    const auto ridge = [](double, double y) { return -std::fabs(y - 2); };
+    const auto plateau = [](double x, double y) {
+        return std::min(2.0, 4 - std::max(std::fabs(x - 4), std::fabs(y - 4)));
+    };
+    struct Case {
+        const char* name;
+        GridTin tin;
+        double h;
+        double length;   // drawn in all
+        size_t lines;    // after joining
+        bool closed;
+    };
+    const Case cases[] = {
+        {"a line through one point", MakeGridTin(5, 5, 0, 0, 1, 1, tilted), tilted(2, 2), std::hypot(1.2, 4.0), 1,
+         false},
+        {"a valley at the foot", MakeGridTin(5, 5, 0, 0, 1, 1, valley), 0.0, 4.0, 1, false},
+        {"a valley at the foot inside the TIN", MakeGridTin(5, 7, 0, 0, 1, 1, inner), 0.0, 2.0, 1, false},
+        {"a flat floor", MakeGridTin(9, 9, 0, 0, 1, 1, basin), 2.0, 16.0, 1, true},
+        {"a flat band", MakeGridTin(7, 5, 0, 0, 1, 1, band), 2.0, 4.0, 1, false},
+        {"a ridge at the top", MakeGridTin(5, 5, 0, 0, 1, 1, ridge), 0.0, 0.0, 0, false},
+        {"a plateau at the top", MakeGridTin(9, 9, 0, 0, 1, 1, plateau), 2.0, 0.0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTin(c.tin.points, c.tin.triangles);
+        Trace(c.h);
+        ExpectEachSegmentOnce(tracer);
+        EXPECT_NEAR(DrawnLength(tracer), c.length, 1e-9);
+        const std::vector<ContourLine> joined = JoinLines(TraceRuns(tracer));
+        EXPECT_EQ(joined.size(), c.lines);
+        for (const ContourLine& l : joined) EXPECT_EQ(l.front() == l.back(), c.closed);
+        tracer.Release();
     }
 }
