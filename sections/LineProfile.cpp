@@ -578,7 +578,7 @@ int32_t CollectTinProfileSegments(double x1, double y1, double x2, double y2, st
 }
 
 void CalcTinProfileWithTriangles(double x1, double y1, double x2, double y2, int mode, int heightWeight,
-                                 std::vector<int32_t>* vertices)
+                                 double startZ, std::vector<int32_t>* vertices)
 {
     stQdnSection& r = g_QdnSection;
     r.right.count = 0;
@@ -602,7 +602,7 @@ void CalcTinProfileWithTriangles(double x1, double y1, double x2, double y2, int
     const double dx = x2 - x1, dy = y2 - y1;
     const double length = std::sqrt(dx * dx + dy * dy);
     const Axis axis{x1, y1, length > 0.0 ? dx / length : 0.0, length > 0.0 ? dy / length : 0.0};
-    if (mode == PROFILE_WALK_MODE) WalkMode(segments.data(), n, axis, r.groundHeight, heightWeight ? 1.0 : 0.0);
+    if (mode == PROFILE_WALK_MODE) WalkMode(segments.data(), n, axis, startZ, heightWeight ? 1.0 : 0.0);
     else SegmentMode(segments.data(), n, axis);
 }
 
@@ -610,7 +610,7 @@ void CalcTinProfile(double x1, double y1, double x2, double y2, int mode, int he
 {
     std::vector<int32_t> vertices;
     vertices.reserve(10000);
-    CalcTinProfileWithTriangles(x1, y1, x2, y2, mode, heightWeight, &vertices);
+    CalcTinProfileWithTriangles(x1, y1, x2, y2, mode, heightWeight, g_QdnSection.groundHeight, &vertices);
 }
 
 void CalcRndProfile(double x1, double y1, double x2, double y2, bool statusText)

@@ -132,12 +132,13 @@ int32_t CollectTinProfileSegments(double x1, double y1, double x2, double y2, st
 // The TIN profile into g_QdnSection (segment or walk mode; heightWeight 1 or 0:
 // whether height differences count when the walk looks for the nearest piece).
 // vertices is emptied and receives, per sub-segment in collection order, the
-// line start, line end and third point. The walk starts from (x1, y1) at the
-// record's ground height (a start within PROFILE_LINK_DIST of it counts as
-// written; QDN_NO_HEIGHT: none, the first piece found in plan) and stops at the
-// side's capacity.
+// line start, line end and third point. The walk starts from (x1, y1) at
+// startZ (a start within PROFILE_LINK_DIST of it counts as written;
+// QDN_NO_HEIGHT: none, the first piece found in plan) and stops at the side's
+// capacity.
 void CalcTinProfileWithTriangles(double x1, double y1, double x2, double y2, int mode, int heightWeight,
-                                 std::vector<int32_t>* vertices);
+                                 double startZ, std::vector<int32_t>* vertices);
+// The same with the walk's start at the record's ground height.
 void CalcTinProfile(double x1, double y1, double x2, double y2, int mode, int heightWeight);
 
 // The random points (first flag 0) within g_ExtractWidth / 2 of the segment and

@@ -33,10 +33,13 @@ bool Same(double x1, double y1, double x2, double y2)
     return std::fabs(x1 - x2) < BREAKLINE_SAME && std::fabs(y1 - y2) < BREAKLINE_SAME;
 }
 
-// The walk profile of s -> e in g_QdnSection and the vertices of the crossed triangles.
+// The walk profile of s -> e in g_QdnSection and the vertices of the crossed
+// triangles. The walk starts without a height, so the start is written and the
+// first piece is the one at it in plan, whatever an earlier section left in the
+// record.
 int32_t Profile(const stBreakPoint& s, const stBreakPoint& e, std::vector<int32_t>* vertices)
 {
-    CalcTinProfileWithTriangles(s.x, s.y, e.x, e.y, PROFILE_WALK_MODE, 1, vertices);
+    CalcTinProfileWithTriangles(s.x, s.y, e.x, e.y, PROFILE_WALK_MODE, 1, QDN_NO_HEIGHT, vertices);
     return g_QdnSection.right.count;
 }
 

@@ -5,6 +5,7 @@
 #include "app/PickLists.h"
 #include "tests/tin/BreaklineTerrain.h"
 #include "tests/tin/TinArraysFixture.h"
+#include "sections/QdnSection.h"
 #include "tin/Breaklines.h"
 
 #include <algorithm>
@@ -137,6 +138,51 @@ TEST_F(BreaklinesTest, SegmentsAlreadyOnTinLinesAreNotFailures)
         EXPECT_EQ(r.leftover, 0);
         EXPECT_EQ(CheckTinLines(), "");
         EXPECT_EQ(r.added > 0, c.addsPoints);
+    }
+}
+
+// A breakline across one TIN line gains the crossing, whatever height an
+// earlier section left in the work record: none, the ground at the breakline's
+// start (a section centred there), or one far below the ground.
+TEST_F(BreaklinesTest, OneCrossingDoesNotDependOnAnEarlierSection)
+{
+    // Two apexes of an inner line whose join crosses it (a convex pair of triangles).
+    int32_t a = 0, b = 0;
+    for (int32_t i = 1; i <= g_TriLineCount && !a; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        if (l.left == TRI_NO_SIDE) continue;
+        const stRndPoint &P = g_RndPoints[TriPoint(l.start)], &Q = g_RndPoints[TriPoint(l.end)];
+        const stRndPoint &L = g_RndPoints[TriPoint(l.left)], &R = g_RndPoints[TriPoint(l.right)];
+        auto side = [](const stRndPoint& u, const stRndPoint& v, const stRndPoint& w) {
+            return (v.X - u.X) * (w.Y - u.Y) - (v.Y - u.Y) * (w.X - u.X);
+        };
+        if (side(L, R, P) * side(L, R, Q) < -1e-6) a = TriPoint(l.left), b = TriPoint(l.right);
+    }
+    ASSERT_NE(a, 0);
+    const double startZ = g_RndPoints[a].Z;
+    struct Case {
+        const char* name;
+        double leftHeight;
+    };
+    const Case cases[] = {
+        {"no height left", QDN_NO_HEIGHT},
+        {"the ground at the start", startZ},
+        {"a height far below the ground", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeBreaklineTerrain();
+        g_QdnSection.groundHeight = c.leftHeight;
+        g_PickList2[0] = 2;
+        g_PickList2[1] = a;
+        g_PickList2[2] = b;
+        const int32_t before = g_RndCount;
+        const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+        EXPECT_EQ(r.segmentsFailed, 0);
+        EXPECT_EQ(r.added, 1);
+        ASSERT_EQ(g_RndCount, before + 1);
+        EXPECT_LT(Along(g_RndPoints[a], g_RndPoints[b], g_RndPoints[g_RndCount]).first, 1e-6);
+        EXPECT_EQ(CheckTinLines(), "");
     }
 }
 
