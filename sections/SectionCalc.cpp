@@ -1536,7 +1536,11 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
         SetElement(g_QdnSection.left, 0, 0, 0.0, centreHeight, g.cx, g.cy);
         SetElement(g_QdnSection.right, 0, 0, 0.0, centreHeight, g.cx, g.cy);
         if (follow) {
-            // Each side the TIN's own profile from the centre.
+            // Each side the TIN's own profile from the centre. A centre that no
+            // point gave a height (the 0 above is a placeholder) starts the walk
+            // without one, measured in plan.
+            if (centreFlag != 0 && g_QdnSection.left.count + g_QdnSection.right.count == 0)
+                g_QdnSection.groundHeight = QDN_NO_HEIGHT;
             stQdnSide& L = g_QdnSection.left;
             const stQdnSide& R = g_QdnSection.right;
             CalcTinProfile(g.cx, g.cy, g.lx, g.ly, PROFILE_WALK_MODE, 1);

@@ -62,6 +62,7 @@ protected:
         g_OdnInterpolation = 0;
         g_JdnCrossCalc = 0;
         g_OdnPlanOnly = 0;
+        g_OdnFollowSurface = 0;
         g_StationPitch[1] = 5.0;
         g_RsnStationCount = 0;
     }

@@ -401,6 +401,40 @@ TEST_F(SectionCalcTest, TinLineCrossingsAreTheBruteForceCrossings)
     EXPECT_EQ(Header(8).centreFlag, 1);
 }
 
+// Sections that follow the TIN at stations where the crossings counted (plan
+// lines only, and the TIN has none) give no ground height: each side is the
+// TIN's own profile from the centre outwards, every point on the ground, the
+// walk not steered by a centre height of 0 m the ground does not have.
+TEST_F(SectionCalcTest, FollowingTheTinWithoutACentreHeightWalksFromTheCentre)
+{
+    LoadTestTin(JitteredGrid(20, 20, 5.0, 1.0, 7, Plane));
+    SetIpBox(0, 0, 100, 100);
+    g_OdnFollowSurface = 1;
+    g_OdnPlanOnly = 1;
+    // Half lines of 8 m, the right one downhill, along X and slanted.
+    SetStations({MakeStation(0.0, 50, 50, -1, 0, 8, 8, "A"), MakeStation(10.0, 40, 60, -0.6, 0.8, 8, 8, "B")});
+    ASSERT_FALSE(ComputeCrossOdnSections().failed);
+    for (int32_t i = 1; i <= 2; ++i) {
+        const stRsnStation& s = g_RsnStations[i];
+        EXPECT_EQ(Header(i).centreFlag, 1);
+        for (int side = 1; side < 2; ++side) {
+            SCOPED_TRACE(testing::Message() << s.name << " side " << side);
+            const double sign = side == 0 ? -1.0 : 1.0;
+            const double ux = (s.rightX - s.x) / 8.0, uy = (s.rightY - s.y) / 8.0;
+            const std::vector<Row> rows = Side(i, side);
+            ASSERT_GE(rows.size(), 3u);
+            EXPECT_NEAR(rows.front().d, 0.0, 1e-9);
+            EXPECT_NEAR(rows.back().d, 8.0, 1e-9);
+            for (size_t k = 0; k < rows.size(); ++k) {
+                EXPECT_NEAR(rows[k].x, s.x + sign * rows[k].d * ux, 1e-6) << k;
+                EXPECT_NEAR(rows[k].y, s.y + sign * rows[k].d * uy, 1e-6) << k;
+                EXPECT_NEAR(rows[k].h, Plane(rows[k].x, rows[k].y), 1e-6) << k;
+                if (k > 0) EXPECT_GT(rows[k].d, rows[k - 1].d) << k;
+            }
+        }
+    }
+}
+
 // ---- From the contour lines ----------------------------------------------------------
 
 TEST_F(SectionContoursTest, ContoursOfAPlaneGiveThePlane)
