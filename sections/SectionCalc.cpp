@@ -249,6 +249,14 @@ struct MergeScratch {
     std::vector<stDistanceIndex> order;
     std::vector<int32_t> flags;
     std::vector<double> d, h, x, y;
+    void ClearElements()
+    {
+        flags.clear();
+        d.clear();
+        h.clear();
+        x.clear();
+        y.clear();
+    }
 };
 
 // w.order: elements 1..count by distance, equal distances in their order; the
@@ -258,11 +266,7 @@ void OrderByDistance(const stQdnSide& s, MergeScratch& w)
     w.order.clear();
     for (int32_t k = 1; k <= s.count; ++k) w.order.push_back({k, s.distance[k]});
     std::stable_sort(w.order.begin(), w.order.end(), CompareByDistance);
-    w.flags.clear();
-    w.d.clear();
-    w.h.clear();
-    w.x.clear();
-    w.y.clear();
+    w.ClearElements();
 }
 
 void SortAndMerge(stQdnSide& s, MergeScratch& w)
@@ -1541,13 +1545,31 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
             // without one, measured in plan.
             if (centreFlag != 0 && g_QdnSection.left.count + g_QdnSection.right.count == 0)
                 g_QdnSection.groundHeight = QDN_NO_HEIGHT;
+            // The walk writes its line into both sides: the left half's line waits
+            // in the scratch lists while the right half is walked.
             stQdnSide& L = g_QdnSection.left;
             const stQdnSide& R = g_QdnSection.right;
             CalcTinProfile(g.cx, g.cy, g.lx, g.ly, PROFILE_WALK_MODE, 1);
-            L.count = R.count;
-            for (int32_t k = 0; k <= R.count; ++k)
-                SetElement(L, k, R.flags[k], R.distance[k], R.height[k], R.x[k], R.y[k]);
+            try {
+                scratch.ClearElements();
+                for (int32_t k = 0; k <= R.count; ++k) {
+                    scratch.flags.push_back(R.flags[k]);
+                    scratch.d.push_back(R.distance[k]);
+                    scratch.h.push_back(R.height[k]);
+                    scratch.x.push_back(R.x[k]);
+                    scratch.y.push_back(R.y[k]);
+                }
+            } catch (const std::bad_alloc&) {
+                out.failed = true;
+                out.message = IDS_JODN_NO_MEMORY2;
+                break;
+            }
             CalcTinProfile(g.cx, g.cy, g.rx, g.ry, PROFILE_WALK_MODE, 1);
+            L.count = static_cast<int32_t>(scratch.d.size()) - 1;
+            for (int32_t k = 0; k <= L.count; ++k) {
+                const auto j = static_cast<size_t>(k);
+                SetElement(L, k, scratch.flags[j], scratch.d[j], scratch.h[j], scratch.x[j], scratch.y[j]);
+            }
         }
         const int32_t most = std::min(std::max(g_QdnSection.left.count, g_QdnSection.right.count), ODN_SIDE_POINT_LIMIT);
         const int32_t longest =

@@ -403,8 +403,9 @@ TEST_F(SectionCalcTest, TinLineCrossingsAreTheBruteForceCrossings)
 
 // Sections that follow the TIN at stations where the crossings counted (plan
 // lines only, and the TIN has none) give no ground height: each side is the
-// TIN's own profile from the centre outwards, every point on the ground, the
-// walk not steered by a centre height of 0 m the ground does not have.
+// TIN's own profile along its own half line from the centre outwards, every
+// point on the ground, the walk not steered by a centre height of 0 m the
+// ground does not have.
 TEST_F(SectionCalcTest, FollowingTheTinWithoutACentreHeightWalksFromTheCentre)
 {
     LoadTestTin(JitteredGrid(20, 20, 5.0, 1.0, 7, Plane));
@@ -417,7 +418,7 @@ TEST_F(SectionCalcTest, FollowingTheTinWithoutACentreHeightWalksFromTheCentre)
     for (int32_t i = 1; i <= 2; ++i) {
         const stRsnStation& s = g_RsnStations[i];
         EXPECT_EQ(Header(i).centreFlag, 1);
-        for (int side = 1; side < 2; ++side) {
+        for (int side = 0; side < 2; ++side) {
             SCOPED_TRACE(testing::Message() << s.name << " side " << side);
             const double sign = side == 0 ? -1.0 : 1.0;
             const double ux = (s.rightX - s.x) / 8.0, uy = (s.rightY - s.y) / 8.0;
