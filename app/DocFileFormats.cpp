@@ -357,6 +357,19 @@ bool IsBlankLine(const char* line, size_t length)
     return true;
 }
 
+bool NextTextLine(const char** next, const char* end, const char** line, const char** lineEnd)
+{
+    const char* begin = *next;
+    if (begin >= end) return false;
+    const char* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+    const char* stop = lf ? lf : end;
+    *next = lf ? lf + 1 : end;
+    if (stop > begin && stop[-1] == '\r') --stop;
+    *line = begin;
+    *lineEnd = stop;
+    return true;
+}
+
 // ---- Random-point text -----------------------------------------------------------------
 
 bool FormatRndLine(const stRndPoint* point, char* line)

@@ -141,6 +141,12 @@ private:
 // True when the line holds nothing but blanks, tabs, CR and Ctrl-Z.
 bool IsBlankLine(const char* line, size_t length);
 
+// The line of text in memory that begins at *next: up to the next LF, or to the
+// end, since text after the last LF is a line too (pasted text often ends
+// without one). A CR at its end (before the LF) is not part of the line. *next moves past
+// the line and its LF; false when *next is already at end.
+bool NextTextLine(const char** next, const char* end, const char** line, const char** lineEnd);
+
 // ---- Random-point text ".RND" ---------------------------------------------------------
 //
 // Five header lines ("BL%2d" with the plane zone, or asterisks, then asterisks),

@@ -83,12 +83,10 @@ stFileCheck ParseSliceLevelText(const char* text, size_t size, std::vector<stPas
     std::vector<stPastedLevel> read;
     const char* end = text + size;
     int64_t lineNumber = 0;
-    for (const char* line = text; line < end;) {
-        const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
-        if (!lf) break;   // text after the last LF is no line
+    const char* line = text;
+    const char* stop = text;
+    for (const char* next = text; NextTextLine(&next, end, &line, &stop);) {
         ++lineNumber;
-        const char* stop = lf;
-        if (stop > line && stop[-1] == '\r') --stop;
         const bool isRow = StartsWithNumber(line, stop);
         if (!isRow && !read.empty() && !IsBlankLine(line, static_cast<size_t>(stop - line))) {
             double level = 0.0;
@@ -110,7 +108,6 @@ stFileCheck ParseSliceLevelText(const char* text, size_t size, std::vector<stPas
             }
             read.push_back(row);
         }
-        line = lf + 1;
     }
     *rows = std::move(read);
     return {};

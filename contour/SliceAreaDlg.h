@@ -26,7 +26,7 @@ struct stPastedLevel {
     double area;
 };
 // The rows of a pasted text: lines end at LF (a CR before it is dropped; text
-// after the last LF is not a line), fields at TAB: level, flag, area, further
+// after the last LF is the last line), fields at TAB: level, flag, area, further
 // fields passed over. Blank lines are passed over, and so are the lines before
 // the first row whose first field does not begin a number (headings), so the
 // table's own copy gives back its rows. Every field of a row is read whole: the

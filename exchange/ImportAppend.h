@@ -22,6 +22,14 @@ struct stImportTimings {
 };
 extern stImportTimings* g_ImportTimings;
 
+// Most points the array takes: IMPORT_POINT_LIMIT, or the lower limit a test
+// set (ImportTestSwitches.h).
+int32_t ImportPointLimit();
+
+// The message that the point limit stopped the read of path: the points after
+// it were not read.
+void ReportPointLimit(const char* path);
+
 // Appends points at g_RndCount + 1. Room(n) grows the array once for n more
 // points; Add() gives the cleared record of the next point (null when the array
 // cannot grow: nothing is counted then); Drop() takes the last point back.
@@ -35,7 +43,7 @@ public:
     // Points added since construction.
     int32_t Added() const { return g_RndCount - m_first + 1; }
     int32_t First() const { return m_first; }
-    bool Full() const { return g_RndCount >= IMPORT_POINT_LIMIT; }
+    bool Full() const { return g_RndCount >= ImportPointLimit(); }
 
 private:
     bool Grow(int64_t capacity);

@@ -3,8 +3,11 @@
 // the column layouts and the settings the import dialog keeps for the run.
 
 #include "exchange/ImportAppend.h"
+#include "exchange/ImportTestSwitches.h"
 
+#include "app/Report.h"
 #include "app/TextHelpers.h"
+#include "platform/fs/Path.h"
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
@@ -62,6 +65,23 @@ double RoundCm(double v)
 
 stImportTimings* g_ImportTimings = nullptr;
 
+namespace {
+int32_t g_SimulatedPointLimit = 0;   // 0: none
+}
+
+void SimulateImportPointLimit(int32_t limit) { g_SimulatedPointLimit = limit; }
+
+int32_t ImportPointLimit() { return g_SimulatedPointLimit > 0 ? g_SimulatedPointLimit : IMPORT_POINT_LIMIT; }
+
+void ReportPointLimit(const char* path)
+{
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
+    _splitpath(path, drive, dir, fname, ext);
+    CString text;
+    text.Format("扱える点数の限界に到達しました (%s%s)\n以降の点は読み込んでいません", fname, ext);
+    ReportMessage(text, MB_OK);
+}
+
 // ---- Appending ----------------------------------------------------------------------
 
 CPointAppender::CPointAppender() : m_first(g_RndCount + 1) {}
@@ -91,7 +111,7 @@ bool CPointAppender::Room(int64_t n, int32_t margin)
 
 stRndPoint* CPointAppender::Add()
 {
-    if (g_RndCount >= IMPORT_POINT_LIMIT) return nullptr;
+    if (g_RndCount >= ImportPointLimit()) return nullptr;
     if (!g_RndPoints || g_RndCapacity - g_RndCount < IMPORT_MIN_FREE) {
         if (!Grow(static_cast<int64_t>(g_RndCapacity) + IMPORT_GROW_STEP)) return nullptr;
     }

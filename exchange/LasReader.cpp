@@ -24,7 +24,6 @@ namespace {
 
 constexpr char NO_READ_LIBRARY[] = "LAS(LAZ)ファイルを読み込むためのDLLが見つかりませんでした";
 constexpr char READ_FAILED[] = "ファイルの読込に失敗しました";
-constexpr char POINT_LIMIT_REACHED[] = "扱える点数の限界に到達しました";
 constexpr char VERSION_LINE[] = "[LAS ver.%d.%d] %s%s";
 constexpr int32_t LAS_GROW_MARGIN = 10;
 constexpr uint32_t NO_COLOUR = 0xFFFFFFu;   // the colour a point without one is named by
@@ -106,7 +105,7 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
         const uint64_t n = std::min(batch.count, batch.capacity);
         for (uint64_t i = 0; i < n; ++i) {
             if (append.Full()) {
-                ReportMessage(POINT_LIMIT_REACHED, MB_OK);
+                ReportPointLimit(path);
                 stop = true;
                 break;
             }

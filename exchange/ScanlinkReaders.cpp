@@ -67,17 +67,25 @@ Create CreateEntry(const char* entry, const char* libraryMissing)
 // The points a batch may hold, whatever the plug-in says it delivered.
 int32_t BatchCount(int32_t k) { return std::clamp(k, 0, SCANLINK_BATCH); }
 
-// Appends k points of a batch, fill(i, record) setting each; stops at the point
-// limit; false when the array could not grow.
+enum class eBatch { Taken, NoMemory, Limit };
+
+// Appends k points of a batch of path, fill(i, record) setting each. At the
+// point limit with points left it says so, naming the file: the read ends
+// there (a batch that just fills the array is no stop: the file may hold no
+// more). NoMemory when the array could not grow.
 template <class Fill>
-bool AppendBatch(CPointAppender& append, int32_t k, Fill fill)
+eBatch AppendBatch(CPointAppender& append, const char* path, int32_t k, Fill fill)
 {
-    for (int32_t i = 0; i < k && !append.Full(); ++i) {
+    for (int32_t i = 0; i < k; ++i) {
+        if (append.Full()) {
+            ReportPointLimit(path);
+            return eBatch::Limit;
+        }
         stRndPoint* rec = append.Add();
-        if (!rec) return false;
+        if (!rec) return eBatch::NoMemory;
         fill(static_cast<size_t>(i), rec);
     }
-    return true;
+    return eBatch::Taken;
 }
 
 void Finish(CPointAppender& append)
@@ -116,11 +124,11 @@ int ImportRdbxPoints(const char* path, const char* caption)
     int result = IMPORT_DONE;
     {
         CImportProgress bar(caption, 100);
-        while (!append.Full()) {
+        for (;;) {
             const int32_t k = BatchCount(reader->ReadPoints(SCANLINK_BATCH));
             if (k == 0) break;
             bar.Step(reader->GetProgress(), g_RndCount);
-            const bool taken = AppendBatch(append, k, [&](size_t i, stRndPoint* rec) {
+            const eBatch taken = AppendBatch(append, path, k, [&](size_t i, stRndPoint* rec) {
                 rec->X = xyz[3 * i], rec->Y = xyz[3 * i + 1], rec->Z = xyz[3 * i + 2];
                 // Without an intensity the point takes no part in the classes.
                 const float v = intensity[i];
@@ -128,10 +136,8 @@ int ImportRdbxPoints(const char* path, const char* caption)
                     FloatSlot(v == SCANLINK_NO_INTENSITY ? std::numeric_limits<float>::quiet_NaN() : v);
                 WriteRgbName(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rec->name);
             });
-            if (!taken) {
-                result = IMPORT_NO_MEMORY;
-                break;
-            }
+            if (taken == eBatch::NoMemory) result = IMPORT_NO_MEMORY;
+            if (taken != eBatch::Taken) break;
         }
     }
     Finish(append);
@@ -154,12 +160,12 @@ int ImportRxpPoints(const char* path, const char* caption)
     int result = IMPORT_DONE;
     {
         CImportProgress bar(caption, 100);
-        while (!append.Full()) {
+        for (;;) {
             const int32_t k = BatchCount(reader->ReadPoints(SCANLINK_BATCH, xyz.get(), attributes.get()));
             if (k == 0) break;
             const uint32_t percent = reader->GetProgress();
             bar.Step(percent, g_RndCount);
-            const bool taken = AppendBatch(append, k, [&](size_t i, stRndPoint* rec) {
+            const eBatch taken = AppendBatch(append, path, k, [&](size_t i, stRndPoint* rec) {
                 rec->X = xyz[3 * i], rec->Y = xyz[3 * i + 1], rec->Z = xyz[3 * i + 2];
                 float v;
                 std::memcpy(&v, &attributes[SCANLINK_RXP_ATTRIBUTE_BYTES * i], sizeof v);
@@ -168,7 +174,8 @@ int ImportRxpPoints(const char* path, const char* caption)
             });
             // Room for the next batch from the share of the file read so far.
             const auto room = static_cast<uint64_t>(RXP_ROOM_PERCENT / std::max<uint32_t>(percent, 1));
-            if (!taken ||
+            if (taken == eBatch::Limit) break;
+            if (taken == eBatch::NoMemory ||
                 !append.Room(static_cast<int64_t>(std::min<uint64_t>(room, IMPORT_CAPACITY_LIMIT)), RDBX_GROW_MARGIN)) {
                 result = IMPORT_NO_MEMORY;
                 break;

@@ -183,15 +183,9 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stF
     const char* end = text + strnlen(text, length);
     bool firstLine = true, numberFirst = false;
     int64_t number = 0;
-    for (const char* line = text; line < end;) {
-        // The text after the last line feed is the last line: the clipboard
-        // holds what was copied, and a selection often ends without one.
-        const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
-        if (!lf) lf = end;
-        Span s{line, lf};
-        line = lf < end ? lf + 1 : end;
+    Span s{text, text};
+    for (const char* next = text; NextTextLine(&next, end, &s.begin, &s.end);) {
         ++number;
-        if (s.end > s.begin && s.end[-1] == '\r') --s.end;
         if (Trimmed(s).begin == Trimmed(s).end) continue;
         const std::vector<Span> fields = SplitTabs(s);
         const bool headingPlace = firstLine;
@@ -203,7 +197,7 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stF
             }
         }
         const size_t base = numberFirst ? 1 : 0;
-        auto field = [&](size_t k) -> Span { return base + k < fields.size() ? fields[base + k] : Span{lf, lf}; };
+        auto field = [&](size_t k) -> Span { return base + k < fields.size() ? fields[base + k] : Span{s.end, s.end}; };
         stRndPoint p;
         ClearRndPoint(&p);
         // X and Y are there; an empty or missing Z is 0, a missing flag 0.

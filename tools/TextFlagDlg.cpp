@@ -584,11 +584,15 @@ void CTextFlg::OnReadFile()
         append = AfxMessageBox(LoadStringOrEmpty(IDS_ASK_APPEND), MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
         // A file read in place of unsaved flags asks about them first; a save not made keeps them.
         if (!append && !AskToSaveTextFlagTable(this)) return;
-        if (!append) g_TextFlagSizes[1] = REPLACED_SMALL_SIZE;
     }
     CString path;
     if (!AskOpenPath(IDS_TFG_FILTER, IDS_TFG_READ_TITLE, &path)) return;
-    ReadTextFlagFile(path, append);   // a file not read leaves the flags held as they were
+    // A file that replaces the table starts from the small size it brings, or
+    // else REPLACED_SMALL_SIZE; a file not read leaves the flags and sizes held.
+    const int32_t smallSize = g_TextFlagSizes[1];
+    const bool replaces = g_TextFlagCount > 0 && !append;
+    if (replaces) g_TextFlagSizes[1] = REPLACED_SMALL_SIZE;
+    if (!ReadTextFlagFile(path, append)) g_TextFlagSizes[1] = smallSize;
     RedrawMainViewFull();
 }
 

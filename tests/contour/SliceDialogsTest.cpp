@@ -163,7 +163,12 @@ TEST_F(SliceDialogsTest, PastingTheTablesOwnCopyGivesBackItsRows)
     };
     std::string crlf;
     for (const char ch : copy) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    const Case cases[] = {{"LF", copy}, {"CR LF", crlf}};
+    // A selection copied from another program often ends without a line feed:
+    // its last line is a row too.
+    const Case cases[] = {{"LF", copy},
+                          {"CR LF", crlf},
+                          {"no final line feed", copy.substr(0, copy.size() - 1)},
+                          {"CR LF, no final line feed", crlf.substr(0, crlf.size() - 2)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetSliceLevels();

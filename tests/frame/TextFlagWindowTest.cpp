@@ -388,23 +388,31 @@ TEST_F(TextFlagWindowTest, AFileReadInPlaceOfUnsavedFlagsAsksFirst)
 }
 
 // A flag file that is refused (said, naming its line) in place of the flags
-// held leaves them as they were instead of an empty table.
+// held leaves them as they were instead of an empty table, and so does a file
+// dialog cancelled; the small size stays too (a file read in place of the
+// table sets it).
 TEST_F(TextFlagWindowTest, ARefusedFileReadInPlaceOfTheFlagsKeepsThem)
 {
     StartWithFlags();
     const std::string damaged = data.File("damaged.TFG");
     ASSERT_TRUE(WriteFileBytes(damaged, "0,0,0,0\n1,2,3,50,1,1,Peak,\nnorth,2,3\n"));
     const stTextFlag first = g_TextFlags[1];
+    ASSERT_EQ(g_TextFlagSizes[1], 14);
     OpenWindow(0);
-    ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDNO});   // not added: in place of the flags held
-    ui.NextFileDialog({damaged});
-    Window().Click(IDC_READ_TABLE);
-    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-    EXPECT_NE(ui.MessageBoxes()[1].text.find(damaged), std::string::npos);
-    EXPECT_EQ(g_TextFlagCount, 2);
-    EXPECT_STREQ(g_TextFlags[1].label, first.label);
-    EXPECT_DOUBLE_EQ(g_TextFlags[1].x, first.x);
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "refused");
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});   // not added: in place of the flags held
+        if (cancelled) ui.NextFileDialogCancel();
+        else ui.NextFileDialog({damaged});
+        Window().Click(IDC_READ_TABLE);
+        ASSERT_EQ(ui.MessageBoxes().size(), cancelled ? 1u : 2u);
+        if (!cancelled) EXPECT_NE(ui.MessageBoxes()[1].text.find(damaged), std::string::npos);
+        EXPECT_EQ(g_TextFlagCount, 2);
+        EXPECT_STREQ(g_TextFlags[1].label, first.label);
+        EXPECT_DOUBLE_EQ(g_TextFlags[1].x, first.x);
+        EXPECT_EQ(g_TextFlagSizes[1], 14);
+    }
 }
 
 // The link is the flag file's last field and the file has no quoting: a link

@@ -6,6 +6,8 @@
 
 #include "tests/exchange/ScanlinkFixture.h"
 
+#include "exchange/ImportTestSwitches.h"
+
 #include "tests/support/Utf8.h"
 
 #include <cmath>
@@ -112,6 +114,52 @@ TEST_F(ScanlinkTest, EveryWayOutReleasesTheReader)
     EXPECT_EQ(g_RndCount, kept);
     ExpectEndMark();
     EXPECT_EQ(Live(), 0);
+}
+
+// At the point limit with points left in the file, the read stops and says so,
+// naming the file; a file that just fills the array says nothing. The limit is
+// lowered to 3 points beyond those held.
+TEST_F(ScanlinkTest, ThePointLimitIsSaid)
+{
+    ProgramFolder(true);
+    struct LimitGuard {
+        ~LimitGuard() { SimulateImportPointLimit(0); }
+    } guard;
+    struct Case {
+        const char* name;
+        const char* script;
+        bool said;
+    };
+    const Case cases[] = {
+        {"mid-batch.rdbx", "batch 2\ngen 5\n", true},
+        {"mid-batch.rxp", "batch 2\ngen 5\n", true},
+        {"next-batch.rdbx", "batch 3\ngen 6\n", true},
+        {"next-batch.rxp", "batch 3\ngen 6\n", true},
+        {"fits.rdbx", "gen 3\n", false},
+        {"fits.rxp", "gen 3\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays(100);
+        g_RndCount = 2;
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
+        SimulateImportPointLimit(5);
+        reports.ClearMessageBoxes();
+        const std::string path = File(c.name, c.script);
+        const bool rxp = std::string(c.name).find(".rxp") != std::string::npos;
+        EXPECT_EQ(rxp ? ImportRxpPoints(path.c_str(), "") : ImportRdbxPoints(path.c_str(), ""), IMPORT_DONE);
+        EXPECT_EQ(g_RndCount, 5);
+        EXPECT_EQ(g_RndPoints[5].X, 3.0);   // the file's third point
+        ExpectEndMark();
+        EXPECT_EQ(Live(), 0);
+        if (c.said) {
+            ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+            EXPECT_EQ(reports.MessageBoxes()[0].text,
+                      std::string(U8(u8"扱える点数の限界に到達しました (")) + c.name + U8(u8")\n以降の点は読み込んでいません"));
+        } else {
+            EXPECT_TRUE(reports.MessageBoxes().empty());
+        }
+    }
 }
 
 TEST_F(ScanlinkTest, RxpKeepsRoomByItsProgress)
