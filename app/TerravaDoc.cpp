@@ -419,6 +419,7 @@ BOOL CTerravaDoc::OnNewDocument()
     if (!CDocument::OnNewDocument()) return FALSE;
     // The data sets held before are closed: their locks go.
     ReleaseDataSets();
+    g_ContourFilesStale = 0;
     EndModesOfView();
     SetTitle(NO_NAME);
     CloseModelessWindows();
@@ -484,6 +485,7 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     const BOOL opened = CDocument::OnOpenDocument(path);
     --g_DataSetLoading;
     EndDataSetOpen(opened != FALSE);
+    if (opened && ext != ".ALG") g_ContourFilesStale = 0;
     // The data read are the file's: what the open replaced holds nothing unsaved.
     if (opened) MarkUnmodified(ext == ".ALG" ? DATA_PARTS_ALIGNMENT_SET : DATA_PARTS_DATA_SET);
     // Whatever was read, the view draws the arrays as they are now; a frame drawn
@@ -608,6 +610,8 @@ BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
     if (keepModified) SetModifiedFlag(TRUE);
     // What this save wrote matches its files now; the other parts stay as they were.
     MarkUnmodified(alignment ? DATA_PARTS_ALIGNMENT_SET : g_RndCount > 0 ? DATA_PARTS_POINT_SET : DATA_PART_POINTS);
+    // The companions this save wrote or removed are those of the ground held.
+    if (UpperExtension(path) == ".RND" && g_RndCount > 0) g_ContourFilesStale = 0;
     if (g_BirdsEyeAutoUpdate && FindWindow(BIRDS_EYE_WINDOW_CLASS, nullptr)) PublishBirdsEyeView();
     return TRUE;
 }
