@@ -419,6 +419,7 @@ BOOL CTerravaDoc::OnNewDocument()
     if (!CDocument::OnNewDocument()) return FALSE;
     // The data sets held before are closed: their locks go.
     ReleaseDataSets();
+    m_madeUpPath.Empty();
     g_ContourFilesStale = 0;
     EndModesOfView();
     SetTitle(NO_NAME);
@@ -485,6 +486,7 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     const BOOL opened = CDocument::OnOpenDocument(path);
     --g_DataSetLoading;
     EndDataSetOpen(opened != FALSE);
+    if (opened) m_madeUpPath.Empty();
     if (opened && ext != ".ALG") g_ContourFilesStale = 0;
     // The data read are the file's: what the open replaced holds nothing unsaved.
     if (opened) MarkUnmodified(ext == ".ALG" ? DATA_PARTS_ALIGNMENT_SET : DATA_PARTS_DATA_SET);
@@ -630,13 +632,26 @@ BOOL CTerravaDoc::DoSave(LPCSTR path, BOOL replace)
         if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
         name.Empty();
     }
+    // A name the user did not choose is not written over unasked.
+    if (!name.IsEmpty() && name == m_madeUpPath && PathFileExists(name)) {
+        CString text;
+        text.Format("%s\nは既にあります。上書きしますか？\n\n[いいえ] 名前を付けて保存します。", name.GetString());
+        if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) name.Empty();
+    }
     if (name.IsEmpty() && !PromptRndSaveName(name)) return FALSE;
     AfxGetApp()->BeginWaitCursor();
     const BOOL saved = OnSaveDocument(name);
     AfxGetApp()->EndWaitCursor();
     if (!saved) return FALSE;
+    m_madeUpPath.Empty();
     if (replace) SetPathName(name);
     return TRUE;
+}
+
+void CTerravaDoc::SetMadeUpPathName(LPCSTR path)
+{
+    SetPathName(path, FALSE);
+    m_madeUpPath = path;
 }
 
 void CTerravaDoc::OnFileOpen()
