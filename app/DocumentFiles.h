@@ -125,8 +125,9 @@ int ReadVewFile(const char* path);
 
 // Copies the two contour work files to the ".CT1" and ".CT2" of path through
 // set. 0 copied; -1 no contours (the files there stay, and contour files the
-// open could not read are carried to another place); 1 a copy failed
-// (message shown, the set failed).
+// open could not read are carried to another place; after the ground was
+// replaced, g_ContourFilesStale, the files there are removed); 1 a copy or a
+// removal failed (message shown, the set failed).
 int CopyContourFiles(const char* path, CSaveSet& set);
 // Copies the ".ct1"/".ct2" of g_DataFilePath over the contour work files and
 // reads the four contour parameters from the level index.

@@ -419,6 +419,8 @@ BOOL CTerravaDoc::OnNewDocument()
     if (!CDocument::OnNewDocument()) return FALSE;
     // The data sets held before are closed: their locks go.
     ReleaseDataSets();
+    m_madeUpPath.Empty();
+    g_ContourFilesStale = 0;
     EndModesOfView();
     SetTitle(NO_NAME);
     CloseModelessWindows();
@@ -484,6 +486,8 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     const BOOL opened = CDocument::OnOpenDocument(path);
     --g_DataSetLoading;
     EndDataSetOpen(opened != FALSE);
+    if (opened) m_madeUpPath.Empty();
+    if (opened && ext != ".ALG") g_ContourFilesStale = 0;
     // The data read are the file's: what the open replaced holds nothing unsaved.
     if (opened) MarkUnmodified(ext == ".ALG" ? DATA_PARTS_ALIGNMENT_SET : DATA_PARTS_DATA_SET);
     // Whatever was read, the view draws the arrays as they are now; a frame drawn
@@ -608,6 +612,8 @@ BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
     if (keepModified) SetModifiedFlag(TRUE);
     // What this save wrote matches its files now; the other parts stay as they were.
     MarkUnmodified(alignment ? DATA_PARTS_ALIGNMENT_SET : g_RndCount > 0 ? DATA_PARTS_POINT_SET : DATA_PART_POINTS);
+    // The companions this save wrote or removed are those of the ground held.
+    if (UpperExtension(path) == ".RND" && g_RndCount > 0) g_ContourFilesStale = 0;
     if (g_BirdsEyeAutoUpdate && FindWindow(BIRDS_EYE_WINDOW_CLASS, nullptr)) PublishBirdsEyeView();
     return TRUE;
 }
@@ -626,13 +632,26 @@ BOOL CTerravaDoc::DoSave(LPCSTR path, BOOL replace)
         if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
         name.Empty();
     }
+    // A name the user did not choose is not written over unasked.
+    if (!name.IsEmpty() && name == m_madeUpPath && PathFileExists(name)) {
+        CString text;
+        text.Format("%s\nは既にあります。上書きしますか？\n\n[いいえ] 名前を付けて保存します。", name.GetString());
+        if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) name.Empty();
+    }
     if (name.IsEmpty() && !PromptRndSaveName(name)) return FALSE;
     AfxGetApp()->BeginWaitCursor();
     const BOOL saved = OnSaveDocument(name);
     AfxGetApp()->EndWaitCursor();
     if (!saved) return FALSE;
+    m_madeUpPath.Empty();
     if (replace) SetPathName(name);
     return TRUE;
+}
+
+void CTerravaDoc::SetMadeUpPathName(LPCSTR path)
+{
+    SetPathName(path, FALSE);
+    m_madeUpPath = path;
 }
 
 void CTerravaDoc::OnFileOpen()

@@ -44,6 +44,10 @@ public:
     // The alignment save dialog (縦横断データ保存) and the save of the
     // alignment set under the chosen name; FALSE when cancelled or not saved.
     BOOL SaveAlignmentAs();
+    // Names the data set by a path the program made up, not one the user chose
+    // (a LandXML surface read as the data set): a plain save there asks before
+    // it replaces a file already there, No choosing the name in the save dialog.
+    void SetMadeUpPathName(LPCSTR path);
 
 protected:
     void OnFileOpen();
@@ -58,6 +62,8 @@ protected:
 private:
     // SaveModifiedParts' question about the parts alone.
     BOOL AskAboutUnsavedParts(uint32_t parts);
+
+    CString m_madeUpPath;   // the path SetMadeUpPathName gave, until a save there
 };
 
 constexpr UINT ID_FILE_SAVE_ALG = 2269;   // 縦横断データ保存

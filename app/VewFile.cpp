@@ -205,6 +205,15 @@ int CopyContourFiles(const char* path, CSaveSet& set)
     char ct1[MAX_PATH], ct2[MAX_PATH];
     CompanionPath(path, ".CT1", ct1);
     CompanionPath(path, ".CT2", ct2);
+    if (!g_ContourValid && g_ContourFilesStale) {
+        // Contour files of ground replaced since are no part of the set any more.
+        for (const char* target : {ct1, ct2})
+            if (!set.Remove(target)) {
+                ReportSaveFailureText(target, set.FailedError());
+                return 1;
+            }
+        return -1;
+    }
     if (!g_ContourValid) {
         // Contour files the open could not read go to another place as they are.
         for (const char* target : {ct1, ct2})

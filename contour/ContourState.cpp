@@ -2,6 +2,7 @@
 
 int32_t g_ContourValid = 0;
 int32_t g_ShowContours = 0;
+int32_t g_ContourFilesStale = 0;
 int32_t g_SliceContourValid = 0;
 int32_t g_ShowSliceContours = 0;
 int32_t g_SliceContourCount = 0;

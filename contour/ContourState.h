@@ -9,6 +9,8 @@
 
 extern int32_t g_ContourValid;              // non-zero: the work files hold contours
 extern int32_t g_ShowContours;              // non-zero: contour lines are drawn
+extern int32_t g_ContourFilesStale;         // non-zero: the ground was replaced since the data set was read or
+                                            // saved; the save removes its ".CT1"/".CT2" when no contours are held
 extern int32_t g_SliceContourValid;         // non-zero: slice contours are held
 extern int32_t g_ShowSliceContours;         // non-zero: slice contours are drawn
 extern int32_t g_SliceContourCount;         // slice contours in the block (contour/SliceContours.h)

@@ -10,6 +10,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/UnsavedParts.h"
+#include "contour/ContourState.h"
 #include "dxf/DxfReadCommand.h"
 #include "exchange/LandXmlTreeDlg.h"
 #include "exchange/PointImport.h"
@@ -60,7 +61,9 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOth
                 MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
                 const std::string pathName = std::string(g_WorkFolder) + produced;
                 g_MainDoc->SetTitle(shown.c_str());
-                g_MainDoc->SetPathName(pathName.c_str(), FALSE);
+                g_MainDoc->SetMadeUpPathName(pathName.c_str());
+                // Contour files of that name belong to other ground: a save there removes them.
+                g_ContourFilesStale = 1;
                 CopyPath(g_DataFilePath, pathName);
             }
         } else if (answer == IDNO) {

@@ -205,6 +205,8 @@ void ClearDataAfterDemRead()
     }
     ClearUndoHistoryOfMainView();
     ClearContourData("");
+    // The contour files saved with the data set belong to the old ground: the save removes them.
+    g_ContourFilesStale = 1;
     ClearOutline();
     // The outline and the TIN held went with the old points.
     MarkModified(DATA_PART_OUTLINE | DATA_PART_TIN);

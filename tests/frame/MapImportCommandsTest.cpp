@@ -342,6 +342,37 @@ TEST_F(MapImportCommandsTest, OneDemFileBuildsOutlineAndTinOrKeepsTheData)
     EXPECT_TRUE(AfxGetMainWnd()->IsWindowEnabled());
 }
 
+// The DEM read clears the contours of the old ground: a save over the data set
+// then removes its contour files, so that the next open shows no contour lines
+// at heights the new ground does not have.
+TEST_F(MapImportCommandsTest, ASaveAfterADemReadLeavesNoContourFilesOfTheOldGround)
+{
+    ASSERT_TRUE(WriteFileBytes(data.File("dem.xml"), GsiDemText(3, 2, {"12.5", "20", "31", "44", "50", "61.5"})));
+    // Contour files of the old ground beside the data set.
+    const std::string demo = CopyDemo();
+    const std::string base = demo.substr(0, demo.size() - 4);
+    ASSERT_TRUE(WriteFileBytes(base + ".CT1", "old contours"));
+    ASSERT_TRUE(WriteFileBytes(base + ".CT2", "old levels"));
+    ASSERT_TRUE(Start({demo.c_str()}));
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK});
+    ui.NextFileDialog({data.File("dem.xml")});
+    Command(ID_GSI_DEM_FILE_IMPORT);
+    ASSERT_EQ(g_RndCount, 6);
+    EXPECT_EQ(g_ContourValid, 0);
+    ui.ClearMessageBoxes();
+    ASSERT_TRUE(g_MainDoc->DoFileSave());
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_FALSE(std::filesystem::exists(base + ".CT1"));
+    EXPECT_FALSE(std::filesystem::exists(base + ".CT2"));
+
+    ASSERT_TRUE(app.OpenDocumentFile(demo.c_str()));
+    ui.Pump();
+    EXPECT_EQ(g_RndCount, 6);
+    EXPECT_EQ(g_ContourValid, 0);
+}
+
 TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)
 {
     const std::string track = "<gpx><trk><name>ACTIVE LOG</name><trkseg><trkpt lat=\"36.0\" lon=\"139.83\"><ele>5</ele>"
