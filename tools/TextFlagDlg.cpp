@@ -156,10 +156,11 @@ std::string FolderOf(const char* path)
 // and leaves the flags marked unsaved. True when saved.
 bool SaveTextFlagTable()
 {
-    char drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {}, name[_MAX_FNAME] = {};
-    _splitpath(g_DataFilePath, drive, dir, name, nullptr);
+    char name[_MAX_FNAME] = {};
+    _splitpath(g_DataFilePath, nullptr, nullptr, name, nullptr);
+    // The data set's own flag file, or no name offered when that path does not fit.
     char initial[MAX_PATH] = {};
-    if (name[0]) std::snprintf(initial, sizeof(initial), "%s%s%s.TFG", drive, dir, name);
+    if (name[0]) CompanionPath(g_DataFilePath, ".TFG", initial);
     CString path;
     if (!AskSavePath("TFG", IDS_TFG_FILTER, IDS_TFG_SAVE_TITLE, &path, initial[0] ? initial : nullptr)) return false;
     CSaveSet set;
