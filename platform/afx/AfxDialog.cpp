@@ -1,10 +1,10 @@
 #include "AfxDialog.h"
 
+#include "platform/base/NumberField.h"
 #include "platform/res/Resources.h"
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <cfloat>
 #include <cstdlib>
@@ -20,12 +20,6 @@ CString TextOf(HWND hwnd)
     CString s;
     if (CWnd* w = CWnd::FromHandle(hwnd)) w->GetWindowText(s);
     return s;
-}
-
-bool IsBlank(const char* p)
-{
-    while (*p == ' ' || *p == '\t') ++p;
-    return *p == '\0';
 }
 
 // Disables the top-level window of owner while the host shows a dialog of its own.
@@ -167,13 +161,11 @@ void TextSigned(CDataExchange* dx, int id, T& value)
         ::SetWindowText(h, buf);
         return;
     }
-    CString text = TextOf(h);
-    const char* p = text.GetString();
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(p, &end, 10);   // number-from-user: DDX of an edit
-    if (end == p || !IsBlank(end) || errno == ERANGE || v < static_cast<long long>(std::numeric_limits<T>::min()) ||
-        v > static_cast<long long>(std::numeric_limits<T>::max())) {
+    const CString text = TextOf(h);
+    int64_t v = 0;
+    if (ReadIntegerField(text.GetString(), text.GetString() + text.GetLength(),
+                         static_cast<int64_t>(std::numeric_limits<T>::min()),
+                         static_cast<int64_t>(std::numeric_limits<T>::max()), &v) != NUMBER_OK) {
         AfxMessageBox("整数を入力してください。", MB_OK | MB_ICONEXCLAMATION);
         dx->Fail();
     }
@@ -191,11 +183,14 @@ void TextReal(CDataExchange* dx, int id, T& value, int digits)
         ::SetWindowText(h, buf);
         return;
     }
-    CString text = TextOf(h);
-    const char* p = text.GetString();
-    char* end = nullptr;
-    double v = std::strtod(p, &end);   // number-from-user: DDX of an edit
-    if (end == p || !IsBlank(end)) {
+    // The whole field, finite and within what the member holds: "nan", "0x10"
+    // or 1e300 for a float never enter the member.
+    const CString text = TextOf(h);
+    stNumberRule rule;
+    rule.low = -static_cast<double>(std::numeric_limits<T>::max());
+    rule.high = static_cast<double>(std::numeric_limits<T>::max());
+    double v = 0.0;
+    if (ReadNumberField(text.GetString(), text.GetString() + text.GetLength(), &v, rule) != NUMBER_OK) {
         AfxMessageBox("数値を入力してください。", MB_OK | MB_ICONEXCLAMATION);
         dx->Fail();
     }
@@ -219,13 +214,10 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value)
         ::SetWindowText(h, buf);
         return;
     }
-    CString text = TextOf(h);
-    const char* p = text.GetString();
-    while (*p == ' ' || *p == '\t') ++p;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long v = std::strtoull(p, &end, 10);   // number-from-user: DDX of an edit
-    if (*p == '-' || end == p || !IsBlank(end) || errno == ERANGE || v > 0xFFFFFFFFull) {
+    const CString text = TextOf(h);
+    int64_t v = 0;
+    if (ReadIntegerField(text.GetString(), text.GetString() + text.GetLength(), int64_t{0},
+                         static_cast<int64_t>(std::numeric_limits<UINT>::max()), &v) != NUMBER_OK) {
         AfxMessageBox("正の整数を入力してください。", MB_OK | MB_ICONEXCLAMATION);
         dx->Fail();
     }
