@@ -18,6 +18,7 @@
 #include "modes/ToolWindows.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
+#include "platform/base/NumberField.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/kernel/Clock.h"
 #include "platform/res/Resources.h"
@@ -26,6 +27,7 @@
 #include "render/ViewProjection.h"
 #include "tin/TinHeight.h"
 #include "ui/AlphaMessage.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 
 #include <algorithm>
@@ -129,8 +131,6 @@ void SetIntText(CWnd* dialog, int id, const char* format, int32_t v)
     std::snprintf(text, sizeof(text), format, static_cast<int>(v));
     dialog->SetDlgItemText(id, text);
 }
-
-int32_t ClampInt(long v) { return static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX)); }
 
 // Sizes the window to end a margin below control id, width and place kept.
 void EndWindowBelow(CWnd* dialog, int id)
@@ -511,15 +511,23 @@ void CTextFlg::DrawCursor(CDC* dc)
 
 // ---- Buttons ---------------------------------------------------------------------------------
 
-// The values of the window into a flag record.
-void CTextFlg::ReadFields(stTextFlag& f)
+// The numbers of the window, each edit read whole; false, after saying which
+// edit holds no number, when one does not.
+bool CTextFlg::TakeNumbers(stTextFlag& f)
+{
+    return TakeTypedNumber(this, IDC_X, &f.x) && TakeTypedNumber(this, IDC_Y, &f.y) &&
+           TakeTypedNumber(this, IDC_Z, &f.z) && TakeTypedInteger(this, IDC_LEADER, INT32_MIN, INT32_MAX, &f.leader);
+}
+
+// The values of the window into a flag record; numbers as TakeNumbers took them into typed.
+void CTextFlg::ReadFields(stTextFlag& f, const stTextFlag& typed)
 {
     SetTextFlagLabel(f, Trimmed(ItemText(this, IDC_LABEL), false).c_str());
     SetTextFlagLink(f, Trimmed(ItemText(this, IDC_LINK), true).c_str());
-    f.x = std::strtod(ItemText(this, IDC_X).c_str(), nullptr);   // number-from-user: the X edit
-    f.y = std::strtod(ItemText(this, IDC_Y).c_str(), nullptr);   // number-from-user: the Y edit
-    f.z = std::strtod(ItemText(this, IDC_Z).c_str(), nullptr);   // number-from-user: the Z edit
-    f.leader = ClampInt(std::strtol(ItemText(this, IDC_LEADER).c_str(), nullptr, 10));   // number-from-user: the leader edit
+    f.x = typed.x;
+    f.y = typed.y;
+    f.z = typed.z;
+    f.leader = typed.leader;
     f.color = 1;
     for (int i = 0; i < TEXT_FLAG_COLORS; ++i)
         if (IsDlgButtonChecked(IDC_COLOR_RADIOS[i]) == BST_CHECKED) f.color = i + 1;
@@ -535,12 +543,15 @@ void CTextFlg::OnRegister()
         if (CWnd* link = GetDlgItem(IDC_LINK)) link->SetFocus();
         return;
     }
+    // A number edit holding no number registers nothing.
+    stTextFlag typed{};
+    if (!TakeNumbers(typed)) return;
     m_MovedFlag = 0;
     if (m_Operation == TEXT_FLAG_OP_EDIT || (m_Operation == TEXT_FLAG_OP_ADD && g_SelectedTextFlag)) {
         const int32_t target = ValidFlag(m_Picked) ? m_Picked : g_SelectedTextFlag;
         if (ValidFlag(target)) {
             g_SelectedTextFlag = target;
-            ReadFields(g_TextFlags[target]);
+            ReadFields(g_TextFlags[target], typed);
             g_TextFlagsModified = true;
         }
     } else if (m_Operation == TEXT_FLAG_OP_ADD) {
@@ -551,7 +562,7 @@ void CTextFlg::OnRegister()
         }
         if (g_TextFlagCount < TEXT_FLAG_LIMIT) {
             stTextFlag f{};
-            ReadFields(f);
+            ReadFields(f, typed);
             g_TextFlags[++g_TextFlagCount] = f;
             g_TextFlagsModified = true;
         } else {
@@ -647,18 +658,29 @@ void CTextFlg::OnEditLeft(UINT id)
     case IDC_X:
     case IDC_Y:
     case IDC_Z: {
+        // A number is shown as it will be registered; a text that is no
+        // number stays as typed, for the registration to refuse.
         double& v = id == IDC_X ? m_X : id == IDC_Y ? m_Y : m_Z;
-        v = std::strtod(text.c_str(), nullptr);   // number-from-user: a coordinate edit
-        SetNumberText(this, static_cast<int>(id), "%.3f", v);
+        if (ReadTypedNumber(text.c_str(), &v)) SetNumberText(this, static_cast<int>(id), "%.3f", v);
         break;
     }
-    case IDC_LEADER:
-        m_Leader = ClampInt(std::strtol(text.c_str(), nullptr, 10));   // number-from-user: the leader edit
+    case IDC_LEADER: {
+        int32_t leader = 0;
+        const eNumberFault fault = ReadIntegerField(text.data(), text.data() + text.size(), INT32_MIN, INT32_MAX, &leader);
+        if (fault != NUMBER_OK && fault != NUMBER_EMPTY) break;
+        m_Leader = leader;
         SetIntText(this, IDC_LEADER, "%d", m_Leader);
         break;
+    }
     case IDC_SIZE_PIXELS: {
-        const long typed = std::strtol(text.c_str(), nullptr, 10);   // number-from-user: the size edit
-        const int32_t px = std::clamp<long>(typed, TEXT_FLAG_MIN_HEIGHT, TEXT_FLAG_MAX_HEIGHT);
+        // An empty edit shows the size held again; a text that is no whole number is refused.
+        int32_t typed = 0;
+        if (Trimmed(text, true).empty()) {
+            ShowSizePixels();
+            break;
+        }
+        if (!TakeTypedInteger(this, IDC_SIZE_PIXELS, INT32_MIN, INT32_MAX, &typed)) break;
+        const int32_t px = std::clamp(typed, TEXT_FLAG_MIN_HEIGHT, TEXT_FLAG_MAX_HEIGHT);
         g_TextFlagSizes[std::clamp(m_SizeCombo.GetCurSel() + 1, 1, TEXT_FLAG_SIZE_CLASSES)] = px;
         ShowSizePixels();
         Redraw();
@@ -669,7 +691,8 @@ void CTextFlg::OnEditLeft(UINT id)
             SetDlgItemText(IDC_ALL_LEADERS, "");
             break;
         }
-        const int32_t leader = ClampInt(std::strtol(text.c_str(), nullptr, 10));   // number-from-user: the all-leaders edit
+        int32_t leader = 0;
+        if (!TakeTypedInteger(this, IDC_ALL_LEADERS, INT32_MIN, INT32_MAX, &leader)) break;   // all flags as they were
         SetIntText(this, IDC_ALL_LEADERS, "%d", leader);
         for (int32_t i = 1; i <= g_TextFlagCount && i <= TEXT_FLAG_LIMIT; ++i) {
             if (g_TextFlags[i].leader != leader) g_TextFlagsModified = true;

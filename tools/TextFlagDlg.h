@@ -70,7 +70,8 @@ private:
     void Collapse();
     void Expand();
     void ShowSizePixels();
-    void ReadFields(stTextFlag& f);
+    bool TakeNumbers(stTextFlag& f);
+    void ReadFields(stTextFlag& f, const stTextFlag& typed);
     void DeleteFlag(int32_t index);
 
     CComboBox m_SizeCombo;

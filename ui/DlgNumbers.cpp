@@ -6,8 +6,21 @@
 #include <cstring>
 
 namespace {
-constexpr char TYPE_A_NUMBER[] = "数値を入力してください。";   // as the framework's own edits say it
+// As the framework's own edits say it.
+constexpr char TYPE_A_NUMBER[] = "数値を入力してください。";
+constexpr char TYPE_AN_INTEGER[] = "整数を入力してください。";
+
+// Says that edit id holds no number of its kind and gives it back the focus, its text selected.
+void RefuseTyped(CWnd* dialog, int id, const char* message)
+{
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    if (CWnd* edit = dialog->GetDlgItem(id)) {
+        edit->SetFocus();
+        edit->SendMessage(EM_SETSEL, 0, -1);
+    }
 }
+
+} // namespace
 
 bool ReadTypedNumber(const char* text, double* value)
 {
@@ -18,15 +31,32 @@ bool ReadTypedNumber(const char* text, double* value)
     return true;
 }
 
-bool TakeTypedNumber(CWnd* dialog, int id, double* value)
+bool TakeTypedNumber(CWnd* dialog, int id, double* value, bool* empty)
 {
     CString text;
     dialog->GetDlgItemText(id, text);
-    if (ReadTypedNumber(text.GetString(), value)) return true;
-    AfxMessageBox(TYPE_A_NUMBER, MB_OK | MB_ICONEXCLAMATION);
-    if (CWnd* edit = dialog->GetDlgItem(id)) {
-        edit->SetFocus();
-        edit->SendMessage(EM_SETSEL, 0, -1);
+    double v = 0.0;
+    const eNumberFault fault = ReadNumberField(text.GetString(), text.GetString() + text.GetLength(), &v);
+    if (empty) *empty = fault == NUMBER_EMPTY;
+    if (fault == NUMBER_EMPTY && empty) return true;
+    if (fault == NUMBER_OK || fault == NUMBER_EMPTY) {
+        *value = v;
+        return true;
     }
+    RefuseTyped(dialog, id, TYPE_A_NUMBER);
+    return false;
+}
+
+bool TakeTypedInteger(CWnd* dialog, int id, int32_t low, int32_t high, int32_t* value)
+{
+    CString text;
+    dialog->GetDlgItemText(id, text);
+    int32_t v = 0;
+    const eNumberFault fault = ReadIntegerField(text.GetString(), text.GetString() + text.GetLength(), low, high, &v);
+    if (fault == NUMBER_OK || fault == NUMBER_EMPTY) {
+        *value = v;
+        return true;
+    }
+    RefuseTyped(dialog, id, TYPE_AN_INTEGER);
     return false;
 }

@@ -48,4 +48,10 @@ bool ReadTypedNumber(const char* text, double* value);
 // The whole text of edit id as ReadTypedNumber reads it. For text that is no such number the message
 // "数値を入力してください。" is shown, the edit gets the focus with its text
 // selected, and false is returned with *value untouched: the caller stores nothing.
-bool TakeTypedNumber(CWnd* dialog, int id, double* value);
+// With empty given, an empty edit is told by *empty (true, *value untouched) in
+// place of reading 0, for an edit whose empty text keeps the value held.
+bool TakeTypedNumber(CWnd* dialog, int id, double* value, bool* empty = nullptr);
+
+// The same for a whole integer within low..high: "12.5", "12,5" or a number out
+// of the range shows "整数を入力してください。"; an empty edit is 0.
+bool TakeTypedInteger(CWnd* dialog, int id, int32_t low, int32_t high, int32_t* value);

@@ -12,19 +12,22 @@
 #include "platform/fs/FsTestSwitches.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
+#include "tests/support/BadFields.h"
 #include "tests/support/Utf8.h"
 #include "tools/TextFlagDlg.h"
 #include "tools/TextFlags.h"
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int IDC_ADD = 1653, IDC_EDIT = 1668, IDC_DELETE = 1667, IDC_CLOSE = 1189;
 constexpr int IDC_ALL_LEADERS = 1402, IDC_LABEL = 1433, IDC_LINK = 1438, IDC_X = 1443, IDC_Y = 1446, IDC_Z = 1448;
 constexpr int IDC_SIZE_PIXELS = 1364, IDC_REGISTER = 1765, IDC_CANCEL_EDIT = 1072, IDC_SAVE_TABLE = 1747;
-constexpr int IDC_READ_TABLE = 1712;
+constexpr int IDC_READ_TABLE = 1712, IDC_LEADER = 1444;
 constexpr char TWO_FLAGS[] = "16777215,65535,65280,16711935 *14 *17 *20\n"
                              "%.3f,%.3f,5,50,1,1,A,\n"
                              "%.3f,%.3f,7,50,2,2,B,report.pdf\n";
@@ -536,6 +539,65 @@ TEST_F(TextFlagWindowTest, EditsKeepTheirRules)
         EXPECT_EQ(g_TextFlagSizes[1], c.pixels);
         EXPECT_EQ(std::atoi(w.Text(IDC_SIZE_PIXELS).c_str()), c.pixels);
     }
+}
+
+// A position or leader edit holding text that is no number registers nothing:
+// the message, the focus back in the edit, the flag and the table as they were.
+TEST_F(TextFlagWindowTest, AnEditHoldingNoNumberRegistersNothing)
+{
+    StartWithFlags();
+    OpenWindow(IDC_EDIT);
+    DialogDriver w = Window();
+    Click(FlagAt(1));
+    ASSERT_TRUE(Flags()->Expanded());
+    const stTextFlag before = g_TextFlags[1];
+    const int fields[] = {IDC_X, IDC_Y, IDC_Z, IDC_LEADER};
+    std::vector<std::string> shown;
+    for (const int id : fields) shown.push_back(w.Text(id));
+    for (const stBadField& bad : BadNumberFields()) {
+        if (!*bad.text) continue;   // an empty edit is 0
+        for (size_t f = 0; f < std::size(fields); ++f) {
+            SCOPED_TRACE(std::string(bad.name) + ", field " + std::to_string(fields[f]));
+            for (size_t i = 0; i < std::size(fields); ++i) w.SetText(fields[i], shown[i]);
+            ui.ClearMessageBoxes();
+            w.SetText(fields[f], bad.text);
+            w.SetText(IDC_LABEL, "Changed");
+            w.Click(IDC_REGISTER);
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text, fields[f] == IDC_LEADER ? U8(u8"整数を入力してください。")
+                                                                          : U8(u8"数値を入力してください。"));
+            EXPECT_EQ(::GetFocus(), w.Item(fields[f]));
+            EXPECT_TRUE(Flags()->Expanded());
+            EXPECT_EQ(g_TextFlags[1].x, before.x);
+            EXPECT_EQ(g_TextFlags[1].y, before.y);
+            EXPECT_EQ(g_TextFlags[1].z, before.z);
+            EXPECT_EQ(g_TextFlags[1].leader, before.leader);
+            EXPECT_STREQ(g_TextFlags[1].label, before.label);
+            EXPECT_EQ(g_TextFlagCount, 2);
+            EXPECT_FALSE(Flags()->Modified());
+        }
+    }
+    // A leader for all flags, or a size in pixels, that is no whole number
+    // changes no flag and no size class; the edit is left for the user to mend.
+    const int32_t pixels = g_TextFlagSizes[1];
+    const struct {
+        int id;
+        const char* typed;
+    } wholes[] = {{IDC_ALL_LEADERS, "12,5"}, {IDC_ALL_LEADERS, "1O"}, {IDC_ALL_LEADERS, "7.5"},
+                  {IDC_SIZE_PIXELS, "33,5"}, {IDC_SIZE_PIXELS, "abc"}};
+    for (const auto& c : wholes) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.typed);
+        ui.ClearMessageBoxes();
+        w.SetText(c.id, c.typed);
+        w.SetText(IDC_LABEL, "A");
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"整数を入力してください。"));
+        for (int i = 1; i <= g_TextFlagCount; ++i) EXPECT_EQ(g_TextFlags[i].leader, 50);
+        EXPECT_EQ(g_TextFlagSizes[1], pixels);
+        w.SetText(c.id, "");
+        w.SetText(IDC_LABEL, "A");
+    }
+    EXPECT_EQ(std::atoi(w.Text(IDC_SIZE_PIXELS).c_str()), pixels);   // an empty edit shows the size again
 }
 
 TEST_F(TextFlagWindowTest, PlainModePicksWithin30PixelsAndOffersTheLink)
