@@ -24,6 +24,7 @@
 #include "tools/TunnelAxis.h"
 #include "ui/AlphaMessage.h"
 #include "ui/ColorSwatches.h"
+#include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
 
 #include <algorithm>
@@ -655,9 +656,7 @@ void CTunnelDlg::OnDupRule(UINT id) { m_DupKeep = id == IDC_KEEP_LOWEST ? 1 : 0;
 
 void CTunnelDlg::OnEditLeft(UINT id)
 {
-    CString text;
-    GetDlgItemText(static_cast<int>(id), text);
-    const bool empty = std::string(text.GetString()).find_first_not_of(" \t") == std::string::npos;
+    bool empty = false;
     switch (id) {
     case IDC_WIDTH:
         m_Width = std::clamp(GetWindowDouble(&m_WidthEdit), WIDTH_MIN, WIDTH_MAX);
@@ -665,11 +664,12 @@ void CTunnelDlg::OnEditLeft(UINT id)
         UpdateAxisInfo();
         RedrawMainViewFull();
         return;
+    // An empty edit keeps the value; a text that is no number is refused, the value kept.
     case IDC_HEIGHT:
-        if (!empty) m_HeightDiff = std::strtod(text.GetString(), nullptr);   // number-from-user: the height edit
+        if (!TakeTypedNumber(this, IDC_HEIGHT, &m_HeightDiff, &empty)) return;
         break;
     case IDC_DUP_DISTANCE:
-        if (!empty) m_DupDistance = std::strtod(text.GetString(), nullptr);   // number-from-user: the distance edit
+        if (!TakeTypedNumber(this, IDC_DUP_DISTANCE, &m_DupDistance, &empty)) return;
         if (!(m_DupDistance >= DUP_DISTANCE_MIN)) m_DupDistance = DUP_DISTANCE_DEFAULT;
         break;
     default: return;

@@ -281,6 +281,34 @@ TEST_F(TunnelWindowTest, EditsKeepTheirLimits)
     EXPECT_DOUBLE_EQ(Tunnel()->Width(), 1000);
 }
 
+// A height or distance typed as text that is no number is refused with the
+// message and the focus back in the edit; the value held is kept.
+TEST_F(TunnelWindowTest, AnEditHoldingNoNumberIsRefusedAndTheValueKept)
+{
+    StartSite();
+    Open();
+    struct Case {
+        int id;
+        const char* good;
+        const char* shown;
+    } cases[] = {{IDC_HEIGHT, "2.5", " 2.5"}, {IDC_DUP_DISTANCE, "0.25", " 0.250"}};
+    for (const Case& c : cases) {
+        for (const char* typed : {"12,5", "1O.5", "abc", "nan", "0x10"}) {
+            SCOPED_TRACE(std::to_string(c.id) + " " + typed);
+            LeaveEdit(c.id, c.good);
+            ui.ClearMessageBoxes();
+            LeaveEdit(c.id, typed);
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"数値を入力してください。"));
+            EXPECT_EQ(::GetFocus(), Window().Item(c.id));
+            EXPECT_EQ(Window().Text(c.id), typed);   // left for the user to mend
+            LeaveEdit(c.id, "");                     // an empty edit keeps the value
+            Window().Click(IDC_CONTINUOUS);
+            EXPECT_EQ(Window().Text(c.id), c.shown);
+        }
+    }
+}
+
 TEST_F(TunnelWindowTest, MarkersInThePlanAndTheGuideInThreeDimensions)
 {
     StartSite();
