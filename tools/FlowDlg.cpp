@@ -11,6 +11,7 @@
 #include "modes/ToolWindows.h"
 #include "platform/res/Resources.h"
 #include "tools/WaterRun.h"
+#include "ui/DlgNumbers.h"
 #include "app/ViewRequests.h"
 
 #include <cmath>
@@ -61,16 +62,12 @@ void SetNumber(CWnd* dialog, int id, const char* format, double v)
     SetText(dialog, id, text);
 }
 
-// The edit's text as a number; false (v untouched) when it holds neither a
-// digit nor a point.
+// The edit's whole text as a number; false (v untouched) when it is empty, or,
+// after saying so, when it is no number.
 bool ReadNumber(CWnd* dialog, int id, double* v)
 {
-    char text[64] = {};
-    dialog->GetDlgItemText(id, text, sizeof(text));
-    if (!std::strpbrk(text, "0123456789.")) return false;
-    *v = std::strtod(text, nullptr);   // number-from-user: a flow edit
-    if (!std::isfinite(*v)) return false;
-    return true;
+    bool empty = false;
+    return TakeTypedNumber(dialog, id, v, &empty) && !empty;
 }
 
 } // namespace

@@ -197,6 +197,18 @@ TEST_F(WaterRunModeTest, TypedValuesAreClampedAndTabsSwitchPages)
         w.SetText(1028, w.Text(1028));   // leaving the edit takes its value
         EXPECT_NEAR(g_FlowSettings.*c.field, c.expected, 1e-9);
     }
+    // Text that is no whole number is refused with the message: "12,5" is no 12.
+    for (const char* typed : {"12,5", "1O.5", "abc", "nan"}) {
+        SCOPED_TRACE(typed);
+        const stFlowSettings before = g_FlowSettings;
+        ui.ClearMessageBoxes();
+        w.SetText(1571, typed);
+        w.SetText(1028, w.Text(1028));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"数値を入力してください。"));
+        EXPECT_EQ(g_FlowSettings.interval, before.interval);
+        EXPECT_EQ(g_FlowSettings.bX, before.bX);
+    }
     struct CountCase {
         const char* typed;
         int32_t expected;
