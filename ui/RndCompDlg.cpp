@@ -2,6 +2,8 @@
 
 #include "ui/RndCompDlg.h"
 
+#include "ui/DlgNumbers.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -53,7 +55,8 @@ void CRndComp::OnWidthChange()
     if (!m_Width.GetSafeHwnd()) return;
     CString text;
     m_Width.GetWindowText(text);
-    m_dWidth = std::fabs(std::strtod(text, nullptr));   // number-from-user: the width edit
+    double typed = 0.0;
+    if (ReadTypedNumber(text.GetString(), &typed)) m_dWidth = std::fabs(typed);   // the last number typed
 }
 
 BOOL CRndComp::OnMouseWheel(UINT flags, short delta, CPoint point)
@@ -64,10 +67,13 @@ BOOL CRndComp::OnMouseWheel(UINT flags, short delta, CPoint point)
 }
 
 // The width the edit shows, limited to its range; a typed negative width is
-// taken by its size, as the text change took it.
+// taken by its size, as the text change took it. A text that is no number is
+// refused, the dialog left open.
 void CRndComp::EndWith(INT_PTR result)
 {
-    const double shown = std::fabs(m_Width.GetValue());
+    double typed = 0.0;
+    if (!TakeTypedNumber(this, IDC_WIDTH, &typed)) return;
+    const double shown = std::fabs(typed);
     m_Width.SetValue(std::fmin(std::fmax(shown, m_Width.m_dMin), m_Width.m_dMax));
     m_dWidth = m_Width.GetValue();
     EndDialog(static_cast<int>(result));

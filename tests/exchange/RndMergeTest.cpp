@@ -118,6 +118,25 @@ TEST_F(RndMergeCommandTest, DialogKeepsTheWidthPositive)
         width = dlg.m_dWidth;
         EXPECT_EQ(width, std::fabs(std::stod(typed)));
     }
+    // A width that is no number is refused with the message; the dialog stays for it to be mended.
+    for (const char* typed : {"12,5", "1O.5", "abc", "nan"}) {
+        SCOPED_TRACE(typed);
+        ui.ClearMessageBoxes();
+        bool refused = false;
+        ui.OnModal(2096, [&](DialogDriver& d) {
+            d.SetText(1314, typed);
+            d.Click(1456);
+            refused = !d.IsEnded() && ::GetFocus() == d.Item(1314);
+            d.SetText(1314, "4");
+            d.Click(1456);
+        });
+        CRndComp dlg;
+        EXPECT_EQ(dlg.DoModal(), RND_COMP_NEW_FILE);
+        EXPECT_TRUE(refused);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"数値を入力してください。"));
+        EXPECT_EQ(dlg.m_dWidth, 4.0);
+    }
     // The close box and Escape leave it without a choice.
     for (bool escape : {false, true}) {
         ui.OnModal(2096, [escape](DialogDriver& d) {
