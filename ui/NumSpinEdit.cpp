@@ -196,7 +196,10 @@ double GetWindowDouble(HWND window)
     const int length = GetWindowTextLength(window);
     std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
     GetWindowText(window, text.data(), static_cast<int>(text.size()));
-    return std::atof(text.data());   // number-from-user: the spin edit
+    // "nan", "inf" and numbers beyond a double read as text with no number does:
+    // a box's limits cannot hold them back.
+    const double v = std::atof(text.data());   // number-from-user: the spin edit, shown again by its owner
+    return std::isfinite(v) ? v : 0.0;
 }
 
 double GetWindowDouble(const CWnd* window) { return GetWindowDouble(SafeHwnd(window)); }

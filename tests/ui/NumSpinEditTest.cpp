@@ -142,7 +142,9 @@ TEST_F(NumSpinEditTest, LimitsColoursFocusAndMiddleButton)
     edit.m_dMax = 50;
     edit.m_nDigits = 1;
     edit.m_nTrimZeros = 0;
-    for (const auto& [typed, shown] : {std::pair{"75", " 50.0"}, {"0.01", " 0.1"}, {"3", " 3.0"}, {"x", " 0.1"}}) {
+    // Text that is no finite number reads as text with no number: never NaN or an infinity.
+    for (const auto& [typed, shown] : {std::pair{"75", " 50.0"}, {"0.01", " 0.1"}, {"3", " 3.0"}, {"x", " 0.1"},
+                                       {"nan", " 0.1"}, {"inf", " 0.1"}, {"-infinity", " 0.1"}, {"1e400", " 0.1"}}) {
         SCOPED_TRACE(typed);
         edit.SetWindowText(typed);
         edit.ApplyLimits();
