@@ -22,6 +22,34 @@ void RefuseTyped(CWnd* dialog, int id, const char* message)
 
 } // namespace
 
+double TypedNumber(const char* text)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* from = p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* digits = p;
+    while (digit(*p)) ++p;
+    bool any = p > digits;
+    if (*p == '.') {
+        const char* fraction = ++p;
+        while (digit(*p)) ++p;
+        any = any || p > fraction;
+    }
+    if (!any) return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* e = p + 1;
+        if (*e == '+' || *e == '-') ++e;
+        if (digit(*e)) {
+            while (digit(*e)) ++e;
+            p = e;
+        }
+    }
+    double v = 0.0;
+    return ReadNumberField(from, p, &v) == NUMBER_OK ? v : 0.0;
+}
+
 bool ReadTypedNumber(const char* text, double* value)
 {
     double v = 0.0;

@@ -13,11 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-// The number a typed text begins with (blanks skipped), 0 when it begins with none.
-inline double TypedNumber(const char* text)
-{
-    return std::strtod(text, nullptr);   // number-from-user: a dialog edit, shown again as read
-}
+// The decimal number a typed text begins with (blanks skipped), 0 when it
+// begins with none. "nan", "inf", a number beyond a double and "0x10" (read as
+// its 0) never give a value that is no finite number.
+double TypedNumber(const char* text);
 
 // The integer a typed text begins with (blanks skipped), 0 when it begins with
 // none, held to the int32 range.
