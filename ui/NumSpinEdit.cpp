@@ -1,5 +1,7 @@
 #include "ui/NumSpinEdit.h"
 
+#include "ui/DlgNumbers.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -198,8 +200,7 @@ double GetWindowDouble(HWND window)
     GetWindowText(window, text.data(), static_cast<int>(text.size()));
     // "nan", "inf" and numbers beyond a double read as text with no number does:
     // a box's limits cannot hold them back.
-    const double v = std::atof(text.data());   // number-from-user: the spin edit, shown again by its owner
-    return std::isfinite(v) ? v : 0.0;
+    return TypedNumber(text.data());
 }
 
 double GetWindowDouble(const CWnd* window) { return GetWindowDouble(SafeHwnd(window)); }

@@ -144,7 +144,8 @@ TEST_F(NumSpinEditTest, LimitsColoursFocusAndMiddleButton)
     edit.m_nTrimZeros = 0;
     // Text that is no finite number reads as text with no number: never NaN or an infinity.
     for (const auto& [typed, shown] : {std::pair{"75", " 50.0"}, {"0.01", " 0.1"}, {"3", " 3.0"}, {"x", " 0.1"},
-                                       {"nan", " 0.1"}, {"inf", " 0.1"}, {"-infinity", " 0.1"}, {"1e400", " 0.1"}}) {
+                                       {"nan", " 0.1"}, {"inf", " 0.1"}, {"-infinity", " 0.1"}, {"1e400", " 0.1"},
+                                       {"0x10", " 0.1"}}) {
         SCOPED_TRACE(typed);
         edit.SetWindowText(typed);
         edit.ApplyLimits();
