@@ -148,10 +148,12 @@ bool IsIndexLevel(double level)
     return f < INDEX_FRACTION || f > 1.0 - INDEX_FRACTION;
 }
 
-// A header's point count, or -1 when it is no count a part can have.
+// A header's point count, or -1 when it is no count a part can have: a count
+// that is no whole number is damage too (cut to a whole one, the records after
+// it would be read out of step, a point taken for a header).
 int32_t PartCount(double count)
 {
-    if (!(count >= 0.0 && count <= MAX_PART_POINTS)) return -1;
+    if (!(count >= 0.0 && count <= MAX_PART_POINTS) || count != std::trunc(count)) return -1;
     return static_cast<int32_t>(count);
 }
 

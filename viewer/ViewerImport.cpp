@@ -369,6 +369,7 @@ constexpr double DEG = 3.14159265358979323846 / 180.0;
 // ---- SkyMaster --------------------------------------------------------------------------
 
 constexpr int SKY_NAME_FIELD = 3, SKY_LAT_FIELD = 4, SKY_LON_FIELD = 5, SKY_HEIGHT_FIELD = 6;
+constexpr double LATITUDE_MAX = 90, LONGITUDE_MAX = 360;   // degrees of a position
 // The receiver writes every record with the same fields; a line with more or
 // fewer than the first point line has a value with a comma in it ("12,5"), and
 // its fields stand where they do not belong.
@@ -389,10 +390,12 @@ std::vector<std::string> CommaFields(std::string_view line)
 }
 
 // Degrees, minutes and seconds separated by "-" (minutes and seconds may be
-// left out), each part a whole number of 0 or more.
-eNumberFault DmsDegrees(const std::string& text, double* degrees)
+// left out), each part a number of 0 or more: the degrees up to maxDegrees,
+// minutes and seconds below 60 (60 or more would pass for the next minute or
+// degree).
+eNumberFault DmsDegrees(const std::string& text, double maxDegrees, double* degrees)
 {
-    constexpr double DEGREES_MAX = 360, MINUTES_MAX = 60;
+    constexpr double MINUTES_MAX = 60;
     double part[3] = {0, 0, 0};
     stNumberRule rule;
     rule.exponent = false;
@@ -402,9 +405,10 @@ eNumberFault DmsDegrees(const std::string& text, double* degrees)
         if (i == 3) return NUMBER_NOT_NUMBER;   // a fourth part
         const size_t dash = text.find('-', start);
         const size_t stop = dash == std::string::npos ? text.size() : dash;
-        rule.high = i == 0 ? DEGREES_MAX : MINUTES_MAX;
+        rule.high = i == 0 ? maxDegrees : MINUTES_MAX;
         const eNumberFault f = ReadNumberField(text.data() + start, text.data() + stop, &part[i], rule);
         if (f != NUMBER_OK) return f;
+        if (i > 0 && part[i] == MINUTES_MAX) return NUMBER_OUT_OF_RANGE;
         if (dash == std::string::npos) break;
         start = dash + 1;
     }
@@ -524,8 +528,8 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     }
     int32_t zone = g_PlaneZone;
     double firstLatitude = 0, firstLongitude = 0;
-    if (DmsDegrees(FieldOr(first, SKY_LAT_FIELD), &firstLatitude) == NUMBER_OK &&
-        DmsDegrees(FieldOr(first, SKY_LON_FIELD), &firstLongitude) == NUMBER_OK)
+    if (DmsDegrees(FieldOr(first, SKY_LAT_FIELD), LATITUDE_MAX, &firstLatitude) == NUMBER_OK &&
+        DmsDegrees(FieldOr(first, SKY_LON_FIELD), LONGITUDE_MAX, &firstLongitude) == NUMBER_OK)
         GuessPlaneZone(firstLatitude, firstLongitude, &zone);
     g_PlaneZone = zone;
     CSet_19 zoneDialog(AfxGetMainWnd());
@@ -552,8 +556,8 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
         // An empty height is a height of 0.
         double latitude = 0, longitude = 0, height = 0;
         const std::string& h = FieldOr(f, SKY_HEIGHT_FIELD);
-        eNumberFault fault = DmsDegrees(FieldOr(f, SKY_LAT_FIELD), &latitude);
-        if (fault == NUMBER_OK) fault = DmsDegrees(FieldOr(f, SKY_LON_FIELD), &longitude);
+        eNumberFault fault = DmsDegrees(FieldOr(f, SKY_LAT_FIELD), LATITUDE_MAX, &latitude);
+        if (fault == NUMBER_OK) fault = DmsDegrees(FieldOr(f, SKY_LON_FIELD), LONGITUDE_MAX, &longitude);
         if (fault == NUMBER_OK && !IsBlankLine(h.data(), h.size()))
             fault = ReadNumberField(h.data(), h.data() + h.size(), &height);
         if (fault != NUMBER_OK) return points.Refuse(src.LineNumber(), NumberFaultText(fault));

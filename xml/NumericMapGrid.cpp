@@ -33,13 +33,14 @@ eNumberFault Field(const std::string& line, size_t at, size_t width, int32_t low
     return ReadIntegerField(line.data() + from, line.data() + to, low, high, value);
 }
 
-// Degrees of the seven columns ddd mm ss from at.
+// Degrees of the seven columns ddd mm ss from at. Minutes and seconds of 60 or
+// more are out of range (they would pass for a corner of the next minute or degree).
 eNumberFault Angle(const std::string& line, size_t at, double* degrees)
 {
     int32_t d = 0, m = 0, s = 0;
     eNumberFault f = Field(line, at, 3, 0, 999, &d);
-    if (f == NUMBER_OK) f = Field(line, at + 3, 2, 0, 99, &m);
-    if (f == NUMBER_OK) f = Field(line, at + 5, 2, 0, 99, &s);
+    if (f == NUMBER_OK) f = Field(line, at + 3, 2, 0, 59, &m);
+    if (f == NUMBER_OK) f = Field(line, at + 5, 2, 0, 59, &s);
     *degrees = d + m / 60.0 + s / 3600.0;
     return f;
 }

@@ -603,6 +603,37 @@ TEST_F(ViewerImportTest, ANulByteInsideALineIsNoEndOfItsLastNumber)
     g_ImportReadZeroZ = 0;
 }
 
+// A SkyMaster position that is none: a latitude beyond 90 degrees, minutes or
+// seconds of 60 (the next minute or degree). The file is refused at its line,
+// the points stay as they were.
+TEST_F(ViewerImportTest, SkyMasterAnglesOutsideTheirRangeRefuseTheFile)
+{
+    struct Case {
+        const char* name;
+        const char* latitude;
+        const char* longitude;
+    } cases[] = {
+        {"latitude beyond 90 degrees", "96-00-00.000", "139-50-00.000"},
+        {"latitude minutes of 60", "35-60-00.000", "139-50-00.000"},
+        {"longitude seconds of 60", "36-00-00.000", "139-49-60.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File("angle.txt", std::string("1,2026/12/14,P1,36-00-00.000,139-50-00.000,25.5\r\n") +
+                                                       "2,2026/12/14,P2," + c.latitude + "," + c.longitude + ",26.5\r\n");
+        ResetDocumentArrays(100);
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        ui.ClearMessageBoxes();
+        ui.OnModal(2102, [](DialogDriver& d) { d.Click(IDOK); });
+        EXPECT_EQ(ReadViewerFiles(nullptr, IMPORT_KIND_VIEWER_LATLON, {CString(path.c_str())}), VIEWER_READ_FAILED);
+        EXPECT_EQ(g_RndCount, 1);
+        EXPECT_EQ(Name(1), "OLD");
+        ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxTexts()[0], path + U8(u8"\nは壊れているため読み込みませんでした。\n2 行目: ") +
+                                               Cp932ToUtf8(NumberFaultText(NUMBER_OUT_OF_RANGE)));
+    }
+}
+
 // A line past the 64 KiB a reader sees, whose cut falls inside a value (the
 // zeros of "000...080" before its digits): no shorter value is read, the file
 // is refused with that line and the points stay as they were.

@@ -8,6 +8,7 @@
 #include "points/RandomSet.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/base/NumberField.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/DocumentArrays.h"
@@ -233,6 +234,31 @@ TEST_F(NumericMapTest, BadFilesAndCancelsKeepTheData)
         EXPECT_EQ(g_RndCount, 2);
         EXPECT_EQ(g_RndPoints[2].Z, 8);
         ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    }
+}
+
+// A corner's minutes or seconds of 60 or more are no angle: the file is refused
+// at its header line, not placed a minute or a degree away.
+TEST_F(NumericMapTest, CornerMinutesAndSecondsBelowSixty)
+{
+    struct Case { const char* name; const char* sw; const char* ne; };
+    const Case cases[] = {
+        {"south-west latitude minutes", "03860001403830", "03913001404320"},
+        {"south-west latitude seconds", "03809601403830", "03813001404320"},
+        {"north-east longitude minutes", "03809001403830", "03813001406020"},
+        {"north-east longitude seconds", "03809001403830", "03813001404399"},
+    };
+    const std::string range = Cp932ToUtf8(NumberFaultText(NUMBER_OUT_OF_RANGE));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TwoPoints();
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(WriteFileBytes(dir.File("a.MEM"), MemFile(2, 2, 2000, {1, 2, 3, 4}, "", k.sw, k.ne)));
+        EXPECT_FALSE(ImportNumericMap(dir.File("a.MEM").c_str()));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("a.MEM"), 1, range));
+        EXPECT_EQ(g_RndCount, 2);
+        EXPECT_EQ(g_RndPoints[2].Z, 8);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/DataStore.h"
 #include "app/Feedback.h"
 #include "app/UnsavedParts.h"
+#include "platform/base/NumberField.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
@@ -268,6 +269,28 @@ TEST_F(TsAsBuiltImportTest, AFileOnOneLineIsReadWhole)
 // an element, an intermediate point and its direction, a cross section), and
 // files cut each way: refused with the line and the reason before anything is
 // emptied. A direction may leave a part out: that part keeps its value.
+// Minutes or seconds of 60 or more in a tangent direction are no angle: the
+// file is refused at the point's line, the data as they were.
+TEST_F(TsAsBuiltImportTest, DirectionMinutesAndSecondsBelowSixty)
+{
+    const std::string sound = AsBuilt(Alignment("A", 100, 2));
+    for (const char* direction : {"45-75-00", "45-60-00", "45-30-60"}) {
+        SCOPED_TRACE(direction);
+        std::string text = sound;
+        text.replace(text.find("45-30-00"), 8, direction);
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        g_IpCount = g_RsnStationCount = g_PlusStationCount = 0;
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(text), 0);
+        EXPECT_EQ(g_RndCount, 1);
+        EXPECT_EQ(g_IpCount + g_RsnStationCount + g_PlusStationCount, 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text,
+                  RefusedAtLineText(dir.File("ts.xml"), LineOf(SplitLines(text), "\"No.0\""),
+                                    Cp932ToUtf8(NumberFaultText(NUMBER_OUT_OF_RANGE))));
+    }
+}
+
 TEST_F(TsAsBuiltImportTest, BadNumbersAndCutFilesChangeNothing)
 {
     std::string text = AsBuilt(Alignment("A", 100, 2));

@@ -9,6 +9,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -139,6 +140,34 @@ TEST_F(TraceMasterTest, OriginAndFailures)
     EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), -1);
     SimulateDiskFull(false);
     EXPECT_EQ(ReadFileBytes(g_TraceOutputPath), held);
+}
+
+// A header whose count no part can have ends the parts read; the points after
+// it are never read out of step as parts of their own.
+TEST_F(TraceMasterTest, DamagedHeaderCountEndsParts)
+{
+    struct Case {
+        const char* name;
+        double count;
+    };
+    const Case cases[] = {
+        {"beyond a part", 1e12},
+        {"no whole number", 2.5},
+        {"negative", -1},
+        {"not a number", std::nan("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = WorkFile({{CONTOUR_CODE_STRAIGHT, 10, {{0, 0}, {1, 0}}}});
+        const stContourRec records[] = {{CONTOUR_CODE_STRAIGHT, 20, c.count},
+                                        {CONTOUR_CODE_POINT, 0, 0},
+                                        {CONTOUR_CODE_POINT, 5, 0},
+                                        {CONTOUR_CODE_POINT, 10, 2}};
+        bytes.append(reinterpret_cast<const char*>(records), sizeof(records));
+        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes));
+        EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), 0);
+        EXPECT_EQ(ElementSizes(Lines(ReadFileBytes(g_TraceOutputPath))), (std::vector<int>{3}));
+    }
 }
 
 } // namespace
