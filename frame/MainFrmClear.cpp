@@ -82,7 +82,7 @@ void ClearPoints()
         g_MainDoc->SetTitle(NO_NAME);
         CString path;
         path.Format("%s%s", g_WorkFolder, NO_NAME);
-        g_MainDoc->SetPathName(path, FALSE);
+        g_MainDoc->SetMadeUpPathName(path);
     }
     g_DataFilePath[0] = '\0';
 }

@@ -14,6 +14,7 @@
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "tests/support/Utf8.h"
+#include "ui/DataClear.h"
 #include "app/ViewRequests.h"
 
 #include <algorithm>
@@ -25,7 +26,38 @@
 
 namespace {
 
-class DocumentTest : public ProgramTest {};
+constexpr int CLEAR_BOX_POINTS = 1136, CLEAR_BUTTON_RUN = 1467;
+
+class DocumentTest : public ProgramTest {
+protected:
+    // The data set is named path, a name the program made up, with a file of
+    // that name already there: a plain save asks before it replaces the file,
+    // No gives the save dialog (its Cancel saves nothing), Yes writes over the
+    // file, and the save after that asks nothing.
+    void ExpectPlainSaveAsksBeforeReplacing(const std::string& path)
+    {
+        ASSERT_EQ(std::string(g_MainDoc->GetPathName().GetString()), path);
+        ASSERT_TRUE(WriteFileBytes(path, "a file the user has\n"));
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        ui.NextFileDialogCancel();
+        const size_t dialogs = ui.FileDialogs().size();
+        EXPECT_FALSE(g_MainDoc->DoFileSave());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"は既にあります。")), std::string::npos);
+        EXPECT_EQ(ui.FileDialogs().size(), dialogs + 1);
+        EXPECT_EQ(ReadFileBytes(path), "a file the user has\n");
+
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES});
+        EXPECT_TRUE(g_MainDoc->DoFileSave());
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ReadFileBytes(path), "a file the user has\n");
+        ui.ClearMessageBoxes();
+        EXPECT_TRUE(g_MainDoc->DoFileSave());
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+    }
+};
 
 } // namespace
 
@@ -243,6 +275,42 @@ TEST_F(DocumentTest, OnlyAnExtensionStartingWithSimTakesTheSimaRoute)
     ASSERT_EQ(ui.MessageBoxes().size(), 3u);   // keep the imported points unsaved, the question, the failure
     EXPECT_NE(ui.MessageBoxes()[2].text.find("gone.SIM"), std::string::npos);
     EXPECT_EQ(g_RndCount, 1);
+}
+
+// A SIMA file opened names the data set after it, with ".RND", beside it.
+TEST_F(DocumentTest, ASaveAfterASimaOpenAsksBeforeReplacingTheFileOfItsName)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string sima = data.File("survey.sim");
+    ASSERT_TRUE(WriteFileBytes(sima, "A00,\r\nA01,1,P1,100.0,200.0,4.0,\r\nA01,2,P2,101.0,201.0,5.0,\r\n"));
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(app.OpenDocumentFile(sima.c_str()), nullptr);
+    ASSERT_EQ(g_RndCount, 2);
+    ExpectPlainSaveAsksBeforeReplacing(data.File("survey.RND"));
+}
+
+// Clearing the points names the data set "No_Name" in the work folder; points
+// read after that are saved there by a plain save.
+TEST_F(DocumentTest, ASaveAfterThePointsWereClearedAsksBeforeReplacingNoName)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    ui.OnModal(CDataClear::IDD, [](DialogDriver& d) {
+        d.Click(CLEAR_BOX_POINTS);
+        d.Click(CLEAR_BUTTON_RUN);
+    });
+    Command(ID_FILE_CLEAR_DATA);
+    ASSERT_EQ(g_RndCount, 0);
+    const std::string file = data.File("survey.txt");
+    ASSERT_TRUE(WriteFileBytes(file, "-31000.5,-10400.25,30\n-31001.5,-10400.25,31\n-31000.5,-10401.25,32\n"));
+    ui.OnModal(117, [&](DialogDriver& d) {
+        d.Select(2442, 0);   // テキスト ファイル
+        ui.NextFileDialog({file});
+        d.Click(2125);
+    });
+    ui.AnswerMessageBoxes({IDOK});   // the layout note of a text file
+    Command(ID_DATA_IMPORT);
+    ASSERT_EQ(g_RndCount, 3);
+    ExpectPlainSaveAsksBeforeReplacing(workFolder.Path() + "/No_Name");
 }
 
 TEST_F(DocumentTest, ALoneViewerSnapshotOfTheProgramFolderOpensAtStartUp)
