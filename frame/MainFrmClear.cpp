@@ -187,10 +187,7 @@ void ClearContourData(const char* dataPath)
             DeleteFile(path);
         }
     }
-    if (g_ContourTempPath1[0]) DeleteFile(g_ContourTempPath1);
-    if (g_ContourTempPath2[0]) DeleteFile(g_ContourTempPath2);
-    g_ContourValid = 0;
-    g_ShowContours = 0;
+    DropHeldContours();
 }
 
 void CMainFrame::OnClearData()

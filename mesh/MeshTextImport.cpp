@@ -7,6 +7,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/StartValues.h"
+#include "contour/ContourState.h"
 #include "frame/MainFrm.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshGridText.h"
@@ -129,6 +130,7 @@ int32_t ImportMeshText(const char* path, int32_t rule, double given)
     g_TriLineCount = lineCount;
     WriteTriLineEndRecord(g_TriLines, lineCount);
     g_TriValid = lineCount > 0 ? -1 : 0;
+    ForgetContoursOfOldGround();
     return 0;
 }
 
