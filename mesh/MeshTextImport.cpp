@@ -186,6 +186,8 @@ void RunMeshTextImportCommand()
 {
     if (g_RndCount != 0 && AfxMessageBox(LoadStringOrEmpty(IDS_ASK_DISCARD), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
+    // The grid replaces the point set: its unsaved changes are asked about first.
+    if (!MayReplaceParts(DATA_PARTS_POINT_SET)) return;
     CKEZFileDialog files(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, LoadStringOrEmpty(IDS_TEXT_FILTER));
     files.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_TEXT_TITLE);
     if (files.DoModal() != IDOK) return;

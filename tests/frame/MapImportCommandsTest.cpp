@@ -257,8 +257,8 @@ TEST_F(MapImportCommandsTest, DemFilesReplaceTheDataOnlyWhenRead)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
-// The DEM reads and the numeric map replace the point set (the DEM the drawing
-// too): after the discard is confirmed, their unsaved changes are asked about,
+// The DEM reads, the numeric map and the mesh text replace the point set (the
+// DEM the drawing too): after the discard is confirmed, their unsaved changes are asked about,
 // Cancel keeping everything and opening no file dialog. Without points the
 // drawing alone is asked about.
 TEST_F(MapImportCommandsTest, ReadsThatReplaceTheDataAskAboutItsUnsavedChangesFirst)
@@ -273,6 +273,7 @@ TEST_F(MapImportCommandsTest, ReadsThatReplaceTheDataAskAboutItsUnsavedChangesFi
         {ID_GSI_DEM_IMPORT, DATA_PART_TIN, true, u8"三角網"},
         {ID_GSI_DEM_FILE_IMPORT, DATA_PART_POINTS, true, u8"ランダムデータ"},
         {ID_NUMERIC_MAP_READ, DATA_PART_OUTLINE, true, u8"外周"},
+        {ID_MESH_TEXT_IMPORT, DATA_PART_TIN, true, u8"三角網"},
         {ID_GSI_DEM_IMPORT, DATA_PART_DRAWINGS, false, u8"作成したDXFデータ"},
     };
     for (const auto& c : cases) {
