@@ -28,36 +28,7 @@ namespace {
 
 constexpr int CLEAR_BOX_POINTS = 1136, CLEAR_BUTTON_RUN = 1467;
 
-class DocumentTest : public ProgramTest {
-protected:
-    // The data set is named path, a name the program made up, with a file of
-    // that name already there: a plain save asks before it replaces the file,
-    // No gives the save dialog (its Cancel saves nothing), Yes writes over the
-    // file, and the save after that asks nothing.
-    void ExpectPlainSaveAsksBeforeReplacing(const std::string& path)
-    {
-        ASSERT_EQ(std::string(g_MainDoc->GetPathName().GetString()), path);
-        ASSERT_TRUE(WriteFileBytes(path, "a file the user has\n"));
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDNO});
-        ui.NextFileDialogCancel();
-        const size_t dialogs = ui.FileDialogs().size();
-        EXPECT_FALSE(g_MainDoc->DoFileSave());
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"は既にあります。")), std::string::npos);
-        EXPECT_EQ(ui.FileDialogs().size(), dialogs + 1);
-        EXPECT_EQ(ReadFileBytes(path), "a file the user has\n");
-
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDYES});
-        EXPECT_TRUE(g_MainDoc->DoFileSave());
-        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_NE(ReadFileBytes(path), "a file the user has\n");
-        ui.ClearMessageBoxes();
-        EXPECT_TRUE(g_MainDoc->DoFileSave());
-        EXPECT_TRUE(ui.MessageBoxes().empty());
-    }
-};
+class DocumentTest : public ProgramTest {};
 
 } // namespace
 
@@ -286,7 +257,8 @@ TEST_F(DocumentTest, ASaveAfterASimaOpenAsksBeforeReplacingTheFileOfItsName)
     ui.AnswerMessageBoxes({IDNO});
     EXPECT_EQ(app.OpenDocumentFile(sima.c_str()), nullptr);
     ASSERT_EQ(g_RndCount, 2);
-    ExpectPlainSaveAsksBeforeReplacing(data.File("survey.RND"));
+    ASSERT_TRUE(WriteFileBytes(data.File("survey.RND"), "a file the user has\n"));
+    ExpectPlainSaveAsksBeforeReplacing(data.File("survey.RND"), "a file the user has\n");
 }
 
 // Clearing the points names the data set "No_Name" in the work folder; points
@@ -302,15 +274,11 @@ TEST_F(DocumentTest, ASaveAfterThePointsWereClearedAsksBeforeReplacingNoName)
     ASSERT_EQ(g_RndCount, 0);
     const std::string file = data.File("survey.txt");
     ASSERT_TRUE(WriteFileBytes(file, "-31000.5,-10400.25,30\n-31001.5,-10400.25,31\n-31000.5,-10401.25,32\n"));
-    ui.OnModal(117, [&](DialogDriver& d) {
-        d.Select(2442, 0);   // テキスト ファイル
-        ui.NextFileDialog({file});
-        d.Click(2125);
-    });
-    ui.AnswerMessageBoxes({IDOK});   // the layout note of a text file
-    Command(ID_DATA_IMPORT);
+    ImportTextFile(file);
     ASSERT_EQ(g_RndCount, 3);
-    ExpectPlainSaveAsksBeforeReplacing(workFolder.Path() + "/No_Name");
+    const std::string noName = workFolder.Path() + "/No_Name";
+    ASSERT_TRUE(WriteFileBytes(noName, "a file the user has\n"));
+    ExpectPlainSaveAsksBeforeReplacing(noName, "a file the user has\n");
 }
 
 TEST_F(DocumentTest, ALoneViewerSnapshotOfTheProgramFolderOpensAtStartUp)
