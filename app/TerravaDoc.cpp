@@ -473,7 +473,7 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
             ReleaseDataSet(DATA_SET_POINTS);
             char name[_MAX_FNAME];
             _splitpath(path, nullptr, nullptr, name, nullptr);
-            SetPathName(CString(drive) + dir + name + ".RND", TRUE);
+            SetMadeUpPathName(CString(drive) + dir + name + ".RND", TRUE);
             RedrawMainViewFull();
         }
         return FALSE;
@@ -648,9 +648,9 @@ BOOL CTerravaDoc::DoSave(LPCSTR path, BOOL replace)
     return TRUE;
 }
 
-void CTerravaDoc::SetMadeUpPathName(LPCSTR path)
+void CTerravaDoc::SetMadeUpPathName(LPCSTR path, BOOL addToMru)
 {
-    SetPathName(path, FALSE);
+    SetPathName(path, addToMru);
     m_madeUpPath = path;
 }
 

@@ -45,9 +45,10 @@ public:
     // alignment set under the chosen name; FALSE when cancelled or not saved.
     BOOL SaveAlignmentAs();
     // Names the data set by a path the program made up, not one the user chose
-    // (a LandXML surface read as the data set): a plain save there asks before
-    // it replaces a file already there, No choosing the name in the save dialog.
-    void SetMadeUpPathName(LPCSTR path);
+    // (a LandXML surface read as the data set, a SIMA file opened, the points
+    // cleared): a plain save there asks before it replaces a file already
+    // there, No choosing the name in the save dialog.
+    void SetMadeUpPathName(LPCSTR path, BOOL addToMru = FALSE);
 
 protected:
     void OnFileOpen();

@@ -1005,7 +1005,9 @@ void CVecCreate::AddPolylinePoint()
         if (!v) return;
         lastX = v[g_DxfVertexCount].X, lastY = v[g_DxfVertexCount].Y, lastZ = v[g_DxfVertexCount].Z;
     }
-    CalcTinProfile(lastX, lastY, p.X, p.Y, PROFILE_WALK_MODE, 0);
+    // The walk starts without a height: the work record's is what an earlier section left.
+    std::vector<int32_t> triangles;
+    CalcTinProfileWithTriangles(lastX, lastY, p.X, p.Y, PROFILE_WALK_MODE, 0, QDN_NO_HEIGHT, &triangles);
     const stQdnSide& right = g_QdnSection.right;
     const int32_t count = right.count;
     if (count < 2) {

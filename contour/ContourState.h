@@ -23,3 +23,11 @@ extern double g_ContourLevelTolerance;      // added to every level before traci
 extern int32_t g_ContourMethod;             // 0 straight lines, 1 smoothing spline, 2 spline through the points
 extern char g_ContourTempPath1[MAX_PATH];   // work file: the contour polyline stream
 extern char g_ContourTempPath2[MAX_PATH];   // work file: the level index
+
+// The contours held go: both work files deleted, none drawn.
+void DropHeldContours();
+// A read replaced the ground (points and TIN) without opening a data set of
+// its own: the contours and slice contours held describe the old ground and go
+// (the slice level table stays), and the next save over the data set removes
+// the contour files saved with it (g_ContourFilesStale).
+void ForgetContoursOfOldGround();

@@ -9,6 +9,7 @@
 #include "app/FileHelpers.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
+#include "contour/ContourState.h"
 #include "app/TextHelpers.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
@@ -197,6 +198,7 @@ int ReplacePointsWithSimaFile(const char* path)
     g_TriValid = -1;
     if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
     MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
+    ForgetContoursOfOldGround();
     if (g_RndValid == 0) g_RndValid = -1;
     g_FitRange = 0;
     return result;

@@ -63,7 +63,7 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOth
                 g_MainDoc->SetTitle(shown.c_str());
                 g_MainDoc->SetMadeUpPathName(pathName.c_str());
                 // Contour files of that name belong to other ground: a save there removes them.
-                g_ContourFilesStale = 1;
+                ForgetContoursOfOldGround();
                 CopyPath(g_DataFilePath, pathName);
             }
         } else if (answer == IDNO) {

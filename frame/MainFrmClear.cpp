@@ -82,7 +82,7 @@ void ClearPoints()
         g_MainDoc->SetTitle(NO_NAME);
         CString path;
         path.Format("%s%s", g_WorkFolder, NO_NAME);
-        g_MainDoc->SetPathName(path, FALSE);
+        g_MainDoc->SetMadeUpPathName(path);
     }
     g_DataFilePath[0] = '\0';
 }
@@ -187,10 +187,7 @@ void ClearContourData(const char* dataPath)
             DeleteFile(path);
         }
     }
-    if (g_ContourTempPath1[0]) DeleteFile(g_ContourTempPath1);
-    if (g_ContourTempPath2[0]) DeleteFile(g_ContourTempPath2);
-    g_ContourValid = 0;
-    g_ShowContours = 0;
+    DropHeldContours();
 }
 
 void CMainFrame::OnClearData()

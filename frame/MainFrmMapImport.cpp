@@ -16,7 +16,6 @@
 #include "tin/TinMerge.h"
 #include "tin/TinUi.h"
 #include "contour/ContourState.h"
-#include "contour/SliceContours.h"
 #include "dxf/DxfLayers.h"
 #include "app/PickLists.h"
 #include "app/TerravaView.h"
@@ -204,17 +203,11 @@ void ClearDataAfterDemRead()
         }
     }
     ClearUndoHistoryOfMainView();
-    ClearContourData("");
-    // The contour files saved with the data set belong to the old ground: the save removes them.
-    g_ContourFilesStale = 1;
+    ForgetContoursOfOldGround();
     ClearOutline();
     // The outline and the TIN held went with the old points.
     MarkModified(DATA_PART_OUTLINE | DATA_PART_TIN);
     ResetSelection();
-    ClearSliceContourFlags();
-    g_SliceContourCount = 0;
-    g_SliceContourValid = 0;
-    g_ShowSliceContours = 0;
     DiscardDxfStore();
     g_ShowSimpleContours = g_ShowPointNames = g_ShowGrid = g_ShowElevations = 0;
     ClearBackgroundImage();

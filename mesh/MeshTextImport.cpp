@@ -7,6 +7,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/StartValues.h"
+#include "contour/ContourState.h"
 #include "frame/MainFrm.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshGridText.h"
@@ -129,6 +130,7 @@ int32_t ImportMeshText(const char* path, int32_t rule, double given)
     g_TriLineCount = lineCount;
     WriteTriLineEndRecord(g_TriLines, lineCount);
     g_TriValid = lineCount > 0 ? -1 : 0;
+    ForgetContoursOfOldGround();
     return 0;
 }
 
@@ -184,6 +186,8 @@ void RunMeshTextImportCommand()
 {
     if (g_RndCount != 0 && AfxMessageBox(LoadStringOrEmpty(IDS_ASK_DISCARD), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
+    // The grid replaces the point set: its unsaved changes are asked about first.
+    if (!MayReplaceParts(DATA_PARTS_POINT_SET)) return;
     CKEZFileDialog files(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, LoadStringOrEmpty(IDS_TEXT_FILTER));
     files.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_TEXT_TITLE);
     if (files.DoModal() != IDOK) return;

@@ -6,6 +6,7 @@
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "app/UnsavedParts.h"
+#include "contour/ContourState.h"
 #include "platform/afx/Afx.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -83,6 +84,7 @@ bool ImportNumericMap(const char* path)
     g_TriValid = -1;
     // The grid replaced the points, the outline and the TIN held.
     MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
+    ForgetContoursOfOldGround();
     g_RedrawFlags = -1;
     g_SimpleContourInterval = SIMPLE_CONTOUR_INTERVAL;
     g_SimpleContourIndex = SIMPLE_CONTOUR_INDEX;

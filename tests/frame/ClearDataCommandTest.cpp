@@ -219,13 +219,7 @@ TEST_F(ClearDataTest, AnImportAfterClearingEverythingShowsItsPoints)
     for (int i = 0; i < 50; ++i) lines += std::to_string(-31000 - i) + ".5,-10400.25," + std::to_string(30 + i % 7) + "\n";
     const std::string file = data.File("survey.txt");
     ASSERT_TRUE(WriteFileBytes(file, lines));
-    ui.OnModal(117, [&](DialogDriver& d) {
-        d.Select(2442, 0);   // テキスト ファイル
-        ui.NextFileDialog({file});
-        d.Click(2125);
-    });
-    ui.AnswerMessageBoxes({IDOK});   // the layout note of a text file
-    Command(ID_DATA_IMPORT);
+    ImportTextFile(file);
     EXPECT_EQ(g_RndCount, 50);
     EXPECT_NE(g_ShowRnd, 0);
     EXPECT_EQ(g_View3D, 0);

@@ -14,6 +14,7 @@
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "tests/support/Utf8.h"
+#include "ui/DataClear.h"
 #include "app/ViewRequests.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+constexpr int CLEAR_BOX_POINTS = 1136, CLEAR_BUTTON_RUN = 1467;
 
 class DocumentTest : public ProgramTest {};
 
@@ -243,6 +246,39 @@ TEST_F(DocumentTest, OnlyAnExtensionStartingWithSimTakesTheSimaRoute)
     ASSERT_EQ(ui.MessageBoxes().size(), 3u);   // keep the imported points unsaved, the question, the failure
     EXPECT_NE(ui.MessageBoxes()[2].text.find("gone.SIM"), std::string::npos);
     EXPECT_EQ(g_RndCount, 1);
+}
+
+// A SIMA file opened names the data set after it, with ".RND", beside it.
+TEST_F(DocumentTest, ASaveAfterASimaOpenAsksBeforeReplacingTheFileOfItsName)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string sima = data.File("survey.sim");
+    ASSERT_TRUE(WriteFileBytes(sima, "A00,\r\nA01,1,P1,100.0,200.0,4.0,\r\nA01,2,P2,101.0,201.0,5.0,\r\n"));
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(app.OpenDocumentFile(sima.c_str()), nullptr);
+    ASSERT_EQ(g_RndCount, 2);
+    ASSERT_TRUE(WriteFileBytes(data.File("survey.RND"), "a file the user has\n"));
+    ExpectPlainSaveAsksBeforeReplacing(data.File("survey.RND"), "a file the user has\n");
+}
+
+// Clearing the points names the data set "No_Name" in the work folder; points
+// read after that are saved there by a plain save.
+TEST_F(DocumentTest, ASaveAfterThePointsWereClearedAsksBeforeReplacingNoName)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    ui.OnModal(CDataClear::IDD, [](DialogDriver& d) {
+        d.Click(CLEAR_BOX_POINTS);
+        d.Click(CLEAR_BUTTON_RUN);
+    });
+    Command(ID_FILE_CLEAR_DATA);
+    ASSERT_EQ(g_RndCount, 0);
+    const std::string file = data.File("survey.txt");
+    ASSERT_TRUE(WriteFileBytes(file, "-31000.5,-10400.25,30\n-31001.5,-10400.25,31\n-31000.5,-10401.25,32\n"));
+    ImportTextFile(file);
+    ASSERT_EQ(g_RndCount, 3);
+    const std::string noName = workFolder.Path() + "/No_Name";
+    ASSERT_TRUE(WriteFileBytes(noName, "a file the user has\n"));
+    ExpectPlainSaveAsksBeforeReplacing(noName, "a file the user has\n");
 }
 
 TEST_F(DocumentTest, ALoneViewerSnapshotOfTheProgramFolderOpensAtStartUp)

@@ -468,26 +468,6 @@ TEST_F(LandXmlLoadTest, SaveUnderTheMadeUpNameAsksBeforeReplacingAFile)
     EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
     ui.Pump();
     ASSERT_EQ(g_RndCount, SURFACE_POINTS);
-    ASSERT_EQ(std::string(g_MainDoc->GetPathName().GetString()), earlier);
-
-    ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDNO});
-    ui.NextFileDialogCancel();
-    const size_t dialogs = ui.FileDialogs().size();
-    EXPECT_FALSE(g_MainDoc->DoFileSave());
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"は既にあります。")), std::string::npos);
-    EXPECT_EQ(ui.FileDialogs().size(), dialogs + 1);
-    EXPECT_EQ(ReadFileBytes(earlier), "earlier conversion\n");
-
-    ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDYES});
-    EXPECT_TRUE(g_MainDoc->DoFileSave());
-    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ReadFileBytes(earlier), "earlier conversion\n");
+    ExpectPlainSaveAsksBeforeReplacing(earlier, "earlier conversion\n");
     EXPECT_FALSE(std::filesystem::exists(contours));
-
-    ui.ClearMessageBoxes();
-    EXPECT_TRUE(g_MainDoc->DoFileSave());
-    EXPECT_TRUE(ui.MessageBoxes().empty());
 }

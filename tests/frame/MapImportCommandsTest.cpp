@@ -11,6 +11,7 @@
 #include "contour/ContourState.h"
 #include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
+#include "mesh/MeshTextImport.h"
 #include "tests/support/SteppingClock.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/MapStoreTestSupport.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -255,8 +257,8 @@ TEST_F(MapImportCommandsTest, DemFilesReplaceTheDataOnlyWhenRead)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
-// The DEM reads and the numeric map replace the point set (the DEM the drawing
-// too): after the discard is confirmed, their unsaved changes are asked about,
+// The DEM reads, the numeric map and the mesh text replace the point set (the
+// DEM the drawing too): after the discard is confirmed, their unsaved changes are asked about,
 // Cancel keeping everything and opening no file dialog. Without points the
 // drawing alone is asked about.
 TEST_F(MapImportCommandsTest, ReadsThatReplaceTheDataAskAboutItsUnsavedChangesFirst)
@@ -271,6 +273,7 @@ TEST_F(MapImportCommandsTest, ReadsThatReplaceTheDataAskAboutItsUnsavedChangesFi
         {ID_GSI_DEM_IMPORT, DATA_PART_TIN, true, u8"三角網"},
         {ID_GSI_DEM_FILE_IMPORT, DATA_PART_POINTS, true, u8"ランダムデータ"},
         {ID_NUMERIC_MAP_READ, DATA_PART_OUTLINE, true, u8"外周"},
+        {ID_MESH_TEXT_IMPORT, DATA_PART_TIN, true, u8"三角網"},
         {ID_GSI_DEM_IMPORT, DATA_PART_DRAWINGS, false, u8"作成したDXFデータ"},
     };
     for (const auto& c : cases) {
@@ -371,6 +374,81 @@ TEST_F(MapImportCommandsTest, ASaveAfterADemReadLeavesNoContourFilesOfTheOldGrou
     ui.Pump();
     EXPECT_EQ(g_RndCount, 6);
     EXPECT_EQ(g_ContourValid, 0);
+}
+
+// The other reads that replace the ground (the numeric map, the mesh text, a
+// SIMA file opened) leave no contours of the old ground either: neither those
+// held, nor the contour files of the name the data set is saved under, which
+// the next open would draw over the new ground.
+TEST_F(MapImportCommandsTest, ASaveAfterOtherReadsOfNewGroundLeavesNoContoursOfTheOldGround)
+{
+    std::string mem = "      25000        20000030020380900140383003813001404320";
+    mem.resize(225, ' ');
+    mem += "11\n      001    1    2    3\n      002    4    5    6\n";
+    ASSERT_TRUE(WriteFileBytes(data.File("a.MEM"), mem));
+    ASSERT_TRUE(WriteFileBytes(data.File("grid.txt"),
+                               "Ox=100.000\tOy=200.000\tRotate=0.0000000\tl_len=20.000\tw_len=10.000\t"
+                               "l_pich=10.000\tw_pich=10.000\t\n11.5\t12.5\t13.5\t\n21.5\t22.5\t23.5\t\n"));
+    const std::string sima = data.File("survey.sim");
+    ASSERT_TRUE(WriteFileBytes(sima, "A00,\r\nA01,1,P1,100.0,200.0,4.0,\r\nA01,2,P2,101.0,201.0,5.0,\r\n"
+                                     "A01,3,P3,100.0,202.0,6.0,\r\n"));
+    const struct {
+        const char* name;
+        const char* dataSet;   // the copy of the demo site open before the read
+        const char* savedAs;   // the base name a plain save writes after it
+        int32_t points;        // of the new ground
+        std::function<void()> read;
+    } cases[] = {
+        {"numeric map", "map", "map", 6,
+         [&] {
+             ui.AnswerMessageBoxes({IDOK, IDNO});
+             ui.NextFileDialog({data.File("a.MEM")});
+             Command(ID_NUMERIC_MAP_READ);
+         }},
+        {"mesh text", "grid", "grid", 6,
+         [&] {
+             ui.AnswerMessageBoxes({IDOK});
+             ui.NextFileDialog({data.File("grid.txt")});
+             ui.OnModal(CMeshCsvInp::IDD, [](DialogDriver& d) { d.Click(CMeshCsvInp::IDC_START); });
+             Command(ID_MESH_TEXT_IMPORT);
+         }},
+        {"SIMA file opened", "before", "survey", 3,
+         [&] {
+             ui.AnswerMessageBoxes({IDNO});
+             EXPECT_EQ(app.OpenDocumentFile(sima.c_str()), nullptr);
+         }},
+    };
+    ASSERT_TRUE(Start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string demo = CopyDemo(c.dataSet);
+        const std::string saved = data.File(c.savedAs);
+        for (const std::string& base : {data.File(c.dataSet), saved}) {
+            ASSERT_TRUE(WriteFileBytes(base + ".CT1", "old contours"));
+            ASSERT_TRUE(WriteFileBytes(base + ".CT2", "old levels"));
+        }
+        MarkUnmodified(DATA_PARTS_ALL);
+        g_MainDoc->SetModifiedFlag(FALSE);
+        ASSERT_TRUE(app.OpenDocumentFile(demo.c_str()));
+        ui.Pump();
+        ASSERT_NE(g_ContourValid, 0);   // the old ground's contours are held
+        ui.ClearMessageBoxes();
+        c.read();
+        ASSERT_EQ(g_RndCount, c.points);
+        EXPECT_EQ(g_ContourValid, 0);
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(g_MainDoc->DoFileSave());
+        EXPECT_EQ(std::string(g_MainDoc->GetPathName().GetString()), saved + ".RND");
+        EXPECT_FALSE(std::filesystem::exists(saved + ".CT1"));
+        EXPECT_FALSE(std::filesystem::exists(saved + ".CT2"));
+
+        MarkUnmodified(DATA_PARTS_ALL);
+        g_MainDoc->SetModifiedFlag(FALSE);
+        ASSERT_TRUE(app.OpenDocumentFile((saved + ".RND").c_str()));
+        ui.Pump();
+        EXPECT_EQ(g_RndCount, c.points);
+        EXPECT_EQ(g_ContourValid, 0);
+    }
 }
 
 TEST_F(MapImportCommandsTest, RoadFilesGoToTheirReaderByExtension)

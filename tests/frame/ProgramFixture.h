@@ -19,6 +19,7 @@
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,44 @@ protected:
     {
         app.m_pMainWnd->SendMessage(WM_COMMAND, id);
         ui.Pump();
+    }
+    // The point import command (データ読込) on a text file of "X,Y,Z" lines.
+    void ImportTextFile(const std::string& file)
+    {
+        ui.OnModal(117, [&](DialogDriver& d) {
+            d.Select(2442, 0);   // テキスト ファイル
+            ui.NextFileDialog({file});
+            d.Click(2125);
+        });
+        ui.AnswerMessageBoxes({IDOK});   // the layout note of a text file
+        Command(ID_DATA_IMPORT);
+    }
+    // The data set is named path, a name the program made up, and a file there
+    // holds held: a plain save asks before it replaces the file, No gives the
+    // save dialog (its Cancel saves nothing), Yes writes over the file, and the
+    // save after that asks nothing.
+    void ExpectPlainSaveAsksBeforeReplacing(const std::string& path, const std::string& held)
+    {
+        ASSERT_EQ(std::string(g_MainDoc->GetPathName().GetString()), path);
+        ASSERT_EQ(ReadFileBytes(path), held);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        ui.NextFileDialogCancel();
+        const size_t dialogs = ui.FileDialogs().size();
+        EXPECT_FALSE(g_MainDoc->DoFileSave());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"は既にあります。")), std::string::npos);
+        EXPECT_EQ(ui.FileDialogs().size(), dialogs + 1);
+        EXPECT_EQ(ReadFileBytes(path), held);
+
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES});
+        EXPECT_TRUE(g_MainDoc->DoFileSave());
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ReadFileBytes(path), held);
+        ui.ClearMessageBoxes();
+        EXPECT_TRUE(g_MainDoc->DoFileSave());
+        EXPECT_TRUE(ui.MessageBoxes().empty());
     }
     std::string Title() const
     {

@@ -452,6 +452,36 @@ TEST_F(VectorCreateWindowTest, LinesAlongTheTinHoldItsProfilePoints)
     EXPECT_EQ(g_DxfVertexCount, 1 + n);
 }
 
+// The work record keeps the ground height of the last section computed. A line
+// along the TIN has no height of its own at its start: a section through that
+// start (its height the TIN's there) leaves the run as long, and as high, as ever.
+TEST_F(VectorCreateWindowTest, ALineAlongTheTinIgnoresTheHeightAnEarlierSectionLeft)
+{
+    OpenTool(true);
+    Window().Click(IDC_TIN_CROSSING);
+    ASSERT_EQ(g_VecTinCrossing, 1);
+    Click(At(g_RndPoints[1].X, g_RndPoints[1].Y));
+    const stDxfVertex first = Records()[0];
+    const CPoint to = At(g_RndPoints[2].X, g_RndPoints[2].Y);
+    double X = 0, Y = 0;
+    ScreenToPlan(to.x, to.y, &X, &Y);
+    std::vector<int32_t> triangles;
+    CalcTinProfileWithTriangles(first.X, first.Y, X, Y, PROFILE_WALK_MODE, 0, QDN_NO_HEIGHT, &triangles);
+    const stQdnSide& walk = g_QdnSection.right;
+    const int32_t n = walk.count;
+    ASSERT_GE(n, 2);
+    const std::vector<double> xs(walk.x + 1, walk.x + 1 + n), heights(walk.height + 1, walk.height + 1 + n);
+    g_QdnSection.groundHeight = heights[0];
+
+    Click(to);
+    ASSERT_EQ(g_DxfVertexCount, 1 + n);
+    const std::vector<stDxfVertex> r = Records();
+    for (int32_t i = 1; i <= n; ++i) {
+        EXPECT_DOUBLE_EQ(r[i].X, xs[i - 1]) << i;
+        EXPECT_DOUBLE_EQ(r[i].Z, heights[i - 1]) << i;
+    }
+}
+
 TEST_F(VectorCreateWindowTest, FailedGrowthKeepsTheRecordsAndAddsNothing)
 {
     OpenTool();
