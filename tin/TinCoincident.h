@@ -34,11 +34,13 @@ inline bool TinKeepsFirst(const stRndPoint& a, int32_t ka, bool outlineA, const 
 }
 
 // What a run leaves out: the number of points, and as an example the left-out
-// point of the smallest number with the point kept at its place.
+// point of the smallest number with the point kept at its place; and the places
+// kept at an outline point that stands above a point left out there.
 struct stTinCoincidence {
     int32_t leftOut = 0;
     int32_t example = 0;
     int32_t keptAt = 0;
+    int32_t outlineAbove = 0;
 };
 
 using TinPointPairs = std::vector<std::pair<int32_t, int32_t>>;
