@@ -585,7 +585,9 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
     // Stage 3. Representatives of one cell are never close to each other
     // (cells that share a key lie 4096 cells apart), so a representative with
     // no close one in the cells around is simply kept; the others are decided
-    // in raster order, the first met keeping itself and removing its close ones.
+    // best first (the lowest for kind 2, the highest for kind 1, ties in raster
+    // order), each one still standing keeping itself and removing its close
+    // ones: of two close representatives the one the kind asks for stays.
     if (pace) {
         pace->SetTitle(TITLE_NEIGHBOURS);
         g_ProgressTotalCount = r.groups;
@@ -601,19 +603,38 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
             close.push_back(pq << 32 | pq >> 32);
         }
     std::sort(close.begin(), close.end());
+    // The representatives with close ones, where their pairs begin, best first.
+    struct Head {
+        int32_t p;
+        size_t first;
+        bool noHeight;
+        double rank;
+    };
+    std::vector<Head> heads;
+    for (size_t i = 0; i < close.size(); ++i)
+        if (i == 0 || close[i] >> 32 != close[i - 1] >> 32) {
+            const auto p = static_cast<int32_t>(close[i] >> 32);
+            const double z = s.At(p).z;
+            heads.push_back({p, i, std::isnan(z), kind == DUP_KEEP_HIGHEST ? -z : z});
+        }
+    std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) {
+        if (a.noHeight != b.noHeight) return b.noHeight;
+        if (!a.noHeight && a.rank != b.rank) return a.rank < b.rank;
+        return a.p < b.p;
+    });
+    // As many progress steps as rows, each taking its share of the heads.
     int32_t handled = 0;
-    size_t next = 0;
+    size_t h = 0;
     for (int32_t row = 0; row < DUP_GRID_SIDE && !r.aborted; ++row) {
         const int bar = r.groups > 0 ? static_cast<int>(int64_t{handled} * (BAR_END - BAR_CELLS_END) / r.groups) : 0;
         if (stopped(BAR_CELLS_END + bar, handled, r.groups)) break;
-        const auto rowEnd = static_cast<uint64_t>(s.rowStart[static_cast<size_t>(row) + 1]);
-        while (next < close.size() && close[next] >> 32 < rowEnd) {
-            const auto p = static_cast<int32_t>(close[next] >> 32);
-            const bool keeps = grid.sortedState[p] == DUP_SEED;
-            if (keeps) grid.sortedState[p] = DUP_KEPT;
-            for (; next < close.size() && static_cast<int32_t>(close[next] >> 32) == p; ++next) {
-                const auto q = static_cast<int32_t>(close[next] & 0xFFFFFFFFu);
-                if (keeps && grid.sortedState[q] == DUP_SEED) grid.sortedState[q] = DUP_REMOVED;
+        for (const size_t end = heads.size() * static_cast<size_t>(row + 1) / DUP_GRID_SIDE; h < end; ++h) {
+            const int32_t p = heads[h].p;
+            if (grid.sortedState[p] != DUP_SEED) continue;
+            grid.sortedState[p] = DUP_KEPT;
+            for (size_t i = heads[h].first; i < close.size() && static_cast<int32_t>(close[i] >> 32) == p; ++i) {
+                const auto q = static_cast<int32_t>(close[i] & 0xFFFFFFFFu);
+                if (grid.sortedState[q] == DUP_SEED) grid.sortedState[q] = DUP_REMOVED;
             }
         }
         handled += rowGroups[static_cast<size_t>(row)];

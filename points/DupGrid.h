@@ -21,9 +21,11 @@
 //   2. in each cell, group the points within 2d of a keeper (in X and in Y):
 //      the group keeps its highest (kind 1) or lowest (kind 2) point, ties to
 //      the earlier one, as the cell's representative;
-//   3. in raster order, each representative still open is kept and removes
-//      the representatives of the eight neighbour cells closer than d - 1e-6
-//      in both X and Y; the cell met first wins, whatever its height.
+//   3. best first (the lowest for kind 2, the highest for kind 1, ties in
+//      raster order), each representative still open is kept and removes the
+//      representatives of the eight neighbour cells closer than d - 1e-6 in
+//      both X and Y: of two close representatives the one the kind asks for
+//      stays, also where a cell's side runs between them.
 // Afterwards no two kept points are closer than about d in both axes, and
 // every removed point lies within 2d of a kept one in both axes.
 

@@ -232,6 +232,7 @@ int CalcRndLineProfile(double x1, double y1, double x2, double y2, const stRndPo
 #pragma omp parallel for num_threads(T) schedule(static)
     for (int32_t i = 1; i <= count; ++i) {
         const stRndPoint& p = points[i];
+        if (p.flag1 != 0) continue;   // not a valid point: no height of the ground
         const double along = (p.X - x1) * g.ux + (p.Y - y1) * g.uy;
         const double across = std::fabs((p.Y - y1) * g.ux - (p.X - x1) * g.uy);
         if (across > halfWidth || along < 0.0 || along > length) continue;

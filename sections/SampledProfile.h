@@ -34,8 +34,8 @@ struct stLineProfile {
 int CalcTinLineProfile(double x1, double y1, double x2, double y2, const stRndPoint* points, int32_t pointCount,
                        const stTriLine* lines, int32_t lineCount, stLineProfile* out, int threads = 0,
                        const CTinLineGrid* grid = nullptr);
-// The points of points[1..count] within halfWidth of the line and between its
-// ends, by their sample; then short gaps filled (leading, trailing and interior
+// The valid points (first flag 0) of points[1..count] within halfWidth of the
+// line and between its ends, by their sample; then short gaps filled (leading, trailing and interior
 // runs up to trunc(5 w / (L / n)) + 1 samples, at least 3). Returns the samples
 // that received a height before the filling; 0 when n < 2 or no points.
 int CalcRndLineProfile(double x1, double y1, double x2, double y2, const stRndPoint* points, int32_t count,

@@ -47,10 +47,12 @@ const char* const TEXT_OUTLINE_ON_ONE_LINE =
     "一直線上にない点を外周に加えてください。";
 const char* const TEXT_LEFT_OUT =
     "他の点と X, Y が同じ点が %s 点あります (例: 点 %d と点 %d)。\n"
-    "三角網には X, Y ごとに 1 点しか使えません。\n\n"
+    "三角網には X, Y ごとに 1 点しか使えません。\n%s\n"
     "重複点チェックを実行する場合は「はい」\n"
     "X, Y ごとに標高の最も低い点で三角網を作成する場合は「いいえ」\n"
     "計算しない場合は「キャンセル」を選択してください。";
+
+const char* const TEXT_OUTLINE_ABOVE = "外周の点の位置 %s か所では、外周の点より低い点があっても外周の点を使います。\n";
 
 constexpr UINT INFO_STYLE = MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL;
 
@@ -117,8 +119,16 @@ bool AcceptLeftOutPoints(ITinRunWindows& windows, const stTinCoincidence& same)
     char count[THOUSANDS_MAX_BYTES];
     std::snprintf(count, sizeof(count), "%d", same.leftOut);
     InsertThousandsSeparators(count);
+    // The outline point stays at its place however high: said where it matters.
+    char outline[256] = "";
+    if (same.outlineAbove > 0) {
+        char places[THOUSANDS_MAX_BYTES];
+        std::snprintf(places, sizeof(places), "%d", same.outlineAbove);
+        InsertThousandsSeparators(places);
+        std::snprintf(outline, sizeof(outline), TEXT_OUTLINE_ABOVE, places);
+    }
     char text[1024];
-    std::snprintf(text, sizeof(text), TEXT_LEFT_OUT, count, same.keptAt, same.example);
+    std::snprintf(text, sizeof(text), TEXT_LEFT_OUT, count, same.keptAt, same.example, outline);
     g_PickPointA = same.keptAt;
     g_PickPointB = same.example;
     const int answer = TinReportMessage(text, MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_SYSTEMMODAL);

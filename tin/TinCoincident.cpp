@@ -106,13 +106,19 @@ void SettleSamePlaces(const stRndPoint* points, const TinPointPairs& pairs, cons
         if (keeper[r] == 0 || TinKeepsFirst(points[k], k, outline(k), points[keeper[r]], keeper[r], outline(keeper[r])))
             keeper[r] = k;
     }
+    std::vector<uint8_t> outlineAbove(ids.size(), 0);   // by root
     for (size_t i = 0; i < ids.size(); ++i) {
-        const int32_t k = ids[i], kept = keeper[find(i)];
+        const size_t r = find(i);
+        const int32_t k = ids[i], kept = keeper[r];
         if (k == kept || outline(k)) continue;
         leftOut->push_back(k);   // ascending: ids are
         if (about->example == 0) {
             about->example = k;
             about->keptAt = kept;
+        }
+        if (outline(kept) && points[k].Z < points[kept].Z && !outlineAbove[r]) {
+            outlineAbove[r] = 1;
+            ++about->outlineAbove;
         }
     }
     about->leftOut = static_cast<int32_t>(leftOut->size());

@@ -5,7 +5,8 @@
 // closer than TIN_SAME_PLACE in X and in Y count as one position too: the
 // triangulation moves every point by up to 7.63e-6 m (the jitter that settles
 // ties), which can turn a triangle over whose edge is hardly longer than that.
-// Internal to tin/ (both fronts leave out the same points) and its tests.
+// Internal to tin/ (both fronts leave out the same points), its tests, and the
+// duplicate merges that must reach as far as the TIN does.
 
 #include "app/DataStore.h"
 
@@ -33,11 +34,13 @@ inline bool TinKeepsFirst(const stRndPoint& a, int32_t ka, bool outlineA, const 
 }
 
 // What a run leaves out: the number of points, and as an example the left-out
-// point of the smallest number with the point kept at its place.
+// point of the smallest number with the point kept at its place; and the places
+// kept at an outline point that stands above a point left out there.
 struct stTinCoincidence {
     int32_t leftOut = 0;
     int32_t example = 0;
     int32_t keptAt = 0;
+    int32_t outlineAbove = 0;
 };
 
 using TinPointPairs = std::vector<std::pair<int32_t, int32_t>>;

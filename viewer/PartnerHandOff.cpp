@@ -26,6 +26,7 @@
 #include "render/ViewHistory.h"
 #include "tin/AutoOutlineCommand.h"
 #include "tin/Tin.h"
+#include "tin/TinCoincident.h"
 #include "tin/TinUi.h"
 #include "viewer/HandOffFiles.h"
 #include "viewer/SilentRun.h"
@@ -115,6 +116,10 @@ double OutlineWidth(const stPartnerRequest& r)
 }
 
 int DuplicateRule(const stPartnerRequest& r) { return r.dupRule == 0 ? DUP_RULE_HIGHEST : DUP_RULE_LOWEST; }
+
+// Points closer than the TIN takes apart (TIN_SAME_PLACE) are merged by the
+// partner's rule too: left to the TIN, the lower one would stay without a word.
+double DuplicateTolerance(const stPartnerRequest& r) { return std::max(r.tolerance, TIN_SAME_PLACE); }
 
 void ClearPickChains()
 {
@@ -221,7 +226,7 @@ void RunOutlineFile(const stPartnerRequest& r, stPartnerOutcome* out)
     if (g_BndList[0] >= 3) return;   // an outline is there already: nothing is written
     if (g_RndCount <= 2) return Fail(out, PARTNER_NO_OUTLINE_DATA, TEXT_NO_OUTLINE_DATA);
     CalcDataExtents(0);
-    SortAndCheckDuplicatePoints(r.tolerance, DuplicateRule(r));
+    SortAndCheckDuplicatePoints(DuplicateTolerance(r), DuplicateRule(r));
     if (CalcAutoOutline(OutlineWidth(r)) != 0) return Fail(out, PARTNER_OUTLINE_FAILED, TEXT_OUTLINE_FAILED);
     if (WriteOutlineBn5(r.mainInput.c_str()) == BN5_WRITTEN) {
         out->codeSet = true;
@@ -251,7 +256,7 @@ void RunTinAndMesh(int32_t op, const stPartnerRequest& r, const char* resultPath
         if (g_RndCount > 2 && g_BndList[0] < 3) {
             CalcDataExtents(0);
             if (!ReadOutlineBnd(r.mainInput.c_str())) {
-                SortAndCheckDuplicatePoints(r.tolerance, DuplicateRule(r));
+                SortAndCheckDuplicatePoints(DuplicateTolerance(r), DuplicateRule(r));
                 if (CalcAutoOutline(OutlineWidth(r)) != 0) return Fail(out, PARTNER_OUTLINE_FAILED, TEXT_OUTLINE_FAILED);
             }
             if (further) CompactToOutlinePoints();
@@ -279,7 +284,7 @@ void RunTinAndMesh(int32_t op, const stPartnerRequest& r, const char* resultPath
     }
     g_BndList[0] = 0;
     ClearPointMarks();
-    SortAndCheckDuplicatePoints(r.tolerance, DuplicateRule(r));
+    SortAndCheckDuplicatePoints(DuplicateTolerance(r), DuplicateRule(r));
     const double width = OutlineWidth(r);
     int traced = 0;
     if (!fromInput && !copied) {

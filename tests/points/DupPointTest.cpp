@@ -126,22 +126,36 @@ TEST_F(DupPointTest, RulesOfTheGrid)
     EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 0);
     EXPECT_EQ(grid.state[1], DUP_KEPT);
     EXPECT_EQ(grid.state[2], DUP_KEPT);
-    // Neighbour cells closer than d - 1e-6: the cell met first in raster order
-    // wins, whatever the heights.
-    LoadTestPoints({{0.105, 0.05, 1.0, "row 1"}, {0.095, 0.05, 9.0, "row 0"}});
-    EXPECT_EQ(search(DUP_KEEP_LOWEST, 0.1).removed, 1);
-    EXPECT_EQ(grid.state[2], DUP_KEPT);
-    EXPECT_EQ(grid.state[1], DUP_REMOVED);
+    // Neighbour cells closer than d - 1e-6: the point the kind asks for stays,
+    // whichever cell comes first in raster order; equal heights, the first.
+    const struct {
+        const char* name;
+        int kind;
+        double z1, z2;
+        uint8_t state1, state2;
+    } sides[] = {
+        {"lowest in the later cell", DUP_KEEP_LOWEST, 1.0, 9.0, DUP_KEPT, DUP_REMOVED},
+        {"lowest in the earlier cell", DUP_KEEP_LOWEST, 9.0, 1.0, DUP_REMOVED, DUP_KEPT},
+        {"highest in the later cell", DUP_KEEP_HIGHEST, 9.0, 1.0, DUP_KEPT, DUP_REMOVED},
+        {"equal heights", DUP_KEEP_LOWEST, 5.0, 5.0, DUP_REMOVED, DUP_KEPT},
+    };
+    for (const auto& c : sides) {
+        SCOPED_TRACE(c.name);
+        LoadTestPoints({{0.105, 0.05, c.z1, "row 1"}, {0.095, 0.05, c.z2, "row 0"}});
+        EXPECT_EQ(search(c.kind, 0.1).removed, 1);
+        EXPECT_EQ(grid.state[1], c.state1);
+        EXPECT_EQ(grid.state[2], c.state2);
+    }
     // Across the wrap from column 4095 to column 0 (and row 4095 to row 0) the
-    // cells are neighbours too: column 0, met first, wins.
+    // cells are neighbours too: the lower stays, in column 4095.
     LoadTestPoints({{0.0005, 4096 * DupCellSize(d) - 0.0002, 1.0, "column 4095"},
                     {0.0005, 4096 * DupCellSize(d) + 0.0002, 9.0, "column 0"}});
     EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 1);
-    EXPECT_EQ(grid.state[2], DUP_KEPT);
+    EXPECT_EQ(grid.state[1], DUP_KEPT);
     LoadTestPoints({{4096 * DupCellSize(d) - 0.0002, 0.0005, 1.0, "row 4095"},
                     {4096 * DupCellSize(d) + 0.0002, 0.0005, 9.0, "row 0"}});
     EXPECT_EQ(search(DUP_KEEP_LOWEST, d).removed, 1);
-    EXPECT_EQ(grid.state[2], DUP_KEPT);
+    EXPECT_EQ(grid.state[1], DUP_KEPT);
     // Just beyond d - 1e-6 in one axis both stay.
     LoadTestPoints({{0.0999995, 0.05, 1.0, "a"}, {0.1999995 - 1e-9, 0.05, 9.0, "b"}});
     EXPECT_EQ(search(DUP_KEEP_LOWEST, 0.1).removed, 0);
@@ -152,9 +166,10 @@ TEST_F(DupPointTest, RulesOfTheGrid)
 }
 
 // The rules of the search written plainly: the cells by key, each cell's open
-// points in index order grouped pass by pass, then the representatives in
-// raster order, each one still standing removing the close ones of the eight
-// cells around. The states of points 1..g_RndCount.
+// points in index order grouped pass by pass, then the representatives best
+// first (by height as the kind asks, ties in raster order), each one still
+// standing removing the close ones of the eight cells around. The states of
+// points 1..g_RndCount.
 std::vector<uint8_t> PlainSearch(int kind, double d)
 {
     const stRndPoint* p = g_RndPoints;
@@ -183,21 +198,29 @@ std::vector<uint8_t> PlainSearch(int kind, double d)
             if (keeper == 0) break;
             st[keeper] = DUP_SEED;
         }
+    std::vector<std::pair<int32_t, int32_t>> seeds;   // key and point, in raster order
     for (auto& [key, members] : cells)
-        for (int32_t i : members) {
-            if (st[i] != DUP_SEED) continue;
-            st[i] = DUP_KEPT;
-            int32_t around[9];
-            GatherCellNeighbours(around, key / DUP_GRID_SIDE, key % DUP_GRID_SIDE);
-            for (int j = 1; j < 9; ++j) {
-                auto it = cells.find(around[j]);
-                if (it == cells.end()) continue;
-                for (int32_t q : it->second)
-                    if (st[q] == DUP_SEED && d - std::fabs(p[i].X - p[q].X) > 1e-6 &&
-                        d - std::fabs(p[i].Y - p[q].Y) > 1e-6)
-                        st[q] = DUP_REMOVED;
-            }
+        for (int32_t i : members)
+            if (st[i] == DUP_SEED) seeds.emplace_back(key, i);
+    std::stable_sort(seeds.begin(), seeds.end(), [&](const auto& a, const auto& b) {
+        const double za = p[a.second].Z, zb = p[b.second].Z;
+        if (std::isnan(za) || std::isnan(zb)) return !std::isnan(za) && std::isnan(zb);
+        return kind == DUP_KEEP_HIGHEST ? za > zb : za < zb;
+    });
+    for (const auto& [key, i] : seeds) {
+        if (st[i] != DUP_SEED) continue;
+        st[i] = DUP_KEPT;
+        int32_t around[9];
+        GatherCellNeighbours(around, key / DUP_GRID_SIDE, key % DUP_GRID_SIDE);
+        for (int j = 1; j < 9; ++j) {
+            auto it = cells.find(around[j]);
+            if (it == cells.end()) continue;
+            for (int32_t q : it->second)
+                if (st[q] == DUP_SEED && d - std::fabs(p[i].X - p[q].X) > 1e-6 &&
+                    d - std::fabs(p[i].Y - p[q].Y) > 1e-6)
+                    st[q] = DUP_REMOVED;
         }
+    }
     return st;
 }
 

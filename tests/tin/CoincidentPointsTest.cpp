@@ -11,6 +11,7 @@
 #include "tests/tin/TinDocFixture.h"
 #include "tin/Tin.h"
 #include "tin/TinCommand.h"
+#include "tin/TinHeight.h"
 #include "viewer/SilentRun.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,34 @@ TEST_F(CoincidentPointsTest, CalcTinTellsThePointsItLeavesOutBeforeMakingTheTin)
         }
         for (int32_t k = 1; k <= g_RndCount; ++k) ASSERT_NE(g_RndPoints[k].flag2, 2);
     }
+}
+
+// A point a hair from an outline point and lower: the TIN keeps the outline point, however
+// high; the question says so beside its "the lowest point" when it happens, and
+// the TIN's height there is the outline point's.
+TEST_F(CoincidentPointsTest, QuestionTellsWhereAnOutlinePointStandsAboveAPointLeftOut)
+{
+    g_SilentRun = 0;
+    g_TriEditMode = TRI_EDIT_QUIET;
+    Scan s = PlainSites(UniformSites(200, 1, 99, 49));
+    s.sites[10] = {3e-5, 3e-5};   // point 15, a hair inside outline point 1
+    LoadScan(100, s);
+    g_RndPoints[15].Z -= 2;
+    PrepareOutline();
+    ui.AnswerMessageBoxes({IDNO});
+    CalcTin();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text,
+              U8(u8"他の点と X, Y が同じ点が 1 点あります (例: 点 1 と点 15)。\n"
+                 u8"三角網には X, Y ごとに 1 点しか使えません。\n"
+                 u8"外周の点の位置 1 か所では、外周の点より低い点があっても外周の点を使います。\n\n"
+                 u8"重複点チェックを実行する場合は「はい」\n"
+                 u8"X, Y ごとに標高の最も低い点で三角網を作成する場合は「いいえ」\n"
+                 u8"計算しない場合は「キャンセル」を選択してください。"));
+    ASSERT_EQ(g_TriValid, -1);
+    double z = 0;
+    ASSERT_NE(TinFindTriangleZ(0, 0, g_RndPoints, g_TriLines, g_TriLineCount, &z, nullptr), 0);
+    EXPECT_EQ(z, Ground(0, 0));
 }
 
 // A TIN command that makes no TIN leaves the document as it was: the old TIN, its

@@ -10,6 +10,7 @@
 #include "mesh/MeshElevationRun.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
+#include "tin/TinHeight.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileMapping.h"
 #include "platform/fs/FileStream.h"
@@ -304,6 +305,54 @@ TEST_F(PartnerHandOffTest, ABaseAsLongAsItsFieldHoldsNamesTheResultWhole)
     for (const char* ext : {".RND", ".TRI", ".BND", ".MSH"}) {
         SCOPED_TRACE(ext);
         EXPECT_NE(ReadFileBytes(base + ext), "");
+    }
+}
+
+// Two returns a hair apart (2e-5 m, closer than the TIN takes two points) with a
+// duplicate tolerance below that: the partner's rule picks the height of the
+// place, not the TIN's own choice of the lower point, and the points merged are
+// the points the TIN would have left out.
+TEST_F(PartnerHandOffTest, TwinsCloserThanTheTinTakesFollowThePartnersRule)
+{
+    constexpr int N = 12;
+    auto plane = [](int i, int j) { return 50 + 0.1 * i + 0.05 * j; };
+    std::string csv;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            char line[128];
+            std::snprintf(line, sizeof line, "%.6f,%.6f,%.3f\r\n", 100.0 + 2 * i, 200.0 + 2 * j, plane(i, j));
+            csv += line;
+            // A second return 1 m higher beside every inner point.
+            if (i > 0 && j > 0 && i < N - 1 && j < N - 1) {
+                std::snprintf(line, sizeof line, "%.6f,%.6f,%.3f\r\n", 100.0 + 2 * i + 2e-5, 200.0 + 2 * j + 2e-5,
+                              plane(i, j) + 1);
+                csv += line;
+            }
+        }
+    ASSERT_TRUE(WriteFileBytes(dir.File("twins.csv"), csv));
+    const struct {
+        const char* name;
+        int32_t rule;      // as the block: 0 keeps the highest
+        double raised;     // the height the inner places keep above the plane
+    } cases[] = {{"keep the highest", 0, 1.0}, {"keep the lowest", 1, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartnerBlock block;
+        block.SetPath(PB_MAIN_INPUT, dir.File("twins.csv"));
+        block.SetInt(PB_DUP_RULE, c.rule);
+        block.SetDouble(PB_TOLERANCE, 1e-6);
+        Run(1);
+        EXPECT_EQ(block.Message(), "正常終了");
+        ASSERT_NE(g_TriValid, 0);
+        EXPECT_EQ(g_RndCount, N * N);
+        for (int i = 1; i < N - 1; ++i)
+            for (int j = 1; j < N - 1; ++j) {
+                double z = 0;
+                ASSERT_NE(TinFindTriangleZ(100.0 + 2 * i, 200.0 + 2 * j, g_RndPoints, g_TriLines, g_TriLineCount, &z,
+                                           nullptr),
+                          0);
+                ASSERT_NEAR(z, plane(i, j) + c.raised, 1e-3) << i << ", " << j;
+            }
     }
 }
 

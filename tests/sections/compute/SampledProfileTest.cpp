@@ -1,7 +1,8 @@
 // The sampled profile of a dragged line: on a tilted plane every sample carries
 // the plane's height, one thread and four give the same arrays, the search grid
 // gives the same profile, and the random-point strip is used without a TIN
-// (gaps filled, far points left out, its label "抽出幅: 0.20m" at the default width).
+// (gaps filled, far points and points not valid left out, its label "抽出幅: 0.20m"
+// at the default width).
 
 #include "sections/SampledProfile.h"
 
@@ -117,6 +118,20 @@ TEST(SampledProfile, RandomPointStripFillsShortGapsOnly)
         EXPECT_LT(one.high[static_cast<size_t>(s)], 21.0);
     }
     EXPECT_NEAR(one.low[51], 15.1, 0.11);
+    // Points that are not valid (a second return marked by the duplicate check,
+    // points a merge set not used) give the strip no height.
+    std::vector<stRndPoint> marked = pts;
+    for (int i = 0; i <= 50; i += 5) {
+        stRndPoint q = pts[static_cast<size_t>(i + 1)];
+        q.Z = 99.0;
+        q.flag1 = i % 10 == 0 ? 1 : 99;
+        marked.push_back(q);
+    }
+    stLineProfile withMarked(n);
+    EXPECT_EQ(CalcRndLineProfile(0, 0, 100, 0, marked.data(), static_cast<int32_t>(marked.size()) - 1, 0.1, &withMarked),
+              51);
+    EXPECT_EQ(withMarked.high, one.high);
+    EXPECT_EQ(withMarked.low, one.low);
     // Fewer than two intervals: nothing.
     stLineProfile tiny(1);
     EXPECT_EQ(CalcRndLineProfile(0, 0, 100, 0, pts.data(), count, 0.1, &tiny), 0);
