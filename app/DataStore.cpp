@@ -367,6 +367,7 @@ void InitDocumentData()
     g_MeshVolumeValid = 0;
     g_MeshVolumeMethod = 0;
     g_MeshVolumeNodes = 0;
+    g_MeshVolumeAreas = 0;
     g_MainImage.placeState = BACK_IMAGE_UNPLACED;
     g_MainImage.source = 0;
     g_DxfGeoref.inForce = 0;

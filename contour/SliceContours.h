@@ -166,8 +166,9 @@ void FindSliceRangeRows();
 
 // ---- Files ----------------------------------------------------------------------------------
 
-// ".HLT" level list, text with CR LF: a settings line and a line per row. 0, or
-// 1 when the file cannot be created or written.
+// ".HLT" level list, text with CR LF: a settings line and a line per row, each
+// value with three decimals but a row's level with as many as it takes to read
+// back whole. 0, or 1 when the file cannot be created or written.
 int32_t WriteHltFile(const char* path);
 bool WriteHltStream(FILE* fp);
 // What ReadHltFile found wrong.

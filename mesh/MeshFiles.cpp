@@ -39,6 +39,9 @@ constexpr UINT IDS_ALREADY_READ = 5472;     // "既に読み込まれている�
 constexpr UINT IDS_NO_VOLUMES = 5697;       // "土量計算されていません"
 constexpr UINT IDS_MVO_NO_ELEVATIONS = 5745; // "標高計算されていません"
 constexpr double PLAN_FIT_TOL = 0.01;       // origin, rotation and pitch of a plan mesh
+constexpr char AREAS_NOT_SAVED_TEXT[] =
+    "デバック用面積計算の結果は土量ファイルに保存できません。\n"
+    "ファイルには面積と書く所がなく、面積が盛土量として読まれます。";
 
 void ShowOpenFailed(const char* path)
 {
@@ -255,9 +258,10 @@ bool WriteMeshFile(const char* path)
 
 bool WriteMvoFile(const char* path)
 {
-    if (!g_MeshValid || !g_MeshElevValid || !g_MeshVolumeValid) return false;
+    // The file has no place to say its fills are areas: readers would take them as volumes.
+    if (!g_MeshValid || !g_MeshElevValid || !g_MeshVolumeValid || MeshVolumesAreAreas()) return false;
     std::string text;
-    AppendMeshHeader(text, CurrentHeader());
+    AppendMvoHeader(text, CurrentHeader(), MeshVolumesPerNode());
     {
         CMeshCellLock lock(g_MeshCellsMem);
         if (const stMeshCell* cells = lock.Get()) {
@@ -416,7 +420,8 @@ int32_t ReadMvoStream(const char* path, FILE* fp)
             StorePlanLine(entry, block);
         }
         g_MeshVolumeValid = 1;
-        g_MeshVolumeNodes = 0;   // the file does not say the method: read as cell volumes
+        g_MeshVolumeNodes = mvo.nodeVolumes ? 1 : 0;
+        g_MeshVolumeAreas = 0;
         CalcMeshCellCentres();
     }
     g_MeshPlanValid = 1;
@@ -462,6 +467,10 @@ bool SaveMvoFileDialog()
 {
     if (!g_MeshValid || !g_MeshElevValid || !g_MeshVolumeValid) {
         AfxMessageBox(LoadStringOrEmpty(IDS_NO_VOLUMES), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (MeshVolumesAreAreas()) {
+        AfxMessageBox(AREAS_NOT_SAVED_TEXT, MB_OK | MB_ICONERROR);
         return false;
     }
     char name[MAX_PATH];

@@ -35,10 +35,12 @@ bool ReadMeshFile(const char* path);
 // nodes with a flag get PlanZ, and its OUTLINE becomes a PLANLINE polyline. True
 // when read.
 bool ReadPlanMeshFile(const char* path);
-// The mesh volume file, when a frame, current elevations and volumes exist (else
-// nothing); g_MeshVolFileName names it. True when written.
+// The mesh volume file, when a frame, current elevations and volumes exist and
+// they are no area run's areas (else nothing); volumes one per node are marked
+// (MVO_NODE_VOLUMES_MARK). g_MeshVolFileName names it. True when written.
 bool WriteMvoFile(const char* path);
-// Reads an open mesh volume file and closes it: 1 when the caller shall redraw (the
+// Reads an open mesh volume file and closes it, its volumes one per node when the
+// file is marked so, else per cell: 1 when the caller shall redraw (the
 // file was read, or it held no elevations and the notice was shown), 0 when it was
 // refused or the node array cannot hold it.
 int32_t ReadMvoStream(const char* path, FILE* fp);
@@ -51,7 +53,8 @@ int32_t OpenMeshFileDialog();
 bool SaveMeshFileDialog();
 // The open dialog of plan mesh files, then ReadPlanMeshFile and a redraw.
 void OpenPlanMeshFileDialog();
-// Says "土量計算されていません" unless the volumes exist; else the save dialog of
+// Says "土量計算されていません" unless the volumes exist, and that an area run's
+// areas cannot be saved (the file would give them as fills); else the save dialog of
 // mesh volume files (the mesh file's name with ".MVO"), then WriteMvoFile. True
 // when the file was written.
 bool SaveMvoFileDialog();

@@ -25,6 +25,7 @@ int32_t g_MeshPlanValid = 0;
 int32_t g_MeshVolumeValid = 0;
 int32_t g_MeshVolumeMethod = 0;
 int32_t g_MeshVolumeNodes = 0;
+int32_t g_MeshVolumeAreas = 0;
 int32_t g_ShowMesh = 0;
 int32_t g_ShowMeshElev = 0;
 int32_t g_ShowMeshVolume = 0;

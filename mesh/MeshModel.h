@@ -87,8 +87,11 @@ extern int32_t g_MeshVolumeMethod;          // 0 four-point average, 1 one-point
 extern int32_t g_MeshVolumeNodes;           // 1: the volumes held are one per node (the one-point method),
                                             // the last row and column included; 0: per cell, with the
                                             // row, column and grand totals in the last row and column
+extern int32_t g_MeshVolumeAreas;           // 1: the area run's cell areas stand in Fill, no volumes are held
 // Volumes are held, one per node: every node shows its own, none holds a total.
 inline bool MeshVolumesPerNode() { return g_MeshVolumeValid && g_MeshVolumeNodes; }
+// The cells hold the area run's areas in their Fill, no volumes.
+inline bool MeshVolumesAreAreas() { return g_MeshVolumeValid && g_MeshVolumeAreas; }
 extern int32_t g_ShowMesh;                  // the mesh layer is drawn
 extern int32_t g_ShowMeshElev;              // mesh elevations are labelled
 extern int32_t g_ShowMeshVolume;            // mesh cell volumes are labelled

@@ -55,7 +55,8 @@ void HandOverToClipboard(const std::string& text)
 
 // Writes the cell table as CSV to path under a progress bar; false (and said) when
 // the file cannot be created or written.
-bool WriteMeshVolumeCsv(const char* path, const stMeshCell* cells, int32_t cols, int32_t rows, bool perNode)
+bool WriteMeshVolumeCsv(const char* path, const stMeshCell* cells, int32_t cols, int32_t rows, bool perNode,
+                        bool areas)
 {
     // A file chosen to be replaced stays as it was unless the new one is written whole.
     CExportFile out;
@@ -64,7 +65,7 @@ bool WriteMeshVolumeCsv(const char* path, const stMeshCell* cells, int32_t cols,
         return false;
     }
     FILE* fp = out.Stream();
-    bool ok = std::fputs(MeshVolumeTableHeader(',').c_str(), fp) >= 0;
+    bool ok = std::fputs(MeshVolumeTableHeader(',', areas).c_str(), fp) >= 0;
     {
         CProgressBar bar("", PROGRESS_SIZE, static_cast<uint64_t>(rows > 0 ? rows : 1), TRUE, 0);
         CProgressPacer pace(&bar);
@@ -174,7 +175,7 @@ void RunMeshVolumeTableCommand()
     if (!lock.Get() || lock.Held() <= static_cast<int64_t>(cols) * rows) return;
     const bool perNode = MeshVolumesPerNode();
     if (toFile)
-        WriteMeshVolumeCsv(path, lock.Get(), cols, rows, perNode);
+        WriteMeshVolumeCsv(path, lock.Get(), cols, rows, perNode, MeshVolumesAreAreas());
     else
-        HandOverToClipboard(MeshVolumeTableText(lock.Get(), cols, rows, perNode, '\t'));
+        HandOverToClipboard(MeshVolumeTableText(lock.Get(), cols, rows, perNode, '\t', MeshVolumesAreAreas()));
 }

@@ -127,14 +127,15 @@ bool WriteMeshRandomPoints(const char* path, bool withMissing)
 
 // ---- The cut-and-fill table --------------------------------------------------------------
 
-std::string MeshVolumeTableHeader(char sep)
+std::string MeshVolumeTableHeader(char sep, bool areas)
 {
     static constexpr const char* names[] = {"縦番号", "横番号", "Ｘ座標", "Ｙ座標", "現況標高",
                                             "計画標高", "現況平均標高", "計画平均標高", "切土量", "盛土量"};
+    constexpr size_t FILL_COLUMN = std::size(names) - 1;
     std::string out;
-    for (const char* name : names) {
-        if (!out.empty()) out += sep;
-        out += name;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        if (i > 0) out += sep;
+        out += areas && i == FILL_COLUMN ? "面積" : names[i];
     }
     return out + '\n';
 }
@@ -157,9 +158,10 @@ std::string MeshVolumeTableLine(const stMeshCell& n, char sep)
     return out;
 }
 
-std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, bool perNode, char sep)
+std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, bool perNode, char sep,
+                                bool areas)
 {
-    std::string out = MeshVolumeTableHeader(sep);
+    std::string out = MeshVolumeTableHeader(sep, areas);
     const int32_t lastCol = MeshVolumeTableLast(cols, perNode), lastRow = MeshVolumeTableLast(rows, perNode);
     for (int32_t r = 1; cells && r <= lastRow; ++r)
         for (int32_t c = 1; c <= lastCol; ++c)

@@ -54,9 +54,11 @@ int WriteTriangleArrayRnd(const char* path, const stLatticeRndOptions& options =
 // one-point method): a header line, then per cell its numbers, X, Y, both
 // elevations, both averages, cut and fill with three decimals, separated by sep;
 // lines end with "\n". An elevation the node did not get (no current one; no plan
-// one where the current is missing too) is an empty field.
-std::string MeshVolumeTableHeader(char sep);
+// one where the current is missing too) is an empty field. After the area run
+// (areas) the fill column holds the cell areas and its header says "面積".
+std::string MeshVolumeTableHeader(char sep, bool areas = false);
 std::string MeshVolumeTableLine(const stMeshCell& cell, char sep);
-std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, bool perNode, char sep);
+std::string MeshVolumeTableText(const stMeshCell* cells, int32_t cols, int32_t rows, bool perNode, char sep,
+                                bool areas = false);
 // The last column (of cols) or row (of rows) the table lists.
 inline int32_t MeshVolumeTableLast(int32_t n, bool perNode) { return perNode ? n : n - 1; }

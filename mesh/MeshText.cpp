@@ -26,6 +26,12 @@ void Appendf(std::string& text, const char* format, ...)
 
 bool Holds(std::string_view line, const char* key) { return line.find(key) != std::string_view::npos; }
 bool IsBlankText(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+std::string_view TrimBlanks(std::string_view line)
+{
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
 
 constexpr char NO_HEADER_TEXT[] = "見出しの行（6 行目）の前でファイルが終わっています。";
 constexpr char TOO_FEW_VALUES_TEXT[] = "値が足りません。";
@@ -123,7 +129,13 @@ stFileCheck GridRecords(const stMeshHeader& h, int64_t* records)
 
 void AppendMeshHeader(std::string& text, const stMeshHeader& h)
 {
-    for (int i = 0; i < MESH_FILE_HEADER_LINES; ++i) Appendf(text, "%s\n", MESH_STARS);
+    AppendMvoHeader(text, h, false);
+}
+
+void AppendMvoHeader(std::string& text, const stMeshHeader& h, bool nodeVolumes)
+{
+    for (int i = 1; i < MESH_FILE_HEADER_LINES; ++i) Appendf(text, "%s\n", MESH_STARS);
+    Appendf(text, "%s\n", nodeVolumes ? MVO_NODE_VOLUMES_MARK : MESH_STARS);
     Appendf(text, "%.3f,%.3f,%.7f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d\n", h.originX, h.originY, h.rotation, h.length,
             h.width, h.pitchL, h.pitchW, h.elevValid, h.cols, h.rows);
 }
@@ -253,6 +265,7 @@ stFileCheck ReadMvoText(std::string_view text, stMvoRead* out)
     const std::vector<std::string_view> lines = SplitTextLines(text);
     stFileCheck check = ReadMeshHeader(lines, &out->header);
     if (!check.Sound() || out->header.elevValid == 0) return check;
+    out->nodeVolumes = TrimBlanks(lines[MESH_FILE_HEADER_LINES - 1]) == MVO_NODE_VOLUMES_MARK;
     int64_t records = 0;
     if (!(check = GridRecords(out->header, &records)).Sound()) return check;
     const int32_t cols = out->header.cols, rows = out->header.rows;

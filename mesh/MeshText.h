@@ -29,6 +29,12 @@ constexpr int MESH_HEADER_VALUES = 10;
 constexpr char MESH_STARS[] = "********************";
 constexpr char MESH_OUTLINE_KEY[] = "OUTLINE";
 constexpr char MESH_PLANLINE_KEY[] = "PLANLINE";
+// The fifth line of a mesh volume file whose volumes are one per node (the
+// one-point method), in place of the fifth row of asterisks. The line keeps the
+// asterisks in front, and readers before it skip the five lines whatever they
+// hold; a file without it holds cell volumes with the totals in the last row and
+// column, as every file written before did.
+constexpr char MVO_NODE_VOLUMES_MARK[] = "********************NODES";
 
 // The header line: origin X, Y, rotation (7 decimals), length, width, pitch L,
 // pitch W (3 decimals), then the elevation flag, columns and rows.
@@ -41,6 +47,9 @@ struct stMeshHeader {
 
 // Stars and the header line.
 void AppendMeshHeader(std::string& text, const stMeshHeader& h);
+// The same for a mesh volume file: the fifth line is MVO_NODE_VOLUMES_MARK when
+// the volumes are one per node.
+void AppendMvoHeader(std::string& text, const stMeshHeader& h, bool nodeVolumes);
 // "%.3f,%.3f,%.3f,%d,%d,%d": X, Y, Z, Col, Row, ZFlag.
 void AppendMshNodeLine(std::string& text, const stMeshCell& c);
 // "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d,%d": every field of the node.
@@ -93,8 +102,10 @@ stFileCheck ReadMboText(std::string_view text, std::vector<stMeshAreaPt>* points
 // values) end at a line holding "OUTLINE" or "PLANLINE"; every node of the grid
 // must come exactly once, inside the grid. An OUTLINE block follows only when
 // the nodes ended at its line; then every PLANLINE block of the rest.
+// nodeVolumes: the fifth line is MVO_NODE_VOLUMES_MARK.
 struct stMvoRead {
     stMeshHeader header;
+    bool nodeVolumes = false;
     std::vector<stMeshNodeRead> nodes;
     bool hasOutline = false;
     stMeshBlockRead outline;

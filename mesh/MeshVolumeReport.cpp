@@ -50,10 +50,11 @@ std::string MeshVolumeTotalsText(double cut, double fill, bool areas)
     const std::string volumes =
         Format(LoadStringOrEmpty(cut > fill ? IDS_TOTALS_SURPLUS : IDS_TOTALS_SHORTAGE), cut, fill);
     if (!areas) return volumes;
-    // The area total in the plan area's words, then the question of the volume text.
+    // The area total in the plan area's words, then the volume text's note after
+    // its question: areas are not saved as a volume file, so nothing is asked.
     char format[64];
     std::snprintf(format, sizeof(format), LoadStringOrEmpty(IDS_PLAN_AREA), 1);
-    const size_t question = LineEnd(volumes, TOTAL_LINES - 1);
+    const size_t question = LineEnd(volumes, TOTAL_LINES);
     return Format(format, fill, 0.0) + (question == std::string::npos ? std::string() : volumes.substr(question));
 }
 
@@ -71,6 +72,10 @@ void ReportMeshVolumeTotals(double cut, double fill, bool areas, bool noOverlap)
     if (g_SilentRun) return;
     CopyTextToClipboard(MeshVolumeClipboardText(cut, fill, areas).c_str());
     const std::string text = (noOverlap ? NO_OVERLAP_TEXT : "") + MeshVolumeTotalsText(cut, fill, areas);
+    if (areas) {
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     if (AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
     if (!SaveMvoFileDialog()) return;
     if (AfxMessageBox(LoadStringOrEmpty(IDS_ASK_PLOT), MB_YESNO | MB_ICONQUESTION) != IDYES) return;

@@ -55,6 +55,7 @@ int32_t RunOnDocument(bool nodeVolumes, bool areas, Method method)
         info.Close();
     }
     g_MeshVolumeNodes = nodeVolumes ? 1 : 0;
+    g_MeshVolumeAreas = areas ? 1 : 0;
     CalcMeshCellCentres();
     ReportMeshVolumeTotals(total.cut, total.fill, areas, !areas && !overlap && total.cut == 0.0 && total.fill == 0.0);
     return 0;

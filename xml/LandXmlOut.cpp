@@ -540,8 +540,10 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
             continue;
         std::vector<size_t> order = SortedByOffset(rec.section);
         std::string name = CutMbcs(rec.name, 12);
-        out.Line(Format("%3d%-12.12s%12.3f%12.3f%12.3f%3d", static_cast<int>(i), name.c_str(), rec.chainage, rec.z,
-                        0.0, 0));
+        // The number has three columns (no reader takes it): past 999 it is 0, as
+        // the section writer of the program has it, so the fields after it stay put.
+        out.Line(Format("%3d%-12.12s%12.3f%12.3f%12.3f%3d", static_cast<int>(i > 999 ? 0 : i), name.c_str(),
+                        rec.chainage, rec.z, 0.0, 0));
         // Left points from the centre outwards, then right points. A point on
         // the centre line is written "0.000" (never a negative zero) and heads the
         // right group, the side the loaders give an unsigned offset.

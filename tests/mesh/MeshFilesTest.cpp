@@ -304,6 +304,53 @@ TEST_F(MeshFilesTest, AVolumeFileComesBackWithEveryFieldAndThePlanLines)
     for (size_t i = 0; i < 7; ++i) ExpectOutlineRecord(plan[i], written.plan[i]);
 }
 
+// What the volumes held are comes back with them: one per node (the one-point
+// method, whose last row and column are nodes, not totals) is marked in the fifth
+// line, which older readers skip; cell volumes keep the file as it always was.
+// The area run's areas are not written at all: no line of the file could keep
+// them from reading back as fill volumes.
+TEST_F(MeshFilesTest, AVolumeFileSaysWhetherItsVolumesArePerNodeAndHoldsNoAreas)
+{
+    struct Case {
+        const char* name;
+        int32_t nodes, areas;
+        const char* fifthLine;   // null: no file
+    };
+    const Case cases[] = {
+        {"cell volumes with totals", 0, 0, "********************"},
+        {"one volume per node", 1, 0, "********************NODES"},
+        {"areas of the checking run", 0, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeMesh();
+        const std::string path = dir.File(std::string(c.name) + ".MVO");
+        for (const int32_t readNodes : {1 - c.nodes, c.nodes}) {   // a file read first tells its own kind
+            g_MeshVolumeNodes = c.nodes;
+            g_MeshVolumeAreas = c.areas;
+            ASSERT_EQ(WriteMvoFile(path.c_str()), c.fifthLine != nullptr);
+            if (!c.fifthLine) break;
+            const std::string text = ReadFileBytes(path), stars = "********************\r\n";
+            EXPECT_EQ(text.substr(0, 4 * stars.size()), stars + stars + stars + stars);
+            const size_t fifth = 4 * stars.size();
+            EXPECT_EQ(text.substr(fifth, text.find('\r', fifth) - fifth), c.fifthLine);
+            g_MeshVolumeNodes = readNodes;
+            g_MeshVolumeAreas = 1;
+            ASSERT_EQ(ReadMvo(path), 1);
+            EXPECT_EQ(g_MeshVolumeNodes, c.nodes);
+            EXPECT_EQ(g_MeshVolumeAreas, 0);
+            EXPECT_EQ(MeshVolumesPerNode(), c.nodes == 1);
+        }
+        if (c.fifthLine) continue;
+        EXPECT_TRUE(ReadFileBytes(path).empty());
+        ui.ClearMessageBoxes();
+        EXPECT_FALSE(SaveMvoFileDialog());   // said before any file dialog
+        const std::vector<std::string> texts = BoxTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(U8(u8"面積計算の結果は土量ファイルに保存できません")), std::string::npos);
+    }
+}
+
 TEST_F(MeshFilesTest, AVolumeFileNeedsVolumesAndShowsItsMissingElevations)
 {
     g_MeshVolumeValid = 0;

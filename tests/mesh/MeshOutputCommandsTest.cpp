@@ -5,10 +5,12 @@
 #include "mesh/MeshOutputDlg.h"
 
 #include "frame/MainFrm.h"
+#include "mesh/MeshFiles.h"
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshOutputs.h"
 #include "mesh/MeshVolumeRun.h"
 #include "tests/mesh/MeshTestSupport.h"
+#include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -157,6 +160,56 @@ TEST_F(MeshOutputCommandsTest, OnePointTableListsEveryNodeItsTotalsCount)
     Command(ID_MESH_VOLUME_TABLE);
     text = Cp932ToUtf8(ui.ClipboardText());
     EXPECT_EQ(Lines(text), 1u + 4u);
+}
+
+// What a run left in the cells reads the same in the table after the volume file
+// was saved and read back: the one-point method's volumes stay one per node (every
+// node listed, none taken for a total); the area run's fill column holds areas and
+// says so, and no volume file is written that would give them back as fills.
+TEST_F(MeshOutputCommandsTest, TheTableReadsTheSameAfterTheVolumeFileIsReadBack)
+{
+    const std::string mvo = dir.File("back.MVO");
+    const auto header = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+    const std::string fills = U8(u8"切土量\t盛土量"), areas = U8(u8"切土量\t面積");
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        size_t lines;             // table lines, the header's included
+        const std::string* tail;  // how the header ends
+        bool saved;               // also: the totals ask whether to save (No), else only tell (OK)
+    };
+    const Case cases[] = {
+        {"one-point", [] { CalcMeshVolumeOnePoint(); }, 1 + 9, &fills, true},
+        {"four-point average", [] { CalcMeshVolumeFourPointAverage(-1, 0); }, 1 + 4, &fills, true},
+        {"area run", [] { CalcMeshVolumeFourPointAverage(1, 0); }, 1 + 4, &areas, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeMesh(3, 3);
+        {
+            CMeshCellLock lock(g_MeshCellsMem);
+            for (int32_t i = 1; i <= 9; ++i) lock.Get()[i].PlanFlag = 1;
+        }
+        g_MeshElevValid = g_MeshValid = 1;
+        std::filesystem::remove(mvo);
+        ui.AnswerMessageBoxes({c.saved ? IDNO : IDOK});
+        c.run();
+        Command(ID_MESH_VOLUME_TABLE);
+        const std::string before = Cp932ToUtf8(ui.ClipboardText());
+        EXPECT_EQ(Lines(before), c.lines);
+        EXPECT_TRUE(header(before).ends_with(*c.tail)) << header(before);
+        ASSERT_EQ(WriteMvoFile(mvo.c_str()), c.saved);
+        if (!c.saved) {
+            EXPECT_FALSE(std::filesystem::exists(mvo));
+            continue;
+        }
+        g_MeshVolumeNodes = 1 - g_MeshVolumeNodes;
+        FILE* fp = kfopen(mvo.c_str(), "rt");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_EQ(ReadMvoStream(mvo.c_str(), fp), 1);
+        Command(ID_MESH_VOLUME_TABLE);
+        EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), before);
+    }
 }
 
 // The file question comes from rows x columns = 20000 on (not rows x rows).

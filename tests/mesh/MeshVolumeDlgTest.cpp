@@ -145,10 +145,11 @@ TEST_F(MeshVolumeDlgTest, TheWayOutChoosesTheRun)
         double fill;    // of node 1
         int total;      // fill total reported
         const char8_t* caption = u8"盛土[";   // what the total is told as
+        int answer = IDNO;                    // to the totals: No to the save, OK to an area total
     };
     const Case cases[] = {
         {"four-point average", CVolCalc::IDC_AVERAGE, CVolCalc::IDC_CALC, true, 800.0, 800},
-        {"checking area run", CVolCalc::IDC_AVERAGE, CVolCalc::IDC_AREA_RUN, true, 400.0, 400, u8"水平面積[ "},
+        {"checking area run", CVolCalc::IDC_AVERAGE, CVolCalc::IDC_AREA_RUN, true, 400.0, 400, u8"水平面積[ ", IDOK},
         {"one-point", CVolCalc::IDC_ONE_POINT, CVolCalc::IDC_CALC, true, 800.0, 3200},
         {"prism", CVolCalc::IDC_PRISM, CVolCalc::IDC_CALC, true, 800.0, 800},
         {"stop", CVolCalc::IDC_AVERAGE, CVolCalc::IDC_STOP, false, 0.0, 0},
@@ -158,7 +159,7 @@ TEST_F(MeshVolumeDlgTest, TheWayOutChoosesTheRun)
         SCOPED_TRACE(c.name);
         ResetMeshState();
         ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDNO});
+        ui.AnswerMessageBoxes({c.answer});
         Run(true, [&](DialogDriver& d) {
             d.Click(c.method);
             if (c.button) d.Click(c.button);

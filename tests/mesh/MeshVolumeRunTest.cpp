@@ -125,16 +125,17 @@ TEST_F(MeshVolumeRunTest, SurfacesThatDoNotOverlapAreSaidWithTheTotals)
 }
 
 // The area run (for checking) puts each cell's area where a fill volume goes: its
-// total is told and copied as the horizontal area, not as fill and shortage.
+// total is told and copied as the horizontal area, not as fill and shortage, and
+// only shown: a volume file would give the areas back as fills, so no save is offered.
 TEST_F(MeshVolumeRunTest, TheAreaRunTellsItsTotalAsAnArea)
 {
     MakeOneCellMesh(12.5);
-    ui.AnswerMessageBoxes({IDNO});
+    ui.AnswerMessageBoxes({IDOK});
     EXPECT_EQ(CalcMeshVolumeFourPointAverage(1, 1), 0);
     const std::vector<std::string> texts = BoxTexts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind(U8(u8"水平面積[ 400.0 ]\n計算結果を保存しますか？"), 0), 0u) << texts[0];
-    EXPECT_EQ(texts[0].find(U8(u8"盛土")), std::string::npos);
+    EXPECT_EQ(texts[0], U8(u8"水平面積[ 400.0 ]\n\n(上記の内容はクリップボードにコピーされました。)"));
+    EXPECT_EQ(ui.MessageBoxes()[0].type & MB_TYPEMASK, UINT{MB_OK});
     EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8"水平面積[ 400.0 ]"));
     EXPECT_DOUBLE_EQ(MeshCells(4)[0].Fill, 400.0);   // the area, where the volume goes
 }

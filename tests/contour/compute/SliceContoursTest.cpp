@@ -170,6 +170,46 @@ TEST_F(SliceContoursTest, LevelListRoundTripsAndFindsItsRangeRows)
     EXPECT_TRUE(reports.MessageBoxes().empty());
 }
 
+// A level reads back as the level written: slice contours belong to a row only
+// within 0.0001 of its level, and the volume list shows it with up to six
+// decimals. Levels that three decimals hold keep the lines they always had.
+TEST_F(SliceContoursTest, EveryLevelOfTheListReadsBackWhole)
+{
+    struct Case {
+        const char* name;
+        double level;
+        const char* written;   // the row's first field
+    };
+    const Case cases[] = {
+        {"three decimals", 98.5, "98.500"},
+        {"a sixteenth", 100.0625, "100.0625"},
+        {"four decimals", 99.1234, "99.1234"},
+        {"below sea level", -3.25001, "-3.25001"},
+        {"six decimals", 45.123456, "45.123456"},
+    };
+    std::vector<double> levels;
+    for (const Case& c : cases) levels.push_back(c.level);
+    SetLevels(levels);
+    FindSliceRangeRows();
+    const std::string path = dir.File("fine.HLT");
+    ASSERT_EQ(WriteHltFile(path.c_str()), 0);
+    const std::string text = ReadFileBytes(path);
+    ResetSliceLevels();
+    ASSERT_EQ(ReadHltFile(path.c_str()), HltRead::Read);
+    ASSERT_EQ(g_SliceLevelCount, static_cast<int32_t>(std::size(cases)));
+    size_t line = text.find('\n') + 1;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text.substr(line, text.find(',', line) - line), std::string(" ") + c.written);
+        EXPECT_EQ(g_SliceLevels[i + 1].level, c.level);
+        line = text.find('\n', line) + 1;
+    }
+    EXPECT_EQ(g_SliceStartRow, 1);
+    EXPECT_EQ(g_SliceEndRow, static_cast<int32_t>(std::size(cases)));
+    EXPECT_TRUE(reports.MessageBoxes().empty());
+}
+
 TEST_F(SliceContoursTest, LevelListFilesThatCannotBeTakenChangeNothing)
 {
     struct Case {

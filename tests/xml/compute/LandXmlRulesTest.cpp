@@ -2,6 +2,7 @@
 // formats, each on a small inline document.
 #include "tests/xml/LandXmlTestReader.h"
 
+#include "alignment/SectionText.h"
 #include "app/DocFileFormats.h"
 #include "platform/text/Cp932.h"
 #include "tests/xml/NumberVariants.h"
@@ -275,6 +276,41 @@ TEST(LandXmlConverters, AlignmentAndSectionFormats)
                                         "********************", "********************",
                                         "  0                   0.000       0.000       0.000  0",
                                         "    -2.000     4.000", "     0.000     5.000", "E"}));
+}
+
+// The cross-section file of a long road reads back through the section reader
+// with every chainage and height: the station number has three columns, so from
+// station 1000 on it is written 0 (as the program's own section writer does)
+// instead of pushing the name and numbers a column to the right, where the
+// reader took 2000.00 for a chainage of 2000.005 and refused the heights.
+TEST(LandXmlConverters, ALongRoadsSectionsReadBackWhole)
+{
+    TestTempDir dir;
+    TestReader reader;
+    constexpr int STATIONS = 1003;
+    for (int k = 0; k < STATIONS; ++k) {
+        stLandXmlStation s;
+        s.name = "No." + std::to_string(k);
+        s.chainage = 2.0 * k + 0.005;
+        s.z = 50.0 + k * 0.001;
+        s.section = {{-5.0, 49.5}, {5.0, 50.5}};
+        reader.stationRecords.push_back(s);
+    }
+    const std::string path = dir.File("long.odn");
+    ASSERT_TRUE(reader.WriteCrossSectionFile(path));
+    std::vector<stOdnSectionIn> sections;
+    stFileCheck why;
+    ASSERT_TRUE(ParseOdnText(ReadFileBytes(path), &sections, &why)) << why.record << " " << why.detail;
+    ASSERT_EQ(sections.size(), static_cast<size_t>(STATIONS));
+    for (int k : {0, 999, 1000, STATIONS - 1}) {
+        SCOPED_TRACE(k);
+        const stOdnSectionIn& s = sections[static_cast<size_t>(k)];
+        EXPECT_EQ(s.name, "No." + std::to_string(k));
+        EXPECT_NEAR(s.chainage, 2.0 * k + 0.005, 1e-9);
+        EXPECT_NEAR(s.groundHeight, 50.0 + k * 0.001, 1e-9);
+        ASSERT_EQ(s.left.size(), 1u);
+        ASSERT_EQ(s.right.size(), 1u);
+    }
 }
 
 // A name ends at its first control character, as the point file's own writer
