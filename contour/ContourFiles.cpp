@@ -211,6 +211,7 @@ bool CContourPartReader::Next(double* level, std::vector<double>& x, std::vector
         return false;
     }
     *level = header.levelOrX;
+    m_code = header.code;
     x.resize(n);
     y.resize(n);
     for (size_t i = 0; i < n; ++i) {

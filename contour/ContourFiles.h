@@ -99,6 +99,8 @@ public:
     // The next part into level and x[0..count-1], y[0..count-1] (the vectors keep
     // their room between parts); false at the end or on damage.
     bool Next(double* level, std::vector<double>& x, std::vector<double>& y);
+    // The header code of the part Next gave last (CONTOUR_CODE_...).
+    int16_t Code() const { return m_code; }
     // Sound until damage was met; record is the 1-based part.
     const stFileCheck& Check() const { return m_check; }
     void Close();
@@ -107,6 +109,7 @@ private:
     FILE* m_fp = nullptr;
     int64_t m_remaining = 0;          // records after the current position
     int64_t m_part = 0;
+    int16_t m_code = CONTOUR_CODE_POINT;
     stFileCheck m_check;
     std::vector<stContourRec> m_records;
 };

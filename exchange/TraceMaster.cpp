@@ -16,7 +16,6 @@
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "exchange/ExportFile.h"
-#include "platform/fs/FileStream.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -39,7 +38,6 @@ constexpr char TITLE_DRAWING[] = "ＴＮコンタ－図";
 constexpr char TITLE_LAYER[] = "自動コンタ－";
 constexpr char INDEX_LAYER[] = "計曲線";
 constexpr char INTERMEDIATE_LAYER[] = "主曲線";
-constexpr int32_t MAX_PART_POINTS = 2000;
 constexpr double NEAR_UNITS = 0.1;           // paper units
 constexpr double NEAR_SLACK = 1e-9;          // rounded tenths compare as tenths
 constexpr double INDEX_FRACTION = 1e-6;
@@ -138,23 +136,12 @@ void WriteSmoothedPart(TraceWriter& w, const std::vector<PaperPoint>& kept)
     w.End();
 }
 
-bool ReadRecord(FILE* in, stContourRec* r) { return std::fread(r, sizeof(*r), 1, in) == 1; }
-
 bool IsIndexLevel(double level)
 {
     if (!(g_ContourIndexInterval > 0.0)) return false;
     const double q = std::fabs(level) / g_ContourIndexInterval;
     const double f = q - std::floor(q);
     return f < INDEX_FRACTION || f > 1.0 - INDEX_FRACTION;
-}
-
-// A header's point count, or -1 when it is no count a part can have: a count
-// that is no whole number is damage too (cut to a whole one, the records after
-// it would be read out of step, a point taken for a header).
-int32_t PartCount(double count)
-{
-    if (!(count >= 0.0 && count <= MAX_PART_POINTS) || count != std::trunc(count)) return -1;
-    return static_cast<int32_t>(count);
 }
 
 } // namespace
@@ -179,35 +166,31 @@ void TraceMasterOrigin(double* X0, double* Y0)
         y = std::min(y, p.Y);
     }
     if (x == big) {
-        // No qualifying point: the contour vertices set the origin.
-        FILE* in = kfopen(g_ContourTempPath1, "rb");
-        stContourRec r;
-        while (in && ReadRecord(in, &r)) {
-            const int32_t n = PartCount(r.countOrY);
-            if (n < 0) break;
-            for (int32_t k = 0; k < n && ReadRecord(in, &r); ++k) {
-                const double px = r.levelOrX, py = r.countOrY;   // copies: the record is packed
-                x = std::min(x, px);
-                y = std::min(y, py);
-            }
-        }
-        if (in) std::fclose(in);
+        // No qualifying point: the contour vertices set the origin (a damaged
+        // work file is reported by the writer, which then writes nothing).
+        CContourPartReader reader;
+        double level;
+        std::vector<double> xs, ys;
+        if (reader.Open(g_ContourTempPath1))
+            while (reader.Next(&level, xs, ys))
+                for (size_t k = 0; k < xs.size(); ++k) {
+                    x = std::min(x, xs[k]);
+                    y = std::min(y, ys[k]);
+                }
     }
     *X0 = x == big ? 0.0 : x;
     *Y0 = y == big ? 0.0 : y;
 }
 
 int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1, double X1, double Y1,
-                         const char* name2, double X2, double Y2)
+                         const char* name2, double X2, double Y2, stFileCheck* damage)
 {
-    FILE* in = kfopen(g_ContourTempPath1, "rb");
-    if (!in) return -1;
+    if (damage) *damage = stFileCheck{};
+    CContourPartReader reader;
+    if (!reader.Open(g_ContourTempPath1)) return TRACE_NOT_WRITTEN;
     // Written beside a file of that name, which it replaces only when whole.
     CExportFile file;
-    if (!file.Open(g_TraceOutputPath, "wt")) {
-        std::fclose(in);
-        return -1;
-    }
+    if (!file.Open(g_TraceOutputPath, "wt")) return TRACE_NOT_WRITTEN;
     FILE* out = file.Stream();
     const double unit = 10000.0 / scale;
     auto paper = [&](double X, double Y) { return PaperPoint{Tenth((X - X0) * unit), Tenth((Y - Y0) * unit)}; };
@@ -229,33 +212,26 @@ int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1,
         std::fprintf(out, "30,0,%.1lf,%.1lf,%c%s%c,0.0,0,0,0,0,0,0,0,0,30,20,10,14,1\n", x, y + 2.0, '"', m.name, '"');
     }
 
-    stContourRec header;
+    double level;
+    std::vector<double> xs, ys;
     std::vector<PaperPoint> pts;
-    while (ReadRecord(in, &header)) {
-        const int32_t n = PartCount(header.countOrY);
-        if (n < 0) break;   // damaged work file: what follows cannot be read as parts
-        const double level = header.levelOrX;
+    while (reader.Next(&level, xs, ys)) {
         const bool index = IsIndexLevel(level);
         g_TraceLayerCode = index ? TRACE_LAYER_INDEX : TRACE_LAYER_INTERMEDIATE;
         std::fprintf(out, "104,%d,0,%c%s%c\n", g_TraceLayerCode, '"', index ? INDEX_LAYER : INTERMEDIATE_LAYER, '"');
         pts.clear();
-        stContourRec r;
-        bool complete = true;
-        for (int32_t k = 0; k < n; ++k) {
-            if (!ReadRecord(in, &r)) {
-                complete = false;
-                break;
-            }
-            pts.push_back(paper(r.levelOrX, r.countOrY));
-        }
+        for (size_t k = 0; k < xs.size(); ++k) pts.push_back(paper(xs[k], ys[k]));
         TraceWriter w(out, g_TraceLayerCode, index, level);
-        if (header.code == CONTOUR_CODE_STRAIGHT) {
+        if (reader.Code() == CONTOUR_CODE_STRAIGHT) {
             for (size_t k = 1; k < pts.size(); ++k) w.Segment(pts[k - 1], pts[k]);
         } else {
             WriteSmoothedPart(w, ThinSmoothedPart(pts));
         }
-        if (!complete) break;
     }
-    std::fclose(in);
-    return file.Close() ? 0 : -1;
+    // A damaged work file is no drawing: the output is dropped, the file there before stays.
+    if (!reader.Check().Sound()) {
+        if (damage) *damage = reader.Check();
+        return TRACE_WORK_DAMAGED;
+    }
+    return file.Close() ? TRACE_WRITTEN : TRACE_NOT_WRITTEN;
 }

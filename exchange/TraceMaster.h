@@ -8,10 +8,16 @@
 
 #include <cstdint>
 
+struct stFileCheck;
+
 constexpr int TRACE_PAPERS = 7;                  // A0 A1 A2 A3 A4 B4 AK
 constexpr int32_t TRACE_LAYER_INDEX = 7101;
 constexpr int32_t TRACE_LAYER_INTERMEDIATE = 7102;
 constexpr int TRACE_ELEMENT_POINTS = 199;        // point records before an element is split
+
+constexpr int TRACE_WRITTEN = 0;
+constexpr int TRACE_NOT_WRITTEN = -1;            // work file not readable, output not made or not written
+constexpr int TRACE_WORK_DAMAGED = -2;           // the contour work file is damaged
 
 extern int32_t g_TraceScale;          // scale denominator
 extern double g_TraceTolerance;       // straightness tolerance, degrees
@@ -23,11 +29,13 @@ const char* TracePaperName(int paper);
 // Width and height in 0.1 mm.
 void TracePaperSize(int paper, double* width, double* height);
 
-// Writes g_TraceOutputPath from the contour work file g_ContourTempPath1.
-// 0 written; -1 when the work file cannot be read, the output cannot be made
-// or not be written completely (no output file is left then).
+// Writes g_TraceOutputPath from the contour work file g_ContourTempPath1, read
+// as CContourPartReader reads it. TRACE_WRITTEN; TRACE_NOT_WRITTEN when the work
+// file cannot be opened, the output cannot be made or not be written completely;
+// TRACE_WORK_DAMAGED (damage says where) when the work file cannot be read whole.
+// On failure no output file is left and a file there before stays as it was.
 int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1, double X1, double Y1,
-                         const char* name2, double X2, double Y2);
+                         const char* name2, double X2, double Y2, stFileCheck* damage = nullptr);
 
 // The drawing origin: the smallest X and Y of the valid points outside the TIN
 // work mark; without such a point, of the contour vertices; (0, 0) without both.

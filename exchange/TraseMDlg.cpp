@@ -4,10 +4,12 @@
 #include "exchange/TraseMDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "exchange/TraceMaster.h"
 #include "exchange/TextExports.h"
 #include "app/EditPoint.h"
+#include "contour/ContourState.h"
 #include "platform/fs/Path.h"
 #include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
@@ -139,9 +141,12 @@ void CTraseM::OnOutput()
     char name1[RND_NAME_BYTES + 1] = {}, name2[RND_NAME_BYTES + 1] = {};
     std::memcpy(name1, g_TraceRefPoint1.name, RND_NAME_BYTES);
     std::memcpy(name2, g_TraceRefPoint2.name, RND_NAME_BYTES);
+    stFileCheck damage;
     const int result = WriteTraceMasterFile(X0, Y0, g_TraceScale, name1, g_TraceRefPoint1.X, g_TraceRefPoint1.Y,
-                                            name2, g_TraceRefPoint2.X, g_TraceRefPoint2.Y);
-    if (result != 0)
+                                            name2, g_TraceRefPoint2.X, g_TraceRefPoint2.Y, &damage);
+    if (result == TRACE_WORK_DAMAGED)
+        ShowFileRefused(g_ContourTempPath1, damage);
+    else if (result != TRACE_WRITTEN)
         ShowFileNotCreated(m_hWnd);
     if (g_ProgressHwnd && ::IsWindow(g_ProgressHwnd)) ::DestroyWindow(g_ProgressHwnd);
     g_ProgressHwnd = nullptr;

@@ -79,4 +79,31 @@ TEST_F(TraceMasterDialogTest, DialogFieldsAndOutput)
     EXPECT_EQ(ui.MessageBoxes()[0].caption, Cp932ToUtf8("ファイル作成失敗"));
 }
 
+// A contour work file that ends inside a part: the dialog names the work file
+// as damaged, and the drawing written before is left as it was.
+TEST_F(TraceMasterDialogTest, DamagedWorkFileIsToldAndTheDrawingKept)
+{
+    RegisterTerravaResources();
+    std::string bytes = WorkFile({{3, 150, {{0, 0}, {1, 0}}}});
+    bytes.resize(bytes.size() - sizeof(stContourRec));   // the header still counts two points
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes));
+    LoadTestPoints({{0, 0, 1, "P1"}, {10, 10, 1, "P2"}});
+    g_TraceRefPoint1 = g_RndPoints[1];
+    g_TraceRefPoint2 = g_RndPoints[2];
+    const std::string out = dir.File("drawing.txt");
+    ASSERT_TRUE(WriteFileBytes(out, "the drawing before\n"));
+    ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
+        ui.NextFileDialog({out});
+        d.Click(2126);
+    });
+    CTraseM dialog;
+    dialog.DoModal();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(std::string(g_ContourTempPath1) +
+                                                  Cp932ToUtf8("\nは壊れているため読み込みませんでした。"),
+                                              0),
+              0u);
+    EXPECT_EQ(ReadFileBytes(out), "the drawing before\n");
+}
+
 } // namespace

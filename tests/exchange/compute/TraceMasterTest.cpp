@@ -126,15 +126,10 @@ TEST_F(TraceMasterTest, OriginAndFailures)
     ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({})));
     std::snprintf(g_TraceOutputPath, sizeof(g_TraceOutputPath), "%s", dir.File("no/folder/x.txt").c_str());
     EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), -1);
-    // A damaged header count ends the parts read.
-    std::snprintf(g_TraceOutputPath, sizeof(g_TraceOutputPath), "%s", dir.File("out.txt").c_str());
-    std::string bytes = WorkFile({{3, 10, {{0, 0}, {1, 0}}}});
-    stContourRec bad{3, 20, 1e12};
-    bytes.append(reinterpret_cast<const char*>(&bad), sizeof(bad));
-    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes));
-    EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), 0);
-    EXPECT_EQ(ElementSizes(Lines(ReadFileBytes(g_TraceOutputPath))), (std::vector<int>{3}));
     // A disk that fills while the output is written: -1, and the file there before stays whole.
+    std::snprintf(g_TraceOutputPath, sizeof(g_TraceOutputPath), "%s", dir.File("out.txt").c_str());
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({{3, 10, {{0, 0}, {1, 0}}}})));
+    EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), 0);
     const std::string held = ReadFileBytes(g_TraceOutputPath);
     SimulateDiskFullAfterBytes(40);
     EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), -1);
@@ -142,31 +137,49 @@ TEST_F(TraceMasterTest, OriginAndFailures)
     EXPECT_EQ(ReadFileBytes(g_TraceOutputPath), held);
 }
 
-// A header whose count no part can have ends the parts read; the points after
-// it are never read out of step as parts of their own.
-TEST_F(TraceMasterTest, DamagedHeaderCountEndsParts)
+// A work file that cannot be read whole is no drawing: the writer says so and
+// where, writes nothing, and leaves a drawing there before as it was. Points
+// after a bad count are never read out of step as parts of their own.
+TEST_F(TraceMasterTest, DamagedWorkFileWritesNothing)
 {
-    struct Case {
-        const char* name;
-        double count;
-    };
-    const Case cases[] = {
-        {"beyond a part", 1e12},
-        {"no whole number", 2.5},
-        {"negative", -1},
-        {"not a number", std::nan("")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string bytes = WorkFile({{CONTOUR_CODE_STRAIGHT, 10, {{0, 0}, {1, 0}}}});
-        const stContourRec records[] = {{CONTOUR_CODE_STRAIGHT, 20, c.count},
+    const std::string sound = WorkFile({{CONTOUR_CODE_STRAIGHT, 10, {{0, 0}, {1, 0}}}});
+    auto withSecondHeader = [&](double level, double count) {
+        std::string bytes = sound;
+        const stContourRec records[] = {{CONTOUR_CODE_STRAIGHT, level, count},
                                         {CONTOUR_CODE_POINT, 0, 0},
                                         {CONTOUR_CODE_POINT, 5, 0},
                                         {CONTOUR_CODE_POINT, 10, 2}};
         bytes.append(reinterpret_cast<const char*>(records), sizeof(records));
-        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes));
-        EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), 0);
-        EXPECT_EQ(ElementSizes(Lines(ReadFileBytes(g_TraceOutputPath))), (std::vector<int>{3}));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t damage;
+        int64_t part;
+    };
+    const Case cases[] = {
+        {"count beyond a part", withSecondHeader(20, 1e12), FILE_BAD_COUNT, 2},
+        {"count no whole number", withSecondHeader(20, 2.5), FILE_BAD_COUNT, 2},
+        {"negative count", withSecondHeader(20, -1), FILE_BAD_COUNT, 2},
+        {"count not a number", withSecondHeader(20, std::nan("")), FILE_BAD_COUNT, 2},
+        {"ends inside a part", withSecondHeader(20, 4), FILE_BAD_COUNT, 2},
+        {"level not a number", withSecondHeader(std::nan(""), 3), FILE_BAD_VALUE, 2},
+        {"last record cut short", sound.substr(0, sound.size() - 5), FILE_TRUNCATED, 0},
+    };
+    const std::string before = "a drawing the user had\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, c.bytes));
+        kremove(g_TraceOutputPath);
+        stFileCheck damage;
+        EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0, &damage), TRACE_WORK_DAMAGED);
+        EXPECT_EQ(damage.damage, c.damage);
+        EXPECT_EQ(damage.record, c.part);
+        EXPECT_EQ(GetFileAttributes(g_TraceOutputPath), INVALID_FILE_ATTRIBUTES);
+        ASSERT_TRUE(WriteFileBytes(g_TraceOutputPath, before));
+        EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "B", 0, 0), TRACE_WORK_DAMAGED);
+        EXPECT_EQ(ReadFileBytes(g_TraceOutputPath), before);
     }
 }
 
