@@ -30,7 +30,7 @@ constexpr int MSH_HEADER_LINE = 6;          // the frame line of a ".MSH"
 constexpr int MSH_LINE_BYTES = 1000;
 constexpr int MSH_COMMAS_NEEDED = 9;
 constexpr int MSH_COMMAS_LOOKED_AT = 10;
-constexpr int RND_WORK_SCRATCH = 0;         // work slot used as the outline position
+constexpr int RND_WORK_SCRATCH = 0;         // work slot: the new number of an outline point
 constexpr double MESH_MIN_PITCH = 0.001;
 constexpr double MESH_EXTENT_MARGIN = 1.2;  // pitches beyond the last grid line
 
@@ -283,24 +283,28 @@ void CompactToOutlinePoints()
 {
     if (!g_BndList || !g_RndPoints) return;
     const int32_t n = g_BndList[0];
+    // A point the outline passes more than once is kept once: each outline point
+    // gets its new number (its rank among the outline points by number), and
+    // every entry naming it, repeats too, is renumbered to it.
     for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].work[RND_WORK_SCRATCH] = 0;
-    for (int32_t p = 1; p <= n; ++p) g_RndPoints[g_BndList[p]].work[RND_WORK_SCRATCH] = p;
-    // Outline points move to the front; the others keep their relative order behind.
+    for (int32_t p = 1; p <= n; ++p) g_RndPoints[g_BndList[p]].work[RND_WORK_SCRATCH] = 1;
+    int32_t kept = 0;
+    for (int32_t i = 1; i <= g_RndCount; ++i)
+        if (g_RndPoints[i].work[RND_WORK_SCRATCH] != 0) g_RndPoints[i].work[RND_WORK_SCRATCH] = ++kept;
+    for (int32_t p = 1; p <= n; ++p) g_BndList[p] = g_RndPoints[g_BndList[p]].work[RND_WORK_SCRATCH];
+    // Outline points move to the front in their order, which gives them those
+    // numbers; the others keep their relative order behind and are dropped.
     int32_t j = 1;
-    for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t i = 1; i <= kept; ++i) {
         if (g_RndPoints[i].work[RND_WORK_SCRATCH] != 0) continue;
         j = std::max(j, i + 1);
         while (j <= g_RndCount && g_RndPoints[j].work[RND_WORK_SCRATCH] == 0) ++j;
         if (j > g_RndCount) break;
         std::swap(g_RndPoints[i], g_RndPoints[j]);
     }
-    for (int32_t i = 1; i <= n; ++i) {
-        const int32_t p = g_RndPoints[i].work[RND_WORK_SCRATCH];
-        if (p >= 1 && p <= n) g_BndList[p] = i;
-    }
     if (n > 0) g_BndList[n + 1] = g_BndList[1];
-    g_RndCount = n;
-    g_RndPoints[n + 1].clipCode = RND_END_MARK;
+    g_RndCount = kept;
+    g_RndPoints[kept + 1].clipCode = RND_END_MARK;
 }
 
 // ---- Mesh frame ------------------------------------------------------------------------------

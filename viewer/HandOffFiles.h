@@ -48,7 +48,8 @@ void SwapPointXY(int32_t firstCount);
 void MarkOutsidePointsUnused();
 // True when the ".BND" beside a ".RND" gave a closed outline of three points or more.
 bool ReadOutlineBnd(const char* path);
-// Keeps only the outline points, first and in outline order, and renumbers the outline.
+// Keeps only the outline points, each once (a point the outline passes twice
+// too), first and in the order of their numbers, and renumbers every outline entry.
 void CompactToOutlinePoints();
 // The mesh frame from line six of base + ".MSH": the number of commas seen (at
 // most ten), 0 when no frame was defined (the mesh parameters are reset first).

@@ -117,16 +117,38 @@ TEST_F(HandOffFilesTest, Bn5WrittenUnlessReadOnlyBn2)
 
 TEST_F(HandOffFilesTest, CompactKeepsOnlyOutlinePoints)
 {
-    LoadTestPoints({{1, 0, 0, "i1"}, {2, 0, 0, "o3"}, {3, 0, 0, "i2"}, {4, 0, 0, "o1"}, {5, 0, 0, "o2"}});
-    const int32_t outline[] = {3, 4, 5, 2, 4};
-    std::copy(std::begin(outline), std::end(outline), g_BndList);
-    CompactToOutlinePoints();
-    ASSERT_EQ(g_RndCount, 3);
-    ASSERT_EQ(g_BndList[0], 3);
-    EXPECT_EQ(g_BndList[4], g_BndList[1]);
-    const char* names[] = {"o1", "o2", "o3"};
-    for (int p = 1; p <= 3; ++p) EXPECT_STREQ(g_RndPoints[g_BndList[p]].name, names[p - 1]);
-    EXPECT_EQ(g_RndPoints[4].clipCode, RND_END_MARK);
+    // Points 1..5 named i1 o3 i2 o1 o2: i are inside, o on the outline. Every
+    // outline entry must name its own point after the compaction, and only the
+    // outline points stay, each once.
+    struct Case {
+        const char* name;
+        std::vector<int32_t> outline;   // entries; the closing copy is added
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"each point once", {4, 5, 2}, {"o1", "o2", "o3"}},
+        {"a point passed twice", {4, 5, 2, 5}, {"o1", "o2", "o3", "o2"}},
+        {"the first point again inside", {4, 5, 4, 2}, {"o1", "o2", "o1", "o3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTestPoints({{1, 0, 0, "i1"}, {2, 0, 0, "o3"}, {3, 0, 0, "i2"}, {4, 0, 0, "o1"}, {5, 0, 0, "o2"}});
+        const int32_t n = static_cast<int32_t>(c.outline.size());
+        g_BndList[0] = n;
+        std::copy(c.outline.begin(), c.outline.end(), g_BndList + 1);
+        g_BndList[n + 1] = c.outline[0];
+        CompactToOutlinePoints();
+        ASSERT_EQ(g_RndCount, 3);
+        ASSERT_EQ(g_BndList[0], n);
+        EXPECT_EQ(g_BndList[n + 1], g_BndList[1]);
+        for (int32_t p = 1; p <= n; ++p) {
+            ASSERT_GE(g_BndList[p], 1);
+            ASSERT_LE(g_BndList[p], g_RndCount);
+            const char* name = g_RndPoints[g_BndList[p]].name;
+            EXPECT_EQ(std::string(name, strnlen(name, RND_NAME_BYTES)), c.names[p - 1]);
+        }
+        EXPECT_EQ(g_RndPoints[4].clipCode, RND_END_MARK);
+    }
 }
 
 TEST_F(HandOffFilesTest, SwapAndMarkOutside)
