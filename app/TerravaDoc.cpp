@@ -473,7 +473,12 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
             ReleaseDataSet(DATA_SET_POINTS);
             char name[_MAX_FNAME];
             _splitpath(path, nullptr, nullptr, name, nullptr);
-            SetMadeUpPathName(CString(drive) + dir + name + ".RND", TRUE);
+            const CString madeUp = CString(drive) + dir + name + ".RND";
+            SetMadeUpPathName(madeUp, TRUE);
+            // The data path and name follow the document: what names or clears
+            // the data set's files no longer reaches those of the set replaced.
+            std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", madeUp.GetString());
+            std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
             RedrawMainViewFull();
         }
         return FALSE;
@@ -653,6 +658,8 @@ void CTerravaDoc::SetMadeUpPathName(LPCSTR path, BOOL addToMru)
     SetPathName(path, addToMru);
     m_madeUpPath = path;
 }
+
+bool CTerravaDoc::PathIsMadeUp() const { return !m_madeUpPath.IsEmpty() && GetPathName() == m_madeUpPath; }
 
 void CTerravaDoc::OnFileOpen()
 {

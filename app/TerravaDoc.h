@@ -49,6 +49,10 @@ public:
     // cleared): a plain save there asks before it replaces a file already
     // there, No choosing the name in the save dialog.
     void SetMadeUpPathName(LPCSTR path, BOOL addToMru = FALSE);
+    // True while the document is named by the path SetMadeUpPathName gave: no
+    // data set held was read from or saved there, so the files beside it are
+    // none of the data's.
+    bool PathIsMadeUp() const;
 
 protected:
     void OnFileOpen();

@@ -9,3 +9,6 @@ void ClearBackgroundImage();
 // The contours: the ".ct1" and ".ct2" files beside dataPath (when it is a real
 // path), the work files and the switches.
 void ClearContourData(const char* dataPath);
+// The path whose companions are the data set's saved files: g_DataFilePath, or
+// "" while the document's name is made up (a file beside it is another set's).
+const char* SavedDataPath();

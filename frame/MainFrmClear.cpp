@@ -190,6 +190,8 @@ void ClearContourData(const char* dataPath)
     DropHeldContours();
 }
 
+const char* SavedDataPath() { return g_MainDoc && g_MainDoc->PathIsMadeUp() ? "" : g_DataFilePath; }
+
 void CMainFrame::OnClearData()
 {
     CDataClear dialog(this);
@@ -208,7 +210,7 @@ void CMainFrame::OnClearData()
 
     // Clearing the points empties the data path; the contour files beside the
     // data set are still the ones asked about when their kinds are ticked too.
-    const std::string dataPath = g_DataFilePath;
+    const std::string dataPath = SavedDataPath();
     // The contour files saved with the data set go only when the user says so;
     // the work files go with the contours held in any case.
     bool deleteSaved = false;

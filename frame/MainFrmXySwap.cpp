@@ -116,7 +116,7 @@ void CMainFrame::OnXySwap()
     // What was computed from the old coordinates no longer fits.
     if (g_MainImage.source != 0) ClearBackgroundImage();
     char dataPath[MAX_PATH];
-    std::snprintf(dataPath, sizeof(dataPath), "%s", g_DataFilePath);
+    std::snprintf(dataPath, sizeof(dataPath), "%s", SavedDataPath());
     if (g_ContourValid) ClearContourData(dataPath);
     if (g_SliceContourValid) ClearSliceContourData(dataPath);
     if (g_MeshValid) ClearMeshData();

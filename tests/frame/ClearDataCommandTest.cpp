@@ -12,6 +12,8 @@
 #include "mesh/MeshModel.h"
 #include "sections/QdnSection.h"
 #include "ui/DataClear.h"
+#include "alignment/XyChangeDlg.h"
+#include "app/UnsavedParts.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -60,14 +62,7 @@ protected:
         Command(ID_TIN_CALC);
         ASSERT_GT(g_TriLineCount, 2);
         for (const char* ext : kExtensions) ASSERT_TRUE(WriteFileBytes(data.File(std::string("site") + ext), "x"));
-        g_ContourValid = -1;
-        g_ShowContours = 1;
-        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, "work"));
-        stSliceContourData contour;
-        contour.points.resize(3);
-        ASSERT_EQ(AppendSliceContour(contour), 0);
-        g_SliceContourValid = -1;
-        g_ShowSliceContours = 1;
+        HoldContours();
         g_BirdsEyeAutoUpdate = -1;
         title = Title();
         ui.ClearMessageBoxes();
@@ -83,6 +78,18 @@ protected:
         g_ShowContours = 0;
         g_BirdsEyeAutoUpdate = 0;
         ProgramTest::TearDown();
+    }
+    // Contours and one slice contour held, as if computed.
+    void HoldContours()
+    {
+        g_ContourValid = -1;
+        g_ShowContours = 1;
+        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, "work"));
+        stSliceContourData contour;
+        contour.points.resize(3);
+        ASSERT_EQ(AppendSliceContour(contour), 0);
+        g_SliceContourValid = -1;
+        g_ShowSliceContours = 1;
     }
     static constexpr const char* kExtensions[] = {".ct1", ".ct2", ".ct3", ".hlt"};
     std::string title;
@@ -154,6 +161,49 @@ INSTANTIATE_TEST_SUITE_P(Choices, ClearDataCommandTest, ::testing::ValuesIn(kCas
                          [](const ::testing::TestParamInfo<ClearCase>& info) {
                              return "Case" + std::to_string(info.index);
                          });
+
+// A SIMA file opened as the document names the data set beside it. The saved
+// files of the set it replaced, and those of another set of the new name, are
+// none of the data's: neither the X/Y swap nor the clear-data question reaches them.
+TEST_F(ClearDataTest, FilesOfOtherSetsAreLeftAloneAfterASimaOpen)
+{
+    const std::string sima = data.File("survey.sim");
+    ASSERT_TRUE(WriteFileBytes(
+        sima, "A00,\r\nA01,1,P1,100.0,200.0,4.0,\r\nA01,2,P2,101.0,201.0,5.0,\r\nA01,3,P3,100.0,201.0,6.0,\r\n"));
+    for (const char* ext : kExtensions) ASSERT_TRUE(WriteFileBytes(data.File(std::string("survey") + ext), "y"));
+    MarkUnmodified(DATA_PARTS_ALL);
+    g_MainDoc->SetModifiedFlag(FALSE);
+    ui.AnswerMessageBoxes({IDNO});   // points without a height are left out
+    EXPECT_EQ(app.OpenDocumentFile(sima.c_str()), nullptr);
+    ASSERT_EQ(g_RndCount, 3);
+    EXPECT_EQ(std::string(g_DataFilePath), data.File("survey.RND"));
+    EXPECT_EQ(std::string(g_DataName), "survey");
+
+    HoldContours();
+    ui.OnModal(CXY_chg::IDD, [](DialogDriver& d) {
+        d.Click(CXY_chg::IDC_RANDOM);
+        d.Click(BUTTON_RUN);
+    });
+    Command(ID_XY_SWAP);
+    EXPECT_EQ(g_ContourValid, 0);
+
+    HoldContours();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});   // a question, were one asked, would delete
+    ui.OnModal(CDataClear::IDD, [](DialogDriver& d) {
+        d.Click(BOX_CONTOURS);
+        d.Click(BOX_SLICES);
+        d.Click(BUTTON_RUN);
+    });
+    Command(ID_FILE_CLEAR_DATA);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(g_ContourValid, 0);
+    EXPECT_EQ(g_SliceContourValid, 0);
+    for (const char* ext : kExtensions) {
+        EXPECT_EQ(ReadFileBytes(data.File(std::string("site") + ext)), "x") << ext;
+        EXPECT_EQ(ReadFileBytes(data.File(std::string("survey") + ext)), "y") << ext;
+    }
+}
 
 TEST_F(ClearDataTest, EverythingTickedLeavesNothingHeld)
 {
