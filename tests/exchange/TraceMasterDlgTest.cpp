@@ -17,6 +17,16 @@ namespace {
 
 class TraceMasterDialogTest : public TraceMasterTest {
 protected:
+    // The dialog run once with the output button and out chosen in the file dialog.
+    void OutputTo(const std::string& out)
+    {
+        ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
+            ui.NextFileDialog({out});
+            d.Click(2126);
+        });
+        CTraseM dialog;
+        dialog.DoModal();
+    }
     HeadlessUi ui;
 };
 
@@ -68,12 +78,7 @@ TEST_F(TraceMasterDialogTest, DialogFieldsAndOutput)
 
     // A failed write says so, owned by the dialog.
     kremove(g_ContourTempPath1);
-    ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
-        ui.NextFileDialog({out});
-        d.Click(2126);
-    });
-    CTraseM again;
-    again.DoModal();
+    OutputTo(out);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, Cp932ToUtf8("ファイルが作成できませんでした。"));
     EXPECT_EQ(ui.MessageBoxes()[0].caption, Cp932ToUtf8("ファイル作成失敗"));
@@ -92,12 +97,7 @@ TEST_F(TraceMasterDialogTest, DamagedWorkFileIsToldAndTheDrawingKept)
     g_TraceRefPoint2 = g_RndPoints[2];
     const std::string out = dir.File("drawing.txt");
     ASSERT_TRUE(WriteFileBytes(out, "the drawing before\n"));
-    ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
-        ui.NextFileDialog({out});
-        d.Click(2126);
-    });
-    CTraseM dialog;
-    dialog.DoModal();
+    OutputTo(out);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(std::string(g_ContourTempPath1) +
                                                   Cp932ToUtf8("\nは壊れているため読み込みませんでした。"),
