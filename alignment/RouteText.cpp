@@ -2,6 +2,7 @@
 
 #include "alignment/RouteText.h"
 
+#include "app/PlaneGeometry.h"
 #include "app/TextHelpers.h"
 #include "platform/text/Mbcs.h"
 #include "sections/SectionRecords.h"
@@ -60,6 +61,14 @@ public:
     {
         std::string_view line;
         return Next(&line) ? Whole(line) : 0.0;
+    }
+    // The next line as a packed d.mmss angle: minutes or seconds of 60 or more
+    // are out of range (they would be read as the next minute or degree).
+    double Angle()
+    {
+        const double v = Number();
+        if (!m_short && !IsDmsAngle(v)) Note(NUMBER_OUT_OF_RANGE);
+        return v;
     }
     // The line read last as one number (0 when none).
     double Whole(std::string_view line)
@@ -604,13 +613,15 @@ bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCh
         if (Contains(marker, "CL")) {
             c.Next(&side);
             e.turnSide = Contains(side, "L") ? TURN_LEFT : TURN_RIGHT;
-            e.iaDms = c.Number();
+            e.iaDms = c.Angle();
             c.Skip(3);
-            for (double* v : {&e.cl, &e.l1, &e.dr1, &e.xm1, &e.x1, &e.y1, &e.so1, &e.tk1, &e.tl1, &e.d1, &e.tau1Dms,
-                              &e.sigma1Dms, &e.l2, &e.dr2, &e.xm2, &e.x2, &e.y2, &e.so2, &e.tk2, &e.tl2, &e.d2,
-                              &e.tau2Dms, &e.sigma2Dms, &e.thetaDms, &e.circleTl, &e.circleCl, &e.circleSl,
-                              &e.legLength})
+            for (double* v : {&e.cl, &e.l1, &e.dr1, &e.xm1, &e.x1, &e.y1, &e.so1, &e.tk1, &e.tl1, &e.d1})
                 *v = c.Number();
+            e.tau1Dms = c.Angle();
+            e.sigma1Dms = c.Angle();
+            for (double* v : {&e.l2, &e.dr2, &e.xm2, &e.x2, &e.y2, &e.so2, &e.tk2, &e.tl2, &e.d2}) *v = c.Number();
+            for (double* v : {&e.tau2Dms, &e.sigma2Dms, &e.thetaDms}) *v = c.Angle();
+            for (double* v : {&e.circleTl, &e.circleCl, &e.circleSl, &e.legLength}) *v = c.Number();
             ReadMainPoint(c, &e.ka1Chainage, &e.ka1X, &e.ka1Y);
             ReadMainPoint(c, &e.ke1Chainage, &e.ke1X, &e.ke1Y);
             ReadMainPoint(c, &e.ke2Chainage, &e.ke2X, &e.ke2Y);
@@ -622,7 +633,7 @@ bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCh
             c.Next(&side);
             e.curveType = CURVE_SIMPLE;
             e.turnSide = Contains(side, "L") ? TURN_LEFT : TURN_RIGHT;
-            e.iaDms = c.Number();
+            e.iaDms = c.Angle();
             c.Skip(1);
             for (double* v : {&e.circleTl, &e.circleCl, &e.circleSl, &e.legLength}) *v = c.Number();
             ReadMainPoint(c, &e.ke1Chainage, &e.ke1X, &e.ke1Y);
@@ -632,7 +643,7 @@ bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCh
             c.Next(&side);
             e.curveType = CURVE_ANGLE;
             e.turnSide = Contains(side, "L") ? TURN_LEFT : TURN_RIGHT;
-            e.iaDms = c.Number();
+            e.iaDms = c.Angle();
             e.legLength = c.Number();
             double y, x;
             ReadMainPoint(c, &e.chainage, &x, &y);

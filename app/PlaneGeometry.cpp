@@ -519,6 +519,20 @@ void ConvertDegDms(double value, int mode, double* result)
     *result = value < 0.0 ? -out : out;
 }
 
+bool IsDmsAngle(double dms)
+{
+    if (!std::isfinite(dms)) return false;
+    // The digits as written: 12.5960 is the double 12.59599..., whose seconds
+    // computed in binary would pass for 59.99.
+    char text[400];
+    std::snprintf(text, sizeof(text), "%.8f", std::fabs(dms));
+    const char* point = std::strchr(text, '.');
+    if (!point) return false;
+    const int min = (point[1] - '0') * 10 + (point[2] - '0');
+    const int sec = (point[3] - '0') * 10 + (point[4] - '0');
+    return IsDmsPart(min) && IsDmsPart(sec);
+}
+
 double DirectionDms(double degrees)
 {
     double d = std::fmod(degrees, 360.0);

@@ -43,6 +43,7 @@ constexpr int SIDE_RIGHT = 2;              // cross product negative
 // Modes of ConvertDegDms.
 constexpr int DMS_FROM_DEGREES = 1;        // decimal degrees to d.mmss
 constexpr int DMS_TO_DEGREES = 2;          // d.mmss to decimal degrees
+constexpr int DMS_PART_LIMIT = 60;         // minutes and seconds of an angle lie below this
 
 constexpr double GEO_LENGTH_TOL = 1e-6;    // near-zero lengths, axis-parallel and parallel tests
 constexpr double GEO_SIDE_MIN_LENGTH = 1e-4;   // shortest line for a side test
@@ -129,6 +130,12 @@ int IntersectLineWithPlane(const double p1[3], const double p2[3], const double 
 
 // Decimal degrees and d.mmss (DMS_ modes; other modes give the value back).
 void ConvertDegDms(double value, int mode, double* result);
+// Whether packed d.mmss (either sign, any degrees) has minutes and seconds below
+// 60: 12.6000 or 12.5960 is no angle, though ConvertDegDms would read it as 13
+// degrees or the next minute. Decimal degrees, gon and radians have no such rule.
+bool IsDmsAngle(double dms);
+// Whether minutes or seconds given apart (d-m-s fields, "12 30 15") lie in [0, 60).
+inline bool IsDmsPart(double minutesOrSeconds) { return minutesOrSeconds >= 0 && minutesOrSeconds < DMS_PART_LIMIT; }
 // A direction in decimal degrees as d.mmss in [0, 360): taken modulo 360 first,
 // and one that rounds up to 360°00'00" is north, 0.
 double DirectionDms(double degrees);

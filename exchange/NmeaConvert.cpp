@@ -3,6 +3,7 @@
 #include "app/DocFileFormats.h"
 #include "app/Feedback.h"
 #include "app/Geodesy.h"
+#include "app/PlaneGeometry.h"
 #include "exchange/ExportFile.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -39,7 +40,7 @@ eNumberFault NmeaDegrees(const std::string& field, double maxDegrees, double* de
     const eNumberFault f = ReadNumberField(field.data(), field.data() + field.size(), &v, rule);
     if (f != NUMBER_OK) return f;
     const double d = std::trunc(v / 100);
-    if (v - d * 100 >= 60) return NUMBER_OUT_OF_RANGE;
+    if (!IsDmsPart(v - d * 100)) return NUMBER_OUT_OF_RANGE;
     *degrees = d + (v / 100 - d) * 100 / 60;
     return NUMBER_OK;
 }

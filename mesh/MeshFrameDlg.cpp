@@ -107,14 +107,18 @@ void CMeshSet::ShowAll()
     Show(IDC_PITCH_W, g_MeshPitchW);
 }
 
-void CMeshSet::OnLeave(UINT id)
+void CMeshSet::OnLeave(UINT id) { Take(static_cast<int>(id)); }
+
+bool CMeshSet::Take(int id)
 {
     CString text;
-    GetDlgItemText(static_cast<int>(id), text);
+    GetDlgItemText(id, text);
     // An untouched field keeps its value: the two angle fields show the same
     // rotation, and reading the one not typed in would undo the other.
-    if (m_Shown[static_cast<int>(id)] == text.GetString()) return;
-    const double v = FieldNumber(text);
+    if (m_Shown[id] == text.GetString()) return true;
+    double v = FieldNumber(text);
+    // The angles are d.mmss: 12.6000 would be taken as 13 degrees.
+    if ((id == IDC_ROTATION || id == IDC_DIRECTION) && !TakeTypedDms(this, id, &v)) return false;
     switch (id) {
     case IDC_ORIGIN_X:
         g_MeshOriginX = v;
@@ -141,10 +145,11 @@ void CMeshSet::OnLeave(UINT id)
         if (v > 0.0) g_MeshPitchW = v;
         break;
     default:
-        return;
+        return true;
     }
     MarkModified(DATA_PART_MESH);
     ShowAll();
+    return true;
 }
 
 void CMeshSet::OnClose()
@@ -152,7 +157,7 @@ void CMeshSet::OnClose()
     // What was typed counts even when its field never lost the focus.
     for (int id : {IDC_ORIGIN_X, IDC_ORIGIN_Y, IDC_ROTATION, IDC_DIRECTION, IDC_LENGTH, IDC_WIDTH, IDC_PITCH_L,
                    IDC_PITCH_W})
-        OnLeave(static_cast<UINT>(id));
+        if (!Take(id)) return;
     EndDialog(0);
 }
 

@@ -28,8 +28,9 @@ protected:
 
 // 2057: the frame's origin, rotation (d.mmss), direction of the W axis (d.mmss),
 // extents and pitches. A field applies when it is left (extents and pitches only
-// when above 0; the old value comes back otherwise); ＯＫ applies what was typed
-// and ends with 0. Enter moves to the next field.
+// when above 0; the old value comes back otherwise; an angle with 60 minutes or
+// seconds is refused with a message); ＯＫ applies what was typed and ends with 0
+// unless an angle was refused. Enter moves to the next field.
 class CMeshSet : public CDialogEx {
 public:
     static constexpr UINT IDD = 2057;
@@ -46,6 +47,8 @@ public:
     void OnLeave(UINT id);
 
 protected:
+    // OnLeave's work: false when the field was refused (nothing changed).
+    bool Take(int id);
     void Apply(int id);
     void ShowAll();
     void Show(int id, double value);

@@ -355,6 +355,9 @@ void CRandomOffset::OnCompute()
         EndDialog(IDOK);
         return;
     }
+    // The angle is d.mmss as shown: 12.6000 would be taken as 13 degrees.
+    const bool angleUsed = m_Method == 0 || m_Kind == 1;
+    if (angleUsed && !TakeTypedDms(this, IDC_ANGLE, &m_Angle)) return;
     if (m_Method == 0) ComputeOnePoint();
     else ComputePolygon();
 }

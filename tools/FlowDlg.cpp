@@ -63,11 +63,14 @@ void SetNumber(CWnd* dialog, int id, const char* format, double v)
 }
 
 // The edit's whole text as a number; false (v untouched) when it is empty, or,
-// after saying so, when it is no number.
+// after saying so, when it is no number. The rotation is d.mmss: one with 60
+// minutes or seconds (12.6000 for 13 degrees) is refused too.
 bool ReadNumber(CWnd* dialog, int id, double* v)
 {
     bool empty = false;
-    return TakeTypedNumber(dialog, id, v, &empty) && !empty;
+    const bool taken =
+        id == IDC_ROTATION ? TakeTypedDms(dialog, id, v, &empty) : TakeTypedNumber(dialog, id, v, &empty);
+    return taken && !empty;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Typed numbers that go into the data as they stand: read whole or refused.
 #include "ui/DlgNumbers.h"
 
+#include "app/PlaneGeometry.h"
 #include "platform/base/NumberField.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@ namespace {
 // As the framework's own edits say it.
 constexpr char TYPE_A_NUMBER[] = "数値を入力してください。";
 constexpr char TYPE_AN_INTEGER[] = "整数を入力してください。";
+constexpr char TYPE_A_DMS_ANGLE[] = "角度の分と秒は 59 までで入力してください。";
 
 // Says that edit id holds no number of its kind and gives it back the focus, its text selected.
 void RefuseTyped(CWnd* dialog, int id, const char* message)
@@ -73,6 +75,18 @@ bool TakeTypedNumber(CWnd* dialog, int id, double* value, bool* empty)
     }
     RefuseTyped(dialog, id, TYPE_A_NUMBER);
     return false;
+}
+
+bool TakeTypedDms(CWnd* dialog, int id, double* dms, bool* empty)
+{
+    double v = *dms;
+    if (!TakeTypedNumber(dialog, id, &v, empty)) return false;
+    if (!IsDmsAngle(v)) {
+        RefuseTyped(dialog, id, TYPE_A_DMS_ANGLE);
+        return false;
+    }
+    *dms = v;
+    return true;
 }
 
 bool TakeTypedInteger(CWnd* dialog, int id, int32_t low, int32_t high, int32_t* value)

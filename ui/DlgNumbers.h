@@ -51,6 +51,12 @@ bool ReadTypedNumber(const char* text, double* value);
 // place of reading 0, for an edit whose empty text keeps the value held.
 bool TakeTypedNumber(CWnd* dialog, int id, double* value, bool* empty = nullptr);
 
+// The same for a packed d.mmss angle (12.3015 is 12 degrees 30' 15"): a number
+// whose minutes or seconds are 60 or more ("12.6000", "12.5960"), which would be
+// taken as the next degree or minute, shows "角度の分と秒は 59 までで入力してください。"
+// the same way.
+bool TakeTypedDms(CWnd* dialog, int id, double* dms, bool* empty = nullptr);
+
 // The same for a whole integer within low..high: "12.5", "12,5" or a number out
 // of the range shows "整数を入力してください。"; an empty edit is 0.
 bool TakeTypedInteger(CWnd* dialog, int id, int32_t low, int32_t high, int32_t* value);

@@ -13,6 +13,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
+#include "app/PlaneGeometry.h"
 #include "app/UnsavedParts.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfInputDlg.h"
@@ -395,7 +396,6 @@ std::vector<std::string> CommaFields(std::string_view line)
 // degree).
 eNumberFault DmsDegrees(const std::string& text, double maxDegrees, double* degrees)
 {
-    constexpr double MINUTES_MAX = 60;
     double part[3] = {0, 0, 0};
     stNumberRule rule;
     rule.exponent = false;
@@ -405,10 +405,10 @@ eNumberFault DmsDegrees(const std::string& text, double maxDegrees, double* degr
         if (i == 3) return NUMBER_NOT_NUMBER;   // a fourth part
         const size_t dash = text.find('-', start);
         const size_t stop = dash == std::string::npos ? text.size() : dash;
-        rule.high = i == 0 ? maxDegrees : MINUTES_MAX;
+        rule.high = i == 0 ? maxDegrees : DMS_PART_LIMIT;
         const eNumberFault f = ReadNumberField(text.data() + start, text.data() + stop, &part[i], rule);
         if (f != NUMBER_OK) return f;
-        if (i > 0 && part[i] == MINUTES_MAX) return NUMBER_OUT_OF_RANGE;
+        if (i > 0 && !IsDmsPart(part[i])) return NUMBER_OUT_OF_RANGE;
         if (dash == std::string::npos) break;
         start = dash + 1;
     }

@@ -5,6 +5,7 @@
 
 #include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
+#include "app/PlaneGeometry.h"
 #include "exchange/TextLineSource.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -39,8 +40,8 @@ eNumberFault Angle(const std::string& line, size_t at, double* degrees)
 {
     int32_t d = 0, m = 0, s = 0;
     eNumberFault f = Field(line, at, 3, 0, 999, &d);
-    if (f == NUMBER_OK) f = Field(line, at + 3, 2, 0, 59, &m);
-    if (f == NUMBER_OK) f = Field(line, at + 5, 2, 0, 59, &s);
+    if (f == NUMBER_OK) f = Field(line, at + 3, 2, 0, DMS_PART_LIMIT - 1, &m);
+    if (f == NUMBER_OK) f = Field(line, at + 5, 2, 0, DMS_PART_LIMIT - 1, &s);
     *degrees = d + m / 60.0 + s / 3600.0;
     return f;
 }

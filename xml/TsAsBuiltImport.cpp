@@ -10,6 +10,7 @@
 #include "app/Feedback.h"
 #include "app/EditPoint.h"
 #include "app/EditPointStage.h"
+#include "app/PlaneGeometry.h"
 #include "app/UnsavedParts.h"
 #include "platform/text/Cp932.h"
 #include "sections/QdnSection.h"
@@ -185,16 +186,15 @@ bool CTsReader::DirectionParts(const std::string& dir, double* dms)
 {
     // d-m-s; a part not given keeps its value of the previous direction.
     // Minutes and seconds of 60 or more would pass for the next minute or degree.
-    constexpr double MINUTES_MAX = 60;
     size_t from = 0;
     for (int k = 0; k < 3 && from <= dir.size(); ++k) {
         const size_t dash = dir.find('-', from);
         const size_t to = dash == std::string::npos ? dir.size() : dash;
         stNumberRule rule;
-        if (k > 0) rule.low = 0, rule.high = MINUTES_MAX;
+        if (k > 0) rule.low = 0, rule.high = DMS_PART_LIMIT;
         double part = 0;
         eNumberFault fault = to > from ? ReadNumberField(dir.data() + from, dir.data() + to, &part, rule) : NUMBER_OK;
-        if (fault == NUMBER_OK && k > 0 && part == MINUTES_MAX) fault = NUMBER_OUT_OF_RANGE;
+        if (fault == NUMBER_OK && k > 0 && !IsDmsPart(part)) fault = NUMBER_OUT_OF_RANGE;
         if (m_fault.Note(m_line, fault)) return false;
         if (to > from) dms[k] = part;
         if (dash == std::string::npos) break;

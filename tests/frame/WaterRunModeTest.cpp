@@ -197,18 +197,30 @@ TEST_F(WaterRunModeTest, TypedValuesAreClampedAndTabsSwitchPages)
         w.SetText(1028, w.Text(1028));   // leaving the edit takes its value
         EXPECT_NEAR(g_FlowSettings.*c.field, c.expected, 1e-9);
     }
-    // Text that is no whole number is refused with the message: "12,5" is no 12.
-    for (const char* typed : {"12,5", "1O.5", "abc", "nan"}) {
-        SCOPED_TRACE(typed);
+    // Text that is no whole number is refused with the message: "12,5" is no 12. The
+    // rotation is d.mmss: 60 minutes or seconds are no angle, not the next degree or minute.
+    struct RefusedCase {
+        int id;
+        const char* typed;
+        std::string message;
+    };
+    const std::string noNumber = U8(u8"数値を入力してください。"), noAngle = U8(u8"角度の分と秒は 59 までで入力してください。");
+    const RefusedCase refused[] = {{1571, "12,5", noNumber}, {1571, "1O.5", noNumber}, {1571, "abc", noNumber},
+                                   {1571, "nan", noNumber},  {1570, "12.6000", noAngle}, {1570, "12.5960", noAngle}};
+    for (const RefusedCase& c : refused) {
+        SCOPED_TRACE(c.typed);
         const stFlowSettings before = g_FlowSettings;
         ui.ClearMessageBoxes();
-        w.SetText(1571, typed);
+        w.SetText(c.id, c.typed);
         w.SetText(1028, w.Text(1028));
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"数値を入力してください。"));
+        EXPECT_EQ(ui.MessageBoxes()[0].text, c.message);
         EXPECT_EQ(g_FlowSettings.interval, before.interval);
+        EXPECT_EQ(g_FlowSettings.rotation, before.rotation);
         EXPECT_EQ(g_FlowSettings.bX, before.bX);
     }
+    w.SetText(1570, "330.0000");   // the refused edit holds the focus until it reads
+    w.SetText(1028, w.Text(1028));
     struct CountCase {
         const char* typed;
         int32_t expected;

@@ -4,6 +4,7 @@
 #include "mesh/MeshFrameDlg.h"
 
 #include "tests/mesh/MeshTestSupport.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,32 @@ TEST_F(MeshFrameDlgTest, FrameValuesTakeAnglesInDegreesMinutesSeconds)
         EXPECT_NEAR(g_MeshRotation, c.rotation, 1e-9);
         EXPECT_EQ(rotation, c.shownRotation);
         EXPECT_EQ(direction, c.shownDirection);
+    }
+}
+
+TEST_F(MeshFrameDlgTest, AnglesWithSixtyMinutesOrSecondsAreRefusedAndTheDialogStays)
+{
+    struct Case {
+        int field;
+        const char* typed;
+    };
+    for (const Case& c : {Case{CMeshSet::IDC_ROTATION, "12.6000"}, Case{CMeshSet::IDC_DIRECTION, "120.5960"}}) {
+        SCOPED_TRACE(c.typed);
+        SetMeshFrame(100, 200, 0, 40, 30, 10, 10);
+        ui.ClearMessageBoxes();
+        ui.OnModal(CMeshSet::IDD, [&](DialogDriver& d) {
+            d.SetText(c.field, c.typed);
+            d.Click(CMeshSet::IDC_CLOSE);
+            EXPECT_FALSE(d.IsEnded());
+            EXPECT_EQ(d.Text(c.field), c.typed);
+            d.PressEscape();
+        });
+        CMeshSet dlg;
+        EXPECT_EQ(dlg.DoModal(), 0);
+        EXPECT_EQ(g_MeshRotation, 0.0);
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        for (const auto& box : ui.MessageBoxes())
+            EXPECT_EQ(box.text, U8(u8"角度の分と秒は 59 までで入力してください。"));
     }
 }
 

@@ -156,6 +156,27 @@ TEST_F(RandomOffset, OnePointAtAnAngleInDegreesAndMinutes)
     EXPECT_EQ(g_RndPoints[3].state, 0);
 }
 
+TEST_F(RandomOffset, AnAngleWithSixtyMinutesOrSecondsIsRefusedAndNoPointMade)
+{
+    for (const char* typed : {"12.6000", "12.5960"}) {
+        SCOPED_TRACE(typed);
+        ui.ClearMessageBoxes();
+        ConstructRandomOffsetDialog().m_Angle = 0;
+        Run([&](DialogDriver& d) {
+            d.Click(1672);
+            d.SetText(1328, typed);
+            d.SetText(1329, "10");
+            d.Click(1719);
+            EXPECT_FALSE(d.IsEnded());
+            d.PressEscape();
+        });
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        EXPECT_EQ(ui.MessageBoxes().front().text, U8(u8"角度の分と秒は 59 までで入力してください。"));
+        EXPECT_EQ(g_RndCount, 2);
+        g_PickPointA = 1;
+    }
+}
+
 TEST_F(RandomOffset, RefusalsKeepTheDialogOpen)
 {
     struct Case {

@@ -13,6 +13,7 @@
 #include "tests/alignment/RouteDataSet.h"
 #include "tests/support/Utf8.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -191,6 +192,62 @@ TEST_F(RouteFileFaultsTest, CurveElementFileStopsAtTheIpCountAndKeepsEggSections
     g_IpPoints[2].radius2 = 0;
     ASSERT_EQ(ReadYsoFile(base.c_str()), 0);
     EXPECT_EQ(g_IpPoints[2].curveType, CURVE_CLOTHOID);
+}
+
+TEST_F(RouteFileFaultsTest, CurveElementAnglesWithSixtyMinutesOrSecondsAreRefusedAtTheirLine)
+{
+    MakeAlignment();
+    g_IpPoints[2].curveType = CURVE_CLOTHOID;
+    g_IpPoints[2].a1 = 50;
+    const std::string base = dir.File("set.ALG");
+    ASSERT_EQ(WriteYsoFile(base.c_str()), -1);
+    const std::string path = dir.File("set.YSO");
+    const std::string sound = ReadFileBytes(path);
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < sound.size();) {
+        const size_t end = sound.find("\r\n", from);
+        lines.push_back(sound.substr(from, end - from));
+        from = end + 2;
+    }
+    const size_t cl = std::find(lines.begin(), lines.end(), "CL") - lines.begin();
+    ASSERT_LT(cl, lines.size());
+    const size_t ia = cl + 2;   // after the side; then A1, A2, R, ten lengths, tau1, sigma1, nine lengths
+    struct Case {
+        const char* name;
+        size_t line;   // 0-based
+        const char* value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"IA of 60 minutes", ia, "12.6000", true},
+        {"IA of 60 seconds", ia, "12.5960", true},
+        {"IA of 59 59", ia, "12.5959", false},
+        {"tau1 of 60 minutes", ia + 14, " 3.6000", true},
+        {"sigma2 of 60 seconds", ia + 26, " 1.0060", true},
+        {"theta of 99 minutes", ia + 27, "45.9900", true},
+        {"a length that is no angle", ia + 4, "12.6000", false},
+    };
+    const std::vector<stIpPoint> before(g_IpPoints, g_IpPoints + g_IpCount + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> edited = lines;
+        edited[c.line] = c.value;
+        std::string text;
+        for (const std::string& l : edited) text += l + "\r\n";
+        Write("set.YSO", text);
+        ui.ClearMessageBoxes();
+        if (c.refused) {
+            EXPECT_EQ(ReadYsoFile(base.c_str()), -1);
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            const std::string lineText = std::to_string(c.line + 1) + " ";
+            EXPECT_NE(ui.MessageBoxes()[0].text.find(lineText), std::string::npos) << ui.MessageBoxes()[0].text;
+            EXPECT_EQ(g_IpPoints[2].iaDms, before[2].iaDms);
+            EXPECT_EQ(g_IpPoints[2].thetaDms, before[2].thetaDms);
+        } else {
+            EXPECT_EQ(ReadYsoFile(base.c_str()), 0);
+        }
+        std::copy(before.begin(), before.end(), g_IpPoints);
+    }
 }
 
 // ---- Section files --------------------------------------------------------------------------

@@ -373,6 +373,36 @@ TEST(ConvertDegDms, BothDirections)
     }
 }
 
+TEST(IsDmsAngle, MinutesAndSecondsBelowSixty)
+{
+    struct Case {
+        const char* name;
+        double dms;
+        bool angle;
+    };
+    const Case cases[] = {
+        {"12 30' 15\"", 12.3015, true},
+        {"59' 59\"", 12.5959, true},
+        {"59.99 seconds", 12.595999, true},
+        {"negative", -139.4530, true},
+        {"zero", 0.0, true},
+        {"a rounding step below whole degrees", 35.99999999999, true},
+        {"60 minutes", 12.6000, false},
+        {"60 seconds", 12.5960, false},
+        {"99 minutes", 12.9900, false},
+        {"60 seconds, negative", -12.0060, false},
+        {"not finite", std::nan(""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsDmsAngle(c.dms), c.angle);
+    }
+    EXPECT_TRUE(IsDmsPart(0));
+    EXPECT_TRUE(IsDmsPart(59.999));
+    EXPECT_FALSE(IsDmsPart(60));
+    EXPECT_FALSE(IsDmsPart(-1));
+}
+
 TEST(DirectionDms, StaysBelowAFullTurn)
 {
     struct Case {
