@@ -12,7 +12,6 @@
 #include "app/UnsavedParts.h"
 #include "background/BackImage.h"
 #include "contour/ContourState.h"
-#include "contour/SliceContours.h"
 #include "dxf/DxfStore.h"
 #include "frame/DerivedData.h"
 #include "mesh/MeshModel.h"
@@ -23,7 +22,6 @@
 #include "app/ViewRequests.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -115,10 +113,10 @@ void CMainFrame::OnXySwap()
     MarkModified(swapped);
     // What was computed from the old coordinates no longer fits.
     if (g_MainImage.source != 0) ClearBackgroundImage();
-    char dataPath[MAX_PATH];
-    std::snprintf(dataPath, sizeof(dataPath), "%s", SavedDataPath());
-    if (g_ContourValid) ClearContourData(dataPath);
-    if (g_SliceContourValid) ClearSliceContourData(dataPath);
+    // The contours held are of the points before the swap. The contour files
+    // saved with the data set still fit its saved points: the next save over
+    // the set removes them, nothing goes before.
+    if (swapped & DATA_PART_POINTS) ForgetContoursOfOldGround();
     if (g_MeshValid) ClearMeshData();
     ResetViewToExtents();
     RedrawMainViewFull();

@@ -125,8 +125,12 @@ TEST_F(XySwapTest, DerivedDataGoOnlyWhenSomethingWasSwapped)
         EXPECT_EQ(PointAndTinBytes() != before, c.swapped);
         EXPECT_EQ(derivedHeld(), !c.swapped);
         EXPECT_EQ(g_MainDoc->IsModified() != FALSE, c.swapped);
-        for (const char* ext : exts) EXPECT_EQ(PathFileExists(data.File(std::string("site") + ext).c_str()) != FALSE, !c.swapped);
+        // The saved contour files still fit the saved points: they stay until a save over the set.
+        for (const char* ext : exts) EXPECT_TRUE(PathFileExists(data.File(std::string("site") + ext).c_str()));
+        EXPECT_EQ(g_ContourFilesStale != 0, c.swapped);
     }
+    ASSERT_TRUE(g_MainDoc->DoFileSave());
+    for (const char* ext : exts) EXPECT_FALSE(PathFileExists(data.File(std::string("site") + ext).c_str()));
 }
 
 TEST_F(XySwapTest, AlignmentSectionsAndDrawingSwap)
@@ -174,7 +178,10 @@ TEST_F(XySwapTest, AlignmentSectionsAndDrawingSwap)
         GlobalUnlock(g_DxfVertices);
     }
 
+    g_ContourValid = 1;   // contours of the points, which stay as they are
     EXPECT_EQ(Swap({CXY_chg::IDC_ROUTE, CXY_chg::IDC_DXF}), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(g_ContourValid, 1);
+    EXPECT_EQ(g_ContourFilesStale, 0);
     EXPECT_EQ(g_IpPoints[2].x, 4.0);
     EXPECT_EQ(g_IpPoints[2].y, 3.0);
     EXPECT_EQ(st.x, 20);
