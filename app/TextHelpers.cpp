@@ -5,6 +5,7 @@
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +214,18 @@ double RoundAsPrinted(double x, int d)
 }
 
 double NoNegativeZero(double x, int d) { return RoundAsPrinted(x, d) == 0.0 ? 0.0 : x; }
+
+std::string ExactDecimalText(double x, int d)
+{
+    char text[400];
+    const int n = std::snprintf(text, sizeof(text), "%.*f", std::clamp(d, 0, 17), x);
+    if (n <= 0 || n >= static_cast<int>(sizeof(text))) return {};
+    double back = 0.0;
+    const std::from_chars_result read = std::from_chars(text, text + n, back);
+    if (!std::isfinite(x) || (read.ec == std::errc{} && read.ptr == text + n && back == x)) return std::string(text, n);
+    const std::to_chars_result r = std::to_chars(text, text + sizeof(text) - 1, x, std::chars_format::fixed);
+    return r.ec == std::errc{} ? std::string(text, r.ptr) : std::string(text, n);
+}
 
 CString GradeText(double rise, double run)
 {
