@@ -227,6 +227,23 @@ std::string ExactDecimalText(double x, int d)
     return r.ec == std::errc{} ? std::string(text, r.ptr) : std::string(text, n);
 }
 
+std::string ExactDecimalColumn(double x, int d, int width)
+{
+    std::string text = ExactDecimalText(x, d);
+    if (static_cast<int>(text.size()) >= width) {
+        char fitted[400];
+        for (int k = 17; k >= d; --k) {
+            const int n = std::snprintf(fitted, sizeof(fitted), "%.*f", k, x);
+            if ((n > 0 && n < width) || k == d) {
+                text.assign(fitted, static_cast<size_t>(std::max(n, 0)));
+                break;
+            }
+        }
+    }
+    if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+    return text;
+}
+
 CString GradeText(double rise, double run)
 {
     CString text = "---";

@@ -58,6 +58,11 @@ double NoNegativeZero(double x, int d);
 // one that gives a different result when read back. Non-finite values are
 // written as "%.*f" writes them.
 std::string ExactDecimalText(double x, int d);
+// The same in a fixed column of width characters, right-aligned, for files read
+// by columns: the decimals beyond d go only as far as leave a blank before the
+// number (the most that do when more would be needed), and a number that
+// is wider than the column with d decimals is written as "%*.*f" writes it.
+std::string ExactDecimalColumn(double x, int d, int width);
 
 // A gradient in per cent, rise over horizontal run, as the read-outs show it:
 // "%.3f", or "---" when the run is under GRADE_MIN_RUN and the line has no gradient.

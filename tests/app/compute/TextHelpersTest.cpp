@@ -282,4 +282,27 @@ TEST(ExactDecimalText, AskedDecimalsOnlyWhenTheyReadBack)
     }
 }
 
+// In a fixed column: right-aligned, the extra decimals only as far as leave a
+// blank before the number, a number too wide with the asked decimals as before.
+TEST(ExactDecimalColumn, ExtraDecimalsStayInsideTheColumn)
+{
+    struct Case {
+        const char* name;
+        double x;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"three decimals hold it", 1.5, "          1.500"},
+        {"more decimals fit", 1000.00049, "     1000.00049"},
+        {"a long coordinate that fits", 123456.7891234, " 123456.7891234"},
+        {"cut to the column with a blank", 0.1 + 0.2, " 0.300000000000"},
+        {"as wide as the column", -1234567890.123, "-1234567890.123"},
+        {"wider than the column", 123456789012.5, "123456789012.500"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExactDecimalColumn(c.x, 3, 15), c.want);
+    }
+}
+
 } // namespace
