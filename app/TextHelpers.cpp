@@ -2,6 +2,7 @@
 
 #include "TextHelpers.h"
 
+#include "platform/base/NumberField.h"
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
@@ -221,8 +222,8 @@ std::string ExactDecimalText(double x, int d)
     const int n = std::snprintf(text, sizeof(text), "%.*f", std::clamp(d, 0, 17), x);
     if (n <= 0 || n >= static_cast<int>(sizeof(text))) return {};
     double back = 0.0;
-    const std::from_chars_result read = std::from_chars(text, text + n, back);
-    if (!std::isfinite(x) || (read.ec == std::errc{} && read.ptr == text + n && back == x)) return std::string(text, n);
+    if (!std::isfinite(x) || (ReadNumberField(text, text + n, &back) == NUMBER_OK && back == x))
+        return std::string(text, static_cast<size_t>(n));
     const std::to_chars_result r = std::to_chars(text, text + sizeof(text) - 1, x, std::chars_format::fixed);
     return r.ec == std::errc{} ? std::string(text, r.ptr) : std::string(text, n);
 }
