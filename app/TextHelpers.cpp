@@ -2,9 +2,11 @@
 
 #include "TextHelpers.h"
 
+#include "platform/base/NumberField.h"
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +215,35 @@ double RoundAsPrinted(double x, int d)
 }
 
 double NoNegativeZero(double x, int d) { return RoundAsPrinted(x, d) == 0.0 ? 0.0 : x; }
+
+std::string ExactDecimalText(double x, int d)
+{
+    char text[400];
+    const int n = std::snprintf(text, sizeof(text), "%.*f", std::clamp(d, 0, 17), x);
+    if (n <= 0 || n >= static_cast<int>(sizeof(text))) return {};
+    double back = 0.0;
+    if (!std::isfinite(x) || (ReadNumberField(text, text + n, &back) == NUMBER_OK && back == x))
+        return std::string(text, static_cast<size_t>(n));
+    const std::to_chars_result r = std::to_chars(text, text + sizeof(text) - 1, x, std::chars_format::fixed);
+    return r.ec == std::errc{} ? std::string(text, r.ptr) : std::string(text, n);
+}
+
+std::string ExactDecimalColumn(double x, int d, int width)
+{
+    std::string text = ExactDecimalText(x, d);
+    if (static_cast<int>(text.size()) >= width) {
+        char fitted[400];
+        for (int k = 17; k >= d; --k) {
+            const int n = std::snprintf(fitted, sizeof(fitted), "%.*f", k, x);
+            if ((n > 0 && n < width) || k == d) {
+                text.assign(fitted, static_cast<size_t>(std::max(n, 0)));
+                break;
+            }
+        }
+    }
+    if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+    return text;
+}
 
 CString GradeText(double rise, double run)
 {

@@ -5,6 +5,8 @@
 
 #include "platform/base/CString.h"
 
+#include <string>
+
 // Cuts text to at most n bytes (n >= 1) on a character boundary: a double-byte
 // character that the cut would split goes, and the text never ends in a lone lead
 // byte. Shorter text is left as it is.
@@ -49,6 +51,18 @@ double RoundAsPrinted(double x, int d);
 // x, or +0 when x printed with d decimals reads as zero, so that a printf of it
 // never shows "-0.000" for a value a hair below zero.
 double NoNegativeZero(double x, int d);
+
+// x as a file stores it: with d decimals ("%.*f") when that text reads back as x,
+// else with the fewest decimals that do, so that a value the user dragged or
+// computed (a frame 9.9996 long, a level of 100.0625) is not written as another
+// one that gives a different result when read back. Non-finite values are
+// written as "%.*f" writes them.
+std::string ExactDecimalText(double x, int d);
+// The same in a fixed column of width characters, right-aligned, for files read
+// by columns: the decimals beyond d go only as far as leave a blank before the
+// number (the most that do when more would be needed), and a number that
+// is wider than the column with d decimals is written as "%*.*f" writes it.
+std::string ExactDecimalColumn(double x, int d, int width);
 
 // A gradient in per cent, rise over horizontal run, as the read-outs show it:
 // "%.3f", or "---" when the run is under GRADE_MIN_RUN and the line has no gradient.

@@ -6,6 +6,7 @@
 #include "app/DocFileFormats.h"
 #include "app/DocFileShared.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "background/BackImage.h"
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
@@ -355,7 +356,10 @@ std::string FormatCdfText(const stCdfLookAt& lookAt)
     w.Line(";ViewParametars");
     w.Line("v001,%14.4f", g_ViewCenterX);
     w.Line("v002,%14.4f", g_ViewCenterY);
-    w.Line("v003,%12.5f", g_ViewScale);
+    // Twelve columns as always; a scale five decimals do not hold (a view zoomed
+    // out below 0.000005 pixels per metre) gets the digits that read back as it,
+    // not "0.00000", which would open as a view of no size.
+    w.Line("v003,%12s", ExactDecimalText(g_ViewScale, 5).c_str());
     w.Line("v004,%10.6f", g_ViewAzimuth * g_RadToDeg);
     w.Line("v005,%10.6f", g_ViewElevation * g_RadToDeg);
     w.Line("v006,%2d", g_View3D);

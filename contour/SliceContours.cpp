@@ -3,6 +3,7 @@
 #include "app/DocFileFormats.h"
 #include "app/DocFileShared.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -125,20 +125,6 @@ HltRead ReadHltLines(FILE* fp, const char* path, double* header, std::vector<stS
 }
 
 bool WriteAll(FILE* fp, const void* bytes, size_t size) { return std::fwrite(bytes, 1, size, fp) == size; }
-
-// A row's level as the file gives it back: three decimals as always when they
-// read back as the level, else the fewest decimals that do (a level typed as
-// 100.0625 would read back as 100.062, and the slice contours computed at it no
-// longer belong to the row).
-std::string HltLevelText(double level)
-{
-    char text[512];
-    const int n = std::snprintf(text, sizeof(text), "%.3f", level);
-    double back = 0.0;
-    if (!std::isfinite(level) || (ParseNumberField(text, text + n, &back) && back == level)) return text;
-    const std::to_chars_result r = std::to_chars(text, text + sizeof(text) - 1, level, std::chars_format::fixed);
-    return r.ec == std::errc{} ? std::string(text, r.ptr) : std::string(text);
-}
 
 // The temporary name a save set gave for target: the work file it stands for.
 const char* WorkFileFor(const std::string& temp, const std::string& temp1)
@@ -343,7 +329,7 @@ bool WriteHltStream(FILE* fp)
                            g_SliceDepthDecimals, g_SliceLwlElev, g_SliceStartElev, g_SliceEndElev) > 0;
     for (int32_t i = 1; ok && i <= g_SliceLevelCount; ++i) {
         const stSliceLevel& r = g_SliceLevels[i];
-        ok = std::fprintf(fp, " %s, %d, %.3f, %.3f, %.3f, %.3f, %.3f, %.3f, %.3f\n", HltLevelText(r.level).c_str(),
+        ok = std::fprintf(fp, " %s, %d, %.3f, %.3f, %.3f, %.3f, %.3f, %.3f, %.3f\n", ExactDecimalText(r.level, 3).c_str(),
                           r.levelFlag, r.area, r.meanArea, r.heightFromStart, r.layerVolume, r.remainingVolume,
                           r.capacityAboveLwl, r.cumulativeVolume) > 0;
     }

@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/Report.h"
+#include "app/TextHelpers.h"
 #include "background/BackImage.h"
 #include "background/PlacementFit.h"
 #include "background/RasterTracer.h"
@@ -342,8 +343,12 @@ bool WriteDxiFile()
     FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
     if (!fp) return false;
     for (int i = 0; i < 3; ++i) std::fputs("*********************************\n", fp);
+    // Three decimals as always when they hold the point; a drawing in kilometres
+    // or other large units needs more for the fit to come back as it was.
+    const auto column = [](double v) { return ExactDecimalColumn(v, 3, static_cast<int>(DXI_FIELD_WIDTH)); };
     for (int i = 0; i < DXF_CONTROL_POINTS; ++i)
-        std::fprintf(fp, "%15.3f%15.3f%15.3f%15.3f\n", g.survey[i][1], g.survey[i][0], g.drawing[i][1], g.drawing[i][0]);
+        std::fprintf(fp, "%s%s%s%s\n", column(g.survey[i][1]).c_str(), column(g.survey[i][0]).c_str(),
+                     column(g.drawing[i][1]).c_str(), column(g.drawing[i][0]).c_str());
     std::fprintf(fp, "%2d%2d%2d%2d\n", g.pointFlag[0], g.pointFlag[1], g.pointFlag[2], g.pointFlag[3]);
     const bool written = !std::ferror(fp);
     return std::fclose(fp) == 0 && written && set.Commit();

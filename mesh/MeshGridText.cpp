@@ -96,13 +96,16 @@ std::string MeshGridClipboardText(const stMeshGridHeader& h, const stMeshCell* c
                                   int32_t order, bool withMissing)
 {
     std::string out;
-    AppendFormat(out, "Ox=%.3f\t", h.originX);
-    AppendFormat(out, "Oy=%.3f\t", h.originY);
-    AppendFormat(out, "Rotate=%.7f\t", h.rotation);
-    AppendFormat(out, "l_len=%.3f\t", h.length);
-    AppendFormat(out, "w_len=%.3f\t", h.width);
-    AppendFormat(out, "l_pich=%.3f\t", h.pitchL);
-    AppendFormat(out, "w_pich=%.3f\t", h.pitchW);
+    // The frame as it reads back, so that the table's rows and columns are the
+    // ones its header gives.
+    const struct {
+        const char* key;
+        double value;
+        int decimals;
+    } fields[] = {{"Ox=", h.originX, 3},    {"Oy=", h.originY, 3},     {"Rotate=", h.rotation, 7},
+                  {"l_len=", h.length, 3},  {"w_len=", h.width, 3},    {"l_pich=", h.pitchL, 3},
+                  {"w_pich=", h.pitchW, 3}};
+    for (const auto& f : fields) out.append(f.key).append(ExactDecimalText(f.value, f.decimals)).append("\t");
     out += '\n';
     auto value = [&](int32_t c, int32_t r) {
         const stMeshCell& n = cells[c + static_cast<int64_t>(r - 1) * cols];

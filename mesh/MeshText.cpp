@@ -1,6 +1,7 @@
 #include "mesh/MeshText.h"
 
 #include "alignment/RouteText.h"
+#include "app/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,8 +137,12 @@ void AppendMvoHeader(std::string& text, const stMeshHeader& h, bool nodeVolumes)
 {
     for (int i = 1; i < MESH_FILE_HEADER_LINES; ++i) Appendf(text, "%s\n", MESH_STARS);
     Appendf(text, "%s\n", nodeVolumes ? MVO_NODE_VOLUMES_MARK : MESH_STARS);
-    Appendf(text, "%.3f,%.3f,%.7f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d\n", h.originX, h.originY, h.rotation, h.length,
-            h.width, h.pitchL, h.pitchW, h.elevValid, h.cols, h.rows);
+    // The frame as it reads back: a length a hair below a whole number of pitches
+    // written rounded up would give one more column when the mesh is made again.
+    Appendf(text, "%s,%s,%s,%s,%s,%s,%s,%d,%d,%d\n", ExactDecimalText(h.originX, 3).c_str(),
+            ExactDecimalText(h.originY, 3).c_str(), ExactDecimalText(h.rotation, 7).c_str(),
+            ExactDecimalText(h.length, 3).c_str(), ExactDecimalText(h.width, 3).c_str(),
+            ExactDecimalText(h.pitchL, 3).c_str(), ExactDecimalText(h.pitchW, 3).c_str(), h.elevValid, h.cols, h.rows);
 }
 
 void AppendMshNodeLine(std::string& text, const stMeshCell& c)

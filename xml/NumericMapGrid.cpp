@@ -281,9 +281,12 @@ bool WriteNumericMapMeshFile(const std::string& path)
         for (int32_t i = 0; ok && i < MESH_ROWS; ++i) {
             ok = std::fprintf(fp, "      %03d", i + 1) > 0;
             for (int32_t c = 0; ok && c < MESH_COLUMNS; ++c) {
-                double dm = std::trunc(g_RndPoints[i * MESH_COLUMNS + c + 1].Z * 10.0);
-                // A value the five columns cannot hold is written as no data.
-                if (!(dm >= -9999 && dm <= 99999)) dm = NUMERIC_MAP_NO_DATA;
+                // The nearest decimetre (halves away from zero), so that a height is
+                // never written up to a decimetre below what it is. A value the five
+                // columns cannot hold, or one that would read as the no-data mark, is
+                // written as no data.
+                double dm = std::round(g_RndPoints[i * MESH_COLUMNS + c + 1].Z * 10.0);
+                if (!(dm > NUMERIC_MAP_NO_DATA && dm <= 99999)) dm = NUMERIC_MAP_NO_DATA;
                 ok = std::fprintf(fp, "%5d", int(dm)) > 0;
             }
             ok = ok && std::fputs("\r\n", fp) >= 0;

@@ -872,6 +872,35 @@ TEST_F(DxfGeorefTest, DxiRoundTripAndRemoval)
     EXPECT_EQ(ReadDxiFile(0), 0);
 }
 
+// A drawing in kilometres: its control points come back from the ".DXI" with
+// the digits the fit needs, and the drawing lies where it lay before, to well
+// under a millimetre (three decimals of a kilometre would move it up to 0.5 m).
+TEST_F(DxfGeorefTest, DxiKeepsTheFitOfADrawingInLargeUnits)
+{
+    SetPairs({{12.3456789, 4.5678912, 112345.6789, 204567.8912},
+              {13.3456789, 4.5678912, 113345.6789, 204567.8912},
+              {12.3456789, 5.8765432, 112345.6789, 205876.5432}});
+    g_DxfGeoref.pointFlag[3] = 0;
+    ComputeDxfTransform(0);
+    const stDxfGeoref fitted = g_DxfGeoref;
+    double xBefore = 0, yBefore = 0;
+    SurveyToDxfPoint(206000, 114000, &xBefore, &yBefore);
+    g_DxfGeoref.inForce = 1;
+    ASSERT_TRUE(WriteDxiFile());
+    std::memset(g_DxfGeoref.drawing, 0, sizeof(g_DxfGeoref.drawing));
+    ASSERT_EQ(ReadDxiFile(1), 1);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(g_DxfGeoref.drawing[i][k], fitted.drawing[i][k]);
+            EXPECT_EQ(g_DxfGeoref.survey[i][k], fitted.survey[i][k]);
+        }
+    ComputeDxfTransform(0);
+    double x = 0, y = 0;
+    SurveyToDxfPoint(206000, 114000, &x, &y);
+    EXPECT_NEAR(x * 1000, xBefore * 1000, 1e-6);
+    EXPECT_NEAR(y * 1000, yBefore * 1000, 1e-6);
+}
+
 // Each bad number of BadFields in each column of the control-point lines and
 // of the flag line, and each line cut before a column; each way the file ends
 // early: refused with the line and the reason, the georeference as it was.

@@ -6,6 +6,8 @@
 
 #include "mesh/MeshFiles.h"
 
+#include "mesh/MeshGridText.h"
+#include "mesh/MeshModel.h"
 #include "mesh/MeshText.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
@@ -250,6 +252,30 @@ TEST_F(MeshFilesTest, AMeshWithoutElevationsWritesItsHeaderOnly)
     EXPECT_EQ(g_MeshOriginX, 100.25);
     ExpectSameCurrentNodes(MeshCells(COUNT), before.cells);
     EXPECT_EQ(g_MeshOutlineCount, 3);
+}
+
+// A frame dragged to lengths a hair short of a whole number of pitches comes
+// back as it was: the mesh made again from it has the columns and rows it had.
+TEST_F(MeshFilesTest, ADraggedFrameComesBackWithItsColumnsAndRows)
+{
+    SetMeshFrame(100.2504, 200.5, 12.34567891, 39.9996, 29.9996, 10, 10);
+    stMeshLayout before;
+    ASSERT_EQ(CalcMeshLayout(g_MeshLength, g_MeshWidth, g_MeshPitchL, g_MeshPitchW, false, &before), MESH_LAYOUT_OK);
+    ASSERT_EQ(before.cols, 4);
+    ASSERT_EQ(before.rows, 3);
+    const std::string path = dir.File("dragged.MSH");
+    ASSERT_TRUE(WriteMeshFile(path.c_str()));
+    const stMeshGridHeader written = CurrentMeshGridHeader();
+    ResetMeshState();
+    ASSERT_TRUE(ReadMeshFile(path.c_str()));
+    EXPECT_EQ(g_MeshOriginX, written.originX);
+    EXPECT_EQ(g_MeshRotation, written.rotation);
+    EXPECT_EQ(g_MeshLength, written.length);
+    EXPECT_EQ(g_MeshWidth, written.width);
+    stMeshLayout after;
+    ASSERT_EQ(CalcMeshLayout(g_MeshLength, g_MeshWidth, g_MeshPitchL, g_MeshPitchW, false, &after), MESH_LAYOUT_OK);
+    EXPECT_EQ(after.cols, before.cols);
+    EXPECT_EQ(after.rows, before.rows);
 }
 
 TEST_F(MeshFilesTest, TheAreaCompanionFollowsTheArea)

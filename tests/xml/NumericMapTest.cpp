@@ -303,6 +303,13 @@ TEST_F(NumericMapTest, TheWriterWritesBesideTheDataAndReadsBack)
     g_RndCount = 136 * 165;
     for (int i = 1; i <= g_RndCount; ++i) g_RndPoints[i].Z = (i % 997) * 0.37 - 50;
     g_RndPoints[5].Z = 12345.6;   // wider than the field: no data
+    // Each height in the nearest decimetre, not the one below (toward zero).
+    const struct {
+        int point;
+        double z, back;
+    } nearest[] = {{7, 12.39, 12.4}, {8, -1.27, -1.3}, {9, 0.96, 1.0}, {10, -0.04, 0.0}, {11, 12.31, 12.3}};
+    for (const auto& n : nearest) g_RndPoints[n.point].Z = n.z;
+    g_RndPoints[12].Z = -999.88;   // -9999 would read as the no-data mark: no data
     g_DataModified = 0;
     WriteNumericMapMesh();   // unchanged data: nothing
     EXPECT_TRUE(ReadFileBytes(native).empty());
@@ -315,9 +322,11 @@ TEST_F(NumericMapTest, TheWriterWritesBesideTheDataAndReadsBack)
     EXPECT_EQ(map.datum, 2000);
     EXPECT_DOUBLE_EQ(map.southLat, 38.15);
     EXPECT_DOUBLE_EQ(map.eastLon, 140 + 43.0 / 60 + 20.0 / 3600);
-    EXPECT_EQ(map.zeroNodes, 1);
+    EXPECT_EQ(map.zeroNodes, 2);
+    for (const auto& n : nearest) EXPECT_DOUBLE_EQ(map.z[size_t(n.point - 1)], n.back) << n.point;
+    EXPECT_EQ(map.z[11], 0.0);
     for (int i = 1; i <= g_RndCount; ++i)
-        if (i != 5) ASSERT_DOUBLE_EQ(map.z[size_t(i - 1)], std::trunc(g_RndPoints[i].Z * 10) / 10) << i;
+        if (i != 5 && i != 12) ASSERT_DOUBLE_EQ(map.z[size_t(i - 1)], std::round(g_RndPoints[i].Z * 10) / 10) << i;
     EXPECT_EQ(ReadFileBytes(native).find('\n'), 1009u);
 
     // An existing file is overwritten only when the user agrees.

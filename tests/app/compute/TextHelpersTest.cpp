@@ -244,4 +244,65 @@ TEST(RoundAsPrinted, GivesTheDoubleThatPrintingAndReadingBackGives)
     }
 }
 
+// The asked decimals when they read back as the value, else the fewest that do:
+// what a file holds reads back as what the program held.
+TEST(ExactDecimalText, AskedDecimalsOnlyWhenTheyReadBack)
+{
+    struct Case {
+        const char* name;
+        double x;
+        int d;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"three decimals hold it", 100.25, 3, "100.250"},
+        {"a whole number", 10.0, 3, "10.000"},
+        {"negative", -2.5, 3, "-2.500"},
+        {"a level between millimetres", 100.0625, 3, "100.0625"},
+        {"just below a whole pitch", 9.9996, 3, "9.9996"},
+        {"a scale below the fifth decimal", 4e-6, 5, "0.000004"},
+        {"seven decimals of a rotation", 12.3456789, 7, "12.3456789"},
+        {"a rotation with more", 12.34567891, 7, "12.34567891"},
+        {"no decimals asked", 7.5, 0, "7.5"},
+        {"large coordinates", 123456789.0125, 3, "123456789.0125"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = ExactDecimalText(c.x, c.d);
+        EXPECT_EQ(text, c.want);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.x);
+    }
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = unit(rng) * std::pow(10.0, i % 14 - 6);
+        const std::string text = ExactDecimalText(x, 3);
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
+        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+    }
+}
+
+// In a fixed column: right-aligned, the extra decimals only as far as leave a
+// blank before the number, a number too wide with the asked decimals as before.
+TEST(ExactDecimalColumn, ExtraDecimalsStayInsideTheColumn)
+{
+    struct Case {
+        const char* name;
+        double x;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"three decimals hold it", 1.5, "          1.500"},
+        {"more decimals fit", 1000.00049, "     1000.00049"},
+        {"a long coordinate that fits", 123456.7891234, " 123456.7891234"},
+        {"cut to the column with a blank", 0.1 + 0.2, " 0.300000000000"},
+        {"as wide as the column", -1234567890.123, "-1234567890.123"},
+        {"wider than the column", 123456789012.5, "123456789012.500"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExactDecimalColumn(c.x, 3, 15), c.want);
+    }
+}
+
 } // namespace

@@ -215,6 +215,35 @@ TEST_F(CdfFileTest, TheWrittenFileIsCp932TextWithCrLfInTheFixedLayout)
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
 }
 
+// The view scale reads back as the scale the view had, in its twelve columns
+// when five decimals hold it, and never as 0 for a view zoomed far out.
+TEST_F(CdfFileTest, TheViewScaleReadsBackAsItWas)
+{
+    struct Case {
+        const char* name;
+        double scale;
+        const char* line;
+    };
+    const Case kCases[] = {
+        {"five decimals hold it", 0.25, "\r\nv003,     0.25000\r\n"},
+        {"a large scale", 1234.5, "\r\nv003,  1234.50000\r\n"},
+        {"zoomed out below the fifth decimal", 4e-6, "\r\nv003,    0.000004\r\n"},
+        {"more digits than five decimals", 0.123456789, "\r\nv003, 0.123456789\r\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_ViewScale = c.scale;
+        const std::string path = dir.File("scale.CDF");
+        ASSERT_EQ(WriteCdfFile(path.c_str(), lookAt), 0);
+        EXPECT_NE(ReadFileBytes(path).find(c.line), std::string::npos);
+        g_ViewScale = 1.0;
+        uint32_t mask = 0;
+        ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_VIEW, &mask, &lookAt), 1);
+        EXPECT_EQ(g_ViewScale, c.scale);
+        EXPECT_TRUE(mask & 0x4);
+    }
+}
+
 TEST_F(CdfFileTest, AHandWrittenFileReadsAsExpected)
 {
     const uint8_t dotSize = 3;

@@ -99,6 +99,27 @@ TEST(MeshGridText, ClipboardTableReadsBack)
     }
 }
 
+// A frame dragged a hair short of a whole number of pitches: 3 columns and 2
+// rows. Its header must give those back, not one more row whose line is missing.
+TEST(MeshGridText, ClipboardTableOfAFrameAHairShortOfAPitchReadsBack)
+{
+    const stMeshGridHeader h{100.0, 200.0, 0.0, 29.9996, 19.9996, 10.0, 10.0};
+    std::vector<stMeshCell> cells(7);
+    for (int32_t k = 1; k <= 6; ++k) {
+        cells[k].Z = k + 0.5;
+        cells[k].ZFlag = 1;
+    }
+    const std::string text = MeshGridClipboardText(h, cells.data(), 3, 2, 0, true);
+    stMeshTextGrid grid;
+    stFileCheck why;
+    ASSERT_EQ(ParseMeshText(text, &grid, &why), MESH_TEXT_OK) << text;
+    EXPECT_EQ(grid.header.length, h.length);
+    EXPECT_EQ(grid.header.width, h.width);
+    EXPECT_EQ(grid.lines, 2);
+    EXPECT_EQ(grid.values, 3);
+    for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(grid.points[static_cast<size_t>(k - 1)].z, cells[k].Z);
+}
+
 TEST(MeshGridText, MarksSeparatorsAndRefusals)
 {
     // Blank header: the whole file splits on blanks, a run of them counting as
