@@ -117,10 +117,15 @@ void CMainFrame::OnUpdateBirdsEyeAutoUpdate(CCmdUI* ui)
 
 void CMainFrame::OnContourPlot()
 {
-    if (g_MainDoc && g_MainDoc->IsModified()) {
+    // The plot reads the data set from its file: one with unsaved changes, or
+    // named by a path the program made up (where another set's file may lie),
+    // is saved first, and nothing starts unless that save was made.
+    const auto unsaved = [] { return g_MainDoc && (g_MainDoc->IsModified() || g_MainDoc->PathIsMadeUp()); };
+    if (unsaved()) {
         if (AfxMessageBox(LoadStringOrEmpty(IDS_SAVE_BEFORE_PLOT), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
         const bool unnamed = g_MainDoc->GetTitle().Find(kNoName) >= 0;
         SendMessage(WM_COMMAND, unnamed ? ID_FILE_SAVE_AS : ID_FILE_SAVE);
+        if (unsaved()) return;
     }
     if (std::strlen(g_DataFilePath) >= DATA_PATH_MIN) LaunchSiblingProgram(kContourPlotProgram, g_DataFilePath, g_ProgramFolder);
 }

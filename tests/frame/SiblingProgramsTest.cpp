@@ -395,3 +395,29 @@ TEST_F(SiblingProgramsTest, ContourPlotAsksToSaveFirst)
     EXPECT_EQ(launches[0].argv, (std::vector<std::string>{programFolder.File("WEXDARN.exe"), "/data/my site/a.RND"}));
     g_RndValid = 0;
 }
+
+// A data set named by a path the program made up (a SIMA file opened as the
+// data set) has no file of its own there; another set's file may lie there.
+// The plot starts only once the data set was saved.
+TEST_F(SiblingProgramsTest, ContourPlotStartsOnlyOnASavedDataSet)
+{
+    AddProgram("WEXDARN.exe");
+    g_RndValid = -1;
+    const std::string madeUp = data.File("survey.RND");
+    ASSERT_TRUE(WriteFileBytes(madeUp, "another data set\n"));
+    g_MainDoc->SetMadeUpPathName(madeUp.c_str());
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", madeUp.c_str());
+    for (const bool modified : {true, false}) {
+        SCOPED_TRACE(modified ? "modified" : "unmodified");
+        g_MainDoc->SetModifiedFlag(modified);
+        // Save first: yes; replace the file there: no; the save dialog: cancelled.
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES, IDNO});
+        ui.NextFileDialogCancel();
+        Command(ID_CONTOUR_PLOT);
+        EXPECT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_TRUE(launches.empty());
+    }
+    EXPECT_EQ(ReadFileBytes(madeUp), "another data set\n");
+    g_RndValid = 0;
+}
