@@ -162,17 +162,36 @@ std::string_view Trim(std::string_view s)
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-// A name field without its blanks and double quotes, cut to bytes on a
-// character boundary.
+// A name cut to bytes on a character boundary.
+std::string CutToBytes(std::string name, int bytes)
+{
+    name.push_back('\0');
+    TruncateSjisString(name.data(), bytes);
+    name.resize(std::strlen(name.c_str()));
+    return name;
+}
+
+// A name field without its blanks and double quotes, cut to bytes.
 std::string CleanName(const std::vector<std::string_view>& f, size_t i, int bytes)
 {
     std::string name;
     if (i < f.size())
         for (char c : f[i])
             if (c != ' ' && c != '"' && c != '\r' && c != '\n') name += c;
-    name.push_back('\0');
-    TruncateSjisString(name.data(), bytes);
-    name.resize(std::strlen(name.c_str()));
+    return CutToBytes(std::move(name), bytes);
+}
+
+constexpr int SIMA_IP_NAME_KEPT = 5;   // bytes of an IP's name taken from its B01
+
+// The writer puts the number after the name of an IP between the first and the
+// last ("IP" and 1 as "IP1"); the name without those digits, so that the IP
+// reads back as it was written. A name that is only the digits, or does not end
+// in them, is kept.
+std::string WithoutNumber(const std::string& name, int32_t number)
+{
+    const std::string digits = std::to_string(number);
+    if (name.size() > digits.size() && name.compare(name.size() - digits.size(), digits.size(), digits) == 0)
+        return name.substr(0, name.size() - digits.size());
     return name;
 }
 
@@ -509,6 +528,7 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
     // The lines and their records.
     int32_t type = ROUTE_NONE;
     bool hasMainLine = false, usesC04 = false;
+    std::vector<std::string> ipNames;   // the B01 names of the IPs, whole
     Pending pending;
     size_t nextLeft = 0, nextRight = 0, nextCurveIp = 1;
     int64_t lastStakeStation = -1;
@@ -554,8 +574,9 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
             if (type == ROUTE_IP) {
                 if (out->ips.size() >= SIMA_IP_LIMIT) continue;
                 stIpPoint ip{};
-                CopyName(ip.name, IP_NAME_BYTES, CleanName(f, 2, 5));
                 ip.number = static_cast<int32_t>(out->ips.size());
+                ipNames.push_back(CleanName(f, 2, SIMA_LINE_MAX_BYTES));
+                CopyName(ip.name, IP_NAME_BYTES, CutToBytes(ipNames.back(), SIMA_IP_NAME_KEPT));
                 ip.x = p->x;
                 ip.y = p->y;
                 ip.simaFileNo = p->number;
@@ -637,6 +658,9 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
         }
     }
     if (!n.Sound(why)) return false;
+    for (size_t k = 1; k + 1 < out->ips.size(); ++k)
+        CopyName(out->ips[k].name, IP_NAME_BYTES,
+                 CutToBytes(WithoutNumber(ipNames[k], out->ips[k].number), SIMA_IP_NAME_KEPT));
     if (!out->stations.empty()) {
         out->stations.front().kind = RSN_KIND_BP;
         out->stations.back().kind = RSN_KIND_EP;

@@ -373,6 +373,36 @@ TEST(SimaText, RecordsAreKnownByTheirFirstFieldOnly)
     EXPECT_EQ(route.stakesPastStations, 1);
 }
 
+// The writer puts an IP's number after its name ("IP" and 1 as "IP1"); read back,
+// the number the reader gives it is taken off again, so the IP keeps the name and
+// label it had instead of growing one ("IP11") with every round trip. A name that
+// does not end in its number is kept.
+TEST(SimaText, AnIpNameEndingInItsNumberKeepsTheNameBeforeIt)
+{
+    struct Case {
+        const char* field;   // the B01 name
+        const char* name;    // the IP's name read
+    };
+    const Case cases[] = {{"BP", "BP"}, {"IP1", "IP"}, {"曲線2", "曲線"}, {"ABCDE3", "ABCDE"},
+                          {"IP4X", "IP4X"}, {"5", "5"}, {"IP７", "IP７"}, {"EP7", "EP7"}};
+    std::string text = "A00,\n";
+    for (size_t k = 0; k < std::size(cases); ++k)
+        text += "A01," + std::to_string(k + 1) + ",P,1.0," + std::to_string(k) + ".0,0.0,\n";
+    text += "A99,\nF00, 1, 1, IP-POINT,1,\n";
+    for (size_t k = 0; k < std::size(cases); ++k)
+        text += "B01, " + std::to_string(k + 1) + "," + cases[k].field + ",\n";
+    text += "F99,\n";
+    stSimaRoute route;
+    stFileCheck why;
+    ASSERT_TRUE(ParseRouteSima(text, &route, &why));
+    ASSERT_EQ(route.ips.size(), std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].field);
+        EXPECT_STREQ(route.ips[k].name, cases[k].name);
+        EXPECT_EQ(route.ips[k].number, static_cast<int32_t>(k));
+    }
+}
+
 TEST_F(RouteFileFaultsTest, ASimaFileThatCannotBeReadLeavesTheAlignment)
 {
     MakeAlignment();

@@ -255,8 +255,8 @@ TEST_F(RouteFilesTest, RouteSimaReadsBackIpsStationsAndMainPoints)
         EXPECT_NEAR(g_IpPoints[k].a1, ips[static_cast<size_t>(k)].a1, 5e-4);
         EXPECT_NEAR(g_IpPoints[k].a2, ips[static_cast<size_t>(k)].a2, 5e-4);
         EXPECT_EQ(g_IpPoints[k].number, k - 1);
+        EXPECT_STREQ(g_IpPoints[k].name, ips[static_cast<size_t>(k)].name);   // "IP", not "IP1"
     }
-    EXPECT_STREQ(g_IpPoints[2].name, "IP1");
 
     ASSERT_EQ(g_RsnStationCount, static_cast<int32_t>(stations.size()) - 1);
     for (int32_t i = 1; i <= g_RsnStationCount; ++i) {
