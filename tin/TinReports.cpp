@@ -4,6 +4,7 @@
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
 #include "app/Report.h"
+#include "app/TextHelpers.h"
 #include "exchange/ExportFile.h"
 #include "platform/base/CString.h"
 #include "platform/res/Resources.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -36,9 +38,11 @@ constexpr double PLANE_PARALLEL_TOL = 1e-6;
 constexpr double SIDE_POSITION_TOL = 0.001;     // a crossing this near a side lies on it
 constexpr double BOWTIE_TOL = 1e-5;
 
-// List formats; "%%" templates take the number of decimals.
-constexpr const char* VOLUME_POINT_FORMAT = "%8.8s %12.3lf %12.3lf %12.3lf %12.3lf\n";
-constexpr const char* AREA_POINT_FORMAT = "%8.8s %12.3lf %12.3lf %12.3lf\n";
+// List formats; "%%" templates take the number of decimals. The name has
+// LIST_NAME_COLUMNS columns.
+constexpr int LIST_NAME_COLUMNS = 8;
+constexpr const char* VOLUME_POINT_FORMAT = "%8s %12.3lf %12.3lf %12.3lf %12.3lf\n";
+constexpr const char* AREA_POINT_FORMAT = "%8s %12.3lf %12.3lf %12.3lf\n";
 constexpr const char* VOLUME_LINE_TEMPLATE =
     "                                                             %%12.%dlf %%12.%dlf\n";
 constexpr const char* AREA_LINE_TEMPLATE = "                                              %%15.%dlf\n";
@@ -237,6 +241,17 @@ int FinishReport(int result, CExportFile* out, bool openFailed, const char* path
     return result;
 }
 
+// A point's name for its list columns: a name of more bytes is cut before a
+// double-byte character that would not fit whole.
+struct ListName {
+    explicit ListName(const stRndPoint& p)
+    {
+        std::memcpy(text, p.name, strnlen(p.name, RND_NAME_BYTES));
+        TruncateSjisString(text, LIST_NAME_COLUMNS);
+    }
+    char text[RND_NAME_BYTES + 1] = {};
+};
+
 } // namespace
 
 // ---- One triangle ------------------------------------------------------------
@@ -298,7 +313,7 @@ int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLin
         *below += down;
         if (!list) continue;
         for (const stRndPoint* p : corner)
-            std::fprintf(list, VOLUME_POINT_FORMAT, p->name, p->X, p->Y, p->Z, p->Z - DL);
+            std::fprintf(list, VOLUME_POINT_FORMAT, ListName(*p).text, p->X, p->Y, p->Z, p->Z - DL);
         std::fprintf(list, lineFormat.c_str(), area, up + down);
     }
     if (list) {
@@ -334,7 +349,7 @@ int TinAreaReport(const stRndPoint* points, int32_t pointCount, const stTriLine*
         if (!TriangleArea(x, y, z, surface, &area)) continue;
         *total += area;
         if (!list) continue;
-        for (const stRndPoint* p : corner) std::fprintf(list, AREA_POINT_FORMAT, p->name, p->X, p->Y, p->Z);
+        for (const stRndPoint* p : corner) std::fprintf(list, AREA_POINT_FORMAT, ListName(*p).text, p->X, p->Y, p->Z);
         std::fprintf(list, lineFormat.c_str(), area);
     }
     if (list) {

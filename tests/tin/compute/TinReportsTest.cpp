@@ -5,6 +5,7 @@
 
 #include "tin/TinReports.h"
 
+#include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
@@ -240,6 +241,45 @@ TEST(TinReports, HolesOnlyTakesTheMarkedTriangles)
     EXPECT_NEAR(AreaOf(tin, TIN_AREA_SURFACE, 1), face, 1e-9);
     EXPECT_NEAR(AreaOf(tin, TIN_AREA_SURFACE, 0), 4.0 * face, 1e-9);
     EXPECT_NEAR(VolumeOf(tin, 0.0, 1).above, 400.0 * 12.0 / 3.0 / 4.0, 1e-9);
+}
+
+// The lists give a name its 8 columns: a longer name is cut before a double-byte
+// character that would not fit whole, never through it (a lone lead byte would
+// take the blank after it as its second byte). Names of 9 to 11 bytes come from
+// the point edits and the viewer's readers.
+TEST(TinReports, ListNamesAreCutOnACharacterBoundary)
+{
+    struct Case {
+        const char* name;
+        const char* column;   // the name's columns and the blank after them
+    };
+    const Case cases[] = {{"ABCDEFG測", " ABCDEFG "}, {"測点1234", "測点1234 "}, {"ABCDEFGH9", "ABCDEFGH "},
+                          {"A測点測点", " A測点測 "}};
+    TestTin tin;
+    const int32_t a = tin.AddPoint(0, 0, 1, cases[0].name), b = tin.AddPoint(10, 0, 2, cases[1].name),
+                  c = tin.AddPoint(0, 10, 3, cases[2].name), d = tin.AddPoint(10, 10, 4, cases[3].name);
+    tin.AddTriangle(a, b, c);
+    tin.AddTriangle(b, d, c);
+    tin.MakeLines();
+    TestTempDir dir;
+    for (const bool volume : {true, false}) {
+        SCOPED_TRACE(volume ? "volume" : "area");
+        const std::string path = dir.File("list.txt");
+        FILE* list = kfopen(path.c_str(), "wb");
+        ASSERT_NE(list, nullptr);
+        double above = 0, below = 0, total = 0;
+        EXPECT_EQ(volume ? TinVolumeReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0,
+                                           3, list, 0.0, &above, &below, nullptr)
+                         : TinAreaReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0,
+                                         3, TIN_AREA_HORIZONTAL, list, &total, nullptr),
+                  TIN_REPORT_DONE);
+        std::fclose(list);
+        const std::string text = ReadFileBytes(path);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.name);
+            EXPECT_NE(text.find("\n" + std::string(k.column)), std::string::npos);
+        }
+    }
 }
 
 // ---- The document's TIN and its list files ------------------------------------------
