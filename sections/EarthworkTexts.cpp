@@ -1,5 +1,6 @@
 #include "sections/EarthworkTexts.h"
 
+#include "app/TextHelpers.h"
 #include "platform/res/Resources.h"
 #include "sections/EarthworkStore.h"
 #include "sections/SectionRecords.h"
@@ -23,6 +24,18 @@ std::string Cell(double v, int32_t decimals)
 }
 
 std::string Name(const stOdnStation* g) { return std::string(g->name, strnlen(g->name, ODN_NAME_BYTES)); }
+
+constexpr int TABLE_NAME_COLUMNS = 12;   // of the name in the copied table
+
+// The name for the copied table's column: a longer name is cut before a
+// double-byte character that would not fit whole.
+std::string TableName(const stOdnStation* g)
+{
+    char name[ODN_NAME_BYTES + 1] = {};
+    std::memcpy(name, g->name, strnlen(g->name, ODN_NAME_BYTES));
+    TruncateSjisString(name, TABLE_NAME_COLUMNS);
+    return name;
+}
 
 }   // namespace
 
@@ -109,7 +122,7 @@ std::string DoryoListTableText()
         const stOdnStation* g = st.ground.Station(k);
         const stOdnSftStation* p = st.design.Station(k);
         if (!g || !p) continue;
-        std::snprintf(buf, sizeof buf, "%4d\t%12.12s\t", k, Name(g).c_str());
+        std::snprintf(buf, sizeof buf, "%4d\t%12s\t", k, TableName(g).c_str());
         t += buf;
         const double* v = p->values;
         t += num(g->chainage, 12, D) + num(g->distance, 8, D) + num(v[0], 9, A) + num(v[1], 9, M) +

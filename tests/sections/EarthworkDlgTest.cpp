@@ -714,6 +714,33 @@ TEST_F(EarthworkDlgTest, TableCopyFollowsTheDecimals)
     EXPECT_EQ(ClipboardText(), DoryoListTableText());
 }
 
+// The copied table gives a station name 12 columns: a longer name is cut before
+// a double-byte character that would not fit whole, never through it.
+TEST_F(EarthworkDlgTest, TableCopyCutsANameOnACharacterBoundary)
+{
+    WriteKnownPair();
+    ASSERT_EQ(LoadDoryoGroundFile(ground.c_str()), DORYO_READ_OK);
+    int route = 0;
+    ASSERT_EQ(LoadDoryoDesignFile(plan.c_str(), &route), DORYO_READ_OK);
+    ASSERT_EQ(CalcDoryoSectionAreas(), DORYO_COMPUTED);
+    struct Case {
+        const char* name;
+        const char* cell;
+    };
+    const Case cases[] = {{"NO.12+3.5測点", " NO.12+3.5測"}, {"NO.1+2.5測点", "NO.1+2.5測点"},
+                          {"ABCDEFGHIJKLM", "ABCDEFGHIJKL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stOdnStation* g = GetDoryoGroundRecord(3);
+        ASSERT_NE(g, nullptr);
+        std::memset(g->name, 0, sizeof g->name);
+        std::memcpy(g->name, c.name, std::strlen(c.name));
+        const std::vector<std::string> lines = SplitLines(DoryoListTableText());
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[3].substr(0, 18), std::string("   3\t") + c.cell + "\t");
+    }
+}
+
 // The overlap check runs on the computed pair with the dialog's tolerance; a
 // save into a folder that is gone names both files and the list still opens.
 TEST_F(EarthworkDlgTest, OverlapCheckAndAFailedSave)
