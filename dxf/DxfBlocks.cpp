@@ -66,6 +66,18 @@ stDxfInsert DxfInsertOfRecord(const stDxfVertex& r)
     return insert;
 }
 
+std::string CDxfBlockExpander::StoredName(const std::string& name)
+{
+    constexpr size_t kept = DXF_TEXT_BYTES - 1;
+    if (name.size() <= kept) return name;
+    const auto it = m_longNames.find(name);
+    if (it != m_longNames.end()) return it->second;
+    const std::string mark = "\x01" + std::to_string(m_longNames.size() + 1);
+    const std::string stored = name.substr(0, kept - mark.size()) + mark;
+    m_longNames.emplace(name, stored);
+    return stored;
+}
+
 int32_t CDxfBlockExpander::Find(const stDxfVertex* blocks, int32_t count, const std::string& name)
 {
     if (m_indexed != count) {

@@ -64,6 +64,13 @@ public:
     bool Expand(const stDxfVertex* blocks, int32_t count, const stDxfInsert& insert, int32_t layerZero,
                 const std::function<bool(stDxfVertex&)>& emit, int64_t faults[DXF_INSERT_FAULTS]);
 
+    // The name a block is kept under in the block store, for its head and the
+    // INSERTs that name it alike: the name itself when it fits a record's text;
+    // a longer name its first bytes and a number of its own after a 0x01 byte,
+    // which no name in a file holds, so that two names that differ only after
+    // the bytes kept do not become one block. Never shown: the store lasts one read.
+    std::string StoredName(const std::string& name);
+
 private:
     struct stLevel {
         stDxfInsert insert;
@@ -80,6 +87,7 @@ private:
     int64_t m_spent = 0;                // block records walked by every expansion so far
     std::unordered_map<std::string, int32_t> m_heads;
     int32_t m_indexed = -1;             // block-store count m_heads was built for
+    std::unordered_map<std::string, std::string> m_longNames;   // name too long for a record: its stored name
     // The state of one Expand.
     const stDxfVertex* m_blocks = nullptr;
     int32_t m_count = 0;

@@ -619,8 +619,10 @@ void CDxfReader::BlockHead(const stEntity& e)
     r.origX = r.X;
     r.origY = r.Y;
     r.Z = e.Real(30);
-    if (const std::string* name = e.Text(2))
-        std::memcpy(r.text, name->data(), std::min<size_t>(name->size(), DXF_TEXT_BYTES - 1));
+    if (const std::string* name = e.Text(2)) {
+        const std::string stored = m_expander.StoredName(*name);
+        std::memcpy(r.text, stored.data(), std::min<size_t>(stored.size(), DXF_TEXT_BYTES - 1));
+    }
     GlobalUnlock(g_DxfBlockMem);
 }
 
@@ -643,7 +645,7 @@ bool CDxfReader::InsertOf(const stEntity& e, stDxfInsert& insert)
 {
     const std::string* nameValue = e.Text(2);
     if (!nameValue) return false;
-    insert.name = std::string(Trim(*nameValue).substr(0, DXF_TEXT_BYTES - 1));
+    insert.name = m_expander.StoredName(std::string(Trim(*nameValue)));
     if (!LayerAndColour(HeadOf(e, false), insert.layer, insert.colour)) return false;
     Survey(e.Real(10), e.Real(20), insert.x, insert.y);
     Survey(e.Real(41, 1), e.Real(42, 1), insert.scaleX, insert.scaleY);

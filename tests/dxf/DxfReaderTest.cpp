@@ -472,6 +472,38 @@ TEST_F(DxfReaderTest, EmptyExtentsSetNoFilterAndHiddenLayersCanBeKept)
     }
 }
 
+// A block name longer than a record's text keeps a stored name of its own, so
+// two blocks whose names differ only after the bytes a record holds stay two:
+// each INSERT places the block it names, not the first with the same start.
+TEST_F(DxfReaderTest, BlocksWhoseLongNamesShareTheirStartStayApart)
+{
+    const std::string common = "SURVEY-MARKER-BENCHMARK-LARGE-SYMBOL-";   // 37 bytes
+    const std::string names[] = {common + "A", common + "B", "基準点記号基準点記号基準点記号基準点記号1",
+                                 "基準点記号基準点記号基準点記号基準点記号2", "SHORT"};
+    std::string dxf = "0\nSECTION\n2\nBLOCKS\n";
+    for (size_t k = 0; k < std::size(names); ++k)
+        dxf += "0\nBLOCK\n8\n0\n2\n" + names[k] + "\n70\n0\n10\n0\n20\n0\n30\n0\n0\nPOINT\n8\n0\n10\n" +
+               std::to_string(k + 1) + "\n20\n" + std::to_string(k + 1) + "\n30\n0\n0\nENDBLK\n";
+    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    // Inserted last block first, each 100 further on.
+    for (size_t k = std::size(names); k-- > 0;)
+        dxf += "0\nINSERT\n8\n0\n2\n" + names[k] + "\n10\n" + std::to_string(100 * k) + "\n20\n" +
+               std::to_string(100 * k) + "\n30\n0\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("blocks.dxf"), dxf));
+    stDxfReadOptions opt;
+    opt.axisMode = 1;
+    ASSERT_EQ(ReadDxfIntoStore(m_dir.File("blocks.dxf").c_str(), opt), DxfReadResult::Ok);
+    const std::vector<stDxfVertex> got = StoredRecords();
+    ASSERT_EQ(got.size(), std::size(names));
+    for (size_t i = 0; i < got.size(); ++i) {
+        const size_t k = std::size(names) - 1 - i;
+        SCOPED_TRACE(names[k]);
+        EXPECT_EQ(got[i].X, 100.0 * k + k + 1);
+        EXPECT_EQ(got[i].Y, 100.0 * k + k + 1);
+    }
+}
+
 // Distance from p to the polyline through pts (plane).
 double DistanceToPolyline(const std::vector<stDxfPoint>& pts, double x, double y)
 {
