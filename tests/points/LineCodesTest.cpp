@@ -314,6 +314,60 @@ TEST_F(LineNumberingTest, SavedFileHasItsColumnsAndReadsBack)
     EXPECT_EQ(ui.FileDialogs().size(), 1u);
 }
 
+// A flag2 of two or more characters once moved flag3 off its column, which
+// then read back as 0; every flag the record holds reads back as it was.
+TEST_F(LineNumberingTest, SavedFlagsReadBackAtTheirColumns)
+{
+    struct Case { uint8_t flag2; int16_t flag3; };
+    const Case cases[] = {{12, 5}, {255, -32768}, {99, 32767}, {0, -1}};
+    LoadTestPoints({{1, 2, 3, "_001"}, {4, 5, 6, "_002"}, {7, 8, 9, "_003"}, {10, 11, 12, "_004"}});
+    for (int32_t k = 1; k <= 4; ++k) {
+        g_RndPoints[k].flag2 = cases[k - 1].flag2;
+        g_RndPoints[k].flag3 = cases[k - 1].flag3;
+    }
+    CLineEditDlg* dlg = OpenWindow();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    TestTempDir dir;
+    const std::string path = dir.File("white.RND");
+    ui.NextFileDialog({path});
+    d.Click(1541);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    FILE* fp = kfopen(path.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    std::vector<stRndPoint> back(10);
+    stRndReadCount count;
+    int32_t zone = 0;
+    EXPECT_TRUE(ReadRndLines(fp, &count, &zone, 8, back.data() + 1));
+    std::fclose(fp);
+    ASSERT_EQ(count.count, 4);
+    EXPECT_EQ(count.skipped, 0);
+    for (int32_t k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(back[k].flag1, 1);
+        EXPECT_EQ(back[k].flag2, cases[k - 1].flag2);
+        EXPECT_EQ(back[k].flag3, cases[k - 1].flag3);
+        EXPECT_DOUBLE_EQ(back[k].Z, 3.0 * k);
+    }
+}
+
+// A coordinate wider than its columns would move the ones after it: the file
+// is not written and the failure is said.
+TEST_F(LineNumberingTest, ACoordinateWiderThanItsColumnsWritesNoFile)
+{
+    LoadTestPoints({{1, 2, 3, "_001"}, {1e12, 2, 3, "_002"}});
+    CLineEditDlg* dlg = OpenWindow();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    TestTempDir dir;
+    const std::string path = dir.File("white.RND");
+    ui.NextFileDialog({path});
+    d.Click(1541);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"ファイル書き込みができません。"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // A point file chosen to be replaced stays whole when the new one cannot be
 // written, and the failure is said.
 TEST_F(LineNumberingTest, AFailedSaveLeavesTheFileItWouldReplace)
