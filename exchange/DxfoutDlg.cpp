@@ -17,6 +17,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,9 @@ constexpr char CONTOURS_LEFT_OUT[] = "等高線の作業ファイルが読めな
 constexpr int PROGRESS_WINDOW = 114;
 constexpr int32_t PROGRESS_KIND_DXF = 3;
 
-// The sixteen edits in the order of the settings file.
+constexpr char COLOUR_TOO_WIDE[] = "色 %d はDXFの色番号の範囲（-32768～32767）の外にあります。";
+
+// The sixteen edits in the order of the settings file: layer and colour by turns.
 constexpr UINT NUMBER_EDITS[DXF_SETTINGS_STORED] = {1915, 1914, 1514, 1513, 1951, 1945, 1952, 1946,
                                                      1953, 1947, 1954, 1948, 1955, 1949, 1608, 1607};
 
@@ -250,6 +253,17 @@ void CDxfout::OnDestroy()
 
 void CDxfout::OnOutput()
 {
+    // Group 62 holds a 16-bit integer: a colour beyond it is no colour a reader takes.
+    for (int k = 1; k < DXF_SETTINGS_STORED; k += 2) {
+        const int32_t colour = *DxfStoredSetting(g_DxfExportSettings, k);
+        if (colour < INT16_MIN || colour > INT16_MAX) {
+            CString text;
+            text.Format(COLOUR_TOO_WIDE, static_cast<int>(colour));
+            ::MessageBox(m_hWnd, text, "", MB_OK | MB_ICONERROR);
+            GotoDlgCtrl(GetDlgItem(NUMBER_EDITS[k]));
+            return;
+        }
+    }
     char fname[_MAX_FNAME];
     _splitpath(g_DataFilePath, nullptr, nullptr, fname, nullptr);
     CString initial;

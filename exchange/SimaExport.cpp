@@ -11,8 +11,11 @@
 #include "tin/LineTriangleIndex.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +53,34 @@ private:
     char m_path[MAX_PATH] = "";
     FILE* m_fp = nullptr;
 };
+
+// One SUNMAP record: the code, the layer, 0 and the line kind in 4, 4, 6 and 4
+// columns, then each value in 13 columns with three decimals. A value wider
+// than its columns (or no finite number) would move every field after it: the
+// record is not written, false, and *wide (null allowed) names the value. A
+// write error shows at the file's close.
+bool PutSunmapRecord(FILE* fp, int32_t code, int32_t layer, int32_t kind, std::initializer_list<double> values,
+                     double* wide)
+{
+    constexpr int HEAD_COLUMNS = 18, VALUE_COLUMNS = 13;
+    char line[HEAD_COLUMNS + 4 * VALUE_COLUMNS + 2];   // four values at most
+    for (int32_t v : {code, layer, kind})
+        if (v < -999 || v > 9999) {
+            if (wide) *wide = v;
+            return false;
+        }
+    int n = std::snprintf(line, sizeof line, "%4d%4d%6d%4d", code, layer, 0, kind);
+    for (double v : values) {
+        if (!std::isfinite(v) || std::snprintf(line + n, sizeof line - n, "%13.3lf", v) != VALUE_COLUMNS) {
+            if (wide) *wide = v;
+            return false;
+        }
+        n += VALUE_COLUMNS;
+    }
+    std::snprintf(line + n, sizeof line - n, "\n");
+    std::fputs(line, fp);
+    return true;
+}
 
 } // namespace
 
@@ -114,8 +145,12 @@ int WriteSimaFile(const char* path, int32_t contours, int32_t tin, int32_t parce
 // ---- SUNMAP -----------------------------------------------------------------------
 
 int WriteSunmapFile(const char* path, int32_t scale, int32_t mainLine, int32_t indexLine, int32_t mainLayer,
-                    int32_t indexLayer)
+                    int32_t indexLayer, double* tooWide)
 {
+    const auto refused = [](double value, double* out) {
+        if (out) *out = value;
+        return SUNMAP_TOO_WIDE;
+    };
     // The extents: of the points, else of the contour vertices.
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool any = false;
@@ -143,14 +178,16 @@ int WriteSunmapFile(const char* path, int32_t scale, int32_t mainLine, int32_t i
     CExportFile out;
     if (!out.Open(path, "wt")) return SIMA_FAILED;
     FILE* fp = out.Stream();
-    std::fprintf(fp, "%4d%4d%6d%4d%13.3lf%13.3lf%13.3lf%13.3lf\n", 10, 0, 0, 0, minY, minX, maxY, maxX);
-    std::fprintf(fp, "%4d%4d%6d%4d%13.3lf%13.3lf\n", 14, 0, 0, 0, static_cast<double>(scale),
-                 static_cast<double>(scale));
+    double wide = 0;
+    if (!PutSunmapRecord(fp, 10, 0, 0, {minY, minX, maxY, maxX}, &wide) ||
+        !PutSunmapRecord(fp, 14, 0, 0, {static_cast<double>(scale), static_cast<double>(scale)}, &wide))
+        return refused(wide, tooWide);
     while (reader.Next(&level, x, y)) {
         const bool index = IsIndexLevel(level, g_ContourIndexInterval);
         const int32_t layer = index ? indexLayer : mainLayer, kind = index ? indexLine : mainLine;
         for (size_t k = 0; k < x.size(); ++k)
-            std::fprintf(fp, "%4d%4d%6d%4d%13.3lf%13.3lf%13.3lf\n", k == 0 ? 1 : 2, layer, 0, kind, y[k], x[k], level);
+            if (!PutSunmapRecord(fp, k == 0 ? 1 : 2, layer, kind, {y[k], x[k], level}, &wide))
+                return refused(wide, tooWide);
     }
     if (!reader.Check().Sound()) return SIMA_FAILED;
     return out.Close() ? SIMA_WRITTEN : SIMA_FAILED;

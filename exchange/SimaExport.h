@@ -24,6 +24,10 @@ int WriteSimaFile(const char* path, int32_t contours, int32_t tin, int32_t parce
 // when there are no points), the scale record, one record per vertex (code 1
 // for the first of a polyline, 2 for the others, layer and line kind of main or
 // index contours, Y, X, level). Returns 0 when written, -1 when the file could
-// not be written or the contour work file cannot be read (no file is left).
+// not be written or the contour work file cannot be read, SUNMAP_TOO_WIDE when
+// a code or number written is wider than its columns (or no finite number),
+// which would move the fields after it: *tooWide (null allowed) is that value.
+// No file is left unless written.
+constexpr int SUNMAP_TOO_WIDE = -2;
 int WriteSunmapFile(const char* path, int32_t scale, int32_t mainLine, int32_t indexLine, int32_t mainLayer,
-                    int32_t indexLayer);
+                    int32_t indexLayer, double* tooWide = nullptr);

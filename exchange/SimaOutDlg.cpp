@@ -41,6 +41,9 @@ constexpr UINT IDC_SCALE = 1751, IDC_MAIN_LINE = 1779, IDC_INDEX_LINE = 1521, ID
 constexpr UINT SUNMAP_EDITS[] = {IDC_SCALE, IDC_MAIN_LINE, IDC_INDEX_LINE, IDC_MAIN_LAYER, IDC_INDEX_LAYER};
 constexpr UINT IDS_SUNMAP_FILTER = 5270, IDS_SUNMAP_PROGRESS = 5271, IDS_SUNMAP_TITLE = 5272;
 constexpr int32_t PROGRESS_KIND_SUNMAP = 6;
+constexpr char SUNMAP_TOO_WIDE_TEXT[] =
+    "%s\nは作成しませんでした。\n値 %.15g がSUNMAPファイルの欄の桁数に収まりません"
+    "（レイヤとラインは -999～9999）。";
 
 void ShowNothingToWrite(HWND owner)
 {
@@ -240,9 +243,17 @@ void CSunmapOut::OnOutput()
     CString path;
     if (!AskPath("dat", IDS_SUNMAP_FILTER, IDS_SUNMAP_TITLE, &path)) return;
     int result;
+    double wide = 0;
     {
         CProgressWindow progress(PROGRESS_KIND_SUNMAP, LoadStringOrEmpty(IDS_SUNMAP_PROGRESS), m_hWnd);
-        result = WriteSunmapFile(path, m_Scale, m_MainLine, m_IndexLine, m_MainLayer, m_IndexLayer);
+        result = WriteSunmapFile(path, m_Scale, m_MainLine, m_IndexLine, m_MainLayer, m_IndexLayer, &wide);
+    }
+    if (result == SUNMAP_TOO_WIDE) {
+        // The codes and values stay as typed, for a new try.
+        CString text;
+        text.Format(SUNMAP_TOO_WIDE_TEXT, path.GetString(), wide);
+        ::MessageBox(m_hWnd, text, "", MB_OK | MB_ICONERROR);
+        return;
     }
     if (result != SIMA_WRITTEN) ShowFileNotCreated(m_hWnd);
     DestroyWindow();

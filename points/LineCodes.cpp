@@ -1,6 +1,7 @@
 #include "points/LineCodes.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -36,7 +38,7 @@ constexpr uint8_t CHAIN_HEAD = 0x04;     // head of a white line or triangle mar
 
 constexpr const char* FILE_RULE = "******************************";
 constexpr int FILE_RULES = 5;
-constexpr int FILE_NAME_COLUMNS = 10;
+constexpr int FILE_NAME_COLUMNS = RND_TEXT_NAME_COLUMNS;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHeadKind(char c) { return c == 'W' || c == 'w' || c == 'T' || c == 't'; }
@@ -426,8 +428,11 @@ bool WriteLineCodePoints(FILE* fp)
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, p.name, RND_NAME_BYTES);
         TruncateSjisString(name, FILE_NAME_COLUMNS);
-        ok = std::fprintf(fp, "%-10s%14.4f  %14.4f  %10.3f  %1d  %1d  %1d\r\n", name, p.X, p.Y, p.Z, 1,
-                          static_cast<int>(p.flag2), static_cast<int>(p.flag3)) > 0;
+        // A flag of two or more characters keeps the next one on its column; a
+        // line that cannot be written as it reads back leaves the file unwritten.
+        std::string line;
+        ok = FormatRndTextLine(line, name, p.X, p.Y, p.Z, 1, p.flag2, p.flag3) &&
+             std::fprintf(fp, "%s\r\n", line.c_str()) > 0;
     }
     return ok && std::fflush(fp) == 0 && !std::ferror(fp);
 }

@@ -178,3 +178,46 @@ TEST_F(DxfoutDlgTest, NothingToWriteAndAFailedExport)
     EXPECT_EQ(Settings().substr(0, 6), "1\r\n1\r\n");
     EXPECT_EQ(g_DxfExportBusy, 0);
 }
+
+// Group 62 holds a 16-bit integer: a colour typed beyond it once went into the
+// file as it stood. Such a colour is named and nothing is asked or written, the
+// dialog staying; the edges of the range are written (as the colour of the
+// triangles of ground points).
+TEST_F(DxfoutDlgTest, AColourBeyondTheGroupRangeWritesNoFile)
+{
+    struct Case {
+        int edit;
+        const char* typed;
+        bool written;
+    };
+    const Case cases[] = {{1914, "32768", false}, {1513, "-32769", false}, {1607, "70000", false},
+                          {1945, "32767", true},  {1945, "-32768", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string out = dir.File("a.dxf");
+        unlink(out.c_str());
+        ui.ClearMessageBoxes();
+        g_DxfExportSettings = stDxfExportSettings{};
+        g_DxfSettingsLoaded = 0;
+        g_TriValid = -1;
+        Run([&](DialogDriver& d) {
+            UserInputFocus(d.Item(c.edit));
+            d.SetText(c.edit, c.typed);
+            d.PressEnter();
+            ui.NextFileDialog({out});
+            d.Click(IDC_OUTPUT);
+            if (c.written) {
+                EXPECT_TRUE(d.IsEnded());
+                return;
+            }
+            EXPECT_FALSE(d.IsEnded());
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_NE(ui.MessageBoxes()[0].text.find(c.typed), std::string::npos) << ui.MessageBoxes()[0].text;
+            d.Click(IDCANCEL);
+        });
+        EXPECT_EQ(access(out.c_str(), F_OK) == 0, c.written);
+        if (!c.written) continue;
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        EXPECT_NE(ReadFileBytes(out).find(" 62\r\n" + std::string(c.typed) + "\r\n"), std::string::npos);
+    }
+}

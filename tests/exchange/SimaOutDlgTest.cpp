@@ -165,3 +165,26 @@ TEST_F(SimaOutWindowTest, SunmapNumbersAndOutput)
     EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{NOTHING});
     EXPECT_EQ(ui.FileDialogs().size(), 1u);
 }
+
+// A layer too wide for its four columns writes no file: the message names the
+// file and the value, and the window stays with the numbers as typed.
+TEST_F(SimaOutWindowTest, SunmapLayerTooWideIsRefusedByName)
+{
+    g_ContourIndexInterval = 5;
+    new CSunmapOut;
+    ASSERT_NE(g_SunmapOutDlg, nullptr);
+    DialogDriver d(ui, g_SunmapOutDlg->m_hWnd);
+    UserInputFocus(d.Item(1527));
+    d.SetText(1527, "12345");
+    d.PressEnter();
+    EXPECT_EQ(d.Text(1527), "12345");
+    ui.NextFileDialog({path});
+    d.Click(2136);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string text = ui.MessageBoxes()[0].text;
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find("12345"), std::string::npos) << text;
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    ASSERT_NE(g_SunmapOutDlg, nullptr);
+    EXPECT_EQ(d.Text(1527), "12345");
+}

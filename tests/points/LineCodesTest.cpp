@@ -27,6 +27,20 @@ std::string Name(int32_t k) { return std::string(g_RndPoints[k].name, strnlen(g_
 
 void SetCode(const char* code) { std::snprintf(g_LineCode, sizeof(g_LineCode), "%s", code); }
 
+// The points of a saved file through the document's reader (index 1 on), up to 8.
+std::vector<stRndPoint> ReadBack(const std::string& path, stRndReadCount* count)
+{
+    std::vector<stRndPoint> back(10);
+    *count = stRndReadCount{};
+    FILE* fp = kfopen(path.c_str(), "rb");
+    EXPECT_NE(fp, nullptr);
+    if (!fp) return back;
+    int32_t zone = 0;
+    EXPECT_TRUE(ReadRndLines(fp, count, &zone, 8, back.data() + 1));
+    std::fclose(fp);
+    return back;
+}
+
 // ---- Numbering ---------------------------------------------------------------------------------
 
 class LineNumberingTest : public PointDialogTest {
@@ -64,6 +78,14 @@ protected:
         return dynamic_cast<CLineEditDlg*>(g_LineEditDlg);
     }
     void Click(int32_t k, UINT flags = 0) { mode.OnLButtonUp(flags, At(k)); }
+    // The white-line points saved to path by the window's save button.
+    void SaveThroughWindow(const std::string& path)
+    {
+        CLineEditDlg* dlg = OpenWindow();
+        ASSERT_NE(dlg, nullptr);
+        ui.NextFileDialog({path});
+        DialogDriver(ui, dlg->m_hWnd).Click(1541);
+    }
 
     CEModeLineNumber mode;
 };
@@ -288,13 +310,8 @@ TEST_F(LineNumberingTest, SavedFileHasItsColumnsAndReadsBack)
     EXPECT_EQ(first, "_002      " "       12.5000" "  " "       -3.2500" "  " "   101.125" "  1  1  3\r\n");
     EXPECT_EQ(second, "_015W002  " "    -4000.1235" "  " "    56789.5000" "  " "    -2.500" "  1  0  0\r\n");
 
-    FILE* fp = kfopen(path.c_str(), "rb");
-    ASSERT_NE(fp, nullptr);
-    std::vector<stRndPoint> back(10);
     stRndReadCount count;
-    int32_t zone = 0;
-    EXPECT_TRUE(ReadRndLines(fp, &count, &zone, 8, back.data() + 1));
-    std::fclose(fp);
+    const std::vector<stRndPoint> back = ReadBack(path, &count);
     ASSERT_EQ(count.count, 2);
     EXPECT_STREQ(back[1].name, "_002");
     EXPECT_DOUBLE_EQ(back[1].X, 12.5);
@@ -312,6 +329,47 @@ TEST_F(LineNumberingTest, SavedFileHasItsColumnsAndReadsBack)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"白線データがありません"));
     EXPECT_EQ(ui.FileDialogs().size(), 1u);
+}
+
+// A flag2 of two or more characters once moved flag3 off its column, which
+// then read back as 0; every flag the record holds reads back as it was.
+TEST_F(LineNumberingTest, SavedFlagsReadBackAtTheirColumns)
+{
+    struct Case { uint8_t flag2; int16_t flag3; };
+    const Case cases[] = {{12, 5}, {255, -32768}, {99, 32767}, {0, -1}};
+    LoadTestPoints({{1, 2, 3, "_001"}, {4, 5, 6, "_002"}, {7, 8, 9, "_003"}, {10, 11, 12, "_004"}});
+    for (int32_t k = 1; k <= 4; ++k) {
+        g_RndPoints[k].flag2 = cases[k - 1].flag2;
+        g_RndPoints[k].flag3 = cases[k - 1].flag3;
+    }
+    TestTempDir dir;
+    const std::string path = dir.File("white.RND");
+    SaveThroughWindow(path);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    stRndReadCount count;
+    const std::vector<stRndPoint> back = ReadBack(path, &count);
+    ASSERT_EQ(count.count, 4);
+    EXPECT_EQ(count.skipped, 0);
+    for (int32_t k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(back[k].flag1, 1);
+        EXPECT_EQ(back[k].flag2, cases[k - 1].flag2);
+        EXPECT_EQ(back[k].flag3, cases[k - 1].flag3);
+        EXPECT_DOUBLE_EQ(back[k].Z, 3.0 * k);
+    }
+}
+
+// A coordinate wider than its columns would move the ones after it: the file
+// is not written and the failure is said.
+TEST_F(LineNumberingTest, ACoordinateWiderThanItsColumnsWritesNoFile)
+{
+    LoadTestPoints({{1, 2, 3, "_001"}, {1e12, 2, 3, "_002"}});
+    TestTempDir dir;
+    const std::string path = dir.File("white.RND");
+    SaveThroughWindow(path);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"ファイル書き込みができません。"));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // A point file chosen to be replaced stays whole when the new one cannot be

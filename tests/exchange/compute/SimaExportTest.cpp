@@ -142,3 +142,53 @@ TEST_F(SimaExportTest, SunmapRecords)
     EXPECT_EQ(WriteSunmapFile(path.c_str(), 1, 1, 2, 1, 2), SIMA_FAILED);
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
+
+// SUNMAP's fields have fixed columns: a layer or line kind of 10000 (or -1000)
+// once took a fifth column and moved every field after it, as did a coordinate
+// or scale of ten integer digits. Codes and values at the edge of their columns
+// are written in them; one past it writes no file and names the value.
+TEST_F(SimaExportTest, SunmapValuesWiderThanTheirColumnsWriteNoFile)
+{
+    g_ContourIndexInterval = 5;   // 25.0 index, 25.5 main
+    struct Case {
+        int32_t scale, mainLine, indexLine, mainLayer, indexLayer;
+        double pointX;            // X of point 1 (the extents record)
+        bool written;
+        double wide;              // the value named when not written
+    };
+    const Case cases[] = {
+        {500, 9999, -999, -999, 9999, 100, true, 0},
+        {500, 1, 2, 10000, 2, 100, false, 10000},
+        {500, 1, 2, 1, -1000, 100, false, -1000},
+        {500, 1, 12345, 1, 2, 100, false, 12345},
+        {500, 1, 2, 1, 2, 999999999.999, true, 0},
+        {500, 1, 2, 1, 2, 1e9, false, 1e9},
+        {500, 1, 2, 1, 2, -100000000, false, -100000000},
+        {2000000000, 1, 2, 1, 2, 100, false, 2000000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mainLayer << " " << c.indexLayer << " " << c.indexLine << " " << c.pointX);
+        g_RndPoints[1].X = c.pointX;
+        unlink(path.c_str());
+        double wide = 0;
+        const int result = WriteSunmapFile(path.c_str(), c.scale, c.mainLine, c.indexLine, c.mainLayer,
+                                           c.indexLayer, &wide);
+        if (!c.written) {
+            EXPECT_EQ(result, SUNMAP_TOO_WIDE);
+            EXPECT_EQ(wide, c.wide);
+            EXPECT_NE(access(path.c_str(), F_OK), 0);
+            continue;
+        }
+        ASSERT_EQ(result, SIMA_WRITTEN);
+        // Every record has its columns; the fields read back by column.
+        const std::vector<std::string> l = Lines(ReadFileBytes(path));
+        ASSERT_EQ(l.size(), 7u);
+        for (size_t k = 0; k < l.size(); ++k) EXPECT_EQ(l[k].size(), 18u + 13u * (k == 0 ? 4 : k == 1 ? 2 : 3)) << k;
+        EXPECT_EQ(std::stoi(l[2].substr(4, 4)), c.indexLayer);
+        EXPECT_EQ(std::stoi(l[2].substr(14, 4)), c.indexLine);
+        EXPECT_EQ(std::stoi(l[5].substr(4, 4)), c.mainLayer);
+        EXPECT_EQ(std::stoi(l[5].substr(14, 4)), c.mainLine);
+        EXPECT_EQ(std::stod(l[0].substr(31, 13)), std::min(100.0, c.pointX));
+        EXPECT_EQ(std::stod(l[0].substr(57, 13)), std::max(150.0, c.pointX));
+    }
+}
