@@ -526,6 +526,9 @@ stSliceRows TraceSliceRows(int32_t method, double smoothness, double areaToleran
     int32_t batchFirst = 1, batchEnd = 1;   // rows of the traced batch: [batchFirst, batchEnd)
     for (int32_t i = 1; i <= rows; ++i) {
         if (stop && stop(i - 1)) {
+            // The rows not traced hold no area of this run: an earlier run's
+            // area there would read as this TIN's.
+            for (int32_t k = i; k <= rows; ++k) g_SliceLevels[k].area = 0.0;
             out.end = SliceRunEnd::Stopped;
             break;
         }

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -1081,6 +1082,11 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
                                stDxfReadReport* report)
 {
     if (IsBinaryDxf(path)) return DxfReadResult::Binary;
+    // What a refused file gives back: the drawing held keeps its name, its fit
+    // and its ".DXI" beside it.
+    const std::string filePathBefore = g_DxfFilePath, vectorNameBefore = g_VectorFileName;
+    const int32_t inForceBefore = g_DxfGeoref.inForce, loadedBefore = g_DxfGeoref.dxfLoaded;
+    const int32_t firstOfFileBefore = g_DxfFirstOfFile;
     CopyPath(g_DxfFilePath, path);
     CopyPath(g_VectorFileName, path);
     g_DxfGeoref.inForce = 0;
@@ -1104,6 +1110,11 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
         // Nothing of a file that failed stays; earlier drawings do.
         g_DxfVertexCount = vertexCountBefore;
         g_DxfLayers.resize(layersBefore);
+        CopyPath(g_DxfFilePath, filePathBefore.c_str());
+        CopyPath(g_VectorFileName, vectorNameBefore.c_str());
+        g_DxfGeoref.inForce = inForceBefore;
+        g_DxfGeoref.dxfLoaded = loadedBefore;
+        g_DxfFirstOfFile = firstOfFileBefore;
     }
     g_DxfBlockCount = 0;
     g_DxfElementCount = g_DxfVertexCount;

@@ -32,7 +32,13 @@ CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t
         line.Format("%s\nを開けませんでした。\n", path);
         return line;
     }
-    if (r.damaged) {
+    if (r.noMemory) {
+        if (added > 0)
+            line.Format("%s\nはメモリーが足りず途中までしか読めませんでした（読めた %d 点は読み込みました）。\n", path,
+                        static_cast<int>(added));
+        else
+            line.Format("%s\nはメモリーが足りず読み込めませんでした。\n", path);
+    } else if (r.damaged) {
         line.Format("%s\nは途中までしか読めませんでした（読めた %d 点は読み込みました）。\n", path,
                     static_cast<int>(added));
     } else if (r.pointText && added == 0 && r.badLines == 0) {
@@ -45,7 +51,7 @@ CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t
     }
     if (r.badLines == 0) return line;
     CString head;
-    if (added == 0 && !r.damaged)
+    if (added == 0 && !r.damaged && !r.noMemory)
         head.Format("%s\nから点を読み込めませんでした（%lld 行）。\n", path, static_cast<long long>(r.badLines));
     else
         head.Format("%s\nの %lld 行は読み込みませんでした。\n", path, static_cast<long long>(r.badLines));

@@ -113,6 +113,8 @@ int ImportFiles(const std::vector<CString>& paths, const std::vector<stColumnIte
                                     skipHiddenTin, &readFiles, label, hooks.loadLandXml};
         o.result = info.read(o.path.GetString(), call, &o.report);
         o.added = g_RndCount - count;
+        // The file is named with what was kept of it, beside the shortage note.
+        o.report.noMemory = o.result == IMPORT_NO_MEMORY;
         result = o.result;
         if (o.result == IMPORT_DONE && !o.report.openFailed) {
             anyRead = true;

@@ -71,6 +71,7 @@ struct stImportFileReport {
     int64_t discarded = 0;        // points left out by the intensity limit
     bool openFailed = false;      // the file could not be opened or counted
     bool damaged = false;         // a binary file ended early or could not be read to its end
+    bool noMemory = false;        // the point array could not grow: the rest of the file was not read
     bool pointText = false;       // a text reader read the file to its end: no point at all is told
     void NoteBad(int64_t line, eLineFault why = LINE_FAULT_NONE)
     {

@@ -328,16 +328,19 @@ int CLatticeWriter::Write(const char* path)
     std::string head = zone;
     for (int k = 0; k < 4; ++k) head += std::string(DOC_ASTERISK_LINE) + '\n';
     m_writeFailed = std::fputs(head.c_str(), m_fp) < 0;
-    if (Pass(1, 0.0) && m_missing > 0) {
+    bool cancelled = !Pass(1, 0.0);
+    if (!cancelled && m_missing > 0) {
         // The lowest or highest written elevation needs a written point.
         const bool known = g_MeshMissingRule == MESH_MISSING_GIVEN || m_written > 0;
         const double z = g_MeshMissingRule == MESH_MISSING_LOWEST    ? m_lowest
                          : g_MeshMissingRule == MESH_MISSING_HIGHEST ? m_highest
                                                                      : g_MeshMissingElev;
-        if (known) Pass(2, z);
+        if (known) cancelled = !Pass(2, z);
     }
     const bool closed = std::fclose(m_fp) == 0;
     m_fp = nullptr;
+    // A lattice cut short is no lattice: the set goes uncommitted.
+    if (cancelled) return LATTICE_RND_CANCELLED;
     if (m_writeFailed || !closed) return LATTICE_RND_CANNOT_WRITE;
     // No point written: no file.
     if (m_written == 0) set.Remove(path);

@@ -28,6 +28,7 @@ constexpr int LATTICE_RND_DONE = 0;
 constexpr int LATTICE_RND_BAD_PATH = -1;     // path shorter than four characters
 constexpr int LATTICE_RND_CANNOT_WRITE = -2; // the file cannot be created (or written)
 constexpr int LATTICE_RND_NO_MEMORY = -3;    // nothing written
+constexpr int LATTICE_RND_CANCELLED = -4;    // the cancel key: the file and its ".tri" as they were
 
 // What the lattice output takes from its command: the file flags of the points
 // and the cancel key, read before every lattice row (null: never cancelled).
@@ -45,8 +46,9 @@ struct stLatticeRndOptions {
 // When some points were not covered, a second pass writes those with the elevation
 // of g_MeshMissingRule and 1 as the second flag (not when the rule takes the
 // lowest or highest written elevation and no point was written). The status line
-// shows the progress; options.cancel ends both passes, keeping what was written.
-// A file without points is removed, and so is the ".tri" beside the path.
+// shows the progress; options.cancel ends both passes and writes nothing, so a
+// file of that name and the ".tri" beside it stay as they were. A file without
+// points is removed, and so is the ".tri" beside the path.
 int WriteTriangleArrayRnd(const char* path, const stLatticeRndOptions& options = {});
 
 // The cut-and-fill table of the cells (every node but the last column and row, which

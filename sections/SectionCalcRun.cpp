@@ -120,11 +120,15 @@ int CalcJodnFromRnd()
         out = ComputeJodnFromRnd(&pacer);
     }
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    // A run the block stopped is no result: neither shown as computed nor offered for saving.
+    if (out.failed) {
+        AfxMessageBox(LoadStringOrEmpty(IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
+        return JODN_RESULT_FAILED;
+    }
     MarkModified(DATA_PART_SECTIONS);
     g_SectionsComputed = 1;
     g_ShowSections = -1;
     CalcOdnExtents();
-    if (out.failed) AfxMessageBox(LoadStringOrEmpty(IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
     return AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
 }
 

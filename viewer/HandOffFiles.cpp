@@ -5,6 +5,7 @@
 #include "app/DocumentFiles.h"
 #include "app/MemVector.h"
 #include "app/StartValues.h"
+#include "exchange/ExportFile.h"
 #include "exchange/PointImport.h"
 #include "mesh/MeshModel.h"
 #include "platform/fs/FileApi.h"
@@ -53,20 +54,18 @@ void EmptyOutline()
     if (g_BndList) g_BndList[0] = 0;
 }
 
-// Writes outline entries 1..N as "X, Y, Z" lines to path; false (file removed)
-// when a line or the close fails.
+// Writes outline entries 1..N as "X, Y, Z" lines to path; false when a line or
+// the close fails, and a file of that name is then left as it was.
 bool WriteOutlineVertices(const char* path)
 {
-    FILE* fp = kfopen(path, "wt");
-    if (!fp) return false;
+    CExportFile out;
+    if (!out.Open(path, "wt")) return false;
     bool ok = true;
     for (int32_t i = 1; i <= g_BndList[0] && ok; ++i) {
         const stRndPoint& p = g_RndPoints[g_BndList[i]];
-        ok = std::fprintf(fp, "%.4f, %.4f, %.4f\n", p.X, p.Y, p.Z) > 0;
+        ok = std::fprintf(out.Stream(), "%.4f, %.4f, %.4f\n", p.X, p.Y, p.Z) > 0;
     }
-    if (std::fclose(fp) != 0) ok = false;
-    if (!ok) kremove(path);
-    return ok;
+    return ok && out.Close();   // a failed line: nothing is put in place
 }
 
 void ResetMeshDefaults()

@@ -290,6 +290,7 @@ TEST_F(SliceCalcTest, QAndYesKeepsTheLevelsTracedWithoutTheFinishedNote)
     StridingClock striding;
     Load(SquarePyramid());
     SetLevels({1, 2, 3, 4, 5, 6, 7, 8});
+    for (int32_t i = 1; i <= 8; ++i) g_SliceLevels[i].area = 50.0;   // an earlier run's areas
     SetClock(&striding);
     ui.KeyDownAtPoll('Q', 3);
     ui.AnswerMessageBoxes({IDYES});
@@ -305,7 +306,12 @@ TEST_F(SliceCalcTest, QAndYesKeepsTheLevelsTracedWithoutTheFinishedNote)
     ASSERT_FALSE(stored.empty());
     ASSERT_LT(stored.size(), 8u);
     for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i].level, static_cast<double>(i + 1));
-    EXPECT_EQ(g_SliceLevels[8].area, 0.0);
+    // The rows traced show this run's areas, the rest none (no earlier run's area).
+    for (int32_t i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(i);
+        const double side = 10.0 - i;
+        EXPECT_EQ(g_SliceLevels[i].area, static_cast<size_t>(i) <= stored.size() ? side * side : 0.0);
+    }
     EXPECT_EQ(g_ProgressHwnd, nullptr);
 }
 

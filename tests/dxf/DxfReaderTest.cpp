@@ -274,6 +274,10 @@ TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
     ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "utf8_r2010.dxf").c_str(), opt), DxfReadResult::Ok);
     const std::vector<stDxfVertex> before = StoredRecords();
     const size_t layers = g_DxfLayers.size();
+    // The drawing held is fitted to the survey through its ".DXI".
+    g_DxfGeoref.inForce = 1;
+    const std::string heldPath = g_DxfFilePath;
+    const int32_t heldFirst = g_DxfFirstOfFile;
 
     const std::string full = ReadFileBytes(TestDataPath("dxf", "entities.dxf"));
     // A line of 12,000 vertices on a layer of its own: more than the store has room for.
@@ -303,9 +307,18 @@ TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
         ASSERT_EQ(after.size(), before.size());
         EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(stDxfVertex)), 0);
         EXPECT_EQ(g_DxfLayers.size(), layers);
+        // It keeps its name, its fit and the first record of its file.
+        EXPECT_EQ(std::string(g_DxfFilePath), heldPath);
+        EXPECT_EQ(std::string(g_VectorFileName), heldPath);
+        EXPECT_EQ(g_DxfGeoref.inForce, 1);
+        EXPECT_EQ(g_DxfGeoref.dxfLoaded, 1);
+        EXPECT_EQ(g_DxfFirstOfFile, heldFirst);
     }
     EXPECT_EQ(ReadDxfIntoStore(m_dir.File("missing.dxf").c_str(), opt), DxfReadResult::CannotOpen);
     EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()));
+    EXPECT_EQ(std::string(g_DxfFilePath), heldPath);
+    EXPECT_EQ(g_DxfGeoref.inForce, 1);
+    g_DxfGeoref.inForce = 0;
 
     // With its messages: the reason is told and the caller learns the read failed.
     HeadlessUi ui;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -214,19 +215,42 @@ TEST_F(MeshLatticeOutputTest, FlagsOfTwoCharactersReadBack)
     }
 }
 
-TEST_F(MeshLatticeOutputTest, EscapeInTheFirstPassEndsBoth)
+TEST_F(MeshLatticeOutputTest, EscapeInEitherPassEndsBothAndWritesNothing)
 {
-    // The command reads the key before each lattice row: down at the third row.
-    ui.KeyDownAtPoll(VK_ESCAPE, 3);
+    // The command reads the key before each lattice row: the ten rows of the
+    // first pass, then those of the second. A lattice cut short replaces neither
+    // the file of that name nor the TIN beside it.
+    struct EscapeCase {
+        const char* name;
+        int poll;
+    };
+    const EscapeCase cases[] = {
+        {"first pass, third row", 3},
+        {"second pass, second row", 12},
+    };
+    const std::string tri = dir.File("lattice.TRI");
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(path, "old points"));
+        ASSERT_TRUE(WriteFileBytes(tri, "old tin"));
+        const auto entries = [this] { return std::distance(std::filesystem::directory_iterator(dir.File("")), {}); };
+        const auto before = entries();
+        ui.ClearMessageBoxes();
+        ui.KeyDownAtPoll(VK_ESCAPE, c.poll);
+        ui.NextFileDialog({path});
+        Command();
+        EXPECT_GE(ui.KeyPolls(VK_ESCAPE), c.poll);
+        ui.KeyDownAtPoll(VK_ESCAPE, std::numeric_limits<int>::max());
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        EXPECT_EQ(ReadFileBytes(path), "old points");
+        EXPECT_EQ(ReadFileBytes(tri), "old tin");
+        // Nothing of the run is left beside them.
+        EXPECT_EQ(entries(), before);
+    }
+    // Without the key the same command writes the lattice.
     ui.NextFileDialog({path});
     Command();
-    EXPECT_TRUE(ui.MessageBoxes().empty());
-    const LatticeFile f = Read();
-    const auto firstRows = LatticePoints(2);
-    const size_t onTin = static_cast<size_t>(
-        std::count_if(firstRows.begin(), firstRows.end(), [](const auto& q) { return OnTin(q.first, q.second); }));
-    EXPECT_EQ(f.points.size(), onTin);
-    for (const LatticeLine& p : f.points) EXPECT_EQ(p.flag2, 0);
+    EXPECT_EQ(Read().points.size(), LatticePoints().size());
 }
 
 TEST_F(MeshLatticeOutputTest, NothingToWriteOrNoRoom)

@@ -182,6 +182,18 @@ TEST_F(SectionRndTest, CentreHeightsAndStationsWithoutPoints)
         EXPECT_EQ(g_RsnStations[2].heightValid, 0);
         EXPECT_EQ(Side(2, 1).size(), 0u);
     }
+
+    // A block that cannot be had: the memory message alone, no finished note
+    // and no save question, nothing shown as computed.
+    HeadlessUi ui;
+    FreeOdnBlocks();
+    FailNextGlobalAllocations(1);
+    EXPECT_EQ(CalcJodnFromRnd(), JODN_RESULT_FAILED);
+    FailNextGlobalAllocations(0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"縦横断計算作業用メモリ１が確保できませんでした。"));
+    EXPECT_EQ(g_SectionsComputed, 0);
+    EXPECT_EQ(g_OdnShownCount, 0);
 }
 
 }   // namespace

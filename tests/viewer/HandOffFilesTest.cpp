@@ -10,6 +10,7 @@
 #include "mesh/MeshModel.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
@@ -113,6 +115,27 @@ TEST_F(HandOffFilesTest, Bn5WrittenUnlessReadOnlyBn2)
     kremove(dir.File("site.BN5").c_str());
     EXPECT_EQ(WriteOutlineBn5(input.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(dir.File("site.BN5")), "");
+}
+
+TEST_F(HandOffFilesTest, Bn5ThatCannotBeWrittenLeavesTheEarlierOne)
+{
+    Square();
+    for (int i = 1; i <= 4; ++i) g_BndList[i] = i;
+    g_BndList[0] = 4;
+    g_BndList[5] = 1;
+    const std::string input = dir.File("site.csv"), bn5 = dir.File("site.BN5");
+    // The disk full at once, and after the first line.
+    for (const uint64_t room : {uint64_t{0}, uint64_t{40}}) {
+        SCOPED_TRACE(room);
+        ASSERT_TRUE(WriteFileBytes(bn5, "earlier outline\n"));
+        const auto entries = [this] { return std::distance(std::filesystem::directory_iterator(dir.File("")), {}); };
+        const auto before = entries();
+        SimulateDiskFullAfterBytes(room);
+        EXPECT_EQ(WriteOutlineBn5(input.c_str()), 0);
+        SimulateDiskFull(false);
+        EXPECT_EQ(ReadFileBytes(bn5), "earlier outline\n");
+        EXPECT_EQ(entries(), before);   // no temporary file left beside it
+    }
 }
 
 TEST_F(HandOffFilesTest, CompactKeepsOnlyOutlinePoints)

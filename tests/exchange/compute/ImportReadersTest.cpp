@@ -310,6 +310,10 @@ TEST_F(ImportWorkerTest, WorkerReportsEveryFailedFileAndKeepsWhatWasRead)
     ASSERT_EQ(reports.MessageBoxes().size(), 2u);
     EXPECT_EQ(reports.MessageBoxes()[0].text, "Need more memory !");
     EXPECT_NE(reports.MessageBoxes()[1].text.find("missing.txt"), std::string::npos);
+    // The file the shortage stopped is named, and that none of it was read.
+    EXPECT_NE(reports.MessageBoxes()[1].text.find(b + U8(u8"\nはメモリーが足りず読み込めませんでした。")),
+              std::string::npos)
+        << reports.MessageBoxes()[1].text;
     EXPECT_EQ(std::string(g_DataFilePath), a);   // the last file that was read
     EXPECT_EQ(g_RndValid, -1);
 
@@ -324,6 +328,32 @@ TEST_F(ImportWorkerTest, WorkerReportsEveryFailedFileAndKeepsWhatWasRead)
     EXPECT_EQ(g_RndPoints[1].X, 1.01);
     EXPECT_EQ(g_RndPoints[1].Y, -2.35);
     EXPECT_TRUE(reports.MessageBoxes().empty());
+}
+
+// A read the point array's growth stopped tells the file and what was kept of it.
+TEST(ImportProblemText, MemoryShortageNamesTheFileAndThePointsKept)
+{
+    struct Case {
+        const char* name;
+        int32_t added;
+        int64_t badLines;
+        const char* says;   // the text's start (program text, not UTF-8)
+    };
+    const Case cases[] = {
+        {"part read", 1200, 0, "f.las\nはメモリーが足りず途中までしか読めませんでした（読めた 1200 点は読み込みました）。\n"},
+        {"nothing read", 0, 0, "f.las\nはメモリーが足りず読み込めませんでした。\n"},
+        {"part read, a line refused", 3, 1,
+         "f.las\nはメモリーが足りず途中までしか読めませんでした（読めた 3 点は読み込みました）。\n"
+         "f.las\nの 1 行は読み込みませんでした。\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stImportFileReport r;
+        r.noMemory = true;
+        for (int64_t k = 0; k < c.badLines; ++k) r.NoteBad(7);
+        const std::string text = ImportProblemText("f.las", r, c.added).GetString();
+        EXPECT_EQ(text.substr(0, std::strlen(c.says)), c.says);
+    }
 }
 
 TEST_F(ImportReadTest, SeparatedLayoutInvertsZAndWritesWhiteForIntensity)
