@@ -484,16 +484,19 @@ bool CLasWriter::Header(const stLasHeaderInfo& h)
     m_day = h.day;
     // File axes: X easting (the program's Y), Y northing, Z.
     const double lo[3] = {h.minY, h.minX, h.minZ}, hi[3] = {h.maxY, h.maxX, h.maxZ};
-    double range = 0;
     for (int a = 0; a < 3; ++a) {
+        // The offset in the middle of the extent puts both halves of the 32-bit
+        // integers to use: millimetres hold over 4,000 km, so a stray point at 0
+        // beside data at a northing of 4,000 km still leaves every point in mm.
         const bool known = std::isfinite(lo[a]) && std::isfinite(hi[a]) && lo[a] <= hi[a];
-        m_offset[a] = known ? std::floor(lo[a] / OFFSET_STEP) * OFFSET_STEP : 0;
-        if (known) range = std::max(range, hi[a] - m_offset[a]);
+        const double middle = known ? lo[a] / 2 + hi[a] / 2 : 0;
+        m_offset[a] = std::isfinite(middle) ? std::round(middle / OFFSET_STEP) * OFFSET_STEP : 0;
+        const double reach = known ? std::max(hi[a] - m_offset[a], m_offset[a] - lo[a]) : 0;
+        // Beyond that reach a step of 1 mm cannot hold the axis: its scale grows
+        // by tens until the integers hold it; the other axes keep theirs.
+        m_scale[a] = WRITE_SCALE;
+        while (reach / m_scale[a] > std::numeric_limits<int32_t>::max() - 1.0 && m_scale[a] < 1e6) m_scale[a] *= 10;
     }
-    // A finer step than 1 mm cannot hold a span beyond about 2,000 km: the
-    // scale grows by tens until the span fits 32-bit integers.
-    m_scale = WRITE_SCALE;
-    while (range / m_scale > std::numeric_limits<int32_t>::max() - 1.0 && m_scale < 1e6) m_scale *= 10;
     for (int a = 0; a < 3; ++a) {
         m_min[a] = std::numeric_limits<int32_t>::max();
         m_max[a] = std::numeric_limits<int32_t>::min();
@@ -532,11 +535,11 @@ bool CLasWriter::WriteHeaderBlock()
         Put<uint32_t>(b + AT_LEGACY_BY_RETURN, static_cast<uint32_t>(m_count));
     }
     for (int a = 0; a < 3; ++a) {
-        Put<double>(b + AT_SCALE + 8 * a, m_scale);
+        Put<double>(b + AT_SCALE + 8 * a, m_scale[a]);
         Put<double>(b + AT_OFFSET + 8 * a, m_offset[a]);
         const bool any = m_count > 0;
-        Put<double>(b + AT_MAX_X + 16 * a, any ? m_max[a] * m_scale + m_offset[a] : 0);
-        Put<double>(b + AT_MAX_X + 16 * a + 8, any ? m_min[a] * m_scale + m_offset[a] : 0);
+        Put<double>(b + AT_MAX_X + 16 * a, any ? m_max[a] * m_scale[a] + m_offset[a] : 0);
+        Put<double>(b + AT_MAX_X + 16 * a + 8, any ? m_min[a] * m_scale[a] + m_offset[a] : 0);
     }
     if (m_minor >= 4) {
         Put<uint64_t>(b + AT_COUNT_14, m_count);
@@ -578,7 +581,7 @@ bool CLasWriter::Point(const stLasPointRecord& p)
     const double v[3] = {p.Y, p.X, p.Z};
     int32_t q[3];
     for (int a = 0; a < 3; ++a) {
-        const double s = std::nearbyint((v[a] - m_offset[a]) / m_scale);
+        const double s = std::nearbyint((v[a] - m_offset[a]) / m_scale[a]);
         if (!(s >= std::numeric_limits<int32_t>::min() && s <= std::numeric_limits<int32_t>::max()))
             return Fail("ヘッダーの範囲の外に点があります");
         q[a] = static_cast<int32_t>(s);

@@ -99,7 +99,7 @@ private:
     bool m_failed = false, m_headerDone = false;
     int m_minor = 2, m_format = 3;
     size_t m_recordBytes = 0, m_headerBytes = 0;
-    double m_scale = 0.001;
+    double m_scale[3]{0.001, 0.001, 0.001};
     double m_offset[3]{};
     int32_t m_min[3]{}, m_max[3]{};
     uint64_t m_count = 0;

@@ -28,6 +28,10 @@ constexpr UINT IDS_NO_MEMORY_1 = 5385;   // "メモリ確保に失敗しまし�
 constexpr char OPEN_FAILED[] = "ファイル '%s' を書き込み用に開けませんでした。";
 constexpr char NOT_WRITTEN[] = "ファイル '%s' を書き終えられなかったため、削除しました。";
 constexpr char STL_BAR_TEXT[] = "STLファイル保存中... ";
+constexpr char STL_ROUNDED[] =
+    "ファイル '%s' を保存しました。\nSTL は座標を 32 ビット浮動小数点で持つため、"
+    "この位置の座標は最大 %.3f m 丸められています。\n座標を正しく渡すには OBJ 形式か DirectX 形式をお使いください。";
+constexpr double STL_ROUNDING_SHOWN = 0.0005;   // metres: from here a coordinate no longer reads the same to the mm
 constexpr int BAR_PERCENT = 40;
 constexpr size_t SINK_BYTES = size_t{1} << 20;
 constexpr size_t PRINTF_ROOM = 1024;
@@ -66,6 +70,9 @@ inline void PutFacet(unsigned char* at, const Vec3& a, const Vec3& b, const Vec3
 }
 
 inline bool IsPointNumber(int32_t i, int32_t count) { return i >= 1 && i <= count; }
+
+inline double FloatRounding(double v) { return std::fabs(static_cast<double>(static_cast<float>(v)) - v); }
+inline double FloatRounding(const stRndPoint& p) { return std::max({FloatRounding(p.X), FloatRounding(p.Y), FloatRounding(p.Z)}); }
 
 // A wall needs an outline line with two real end points; a damaged line gets none.
 inline bool HasWall(const stTriLine& line, int32_t pointCount, bool walls)
@@ -318,5 +325,29 @@ int WriteStlSurface(const char* path, int walls, SurfaceExportBar bar)
     // The real count replaces the provisional one.
     if (std::fseek(out.File(), static_cast<long>(STL_HEADER_BYTES), SEEK_SET) != 0) out.Fail();
     out.Put(&facets, 4);
-    return run.Finish();
+    const int result = run.Finish();
+    // Survey coordinates are far from 0: a float holds them to centimetres or
+    // worse, which the user is told rather than left to find in the other program.
+    const double rounding = result == 1 ? StlLargestRounding(points, g_RndCount, tri, owners, lines, walls != 0, base) : 0;
+    if (rounding >= STL_ROUNDING_SHOWN) {
+        CString text;
+        text.Format(STL_ROUNDED, path, rounding);
+        ReportMessage(text, MB_OK | MB_ICONWARNING);
+    }
+    return result;
+}
+
+double StlLargestRounding(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, const uint8_t* owners,
+                          int32_t lineCount, bool walls, double base)
+{
+    double worst = 0;
+    for (int32_t i = 1; i <= lineCount; ++i) {
+        const stTriLine& line = lines[i];
+        const bool wall = HasWall(line, pointCount, walls);
+        if (!owners[i] && !wall) continue;
+        worst = std::max({worst, FloatRounding(points[TriPoint(line.start)]), FloatRounding(points[TriPoint(line.end)])});
+        if (owners[i]) worst = std::max(worst, FloatRounding(points[TriPoint(line.right)]));
+        if (wall) worst = std::max(worst, FloatRounding(base));
+    }
+    return worst;
 }

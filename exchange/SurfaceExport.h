@@ -158,6 +158,11 @@ int StlLineFacets(const stRndPoint* points, int32_t pointCount, const stTriLine&
 // bytes a line; the facets written, in line order. threads (1 or more) share
 // the lines; the bytes never depend on their number.
 constexpr int32_t STL_BLOCK_LINES = 1 << 16;
+// The largest distance in metres between a coordinate of the facets of lines
+// 1..lineCount (owners and walls as StlLineFacets takes them) and the float the
+// file holds for it.
+double StlLargestRounding(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, const uint8_t* owners,
+                          int32_t lineCount, bool walls, double base);
 uint32_t StlBlockFacets(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, const uint8_t* owners,
                         int32_t first, int32_t last, bool walls, double base, int threads, unsigned char* out);
 // The texture advice of the DirectX export for an image of this size and file

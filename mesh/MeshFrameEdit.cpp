@@ -4,12 +4,16 @@
 #include "app/StartValues.h"
 #include "app/UnsavedParts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
 constexpr double MIN_DRAG = 0.001;   // metres: smaller movements change nothing
+// Pixels: a handle farther off the view is held at this distance on its side, so
+// that the offsets, their middles and the grab distances stay within 32 bits.
+constexpr double HANDLE_FARTHEST = 1.0e9;
 
 struct Frame {
     double X, Y;       // origin
@@ -17,11 +21,17 @@ struct Frame {
     double L, W;
 };
 
+// A pixel offset truncated, held within HANDLE_FARTHEST (NaN gives 0).
+int32_t HandlePixels(double v)
+{
+    return static_cast<int32_t>(std::isnan(v) ? 0.0 : std::clamp(v, -HANDLE_FARTHEST, HANDLE_FARTHEST));
+}
+
 // Offsets of the plan point from the view centre, truncated, y up.
 void HandleOffset(double X, double Y, int32_t* out)
 {
-    out[0] = static_cast<int32_t>((Y - g_ViewCenterY) * g_ViewScale);
-    out[1] = static_cast<int32_t>((X - g_ViewCenterX) * g_ViewScale);
+    out[0] = HandlePixels((Y - g_ViewCenterY) * g_ViewScale);
+    out[1] = HandlePixels((X - g_ViewCenterX) * g_ViewScale);
 }
 
 void ComputeHandles(const Frame& f)

@@ -72,8 +72,12 @@ TEST_F(ExportCommandsTest, StlAsksForWallsAndOnlyAWrittenFileIsReported)
         ui.NextFileDialog({path});
         ui.AnswerMessageBoxes({c.answer});
         Command(ID_STL_EXPORT);
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        // The question, then the notice of the floats: the demo site lies 31 km
+        // from the plane's origin, where a float steps by about 2 mm.
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
         EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"土台面 (外周に沿う垂直面) を付けて出力しますか ?"));
+        EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"最大 0.001 m 丸められています")), std::string::npos)
+            << ui.MessageBoxes()[1].text;
         const std::string bytes = ReadFileBytes(path);
         ASSERT_GE(bytes.size(), 84u);
         std::memcpy(&facets[k++], bytes.data() + 80, 4);

@@ -43,6 +43,23 @@ TEST_F(MeshFrameEditTest, HandlesFollowTheFrameAndTheView)
     EXPECT_EQ(Handles()[2], 59);
 }
 
+// A frame 4,000 km wide seen at 1,000 px/m: the far handles lie beyond 32-bit
+// pixels and are held at 1e9 px on their own side; their middles stay there too,
+// and none comes to lie at the view centre where a click would grab it.
+TEST_F(MeshFrameEditTest, HandlesFarOffTheViewKeepTheirSide)
+{
+    SetMeshFrame(100.0, 200.0, 0.0, 40.0, 4000000.0, 10.0, 10.0);
+    g_ViewScale = 1000.0;
+    UpdateMeshFrame(0, 0);
+    EXPECT_EQ(Handles(), (std::array<int32_t, 12>{0, 0, 1000000000, 0, 1000000000, 40000, 0, 40000, 1000000000, 20000,
+                                                  500000000, 40000}));
+    // West of the view just the same, with the sign of its side.
+    SetMeshFrame(100.0, 200.0, 180.0, 40.0, 4000000.0, 10.0, 10.0);
+    UpdateMeshFrame(0, 0);
+    EXPECT_EQ(Handles()[2], -1000000000);
+    EXPECT_EQ(Handles()[8], -1000000000);
+}
+
 TEST_F(MeshFrameEditTest, DragsByHandle)
 {
     struct Case {

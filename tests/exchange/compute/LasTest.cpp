@@ -359,6 +359,48 @@ TEST_F(LasTest, RoundTripThroughEveryVersion)
     }
 }
 
+// The millimetres of every point survive the export where the extent is wide:
+// one stray point at 0 beside data at a UTM northing of 4,000 km, or an extent
+// wider than a 32-bit integer holds in mm on one axis only.
+TEST_F(LasTest, ExportKeepsMillimetresOverWideExtents)
+{
+    struct Case {
+        const char* name;
+        double strayX, strayY, strayZ;   // point 1; the others lie near the northing 4,000,000
+        double heightTolerance;          // of Z after the round trip; X and Y always keep the mm
+    };
+    const Case cases[] = {
+        {"a stray point at 0", 0.0, 0.0, 0.0, 0.0005},
+        // 5,000 km of height: Z alone is held in centimetres.
+        {"a height range wider than the integers hold in mm", 4000000.0, 500000.0, -5000000.0, 0.005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPoints({"#102030", "#405060", "#708090", "#A0B0C0"});
+        g_RndPoints[1].X = c.strayX, g_RndPoints[1].Y = c.strayY, g_RndPoints[1].Z = c.strayZ;
+        for (int32_t i = 2; i <= g_RndCount; ++i) {
+            g_RndPoints[i].X = 4000000.123 + i * 10.007;
+            g_RndPoints[i].Y = 500000.456 + i * 3.001;
+            g_RndPoints[i].Z = 12.345 + i * 0.011;
+        }
+        const std::vector<stRndPoint> before(g_RndPoints + 1, g_RndPoints + 1 + g_RndCount);
+        g_LasOutVersionIndex = 1;
+        ASSERT_EQ(LoadCloudlink(), 1);
+        const std::string path = dir.File("wide.las");
+        ASSERT_EQ(WriteLasPoints(path.c_str(), LasOutHeader(nullptr), nullptr), LAS_OUT_DONE);
+        ResetDocumentArrays();
+        ASSERT_EQ(Import(path), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, static_cast<int32_t>(before.size()));
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            SCOPED_TRACE(i);
+            const stRndPoint& a = before[static_cast<size_t>(i - 1)];
+            EXPECT_NEAR(g_RndPoints[i].X, a.X, 0.0005);
+            EXPECT_NEAR(g_RndPoints[i].Y, a.Y, 0.0005);
+            EXPECT_NEAR(g_RndPoints[i].Z, a.Z, c.heightTolerance);
+        }
+    }
+}
+
 TEST_F(LasTest, FailedWritesLeaveNoFile)
 {
     SetPoints({"#FF0000", "#00FF00"});

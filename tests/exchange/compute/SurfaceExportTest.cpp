@@ -243,6 +243,44 @@ TEST_F(SurfaceExportTest, StlFacetAxesAndDegenerateNormal)
     EXPECT_EQ(StlLineFacets(p, 3, broken, false, true, 0.0, out), 0);
 }
 
+// STL holds 32-bit floats: near the origin they keep the millimetres; at a UTM
+// northing of 4,000,000 m they step by 0.25 m, and the user is told by how much
+// the file's coordinates moved.
+TEST_F(SurfaceExportTest, StlTellsHowFarItsFloatsMovedTheCoordinates)
+{
+    struct Case {
+        const char* name;
+        double X0, Y0, Z0;
+        const char* told;   // the rounding the message gives, null for no message
+    };
+    const Case cases[] = {
+        {"near the origin", 100.123, 200.456, 10.789, nullptr},
+        {"UTM northing", 4000000.123, 500000.456, 10.789, "0.123"},   // 4000000.123 is held as 4000000.0
+        {"geocentric", -3900000.2, 3400000.9, 3800000.1, "0.100"},    // 3400000.9 is held as 3400001.0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.ClearMessageBoxes();
+        LoadTestPoints({{c.X0, c.Y0, c.Z0, "P1"}, {c.X0, c.Y0 + 10, c.Z0 + 1, "P2"}, {c.X0 + 10, c.Y0, c.Z0 + 2, "P3"}});
+        LoadTestTin({{1, 2, 3}});
+        SetExtents(c.Z0, c.Z0 + 2, c.X0 + 5, c.Y0 + 5);
+        const std::string path = dir.File("far.stl");
+        ASSERT_EQ(WriteStl(path.c_str(), 0), 1);
+        // The file holds the floats whatever is said.
+        const std::string bytes = ReadFileBytes(path);
+        EXPECT_EQ(FloatAt(bytes, 84 + 12 + 4), static_cast<float>(c.X0));
+        if (!c.told) {
+            EXPECT_TRUE(reports.MessageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        const ReportedBox& box = reports.MessageBoxes()[0];
+        EXPECT_NE(box.text.find(Utf8("32 ビット浮動小数点")), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(Utf8("最大 ") + c.told + " m"), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    }
+}
+
 TEST_F(SurfaceExportTest, StlFacetsAreTheSameOnAnyNumberOfThreads)
 {
     LoadNamedTin();
