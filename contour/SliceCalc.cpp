@@ -522,6 +522,9 @@ stSliceRows TraceSliceRows(int32_t method, double smoothness, double areaToleran
     for (int32_t i = 1; i <= rows; ++i) heights[static_cast<size_t>(i - 1)] = g_SliceLevels[i].level + g_ContourLevelTolerance;
     PlanContourHeights(heights.data(), rows);
 
+    // The block was emptied: a row this run does not reach (a stop, a block that
+    // cannot grow) has no contours, and no area of an earlier run either.
+    for (int32_t i = 1; i <= rows; ++i) g_SliceLevels[i].area = 0.0;
     std::vector<int> results;
     int32_t batchFirst = 1, batchEnd = 1;   // rows of the traced batch: [batchFirst, batchEnd)
     for (int32_t i = 1; i <= rows; ++i) {
@@ -530,7 +533,6 @@ stSliceRows TraceSliceRows(int32_t method, double smoothness, double areaToleran
             break;
         }
         stSliceLevel& row = g_SliceLevels[i];
-        row.area = 0.0;
         g_ContourCurrentLevel = row.level;
         if (i >= batchEnd) {
             batchFirst = i;
