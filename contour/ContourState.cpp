@@ -32,6 +32,7 @@ void ForgetContoursOfOldGround()
     DropHeldContours();
     g_ContourFilesStale = 1;
     ClearSliceContourFlags();
+    ClearSliceLevelResults();
     g_SliceContourValid = 0;
     g_ShowSliceContours = 0;
 }

@@ -28,6 +28,7 @@ extern char g_ContourTempPath2[MAX_PATH];   // work file: the level index
 void DropHeldContours();
 // A read replaced the ground (points and TIN) without opening a data set of
 // its own: the contours and slice contours held describe the old ground and go
-// (the slice level table stays), and the next save over the data set removes
-// the contour files saved with it (g_ContourFilesStale).
+// (the slice level table keeps its levels; the areas and volumes found on the old
+// ground go with its contours), and the next save over the data set removes the
+// contour files saved with it (g_ContourFilesStale).
 void ForgetContoursOfOldGround();

@@ -522,18 +522,17 @@ stSliceRows TraceSliceRows(int32_t method, double smoothness, double areaToleran
     for (int32_t i = 1; i <= rows; ++i) heights[static_cast<size_t>(i - 1)] = g_SliceLevels[i].level + g_ContourLevelTolerance;
     PlanContourHeights(heights.data(), rows);
 
+    // The block was emptied: a row this run does not reach (a stop, a block that
+    // cannot grow) has no contours, and no area of an earlier run either.
+    for (int32_t i = 1; i <= rows; ++i) g_SliceLevels[i].area = 0.0;
     std::vector<int> results;
     int32_t batchFirst = 1, batchEnd = 1;   // rows of the traced batch: [batchFirst, batchEnd)
     for (int32_t i = 1; i <= rows; ++i) {
         if (stop && stop(i - 1)) {
-            // The rows not traced hold no area of this run: an earlier run's
-            // area there would read as this TIN's.
-            for (int32_t k = i; k <= rows; ++k) g_SliceLevels[k].area = 0.0;
             out.end = SliceRunEnd::Stopped;
             break;
         }
         stSliceLevel& row = g_SliceLevels[i];
-        row.area = 0.0;
         g_ContourCurrentLevel = row.level;
         if (i >= batchEnd) {
             batchFirst = i;

@@ -120,9 +120,9 @@ enum class SliceRunEnd {
     Stopped,       // Q and Yes: the levels traced keep their contours and areas
     BlockFailed,   // the block could not grow: the levels traced before stay
 };
-// Traces every level row into the empty block (no window): the rows' areas are
-// set as traced; rows whose level could not be traced keep area 0 and are listed
-// in skipped. stop(rows done so far) is asked before each row; true stops.
+// Traces every level row into the empty block (no window): every row's area is
+// set to 0, then to its total as traced; rows whose level could not be traced
+// keep area 0 and are listed in skipped, rows after a stop keep area 0 too. stop(rows done so far) is asked before each row; true stops.
 struct stSliceRows {
     SliceRunEnd end = SliceRunEnd::Finished;
     bool splineLimit = false;

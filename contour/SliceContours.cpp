@@ -286,6 +286,15 @@ void ResetSliceLevels()
     g_SliceTotalVolume = 0.0;
 }
 
+void ClearSliceLevelResults()
+{
+    for (int32_t i = 1; i <= g_SliceLevelCount && i < SLICE_LEVEL_TABLE_ROWS; ++i) {
+        stSliceLevel& r = g_SliceLevels[i];
+        r.area = r.meanArea = r.layerVolume = r.remainingVolume = r.capacityAboveLwl = r.cumulativeVolume = 0.0;
+    }
+    g_SliceTotalVolume = 0.0;
+}
+
 void FindSliceRangeRows()
 {
     g_SliceStartRow = g_SliceEndRow = g_SliceLwlRow = 0;

@@ -159,6 +159,9 @@ extern double g_SliceTotalVolume;           // total of the last volume calculat
 
 // Every row zeroed, no rows, start, end and LWL rows and elevations and the total 0.
 void ResetSliceLevels();
+// The areas and volumes of every row and the total set to 0, as found on slice
+// contours no longer held; the levels, their flags and the range rows stay.
+void ClearSliceLevelResults();
 // Row r's start, end and LWL rows found again from their elevations: the last
 // row within SLICE_LEVEL_MATCH of each, taking its exact level; missing ones
 // default to row 1 (start) and the last row (end, LWL) with their levels.

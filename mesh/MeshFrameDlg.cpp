@@ -25,6 +25,15 @@ double FieldNumber(const CString& text)
     return std::isfinite(v) ? v : 0.0;
 }
 
+// A node's current elevation or its missing mark changed: the mesh is to be
+// saved, and the cut and fill computed from the elevations before no longer
+// hold (as after a new elevation run) until the volumes are computed again.
+void NodeElevationEdited()
+{
+    MarkModified(DATA_PART_MESH);
+    g_MeshVolumeValid = 0;
+}
+
 std::string Formatted(const char* format, double value)
 {
     char text[64];
@@ -232,7 +241,7 @@ void CMeshEdit::OnLeaveElevation()
         lock.Get()[node].Z = FieldNumber(text);
         m_ShownElev = Formatted("%.3f", lock.Get()[node].Z);
     }
-    MarkModified(DATA_PART_MESH);
+    NodeElevationEdited();
     // Only the field is shown again: the missing mark may be on its way to change.
     SetDlgItemText(IDC_ELEV, m_ShownElev.c_str());
     RedrawMainViewFull();
@@ -246,7 +255,7 @@ void CMeshEdit::OnMissing()
         if (!lock.Get() || node < 1 || node >= lock.Held() || node > g_MeshCellCount) return;
         lock.Get()[node].ZFlag = IsDlgButtonChecked(IDC_MISSING) == BST_CHECKED ? 0 : 1;
     }
-    MarkModified(DATA_PART_MESH);
+    NodeElevationEdited();
     RedrawMainViewFull();
 }
 

@@ -27,6 +27,7 @@
 #include "app/WorkThreads.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <new>
 
@@ -68,12 +69,18 @@ uint64_t MixLine(uint64_t h, const stTriLine& l)
     return MixFingerprint(MixFingerprint(h, Pair(l.start, l.end)), Pair(l.left, l.right));
 }
 
-// The fingerprint of lines[1..count] by mix (and the counts), in chunks of
-// HASH_CHUNK lines on the threads, each chunk by HASH_LANES chains: the k-th line
-// of a chunk in chain k % HASH_LANES (one chain would wait on its multiplications
-// at every line).
-template <class Mix>
-uint64_t Fingerprint(const stTriLine* lines, int32_t count, int32_t pointCount, Mix mix)
+// A point's plan position mixed into h.
+uint64_t MixPlan(uint64_t h, const stRndPoint& p)
+{
+    return MixFingerprint(MixFingerprint(h, std::bit_cast<uint64_t>(p.X)), std::bit_cast<uint64_t>(p.Y));
+}
+
+// The fingerprint of lines[1..count] (or points) by mix (and the counts), in
+// chunks of HASH_CHUNK records on the threads, each chunk by HASH_LANES chains:
+// the k-th record of a chunk in chain k % HASH_LANES (one chain would wait on its
+// multiplications at every record).
+template <class Record, class Mix>
+uint64_t Fingerprint(const Record* lines, int32_t count, int32_t pointCount, Mix mix)
 {
     const int32_t chunks = (std::max(count, 0) + HASH_CHUNK - 1) / HASH_CHUNK;
     std::vector<uint64_t> part(static_cast<size_t>(chunks));
@@ -113,6 +120,11 @@ uint32_t CellCoordinate(double v, double lo, double scale, uint32_t side)
 uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount)
 {
     return Fingerprint(lines, count, pointCount, MixLine);
+}
+
+uint64_t PointPlanFingerprint(const stRndPoint* points, int32_t count)
+{
+    return Fingerprint(points, count, count, MixPlan);
 }
 
 namespace {

@@ -32,6 +32,8 @@ inline uint64_t MixFingerprint(uint64_t h, uint64_t v)
 // A fingerprint of lines[1..count]'s four point fields and of the counts: what is
 // kept of a TIN is kept under it. The same on any number of threads.
 uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount);
+// A fingerprint of points[1..count]'s plan positions (X, Y), as the lines' one.
+uint64_t PointPlanFingerprint(const stRndPoint* points, int32_t count);
 
 // X, Y and Z of one point, as the compact copies hold them.
 struct stTinXYZ {

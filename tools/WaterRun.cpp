@@ -5,6 +5,7 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "tin/TinOrder.h"
 #include "tools/FlowLines.h"
 
 #include <algorithm>
@@ -18,6 +19,15 @@ int32_t g_FlowDragState = FLOW_DRAG_IDLE;
 namespace {
 
 std::unique_ptr<CFlowTin> g_FlowTin;
+uint64_t g_FlowTinKey = 0;   // FlowTinKey() of the TIN it was built on
+
+// The document's TIN lines and its points' plan positions, which the traced
+// TIN's line lists and search grid are made of (the heights are read as they are).
+uint64_t FlowTinKey()
+{
+    return MixFingerprint(TinLineFingerprint(g_TriLines, g_TriLineCount, g_RndCount),
+                          PointPlanFingerprint(g_RndPoints, g_RndCount));
+}
 
 } // namespace
 
@@ -80,9 +90,12 @@ void FlowTakeSquare(stFlowSettings& s)
 const CFlowTin* WaterRunFlowTin()
 {
     if (!g_TriValid || !g_TriLines || !g_RndPoints || g_TriLineCount < 1) return nullptr;
-    if (g_FlowTin && g_FlowTin->Matches(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount)) return g_FlowTin.get();
+    const uint64_t key = FlowTinKey();
+    if (g_FlowTin && g_FlowTin->Matches(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount) && key == g_FlowTinKey)
+        return g_FlowTin.get();
     if (!g_FlowTin) g_FlowTin = std::make_unique<CFlowTin>();
     if (!g_FlowTin->Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount)) return nullptr;
+    g_FlowTinKey = key;
     return g_FlowTin.get();
 }
 

@@ -42,8 +42,9 @@ void FlowTakeSquare(stFlowSettings& s);
 
 // ---- The TIN the paths are traced on -----------------------------------------------------
 
-// The document's TIN as the flow tracer reads it, built once while the TIN
-// stays the same; null without a valid TIN.
+// The document's TIN as the flow tracer reads it, built again whenever its lines
+// or its points' plan positions differ from those it was built on (whatever
+// edit or undo changed them); null without a valid TIN.
 const CFlowTin* WaterRunFlowTin();
 // The TIN height at (X, Y) into *Z when a triangle holds the point (else *Z as it was).
 void TakeFlowTinHeight(double X, double Y, double* Z);

@@ -106,6 +106,18 @@ protected:
         RemoveTinBoundaryWall();
         return end;
     }
+    // A ground-range run with Q held at the third poll and the stop confirmed.
+    SliceRunEnd RunStoppedByQ()
+    {
+        StridingClock striding;
+        SetClock(&striding);
+        ui.KeyDownAtPoll('Q', 3);
+        ui.AnswerMessageBoxes({IDYES});
+        const SliceRunEnd end = Run(SLICE_MODE_GROUND);
+        SetClock(&ui.clock);
+        ui.SetKeyDown('Q', false);
+        return end;
+    }
     static std::vector<StoredContour> Stored()
     {
         std::vector<StoredContour> out;
@@ -287,17 +299,9 @@ TEST_F(SliceCalcTest, TheTinKeepsItsHolesAndFlagsAfterwards)
 
 TEST_F(SliceCalcTest, QAndYesKeepsTheLevelsTracedWithoutTheFinishedNote)
 {
-    StridingClock striding;
     Load(SquarePyramid());
     SetLevels({1, 2, 3, 4, 5, 6, 7, 8});
-    for (int32_t i = 1; i <= 8; ++i) g_SliceLevels[i].area = 50.0;   // an earlier run's areas
-    SetClock(&striding);
-    ui.KeyDownAtPoll('Q', 3);
-    ui.AnswerMessageBoxes({IDYES});
-    const SliceRunEnd end = Run(SLICE_MODE_GROUND);
-    SetClock(&ui.clock);
-    ui.SetKeyDown('Q', false);
-    EXPECT_EQ(end, SliceRunEnd::Stopped);
+    EXPECT_EQ(RunStoppedByQ(), SliceRunEnd::Stopped);
     const std::vector<std::string> texts = BoxTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], U8(u8"面積計算を中止してよろしいですか"));
@@ -313,6 +317,27 @@ TEST_F(SliceCalcTest, QAndYesKeepsTheLevelsTracedWithoutTheFinishedNote)
         EXPECT_EQ(g_SliceLevels[i].area, static_cast<size_t>(i) <= stored.size() ? side * side : 0.0);
     }
     EXPECT_EQ(g_ProgressHwnd, nullptr);
+}
+
+// Every row's area is the total of the contours the block holds at its level:
+// rows a stopped run did not reach hold no area of the run before.
+TEST_F(SliceCalcTest, AStoppedRunLeavesNoEarlierAreaOnTheRowsItDidNotReach)
+{
+    Load(SquarePyramid());
+    SetLevels({1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_EQ(Run(SLICE_MODE_GROUND), SliceRunEnd::Finished);
+    ASSERT_GT(g_SliceLevels[8].area, 0.0);
+
+    ASSERT_EQ(RunStoppedByQ(), SliceRunEnd::Stopped);
+    const std::vector<StoredContour> stored = Stored();
+    ASSERT_LT(stored.size(), 8u);
+    for (int32_t i = 1; i <= g_SliceLevelCount; ++i) {
+        SCOPED_TRACE(i);
+        double total = 0.0;
+        for (const StoredContour& c : stored)
+            if (c.level == g_SliceLevels[i].level) total += c.attribute == SLICE_ATTR_GROUND ? c.area : -c.area;
+        EXPECT_EQ(g_SliceLevels[i].area, total);
+    }
 }
 
 TEST_F(SliceCalcTest, WithoutATinNothingChanges)

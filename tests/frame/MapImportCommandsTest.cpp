@@ -9,6 +9,8 @@
 #include "app/Geodesy.h"
 #include "dxf/DxfLayers.h"
 #include "contour/ContourState.h"
+#include "contour/SliceAreaDlg.h"
+#include "contour/SliceContours.h"
 #include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
 #include "mesh/MeshTextImport.h"
@@ -76,6 +78,14 @@ protected:
         ASSERT_TRUE(WriteFileBytes(data.File("a.htf"), "%COORDSYSTEM BLSECOND\n%LINE 2 111 2 100\n504000 154800\n"
                                                           "504010 154810\n"));
         ASSERT_TRUE(WriteFileBytes(data.File("b.htf"), "%COORDSYSTEM BLDEGREE\n%POINT 300 1 Hut\n140.01 43.01\n"));
+    }
+    // a.MEM: a numeric map of six points (two rows of three heights).
+    void WriteNumericMap()
+    {
+        std::string mem = "      25000        20000030020380900140383003813001404320";
+        mem.resize(225, ' ');
+        mem += "11\n      001    1    2    3\n      002    4    5    6\n";
+        ASSERT_TRUE(WriteFileBytes(data.File("a.MEM"), mem));
     }
     void TearDown() override
     {
@@ -171,10 +181,7 @@ TEST_F(MapImportCommandsTest, GsiXmlFilesCountInTheStatusBar)
 
 TEST_F(MapImportCommandsTest, NumericMapAsksOnlyWhenPointsAreLoaded)
 {
-    std::string mem = "      25000        20000030020380900140383003813001404320";
-    mem.resize(225, ' ');
-    mem += "11\n      001    1    2    3\n      002    4    5    6\n";
-    ASSERT_TRUE(WriteFileBytes(data.File("a.MEM"), mem));
+    WriteNumericMap();
     ASSERT_TRUE(Start());
     // Without points: the file dialog, then only the reader's own question.
     ui.NextFileDialog({data.File("a.MEM")});
@@ -195,6 +202,44 @@ TEST_F(MapImportCommandsTest, NumericMapAsksOnlyWhenPointsAreLoaded)
     EXPECT_EQ(ui.FileDialogs().size(), dialogs);
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"現在読み込んでいるデータは破棄されますがよろしいですか"));
     EXPECT_EQ(g_RndCount, 6);
+}
+
+// The slice contours of the old ground go with it, and with them the areas and
+// volumes the level table found on them; its levels, flags and range stay.
+TEST_F(MapImportCommandsTest, ANewGroundKeepsTheSliceLevelsButNotTheOldGroundsAreas)
+{
+    WriteNumericMap();
+    ASSERT_TRUE(Start());
+    ResetSliceLevels();
+    for (double level : {2.0, 4.0}) ASSERT_TRUE(AppendSliceLevel(level, 1, 120.5));
+    g_SliceLevels[2].meanArea = 110.25, g_SliceLevels[2].layerVolume = 220.5, g_SliceLevels[2].cumulativeVolume = 220.5;
+    g_SliceLevels[1].remainingVolume = g_SliceLevels[1].capacityAboveLwl = 220.5;
+    g_SliceTotalVolume = 220.5;
+    g_SliceStartRow = 1, g_SliceEndRow = 2;
+    stSliceContourData ring;
+    ring.level = 2.0, ring.area = 120.5, ring.attribute = SLICE_ATTR_GROUND, ring.quantityUse = SLICE_USE_VALID;
+    ring.points = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+    ASSERT_EQ(AppendSliceContour(ring), 0);
+    g_SliceContourValid = -1;
+
+    ui.NextFileDialog({data.File("a.MEM")});
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_NUMERIC_MAP_READ);
+    ASSERT_EQ(g_RndCount, 6);
+    EXPECT_FALSE(SliceContoursExist());
+    ASSERT_EQ(g_SliceLevelCount, 2);
+    EXPECT_EQ(g_SliceLevels[1].level, 2.0);
+    EXPECT_EQ(g_SliceLevels[2].level, 4.0);
+    EXPECT_EQ(g_SliceLevels[2].levelFlag, 1);
+    EXPECT_EQ(g_SliceEndRow, 2);
+    for (int32_t i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const stSliceLevel& r = g_SliceLevels[i];
+        for (double v : {r.area, r.meanArea, r.layerVolume, r.remainingVolume, r.capacityAboveLwl, r.cumulativeVolume})
+            EXPECT_EQ(v, 0.0);
+    }
+    EXPECT_EQ(g_SliceTotalVolume, 0.0);
+    ResetSliceLevels();
 }
 
 TEST_F(MapImportCommandsTest, DemFilesReplaceTheDataOnlyWhenRead)
@@ -382,10 +427,7 @@ TEST_F(MapImportCommandsTest, ASaveAfterADemReadLeavesNoContourFilesOfTheOldGrou
 // the next open would draw over the new ground.
 TEST_F(MapImportCommandsTest, ASaveAfterOtherReadsOfNewGroundLeavesNoContoursOfTheOldGround)
 {
-    std::string mem = "      25000        20000030020380900140383003813001404320";
-    mem.resize(225, ' ');
-    mem += "11\n      001    1    2    3\n      002    4    5    6\n";
-    ASSERT_TRUE(WriteFileBytes(data.File("a.MEM"), mem));
+    WriteNumericMap();
     ASSERT_TRUE(WriteFileBytes(data.File("grid.txt"),
                                "Ox=100.000\tOy=200.000\tRotate=0.0000000\tl_len=20.000\tw_len=10.000\t"
                                "l_pich=10.000\tw_pich=10.000\t\n11.5\t12.5\t13.5\t\n21.5\t22.5\t23.5\t\n"));

@@ -18,6 +18,7 @@
 #include "tests/support/Utf8.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -50,6 +51,29 @@ protected:
         g_MeshLength = L, g_MeshWidth = W;
         g_MeshPitchL = g_MeshPitchW = 10.0;
         g_MeshValid = 1;
+    }
+    // 3 x 3 nodes 10 m apart from (0, 0) with elevations (columns north, rows
+    // east), and mode 25 started on them.
+    void StartNodeEditing()
+    {
+        StartWithPoints();
+        SetFrame(0, 0, 0, 20, 20);
+        g_MeshCols = g_MeshRows = 3;
+        g_MeshCellCount = 9;
+        ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(9)));
+        {
+            CMeshCellLock lock(g_MeshCellsMem);
+            for (int32_t i = 1; i <= 9; ++i) {
+                stMeshCell& n = lock.Get()[i];
+                n.Col = (i - 1) % 3 + 1, n.Row = (i - 1) / 3 + 1;
+                n.X = (n.Col - 1) * 10.0, n.Y = (n.Row - 1) * 10.0;
+                n.Z = 100.0 + i, n.PlanZ = n.Z, n.ZFlag = 1;
+            }
+        }
+        g_MeshElevValid = 1;
+        g_ShowMesh = -1;
+        Command(ID_MESH_NODE_MODE);
+        ASSERT_EQ(Modes()->FrontModeId(), MODE_MESH_HEIGHT_EDIT);
     }
     // Mode 23 started on a present frame, its values dialog closed unchanged.
     void StartHandleEditing()
@@ -211,25 +235,7 @@ TEST_F(MeshModesTest, AreaVerticesArePickedWithinSevenPixelsAndDragged)
 
 TEST_F(MeshModesTest, NodeDialogStepsBetweenNodesAndStoresWhatIsTyped)
 {
-    StartWithPoints();
-    // 3 x 3 nodes 10 m apart from (0, 0): columns north, rows east.
-    SetFrame(0, 0, 0, 20, 20);
-    g_MeshCols = g_MeshRows = 3;
-    g_MeshCellCount = 9;
-    ASSERT_TRUE(EnsureMeshCellRoom(MeshRecordsFor(9)));
-    {
-        CMeshCellLock lock(g_MeshCellsMem);
-        for (int32_t i = 1; i <= 9; ++i) {
-            stMeshCell& n = lock.Get()[i];
-            n.Col = (i - 1) % 3 + 1, n.Row = (i - 1) / 3 + 1;
-            n.X = (n.Col - 1) * 10.0, n.Y = (n.Row - 1) * 10.0;
-            n.Z = 100.0 + i, n.PlanZ = n.Z, n.ZFlag = 1;
-        }
-    }
-    g_MeshElevValid = 1;
-    g_ShowMesh = -1;
-    Command(ID_MESH_NODE_MODE);
-    ASSERT_EQ(Modes()->FrontModeId(), MODE_MESH_HEIGHT_EDIT);
+    StartNodeEditing();
 
     struct Seen {
         std::string label;
@@ -285,4 +291,36 @@ TEST_F(MeshModesTest, NodeDialogStepsBetweenNodesAndStoresWhatIsTyped)
     EXPECT_FALSE(seen[0].colUp || seen[0].rowUp);
     EXPECT_TRUE(seen[0].colDown && seen[0].rowDown);
     EXPECT_EQ(ModifiedParts(), 0u);   // looked at, nothing typed
+}
+
+// The cut and fill of the cells are computed from the nodes' elevations: an
+// elevation typed or a node marked missing leaves them behind (no volume labels,
+// no volume file) until they are computed again; a node only looked at keeps them.
+TEST_F(MeshModesTest, ANodeElevationEditDropsTheVolumesComputedBefore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DialogDriver&)> edit;
+        bool volumesKept;
+    };
+    const Case cases[] = {
+        {"elevation typed", [](DialogDriver& d) { d.SetText(CMeshEdit::IDC_ELEV, "55.5"); }, false},
+        {"marked missing", [](DialogDriver& d) { d.Click(CMeshEdit::IDC_MISSING); }, false},
+        {"looked at", [](DialogDriver&) {}, true},
+    };
+    StartNodeEditing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_MeshVolumeValid = 1;   // as after a volume run
+        g_ShowMeshVolume = 1;
+        ui.OnModal(CMeshEdit::IDD, [&](DialogDriver& d) {
+            c.edit(d);
+            d.Click(CMeshEdit::IDC_CLOSE);
+        });
+        const CPoint node5 = At(10, 10);
+        Modes()->OnLButtonDown(MK_LBUTTON, node5);
+        Modes()->OnLButtonUp(0, node5);
+        EXPECT_EQ(g_MeshVolumeValid != 0, c.volumesKept);
+        EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_VIEW_MESH_VOLUME).enabled, c.volumesKept);
+    }
 }

@@ -1,9 +1,10 @@
 // The TIN editing modes driven by clicks in a plan view: the line flip keeps a
-// consistent TIN (also beside hole lines) and undoes itself when repeated,
-// refuses outline lines and quadrilaterals that are not convex; the partial
-// recalculation in a clicked ring and in a rectangle; the breakline chain that
-// refuses existing edges; and the TIN look-ups the point tools use. Every edit
-// is followed by the TIN check of the TIN tests.
+// consistent TIN (also beside hole lines), undoes itself when repeated, refuses
+// outline lines and quadrilaterals that are not convex, and the water-run paths
+// follow the flipped lines; the partial recalculation in a clicked ring and in a
+// rectangle; the breakline chain that refuses existing edges; and the TIN
+// look-ups the point tools use. Every edit is followed by the TIN check of the
+// TIN tests.
 
 #include "tests/modes/EditModeFixture.h"
 
@@ -12,6 +13,8 @@
 #include "modes/PendingServices.h"
 #include "modes/TinEditModes.h"
 #include "tests/support/Utf8.h"
+#include "tools/FlowLines.h"
+#include "tools/WaterRun.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,18 @@ protected:
         EXPECT_EQ(g_PickHoleA, 0);
     }
 };
+
+// The paths of a square of seeds over the whole site, piece by piece.
+std::vector<std::array<double, 4>> FlowPieces(const CFlowTin& tin)
+{
+    std::vector<stFlowPoint> seeds;
+    for (int i = 1; i < 10; ++i)
+        for (int j = 1; j < 10; ++j) seeds.push_back({i + 0.37, j + 0.61, 0.0});
+    std::vector<std::array<double, 4>> pieces;
+    TraceFlowPaths(tin, seeds.data(), static_cast<int32_t>(seeds.size()),
+                   [&](int32_t, const stFlowPoint& a, const stFlowPoint& b) { pieces.push_back({a.X, a.Y, b.X, b.Y}); });
+    return pieces;
+}
 
 } // namespace
 
@@ -125,6 +140,27 @@ TEST_F(TinEditModesTest, AFlipBesideHoleLinesKeepsTheirSignsAndTheirApexes)
         EXPECT_LT(g_TriLines[j].start, 0);
         EXPECT_LT(g_TriLines[j].right, 0);
     }
+}
+
+TEST_F(TinEditModesTest, WaterRunPathsFollowTheFlippedLines)
+{
+    MakeSite();
+    for (int32_t k = 1; k <= g_RndCount; ++k)   // a bowl: water runs to the middle
+        g_RndPoints[k].Z = (g_RndPoints[k].X - 5) * (g_RndPoints[k].X - 5) + 0.5 * (g_RndPoints[k].Y - 4) * (g_RndPoints[k].Y - 4);
+    ForgetFlowTin();
+    ASSERT_NE(WaterRunFlowTin(), nullptr);   // traced once, kept for the redraws
+    Start(MODE_TRI_EDIT);
+    for (int32_t line : FlippableLines()) {
+        const std::vector<int32_t> now = FlippableLines();
+        if (std::find(now.begin(), now.end(), line) != now.end()) Flip(line);
+    }
+    ASSERT_EQ(CheckTinLines(), "");
+    const CFlowTin* kept = WaterRunFlowTin();
+    ASSERT_NE(kept, nullptr);
+    CFlowTin fresh;
+    ASSERT_TRUE(fresh.Build(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+    EXPECT_EQ(FlowPieces(*kept), FlowPieces(fresh));
+    ForgetFlowTin();
 }
 
 TEST_F(TinEditModesTest, AnOutlineLineIsNeverSelectedAndTheNextClickSelectsAfresh)
