@@ -71,8 +71,11 @@ std::string FormatTextOutAngle(double degrees, bool dms)
     char text[64];
     std::snprintf(text, sizeof text, "%.9f", degrees);
     if (!dms) return text;
-    const stDms split = SplitDegrees(RoundAsPrinted(degrees, 9));
-    std::snprintf(text, sizeof text, "%d%02d%08.5f", split.degrees, split.minutes, split.seconds);
+    // Split without the sign, which goes in front of the whole number: -1.5 is -13000, not -2 and 30 minutes.
+    const stDms split = SplitDegrees(std::fabs(RoundAsPrinted(degrees, 9)));
+    const bool negative = degrees < 0 && (split.degrees != 0 || split.minutes != 0 || split.seconds != 0.0);
+    std::snprintf(text, sizeof text, "%s%d%02d%08.5f", negative ? "-" : "", split.degrees, split.minutes,
+                  split.seconds);
     return text;
 }
 

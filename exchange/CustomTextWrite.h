@@ -31,7 +31,8 @@ stColumnItem TextOutBlankItem();
 std::string FormatTextOutCoordinate(double v, bool roundCm);
 // Latitude or longitude as written: "%.9f" degrees, or that value as
 // degrees-minutes-seconds "DDMMSS.SSSSS" with the seconds carried into the
-// minutes and the minutes into the degrees.
+// minutes and the minutes into the degrees, a minus sign before the whole
+// number for a southern or western value.
 std::string FormatTextOutAngle(double degrees, bool dms);
 
 constexpr int TEXT_OUT_WRITTEN = 0, TEXT_OUT_NOT_OPENED = -1, TEXT_OUT_FAILED = -2;

@@ -490,7 +490,6 @@ CMainFrame::CMainFrame()
     ResizeOdnSftBlocks();
     ClearOdnBlocks();
     ClearOdnSftBlocks();
-    InitEllipsoidBessel(&m_Ellipsoid);
     m_PlanLock = 0;
     m_CurrentSideBar = 0;
     g_MainFrame = this;

@@ -44,7 +44,6 @@ public:
     // redraw after it.
     void RunDataImport(CTorikomiDlg* dialog);
 
-    stEllipsoid m_Ellipsoid{};          // for the latitude and longitude panes
     uint8_t m_PlanLock = 0;             // 1 while the polygon selection shape forbids the plan/3D switch
     CSideCategoryDlgBar m_wndCategoryBar;
     CSideGeoDlgBar m_wndGeoBar;
@@ -76,7 +75,9 @@ public:
     void RemoveUnusedMenuCommands();
 
     // Latitude and longitude of the cursor in the zone g_PlaneZone on the
-    // frame's ellipsoid; false while they are not shown (switch off, no zone).
+    // ellipsoid of g_DatumChoice (the datum of the data, which an import may
+    // change after the panes were switched on); false while they are not shown
+    // (switch off, no zone).
     bool CursorLatLong(double* latitude, double* longitude) const;
 
     // Replaces the data by the viewer snapshot at path with its companions,

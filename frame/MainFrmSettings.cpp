@@ -65,9 +65,7 @@ void CMainFrame::OnLatLong()
     zone.m_ChosenDatum = g_DatumChoice == 1 ? 1 : 0;
     if (zone.DoModal() != IDOK) return;
     g_PlaneZone = zone.m_Zone;
-    const bool world = zone.m_ChosenDatum == 1;
-    InitEllipsoidByKey(&m_Ellipsoid, world ? ELLIPSOID_KEY_GRS80 : ELLIPSOID_KEY_BESSEL);
-    g_DatumChoice = world ? 1 : 0;
+    g_DatumChoice = zone.m_ChosenDatum == 1 ? 1 : 0;
     if (g_PlaneZone != 0) g_ShowLatLong = 1;
 }
 

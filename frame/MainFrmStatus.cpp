@@ -78,8 +78,7 @@ CString FormatDms(const char* format, double degrees)
 bool CMainFrame::CursorLatLong(double* latitude, double* longitude) const
 {
     if (!g_ShowLatLong || g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) return false;
-    PlaneToGeo(m_Ellipsoid, g_CursorWorldX, g_CursorWorldY, g_ZoneOrigins.latitude[g_PlaneZone],
-               g_ZoneOrigins.longitude[g_PlaneZone], latitude, longitude);
+    ZonePlaneToGeo(g_PlaneZone, g_DatumChoice, g_CursorWorldX, g_CursorWorldY, latitude, longitude);
     return true;
 }
 

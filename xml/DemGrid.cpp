@@ -66,6 +66,13 @@ eNumberFault MapTwoNumbers(const std::string& text, double* a, double* b)
     return NUMBER_OK;
 }
 
+eNumberFault MapLatLongFault(double latitude, double longitude)
+{
+    constexpr double LATITUDE_MAX = 90, LONGITUDE_MAX = 180;
+    return std::fabs(latitude) <= LATITUDE_MAX && std::fabs(longitude) <= LONGITUDE_MAX ? NUMBER_OK
+                                                                                        : NUMBER_OUT_OF_RANGE;
+}
+
 void stDemGrid::Compute(const stEllipsoid& ell, int32_t zone)
 {
     nx = std::max<int64_t>(highCol - lowCol + 1, 1);
@@ -113,12 +120,14 @@ DemGridTag ReadDemGridTag(const std::string& line, CTextLineSource& src, stDemGr
     double a, b;
     int64_t i, j;
     if (line.find("<gml:lowerCorner>") != std::string::npos) {
-        if (bad(MapTwoNumbers(MapTagText(line, "<gml:lowerCorner>"), &a, &b))) return DEM_TAG_BAD;
+        if (bad(MapTwoNumbers(MapTagText(line, "<gml:lowerCorner>"), &a, &b)) || bad(MapLatLongFault(a, b)))
+            return DEM_TAG_BAD;
         grid->south = a, grid->west = b;
         return DEM_TAG_SOUTH_WEST;
     }
     if (line.find("<gml:upperCorner>") != std::string::npos) {
-        if (bad(MapTwoNumbers(MapTagText(line, "<gml:upperCorner>"), &a, &b))) return DEM_TAG_BAD;
+        if (bad(MapTwoNumbers(MapTagText(line, "<gml:upperCorner>"), &a, &b)) || bad(MapLatLongFault(a, b)))
+            return DEM_TAG_BAD;
         grid->north = a, grid->east = b;
         return DEM_TAG_READ;
     }
@@ -128,7 +137,11 @@ DemGridTag ReadDemGridTag(const std::string& line, CTextLineSource& src, stDemGr
     for (const auto& bound : bounds)
         if (line.find(bound.tag) != std::string::npos) {
             const std::string text = MapTagText(line, bound.tag);
-            if (bad(ReadNumberField(text.data(), text.data() + text.size(), bound.value))) return DEM_TAG_BAD;
+            double v = 0;
+            if (bad(ReadNumberField(text.data(), text.data() + text.size(), &v))) return DEM_TAG_BAD;
+            const bool latitude = bound.value == &grid->south || bound.value == &grid->north;
+            if (bad(latitude ? MapLatLongFault(v, 0) : MapLatLongFault(0, v))) return DEM_TAG_BAD;
+            *bound.value = v;
             return bound.value == &grid->north ? DEM_TAG_SOUTH_WEST : DEM_TAG_READ;
         }
     if (line.find("<gml:low>") != std::string::npos) {

@@ -19,6 +19,10 @@ std::string MapTagText(const std::string& line, const char* tag);
 // are set only when both are numbers); the fault of the first that is not one
 // (NUMBER_EMPTY when the text holds fewer than two, NUMBER_NOT_NUMBER more).
 eNumberFault MapTwoNumbers(const std::string& text, double* a, double* b);
+// NUMBER_OUT_OF_RANGE for a latitude beyond 90 or a longitude beyond 180
+// degrees either way (a position given longitude first, or in another unit):
+// projected, it would land far from anything the file describes.
+eNumberFault MapLatLongFault(double latitude, double longitude);
 
 struct stDemGrid {
     double south = 0, west = 0, north = 0, east = 0;
@@ -56,6 +60,7 @@ enum DemGridTag {
 
 // Reads one line's envelope, index-range or start-point tag into grid. A
 // "<jps:startSequence>" line takes its coordinates from the next line of src.
-// Bounds are whole numbers, indices whole numbers of 0 to a billion.
+// Bounds are numbers read whole, latitudes within 90 and longitudes within 180
+// degrees either way; indices whole numbers of 0 to a billion.
 DemGridTag ReadDemGridTag(const std::string& line, CTextLineSource& src, stDemGrid* grid, int64_t* startCol,
                           int64_t* startRow, eNumberFault* fault);

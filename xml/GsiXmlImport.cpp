@@ -314,7 +314,8 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
     }
     for (const char* tag : {"<jps:coordinate>", "<gml:pos>"})
         if (line.find(tag) != std::string::npos) {
-            const eNumberFault f = MapTwoNumbers(MapTagText(line, tag), &a, &b);
+            eNumberFault f = MapTwoNumbers(MapTagText(line, tag), &a, &b);
+            if (f == NUMBER_OK) f = MapLatLongFault(a, b);
             if (f == NUMBER_OK) return Position(a, b);
             return Good(src, f);
         }
@@ -322,7 +323,8 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
     // a feature one word alone is no coordinate line; inside one it is a
     // coordinate line without its second number.
     if (line.find('<') == std::string::npos && ((!line.empty() && line[0] == ' ') || m_reading)) {
-        const eNumberFault f = LastTwoWords(line, &a, &b);
+        eNumberFault f = LastTwoWords(line, &a, &b);
+        if (f == NUMBER_OK) f = MapLatLongFault(a, b);
         if (f == NUMBER_OK) return Position(a, b);
         if (f != NUMBER_EMPTY || (m_reading && !IsBlankLine(line.data(), line.size()))) return Good(src, f);
     }

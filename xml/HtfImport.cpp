@@ -131,10 +131,13 @@ private:
     bool Polyline(const std::string& line, CHtfLines& lines);
     bool Point(const std::string& line, CHtfLines& lines);
     // The next coordinate line of a record: End at the end of the file or at
-    // the next record (handed back); Bad for a line that is no two numbers
-    // (kept in bad).
+    // the next record (handed back); Bad for a line that is no two numbers,
+    // or no latitude and longitude in a geographic system (kept in bad).
     enum class Coordinates { Read, Bad, End };
     Coordinates NextCoordinates(CHtfLines& lines, double* c1, double* c2);
+    // The latitude and longitude in degrees of a line's two numbers (longitude
+    // first); false when the system is not geographic.
+    bool LatLong(double c1, double c2, double* latitude, double* longitude) const;
     // False when the scan ends here.
     bool ToPlane(double c1, double c2, double* X, double* Y);
     void RegisterSheet();
@@ -250,15 +253,18 @@ void CHtfReader::RegisterSheet()
 
 bool CHtfReader::ToPlane(double c1, double c2, double* X, double* Y)
 {
+    double latitude = 0, longitude = 0;
+    const bool geographic = LatLong(c1, c2, &latitude, &longitude);
     if (m_scan) {
-        if (m_system == HTF_BLSECOND) GuessPlaneZone(c2 / SECONDS_PER_DEGREE, c1 / SECONDS_PER_DEGREE, &g_PlaneZone);
-        else if (m_system == HTF_BLDEGREE) GuessPlaneZone(c2, c1, &g_PlaneZone);
+        if (geographic) GuessPlaneZone(latitude, longitude, &g_PlaneZone);
         scanDone = true;
         return false;
     }
+    if (geographic) {
+        MapGeoToPlane(m_ell, latitude, longitude, X, Y);
+        return true;
+    }
     switch (m_system) {
-    case HTF_BLSECOND: MapGeoToPlane(m_ell, c2 / SECONDS_PER_DEGREE, c1 / SECONDS_PER_DEGREE, X, Y); break;
-    case HTF_BLDEGREE: MapGeoToPlane(m_ell, c2, c1, X, Y); break;
     case HTF_NORMALIZED:
         if (m_registered) {
             g_RasterTracer.MapToGround((c2 - m_ty) * m_invB, (c1 - m_tx) * m_invA, Y, X);
@@ -284,7 +290,19 @@ CHtfReader::Coordinates CHtfReader::NextCoordinates(CHtfLines& lines, double* c1
         return Coordinates::End;
     }
     if (!Good(lines.Number(), MapTwoNumbers(line, c1, c2))) return Coordinates::Bad;
+    double latitude = 0, longitude = 0;
+    if (LatLong(*c1, *c2, &latitude, &longitude) && MapLatLongFault(latitude, longitude) != NUMBER_OK) {
+        Good(lines.Number(), NUMBER_OUT_OF_RANGE);
+        return Coordinates::Bad;
+    }
     return Coordinates::Read;
+}
+
+bool CHtfReader::LatLong(double c1, double c2, double* latitude, double* longitude) const
+{
+    const double unit = m_system == HTF_BLSECOND ? SECONDS_PER_DEGREE : 1.0;
+    *latitude = c2 / unit, *longitude = c1 / unit;
+    return m_system == HTF_BLSECOND || m_system == HTF_BLDEGREE;
 }
 
 void CHtfReader::SetClass(int32_t code) { m_class = HtfFeatureClass(code, m_subcode); }

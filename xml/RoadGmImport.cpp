@@ -16,6 +16,7 @@
 #include "platform/text/Cp932.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
+#include "xml/DemGrid.h"
 #include "xml/MapStore.h"
 
 #include <algorithm>
@@ -458,8 +459,12 @@ stMapNumberFault GpxFault(const std::string& text)
         counted = open;
         const std::string piece = text.substr(open, close - open + 1);
         double v = 0;
-        for (const char* attr : {"lat=", "lon="})
-            if (piece.find(attr) != std::string::npos) fault.Note(line, MapAttrNumber(piece, attr, &v));
+        for (const bool latitude : {true, false}) {
+            const char* attr = latitude ? "lat=" : "lon=";
+            if (piece.find(attr) == std::string::npos) continue;
+            if (!fault.Note(line, MapAttrNumber(piece, attr, &v)))
+                fault.Note(line, latitude ? MapLatLongFault(v, 0) : MapLatLongFault(0, v));
+        }
         if (piece.compare(0, 5, "<ele>") == 0) fault.Note(line, ElementNumber(TextAfter(text, close + 1, '<'), &v));
         if (piece.compare(0, 6, "<time>") == 0) {
             const std::string time = TextAfter(text, close + 1, '<');

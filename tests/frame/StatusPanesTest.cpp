@@ -249,6 +249,38 @@ TEST_F(StatusPanesTest, LatitudeAndLongitudeMatchProjInSeveralZonesOnBothDatums)
     EXPECT_EQ(g_ShowLatLong, 0);
 }
 
+// The panes follow the datum of the data: an import that changes it (a DEM
+// or map file read on the other datum) after the panes were switched on moves
+// the latitude and longitude shown with it, not the datum of the switch.
+TEST_F(StatusPanesTest, LatitudeAndLongitudeFollowADatumChangedAfterTheyWereSwitchedOn)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    g_View3D = 0;
+    g_ViewCenterX = -85000.0;
+    g_ViewCenterY = 62000.0;
+    g_ViewScale = 0.02;
+    ui.OnModal(2102, [&](DialogDriver& d) {
+        d.Select(1200, 9 - 1);
+        d.Click(1633);   // Tokyo datum
+        d.Click(IDOK);
+    });
+    g_ShowLatLong = 0;
+    Command(ID_VIEW_LAT_LONG);
+    ASSERT_EQ(g_ShowLatLong, 1);
+    ASSERT_EQ(g_DatumChoice, 0);
+    for (const bool world : {true, false}) {
+        SCOPED_TRACE(world ? "GRS80" : "Bessel");
+        g_DatumChoice = world ? 1 : 0;   // as an import on that datum leaves it
+        MoveTo(40, 30);
+        const std::vector<std::pair<double, double>> xy = {{g_CursorWorldX, g_CursorWorldY}};
+        std::vector<std::pair<double, double>> proj;
+        ASSERT_TRUE(Cs2csLatLong(9, world, xy, &proj)) << "cs2cs (proj-bin) did not run";
+        EXPECT_EQ(Pane(1), Dms(U8(u8"B:%3d°%2d′%7.4f″"), proj[0].first));
+        EXPECT_EQ(Pane(2), Dms(U8(u8"L:%3d°%2d′%7.4f″"), proj[0].second));
+    }
+    g_ShowLatLong = 0;
+}
+
 TEST(DegreesMinutesSeconds, SecondsRoundedAsPrintedCarryAndTheSignIsOnEveryPart)
 {
     EXPECT_EQ(std::string(FormatDms("%d %d %.4f", 36.5)), "36 30 0.0000");

@@ -12,6 +12,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/xml/MapStoreTestSupport.h"
@@ -238,6 +239,36 @@ TEST_F(GsiDemImportTest, BadNumbersAndCutFilesRefuseTheFile)
         else
             EXPECT_EQ(ui.MessageBoxes()[0].text, dir.File("a.xml") + U8(u8"\nは壊れているため読み込みませんでした。\n") +
                                                      std::to_string(last) + U8(u8" 行目: ファイルがここで途中で終わっています"));
+    }
+}
+
+// An envelope whose corner is no latitude and longitude (longitude first, or
+// beyond the poles or the date line) would put the grid thousands of km away:
+// the file is refused at the corner's line, the points held kept.
+TEST_F(GsiDemImportTest, ACornerBeyondLatitudeOrLongitudeRefusesTheFile)
+{
+    const struct {
+        const char* name;
+        double south, west, north, east;
+        const char* badLine;
+    } cases[] = {
+        {"longitude first", 139.75, 35.66, 139.7503, 35.6602, "<gml:lowerCorner>"},
+        {"north beyond 90", 35.66, 139.75, 90.5, 139.7503, "<gml:upperCorner>"},
+        {"south beyond -90", -90.5, 139.75, 35.6602, 139.7503, "<gml:lowerCorner>"},
+        {"east beyond 180", 35.66, 139.75, 35.6602, 180.5, "<gml:upperCorner>"},
+        {"west beyond -180", 35.66, -180.5, 35.6602, 139.7503, "<gml:lowerCorner>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays(100, 100, 16);
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        ui.ClearMessageBoxes();
+        const std::string text = GsiDemText(3, 2, Values(6), "0 0", c.south, c.west, c.north, c.east);
+        EXPECT_EQ(Read(text), -1);
+        EXPECT_EQ(g_RndCount, 1);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("a.xml"), LineOf(SplitLines(text), c.badLine),
+                                                               FaultReason(NUMBER_OUT_OF_RANGE)));
     }
 }
 

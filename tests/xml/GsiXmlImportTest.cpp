@@ -13,6 +13,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -333,5 +334,45 @@ TEST_F(GsiXmlImportTest, BadNumbersRefuseTheFile)
         Import(CutFile(text + "\n", cut));
         EXPECT_LT(Records().size(), whole);
         EXPECT_EQ(ui.MessageBoxes().size(), 1u);   // what the file held and where it ends is told
+    }
+}
+
+// A position that is no latitude and longitude (given longitude first, or
+// beyond the poles or the date line), in a point, a coordinate list or a DEM
+// envelope, is refused at its line: projected, it would lie thousands of km
+// from the file's map.
+TEST_F(GsiXmlImportTest, APositionBeyondLatitudeOrLongitudeRefusesTheFile)
+{
+    const std::string point = "<ElevPt gml:id=\"E1\">\n<pos>\n<gml:Point gml:id=\"E1-g\">\n<gml:pos>%s</gml:pos>\n"
+                              "</gml:Point>\n</pos>\n<alti>123.4</alti>\n</ElevPt>\n";
+    const auto elevPt = [&](const char* pos) {
+        std::string t = point;
+        t.replace(t.find("%s"), 2, pos);
+        return t;
+    };
+    const auto file = [](const std::string& body) { return kHead + body + "</Dataset>\n"; };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* badLine;
+    } cases[] = {
+        {"point, longitude first", file(elevPt("139.6 35.6")), "139.6 35.6"},
+        {"point beyond -90", file(elevPt("-90.001 139.6")), "-90.001"},
+        {"point beyond 180", file(elevPt("35.6 180.001")), "180.001"},
+        {"list, longitude first", file(Contour("100.0", true, "35.5 139.5", "139.501 35.501")), "139.501 35.501"},
+        {"list beyond 90", file(Contour("100.0", true, "90.5 139.5", "35.501 139.501")), "90.5 139.5"},
+        {"DEM envelope, longitude first",
+         GsiDemText(3, 2, {"1", "2", "3", "4", "5", "6"}, "0 0", 139.75, 35.66, 139.7503, 35.6602), "<gml:lowerCorner>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        const std::string& text = c.text;
+        EXPECT_EQ(Import(text), -1);
+        EXPECT_EQ(g_DxfVertexCount, 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("a.xml"), LineOf(SplitLines(text), c.badLine),
+                                                               FaultReason(NUMBER_OUT_OF_RANGE)));
     }
 }

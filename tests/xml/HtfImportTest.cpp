@@ -12,6 +12,7 @@
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -165,6 +166,40 @@ TEST_F(HtfImportTest, GeographicCoordinatesAndTheZoneScan)
             EXPECT_NEAR(v.Y, Y, 1e-6);
         }
     }
+}
+
+// Geographic coordinates that are no longitude and latitude (latitude given
+// first, or beyond the poles or the date line) are refused at their line: they
+// would be drawn thousands of km from the map. Plane and sheet coordinates
+// have no such bound.
+TEST_F(HtfImportTest, GeographicCoordinatesBeyondLatitudeOrLongitudeRefuseTheFile)
+{
+    const struct {
+        const char* name;
+        const char* system;
+        const char* coordinates;
+    } cases[] = {
+        {"degrees, latitude first", "BLDEGREE", "43 140"},
+        {"degrees beyond 180", "BLDEGREE", "180.5 43"},
+        {"degrees beyond -90", "BLDEGREE", "140 -90.5"},
+        {"seconds, latitude first", "BLSECOND", "154800 504000"},
+        {"seconds beyond 90", "BLSECOND", "504000 325800"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        const std::string text = std::string("%COORDSYSTEM ") + c.system + "\n%LINE 2 111 1 0\n" +
+                                 (c.system == std::string("BLSECOND") ? "504000 154800" : "140 43") + "\n" +
+                                 c.coordinates + "\n";
+        EXPECT_EQ(Import(text), -1);
+        EXPECT_EQ(g_DxfVertexCount, 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("a.htf"), 4, FaultReason(NUMBER_OUT_OF_RANGE)));
+    }
+    DiscardDxfStore();
+    EXPECT_EQ(Import("%COORDSYSTEM REALM\n%LINE 1 111 1 0\n-35000.5 120000.25\n"), 0);
+    EXPECT_EQ(g_DxfVertexCount, 1);
 }
 
 TEST_F(HtfImportTest, NormalizedCoordinatesArePlacedOnTheSheet)

@@ -15,6 +15,7 @@
 #include "resources/ProgramResources.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
+#include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -366,5 +367,36 @@ TEST_F(RoadGmImportTest, BadNumbersAndCutFilesChangeNothing)
             EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"途中で終わっています")), std::string::npos)
                 << ui.MessageBoxes()[0].text;
         }
+    }
+}
+
+// A track point whose lat or lon is no latitude or longitude (the two given
+// the other way round, or beyond the poles or the date line) refuses the file
+// at its line: its station would lie thousands of km off the track.
+TEST_F(RoadGmImportTest, TrackPointsBeyondLatitudeOrLongitudeChangeNothing)
+{
+    const struct {
+        const char* name;
+        const char* lat;
+        const char* lon;
+    } cases[] = {
+        {"the other way round", "139.83", "36.0"},
+        {"beyond 90", "90.01", "139.83"},
+        {"beyond -90", "-90.01", "139.83"},
+        {"beyond 180", "36.0", "180.01"},
+        {"beyond -180", "36.0", "-180.01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string("<?xml version=\"1.0\"?>\n<gpx>\n<trk><name>ACTIVE LOG</name><trkseg>\n") +
+                                 "<trkpt lat=\"36.0\" lon=\"139.83\">\n<ele>10.5</ele>\n</trkpt>\n<trkpt lat=\"" + c.lat +
+                                 "\" lon=\"" + c.lon + "\">\n<ele>11.5</ele>\n</trkpt>\n</trkseg></trk>\n</gpx>\n";
+        g_IpCount = 0;
+        g_RsnStationCount = 0;
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Gpx(text), -1);
+        EXPECT_EQ(g_RsnStationCount, 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("track.gpx"), 7, FaultReason(NUMBER_OUT_OF_RANGE)));
     }
 }

@@ -29,6 +29,9 @@ TEST_F(CustomTextOutTest, CoordinateAndAngleTexts)
     const Case angles[] = {
         {36.103774792, true, "360613.58925"}, {36.103774792, false, "36.103774792"},
         {35.999999999, true, "360000.00000"}, {139.5, true, "1393000.00000"},
+        // South and west: the sign before the whole number, the parts split from the value without it.
+        {-1.5, true, "-13000.00000"}, {-0.5, true, "-03000.00000"}, {-139.5, true, "-1393000.00000"},
+        {-33.999999999, true, "-340000.00000"}, {-0.0000000001, true, "00000.00000"}, {-1.5, false, "-1.500000000"},
     };
     for (const Case& c : angles) EXPECT_EQ(FormatTextOutAngle(c.v, c.roundCm), c.text) << c.v;
 }
