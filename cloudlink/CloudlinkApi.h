@@ -53,6 +53,10 @@ using PFN_ReadLASHeader = int (*)(stLasHeaderInfo* header);
 using PFN_ReadLASNextPoints = int (*)(stLasBatch* batch);
 using PFN_ReadLASFileClose = void (*)();
 using PFN_WriteLASFileOpen = int (*)(const char* path);
+// As WriteLASFileOpen, compressed (LAZ) when compressed is non-zero whatever the
+// name: a save written beside its target under a temporary name keeps the form
+// the target's name asks for.
+using PFN_WriteLASFileOpenAs = int (*)(const char* path, int compressed);
 using PFN_WriteLASHeader = int (*)(const stLasHeaderInfo* header);
 // 0 when the point cannot be stored; the file is then removed at the close.
 using PFN_WriteLASPoint = int (*)(const stLasPointRecord* point);

@@ -106,12 +106,17 @@ __attribute__((visibility("default"))) void ReadLASFileClose()
     g_reader = nullptr;
 }
 
-__attribute__((visibility("default"))) int WriteLASFileOpen(const char* path)
+__attribute__((visibility("default"))) int WriteLASFileOpenAs(const char* path, int compressed)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     const std::string name = PathFromCp932(path);
     if (name.empty()) return Result(false, "ファイル名がありません");
-    return Result(Writer().Open(name), Writer().Error());
+    return Result(Writer().Open(name, compressed != 0), Writer().Error());
+}
+
+__attribute__((visibility("default"))) int WriteLASFileOpen(const char* path)
+{
+    return WriteLASFileOpenAs(path, path && cloudlink::IsLazName(path));
 }
 
 __attribute__((visibility("default"))) int WriteLASHeader(const stLasHeaderInfo* header)

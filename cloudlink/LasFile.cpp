@@ -449,7 +449,7 @@ bool CLasWriter::Fail(const std::string& why)
     return false;
 }
 
-bool CLasWriter::Open(const std::string& path)
+bool CLasWriter::Open(const std::string& path, bool compressed)
 {
     if (m_fp) {
         m_failed = true;
@@ -458,7 +458,7 @@ bool CLasWriter::Open(const std::string& path)
     m_error.clear();
     m_failed = m_headerDone = false;
     m_count = 0;
-    m_lazOut = IsLazName(path);
+    m_lazOut = compressed;
     m_chunks.clear();
     m_vlrBytes = 0;
     m_fp = std::fopen(path.c_str(), "wb");

@@ -2,7 +2,7 @@
 // LAS files of versions 1.0 to 1.4: a reader of point formats 0 to 10 and a
 // writer of formats 1 (version 1.1), 3 (1.2, 1.3) and 7 (1.4). Paths are UTF-8.
 // Compressed point data (LAZ) of formats 0 to 3 and 6 to 8 is read chunk by
-// chunk, and written for a ".laz" name.
+// chunk, and written when asked for.
 
 #include "cloudlink/CloudlinkApi.h"
 #include "cloudlink/LazCodec.h"
@@ -79,7 +79,8 @@ private:
 class CLasWriter {
 public:
     ~CLasWriter();
-    bool Open(const std::string& path);
+    // Compressed (LAZ) points when compressed.
+    bool Open(const std::string& path, bool compressed);
     // Version 1.1 to 1.4; the extents give the offsets and the scale.
     bool Header(const stLasHeaderInfo& h);
     bool Point(const stLasPointRecord& p);
@@ -106,7 +107,7 @@ private:
     uint16_t m_year = 0, m_day = 0;
     std::vector<unsigned char> m_buffer;
     std::string m_error;
-    // Compressed output (a ".laz" name): the chunks written so far.
+    // Compressed output: the chunks written so far.
     bool m_lazOut = false;
     stLazLayout m_layout;
     size_t m_vlrBytes = 0;

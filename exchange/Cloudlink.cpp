@@ -49,7 +49,7 @@ stCloudlinkReadCalls CloudlinkReadCalls()
 stCloudlinkWriteCalls CloudlinkWriteCalls()
 {
     stCloudlinkWriteCalls c;
-    c.open = Entry<PFN_WriteLASFileOpen>("WriteLASFileOpen");
+    c.open = Entry<PFN_WriteLASFileOpenAs>("WriteLASFileOpenAs");
     c.header = Entry<PFN_WriteLASHeader>("WriteLASHeader");
     c.point = Entry<PFN_WriteLASPoint>("WriteLASPoint");
     c.close = Entry<PFN_WriteLASFileClose>("WriteLASFileClose");

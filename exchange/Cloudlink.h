@@ -24,7 +24,7 @@ struct stCloudlinkReadCalls {
     bool ok = false;
 };
 struct stCloudlinkWriteCalls {
-    PFN_WriteLASFileOpen open = nullptr;
+    PFN_WriteLASFileOpenAs open = nullptr;
     PFN_WriteLASHeader header = nullptr;
     PFN_WriteLASPoint point = nullptr;
     PFN_WriteLASFileClose close = nullptr;

@@ -5,10 +5,13 @@
 #include "app/DataStore.h"
 #include "exchange/Cloudlink.h"
 #include "platform/fs/FileApi.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "app/Feedback.h"
 
 #include <ctime>
 #include <limits>
+#include <strings.h>
 
 int32_t g_LasOutVersionIndex = 1;
 uint8_t g_LasOutValidOnly = 1;
@@ -97,7 +100,14 @@ eLasOutResult WriteLasPoints(const char* path, const stLasHeaderInfo& header, Pr
 {
     const stCloudlinkWriteCalls las = CloudlinkWriteCalls();
     if (!las.ok) return LAS_OUT_NO_ENTRY;
-    if (!las.open(path) || !las.header(&header)) {
+    // The temporary name has lost the extension, so the form goes along apart.
+    char ext[_MAX_EXT];
+    _splitpath(path, nullptr, nullptr, nullptr, ext);
+    const bool compressed = strcasecmp(ext, ".laz") == 0;
+    CSaveSet set;
+    const char* aside = set.Add(path);
+    if (!aside) return LAS_OUT_OPEN_FAILED;
+    if (!las.open(aside, compressed ? 1 : 0) || !las.header(&header)) {
         las.close();
         return LAS_OUT_OPEN_FAILED;
     }
@@ -111,11 +121,7 @@ eLasOutResult WriteLasPoints(const char* path, const stLasHeaderInfo& header, Pr
         ++written;
     }
     ok = las.close() != 0 && ok && written == header.count;
-    if (!ok) {
-        // The library removes what it could not complete; a file left behind
-        // by another library is not kept either.
-        DeleteFile(path);
-        return LAS_OUT_WRITE_FAILED;
-    }
-    return LAS_OUT_DONE;
+    // A failed set removes its temporary file, whatever the library left of it.
+    if (!ok) set.Fail();
+    return set.Commit() ? LAS_OUT_DONE : LAS_OUT_WRITE_FAILED;
 }

@@ -28,7 +28,9 @@ enum eLasOutResult {
     LAS_OUT_DONE,
     LAS_OUT_NO_ENTRY,        // an entry point of the library is missing
     LAS_OUT_OPEN_FAILED,     // the file or its header was refused
-    LAS_OUT_WRITE_FAILED,    // a point or the close failed; the file is removed
+    LAS_OUT_WRITE_FAILED,    // a point, the close or putting the file in place failed
 };
-// Writes header and points to path (the library must be loaded).
+// Writes header and points to path (the library must be loaded), compressed for
+// a ".laz" name. The file is written beside path and put in place at the end:
+// a write that fails leaves an earlier file of that name as it was.
 eLasOutResult WriteLasPoints(const char* path, const stLasHeaderInfo& header, ProgressFeedback* pacer);

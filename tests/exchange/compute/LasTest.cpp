@@ -424,6 +424,39 @@ TEST_F(LasTest, FailedWritesLeaveNoFile)
     const std::string path = dir.File("far.las");
     EXPECT_EQ(WriteLasPoints(path.c_str(), h, nullptr), LAS_OUT_WRITE_FAILED);
     EXPECT_FALSE(std::filesystem::exists(path));
+    // An earlier file of the name stays as it was, and nothing is left beside it.
+    for (const char* name : {"old.las", "old.LAZ"}) {
+        SCOPED_TRACE(name);
+        const std::string earlier = "earlier points of the survey\n";
+        const std::string target = File(name, earlier);
+        EXPECT_EQ(WriteLasPoints(target.c_str(), h, nullptr), LAS_OUT_WRITE_FAILED);
+        EXPECT_EQ(ReadFileBytes(target), earlier);
+        size_t files = 0;   // the file and any temporary beside it
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(target).parent_path()))
+            files += e.path().filename().string().rfind(name, 0) == 0;
+        EXPECT_EQ(files, 1u);
+    }
+}
+
+// The file is written under a temporary name without the extension: the form
+// still follows the target's name, and the new file replaces an earlier one.
+TEST_F(LasTest, ExportFormFollowsTheTargetsName)
+{
+    SetPoints({"#FF0000", "#00FF00", "#0000FF"});
+    ASSERT_EQ(LoadCloudlink(), 1);
+    constexpr size_t AT_FORMAT = 104;
+    for (const char* name : {"form.las", "form.LAZ"}) {
+        SCOPED_TRACE(name);
+        const std::string path = File(name, "earlier");
+        ASSERT_EQ(WriteLasPoints(path.c_str(), LasOutHeader(nullptr), nullptr), LAS_OUT_DONE);
+        const std::string bytes = ReadFileBytes(path);
+        ASSERT_GT(bytes.size(), AT_FORMAT);
+        EXPECT_EQ((static_cast<unsigned char>(bytes[AT_FORMAT]) & 0x80) != 0, name[5] == 'L');
+        ResetDocumentArrays();
+        ASSERT_EQ(Import(path), IMPORT_DONE);
+        EXPECT_EQ(g_RndCount, 3);
+        SetPoints({"#FF0000", "#00FF00", "#0000FF"});
+    }
 }
 
 TEST_F(LasTest, ReadFilesListBoxesHoldTwentyFilesEach)
