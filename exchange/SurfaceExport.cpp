@@ -10,6 +10,7 @@
 #include "app/StartValues.h"
 #include "app/ViewRequests.h"
 #include "contour/ElevColorParams.h"
+#include "exchange/ExportFile.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
@@ -173,8 +174,12 @@ void EndExportProgress()
 CSurfaceExportRun::CSurfaceExportRun(const char* path, const char* mode, SurfaceExportBar bar) : m_makeBar(bar)
 {
     std::snprintf(m_path, sizeof(m_path), "%s", path);
-    m_fp = kfopen(path, mode);
+    // Written beside the target and put in place by Finish: a run that fails
+    // or is cancelled leaves an earlier file of the name as it was.
+    m_file = std::make_unique<CExportFile>();
+    if (m_file->Open(path, mode)) m_fp = m_file->Stream();
     if (!m_fp) {
+        m_file.reset();
         CString text;
         text.Format(OPEN_FAILED, path);
         ReportMessage(text, MB_OK | MB_ICONERROR);
@@ -217,9 +222,8 @@ bool CSurfaceExportRun::EscapeHeld() const { return m_bar && m_bar->AbortKey(VK_
 
 void CSurfaceExportRun::CloseAndRemove()
 {
-    std::fclose(m_fp);
     m_fp = nullptr;
-    kremove(m_path);
+    m_file.reset();
 }
 
 void CSurfaceExportRun::Discard()
@@ -230,11 +234,13 @@ void CSurfaceExportRun::Discard()
 int CSurfaceExportRun::Finish()
 {
     if (!m_fp) return -1;
-    bool ok = m_sink->Flush();
-    ok = std::fclose(m_fp) == 0 && ok;
+    const bool flushed = m_sink->Flush();
     m_fp = nullptr;
-    if (ok) return 1;
-    kremove(m_path);
+    if (flushed && m_file->Close()) {
+        m_file.reset();
+        return 1;
+    }
+    m_file.reset();
     CString text;
     text.Format(NOT_WRITTEN, m_path);
     ReportMessage(text, MB_OK | MB_ICONERROR);

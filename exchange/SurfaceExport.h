@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+class CExportFile;
+
 struct stRndPoint;
 struct stTriLine;
 class ProgressFeedback;
@@ -93,8 +95,8 @@ using SurfaceExportBar = std::unique_ptr<ProgressFeedback> (*)(const char* text,
 // (the model-layer services), the triangle owner flags and the caller's bar.
 // Whatever way the run is left (result, cancel, exception) the destructor
 // closes the file, removes the bar, frees the flags, restores the arrow cursor,
-// enables the frame and clears the status text; a file not finished by Finish
-// is removed.
+// enables the frame and clears the status text. The file is written beside the
+// target and put in place by Finish; one not finished leaves the target as it was.
 class CSurfaceExportRun {
 public:
     // mode "wb" or "wt". Failure to create: message with the path; Ok() false.
@@ -113,16 +115,18 @@ public:
     // After an update: Escape held.
     bool EscapeHeld() const;
     CExportSink& Out() { return *m_sink; }
-    // Flushes and closes: 1, or -1 after the write-failure message (file removed).
+    // Flushes, closes and puts the file in place: 1, or -1 after the
+    // write-failure message (the target as it was).
     int Finish();
-    // Closes and removes the file without a message.
+    // Closes and drops the file without a message; the target stays as it was.
     void Discard();
 
 private:
     void CloseAndRemove();
 
     char m_path[MAX_PATH];
-    FILE* m_fp = nullptr;
+    std::unique_ptr<CExportFile> m_file;
+    FILE* m_fp = nullptr;   // the stream of m_file
     std::unique_ptr<CExportSink> m_sink;
     std::unique_ptr<uint8_t[]> m_owners;
     SurfaceExportBar m_makeBar;

@@ -71,16 +71,24 @@ TEST_F(SurfaceExportWindowTest, ObjTextureCopyAndMaterial)
     EXPECT_EQ(CountPrefix(Lines(ReadFileBytes(path)), "vt "), 0);
 }
 
-TEST_F(SurfaceExportWindowTest, DirectXEscapeAtAnUpdateDeletesTheFile)
+TEST_F(SurfaceExportWindowTest, DirectXEscapeAtAnUpdateLeavesNoNewFile)
 {
     SteppingClock stepping;
     SetClock(&stepping);
     LoadNamedTin();
-    ui.KeyDownAtPoll(VK_ESCAPE, 1);
-    const std::string path = dir.File("esc.x");
-    EXPECT_EQ(WriteDirectXFile(path.c_str(), 1.0), 0);
+    // Without a file of the name none is left; an earlier one stays as it was.
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier file" : "no file");
+        ui.KeyDownAtPoll(VK_ESCAPE, 1);
+        const std::string path = dir.File(earlier ? "held.x" : "esc.x");
+        if (earlier) ASSERT_TRUE(WriteFileBytes(path, "the earlier model"));
+        EXPECT_EQ(WriteDirectXFile(path.c_str(), 1.0), 0);
+        EXPECT_GE(ui.KeyPolls(VK_ESCAPE), 1);
+        if (earlier)
+            EXPECT_EQ(ReadFileBytes(path), "the earlier model");
+        else
+            EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+    }
     SetClock(nullptr);
-    EXPECT_GE(ui.KeyPolls(VK_ESCAPE), 1);
-    EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_TRUE(ui.MessageBoxes().empty());
 }

@@ -113,17 +113,24 @@ TEST_F(SurfaceExportTest, FailuresLeaveNoFileAndSayWhy)
         {"full.stl", [](const char* p) { return WriteStl(p, 1); }},
         {"full.x", [](const char* p) { return WriteDirectX(p, 1.0); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        reports.ClearMessageBoxes();
-        const std::string path = dir.File(c.name);
-        SimulateDiskFullAfterBytes(300);
-        EXPECT_EQ(c.write(path.c_str()), -1);
-        SimulateDiskFull(false);
-        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
-        EXPECT_NE(reports.MessageBoxes()[0].text.find(path), std::string::npos);
-        EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
-    }
+    // Without a file of the name none is left; an earlier one stays as it was.
+    for (const Case& c : cases)
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (earlier ? " over an earlier file" : ""));
+            reports.ClearMessageBoxes();
+            const std::string path = dir.File(c.name);
+            if (earlier) ASSERT_TRUE(WriteFileBytes(path, "the earlier model\n"));
+            SimulateDiskFullAfterBytes(300);
+            EXPECT_EQ(c.write(path.c_str()), -1);
+            SimulateDiskFull(false);
+            ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+            EXPECT_NE(reports.MessageBoxes()[0].text.find(path), std::string::npos);
+            if (earlier)
+                EXPECT_EQ(ReadFileBytes(path), "the earlier model\n");
+            else
+                EXPECT_EQ(GetFileAttributes(path.c_str()), INVALID_FILE_ATTRIBUTES);
+            std::remove(path.c_str());
+        }
 }
 
 TEST_F(SurfaceExportTest, NoWorkMemoryForTheTrianglesSaysSo)
