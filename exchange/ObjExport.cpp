@@ -19,6 +19,7 @@
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
 #include "render/PointColors.h"
 
@@ -72,7 +73,8 @@ bool SameBytes(const char* a, const char* b)
 }
 
 // The copy of the image as texture. An existing file of that name that is not
-// the same picture is replaced only when the user agrees.
+// the same picture is replaced only when the user agrees, and only by a whole
+// copy: the copy is made beside it and put in place when complete.
 bool PlaceTextureCopy(const char* texturePath)
 {
     if (std::strcmp(g_MainImagePath, texturePath) == 0) return true;
@@ -81,7 +83,9 @@ bool PlaceTextureCopy(const char* texturePath)
         question.Format(REPLACE_TEXTURE, texturePath);
         if (ReportMessage(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     }
-    return CopyFile(g_MainImagePath, texturePath, FALSE) != 0;
+    CSaveSet set;
+    const char* temp = set.Add(texturePath);
+    return temp && CopyFile(g_MainImagePath, temp, FALSE) != 0 && set.Commit();
 }
 
 // Texture steps: the image's type, its copy, the material file. False turns the

@@ -44,6 +44,12 @@ TEST_F(SurfaceExportWindowTest, ObjTextureCopyAndMaterial)
     EXPECT_NE(ui.MessageBoxes()[0].text.find("out.PNG"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(dir.File("out.PNG")), "someone else's picture");
     EXPECT_EQ(CountPrefix(Lines(ReadFileBytes(path)), "mtllib"), 0);   // written in colour mode
+    // The user agrees but the disk fills during the copy: the other picture stays whole.
+    ui.AnswerMessageBoxes({IDYES});
+    SimulateDiskFullAfterBytes(4);
+    WriteObjFile(path.c_str(), 0);
+    SimulateDiskFull(false);
+    EXPECT_EQ(ReadFileBytes(dir.File("out.PNG")), "someone else's picture");
     ui.AnswerMessageBoxes({IDYES});
     ASSERT_EQ(WriteObjFile(path.c_str(), 0), 1);
     EXPECT_EQ(ReadFileBytes(dir.File("out.PNG")), "picture site.PNG");
