@@ -11,6 +11,7 @@
 #include "platform/base/WinConst.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/Fs.h"
+#include "platform/fs/SaveSet.h"
 #include "platform/kernel/GlobalMemory.h"
 
 #include <jpeglib.h>
@@ -751,23 +752,26 @@ int ReadBackgroundImageFile(const char* path)
 
 namespace {
 
-// An output file removed unless Keep() was called.
+// An output file written beside its target and put in place by Close: one not
+// closed in full leaves an earlier file of the name as it was.
 struct OutFile {
-    std::string path;
+    CSaveSet set;
     FILE* fp = nullptr;
-    bool keep = false;
-    explicit OutFile(const char* p, const char* mode = "wb") : path(p), fp(kfopen(p, mode)) {}
+    explicit OutFile(const char* p, const char* mode = "wb")
+    {
+        const char* temp = set.Add(p);
+        fp = temp ? kfopen(temp, mode) : nullptr;
+    }
     ~OutFile()
     {
         if (fp) std::fclose(fp);
-        if (!keep) kremove(path.c_str());
     }
     bool Close()
     {
-        const bool ok = std::fclose(fp) == 0;
+        const bool ok = std::ferror(fp) == 0 && std::fclose(fp) == 0;
         fp = nullptr;
-        keep = ok;
-        return ok;
+        if (!ok) set.Fail();
+        return set.Commit() && ok;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "background/BackImage.h"
 #include "background/ImageCommands.h"
 #include "background/ImageFiles.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "render/RenderTarget.h"
 #include "resources/ProgramResources.h"
@@ -259,6 +260,30 @@ TEST_F(ImageFiles, SavedBmpAndFramePicturesReadBack)
     const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
     EXPECT_EQ(p[(9 - 1 - 2) * g_MainImage.stride + 4 * 1 + 1], 50);   // (1, 2) from the top: green 2 * 25
     GlobalUnlock(g_MainImageBits);
+
+    // A disk that fills part way through leaves an earlier file of the name as it was.
+    const std::string tiffRows(size_t(g_RenderTarget.stride) * 4 * 9, '\x40');
+    struct Case {
+        const char* name;
+        int (*save)(const char* path, const std::string& rows);
+    } cases[] = {
+        {"image.bmp", [](const char* path, const std::string&) { return SaveBackgroundBmp(path); }},
+        {"image.tif", [](const char* path, const std::string& rows) {
+             return WriteTiffImage(path, reinterpret_cast<const uint8_t*>(rows.data()), 21, 9,
+                                   g_RenderTarget.stride * 4, 32, nullptr);
+         }},
+        {"frame.bmp", [](const char* path, const std::string&) { return SaveFrameBmp(path); }},
+        {"frame.jpg", [](const char* path, const std::string&) { return SaveFrameJpeg(path, 100); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        ASSERT_TRUE(WriteFileBytes(path, "the earlier picture"));
+        SimulateDiskFullAfterBytes(60);
+        EXPECT_EQ(c.save(path.c_str(), tiffRows), 0);
+        SimulateDiskFull(false);
+        EXPECT_EQ(ReadFileBytes(path), "the earlier picture");
+    }
     ReleaseRenderTarget(&g_RenderTarget);
 
     // A failed write leaves no file behind.
