@@ -526,10 +526,12 @@ stSliceRows TraceSliceRows(int32_t method, double smoothness, double areaToleran
     // cannot grow) has no contours, and no area of an earlier run either.
     for (int32_t i = 1; i <= rows; ++i) g_SliceLevels[i].area = 0.0;
     std::vector<int> results;
+    int32_t stoppedAt = rows + 1;           // the first row a stop left
     int32_t batchFirst = 1, batchEnd = 1;   // rows of the traced batch: [batchFirst, batchEnd)
     for (int32_t i = 1; i <= rows; ++i) {
         if (stop && stop(i - 1)) {
             out.end = SliceRunEnd::Stopped;
+            stoppedAt = i;
             break;
         }
         stSliceLevel& row = g_SliceLevels[i];
@@ -554,6 +556,9 @@ stSliceRows TraceSliceRows(int32_t method, double smoothness, double areaToleran
             break;
         }
     }
+    // In table order: the rows skipped before the stop, then the rows after it.
+    g_SliceLevelsNotTraced = out.skipped;
+    for (int32_t k = stoppedAt; k <= rows; ++k) g_SliceLevelsNotTraced.push_back(g_SliceLevels[k].level);
     return out;
 }
 

@@ -122,7 +122,8 @@ enum class SliceRunEnd {
 };
 // Traces every level row into the empty block (no window): every row's area is
 // set to 0, then to its total as traced; rows whose level could not be traced
-// keep area 0 and are listed in skipped, rows after a stop keep area 0 too. stop(rows done so far) is asked before each row; true stops.
+// keep area 0 and are listed in skipped, rows after a stop keep area 0 too; the
+// levels of both go to g_SliceLevelsNotTraced. stop(rows done so far) is asked before each row; true stops.
 struct stSliceRows {
     SliceRunEnd end = SliceRunEnd::Finished;
     bool splineLimit = false;

@@ -138,6 +138,7 @@ HGLOBAL g_SliceContourMem = nullptr;
 int32_t g_SliceContourCapacity = 0;
 int32_t g_SliceContourUsed = 0;
 int32_t g_SliceHighlight = 0;
+std::vector<double> g_SliceLevelsNotTraced;
 
 stSliceLevel g_SliceLevels[SLICE_LEVEL_TABLE_ROWS];
 int32_t g_SliceLevelCount = 0;
@@ -179,6 +180,7 @@ void ClearSliceContourFlags()
     }
     g_SliceContourCount = 0;
     g_SliceContourUsed = 0;
+    g_SliceLevelsNotTraced.clear();
     s_end = {};
 }
 

@@ -70,6 +70,10 @@ extern int32_t g_SliceContourCapacity;   // its capacity in records
 extern int32_t g_SliceContourUsed;       // continuation records in use
 extern int32_t g_SliceHighlight;         // the contour the view draws highlighted; 0 none
 // g_SliceContourCount, g_SliceContourValid and g_ShowSliceContours: contour/ContourState.h.
+// Levels of the table the run that filled the block did not trace whole (a
+// stop, a failed trace, a block that could not grow): they hold no area of their
+// own. Emptied with the block.
+extern std::vector<double> g_SliceLevelsNotTraced;
 
 // Allocates the block for capacity records plus the slack: zero-filled at first,
 // grown keeping its contents (the new bytes zeroed) later. 0 and

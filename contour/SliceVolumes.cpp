@@ -4,6 +4,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "contour/ContourRun.h"
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
 #include "exchange/ExportFile.h"
@@ -29,6 +30,9 @@ constexpr UINT IDS_TEXT_TITLE = 5316;         // "テキストファイル名の
 constexpr UINT IDS_CANNOT_CREATE = 5338;      // "ファイル作成できません。"
 constexpr UINT IDS_WITH_HEADINGS = 5513;      // "項目名も出力しますか。"
 constexpr int MESSAGE_MAX = 511;
+constexpr const char* LEVELS_WITHOUT_AREA =
+    "次の標高は面積計算で等高線を求めていないため面積がありません（面積計算の中止など）。\n"
+    "数量合計はこれらの標高の面積を 0 として計算しています。";
 
 // Clipboard headings (tab-separated) and file headings (comma-separated), by format.
 constexpr UINT EARTH_CLIPBOARD_HEADINGS[] = {5084, 5059, 5085, 5766, 5058, 5791, 5792};
@@ -51,6 +55,22 @@ bool VolumeRange(int32_t* first, int32_t* last)
     *first = g_SliceStartRow;
     *last = g_SliceEndRow;
     return *first >= 1 && *last <= g_SliceLevelCount && *first <= *last;
+}
+
+// The levels of rows start .. end that the area run did not trace, in row order.
+std::vector<double> UntracedLevelsInRange()
+{
+    std::vector<double> out;
+    int32_t first = 0, last = 0;
+    for (bool any = VolumeRange(&first, &last); any && first <= last; ++first) {
+        const double level = g_SliceLevels[first].level;
+        for (const double l : g_SliceLevelsNotTraced)
+            if (std::fabs(l - level) < CONTOUR_AT_LEVEL) {
+                out.push_back(level);
+                break;
+            }
+    }
+    return out;
 }
 
 // The unit line: (m) twice, (m2) twice, then (m3) for every volume column.
@@ -204,6 +224,9 @@ void RunSliceVolumeCommand(CWnd* frame)
     CContVolCalc dialog(frame);
     if (dialog.DoModal() != IDOK) return;
     if (CalcSliceVolumes() != 0) return;
+    // A total over levels the area run never traced is not the volume of the range.
+    const std::vector<double> untraced = UntracedLevelsInRange();
+    if (!untraced.empty()) ShowSkippedLevels(SafeHwnd(frame), LEVELS_WITHOUT_AREA, untraced);
     CString text;
     text.Format(LoadStringOrEmpty(IDS_TOTAL), std::fabs(g_SliceTotalVolume));
     TruncateSjisCString(text, MESSAGE_MAX);

@@ -23,12 +23,31 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 void CopyPath(char* out, const std::string& path)
 {
     std::snprintf(out, MAX_PATH, "%s", path.c_str());
+}
+
+// What stopped the read of the converted points, naming the user's file. Line
+// numbers of the converted file mean nothing in the LandXML file: only the
+// count of points left out is told.
+CString LandXmlPointsProblemText(const char* path, stImportFileReport report, int32_t added)
+{
+    const int64_t left = report.badLines;
+    report.badLines = 0;
+    if (left > 0) report.pointText = false;   // not "no point at all": the count follows
+    std::fill(std::begin(report.faultLines), std::end(report.faultLines), 0);
+    CString text = ImportProblemText(path, report, added);
+    if (left > 0) {
+        CString line;
+        line.Format("%s\nの点のうち %lld 点は読み込めませんでした。\n", path, static_cast<long long>(left));
+        text += line;
+    }
+    return text;
 }
 
 }  // namespace
@@ -80,7 +99,13 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOth
         options.readZeroZ = 1;
         if (FILE* fp = kfopen(full.c_str(), "r")) {
             std::fclose(fp);
-            ImportTextPoints(full.c_str(), options, nullptr, nullptr);
+            const int32_t before = g_RndCount;
+            stImportFileReport report;
+            const int result = ImportTextPoints(full.c_str(), options, nullptr, &report);
+            // The points read stay, as in any point import; what stopped the read is told.
+            report.noMemory = result == IMPORT_NO_MEMORY;
+            const CString problems = LandXmlPointsProblemText(pathCp932, report, g_RndCount - before);
+            if (!problems.IsEmpty()) AfxMessageBox(problems.GetString(), MB_OK | MB_ICONEXCLAMATION);
             CopyPath(g_DataFilePath, shown);
         }
         break;

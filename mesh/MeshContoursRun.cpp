@@ -19,6 +19,7 @@
 #include "platform/res/Resources.h"
 #include "ui/ProgressPacer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -44,6 +45,53 @@ std::string ScratchPath()
     char dir[MAX_PATH], path[MAX_PATH];
     if (GetTempPath(MAX_PATH, dir) == 0 || GetTempFileName(dir, "kez", 0, path) == 0) return {};
     return path;
+}
+
+// What the node pass changes (the layout, the node records, the plan list), kept
+// so that a scratch file that cannot be read back leaves the mesh as it was.
+struct stMeshBeforeNodes {
+    bool kept = false;                   // false: memory did not allow the copy
+    int32_t rows = 0, cols = 0, count = 0;
+    std::vector<stMeshCell> cells;       // records 1..cells.size()
+    std::vector<stMeshPlanEntry> plans;  // g_MeshPlanList[0..MESH_PLAN_LIST_SIZE]
+    int32_t planListCount = 0, planOutlineCount = 0, planValid = 0;
+};
+
+// newCount: the nodes of the layout the pass writes.
+stMeshBeforeNodes KeepMeshBeforeNodes(int32_t newCount)
+{
+    stMeshBeforeNodes b;
+    b.rows = g_MeshRows;
+    b.cols = g_MeshCols;
+    b.count = g_MeshCellCount;
+    b.planListCount = g_MeshPlanListCount;
+    b.planOutlineCount = g_MeshPlanOutlineCount;
+    b.planValid = g_MeshPlanValid;
+    CMeshCellLock lock(g_MeshCellsMem);
+    const stMeshCell* cells = lock.Get();
+    const int64_t last =
+        cells ? std::min(MeshRecordsFor(std::max(b.count, newCount)) - 1, lock.Held() - 1) : 0;
+    try {
+        if (last > 0) b.cells.assign(cells + 1, cells + 1 + last);
+        b.plans.assign(g_MeshPlanList, g_MeshPlanList + MESH_PLAN_LIST_SIZE + 1);
+    } catch (const std::bad_alloc&) {
+        return b;
+    }
+    b.kept = true;
+    return b;
+}
+
+void RestoreMeshBeforeNodes(const stMeshBeforeNodes& b)
+{
+    g_MeshRows = b.rows;
+    g_MeshCols = b.cols;
+    g_MeshCellCount = b.count;
+    g_MeshPlanListCount = b.planListCount;
+    g_MeshPlanOutlineCount = b.planOutlineCount;
+    g_MeshPlanValid = b.planValid;
+    std::copy(b.plans.begin(), b.plans.end(), g_MeshPlanList);
+    CMeshCellLock lock(g_MeshCellsMem);
+    if (stMeshCell* cells = lock.Get()) std::copy(b.cells.begin(), b.cells.end(), cells + 1);
 }
 
 } // namespace
@@ -130,6 +178,7 @@ int32_t CalcMeshElevationsFromContours(int32_t method, int32_t missingRule, doub
     }
 
     // Pass 2: the nodes row by row.
+    const stMeshBeforeNodes before = KeepMeshBeforeNodes(layout.count);
     SetMeshLayoutGlobals(layout);
     if (!toPlan) ClearPlanMesh();
     SetJdnInfoLines(LoadStringOrEmpty(IDS_NODES_LINE), "");
@@ -148,9 +197,23 @@ int32_t CalcMeshElevationsFromContours(int32_t method, int32_t missingRule, doub
         if (!toPlan) FillMissingNodes(cells, lock.Held(), layout.count, missingRule, givenElev, range);
     }
     scratch->Remove();
+    if (readFailed) {
+        // Nodes from a scratch file read part way are not elevations: the mesh
+        // before comes back, or, when it could not be kept, the run ends as a
+        // cancelled one (current elevations not computed, no plan entry).
+        if (before.kept) {
+            RestoreMeshBeforeNodes(before);
+            info.Close();
+        } else {
+            end.cancelled = true;
+            FinishMeshRun(end, info);
+        }
+        busy.reset();
+        ShowFileRefused(scratchPath.c_str(), stFileCheck{FILE_READ_ERROR, 0});
+        return MESH_ELEV_NOT_DONE;
+    }
     FinishMeshRun(end, info);
     busy.reset();
-    if (readFailed) ShowFileRefused(scratchPath.c_str(), stFileCheck{FILE_READ_ERROR, 0});
     ShowMeshRunEnd(end);
     return MESH_ELEV_DONE;
 }

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+int32_t g_SimulatedReadFailureRow = 0;   // 0: none
+}
+
+void SimulateScratchReadFailure(int32_t row) { g_SimulatedReadFailureRow = row; }
+
 CRowCrossingScratch::CRowCrossingScratch(int32_t rows, size_t budget)
     : m_rows(rows), m_budget(std::max<size_t>(budget, 1)), m_counts(static_cast<size_t>(rows) + 1, 0)
 {
@@ -86,6 +92,7 @@ int64_t CRowCrossingScratch::MaxCount() const
 bool CRowCrossingScratch::ReadRow(int32_t row, stMeshCrossing* out)
 {
     if (!m_reading || row < 1 || row > m_rows) return false;
+    if (g_SimulatedReadFailureRow > 0 && row >= g_SimulatedReadFailureRow) return false;
     int64_t at = 1;
     for (const std::vector<int64_t>& starts : m_runStarts) {
         const int64_t first = starts[static_cast<size_t>(row)];

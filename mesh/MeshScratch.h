@@ -59,3 +59,6 @@ private:
     std::vector<int64_t> m_counts;                   // by row, all runs
     std::vector<std::vector<int64_t>> m_runStarts;   // by run: first record of each row, rows + 2 entries
 };
+
+// Tests: from row `row` on, ReadRow fails as a read error would (0: never).
+void SimulateScratchReadFailure(int32_t row);

@@ -48,6 +48,7 @@ constexpr char TEXT_TIN_FAILED[] = "三角網計算に失敗";
 constexpr char TEXT_RND_BROKEN[] = "RNDファイル異常";
 constexpr char TEXT_TRI_BROKEN[] = "TRIファイル異常";
 constexpr char TEXT_MSH_BROKEN[] = "作業前MSHファイル異常";
+constexpr char TEXT_PLAN_MSH_BROKEN[] = "作業後MSHファイル異常";
 constexpr char TEXT_BAD_BLOCK[] = "パラメータ異常";
 constexpr char TEXT_NOT_WRITTEN[] = "結果ファイル保存失敗";
 constexpr char TEXT_OUTLINE_POINTS[] = "外周内部点登録中...";
@@ -337,8 +338,9 @@ void RunVolumes(const stPartnerRequest& r, stPartnerOutcome* out)
     g_MeshVolumeValid = 0;
     {
         CSilentScope silent;
-        ReadMeshFile((r.mesh1 + ".MSH").c_str());
-        ReadPlanMeshFile((r.mesh2 + ".MSH").c_str());
+        // Volumes against a mesh that was not read are no volumes of the two files.
+        if (!ReadMeshFile((r.mesh1 + ".MSH").c_str())) return Fail(out, PARTNER_FILE_BROKEN, TEXT_MSH_BROKEN);
+        if (!ReadPlanMeshFile((r.mesh2 + ".MSH").c_str())) return Fail(out, PARTNER_FILE_BROKEN, TEXT_PLAN_MSH_BROKEN);
         CalcMeshVolumeFourPointAverage(0, 0);
         if (g_MeshVolumeValid && !r.base.empty() && !WriteMvoFile((r.base + ".MVO").c_str()))
             Fail(out, PARTNER_RESULT_NOT_WRITTEN, TEXT_NOT_WRITTEN);

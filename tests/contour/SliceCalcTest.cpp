@@ -9,6 +9,7 @@
 #include "contour/ContourTrace.h"
 #include "contour/SliceCalc.h"
 #include "contour/SliceContours.h"
+#include "contour/SliceVolumes.h"
 #include "app/PickLists.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/Clock.h"
@@ -338,6 +339,37 @@ TEST_F(SliceCalcTest, AStoppedRunLeavesNoEarlierAreaOnTheRowsItDidNotReach)
             if (c.level == g_SliceLevels[i].level) total += c.attribute == SLICE_ATTR_GROUND ? c.area : -c.area;
         EXPECT_EQ(g_SliceLevels[i].area, total);
     }
+}
+
+// The volume command after a stopped area run names the levels of its range the
+// run did not reach (their area counts as 0) before the total; after a whole run
+// the total comes alone.
+TEST_F(SliceCalcTest, TheVolumeCommandNamesTheLevelsAStoppedRunDidNotReach)
+{
+    Load(SquarePyramid());
+    SetLevels({1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_EQ(RunStoppedByQ(), SliceRunEnd::Stopped);
+    const size_t traced = Stored().size();   // one square a level, from level 1 on
+    ASSERT_LT(traced, 8u);
+    auto runVolumes = [&] {
+        ui.ClearMessageBoxes();
+        ui.OnModal(1999, [](DialogDriver& d) { d.Click(1793); });   // "開始"
+        RunSliceVolumeCommand(nullptr);
+        if (g_ContVolListDlg) g_ContVolListDlg->DestroyWindow();
+        return BoxTexts();
+    };
+    std::vector<std::string> texts = runVolumes();
+    ASSERT_EQ(texts.size(), 2u);
+    std::string levels;
+    for (size_t i = traced + 1; i <= 8; ++i) levels += (i > traced + 1 ? ", " : "") + std::to_string(i) + ".000";
+    EXPECT_EQ(texts[0], U8(u8"次の標高は面積計算で等高線を求めていないため面積がありません（面積計算の中止など）。\n"
+                           u8"数量合計はこれらの標高の面積を 0 として計算しています。\n") + levels);
+    EXPECT_EQ(texts[1].rfind(U8(u8"数量合計["), 0), 0u) << texts[1];
+
+    ASSERT_EQ(Run(SLICE_MODE_GROUND), SliceRunEnd::Finished);
+    texts = runVolumes();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind(U8(u8"数量合計["), 0), 0u) << texts[0];
 }
 
 TEST_F(SliceCalcTest, WithoutATinNothingChanges)

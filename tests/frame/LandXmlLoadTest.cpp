@@ -7,6 +7,7 @@
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
 #include "dxf/DxfStore.h"
+#include "exchange/ImportTestSwitches.h"
 #include "exchange/LandXmlLoad.h"
 #include "exchange/LandXmlTreeDlg.h"
 #include "exchange/PointImport.h"
@@ -133,6 +134,26 @@ TEST_F(LandXmlLoadTest, PointsContoursAndAlignment)
     ui.Pump();
     EXPECT_EQ(g_IpCount, 5);
     EXPECT_EQ(g_RndCount, 3);
+}
+
+// Points stopped by the point limit stay, as in any point import, and the user
+// is told with the LandXML file named and the count kept.
+TEST_F(LandXmlLoadTest, PointsCutShortByThePointLimitAreTold)
+{
+    ASSERT_TRUE(Start());
+    struct LimitGuard {
+        ~LimitGuard() { SimulateImportPointLimit(0); }
+    } guard;
+    ui.ClearMessageBoxes();
+    SimulateImportPointLimit(g_RndCount + 2);   // the file holds 3
+    const int32_t before = g_RndCount;
+    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_POINTS), true), 0);
+    ui.Pump();
+    EXPECT_EQ(g_RndCount, before + 2);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string& text = ui.MessageBoxes()[0].text;
+    EXPECT_EQ(text.rfind(xml, 0), 0u) << text;
+    EXPECT_NE(text.find(U8(u8"途中までしか読めませんでした（読めた 2 点は読み込みました）")), std::string::npos) << text;
 }
 
 TEST_F(LandXmlLoadTest, BrokenOrEmptyResultsLoadNothing)

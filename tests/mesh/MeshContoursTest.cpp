@@ -5,6 +5,7 @@
 #include "mesh/MeshElevationRun.h"
 
 #include "contour/ContourState.h"
+#include "mesh/MeshScratch.h"
 #include "tests/mesh/MeshTestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -163,6 +164,49 @@ TEST_F(MeshContoursTest, QCancelsACurrentRunWithItsElevationsAndAPlanRunWithoutA
     EXPECT_EQ(CalcMeshElevationsFromContours(MESH_CONTOUR_LINEAR, 1, 0, 0, 0), MESH_ELEV_NOT_DONE);
     EXPECT_EQ(g_MeshElevValid, 0);
     ui.KeyDownAtPoll('Q', INT_MAX);
+}
+
+// A scratch file that cannot be read back in the node pass is refused, without
+// the finished note, and the mesh stays as it was: its grid (a finer one was
+// asked for), its elevations, the plan list and the flags.
+TEST_F(MeshContoursTest, AScratchReadErrorInTheNodePassKeepsTheMeshBefore)
+{
+    Write(PlaneContours(-20, 70));
+    SetMeshFrame(2, 3, 20, 60, 40, 10, 8);
+    ASSERT_EQ(Run(MESH_CONTOUR_LINEAR), MESH_ELEV_DONE);
+    const std::vector<stMeshCell> before = MeshCells();
+    const int32_t rows = g_MeshRows, cols = g_MeshCols;
+    g_MeshPlanListCount = 1;   // a plan entry a current run would clear
+    g_MeshPlanValid = 1;
+    struct FailureGuard {
+        ~FailureGuard() { SimulateScratchReadFailure(0); }
+    } guard;
+    struct Case {
+        const char* name;
+        int32_t toPlan;
+        double pitchL, pitchW;
+    };
+    const Case cases[] = {
+        {"plan run", 1, 10, 8},
+        {"current run on a finer grid", 0, 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMeshFrame(2, 3, 20, 60, 40, c.pitchL, c.pitchW);
+        SimulateScratchReadFailure(2);
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(CalcMeshElevationsFromContours(MESH_CONTOUR_LINEAR, 1, 0, c.toPlan, 0), MESH_ELEV_NOT_DONE);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text.find(U8(u8"計算終了")), std::string::npos);
+        EXPECT_EQ(g_MeshRows, rows);
+        EXPECT_EQ(g_MeshCols, cols);
+        const std::vector<stMeshCell> after = MeshCells();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(stMeshCell)), 0);
+        EXPECT_EQ(g_MeshElevValid, 1);
+        EXPECT_EQ(g_MeshPlanListCount, 1);
+        EXPECT_EQ(g_MeshPlanValid, 1);
+    }
 }
 
 TEST_F(MeshContoursTest, APlanRunFillsPlanElevationsOnTheCurrentGrid)

@@ -122,6 +122,20 @@ protected:
         return dir.File(name);
     }
 
+    // Operation 3 on now.MSH and plan.MSH holding these texts (empty: no file),
+    // writing vol.MVO.
+    void RunVolumes(PartnerBlock& block, const std::string& now, const std::string& plan)
+    {
+        for (const char* f : {"now.MSH", "plan.MSH", "vol.MVO"}) std::remove(dir.File(f).c_str());
+        if (!now.empty()) EXPECT_TRUE(WriteFileBytes(dir.File("now.MSH"), now));
+        if (!plan.empty()) EXPECT_TRUE(WriteFileBytes(dir.File("plan.MSH"), plan));
+        block.SetInt(PB_DECIMALS, 3);
+        block.SetPath(PB_MESH1, dir.File("now"));
+        block.SetPath(PB_MESH2, dir.File("plan"));
+        block.SetPath(PB_BASE, dir.File("vol"));
+        Run(3);
+    }
+
     HeadlessUi ui;
     TestTempDir dir;
     std::string resultPath;
@@ -457,6 +471,24 @@ constexpr char MESH_STAR_LINES[] =
     "********************\r\n********************\r\n********************\r\n********************\r\n"
     "********************\r\n";
 
+// A mesh file of 3 x 2 nodes, pitches 2 and 3 (cells of 6 m2), origin (x0, 0);
+// the nodes of column c at z[c - 1].
+std::string VolumeMesh(double x0, double z1, double z2, double z3)
+{
+    char head[64];
+    std::snprintf(head, sizeof head, "%.3f,0,0,4,3,2,3,1,3,2\r\n", x0);
+    std::string text = std::string(MESH_STAR_LINES) + head;
+    const double z[3] = {z1, z2, z3};
+    for (int row = 1; row <= 2; ++row)
+        for (int col = 1; col <= 3; ++col) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%.3f,%.3f,%.3f,%d,%d,1\r\n", x0 + 2.0 * (col - 1), 3.0 * (row - 1),
+                          z[col - 1], col, row);
+            text += line;
+        }
+    return text + "OUTLINE\r\n0\r\n";
+}
+
 } // namespace
 
 TEST_F(PartnerHandOffTest, MeshTakenFromAHeaderFile)
@@ -485,26 +517,8 @@ TEST_F(PartnerHandOffTest, VolumesBetweenTwoMeshFiles)
     // 3 x 2 nodes, pitches 2 and 3 (cells of 6 m2). The current surface is 10
     // everywhere; the plan is 12, 10 and 6 along the columns, so the first cell
     // fills 1 x 6 and the second cuts 2 x 6.
-    const auto mesh = [](double z1, double z2, double z3) {
-        std::string text = std::string(MESH_STAR_LINES) + "0,0,0,4,3,2,3,1,3,2\r\n";
-        const double z[3] = {z1, z2, z3};
-        for (int row = 1; row <= 2; ++row)
-            for (int col = 1; col <= 3; ++col) {
-                char line[96];
-                std::snprintf(line, sizeof line, "%.3f,%.3f,%.3f,%d,%d,1\r\n", 2.0 * (col - 1), 3.0 * (row - 1),
-                              z[col - 1], col, row);
-                text += line;
-            }
-        return text + "OUTLINE\r\n0\r\n";
-    };
-    ASSERT_TRUE(WriteFileBytes(dir.File("now.MSH"), mesh(10, 10, 10)));
-    ASSERT_TRUE(WriteFileBytes(dir.File("plan.MSH"), mesh(12, 10, 6)));
     PartnerBlock block;
-    block.SetInt(PB_DECIMALS, 3);
-    block.SetPath(PB_MESH1, dir.File("now"));
-    block.SetPath(PB_MESH2, dir.File("plan"));
-    block.SetPath(PB_BASE, dir.File("vol"));
-    Run(3);
+    RunVolumes(block, VolumeMesh(0, 10, 10, 10), VolumeMesh(0, 12, 10, 6));
     EXPECT_EQ(block.Code(), PARTNER_VOLUMES_DONE);
     EXPECT_EQ(block.Message(), "正常終了");
     EXPECT_DOUBLE_EQ(block.Double(PB_CUT), 12.0);
@@ -514,6 +528,34 @@ TEST_F(PartnerHandOffTest, VolumesBetweenTwoMeshFiles)
     EXPECT_EQ(mvo[5].rfind("0.000,0.000,0.0000000,4.000,3.000,2.000,3.000,", 0), 0u) << mvo[5];
     EXPECT_TRUE(ui.MessageBoxes().empty()) << "the volumes are not shown";
     EXPECT_TRUE(ui.ClipboardText().empty()) << "nor copied";
+}
+
+// Operation 3 with a mesh file that is missing, cut short or of another grid:
+// the code 96 naming the mesh, no volumes and no volume file.
+TEST_F(PartnerHandOffTest, VolumesRefusedWhenAMeshFileIsNotRead)
+{
+    const std::string now = VolumeMesh(0, 10, 10, 10), plan = VolumeMesh(0, 12, 10, 6);
+    const struct {
+        const char* name;
+        std::string now, plan;   // empty: no file
+        const char* message;
+    } cases[] = {
+        {"no current mesh", "", plan, "作業前MSHファイル異常"},
+        {"no plan mesh", now, "", "作業後MSHファイル異常"},
+        {"plan mesh cut short", now, plan.substr(0, plan.size() - 30), "作業後MSHファイル異常"},
+        {"plan mesh of another grid", now, VolumeMesh(5, 12, 10, 6), "作業後MSHファイル異常"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartnerBlock block;
+        RunVolumes(block, c.now, c.plan);
+        EXPECT_EQ(block.Code(), PARTNER_FILE_BROKEN);
+        EXPECT_EQ(block.Message(), c.message);
+        EXPECT_EQ(block.Double(PB_CUT), 0.0);
+        EXPECT_EQ(block.Double(PB_FILL), 0.0);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("vol.MVO")));
+        ui.ClearMessageBoxes();
+    }
 }
 
 // Operation 0 in the running viewer: the code 103 and the frame's command that
