@@ -329,14 +329,7 @@ std::string ColumnText(std::string_view line, int first, int last, int maxBytes)
     const size_t b = static_cast<size_t>(first - 1);
     if (b >= line.size()) return {};
     const size_t e = last > 0 ? std::min(line.size(), static_cast<size_t>(last)) : line.size();
-    std::string text(line.substr(b, e - b));
-    text.resize(std::strlen(text.c_str()));
-    if (maxBytes > 0 && static_cast<int>(text.size()) > maxBytes) {
-        text.push_back('\0');
-        TruncateSjisString(text.data(), maxBytes);
-        text.resize(std::strlen(text.c_str()));
-    }
-    return text;
+    return SjisCut(line.substr(b, e - b), maxBytes > 0 ? maxBytes : INT32_MAX);
 }
 
 std::string CommaFreeName(std::string_view name)
@@ -365,12 +358,9 @@ bool NoFieldsPast(const std::vector<std::string_view>& fields, size_t last)
 
 void CopyName(char* field, int fieldBytes, std::string_view text)
 {
-    std::string s(text);
-    s.resize(std::strlen(s.c_str()));
-    s.push_back('\0');
-    TruncateSjisString(s.data(), fieldBytes - 1);
+    const std::string s = SjisCut(text, fieldBytes - 1);
     std::memset(field, 0, static_cast<size_t>(fieldBytes));
-    std::memcpy(field, s.c_str(), std::strlen(s.c_str()));
+    std::memcpy(field, s.data(), s.size());
 }
 
 // ---- Alignment file --------------------------------------------------------------------------

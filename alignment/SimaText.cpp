@@ -162,15 +162,6 @@ std::string_view Trim(std::string_view s)
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-// A name cut to bytes on a character boundary.
-std::string CutToBytes(std::string name, int bytes)
-{
-    name.push_back('\0');
-    TruncateSjisString(name.data(), bytes);
-    name.resize(std::strlen(name.c_str()));
-    return name;
-}
-
 // A name field without its blanks and double quotes, cut to bytes.
 std::string CleanName(const std::vector<std::string_view>& f, size_t i, int bytes)
 {
@@ -178,7 +169,7 @@ std::string CleanName(const std::vector<std::string_view>& f, size_t i, int byte
     if (i < f.size())
         for (char c : f[i])
             if (c != ' ' && c != '"' && c != '\r' && c != '\n') name += c;
-    return CutToBytes(std::move(name), bytes);
+    return SjisCut(name, bytes);
 }
 
 constexpr int SIMA_IP_NAME_KEPT = 5;   // bytes of an IP's name taken from its B01
@@ -576,7 +567,7 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
                 stIpPoint ip{};
                 ip.number = static_cast<int32_t>(out->ips.size());
                 ipNames.push_back(CleanName(f, 2, SIMA_LINE_MAX_BYTES));
-                CopyName(ip.name, IP_NAME_BYTES, CutToBytes(ipNames.back(), SIMA_IP_NAME_KEPT));
+                CopyName(ip.name, IP_NAME_BYTES, SjisCut(ipNames.back(), SIMA_IP_NAME_KEPT));
                 ip.x = p->x;
                 ip.y = p->y;
                 ip.simaFileNo = p->number;
@@ -660,7 +651,7 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
     if (!n.Sound(why)) return false;
     for (size_t k = 1; k + 1 < out->ips.size(); ++k)
         CopyName(out->ips[k].name, IP_NAME_BYTES,
-                 CutToBytes(WithoutNumber(ipNames[k], out->ips[k].number), SIMA_IP_NAME_KEPT));
+                 SjisCut(WithoutNumber(ipNames[k], out->ips[k].number), SIMA_IP_NAME_KEPT));
     if (!out->stations.empty()) {
         out->stations.front().kind = RSN_KIND_BP;
         out->stations.back().kind = RSN_KIND_EP;

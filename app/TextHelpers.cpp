@@ -104,6 +104,14 @@ void TruncateSjisCString(CString& text, int n)
     text = buffer.c_str();
 }
 
+std::string SjisCut(std::string_view text, int n)
+{
+    std::string s(text.substr(0, text.find('\0')));
+    TruncateSjisString(s.data(), n);
+    s.resize(std::strlen(s.c_str()));
+    return s;
+}
+
 void DropDoubleByteChars(char* text)
 {
     char* out = text;

@@ -6,6 +6,7 @@
 #include "platform/base/CString.h"
 
 #include <string>
+#include <string_view>
 
 // Cuts text to at most n bytes (n >= 1) on a character boundary: a double-byte
 // character that the cut would split goes, and the text never ends in a lone lead
@@ -13,6 +14,8 @@
 void TruncateSjisString(char* text, int n);
 // The same on a CString; n <= 0 leaves it unchanged.
 void TruncateSjisCString(CString& text, int n);
+// text up to its first NUL, cut as TruncateSjisString cuts it.
+std::string SjisCut(std::string_view text, int n);
 // Removes the double-byte characters of text in place, keeping the single-byte
 // ones in order; a lead byte without a trail byte after it goes alone.
 void DropDoubleByteChars(char* text);

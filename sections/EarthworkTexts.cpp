@@ -29,13 +29,7 @@ constexpr int TABLE_NAME_COLUMNS = 12;   // of the name in the copied table
 
 // The name for the copied table's column: a longer name is cut before a
 // double-byte character that would not fit whole.
-std::string TableName(const stOdnStation* g)
-{
-    char name[ODN_NAME_BYTES + 1] = {};
-    std::memcpy(name, g->name, strnlen(g->name, ODN_NAME_BYTES));
-    TruncateSjisString(name, TABLE_NAME_COLUMNS);
-    return name;
-}
+std::string TableName(const stOdnStation* g) { return SjisCut(Name(g), TABLE_NAME_COLUMNS); }
 
 }   // namespace
 

@@ -243,14 +243,10 @@ int FinishReport(int result, CExportFile* out, bool openFailed, const char* path
 
 // A point's name for its list columns: a name of more bytes is cut before a
 // double-byte character that would not fit whole.
-struct ListName {
-    explicit ListName(const stRndPoint& p)
-    {
-        std::memcpy(text, p.name, strnlen(p.name, RND_NAME_BYTES));
-        TruncateSjisString(text, LIST_NAME_COLUMNS);
-    }
-    char text[RND_NAME_BYTES + 1] = {};
-};
+std::string ListName(const stRndPoint& p)
+{
+    return SjisCut(std::string_view(p.name, strnlen(p.name, RND_NAME_BYTES)), LIST_NAME_COLUMNS);
+}
 
 } // namespace
 
@@ -313,7 +309,7 @@ int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLin
         *below += down;
         if (!list) continue;
         for (const stRndPoint* p : corner)
-            std::fprintf(list, VOLUME_POINT_FORMAT, ListName(*p).text, p->X, p->Y, p->Z, p->Z - DL);
+            std::fprintf(list, VOLUME_POINT_FORMAT, ListName(*p).c_str(), p->X, p->Y, p->Z, p->Z - DL);
         std::fprintf(list, lineFormat.c_str(), area, up + down);
     }
     if (list) {
@@ -349,7 +345,7 @@ int TinAreaReport(const stRndPoint* points, int32_t pointCount, const stTriLine*
         if (!TriangleArea(x, y, z, surface, &area)) continue;
         *total += area;
         if (!list) continue;
-        for (const stRndPoint* p : corner) std::fprintf(list, AREA_POINT_FORMAT, ListName(*p).text, p->X, p->Y, p->Z);
+        for (const stRndPoint* p : corner) std::fprintf(list, AREA_POINT_FORMAT, ListName(*p).c_str(), p->X, p->Y, p->Z);
         std::fprintf(list, lineFormat.c_str(), area);
     }
     if (list) {
