@@ -140,6 +140,9 @@ BOOL CQuickSet2::OnInitDialog()
     m_Gentle.SetValue(m_GentleDegrees);
     m_Steep.SetValue(m_SteepDegrees);
     m_Digits.SetValue(p.SlopeLineDigits);
+    // The unit chosen last time is the one the thresholds are shown and typed in:
+    // with "%" checked, a typed 100 is 45 degrees, not 100 clamped to 89.
+    if (p.SlopeLineFlags & SLOPE_PERCENT_BIT) OnPercent();
     m_SavedGentle = p.GentleSlopeAngle;
     m_SavedSteep = p.SteepSlopeAngle;
     PlaceOnViewBottom(*this);

@@ -32,6 +32,7 @@ constexpr UINT IDS_ROUTE_MEMORY = 5797;   // "路線データ用のメモリが�
 constexpr const char* TEXT_ALSO_VECTORS =
     "ベクトルデータ（背景DXF）形式にも読み込みますか？\n（現在のベクトルデータは破棄されます）";
 constexpr const char* TEXT_TOO_MANY_IPS = "IP点が多すぎます。500点までを読み込みました。";
+constexpr const char* TEXT_HALF_POSITION = "緯度（lat）と経度（lon）の一方がありません。";
 constexpr int32_t STATION_GROW_MIN = 50;
 constexpr int32_t GPX_STATION_RESERVE = 100000;
 constexpr double GPX_MIN_STEP = 1.0;      // metres between two stations of a track
@@ -459,6 +460,12 @@ stMapNumberFault GpxFault(const std::string& text)
         counted = open;
         const std::string piece = text.substr(open, close - open + 1);
         double v = 0;
+        // A point has both or neither: the reader would take the missing one
+        // from the point before.
+        if ((piece.find("lat=") == std::string::npos) != (piece.find("lon=") == std::string::npos)) {
+            fault.Refuse(line, TEXT_HALF_POSITION);
+            break;
+        }
         for (const bool latitude : {true, false}) {
             const char* attr = latitude ? "lat=" : "lon=";
             if (piece.find(attr) == std::string::npos) continue;

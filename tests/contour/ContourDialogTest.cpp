@@ -539,17 +539,21 @@ TEST_F(ContourDialogTest, SlopeLineSettingsGiveTheirFlagsAndCancelPutsTheAnglesB
         EXPECT_NEAR(p.SteepSlopeAngle, c.steep, 1e-9);
         EXPECT_EQ(p.SlopeLineDigits, c.digits);
     }
-    // After a per-cent setting the dialog preselects "%" but shows degrees.
+    // After a per-cent setting the dialog opens in per cent: what it shows and
+    // what is typed are per cent, beside the "%" it preselects.
     p.SlopeLineFlags = 13;
     ui.OnModal(2079, [](DialogDriver& d) {
         EXPECT_EQ(d.Check(1636), BST_CHECKED);
-        EXPECT_EQ(d.Text(2455), U8(u8"度以上"));
-        EXPECT_EQ(d.Text(1451), " 20");
+        EXPECT_EQ(d.Text(2455), U8(u8"% 以上"));
+        EXPECT_EQ(d.Text(1451), " 36.4");   // 100 tan 20 degrees
+        d.SetText(1450, "100");
         d.Click(IDOK);
     });
     CQuickSet2 dialog(frame);
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(p.SlopeLineFlags, 13u);
+    EXPECT_NEAR(p.GentleSlopeAngle, 45, 1e-9);
+    EXPECT_NEAR(p.SteepSlopeAngle, 20, 1e-9);
     frame->SendMessage(WM_COMMAND, ID_VIEW_SLOPE_LINES);   // on: switched off without the dialog
     EXPECT_EQ(p.SlopeLineFlags, 0u);
     EXPECT_EQ(ui.QueryCmdUI(frame, ID_VIEW_SLOPE_LINES).checked, 0);

@@ -371,32 +371,42 @@ TEST_F(RoadGmImportTest, BadNumbersAndCutFilesChangeNothing)
 }
 
 // A track point whose lat or lon is no latitude or longitude (the two given
-// the other way round, or beyond the poles or the date line) refuses the file
-// at its line: its station would lie thousands of km off the track.
-TEST_F(RoadGmImportTest, TrackPointsBeyondLatitudeOrLongitudeChangeNothing)
+// the other way round, or beyond the poles or the date line), or that has only
+// one of the two (the reader would take the other from the point before, a
+// place the file does not hold), refuses the file at its line: its station
+// would lie off the track.
+TEST_F(RoadGmImportTest, TrackPointsBeyondOrWithoutLatitudeOrLongitudeChangeNothing)
 {
+    const std::string beyond = FaultReason(NUMBER_OUT_OF_RANGE);
+    const std::string half = U8(u8"緯度（lat）と経度（lon）の一方がありません。");
     const struct {
         const char* name;
-        const char* lat;
+        const char* lat;   // nullptr: no lat attribute
         const char* lon;
+        const std::string& reason;
     } cases[] = {
-        {"the other way round", "139.83", "36.0"},
-        {"beyond 90", "90.01", "139.83"},
-        {"beyond -90", "-90.01", "139.83"},
-        {"beyond 180", "36.0", "180.01"},
-        {"beyond -180", "36.0", "-180.01"},
+        {"the other way round", "139.83", "36.0", beyond},
+        {"beyond 90", "90.01", "139.83", beyond},
+        {"beyond -90", "-90.01", "139.83", beyond},
+        {"beyond 180", "36.0", "180.01", beyond},
+        {"beyond -180", "36.0", "-180.01", beyond},
+        {"no lat", nullptr, "139.831", half},
+        {"no lon", "36.001", nullptr, half},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::string point = "<trkpt";
+        if (c.lat) point += std::string(" lat=\"") + c.lat + "\"";
+        if (c.lon) point += std::string(" lon=\"") + c.lon + "\"";
         const std::string text = std::string("<?xml version=\"1.0\"?>\n<gpx>\n<trk><name>ACTIVE LOG</name><trkseg>\n") +
-                                 "<trkpt lat=\"36.0\" lon=\"139.83\">\n<ele>10.5</ele>\n</trkpt>\n<trkpt lat=\"" + c.lat +
-                                 "\" lon=\"" + c.lon + "\">\n<ele>11.5</ele>\n</trkpt>\n</trkseg></trk>\n</gpx>\n";
+                                 "<trkpt lat=\"36.0\" lon=\"139.83\">\n<ele>10.5</ele>\n</trkpt>\n" + point +
+                                 ">\n<ele>11.5</ele>\n</trkpt>\n</trkseg></trk>\n</gpx>\n";
         g_IpCount = 0;
         g_RsnStationCount = 0;
         ui.ClearMessageBoxes();
         EXPECT_EQ(Gpx(text), -1);
         EXPECT_EQ(g_RsnStationCount, 0);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("track.gpx"), 7, FaultReason(NUMBER_OUT_OF_RANGE)));
+        EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("track.gpx"), 7, c.reason));
     }
 }
