@@ -463,7 +463,9 @@ void CCrossOdn::OnAddPoints()
         g_EditPoint.X = e.x;
         g_EditPoint.Y = e.y;
         g_EditPoint.Z = e.h;
+        // A section name longer than the point's field is cut before a double-byte character it would split.
         std::snprintf(g_EditPoint.name, sizeof g_EditPoint.name, "%s", e.name.c_str());
+        TruncateSjisString(g_EditPoint.name, RND_NAME_BYTES - 1);
         // The staged record becomes a point of the set.
         const int32_t index = AppendRandomPoint();
         if (index < 1) break;
