@@ -328,11 +328,14 @@ std::string FormatCdfText(const stCdfLookAt& lookAt)
     w.Line("d003,%2d", p.Shading);
     w.Line("d004,%2d", p.WaterMode);
     w.Line("d005,%2d", AsInt(p.WaterTransparent));
-    w.Line("d006,%10.3f", p.CentreElev);
-    w.Line("d007,%10.3f", p.HighElev);
-    w.Line("d008,%10.3f", p.LowElev);
-    w.Line("d009,%10.3f", p.ElevStep);
-    w.Line("d010,%10.3f", p.WaterLevel);
+    // The levels and the step in ten columns as always, with the digits that read
+    // back as they are when three decimals do not (a step of 0.0625 read as 0.063
+    // would move every band).
+    w.Line("d006,%10s", ExactDecimalText(p.CentreElev, 3).c_str());
+    w.Line("d007,%10s", ExactDecimalText(p.HighElev, 3).c_str());
+    w.Line("d008,%10s", ExactDecimalText(p.LowElev, 3).c_str());
+    w.Line("d009,%10s", ExactDecimalText(p.ElevStep, 3).c_str());
+    w.Line("d010,%10s", ExactDecimalText(p.WaterLevel, 3).c_str());
     w.Line("d011,%7.3f", p.LightAzimuth);
     w.Line("d012,%7.3f", p.LightAltitude);
     w.Line("d013,%2d", AsInt(p.TwoColorSlope));

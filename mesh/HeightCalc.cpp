@@ -4,6 +4,7 @@
 
 #include "mesh/HeightCalc.h"
 
+#include "app/DocFileFormats.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/TextHelpers.h"
@@ -381,11 +382,12 @@ std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
     TruncateSjisString(cut, HEIGHT_CALC_OUT_NAME_BYTES);
     char name[HEIGHT_CALC_OUT_NAME_BYTES + 1];
     std::snprintf(name, sizeof(name), "%-*s", HEIGHT_CALC_OUT_NAME_BYTES, cut);
-    char line[160];
     if (rnd) {
-        std::snprintf(line, sizeof(line), "%s%14.4f  %14.4f  %10.3f  0  0  0\n", name, p.X, p.Y, p.Z);
-        return line;
+        std::string line;
+        if (!FormatRndTextLine(line, name, p.X, p.Y, p.Z, 0, 0, 0)) return {};
+        return line + "\n";
     }
+    char line[160];
     std::string field(name);
     if (field.find_first_of(",\"") != std::string::npos) {
         std::string quoted = "\"";

@@ -135,10 +135,11 @@ void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxe
 // ---- Output -------------------------------------------------------------------------
 
 // The line of one coordinate, with its line end ("\n"; the text stream makes it
-// CR LF). rnd: name padded and cut to 10 bytes, X %14.4f, Y %14.4f, Z %10.3f at
-// columns 10, 26, 42 and the flags "0" at 54, 57, 60. Text: "X,Y,Z,name" with 3
-// decimals and the same padded name; a name holding a comma or a double quote is
-// quoted with its quotes doubled.
+// CR LF). rnd: the point file's text line (FormatRndTextLine): name padded and cut
+// to 10 bytes, X %14.4f, Y %14.4f, Z %10.3f at columns 10, 26, 42 and the flags
+// "0" at 54, 57, 60; empty when a number is wider than its columns. Text:
+// "X,Y,Z,name" with 3 decimals and the same padded name; a name holding a comma or
+// a double quote is quoted with its quotes doubled.
 std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd);
 
 // True when a and b name the same file: by device and inode when both exist,

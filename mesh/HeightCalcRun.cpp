@@ -191,7 +191,9 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
             written = std::fprintf(fp, "%s\n", DOC_ASTERISK_LINE) >= 0;
     for (const stHeightCalcPoint& p : m_Input) {
         if (!p.computed && !m_OutputUncomputed) continue;
-        if (std::fputs(FormatHeightCalcLine(p, rnd).c_str(), fp) < 0) written = false;
+        // A number wider than its columns gives no line: the file is not put in place.
+        const std::string line = FormatHeightCalcLine(p, rnd);
+        if (line.empty() || std::fputs(line.c_str(), fp) < 0) written = false;
     }
     if (!CloseWrittenStream(fp) || !written || !set.Commit()) {
         ShowWriteFailed(m_OutputPath);

@@ -72,11 +72,16 @@ std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows
         // A node without elevation holds the missing-node rule's value, no height: it
         // gets the first flag, as a missing value of a mesh text does, so a TIN made
         // from the points leaves it out and the elevation range does not count it.
-        const int flag1 = n.ZFlag == 0 ? 1 : 0;
-        char line[160];
-        const int len =
-            std::snprintf(line, sizeof(line), "%-8.8s%16.4f%16.4f%12.3f%3d%3d%3d\n", name, n.X, n.Y, n.Z, flag1, 0, 3);
-        if (len > 0) out.append(line, static_cast<size_t>(std::min<int>(len, sizeof(line) - 1)));
+        stRndPoint p{};
+        std::memcpy(p.name, name, std::min(std::strlen(name), sizeof(p.name) - 1));
+        p.X = n.X;
+        p.Y = n.Y;
+        p.Z = n.Z;
+        p.flag1 = static_cast<int16_t>(n.ZFlag == 0 ? 1 : 0);
+        p.flag3 = 3;
+        char line[RND_LINE_BYTES];
+        if (!FormatRndLine(&p, line)) return {};   // a number wider than its columns
+        out.append(line, RND_LINE_CHARS).append(1, '\n');
     }
     return out;
 }
@@ -98,6 +103,10 @@ bool WriteMeshRandomPoints(const char* path, bool withMissing)
     const int64_t count = static_cast<int64_t>(g_MeshCols) * g_MeshRows;
     if (!cells || lock.Held() <= count) return false;
     const std::string text = MeshNodesRndText(cells, g_MeshCols, g_MeshRows, withMissing);
+    if (text.empty()) {
+        ShowCannotWrite(path);
+        return false;
+    }
     // The points and their TIN (or no TIN) are put in place together or not at
     // all: files of those names stay as they were when anything fails.
     CSaveSet set;

@@ -9,7 +9,8 @@
 // with the name "%3d-%3d" (column, row), X, Y, Z and the flags 0, 0, 3, after five
 // asterisk lines. A name wider than the eight name columns is written "%d-%d", or
 // left empty when that is too wide as well. Nodes without elevation are left out
-// unless withMissing; then their first flag is 1 (no height).
+// unless withMissing; then their first flag is 1 (no height). Each line is the
+// point file's own (FormatRndLine); empty when a number is wider than its columns.
 std::string MeshNodesRndText(const stMeshCell* cells, int32_t cols, int32_t rows, bool withMissing);
 
 // True when the first cell's diagonals are equal within 1 % in squared ratio (a

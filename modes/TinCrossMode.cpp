@@ -3,6 +3,7 @@
 #include "modes/TinCrossMode.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/Feedback.h"
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -118,9 +120,11 @@ bool WriteTinCrossPoints(const char* path, const stRndPoint* buffer, int32_t n, 
     for (int i = 0; i < HEADER_LINES && ok; ++i) ok = std::fprintf(fp, "%s\n", HEADER_LINE) > 0;
     const std::unique_ptr<ProgressFeedback> pace =
         StartBarFeedback("", PROGRESS_PERCENT, static_cast<uint64_t>(std::max(n, 1)));
+    std::string line;
     for (int32_t k = 0; k < n && ok; ++k) {
-        ok = std::fprintf(fp, "%s%14.4f  %14.4f  %10.3f  %1d  0  0\n", name, buffer[k].X, buffer[k].Y, buffer[k].Z,
-                          static_cast<int>(flag1)) > 0;
+        // A number wider than its columns would move the ones after it: no file then.
+        ok = FormatRndTextLine(line, name, buffer[k].X, buffer[k].Y, buffer[k].Z, flag1, 0, 0) &&
+             std::fprintf(fp, "%s\n", line.c_str()) > 0;
         pace->Tick(static_cast<uint64_t>(k + 1));
     }
     return ok && out.Close();

@@ -38,6 +38,6 @@ CString TinCrossFileName(const char* dataPath);
 bool AppendTinCrossPoints(const stRndPoint* buffer, int32_t n, const char* name, int16_t flag1);
 
 // Writes the n points to a random-point text file (five header lines, one line a
-// point); false when the file cannot be written, and then a file of that name
-// stays as it was.
+// point, FormatRndTextLine's); false when the file cannot be written or a number
+// is wider than its columns, and then a file of that name stays as it was.
 bool WriteTinCrossPoints(const char* path, const stRndPoint* buffer, int32_t n, const char* name, int16_t flag1);

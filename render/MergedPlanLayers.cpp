@@ -382,7 +382,7 @@ bool DrawTinEdgesMerged()
 
     // Colours: the line colour, or the hole colour for hole lines and the lines of the catchment shown.
     const uint32_t tin = g_DisplayPixelColors[PAL_TIN], hole = g_DisplayPixelColors[PAL_TIN_HOLE];
-    const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount);
+    const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount);
 #pragma omp parallel for schedule(dynamic, ROWS_A_TAKE)
     for (int32_t y = 0; y < f.height; ++y) {
         const int32_t* row = writers + static_cast<size_t>(y) * W;

@@ -121,7 +121,7 @@ void DrawTinEdgesParallel()
     const int32_t count = lines && g_RndPoints ? g_TriLineCount : 0;
     const uint32_t tin = g_DisplayPixelColors[PAL_TIN], hole = g_DisplayPixelColors[PAL_TIN_HOLE];
     // Lines of the shown catchment take the second edge colour too.
-    const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount);
+    const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount);
     const bool named = g_ElevColorParams.UseVertexColors != 0;
 #pragma omp parallel for schedule(static)
     for (int32_t i = 1; i <= count; ++i) {

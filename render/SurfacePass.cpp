@@ -613,7 +613,7 @@ void DrawEdgesWithDepth(stRasterContext* ctx, int depthMode)
     const uint16_t* marks = FrameMarks().data();
     const uint32_t tin = g_DisplayPixelColors[PAL_TIN], hole = g_DisplayPixelColors[PAL_TIN_HOLE];
     // Lines of the shown catchment take the second edge colour too.
-    const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount);
+    const uint8_t* catchment = WaterDivideMarks(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount);
     const stTriLine* lines = g_TriLines;
     const int32_t count = g_TriLineCount, points = g_RndCount;
     DrawInBands(ctx, BandCount(ctx), [=](stRasterContext* c, int) {

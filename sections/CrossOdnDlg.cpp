@@ -453,13 +453,23 @@ void CCrossOdn::OnAddPoints()
         AfxMessageBox(why.c_str(), MB_OK | MB_ICONERROR);
         return;
     }
+    // Room for every end first: a shortage adds none of them.
+    if (EnsureRndRoomFor(static_cast<int32_t>(ends.size())) != 0) {
+        ShowNoMemory();
+        return;
+    }
     for (const stCrossOdnEnd& e : ends) {
         g_EditPoint = stRndPoint{};
         g_EditPoint.X = e.x;
         g_EditPoint.Y = e.y;
         g_EditPoint.Z = e.h;
+        // A section name longer than the point's field is cut before a double-byte character it would split.
         std::snprintf(g_EditPoint.name, sizeof g_EditPoint.name, "%s", e.name.c_str());
-        AppendRandomPoint();
+        TruncateSjisString(g_EditPoint.name, RND_NAME_BYTES - 1);
+        // The staged record becomes a point of the set.
+        const int32_t index = AppendRandomPoint();
+        if (index < 1) break;
+        g_RndCount = index;
     }
     MarkModified(DATA_PART_POINTS);
     RedrawFull();

@@ -127,6 +127,11 @@ uint64_t PointPlanFingerprint(const stRndPoint* points, int32_t count)
     return Fingerprint(points, count, count, MixPlan);
 }
 
+uint64_t TinPlanFingerprint(const stTriLine* lines, int32_t lineCount, const stRndPoint* points, int32_t pointCount)
+{
+    return MixFingerprint(TinLineFingerprint(lines, lineCount, pointCount), PointPlanFingerprint(points, pointCount));
+}
+
 namespace {
 
 // Sorts places 0..n-1 stably by keys[]'s digit at shift (digitBits wide) on up

@@ -34,6 +34,10 @@ inline uint64_t MixFingerprint(uint64_t h, uint64_t v)
 uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount);
 // A fingerprint of points[1..count]'s plan positions (X, Y), as the lines' one.
 uint64_t PointPlanFingerprint(const stRndPoint* points, int32_t count);
+// Both above mixed: the key of what is found on a TIN's lines and plan (flow
+// paths, a catchment), which a line edit, a point moved in plan or an undo changes
+// even when the counts stay.
+uint64_t TinPlanFingerprint(const stTriLine* lines, int32_t lineCount, const stRndPoint* points, int32_t pointCount);
 
 // X, Y and Z of one point, as the compact copies hold them.
 struct stTinXYZ {

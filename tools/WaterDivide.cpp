@@ -7,12 +7,33 @@
 
 #include "FlowLines.h"
 #include "app/DataStore.h"
+#include "tin/TinOrder.h"
 
 #include <new>
+#include <utility>
 
 std::vector<uint8_t> g_WaterDivideMarks;
 int32_t g_WaterDivideLineCount = 0;
-const stTriLine* g_WaterDivideLines = nullptr;
+uint64_t g_WaterDivideKey = 0;
+
+const uint8_t* WaterDivideMarks(const stTriLine* lines, int32_t lineCount, const stRndPoint* points,
+                                int32_t pointCount)
+{
+    if (g_WaterDivideMarks.empty() || !lines || !points || lineCount != g_WaterDivideLineCount ||
+        g_WaterDivideMarks.size() != static_cast<size_t>(lineCount) + 1)
+        return nullptr;
+    return TinPlanFingerprint(lines, lineCount, points, pointCount) == g_WaterDivideKey ? g_WaterDivideMarks.data()
+                                                                                        : nullptr;
+}
+
+void ShowWaterDivideMarks(std::vector<uint8_t>&& marks)
+{
+    g_WaterDivideMarks = std::move(marks);
+    const bool shown = !g_WaterDivideMarks.empty() && g_TriLines && g_RndPoints;
+    if (!shown) g_WaterDivideMarks.clear();
+    g_WaterDivideLineCount = shown ? g_TriLineCount : 0;
+    g_WaterDivideKey = shown ? TinPlanFingerprint(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount) : 0;
+}
 
 int DivideSlopeTest(const CFlowTin& tin, int32_t w, int32_t a, int32_t b, bool flat)
 {
@@ -121,9 +142,7 @@ int32_t FindCatchment(const CFlowTin& tin, int32_t line, std::vector<uint8_t>* m
 void TraceWaterDivide(int32_t line, int32_t clear)
 {
     if (line == -1 && clear == -1) {
-        g_WaterDivideMarks.clear();
-        g_WaterDivideLineCount = 0;
-        g_WaterDivideLines = nullptr;
+        ShowWaterDivideMarks({});
         return;
     }
     if (line < 1)
@@ -134,7 +153,5 @@ void TraceWaterDivide(int32_t line, int32_t clear)
     std::vector<uint8_t> marks;
     if (FindCatchment(tin, line, &marks) < 0)
         return;
-    g_WaterDivideMarks.swap(marks);
-    g_WaterDivideLineCount = g_WaterDivideMarks.empty() ? 0 : g_TriLineCount;
-    g_WaterDivideLines = g_WaterDivideMarks.empty() ? nullptr : g_TriLines;
+    ShowWaterDivideMarks(std::move(marks));
 }

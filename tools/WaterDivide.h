@@ -5,29 +5,29 @@
 // contours and exports see the TIN as it was, and the scene's edge pass draws the
 // marked lines in its second edge colour.
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class CFlowTin;
 
+struct stRndPoint;
 struct stTriLine;
 
 // 1 for a line of the current catchment, 0 otherwise; indexed by line number,
-// empty while no catchment shows. The line array and count it was found on are
-// kept beside it: read it through WaterDivideMarks.
+// empty while no catchment shows. The line count and the TinPlanFingerprint of
+// the TIN it was found on are kept beside it: read it through WaterDivideMarks.
 extern std::vector<uint8_t> g_WaterDivideMarks;
 extern int32_t g_WaterDivideLineCount;
-extern const stTriLine* g_WaterDivideLines;
+extern uint64_t g_WaterDivideKey;
 
-// The marks of the shown catchment when it belongs to these lines, else null.
-inline const uint8_t* WaterDivideMarks(const stTriLine* lines, int32_t lineCount)
-{
-    return !g_WaterDivideMarks.empty() && lines == g_WaterDivideLines && lineCount == g_WaterDivideLineCount &&
-                   g_WaterDivideMarks.size() == static_cast<size_t>(lineCount) + 1
-               ? g_WaterDivideMarks.data()
-               : nullptr;
-}
+// The marks of the shown catchment when it was found on these lines and points
+// (same count, same line fields, same plan positions), else null: after a line
+// flip, a partial TIN or an undo it belongs to other lines and shows nothing.
+const uint8_t* WaterDivideMarks(const stTriLine* lines, int32_t lineCount, const stRndPoint* points,
+                                int32_t pointCount);
+// Shows marks (line count + 1 entries, or empty for none) as the catchment of the
+// document's TIN as it is now.
+void ShowWaterDivideMarks(std::vector<uint8_t>&& marks);
 
 // The slope test of the search: 2 when the right-side triangle of line w is flat,
 // 1 when it drains across or along the edge a -> b into the region (flat: when

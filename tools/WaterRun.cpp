@@ -25,8 +25,7 @@ uint64_t g_FlowTinKey = 0;   // FlowTinKey() of the TIN it was built on
 // TIN's line lists and search grid are made of (the heights are read as they are).
 uint64_t FlowTinKey()
 {
-    return MixFingerprint(TinLineFingerprint(g_TriLines, g_TriLineCount, g_RndCount),
-                          PointPlanFingerprint(g_RndPoints, g_RndCount));
+    return TinPlanFingerprint(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount);
 }
 
 } // namespace

@@ -518,8 +518,10 @@ bool landxml::WriteStationFile(const std::string& path)
         else
             direction(i - 1, i, dx, dy);
         const stLandXmlStation& rec = stationRecords[i];
+        // The number has five columns: past 99,999 it is 0, as in the cross-section
+        // file, so the name stays at its column and the reader takes no cut number.
         if (!rec.section.empty())
-            out.Line(FormatRsnStation(BuildRsnStation(rec, dx, dy, rec.skew, static_cast<int32_t>(i))));
+            out.Line(FormatRsnStation(BuildRsnStation(rec, dx, dy, rec.skew, static_cast<int32_t>(i > 99999 ? 0 : i))));
     }
     out.Line("**");
     return out.Close();

@@ -2,7 +2,8 @@
 // command starts the centre pick, a click lays the star and opens the window,
 // the angle edit clamps, 横断計算 shows the sections in the cross-section
 // window and enables the exports (5 rows, 9 with the option, read back by
-// Python's csv reader; a file that cannot be created is named), and the DXF
+// Python's csv reader; a file that cannot be created is named), ランダム点追加
+// adds the ends as points of the set, and the DXF
 // settings keep their defaults against bad entries and write both drawings
 // (none when a section is missing).
 
@@ -21,11 +22,13 @@
 #include "sections/CrossOdn.h"
 #include "sections/CrossOdnDlg.h"
 #include "sections/CrossSectionWindow.h"
+#include "sections/SectionRecords.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/Utf8.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -35,7 +38,7 @@
 namespace {
 
 constexpr UINT ID_CROSS_SHAPED = 2181;
-constexpr int ANGLE = 1422, OPTION = 1126, CALC = 2177, CSV = 1738, DXF = 1300, CENTRE_X = 1443;
+constexpr int ANGLE = 1422, OPTION = 1126, CALC = 2177, CSV = 1738, ADD_POINTS = 1737, DXF = 1300, CENTRE_X = 1443;
 
 class CrossShapedSectionsTest : public ProgramTest {
 protected:
@@ -129,6 +132,25 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
         EXPECT_EQ(names, option ? "Center C A B D L R (-) (+)" : "Center C A B D");
         EXPECT_NEAR(std::atof(centreX.c_str()), g_RsnStations[1].x, 1e-4);
     }
+    // Adding the ends as points: a section name longer than a point's name
+    // field is cut before a double-byte character it would split.
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = GetOdnRecord(lock.Block(), 1);
+        ASSERT_NE(s, nullptr);
+        stOdnPoint* left = OdnRow(s, OdnRowsHeld(s, s->leftCount));
+        stOdnPoint* right = OdnRow(s, OdnRowsHeld(s, s->rightCount));
+        std::snprintf(left->leftName, ODN_NAME_BYTES, "%s", "NO.1+2.5測点");   // 12 bytes
+        std::snprintf(right->rightName, ODN_NAME_BYTES, "%s", "ABCDEFGHIJKLM");
+    }
+    const int32_t pointsBefore = g_RndCount;
+    d.Click(ADD_POINTS);
+    ASSERT_EQ(g_RndCount, pointsBefore + 9);
+    EXPECT_STREQ(g_RndPoints[pointsBefore + 1].name, "Center");
+    EXPECT_STREQ(g_RndPoints[pointsBefore + 2].name, "NO.1+2.5測");
+    EXPECT_STREQ(g_RndPoints[pointsBefore + 3].name, "ABCDEFGHIJK");
+    EXPECT_STREQ(g_RndPoints[pointsBefore + 4].name, "B");   // section 2 as named
+
     // A file that cannot be created is named.
     ui.ClearMessageBoxes();
     ui.NextFileDialog({data.File("missing/ends.CSV")});

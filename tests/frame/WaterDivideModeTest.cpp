@@ -19,7 +19,7 @@ namespace {
 class WaterDivideModeTest : public ProgramTest {
 protected:
     CEventModeParent* Modes() { return MainModeHolder(); }
-    const uint8_t* Shown() { return WaterDivideMarks(g_TriLines, g_TriLineCount); }
+    const uint8_t* Shown() { return WaterDivideMarks(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount); }
     void TearDown() override
     {
         TraceWaterDivide(-1, -1);

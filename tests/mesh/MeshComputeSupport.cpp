@@ -1,5 +1,6 @@
 #include "tests/mesh/MeshComputeSupport.h"
 
+#include "app/DocFileFormats.h"
 #include "app/ShellState.h"
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
@@ -104,4 +105,13 @@ void MeshComputeTest::TearDown()
     FreeDocumentArrays();
     g_RndCount = g_TriLineCount = 0;
     g_TriValid = g_RndValid = 0;
+}
+
+void ExpectRndLineReadsBack(const std::string& line, double x, double y, double z)
+{
+    stRndPoint back;
+    ASSERT_TRUE(ParseRndLine(line.data(), line.size(), &back)) << line;
+    EXPECT_DOUBLE_EQ(back.X, x);
+    EXPECT_DOUBLE_EQ(back.Y, y);
+    EXPECT_DOUBLE_EQ(back.Z, z);
 }

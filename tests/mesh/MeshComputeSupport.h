@@ -30,6 +30,10 @@ void SetMeshArea(const std::vector<std::pair<double, double>>& corners);
 // (barycentric, edges included within 1e-9 of the area); false outside.
 bool BruteForceTinZ(double x, double y, double* z);
 
+// Checks that a point-file line (without its line end) reads back through the
+// point reader as a point at x, y, z.
+void ExpectRndLineReadsBack(const std::string& line, double x, double y, double z);
+
 
 // The document's arrays made as at start-up and freed after each test, the mesh
 // reset before and after it, the work and scratch files in a private folder.

@@ -24,6 +24,7 @@
 #include <omp.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -109,10 +110,9 @@ protected:
         for (int32_t k = 7; k <= g_RndCount; k += 89) g_RndPoints[k].flag1 = 1;
         for (int32_t k = 11; k <= g_RndCount; k += 53) std::snprintf(g_RndPoints[k].name, 9, "#%06X@", k * 2654435u % 0xFFFFFF);
         for (int32_t k = 13; k <= g_RndCount; k += 71) g_RndPoints[k].state |= RND_STATE_PICK1;
-        g_WaterDivideMarks.assign(static_cast<size_t>(g_TriLineCount) + 1, 0);
-        for (int32_t i = 3; i <= g_TriLineCount; i += 41) g_WaterDivideMarks[static_cast<size_t>(i)] = 1;
-        g_WaterDivideLines = g_TriLines;
-        g_WaterDivideLineCount = g_TriLineCount;
+        std::vector<uint8_t> catchment(static_cast<size_t>(g_TriLineCount) + 1, 0);
+        for (int32_t i = 3; i <= g_TriLineCount; i += 41) catchment[static_cast<size_t>(i)] = 1;
+        ShowWaterDivideMarks(std::move(catchment));
         ForgetMergedPlanLayers();
     }
     void TearDown() override

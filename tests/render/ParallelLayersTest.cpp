@@ -299,8 +299,7 @@ TEST_F(LayersTest, CatchmentLinesTakeTheSecondEdgeColourWhileTheyFitTheTin)
     LoadPoints({{}, MakePoint(50, 0, 0), MakePoint(50, 100, 0)});
     g_TriLines[1] = {1, 2, TRI_NO_SIDE, 0, 0};
     g_TriLineCount = 1;
-    g_WaterDivideMarks = {0, 1};
-    g_WaterDivideLines = g_TriLines;
+    ShowWaterDivideMarks({0, 1});
     struct Case { const char* name; int32_t shownFor; uint32_t color; };
     const Case cases[] = {{"shown catchment", 1, Pal(PAL_TIN_HOLE)}, {"stale: other line count", 2, Pal(PAL_TIN)}};
     for (const Case& c : cases) {

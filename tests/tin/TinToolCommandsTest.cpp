@@ -3,6 +3,7 @@
 // flags restored, the stop by the secondary button), the questions of the
 // unused-point deletion, and the commands' enabled states.
 
+#include "app/DocFileFormats.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/PickLists.h"
@@ -300,6 +301,51 @@ TEST(TinCrossFile, AFailedWriteLeavesTheFileItWouldReplace)
     SimulateDiskFull(false);
     EXPECT_EQ(ReadFileBytes(path), held);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+// Each point is a point-file line read back as it was written; a number wider
+// than its columns (which would move the columns after it) writes no file and
+// leaves the file it would replace.
+TEST(TinCrossFile, LinesReadBackAndAValueTooWideWritesNoFile)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("cross.RND");
+    const std::string held = "held points\r\n";
+    struct Case {
+        const char* name;
+        double x, y, z;
+        int16_t flag1;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"ordinary", -12345678.1234, 99999999.9999, -99999.999, 1, true},
+        {"X of 15 characters", -123456789.1234, 2.0, 3.0, 0, false},
+        {"Z of 11 characters", 1.0, 2.0, 1234567.0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(path, held));
+        std::vector<stRndPoint> points(2, stRndPoint{});
+        points[1].X = c.x;
+        points[1].Y = c.y;
+        points[1].Z = c.z;
+        EXPECT_EQ(WriteTinCrossPoints(path.c_str(), points.data(), 2, "NAME      ", c.flag1), c.fits);
+        const std::string text = ReadFileBytes(path);
+        if (!c.fits) {
+            EXPECT_EQ(text, held);
+            continue;
+        }
+        const size_t last = text.rfind("NAME");
+        ASSERT_NE(last, std::string::npos);
+        const std::string line = text.substr(last, text.find('\r', last) - last);
+        EXPECT_EQ(line.size(), 61u);
+        stRndPoint back;
+        ASSERT_TRUE(ParseRndLine(line.data(), line.size(), &back));
+        EXPECT_DOUBLE_EQ(back.X, c.x);
+        EXPECT_DOUBLE_EQ(back.Y, c.y);
+        EXPECT_DOUBLE_EQ(back.Z, c.z);
+        EXPECT_EQ(back.flag1, c.flag1);
+    }
 }
 
 TEST(TinCrossNames, CutAndPaddedWithoutSplittingACharacter)

@@ -244,6 +244,39 @@ TEST_F(CdfFileTest, TheViewScaleReadsBackAsItWas)
     }
 }
 
+// The colour levels and the step read back as they were: three decimals in ten
+// columns when they hold the value, else the digits that read back as it (a step
+// of 0.0625 written 0.063 would move every band).
+TEST_F(CdfFileTest, TheLevelsAndTheStepReadBackAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        double value;
+        const char* text;   // of every level line
+    };
+    const Case kCases[] = {
+        {"three decimals hold it", 12.5, "    12.500"},
+        {"a sixteenth", 0.0625, "    0.0625"},
+        {"a level of 100.0625", 100.0625, "  100.0625"},
+        {"below zero", -3.14159, "  -3.14159"},
+    };
+    stElevColorParams& p = g_ElevColorParams;
+    double* const fields[] = {&p.CentreElev, &p.HighElev, &p.LowElev, &p.ElevStep, &p.WaterLevel};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (double* f : fields) *f = c.value;
+        const std::string path = dir.File("levels.CDF");
+        ASSERT_EQ(WriteCdfFile(path.c_str(), lookAt), 0);
+        const std::string bytes = ReadFileBytes(path);
+        for (const char* key : {"d006", "d007", "d008", "d009", "d010"})
+            EXPECT_NE(bytes.find(std::string("\r\n") + key + "," + c.text + "\r\n"), std::string::npos) << key;
+        for (double* f : fields) *f = 1.0;
+        uint32_t mask = 0;
+        ASSERT_EQ(ReadCdfFile(path.c_str(), CDF_READ_COLORS_ONLY, &mask, &lookAt), 1);
+        for (double* f : fields) EXPECT_EQ(*f, c.value);
+    }
+}
+
 TEST_F(CdfFileTest, AHandWrittenFileReadsAsExpected)
 {
     const uint8_t dotSize = 3;

@@ -167,6 +167,39 @@ TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
     EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,\"A,\"\"B      \"\n");
 }
 
+// A point line whose number is wider than its columns would move the columns after
+// it: the point file gets no line (the run then writes no file); the text file,
+// which has no columns, still takes it. A number that just fits reads back.
+TEST(HeightCalcParse, ANumberWiderThanItsColumnsGivesNoPointLine)
+{
+    struct Case {
+        const char* name;
+        double x, y, z;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"X and Y filling their 14 columns", -12345678.1234, 99999999.9999, -99999.999, true},
+        {"X of 15 characters", -123456789.1234, 2.0, 3.0, false},
+        {"Y of 15 characters", 1.0, -123456789.1234, 3.0, false},
+        {"Z of 11 characters", 1.0, 2.0, 1234567.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stHeightCalcPoint p = Parse("1,2,P1", false);
+        p.X = c.x;
+        p.Y = c.y;
+        p.Z = c.z;
+        const std::string rnd = FormatHeightCalcLine(p, true);
+        EXPECT_FALSE(FormatHeightCalcLine(p, false).empty());
+        if (!c.fits) {
+            EXPECT_EQ(rnd, "");
+            continue;
+        }
+        ASSERT_EQ(rnd.size(), 62u);
+        ExpectRndLineReadsBack(rnd.substr(0, rnd.size() - 1), c.x, c.y, c.z);
+    }
+}
+
 TEST(HeightCalcPaths, SamePathSeesThroughLinksDotsAndCase)
 {
     TestTempDir dir;

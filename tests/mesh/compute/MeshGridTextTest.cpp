@@ -314,4 +314,37 @@ TEST(MeshNodesRndText, NodeNamesAreNeverCut)
     }
 }
 
+// A node's number wider than its columns would move the columns after it: the
+// nodes give no text (and no file is written); one that just fits reads back.
+TEST(MeshNodesRndText, ANumberWiderThanItsColumnsGivesNoText)
+{
+    struct Case {
+        const char* name;
+        double x, y, z;
+        bool fits;
+    } const cases[] = {
+        {"X and Y filling their 16 columns", -1234567890.1234, 99999999999.9999, -9999999.999, true},
+        {"X of 17 characters", -12345678901.1234, 2.0, 3.0, false},
+        {"Z of 13 characters", 1.0, 2.0, 123456789.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stMeshCell n[2]{};
+        n[1].Col = 1;
+        n[1].Row = 1;
+        n[1].X = c.x;
+        n[1].Y = c.y;
+        n[1].Z = c.z;
+        n[1].ZFlag = 1;
+        const std::string text = MeshNodesRndText(n, 1, 1, false);
+        if (!c.fits) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        const std::string line = text.substr(text.rfind('*') + 2);
+        ASSERT_EQ(line.size(), 62u);
+        ExpectRndLineReadsBack(line.substr(0, line.size() - 1), c.x, c.y, c.z);
+    }
+}
+
 }   // namespace

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -133,4 +134,37 @@ TEST(WaterDivide, SearchReplacesClearsAndLeavesTheTinAsItWas)
     EXPECT_EQ(g_WaterDivideLineCount, 0);
     TraceWaterDivide(-1, -1);                  // nothing shown: nothing changes
     EXPECT_TRUE(g_WaterDivideMarks.empty());
+}
+
+TEST(WaterDivide, ShownCatchmentBelongsToTheLinesAndPlanItWasFoundOn)
+{
+    // Every change keeps the line and point counts: the array and count alone
+    // cannot tell the catchment's TIN from the changed one.
+    struct Case {
+        const char* name;
+        void (*change)(TestTin& t);
+        bool shown;
+    };
+    const Case cases[] = {
+        {"unchanged", [](TestTin&) {}, true},
+        {"a point's height", [](TestTin& t) { t.points[5].Z += 1.0; }, true},
+        {"two lines swapped", [](TestTin& t) { std::swap(t.lines[1], t.lines[2]); }, false},
+        {"a line flipped",
+         [](TestTin& t) {
+             std::swap(t.lines[3].start, t.lines[3].end);
+             std::swap(t.lines[3].left, t.lines[3].right);
+         },
+         false},
+        {"a point moved in plan", [](TestTin& t) { t.points[5].X += 0.25; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTin t = JitteredGrid(6, 6, 10.0, 1.0, 8, [](double x, double y) { return 0.5 * x + 0.1 * y; });
+        DocTin doc(t);
+        TraceWaterDivide(LineOf(t, Node(t, 0, 20), Node(t, 0, 30)), 0);
+        ASSERT_NE(WaterDivideMarks(t.lines.data(), t.LineCount(), t.points.data(), t.PointCount()), nullptr);
+        c.change(t);
+        EXPECT_EQ(WaterDivideMarks(t.lines.data(), t.LineCount(), t.points.data(), t.PointCount()) != nullptr,
+                  c.shown);
+    }
 }

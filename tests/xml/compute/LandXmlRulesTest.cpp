@@ -2,6 +2,8 @@
 // formats, each on a small inline document.
 #include "tests/xml/LandXmlTestReader.h"
 
+#include "alignment/AlignmentRecords.h"
+#include "alignment/RouteText.h"
 #include "alignment/SectionText.h"
 #include "app/DocFileFormats.h"
 #include "platform/text/Cp932.h"
@@ -310,6 +312,41 @@ TEST(LandXmlConverters, ALongRoadsSectionsReadBackWhole)
         EXPECT_NEAR(s.groundHeight, 50.0 + k * 0.001, 1e-9);
         ASSERT_EQ(s.left.size(), 1u);
         ASSERT_EQ(s.right.size(), 1u);
+    }
+}
+
+// The station file of a long road reads back through the station reader with
+// every number and name: the station number has five columns, so from station
+// 100,000 on it is written 0 (as the cross-section file does) instead of pushing
+// the name a column to the right, where the reader took 10000 for 100000.
+TEST(LandXmlConverters, ALongRoadsStationsReadBackWhole)
+{
+    TestTempDir dir;
+    TestReader reader;
+    constexpr int STATIONS = 100002;
+    reader.stationRecords.reserve(STATIONS);
+    for (int k = 0; k < STATIONS; ++k) {
+        stLandXmlStation s;
+        s.name = "No." + std::to_string(k);
+        s.chainage = 2.0 * k + 0.005;
+        s.x = 100.0 + k;
+        s.y = 200.0;
+        s.section = {{-5.0, 49.5}, {5.0, 50.5}};
+        reader.stationRecords.push_back(s);
+    }
+    const std::string path = dir.File("long.rsn");
+    ASSERT_TRUE(reader.WriteStationFile(path));
+    std::vector<stRsnStation> stations;
+    stFileCheck why;
+    ASSERT_TRUE(ParseRsnText(ReadFileBytes(path), &stations, &why)) << why.record << " " << why.detail;
+    ASSERT_EQ(stations.size(), static_cast<size_t>(STATIONS));
+    for (int k : {0, 99999, 100000, STATIONS - 1}) {
+        SCOPED_TRACE(k);
+        const stRsnStation& s = stations[static_cast<size_t>(k)];
+        EXPECT_STREQ(s.name, ("No." + std::to_string(k)).c_str());
+        EXPECT_EQ(s.number, k > 99999 ? 0 : k);
+        EXPECT_NEAR(s.chainage, 2.0 * k + 0.005, 1e-9);
+        EXPECT_NEAR(s.x, 100.0 + k, 1e-9);
     }
 }
 
