@@ -116,7 +116,9 @@ int ImportFiles(const std::vector<CString>& paths, const std::vector<stColumnIte
         // The file is named with what was kept of it, beside the shortage note.
         o.report.noMemory = o.result == IMPORT_NO_MEMORY;
         result = o.result;
-        if (o.result == IMPORT_DONE && !o.report.openFailed) {
+        // A read the memory stopped keeps the points it gave, as a damaged file does.
+        const bool stoppedEarly = o.result == IMPORT_NO_MEMORY && o.added > 0;
+        if ((o.result == IMPORT_DONE && !o.report.openFailed) || stoppedEarly) {
             anyRead = true;
             lastRead = o.path;
         }

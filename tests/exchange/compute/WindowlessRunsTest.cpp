@@ -13,6 +13,7 @@
 #include "app/PickLists.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
+#include "exchange/ImportTestSwitches.h"
 #include "platform/base/WinConst.h"
 #include "tests/exchange/ImportArrays.h"
 #include "tests/exchange/SurfaceFixture.h"
@@ -131,6 +132,44 @@ TEST_F(WindowlessRunsTest, ImportHooksCarryTheWindowsPart)
 
     EXPECT_EQ(ImportFiles({"one.xml"}, {}, options, {}, true, stImportHooks{}), IMPORT_UNUSABLE);
     EXPECT_EQ(log.fits, 2);
+}
+
+// A batch whose every file the memory stopped keeps the points read, as the
+// message says: they are fitted in the view, valid and the data set's, as after
+// a damaged file; a stop before the first point leaves all as it was.
+TEST_F(WindowlessRunsTest, ImportStoppedByMemoryHoldsThePointsKept)
+{
+    struct LimitGuard {
+        ~LimitGuard() { SimulateImportPointLimit(0); }
+    } guard;
+    const std::string text = File("a.txt", "100.0,200.0,5.0\r\n101.0,201.0,6.0\r\n102.0,202.0,7.0\r\n");
+    stImportOptions options;
+    options.kind = IMPORT_KIND_TEXT;
+    struct Case {
+        int32_t limit;
+        int32_t count;
+        int fits;
+        bool held;
+    };
+    const Case cases[] = {{2, 2, 1, true}, {1, 1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        g_RndCount = 0;
+        g_RndValid = 0;
+        g_DataFilePath[0] = '\0';
+        log.fits = 0;
+        if (c.count == 1) {
+            // One point held before: the limit leaves no room for the file's.
+            LoadTestPoints({{1, 1, 1, "P"}});
+            g_RndValid = 0;
+        }
+        SimulateImportPointLimit(c.limit);
+        EXPECT_EQ(ImportFiles({text.c_str()}, {}, options, {}, false, LoggingHooks()), IMPORT_NO_MEMORY);
+        EXPECT_EQ(g_RndCount, c.count);
+        EXPECT_EQ(log.fits, c.fits);
+        EXPECT_EQ(g_RndValid != 0, c.held);
+        EXPECT_EQ(std::string(g_DataFilePath), c.held ? text : std::string());
+    }
 }
 
 // The DirectX writer makes its bar through the caller's maker with the
