@@ -431,6 +431,13 @@ int32_t WriteSliceCompanions(CSaveSet& set, const char* dataPath)
         if (!fp) return 1;
         const bool written = WriteCt3Stream(fp);
         if (!CloseSaveSetFile(set, fp, written, path)) return 1;
+    } else if (g_ContourFilesStale) {
+        // Slice contours of ground replaced since are no part of the set any more.
+        CompanionPath(dataPath, ".CT3", path);
+        if (!set.Remove(path)) {
+            ReportSaveFailureText(path, set.FailedError());
+            return 1;
+        }
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "alignment/IpPoints.h"
 #include "alignment/XyChangeDlg.h"
 #include "contour/ContourState.h"
+#include "contour/SliceContours.h"
 #include "dxf/DxfStore.h"
 #include "mesh/MeshModel.h"
 #include "platform/fs/Path.h"
@@ -101,8 +102,10 @@ TEST_F(XySwapTest, PointsAndTinSwappedTwiceComeBackByteForByte)
 
 TEST_F(XySwapTest, DerivedDataGoOnlyWhenSomethingWasSwapped)
 {
-    const char* exts[] = {".ct1", ".ct2"};
+    // The slice contours saved with the set too (".ct3"); the program does not read them back.
+    const char* exts[] = {".ct1", ".ct2", ".ct3"};
     for (const char* ext : exts) ASSERT_TRUE(WriteFileBytes(data.File(std::string("site") + ext), "x"));
+    ASSERT_EQ(g_SliceContourMem, nullptr);
     const auto derivedHeld = [] { return g_ContourValid != 0 && g_MeshValid != 0; };
 
     struct Case {
