@@ -7,6 +7,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
+#include "exchange/ImportTestSwitches.h"
 #include "mesh/MeshElevationRun.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
@@ -389,6 +390,72 @@ TEST_F(PartnerHandOffTest, BrokenInputsOfTheMeshOperations)
         Run(11);
         EXPECT_EQ(block.Code(), PARTNER_FILE_BROKEN);
         EXPECT_EQ(block.Message(), c.message);
+    }
+}
+
+// Point files not read whole: cut off in their last line, or read while the
+// point array cannot take them all. Each operation answers code 96 naming the
+// file and writes no result from the part it read.
+TEST_F(PartnerHandOffTest, PointsNotReadWholeAreRefused)
+{
+    struct LimitGuard {
+        ~LimitGuard() { SimulateImportPointLimit(0); }
+    } guard;
+    // The TIN input of operations 11 and 12 (in.RND, in.TRI), written by operation 1.
+    {
+        PartnerBlock block;
+        block.SetPath(PB_MAIN_INPUT, GridCsv("tin.csv", 8, 0, 0));
+        block.SetPath(PB_BASE, dir.File("in"));
+        Run(1);
+        ASSERT_EQ(block.Message(), "正常終了");
+    }
+    const std::string rnd = ReadFileBytes(dir.File("in.RND"));
+    enum { MAIN, FURTHER, TIN_POINTS };
+    const struct {
+        const char* name;
+        int32_t op;
+        int file;           // which file is cut or read under the limit
+        bool cut;           // else read with room for 20 points only
+        const char* message;
+    } cases[] = {
+        {"op 1, main file cut", 1, MAIN, true, "入力ファイル異常"},
+        {"op 1, main file over the limit", 1, MAIN, false, "入力ファイル異常"},
+        {"op 2, main file cut", 2, MAIN, true, "入力ファイル異常"},
+        {"op 1, further file cut", 1, FURTHER, true, "追加ファイル異常"},
+        {"op 1, further file over the limit", 1, FURTHER, false, "追加ファイル異常"},
+        {"op 5, main file cut", 5, MAIN, true, "入力ファイル異常"},
+        {"op 5, main file over the limit", 5, MAIN, false, "入力ファイル異常"},
+        {"op 11, .RND cut", 11, TIN_POINTS, true, "RNDファイル異常"},
+        {"op 12, .RND over the limit", 12, TIN_POINTS, false, "RNDファイル異常"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"res.RND", "res.TRI", "res.BND", "res.MSH", "grid.BN5", "cut.BN5"})
+            std::remove(dir.File(f).c_str());
+        ASSERT_TRUE(WriteFileBytes(dir.File("in.RND"), rnd));
+        // 64 points each; a cut drops the end of the last line.
+        const std::string whole = GridCsv("grid.csv", 8, 0, 0);
+        const std::string text = ReadFileBytes(whole);
+        ASSERT_TRUE(WriteFileBytes(dir.File("cut.csv"), text.substr(0, text.size() - 10)));
+        if (c.file == TIN_POINTS && c.cut) ASSERT_TRUE(WriteFileBytes(dir.File("in.RND"), rnd.substr(0, rnd.size() - 10)));
+        const std::string& read = c.cut ? dir.File("cut.csv") : whole;
+        PartnerBlock block;
+        block.SetPath(PB_BASE, dir.File("res"));
+        block.SetPath(PB_MAIN_INPUT, c.file == FURTHER ? GridCsv("main.csv", 8, 2, 1) : read);
+        if (c.file == FURTHER) {
+            block.SetInt(PB_FURTHER_COUNT, 1);
+            block.SetPath(PB_FURTHER, read);
+        }
+        block.SetPath(PB_MESH1, dir.File("in"));
+        block.SetPath(PB_MESH2, dir.File("in"));
+        if (!c.cut) SimulateImportPointLimit(c.file == FURTHER ? 64 + 20 : 20);
+        Run(c.op);
+        SimulateImportPointLimit(0);
+        EXPECT_EQ(block.Code(), PARTNER_FILE_BROKEN);
+        EXPECT_EQ(block.Message(), c.message);
+        for (const char* f : {"res.RND", "res.TRI", "res.BND", "res.MSH", "grid.BN5", "cut.BN5"})
+            EXPECT_FALSE(std::filesystem::exists(dir.File(f))) << f;
+        ui.ClearMessageBoxes();
     }
 }
 
