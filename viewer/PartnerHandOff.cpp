@@ -381,7 +381,10 @@ void RunMeshOverTin(int32_t op, const stPartnerRequest& r, char* resultPath, stP
     stImportFileReport report;
     const int read =
         ImportTextPoints((base + ".RND").c_str(), HandOffImportOptions(IMPORT_KIND_RANDOM), nullptr, &report);
-    if (g_RndCount <= 2 || PointTextCutShort(read, report)) return Fail(out, PARTNER_FILE_BROKEN, TEXT_RND_BROKEN);
+    // The .TRI counts every point line of the .RND: one left out (a zero height)
+    // renumbers the rest, and the fault is the .RND's, not the .TRI's.
+    if (g_RndCount <= 2 || PointTextCutShort(read, report) || report.badLines > 0)
+        return Fail(out, PARTNER_FILE_BROKEN, TEXT_RND_BROKEN);
     g_RndValid = -1;
     const std::string tri = base + ".TRI";
     if (FILE* fp = kfopen(tri.c_str(), "rb")) {
