@@ -49,6 +49,8 @@ constexpr char TEXT_RND_BROKEN[] = "RNDファイル異常";
 constexpr char TEXT_TRI_BROKEN[] = "TRIファイル異常";
 constexpr char TEXT_MSH_BROKEN[] = "作業前MSHファイル異常";
 constexpr char TEXT_PLAN_MSH_BROKEN[] = "作業後MSHファイル異常";
+constexpr char TEXT_INPUT_BROKEN[] = "入力ファイル異常";
+constexpr char TEXT_FURTHER_BROKEN[] = "追加ファイル異常";
 constexpr char TEXT_BAD_BLOCK[] = "パラメータ異常";
 constexpr char TEXT_NOT_WRITTEN[] = "結果ファイル保存失敗";
 constexpr char TEXT_OUTLINE_POINTS[] = "外周内部点登録中...";
@@ -157,22 +159,34 @@ stImportOptions HandOffImportOptions(int32_t kind)
     return o;
 }
 
+// True when a point text read stopped early: the array could not grow, the
+// file could not be read to its end, or its last line was cut off. A file that
+// does not open is no such read (it gives no points).
+bool PointTextCutShort(int result, const stImportFileReport& report)
+{
+    return result == IMPORT_NO_MEMORY || report.noMemory || report.damaged || report.faultLines[LINE_FAULT_CUT] > 0;
+}
+
 // Reads one input file by its kind. For ".RND", readBnd reads the ".BND" beside
 // it, into the temporary copy when copy is given. A ".BN2" that gave outline
-// entries sets *fromInput.
-void ReadInputFile(const std::string& path, int kind, bool readBnd, char* copy, bool* fromInput)
+// entries sets *fromInput. False when the points of the file could not be read
+// whole (a result from part of them is none of the file's).
+bool ReadInputFile(const std::string& path, int kind, bool readBnd, char* copy, bool* fromInput)
 {
     stImportFileReport report;
+    bool whole = true;
     switch (kind) {
     case HANDOFF_KIND_TEXT:
-        ImportDelimitedPoints(path.c_str(), HandOffImportOptions(IMPORT_KIND_TEXT), nullptr, &report);
+        whole = !PointTextCutShort(
+            ImportDelimitedPoints(path.c_str(), HandOffImportOptions(IMPORT_KIND_TEXT), nullptr, &report), report);
         break;
     case HANDOFF_KIND_DXF: {
         const int32_t before = g_RndCount;
         g_SilentRun = 1;
         stViewerReadArgs args;
         args.plotValue = PLOT_MODE_HANDOFF;
-        ReadDxfEntitiesAsRnd(path.c_str(), args);
+        const int read = ReadDxfEntitiesAsRnd(path.c_str(), args);
+        whole = read >= VIEWER_READ_DONE && !LastViewerReadNote().endedEarly;
         SwapPointXY(before);
         break;
     }
@@ -184,12 +198,14 @@ void ReadInputFile(const std::string& path, int kind, bool readBnd, char* copy, 
         CalcDataExtents(0);
         break;
     case HANDOFF_KIND_RND:
-        ImportTextPoints(path.c_str(), HandOffImportOptions(IMPORT_KIND_RANDOM), nullptr, &report);
+        whole = !PointTextCutShort(
+            ImportTextPoints(path.c_str(), HandOffImportOptions(IMPORT_KIND_RANDOM), nullptr, &report), report);
         if (readBnd) ReadOutlineBndToTemp(path.c_str(), copy);
         break;
     default:
         break;
     }
+    return whole;
 }
 
 // Writes the points, TIN and outline beside the result path, all or none; then
@@ -222,7 +238,8 @@ void RunOutlineFile(const stPartnerRequest& r, stPartnerOutcome* out)
 {
     ClearData(false);
     if (!r.readMain || r.mainInput.size() <= 4) return;
-    ReadInputFile(r.mainInput, ClassifyImportFileByExtension(r.mainInput.c_str()), true, nullptr, nullptr);
+    if (!ReadInputFile(r.mainInput, ClassifyImportFileByExtension(r.mainInput.c_str()), true, nullptr, nullptr))
+        return Fail(out, PARTNER_FILE_BROKEN, TEXT_INPUT_BROKEN);
     if (g_RndCount > 0) g_RndValid = -1;
     if (g_BndList[0] >= 3) return;   // an outline is there already: nothing is written
     if (g_RndCount <= 2) return Fail(out, PARTNER_NO_OUTLINE_DATA, TEXT_NO_OUTLINE_DATA);
@@ -244,7 +261,8 @@ void RunTinAndMesh(int32_t op, const stPartnerRequest& r, const char* resultPath
     const bool further = !r.further.empty();
     if (r.readMain && r.mainInput.size() > 4) {
         const int kind = ClassifyImportFileByExtension(r.mainInput.c_str());
-        ReadInputFile(r.mainInput, kind, true, out->tempOutline, &fromInput);
+        if (!ReadInputFile(r.mainInput, kind, true, out->tempOutline, &fromInput))
+            return Fail(out, PARTNER_FILE_BROKEN, TEXT_INPUT_BROKEN);
         if (kind == HANDOFF_KIND_RND) {
             if (g_BndList[0] > 2) {
                 copied = out->tempOutline[0] != '\0';
@@ -268,7 +286,8 @@ void RunTinAndMesh(int32_t op, const stPartnerRequest& r, const char* resultPath
     for (const std::string& path : r.further) {
         if (path.size() < 5) continue;
         const int kind = ClassifyImportFileByExtension(path.c_str());
-        if (kind != HANDOFF_KIND_BN2) ReadInputFile(path, kind, false, nullptr, nullptr);
+        if (kind != HANDOFF_KIND_BN2 && !ReadInputFile(path, kind, false, nullptr, nullptr))
+            return Fail(out, PARTNER_FILE_BROKEN, TEXT_FURTHER_BROKEN);
     }
     if (g_RndCount <= 3) return Fail(out, PARTNER_NO_DATA, TEXT_NO_DATA);
 
@@ -360,8 +379,12 @@ void RunMeshOverTin(int32_t op, const stPartnerRequest& r, char* resultPath, stP
     const std::string& base = op == OP_TIN_MESH_OVER_DATA ? r.mesh1 : r.mesh2;
     ClearData(false);
     stImportFileReport report;
-    ImportTextPoints((base + ".RND").c_str(), HandOffImportOptions(IMPORT_KIND_RANDOM), nullptr, &report);
-    if (g_RndCount <= 2) return Fail(out, PARTNER_FILE_BROKEN, TEXT_RND_BROKEN);
+    const int read =
+        ImportTextPoints((base + ".RND").c_str(), HandOffImportOptions(IMPORT_KIND_RANDOM), nullptr, &report);
+    // The .TRI counts every point line of the .RND: one left out (a zero height)
+    // renumbers the rest, and the fault is the .RND's, not the .TRI's.
+    if (g_RndCount <= 2 || PointTextCutShort(read, report) || report.badLines > 0)
+        return Fail(out, PARTNER_FILE_BROKEN, TEXT_RND_BROKEN);
     g_RndValid = -1;
     const std::string tri = base + ".TRI";
     if (FILE* fp = kfopen(tri.c_str(), "rb")) {
