@@ -7,6 +7,7 @@
 #include "platform/fs/FileStream.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -79,7 +80,8 @@ double SweepAngle(const stLandXmlNamedPoint& s, const stLandXmlNamedPoint& e, co
 landxml::landxml()
 {
     elementTable = {
-        {"LandXML", {"Alignments", "Surfaces", "CgPoints"}},
+        {"LandXML", {"Units", "Alignments", "Surfaces", "CgPoints"}},
+        {"Units", {"Metric", "Imperial"}},
         {"Alignments", {"Alignment"}},
         {"PlanFeatures", {"PlanFeature"}},
         {"PlanFeature", {"CoordGeom"}},
@@ -143,6 +145,9 @@ void landxml::OnBeginLoad()
     inDefinition = inCoordGeom = inCrossSects = inProfile = inBoundary = false;
     closedCgPoints.clear();
     alignmentDx = alignmentDy = 0;
+    lengthScale = 1.0;
+    angularUnit.clear();
+    dataStarted = false;
 }
 
 bool landxml::IsKnownElement()
@@ -181,6 +186,12 @@ void landxml::OnStartElement()
 void landxml::BeginKnownElement()
 {
     const std::string& n = localName;
+    if (n == "Metric" || n == "Imperial") {
+        ReadUnits();
+        return;
+    }
+    if (n == "Surfaces" || n == "CgPoints" || n == "Alignments")
+        dataStarted = true;
     if (n == "Boundary") {
         inBoundary = true;
     } else if (n == "CrossSects") {
@@ -250,7 +261,7 @@ void landxml::OnEndElement()
             double c[3] = {0, 0, 0};
             if (IsPointSlot(endName) && XmlGetAttribute("pntRef", attributes).empty()) {
                 if (tokens.size() < 2) alignmentFault.Note(line, scanOnly ? NUMBER_OK : NUMBER_EMPTY);
-                for (size_t k = 0; k < tokens.size() && k < 3; ++k) c[k] = ItemNumber(tokens[k], &alignmentFault);
+                for (size_t k = 0; k < tokens.size() && k < 3; ++k) c[k] = ItemLength(tokens[k], &alignmentFault);
             }
             ReadCoordGeomChild(endName, c[0], c[1], c[2]);
         } else {
@@ -408,6 +419,8 @@ void landxml::ReadSurfaceItem(const std::string& name)
                 // A surface point needs its elevation: none is made up.
                 drops.Note(LANDXML_DROP_COORDS, line);
                 return;
+            } else {
+                for (double& v : c) v = ToMetres(v);
             }
             surfacePoints.push_back({c[0], c[1], c[2], XmlGetAttribute("name", attributes), idText, id, 0, line});
         }
@@ -440,7 +453,7 @@ void landxml::ReadCgPoint()
         // The first point stands for its list (the scan notes no fault: the full pass tells).
         double c[3] = {0, 0, 0};
         stMapNumberFault none;
-        for (size_t k = 0; k < tokens.size() && k < 3; ++k) c[k] = ItemNumber(tokens[k], &none);
+        for (size_t k = 0; k < tokens.size() && k < 3; ++k) c[k] = ItemLength(tokens[k], &none);
         if (cgPoints.empty())
             cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2]});
         return;
@@ -453,6 +466,7 @@ void landxml::ReadCgPoint()
     }
     if (tokens.size() == 2)
         drops.Note(LANDXML_DROP_FLAT, line);
+    for (double& v : c) v = ToMetres(v);
     if (!rndout.Fits(c[0], c[1], c[2])) {
         drops.Note(LANDXML_DROP_RANGE, line);
         return;
@@ -480,14 +494,14 @@ bool landxml::FindCgPoint(const std::string& name, stLandXmlNamedPoint& point) c
 
 namespace {
 
-// Pairs of numbers of a point list handed to make; a word that is no number,
+// Pairs of lengths (metres) of a point list handed to make; a word that is no number,
 // or a last word without its partner, is noted in *fault.
 template <class Make>
 void ReadPairs(landxml& x, const std::vector<std::string>& words, stMapNumberFault* fault, Make make)
 {
     if (words.size() % 2 != 0) fault->Note(x.line, x.scanOnly ? NUMBER_OK : NUMBER_EMPTY);
     for (size_t i = 0; i + 1 < words.size(); i += 2)
-        make(x.ItemNumber(words[i], fault), x.ItemNumber(words[i + 1], fault));
+        make(x.ItemLength(words[i], fault), x.ItemLength(words[i + 1], fault));
 }
 
 }  // namespace
@@ -511,7 +525,7 @@ void landxml::ReadContourPoints(const std::string& name)
     size_t n = tokens.size();
     if (elevText.empty() || n < 2)
         return;
-    double elev = ItemNumber(elevText, &contourFault);
+    double elev = ItemLength(elevText, &contourFault);
     linePointCount += static_cast<int32_t>(n / 3 + 1);
     if (!scanOnly || linePoints.empty()) {
         ReadPairs(*this, tokens, &contourFault,
@@ -532,9 +546,22 @@ void landxml::ReadBoundaryList(const std::string& name)
     boundaryFault = stMapNumberFault{};
     if (tokens.size() % size_t(dimension) != 0)
         boundaryFault.Note(line, scanOnly ? NUMBER_OK : NUMBER_EMPTY);
-    for (const std::string& w : tokens)
-        ItemNumber(w, &boundaryFault);
-    WriteBoundaryFile(tokens, dimension);
+    if (lengthScale == 1.0) {
+        for (const std::string& w : tokens)
+            ItemNumber(w, &boundaryFault);
+        WriteBoundaryFile(tokens, dimension);
+        return;
+    }
+    // In another unit the words are written again as metres.
+    std::vector<std::string> metres;
+    metres.reserve(tokens.size());
+    for (const std::string& w : tokens) {
+        char buf[64];
+        const double v = ItemLength(w, &boundaryFault);
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        metres.emplace_back(buf, r.ec == std::errc() ? r.ptr : buf);
+    }
+    WriteBoundaryFile(metres, dimension);
 }
 
 void landxml::ReadCrossSection(const std::string& name)
@@ -545,7 +572,7 @@ void landxml::ReadCrossSection(const std::string& name)
     std::string skew = XmlGetAttribute("angleSkew", crossSectAttributes);
     if (sta.empty() || skew.empty() || stationRecords.empty())
         return;
-    double c = ItemNumber(sta, &alignmentFault), s = ItemNumber(skew, &alignmentFault);
+    double c = ItemLength(sta, &alignmentFault), s = ItemAngle(skew, &alignmentFault);
     for (stLandXmlStation& r : stationRecords) {
         if (std::fabs(r.chainage - c) > SAME_TOL || !r.section.empty())
             continue;
@@ -562,6 +589,68 @@ double landxml::ItemNumber(const std::string& word, stMapNumberFault* fault)
     const eNumberFault f = ReadNumberField(word.data(), word.data() + word.size(), &v);
     if (f != NUMBER_OK && !scanOnly) fault->Note(line, f);
     return f == NUMBER_OK ? v : 0.0;
+}
+
+double landxml::ItemAngle(const std::string& word, stMapNumberFault* fault)
+{
+    const double v = ItemNumber(word, fault);
+    if (angularUnit == "radians")
+        return v * 180.0 / PI;
+    if (angularUnit == "grads")
+        return v * 0.9;
+    if (angularUnit == "decimal dd.mm.ss") {
+        // dd.mmss: degrees, then two digits of minutes and the seconds.
+        const double a = std::fabs(v) * 10000.0;
+        const double d = std::floor(a / 10000.0 + 1e-9);
+        const double m = std::floor((a - d * 10000.0) / 100.0 + 1e-9);
+        const double sec = a - d * 10000.0 - m * 100.0;
+        return std::copysign(d + m / 60.0 + sec / 3600.0, v);
+    }
+    return v;
+}
+
+void landxml::ReadUnits()
+{
+    struct Unit {
+        const char* name;
+        double metres;
+    };
+    static constexpr Unit LENGTHS[] = {
+        {"meter", 1.0},       {"millimeter", 0.001},          {"centimeter", 0.01}, {"kilometer", 1000.0},
+        {"foot", 0.3048},     {"USSurveyFoot", 1200.0 / 3937.0},
+    };
+    static constexpr const char* ANGLES[] = {"decimal degrees", "radians", "grads", "decimal dd.mm.ss"};
+
+    std::string linear = XmlGetAttribute("linearUnit", attributes);
+    if (linear.empty() && localName == "Metric")
+        linear = "meter";
+    const Unit* unit = nullptr;
+    for (const Unit& u : LENGTHS)
+        if (linear == u.name)
+            unit = &u;
+    std::string angular = XmlGetAttribute("angularUnit", attributes);
+    bool angleKnown = angular.empty();
+    for (const char* a : ANGLES)
+        angleKnown = angleKnown || angular == a;
+
+    const std::string head = fileName + "\nは読み込みませんでした。\n" + std::to_string(line) + " 行目: ";
+    if (!unit) {
+        RefuseDocument(head + "長さの単位 \"" + (linear.empty() ? localName : linear) + "\" には対応していません。");
+        return;
+    }
+    if (!angleKnown) {
+        RefuseDocument(head + "角度の単位 \"" + angular + "\" には対応していません。");
+        return;
+    }
+    if (angular == ANGLES[0])
+        angular.clear();
+    // Numbers read before the units stand as metres already: they cannot be made over.
+    if (dataStarted && (unit->metres != lengthScale || angular != angularUnit)) {
+        RefuseDocument(head + "単位 (" + linear + (angular.empty() ? "" : ", " + angular) + ") がデータの後にあります。");
+        return;
+    }
+    lengthScale = unit->metres;
+    angularUnit = angular;
 }
 
 void landxml::NoticeRefused(const std::string& what, const stMapNumberFault& fault)
@@ -658,7 +747,7 @@ void landxml::AddElementEnd(const stLandXmlNamedPoint& end, double chainage)
 double landxml::StartChainage(const std::vector<XmlAttribute>& attrs)
 {
     std::string text = XmlGetAttribute("staStart", attrs);
-    double s0 = text.empty() ? 0.0 : ItemNumber(text, &alignmentFault);
+    double s0 = text.empty() ? 0.0 : ItemLength(text, &alignmentFault);
     if (!stationRecords.empty() && stationRecords.back().chainage > s0)
         s0 = stationRecords.back().chainage;
     return s0;
@@ -672,7 +761,7 @@ bool landxml::ReadLine()
         return false;
     double s0 = StartChainage(lineAttributes);
     std::string lengthText = XmlGetAttribute("length", lineAttributes);
-    double length = !lengthText.empty() ? ItemNumber(lengthText, &alignmentFault) : std::hypot(e.x - s.x, e.y - s.y);
+    double length = !lengthText.empty() ? ItemLength(lengthText, &alignmentFault) : std::hypot(e.x - s.x, e.y - s.y);
     AddElementStart(s, s0);
     AddElementEnd(e, s0 + length);
     return true;
@@ -695,7 +784,7 @@ bool landxml::ReadCurve()
     std::string radiusText = XmlGetAttribute("radius", curveAttributes);
     double radius;
     if (!radiusText.empty() && !IsInf(radiusText))
-        radius = ItemNumber(radiusText, &alignmentFault);
+        radius = ItemLength(radiusText, &alignmentFault);
     else
         radius = std::min(std::hypot(c.x - s.x, c.y - s.y, c.z - s.z), std::hypot(c.x - e.x, c.y - e.y, c.z - e.z));
     if (std::fabs(radius) < SAME_TOL)
@@ -705,7 +794,7 @@ bool landxml::ReadCurve()
     std::string lengthText = XmlGetAttribute("length", curveAttributes);
     double length;
     if (!lengthText.empty()) {
-        length = ItemNumber(lengthText, &alignmentFault);
+        length = ItemLength(lengthText, &alignmentFault);
     } else {
         // The arc's own length: radius times the angle swept in the given sense.
         double r = std::fabs(radius) > 0 ? std::fabs(radius) : std::hypot(c.x - s.x, c.y - s.y);
@@ -732,11 +821,11 @@ bool landxml::ReadSpiral()
         || rsText.empty() || reText.empty() || lText.empty() || XmlGetAttribute("rot", spiralAttributes).empty())
         return false;
     auto radiusOf = [&](const std::string& t) {
-        double v = IsInf(t) ? 0.0 : std::fabs(ItemNumber(t, &alignmentFault));
+        double v = IsInf(t) ? 0.0 : std::fabs(ItemLength(t, &alignmentFault));
         return v < SAME_TOL ? 0.0 : v;
     };
     double rs = radiusOf(rsText), re = radiusOf(reText);
-    double length = ItemNumber(lText, &alignmentFault);
+    double length = ItemLength(lText, &alignmentFault);
     if (std::fabs(length) < SAME_TOL)
         length = 0;
 

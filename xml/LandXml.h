@@ -194,6 +194,17 @@ public:
     // The notice of an item left out for fault.
     void NoticeRefused(const std::string& what, const stMapNumberFault& fault);
 
+    // Units of the document (its Units element; none: metres and decimal
+    // degrees). Every length the reader takes passes through ToMetres, every
+    // angle through ItemAngle, so that what it writes is in metres and degrees.
+    double lengthScale = 1.0;        // metres per unit of length
+    std::string angularUnit;         // "" as "decimal degrees"
+    double ToMetres(double v) const { return v * lengthScale; }
+    // A word as a length in metres, its fault noted as by ItemNumber.
+    double ItemLength(const std::string& word, stMapNumberFault* fault) { return ToMetres(ItemNumber(word, fault)); }
+    // A word as an angle in decimal degrees.
+    double ItemAngle(const std::string& word, stMapNumberFault* fault);
+
     // ---- element readers (called from OnEndElement) ----
     bool FindCgPoint(const std::string& name, stLandXmlNamedPoint& point) const;
     void ReadCoordGeomChild(const std::string& name, double x, double y, double z);
@@ -217,6 +228,9 @@ public:
 private:
     bool IsKnownElement();
     void BeginKnownElement();
+    // Metric or Imperial: the units the document's numbers are in; a unit the
+    // reader cannot convert, or a non-metric one declared after data, refuses the document.
+    void ReadUnits();
     void ReadSurfaceItem(const std::string& name);
     void ReadCgPoint();
     void ReadProfilePoints(const std::string& name);
@@ -243,6 +257,7 @@ private:
     // Plan direction of the current alignment (first to last IP), for stations
     // whose neighbours give none.
     double alignmentDx = 0, alignmentDy = 0;
+    bool dataStarted = false;   // a surface, point list or alignment has been read
 };
 
 // PI of an arc from its start, end and centre; false for a half circle or a

@@ -395,7 +395,7 @@ bool landxml::createAlg()
     alignmentDx = ipRecords[n - 1].x - ipRecords[0].x;
     alignmentDy = ipRecords[n - 1].y - ipRecords[0].y;
     std::string staText = XmlGetAttribute("staStart", alignmentAttributes);
-    double start = staText.empty() ? 0.0 : ItemNumber(staText, &alignmentFault);
+    double start = staText.empty() ? 0.0 : ItemLength(staText, &alignmentFault);
     std::string name = XmlGetAttribute("name", alignmentAttributes);
     if (name.empty())
         name = DefaultName();

@@ -223,6 +223,12 @@ void xmlbase::RefuseNumber(eNumberFault fault)
     refusedLine = line;
 }
 
+void xmlbase::RefuseDocument(const std::string& text)
+{
+    if (refusedText.empty())
+        refusedText = text;
+}
+
 bool xmlbase::Fail(const std::string& text)
 {
     ShowXmlMessage(text);
@@ -251,6 +257,7 @@ bool xmlbase::Load(const char* pathCp932, const char* data, size_t size)
     elementCount = 0;
     errorFlag = false;
     refusedReason = nullptr;
+    refusedText.clear();
     abortFlag.store(false);
     fileName = pathCp932 ? pathCp932 : "";
 
@@ -332,6 +339,8 @@ bool xmlbase::ReadLoop(Input& in)
     };
     std::vector<int32_t> startLines(XML_MAX_DEPTH, 0);   // line of the open element at each depth
     for (;;) {
+        if (!refusedText.empty())
+            return Fail(refusedText);
         if (refusedReason)
             return Fail((fileName.empty() ? std::string("(memory)") : fileName) + "\nは壊れているため読み込みませんでした。\n"
                         + std::to_string(refusedLine) + " 行目: " + refusedReason);

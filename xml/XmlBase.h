@@ -63,6 +63,10 @@ protected:
     // before the next node, names the document with the element's line and the
     // reason ("…は壊れているため読み込みませんでした。"), and gives false.
     void RefuseNumber(eNumberFault fault);
+    // The document is one this reader cannot read whole (text names the
+    // document, the line and why): the load stops before the next node, shows
+    // text and gives false. The first refusal stands.
+    void RefuseDocument(const std::string& text);
     // Every message of a load goes through here (by default the program's OK
     // message box, through the report service, so a load needs no windows);
     // a reader run on a worker thread passes it on to its window instead.
@@ -79,6 +83,7 @@ private:
     std::atomic<bool> abortFlag{false};
     const char* refusedReason = nullptr;   // set by RefuseNumber
     int32_t refusedLine = 0;
+    std::string refusedText;               // set by RefuseDocument
     friend struct XmlLoadAccess;
 };
 

@@ -442,3 +442,111 @@ TEST(LandXmlReader, BadNumbersLeaveTheirItemOutWithTheLine)
         EXPECT_EQ(t.reader.createdFiles.size(), 3u);
     }
 }
+
+namespace {
+
+// Every kind of length and angle the reader takes (a point list, a surface, a
+// contour, a line with a start chainage and a cross section), in the units the
+// Units element given declares.
+std::string InUnits(const std::string& units, const std::string& skew, bool unitsLast = false)
+{
+    const std::string data =
+        "<CgPoints name=\"c\"><CgPoint name=\"a\">1000 2000 30</CgPoint></CgPoints>"
+        "<Surfaces><Surface name=\"s\"><Definition surfType=\"TIN\"><Pnts><P id=\"1\" name=\"p1\">0 0 10</P>"
+        "<P id=\"2\">0 100 10</P><P id=\"3\">100 0 10</P></Pnts><Faces><F>1 2 3</F></Faces></Definition>"
+        "<SourceData><Contours><Contour elev=\"100\"><PntList2D>10 20 30 40</PntList2D></Contour></Contours>"
+        "</SourceData></Surface></Surfaces>"
+        "<Alignments><Alignment name=\"A\"><CoordGeom><Line staStart=\"100\"><Start>0 0</Start><End>0 1000</End>"
+        "</Line></CoordGeom><CrossSects><CrossSect sta=\"100\" angleSkew=\""
+        + skew
+        + "\"><CrossSectSurf><PntList2D>-5 20 5 30</PntList2D></CrossSectSurf></CrossSect></CrossSects>"
+          "</Alignment></Alignments>";
+    return Doc(unitsLast ? data + units : units + data);
+}
+
+std::string CreatedText(TwoPasses& t)
+{
+    std::string all;
+    for (const std::string& f : t.reader.createdFiles)
+        all += ReadFileBytes(f.find('/') == std::string::npos ? t.work + f : f);
+    return all;
+}
+
+}  // namespace
+
+// A document in feet, survey feet, millimetres and so on is read in metres,
+// its angles in degrees; one in metres, or without units, reads as it stands.
+TEST(LandXmlReader, UnitsOfTheDocumentReadAsMetresAndDegrees)
+{
+    struct Case {
+        const char* title;
+        std::string units;
+        const char* skew;
+        double metres;    // per unit of the document
+        double degrees;   // the skew read
+        bool unitsLast = false;
+    } cases[] = {
+        {"no units", "", "45", 1.0, 45},
+        {"metres and degrees",
+         "<Units><Metric linearUnit=\"meter\" areaUnit=\"squareMeter\" angularUnit=\"decimal degrees\"/></Units>", "45",
+         1.0, 45},
+        {"metres declared after the data", "<Units><Metric linearUnit=\"meter\"/></Units>", "45", 1.0, 45, true},
+        {"US survey feet, degrees minutes seconds",
+         "<Units><Imperial linearUnit=\"USSurveyFoot\" angularUnit=\"decimal dd.mm.ss\"/></Units>", "12.3045",
+         1200.0 / 3937.0, 12.5125},
+        {"feet and grads", "<Units><Imperial linearUnit=\"foot\" angularUnit=\"grads\"/></Units>", "50", 0.3048, 45},
+        {"millimetres and radians", "<Units><Metric linearUnit=\"millimeter\" angularUnit=\"radians\"/></Units>", "0.5",
+         0.001, 90 / std::numbers::pi},
+        {"centimetres", "<Units><Metric linearUnit=\"centimeter\"/></Units>", "45", 0.01, 45},
+        {"kilometres", "<Units><Metric linearUnit=\"kilometer\"/></Units>", "45", 1000, 45},
+    };
+    for (const Case& c : cases) {
+        TwoPasses t(InUnits(c.units, c.skew, c.unitsLast));
+        ASSERT_TRUE(t.Both()) << c.title;
+        EXPECT_TRUE(t.reader.messages.empty()) << c.title;
+        const double s = c.metres;
+        const std::string out = CreatedText(t);
+        Rndout rnd;
+        EXPECT_NE(out.find(rnd.FormatPoint("a", 1000 * s, 2000 * s, 30 * s)), std::string::npos) << c.title;
+        EXPECT_NE(out.find(rnd.FormatPoint("p1", 0, 0, 10 * s)), std::string::npos) << c.title;
+        ASSERT_EQ(t.reader.lastLinePoints.size(), 3u) << c.title;
+        EXPECT_DOUBLE_EQ(t.reader.lastLinePoints[1].x, 30 * s) << c.title;
+        EXPECT_DOUBLE_EQ(t.reader.lastLinePoints[1].z, 100 * s) << c.title;
+        ASSERT_EQ(t.reader.lastStations.size(), 2u) << c.title;
+        EXPECT_DOUBLE_EQ(t.reader.lastStations[0].chainage, 100 * s) << c.title;
+        EXPECT_NEAR(t.reader.lastStations[1].chainage, 1100 * s, 1e-9 * s) << c.title;
+        EXPECT_NEAR(t.reader.lastStations[0].skew, c.degrees, 1e-9) << c.title;
+        ASSERT_EQ(t.reader.lastStations[0].section.size(), 2u) << c.title;
+        EXPECT_DOUBLE_EQ(t.reader.lastStations[0].section[0].offset, -5 * s) << c.title;
+        EXPECT_DOUBLE_EQ(t.reader.lastStations[0].section[1].elevation, 30 * s) << c.title;
+    }
+}
+
+// A unit the reader cannot turn into metres or degrees refuses the document by
+// the unit's name, in the scan as in the full pass: no number of it is taken
+// for metres. (Units declared after the data: what came before was read as
+// metres already.)
+TEST(LandXmlReader, UnitsItCannotConvertRefuseTheDocument)
+{
+    struct Case {
+        const char* title;
+        std::string text;
+        const char* named;
+    } cases[] = {
+        {"an unknown length", InUnits("<Units><Imperial linearUnit=\"furlong\"/></Units>", "45"), "\"furlong\""},
+        {"imperial without its length", InUnits("<Units><Imperial/></Units>", "45"), "\"Imperial\""},
+        {"an unknown angle", InUnits("<Units><Metric linearUnit=\"meter\" angularUnit=\"mils\"/></Units>", "45"),
+         "\"mils\""},
+        {"feet declared after the data", InUnits("<Units><Imperial linearUnit=\"foot\"/></Units>", "45", true),
+         "(foot)"},
+    };
+    for (const Case& c : cases) {
+        TwoPasses t(c.text);
+        t.Scan();
+        ASSERT_EQ(t.reader.messages.size(), 1u) << c.title;
+        EXPECT_NE(t.reader.messages[0].find(t.xml), std::string::npos) << c.title;
+        EXPECT_NE(t.reader.messages[0].find(c.named), std::string::npos) << t.reader.messages[0];
+        EXPECT_FALSE(t.Full(0)) << c.title;
+        EXPECT_EQ(t.reader.messages.size(), 2u) << c.title;
+    }
+}
