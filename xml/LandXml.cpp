@@ -4,6 +4,7 @@
 #include "xml/LandXml.h"
 
 #include "app/DocFileFormats.h"
+#include "app/PlaneGeometry.h"
 #include "platform/fs/FileStream.h"
 
 #include <algorithm>
@@ -599,7 +600,12 @@ double landxml::ItemAngle(const std::string& word, stMapNumberFault* fault)
     if (angularUnit == "grads")
         return v * 0.9;
     if (angularUnit == "decimal dd.mm.ss") {
-        // dd.mmss: degrees, then two digits of minutes and the seconds.
+        // 60 minutes or seconds is no angle of this unit: refused, not carried over.
+        if (!scanOnly && !IsDmsAngle(v)) {
+            fault->Note(line, NUMBER_OUT_OF_RANGE);
+            return 0.0;
+        }
+        // dd.mmss: degrees, then two digits of minutes and the seconds (fractions kept).
         const double a = std::fabs(v) * 10000.0;
         const double d = std::floor(a / 10000.0 + 1e-9);
         const double m = std::floor((a - d * 10000.0) / 100.0 + 1e-9);

@@ -550,3 +550,19 @@ TEST(LandXmlReader, UnitsItCannotConvertRefuseTheDocument)
         EXPECT_EQ(t.reader.messages.size(), 2u) << c.title;
     }
 }
+
+// A skew in d.mmss with 60 minutes or seconds is no angle: the alignment is
+// refused at its line, not read as the next degree or minute.
+TEST(LandXmlReader, AnAngleOfSixtyMinutesInDmsIsRefused)
+{
+    const std::string units = "<Units><Metric linearUnit=\"meter\" angularUnit=\"decimal dd.mm.ss\"/></Units>";
+    for (const char* skew : {"12.6000", "12.5960"}) {
+        TwoPasses t(InUnits(units, skew));
+        ASSERT_TRUE(t.Both()) << skew;
+        ASSERT_EQ(t.reader.notices.size(), 1u) << skew;
+        EXPECT_NE(t.reader.notices[0].find("線形 \"A\" を読み込みませんでした。"), std::string::npos) << t.reader.notices[0];
+    }
+    TwoPasses sound(InUnits(units, "12.5959"));
+    ASSERT_TRUE(sound.Both());
+    EXPECT_TRUE(sound.reader.notices.empty());
+}
