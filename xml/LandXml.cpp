@@ -132,6 +132,9 @@ bool landxml::Parse(const char* pathCp932, bool fullLoad)
         cgPoints.reserve(std::max(maxCgPoints, FULL_PASS_POINTS));
     }
     bool result = LoadFile(pathCp932);
+    if (fullLoad && result && unspelledCount > 0)
+        notices.push_back(fileName + "\nCP932 で表せない文字を含む名前や文字列 " + std::to_string(unspelledCount)
+                          + " か所を読み込みませんでした（最初は " + std::to_string(unspelledLine) + " 行目）。\n");
     if (fullLoad)
         return result;
     return !items.empty();

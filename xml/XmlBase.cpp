@@ -256,6 +256,8 @@ bool xmlbase::Load(const char* pathCp932, const char* data, size_t size)
         return false;
     elementCount = 0;
     errorFlag = false;
+    unspelledCount = 0;
+    unspelledLine = 0;
     refusedReason = nullptr;
     refusedText.clear();
     abortFlag.store(false);
@@ -337,6 +339,12 @@ bool xmlbase::ReadLoop(Input& in)
             text += " (" + std::to_string(at) + " 行目)";
         return text;
     };
+    // A name or text CP932 cannot spell is counted where it is passed over.
+    auto Spelled = [this](bool ok) {
+        if (!ok && unspelledCount++ == 0)
+            unspelledLine = line;
+        return ok;
+    };
     std::vector<int32_t> startLines(XML_MAX_DEPTH, 0);   // line of the open element at each depth
     for (;;) {
         if (!refusedText.empty())
@@ -372,17 +380,17 @@ bool xmlbase::ReadLoop(Input& in)
 
         if (type == NODE_ELEMENT) {
             bool empty = xmlTextReaderIsEmptyElement(reader) == 1;
-            if (!ToCp932(xmlTextReaderConstPrefix(reader), prefix))
+            if (!Spelled(ToCp932(xmlTextReaderConstPrefix(reader), prefix)))
                 continue;
-            if (!ToCp932(xmlTextReaderConstLocalName(reader), localName))
+            if (!Spelled(ToCp932(xmlTextReaderConstLocalName(reader), localName)))
                 continue;
             attributes.clear();
             tokens.clear();
             if (xmlTextReaderMoveToFirstAttribute(reader) == 1) {
                 do {
                     XmlAttribute a;
-                    if (ToCp932(xmlTextReaderConstLocalName(reader), a.name)
-                        && ToCp932(xmlTextReaderConstValue(reader), a.value))
+                    if (Spelled(ToCp932(xmlTextReaderConstLocalName(reader), a.name)
+                                && ToCp932(xmlTextReaderConstValue(reader), a.value)))
                         attributes.push_back(std::move(a));
                 } while (xmlTextReaderMoveToNextAttribute(reader) == 1);
                 xmlTextReaderMoveToElement(reader);
@@ -398,7 +406,7 @@ bool xmlbase::ReadLoop(Input& in)
                 EndElement();
             }
         } else if (type == NODE_TEXT) {
-            if (!ToCp932(xmlTextReaderConstValue(reader), text))
+            if (!Spelled(ToCp932(xmlTextReaderConstValue(reader), text)))
                 continue;
             tokens.clear();
             // Words split at blanks, tabs and line ends (runs count once): a
@@ -416,9 +424,9 @@ bool xmlbase::ReadLoop(Input& in)
                     tokens.emplace_back(text, w, b - w);
             }
         } else {
-            if (!ToCp932(xmlTextReaderConstPrefix(reader), prefix))
+            if (!Spelled(ToCp932(xmlTextReaderConstPrefix(reader), prefix)))
                 continue;
-            if (!ToCp932(xmlTextReaderConstLocalName(reader), endName))
+            if (!Spelled(ToCp932(xmlTextReaderConstLocalName(reader), endName)))
                 continue;
             EndElement();
         }

@@ -57,6 +57,11 @@ public:
     std::string parentName;
     std::vector<XmlAttribute> attributes;
     std::vector<std::string> tokens;
+    // Names, values and texts of the last load that CP932 cannot spell: each was
+    // passed over (an element with its contents, an attribute, a text); the
+    // first one's line. The reader tells them: a name left out is no name.
+    int64_t unspelledCount = 0;
+    int32_t unspelledLine = 0;
 
 protected:
     // A number of the element at hand is no number of its kind: the load stops

@@ -566,3 +566,24 @@ TEST(LandXmlReader, AnAngleOfSixtyMinutesInDmsIsRefused)
     ASSERT_TRUE(sound.Both());
     EXPECT_TRUE(sound.reader.notices.empty());
 }
+
+// A name CP932 cannot spell is passed over (the point takes no name of it):
+// the load says how many and where the first is, and a document without one
+// says nothing of it.
+TEST(LandXmlReader, NamesCp932CannotSpellAreTold)
+{
+    const std::string doc = Doc("<CgPoints name=\"c\">\n<CgPoint name=\"a\">1 2 3</CgPoint>\n"
+                                "<CgPoint name=\"b\xF0\x9F\x98\x80\">4 5 6</CgPoint>\n"
+                                "<CgPoint name=\"\xE2\x82\xAC\">7 8 9</CgPoint>\n</CgPoints>");
+    TwoPasses t(doc);
+    ASSERT_TRUE(t.Both());
+    std::string told;
+    for (const std::string& n : t.reader.notices)
+        if (n.find("CP932") != std::string::npos) told = n;
+    // The declaration is line 1: the first name that cannot be spelled is on line 4.
+    EXPECT_EQ(told, t.xml + "\nCP932 で表せない文字を含む名前や文字列 2 か所を読み込みませんでした（最初は 4 行目）。\n");
+
+    TwoPasses plain(Doc("<CgPoints name=\"c\"><CgPoint name=\"a\">1 2 3</CgPoint></CgPoints>"));
+    ASSERT_TRUE(plain.Both());
+    EXPECT_TRUE(plain.reader.notices.empty());
+}
