@@ -8,6 +8,7 @@
 #include "exchange/SurfaceExport.h"
 
 #include "app/DataStore.h"
+#include "app/DocumentFiles.h"
 #include "app/Feedback.h"
 #include "app/FileHelpers.h"
 #include "app/PickLists.h"
