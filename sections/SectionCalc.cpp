@@ -598,14 +598,18 @@ void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation
     int32_t count = 0;
     for (int32_t i = 1; i <= n; ++i) {
         const stRsnStation& s = stations[i];
-        stProfilePoint& p = g_ProfilePoints[++count];
-        p = stProfilePoint{};
-        p.chainage = s.chainage;
-        p.groundHeight = s.profileHeight;
-        p.X = s.x;
-        p.Y = s.y;
-        p.stationNumber = i;
-        CopyName(p.name, sizeof p.name, s.name, sizeof s.name);
+        // A station whose section found no ground has only the placeholder 0
+        // for a height: the line passes it by.
+        if (s.heightValid == 1) {
+            stProfilePoint& p = g_ProfilePoints[++count];
+            p = stProfilePoint{};
+            p.chainage = s.chainage;
+            p.groundHeight = s.profileHeight;
+            p.X = s.x;
+            p.Y = s.y;
+            p.stationNumber = i;
+            CopyName(p.name, sizeof p.name, s.name, sizeof s.name);
+        }
         if (i == n) break;
         const stRsnStation& t = stations[i + 1];
         const double length = std::hypot(t.x - s.x, t.y - s.y);

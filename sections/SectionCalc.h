@@ -97,9 +97,9 @@ bool CrossSegments(double ax, double ay, double bx, double by, double cx, double
 // file (message 5703), with a damaged one, or without memory.
 stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer = nullptr);
 
-// g_ProfilePoints from the station centres and, between them, the TIN crossings
-// of the centre line in chainage order (none within 0.001 of a station). Left
-// empty when memory cannot be had.
+// g_ProfilePoints from the station centres with a ground height (heightValid 1)
+// and, between them, the TIN crossings of the centre line in chainage order
+// (none within 0.001 of a station). Left empty when memory cannot be had.
 void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation* stations, int32_t n);
 
 // The height at distance s on side (0 left, 1 right) of g_QdnSection by the

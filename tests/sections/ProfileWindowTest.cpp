@@ -114,6 +114,31 @@ TEST_F(ProfileWindowTest, SectionHeightsGoToMatchingStationsOnly)
     EXPECT_EQ(PickProfileStation(20.1, 11, 1.0), 2);
 }
 
+// A section beyond the TIN holds no ground: its centre height is the 0 put in
+// place of one (centre flag 1, no side point). Its station takes no height, so
+// the profile is not drawn down to 0 m there; a centre copied from a side point
+// still counts.
+TEST_F(ProfileWindowTest, SectionsWithoutGroundGiveTheirStationsNoHeight)
+{
+    MakeRoute({{0, 10}, {20, 0}, {40, 12}});
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        GetOdnRecord(lock.Block(), 2)->centreFlag = 1;
+        stOdnStation* copied = GetOdnRecord(lock.Block(), 3);
+        copied->centreFlag = 1;
+        copied->rightCount = 1;
+        OdnRow(copied, 1)->rightOffset = 2.0;
+        OdnRow(copied, 1)->rightHeight = 12.0;
+    }
+    g_RsnStations[2].profileHeight = 99.0;
+    TakeSectionHeightsIntoStations();
+    EXPECT_EQ(g_RsnStations[1].heightValid, 1);
+    EXPECT_EQ(g_RsnStations[2].heightValid, 0);
+    EXPECT_EQ(g_RsnStations[2].profileHeight, 99.0) << "the station keeps what it had";
+    EXPECT_EQ(g_RsnStations[3].heightValid, 1);
+    EXPECT_DOUBLE_EQ(CalcProfileExtents().minHeight, 10.0);
+}
+
 TEST_F(ProfileWindowTest, ChainageRangeFillsTheWindowFarFromZero)
 {
     MakeRoute({{10000, 50}, {10050, 52}, {10100, 51}});

@@ -89,6 +89,30 @@ TEST_F(SectionCalcTest, TiltedPlaneGivesThePlaneOnEveryLine)
     }
 }
 
+// A station whose section lies wholly beyond the TIN has no ground: the
+// longitudinal line passes it by, not down to the placeholder 0 m; the stations
+// on the TIN and the crossings between them keep their heights on the plane.
+TEST_F(SectionCalcTest, LongitudinalLinePassesStationsBeyondTheTin)
+{
+    LoadTestTin(JitteredGrid(20, 20, 5.0, 1.0, 7, Plane));
+    SetStations({MakeStation(0.0, 20, 40, 0, -1, 5, 5, "A"), MakeStation(30.0, 50, 40, 0, -1, 5, 5, "B"),
+                 MakeStation(60.0, 80, 40, 0, -1, 5, 5, "C"), MakeStation(500.0, 520, 40, 0, -1, 5, 5, "D")});
+    g_JdnCrossCalc = 1;
+    for (const Compute& compute : {kSections, kFollow}) {
+        ASSERT_FALSE(compute(1).failed);
+        ASSERT_EQ(g_RsnStations[4].heightValid, 0);
+        int32_t stations = 0;
+        for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
+            const stProfilePoint& p = g_ProfilePoints[k];
+            SCOPED_TRACE(p.chainage);
+            EXPECT_NE(p.stationNumber, 4);
+            EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
+            stations += p.stationNumber > 0;
+        }
+        EXPECT_EQ(stations, 3);
+    }
+}
+
 // Crossings of the plan segment c -> e with every TIN line, plus e when it lies
 // in the TIN: distances from c and heights, merged at 0.001 like the sections.
 std::vector<std::pair<double, double>> BruteCrossings(const TestTin& t, double cx, double cy, double ex, double ey,
