@@ -58,6 +58,23 @@ const char* RouteWarning(int check)
     }
 }
 
+// The alert line's text after a plan file was read: the route check's warning,
+// then what did not pair (a station without plan section counts areas 0).
+std::string LoadWarning(int routeCheck, bool routeFromHere, const stDoryoPairing& pairing)
+{
+    std::string text = routeFromHere ? "" : RouteWarning(routeCheck);
+    char buf[160];
+    if (pairing.stationsWithoutPlan > 0) {
+        std::snprintf(buf, sizeof buf, "計画横断の無い測点 %d 点は面積 0 で計算します。", pairing.stationsWithoutPlan);
+        text += buf;
+    }
+    if (pairing.unpairedPlans > 0) {
+        std::snprintf(buf, sizeof buf, "測点の無い計画横断 %d 断面は使いません。", pairing.unpairedPlans);
+        text += buf;
+    }
+    return text;
+}
+
 int32_t ClampDecimals(int32_t d) { return d < 0 ? 0 : (d >= DECIMAL_CHOICES ? DECIMAL_CHOICES - 1 : d); }
 
 bool NotAbove0(double v) { return v <= 0.0; }
@@ -233,14 +250,15 @@ void CDoryo_Calc::OnLoadSection2()
     if (AskOpenPath(IDS_SECTION_FILTER, IDS_PLAN_TITLE, &path)) {
         const bool routeFromHere = g_DoryoRouteFromSection2 != 0;
         int routeCheck = DORYO_ROUTE_SAME, failedFile = 0;
-        const int rc = LoadDoryoDesignFile(path.GetString(), &routeCheck, &failedFile);
+        stDoryoPairing pairing;
+        const int rc = LoadDoryoDesignFile(path.GetString(), &routeCheck, &failedFile, &pairing);
         if (rc == DORYO_READ_NO_ROUTE) {
             AfxMessageBox(NO_ROUTE_IN_EITHER, MB_OK | MB_ICONSTOP);
         } else if (rc != DORYO_READ_OK) {
             Alert(failedFile == 1 ? READ_FAILED_1 : (routeFromHere ? READ_FAILED_2 : READ_FAILED));
             ShowDoryoReadFault();
-        } else if (!routeFromHere) {
-            Alert(RouteWarning(routeCheck));
+        } else {
+            Alert(LoadWarning(routeCheck, routeFromHere, pairing).c_str());
         }
     }
     CloseModelessWindows();

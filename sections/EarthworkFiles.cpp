@@ -362,7 +362,7 @@ struct stPlanSide {
     }
 };
 
-int CommitDesign(const std::vector<stDoryoSectionIn>& plan, int32_t* unpaired)
+int CommitDesign(const std::vector<stDoryoSectionIn>& plan, stDoryoPairing* pairing)
 {
     // Ground stations as committed: their chainages and records.
     const int32_t stations = g_DoryoSectionCount;
@@ -384,12 +384,12 @@ int CommitDesign(const std::vector<stDoryoSectionIn>& plan, int32_t* unpaired)
 
     // The plan section of each ground station: the last one that pairs with it.
     std::vector<int32_t> planOf(static_cast<size_t>(stations) + 1, -1);
-    int32_t dropped = 0;
+    stDoryoPairing counts;
     for (size_t k = 0; k < plan.size(); ++k) {
         if (pair[k] > 0) planOf[static_cast<size_t>(pair[k])] = static_cast<int32_t>(k);
-        else ++dropped;
+        else ++counts.unpairedPlans;
     }
-    if (unpaired) *unpaired = dropped;
+    for (int32_t j = 1; j <= stations; ++j) counts.stationsWithoutPlan += planOf[static_cast<size_t>(j)] < 0;
 
     // Closing first (only its added points are kept), so that the store is
     // sized before any line is written into it.
@@ -449,6 +449,7 @@ int CommitDesign(const std::vector<stDoryoSectionIn>& plan, int32_t* unpaired)
     g_DoryoDesignStore.Swap(store);
     g_DoryoDesignCapacity = static_cast<int32_t>(capacity);
     g_DoryoDesignExtra = extraTotal;
+    if (pairing) *pairing = counts;
     return DORYO_READ_OK;
 }
 
@@ -528,7 +529,11 @@ int ReadDoryoDesignOdn(int32_t* unpaired)
     if (g_DoryoStationCount < 1) return DORYO_READ_NO_FILE;
     std::vector<stDoryoSectionIn> plan;
     const int rc = LoadOdn(g_DoryoDesignPath, false, &plan);
-    return rc != DORYO_READ_OK ? rc : CommitDesign(plan, unpaired);
+    if (rc != DORYO_READ_OK) return rc;
+    stDoryoPairing pairing;
+    const int committed = CommitDesign(plan, &pairing);
+    if (unpaired) *unpaired = pairing.unpairedPlans;
+    return committed;
 }
 
 int CompareDoryoRoutes()
@@ -578,7 +583,7 @@ int LoadDoryoGroundFile(const char* path)
     return DORYO_READ_OK;
 }
 
-int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile)
+int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile, stDoryoPairing* pairing)
 {
     ClearFault();
     *routeCheck = DORYO_ROUTE_NO_RSN;
@@ -616,7 +621,7 @@ int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile)
         *routeCheck = CompareDoryoRoutes();
         g_DoryoDesignPath = kept;
     }
-    if (const int rc = CommitDesign(plan, nullptr); rc != DORYO_READ_OK) {
+    if (const int rc = CommitDesign(plan, pairing); rc != DORYO_READ_OK) {
         if (g_DoryoRouteFromSection2) ForgetRouteAndGround();
         return rc;
     }

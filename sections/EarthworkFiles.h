@@ -98,12 +98,20 @@ int CompareDoryoRoutes();
 // ".RSN" beside it, only the path is kept and g_DoryoRouteFromSection2 set: the
 // route then comes with 横断 2. A failure leaves every store and path as it was.
 int LoadDoryoGroundFile(const char* path);
+// How the plan sections paired with the ground stations.
+struct stDoryoPairing {
+    int32_t unpairedPlans = 0;         // plan sections of no ground station's chainage: left out
+    int32_t stationsWithoutPlan = 0;   // ground stations no plan section pairs with: areas 0
+};
+
 // 横断 2 chosen: with g_DoryoRouteFromSection2 the route from its ".RSN" and
 // the ground from 横断 1's ".ODN" are read first. *routeCheck receives
 // CompareDoryoRoutes' answer (DORYO_ROUTE_NO_RSN when the route came from it).
 // Clears g_DoryoComputed on success; a failure leaves everything as it was and
 // sets *failedFile, when given, to the file that failed: 1 横断 1's, 2 横断 2's.
-int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile = nullptr);
+// pairing, when given, receives how the sections paired after a success.
+int LoadDoryoDesignFile(const char* path, int* routeCheck, int* failedFile = nullptr,
+                        stDoryoPairing* pairing = nullptr);
 
 // What the last read that returned DORYO_READ_DAMAGED or DORYO_READ_NO_MEMORY
 // found (empty after a sound read).

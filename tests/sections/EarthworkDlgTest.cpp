@@ -594,6 +594,29 @@ TEST_F(EarthworkDlgTest, FileChoicesWarnAndKeepWhatWasLoaded)
     EXPECT_EQ(g_DoryoSectionCount, 4);
 }
 
+// A plan file whose sections do not pair with every ground station: a station
+// left without one counts areas 0 in the volumes beside it, a plan section of
+// no station's chainage is not used; the alert line says both after the route's
+// warning, and 計算 stays open.
+TEST_F(EarthworkDlgTest, PlanSectionsThatDoNotPairAreNamedOnTheAlertLine)
+{
+    WriteKnownPair();
+    std::vector<Sec> p = Plan();
+    p[1].chainage = 20.002;   // pairs with no station, and station 20 has no plan
+    p.erase(p.begin() + 2);   // station 45 has no plan
+    ASSERT_TRUE(WriteFileBytes(plan, OdnText(p)));
+    std::remove(dir.File("d.RSN").c_str());
+    ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) {
+        ChooseFiles(d);
+        EXPECT_EQ(d.Text(CDoryo_Calc::IDC_ALERT),
+                  U8(u8"横断2に路線データがありません。計画横断の無い測点 2 点は面積 0 で計算します。"
+                     u8"測点の無い計画横断 1 断面は使いません。"));
+        EXPECT_TRUE(d.IsEnabled(CDoryo_Calc::IDC_CALC));
+        d.Click(CDoryo_Calc::IDC_STOP);
+    });
+    RunCommand(ID_DORYO_CALC);
+}
+
 TEST_F(EarthworkDlgTest, RouteComesFromTheSecondFileWhenTheFirstHasNone)
 {
     WriteKnownPair();

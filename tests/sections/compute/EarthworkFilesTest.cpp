@@ -149,7 +149,10 @@ TEST_F(EarthworkFilesTest, ThePlanStoreFollowsTheGroundAndANewPlanFileStartsEmpt
     Write("e.ODN", Odn({{"", 10, 15, 0, 2, {{1, 15}}}}));
     ASSERT_EQ(LoadDoryoGroundFile(Path("g.ODN").c_str()), DORYO_READ_OK);
     int route = 0;
-    ASSERT_EQ(LoadDoryoDesignFile(Path("d.ODN").c_str(), &route), DORYO_READ_OK);
+    stDoryoPairing pairing;
+    ASSERT_EQ(LoadDoryoDesignFile(Path("d.ODN").c_str(), &route, nullptr, &pairing), DORYO_READ_OK);
+    EXPECT_EQ(pairing.unpairedPlans, 1);
+    EXPECT_EQ(pairing.stationsWithoutPlan, 1);
     const double centres[] = {11, 0, 12, 14};
     const int32_t rights[] = {1, 0, 1, 4};   // 30: its last point closed onto the ground
     for (int32_t j = 1; j <= 4; ++j) {
@@ -157,7 +160,9 @@ TEST_F(EarthworkFilesTest, ThePlanStoreFollowsTheGroundAndANewPlanFileStartsEmpt
         EXPECT_EQ(GetDoryoDesignRecord(j)->rightCount, rights[j - 1]) << j;
     }
     g_DoryoComputed = DORYO_COMPUTED;
-    ASSERT_EQ(LoadDoryoDesignFile(Path("e.ODN").c_str(), &route), DORYO_READ_OK);
+    ASSERT_EQ(LoadDoryoDesignFile(Path("e.ODN").c_str(), &route, nullptr, &pairing), DORYO_READ_OK);
+    EXPECT_EQ(pairing.unpairedPlans, 0);
+    EXPECT_EQ(pairing.stationsWithoutPlan, 3);
     EXPECT_EQ(g_DoryoComputed, DORYO_NOT_COMPUTED);
     EXPECT_EQ(g_DoryoDesignPath, Path("e.ODN"));
     for (int32_t j : {1, 3, 4}) EXPECT_EQ(GetDoryoDesignRecord(j)->rightCount, 0) << j;
