@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 double g_DoryoDiversionRate = 1.0;
@@ -30,6 +31,8 @@ double g_DoryoCutTotal = 0.0;
 double g_DoryoFillTotal = 0.0;
 double g_DoryoDiverted = 0.0;
 double g_DoryoSurplus = 0.0;
+int32_t g_DoryoPastGroundCount = 0;
+std::string g_DoryoFirstPastGround;
 
 CMemVector g_DoryoStations(RSN_STATION_BYTES);
 int32_t g_DoryoStationCount = 0;
@@ -129,6 +132,14 @@ bool PlanLine(stOdnSftStation* p, const Side& side, std::vector<stOffsetHeight>*
         }
     }
     return true;
+}
+
+// A side whose plan line (as PlanLine gives it, lengthened) ends farther out
+// than its ground line: the part beyond has no ground to be measured against.
+bool PlanPastGround(const std::vector<stOffsetHeight>& ground, const std::vector<stOffsetHeight>& plan)
+{
+    return plan.size() > 1 &&
+           std::fabs(plan.back().offset) > std::fabs(ground.back().offset) + PLAN_END_LENGTHENING + RANGE_SLACK;
 }
 
 void PublishTotals(const stEarthworkTotals& t)
@@ -239,6 +250,8 @@ bool ResetDoryoSectionData()
     g_DoryoRouteFromSection2 = 0;
     g_DoryoComputed = DORYO_NOT_COMPUTED;
     PublishTotals({});
+    g_DoryoPastGroundCount = 0;
+    g_DoryoFirstPastGround.clear();
     return ground && design;
 }
 
@@ -313,6 +326,8 @@ int32_t CalcDoryoSectionAreas()
     const stEarthworkRounding rounding = DoryoRounding();
     stEarthworkTotals totals;
     PublishTotals(totals);
+    g_DoryoPastGroundCount = 0;
+    g_DoryoFirstPastGround.clear();
     std::vector<stOffsetHeight> gl, gr, pl, pr;
     stEarthworkStation previous;
     bool first = true;
@@ -324,6 +339,12 @@ int32_t CalcDoryoSectionAreas()
         if (!GroundLine(g, LEFT, &gl) || !GroundLine(g, RIGHT, &gr) || !PlanLine(p, LEFT, &pl) ||
             !PlanLine(p, RIGHT, &pr) || !CalcCutFillAreas(gl, gr, pl, pr, rounding, &a))
             return g_DoryoComputed = DORYO_FAILED;
+        if (PlanPastGround(gl, pl) || PlanPastGround(gr, pr)) {
+            if (g_DoryoPastGroundCount++ == 0) {
+                g_DoryoFirstPastGround.assign(g->name, strnlen(g->name, ODN_NAME_BYTES));
+                if (g_DoryoFirstPastGround.empty()) g_DoryoFirstPastGround = "No." + std::to_string(j);
+            }
+        }
         for (double* sum : {&a.leftCut, &a.rightCut, &a.leftFill, &a.rightFill})
             if (*sum < rounding.areaTolerance) *sum = 0.0;
         stEarthworkStation s;

@@ -46,6 +46,10 @@ extern double g_DoryoCutTotal;           // sum of CV
 extern double g_DoryoFillTotal;          // sum of BV
 extern double g_DoryoDiverted;           // diversion rate x cut total, rounded to the volume decimals
 extern double g_DoryoSurplus;            // diverted - fill total: surplus when >= 0, deficit otherwise
+// Stations of the last calculation with a side whose plan line reaches past the
+// end of its ground line: their areas end at the ground's end. The first's name.
+extern int32_t g_DoryoPastGroundCount;
+extern std::string g_DoryoFirstPastGround;
 
 // ---- Stores ---------------------------------------------------------------------
 extern CMemVector g_DoryoStations;       // stRsnStation, 1-based

@@ -33,24 +33,45 @@ std::string TableName(const stOdnStation* g) { return SjisCut(Name(g), TABLE_NAM
 
 }   // namespace
 
+namespace {
+
+// Where the message's volume lines end (just past their last line break);
+// npos when it has fewer lines.
+size_t ResultLinesEnd(const std::string& message)
+{
+    size_t at = 0;
+    for (int k = 0; k < RESULT_LINES; ++k) {
+        const size_t nl = message.find('\n', at);
+        if (nl == std::string::npos) return std::string::npos;
+        at = nl + 1;
+    }
+    return at;
+}
+
+}   // namespace
+
 std::string DoryoResultMessage()
 {
     const bool deficit = g_DoryoSurplus < 0.0;
     char buf[512];
     std::snprintf(buf, sizeof buf, LoadStringOrEmpty(deficit ? IDS_RESULT_DEFICIT : IDS_RESULT_SURPLUS),
                   g_DoryoCutTotal, g_DoryoFillTotal, g_DoryoDiverted, std::fabs(g_DoryoSurplus));
-    return buf;
+    std::string message = buf;
+    if (g_DoryoPastGroundCount > 0) {
+        // After the volume lines, before the question: the copied lines stay as they are.
+        char note[256];
+        std::snprintf(note, sizeof note, "計画線が地盤線の端を越える測点 %d 点（最初 %s）は、越えた所の面積を含みません。\n",
+                      g_DoryoPastGroundCount, g_DoryoFirstPastGround.c_str());
+        const size_t at = ResultLinesEnd(message);
+        message.insert(at == std::string::npos ? message.size() : at, note);
+    }
+    return message;
 }
 
 std::string DoryoResultLines(const std::string& message)
 {
-    size_t at = 0;
-    for (int k = 0; k < RESULT_LINES; ++k) {
-        const size_t nl = message.find('\n', at);
-        if (nl == std::string::npos) return message;
-        at = nl + 1;
-    }
-    return message.substr(0, at - 1);
+    const size_t at = ResultLinesEnd(message);
+    return at == std::string::npos ? message : message.substr(0, at - 1);
 }
 
 std::string DoryoMessageNotCopied(const std::string& message)

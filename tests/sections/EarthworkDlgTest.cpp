@@ -689,6 +689,40 @@ TEST_F(EarthworkDlgTest, BalanceChoosesSurplusOrDeficit)
     }
 }
 
+// A plan line that runs on past the end of the ground line has areas only as
+// far as the ground goes: the result message says so after the volume lines,
+// which are copied as before; a plan within the ground says nothing.
+TEST_F(EarthworkDlgTest, PlanLinesPastTheGroundAreNamedInTheResult)
+{
+    struct Case {
+        const char* what;
+        std::vector<Pt> right;   // of station 20
+        const char* note;        // the message's fifth line
+    };
+    const Case cases[] = {
+        {"within the ground", {{4, 9.0}, {8, 10.7}}, "計算結果を保存しますか？"},
+        {"past the ground's end at 12 m", {{4, 9.0}, {15, 9.0}},
+         "計画線が地盤線の端を越える測点 1 点（最初 NO.）は、越えた所の面積を含みません。"},
+    };
+    chainages = {0, 20, 45, 60};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Sec> p = Plan();
+        p[1].right = c.right;
+        WritePair(Ground(chainages), p, chainages);
+        ASSERT_EQ(LoadDoryoGroundFile(ground.c_str()), DORYO_READ_OK);
+        int route = 0;
+        ASSERT_EQ(LoadDoryoDesignFile(plan.c_str(), &route), DORYO_READ_OK);
+        ASSERT_EQ(CalcDoryoSectionAreas(), DORYO_COMPUTED);
+        const std::string message = DoryoResultMessage();
+        const std::vector<std::string> lines = SplitLines(message);
+        ASSERT_GT(lines.size(), 5u);
+        EXPECT_EQ(lines[4], c.note);
+        EXPECT_EQ(SplitLines(DoryoResultLines(message)),
+                  std::vector<std::string>(lines.begin(), lines.begin() + 4));
+    }
+}
+
 // The copied table: header, one line a station, three total lines; station
 // volumes with their decimals, totals with at most two.
 TEST_F(EarthworkDlgTest, TableCopyFollowsTheDecimals)
