@@ -395,6 +395,19 @@ bool SetExtraRecords(void* block, const stRsnStation* stations, int32_t n)
     return true;
 }
 
+// Station i's point of the longitudinal line: its chainage, centre and height.
+stProfilePoint StationProfilePoint(const stRsnStation& s, int32_t i)
+{
+    stProfilePoint p{};
+    p.chainage = s.chainage;
+    p.groundHeight = s.profileHeight;
+    p.X = s.x;
+    p.Y = s.y;
+    p.stationNumber = i;
+    CopyName(p.name, sizeof p.name, s.name, sizeof s.name);
+    return p;
+}
+
 void AppendOverfull(std::string* names, const stRsnStation& s)
 {
     if (!names->empty()) *names += ", ";
@@ -600,16 +613,7 @@ void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation
         const stRsnStation& s = stations[i];
         // A station whose section found no ground has only the placeholder 0
         // for a height: the line passes it by.
-        if (s.heightValid == 1) {
-            stProfilePoint& p = g_ProfilePoints[++count];
-            p = stProfilePoint{};
-            p.chainage = s.chainage;
-            p.groundHeight = s.profileHeight;
-            p.X = s.x;
-            p.Y = s.y;
-            p.stationNumber = i;
-            CopyName(p.name, sizeof p.name, s.name, sizeof s.name);
-        }
+        if (s.heightValid == 1) g_ProfilePoints[++count] = StationProfilePoint(s, i);
         if (i == n) break;
         const stRsnStation& t = stations[i + 1];
         const double length = std::hypot(t.x - s.x, t.y - s.y);
@@ -1373,16 +1377,7 @@ stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer)
                 q.Y = c.y;
                 q.stationNumber = -1;
             }
-            for (int32_t i = 1; i <= n; ++i) {
-                stProfilePoint& q = g_ProfilePoints[++m];
-                q = stProfilePoint{};
-                q.chainage = st[i].chainage;
-                q.groundHeight = st[i].profileHeight;
-                q.X = st[i].x;
-                q.Y = st[i].y;
-                q.stationNumber = i;
-                CopyName(q.name, sizeof q.name, st[i].name, sizeof st[i].name);
-            }
+            for (int32_t i = 1; i <= n; ++i) g_ProfilePoints[++m] = StationProfilePoint(st[i], i);
             std::stable_sort(g_ProfilePoints + 1, g_ProfilePoints + 1 + m,
                              [](const stProfilePoint& a, const stProfilePoint& b) { return a.chainage < b.chainage; });
             g_ProfilePointCount = m;
