@@ -6,8 +6,9 @@
 //
 // The station's points are its right side: offsets from the first point along
 // the line and the ground heights there, from the TIN or from the crossings
-// with the contour lines. Its ground height is that of a point at offset 0 (0
-// without one); chainage, plan height and kind are 0.
+// with the contour lines. Its ground height is that of a point at offset 0;
+// without one it is 0 and the centre flag 1 (no ground height). Chainage, plan
+// height and kind are 0.
 
 #include <cstdint>
 #include <cstdio>

@@ -93,6 +93,10 @@ TEST_F(TwoPointSectionTest, FromTheTinTheGroundRunsFromTheFirstPointToTheSecond)
     }
     EXPECT_EQ(rows.back().name, "P2");
     EXPECT_EQ(rows.front().name, "");
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        EXPECT_EQ(GetOdnRecord(lock.Block(), 1)->centreFlag, 0) << "the first point on the TIN gives its height";
+    }
 
     // Both files: the first row (offset 0) gives no line; the station carries the first name.
     const std::string odn = dir.File("two.ODN"), jdn = dir.File("two.JDN");
@@ -141,6 +145,12 @@ TEST_F(TwoPointSectionTest, FromTheContoursEachCrossingOnceInOrder)
     EXPECT_GT(rows[1].offset, rows[0].offset);
     // The last crossing is not at the second point: no name.
     EXPECT_EQ(rows[1].name, "");
+    // No crossing at the first point: its 0 m is no ground height (flag 1),
+    // not to be drawn or read as the ground there.
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        EXPECT_EQ(GetOdnRecord(lock.Block(), 1)->centreFlag, 1);
+    }
     const std::string odn = dir.File("c.ODN");
     ASSERT_EQ(WriteTwoPointSectionFile(odn.c_str(), TWO_POINT_FILE_CROSS), 0);
     ExpectGoldenFile(odn, TestDataPath("sections", "two-point-contours.ODN"));
