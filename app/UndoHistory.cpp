@@ -2,7 +2,9 @@
 
 #include "app/BusyWindows.h"
 #include "app/DataStore.h"
+#include "app/EditState.h"
 #include "app/PacketFile.h"
+#include "app/PickLists.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
 #include "app/UnsavedParts.h"
@@ -592,6 +594,14 @@ int CUndoHistory::RestoreSnapshot(CUndoSnapshot* snapshot)
             return r.file->m_kind == UNDO_KIND_POINTS || r.file->m_kind == UNDO_KIND_TRI_LINES;
         }))
         RenewDocumentTinOrder();
+    // The picks name points by number: after points were put back those numbers
+    // mean other points or none, so the chains and picks go with their marks.
+    if (std::any_of(plan.begin(), plan.end(), [](const Restore& r) {
+            return r.file->m_kind == UNDO_KIND_POINTS || r.file->m_kind == UNDO_KIND_MARKED_POINTS;
+        })) {
+        ClearPickedPoints();
+        ResetSelection();
+    }
     // What was put back may differ from the files: a save may lie between the step and now.
     uint32_t parts = 0;
     for (const Restore& r : plan)

@@ -8,7 +8,9 @@
 #include "app/UndoHistory.h"
 
 #include "app/DataStore.h"
+#include "app/EditState.h"
 #include "app/PacketFile.h"
+#include "app/PickLists.h"
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/DiskSpace.h"
@@ -484,6 +486,56 @@ TEST_F(UndoHistoryTest, MarkedPointsComeBackWithTheirValues)
         } else {   // not saved: the edit stays
             EXPECT_EQ(g_RndPoints[i].Z, was[i].Z + 10.0);
             EXPECT_STREQ(g_RndPoints[i].name, "E");
+        }
+    }
+}
+
+// A breakline adds points; the next chain is picked on them; an undo takes them
+// away. The chain and picks held name points by number, so they go with the
+// points put back, marks included: none names a point that is gone or another one.
+TEST_F(UndoHistoryTest, UndoOfPointsDropsThePicksThatNameThem)
+{
+    MakeSite(10, 5, 4);
+    const std::vector<int32_t> chainBefore = {4, 5};
+    auto pick = [](const std::vector<int32_t>& chain) {
+        g_PickList2[0] = static_cast<int32_t>(chain.size());
+        for (size_t i = 0; i < chain.size(); ++i) {
+            g_PickList2[i + 1] = chain[i];
+            g_RndPoints[chain[i]].state |= RND_STATE_PICK2;
+        }
+        g_PickList[0] = 1;
+        g_PickList[1] = chain.back();
+        g_RndPoints[chain.back()].state |= RND_STATE_PICK1;
+        g_PickPointA = chain.front();
+        g_PickPointB = chain.back();
+    };
+    struct Case {
+        const char* name;
+        std::vector<int32_t> kinds;
+    };
+    for (const Case& c : {Case{"whole points", ALL_KINDS},
+                          Case{"marked points", {UNDO_KIND_MARKED_POINTS, UNDO_KIND_POINT_VALUES}}}) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        MakeSite(10, 5, 4);
+        pick(chainBefore);   // the chain the step is made on, saved with the points
+        CUndoEntry* entry = BeginUndoStep(history, c.kinds, "ブレークライン", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        ResetSelection();
+        EnsureRoom(14, 5);
+        WritePoints(11, 14, 1);
+        ASSERT_TRUE(history.Push(entry));
+        pick({3, 12, 14});   // the next chain, on points the step made
+
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(g_RndCount, 10);
+        EXPECT_EQ(g_PickList2[0], 0);
+        EXPECT_EQ(g_PickList[0], 0);
+        EXPECT_EQ(g_PickPointA, 0);
+        EXPECT_EQ(g_PickPointB, 0);
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(g_RndPoints[i].state & (RND_STATE_PICK1 | RND_STATE_PICK2), 0);
         }
     }
 }
