@@ -17,6 +17,7 @@
 #include "tin/TinOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -80,6 +81,29 @@ bool WriteCountAtStart(HANDLE file, uint64_t count)
     DWORD written = 0;
     return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
            WriteFile(file, &count, sizeof(count), &written, nullptr) && written == sizeof(count);
+}
+
+// The document's data as the steps save them: the points' coordinates, file
+// flags and names (not the work fields and state bits the drawing and the picks
+// change), the TIN lines' point fields and the outline list, with their counts.
+uint64_t DocumentDataPrint()
+{
+    const int32_t n = g_RndPoints ? std::max(g_RndCount, 0) : 0;
+    uint64_t h = MixFingerprint(static_cast<uint64_t>(n), 0);
+    for (int32_t i = 1; i <= n; ++i) {
+        const stRndPoint& p = g_RndPoints[i];
+        uint64_t name[2] = {};
+        std::memcpy(name, p.name, RND_NAME_BYTES);
+        h = MixFingerprint(h, std::bit_cast<uint64_t>(p.X));
+        h = MixFingerprint(h, std::bit_cast<uint64_t>(p.Y));
+        h = MixFingerprint(h, std::bit_cast<uint64_t>(p.Z));
+        h = MixFingerprint(h, static_cast<uint16_t>(p.flag1) | static_cast<uint64_t>(static_cast<uint16_t>(p.flag3)) << 16);
+        h = MixFingerprint(MixFingerprint(h, name[0]), name[1]);
+    }
+    h = MixFingerprint(h, g_TriLines ? TinLineFingerprint(g_TriLines, std::max(g_TriLineCount, 0), n) : 0);
+    const int32_t k = g_BndList ? std::clamp(g_BndList[0], 0, BND_LIST_MAX_POINTS) : 0;
+    for (int32_t i = 0; i <= k && g_BndList; ++i) h = MixFingerprint(h, static_cast<uint32_t>(g_BndList[i]));
+    return h;
 }
 
 } // namespace
@@ -344,6 +368,7 @@ bool CUndoHistory::Push(CUndoEntry* entry)
     while (m_entries.size() >= UNDO_MAX_STEPS) m_entries.erase(m_entries.begin());
     m_entries.push_back(std::move(owned));
     m_cursor = static_cast<int32_t>(2 * m_entries.size()) - 1;
+    m_leftPrint = DocumentDataPrint();
     return true;
 }
 
@@ -391,6 +416,8 @@ bool CUndoHistory::Redo()
     m_cursor += forward;
     return result == RESTORE_ALL;
 }
+
+bool CUndoHistory::DataAsLeft() const { return m_entries.empty() || DocumentDataPrint() == m_leftPrint; }
 
 void CUndoHistory::Clear()
 {
@@ -609,6 +636,7 @@ int CUndoHistory::RestoreSnapshot(CUndoSnapshot* snapshot)
                  : r.file->m_kind == UNDO_KIND_OUTLINE ? DATA_PART_OUTLINE
                                                        : DATA_PART_POINTS;
     MarkModified(parts);
+    m_leftPrint = DocumentDataPrint();
     return ok ? RESTORE_ALL : RESTORE_PART;
 }
 
@@ -686,6 +714,18 @@ CUndoHistory* g_MainViewUndo = nullptr;
 void ClearUndoHistoryOfMainView()
 {
     if (g_MainViewUndo) g_MainViewUndo->Clear();
+}
+
+bool UndoDocumentStep(CUndoHistory& history)
+{
+    CString name;
+    if (!history.GetUndoName(name)) return false;
+    if (history.DataAsLeft()) return history.Undo();
+    history.Clear();
+    CString text;
+    text.Format("\"%s\" の後でデータが変更されたため, 元に戻せません。", name.GetString());
+    ReportMessage(text, MB_ICONEXCLAMATION);
+    return false;
 }
 
 CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, const char* name,

@@ -156,6 +156,10 @@ public:
     bool GetUndoName(CString& name);
     // Drops every step and the pending one with their files; cursor 0.
     void Clear();
+    // The data the steps save (the points' own fields, the TIN lines' point
+    // fields, the outline) are as the history last left them: at the newest Push
+    // or the last Undo or Redo. True while no step is held.
+    bool DataAsLeft() const;
 
     size_t EntryCount() const { return m_entries.size(); }
     int32_t Cursor() const { return m_cursor; }
@@ -189,6 +193,7 @@ private:
     ProgressFeedback* m_pacer = nullptr;
     std::vector<std::unique_ptr<CUndoEntry>> m_entries;
     int32_t m_cursor = 0;
+    uint64_t m_leftPrint = 0;        // DocumentDataPrint as the history last left the data
 };
 
 // A producer's start of an undoable step: BeginStep and SaveSnapshot. When the
@@ -198,6 +203,13 @@ private:
 // the producer turns its option off. The data are untouched either way.
 CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, const char* name,
                           const char* optionText);
+
+// The undo of the frame's command and of the breakline window's back button. A
+// step puts back whole arrays, so when the data changed after the history last
+// left them (a data set opened or imported over them, points or the TIN edited
+// by another command) an undo would put older data over that work: the history
+// is emptied instead, the user told, and false returned. Otherwise Undo.
+bool UndoDocumentStep(CUndoHistory& history);
 
 // The undo history of the main view while there is one (the view sets it).
 extern CUndoHistory* g_MainViewUndo;

@@ -540,6 +540,92 @@ TEST_F(UndoHistoryTest, UndoOfPointsDropsThePicksThatNameThem)
     }
 }
 
+// A step puts back whole arrays. When another command changed the data after the
+// step (a data set opened over them, a height typed, a line flipped), the undo
+// of the frame and of the breakline window would put the older data over that
+// work: it is refused, the history emptied and the user told. What the drawing
+// and the picks change (work fields, state bits, depth pass) is no change.
+TEST_F(UndoHistoryTest, UndoAfterTheDataChangedElsewhereIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another data set read over them",
+         [] {
+             WritePoints(1, 12, 7);
+             WriteLines(8, 7);
+             WriteOutline(5, 7);
+         },
+         true},
+        {"a height typed", [] { g_RndPoints[4].Z += 0.001; }, true},
+        {"a point renamed", [] { std::strcpy(g_RndPoints[2].name, "NEW"); }, true},
+        {"a point kept out of the TIN", [] { g_RndPoints[3].flag1 = g_RndPoints[3].flag1 ? 0 : 1; }, true},
+        {"a TIN line flipped", [] { std::swap(g_TriLines[2].left, g_TriLines[2].right); }, true},
+        {"an outline point moved", [] { g_BndList[2] += 1; }, true},
+        {"picks, marks and drawing only",
+         [] {
+             for (int32_t i = 1; i <= g_RndCount; ++i) {
+                 g_RndPoints[i].state ^= RND_STATE_PICK2 | RND_STATE_MARKED;
+                 g_RndPoints[i].work[RND_WORK_SCREEN_X] += 5;
+                 g_RndPoints[i].clipCode = 1;
+             }
+             g_TriLines[1].flag ^= 1;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        ui.ClearMessageBoxes();
+        MakeSite(20, 10, 6);
+        const SiteBytes before = Capture();
+        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "ブレークライン", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        WritePoints(1, 21, 1);   // the step's own work
+        WriteLines(11, 1);
+        ASSERT_TRUE(history.Push(entry));
+        c.change();
+        const SiteBytes changed = Capture();
+
+        EXPECT_EQ(UndoDocumentStep(history), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(Difference(Capture(), changed), "");
+            EXPECT_EQ(history.EntryCount(), 0u);
+            EXPECT_EQ(NewFiles(), 0);
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text,
+                      U8(u8"\"ブレークライン\" の後でデータが変更されたため, 元に戻せません。"));
+        } else {
+            EXPECT_EQ(Difference(Capture(), before), "");
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+        }
+    }
+}
+
+// Steps undone one after the other: each undo leaves the data as the step before
+// left them, so the next one is not taken for a change made elsewhere.
+TEST_F(UndoHistoryTest, StepsUndoneInTurnAreNotTakenForChanges)
+{
+    MakeSite(20, 10, 6);
+    std::vector<SiteBytes> before;
+    for (int i = 0; i < 3; ++i) {
+        before.push_back(Capture());
+        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "ブレークライン", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        WritePoints(1, 20 + i, i + 1);
+        ASSERT_TRUE(history.Push(entry));
+    }
+    for (int i = 2; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(UndoDocumentStep(history));
+        EXPECT_EQ(Difference(Capture(), before[static_cast<size_t>(i)]), "");
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagFromThreeLines)
 {
     struct Case {
