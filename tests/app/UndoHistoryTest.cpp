@@ -656,6 +656,35 @@ TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagFromThreeLines)
     }
 }
 
+// The hole flag says how the signs of the lines read (0 holes as marked, 1
+// inverted). A whole TIN calculation sets it to 0 and the hole inversion flips
+// it; an undo that puts back the lines puts back the flag they were saved with,
+// or the holes it shows and saves would be the others.
+TEST_F(UndoHistoryTest, TheHoleFlagComesBackWithTheLines)
+{
+    struct Case {
+        const char* name;
+        int32_t saved, after;
+    };
+    for (const Case c : {Case{"inverted holes, TIN made again", 1, 0}, Case{"holes inverted after the step", 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        MakeSite(10, 12, 4);
+        g_TriFlag = c.saved;
+        const SiteBytes before = Capture();
+        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "全体三角網計算", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        WriteLines(9, 3);
+        g_TriFlag = c.after;
+        ASSERT_TRUE(history.Push(entry));
+
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(g_TriFlag, c.saved);
+        EXPECT_EQ(Difference(Capture(), before), "");
+    }
+    g_TriFlag = 0;
+}
+
 // Putting back the lines of a TIN whose numbering scatters neighbours leaves its
 // memory order following them: the order's ends are the lines' as they are
 // again, not those of the edit undone.
