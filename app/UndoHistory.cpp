@@ -727,11 +727,22 @@ bool UndoDocumentStep(CUndoHistory& history)
 {
     CString name;
     if (!history.GetUndoName(name)) return false;
-    if (history.DataAsLeft()) return history.Undo();
-    history.Clear();
     CString text;
-    text.Format("\"%s\" の後でデータが変更されたため, 元に戻せません。", name.GetString());
-    ReportMessage(text, MB_ICONEXCLAMATION);
+    if (!history.DataAsLeft()) {
+        history.Clear();
+        text.Format("\"%s\" の後でデータが変更されたため, 元に戻せません。", name.GetString());
+        ReportMessage(text, MB_ICONEXCLAMATION);
+        return false;
+    }
+    // A snapshot that cannot come back (a damaged file, an array that cannot
+    // grow) changes nothing and keeps the cursor; one that broke off on the way
+    // has moved it and left part of the data put back.
+    const int32_t cursor = history.Cursor();
+    if (history.Undo()) return true;
+    text.Format(history.Cursor() == cursor ? "\"%s\" を元に戻せませんでした。データは変わっていません。"
+                                           : "\"%s\" を元に戻せませんでした。データは一部だけ戻されています。",
+                name.GetString());
+    ReportMessage(text, MB_ICONERROR);
     return false;
 }
 

@@ -208,7 +208,9 @@ CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, con
 // step puts back whole arrays, so when the data changed after the history last
 // left them (a data set opened or imported over them, points or the TIN edited
 // by another command) an undo would put older data over that work: the history
-// is emptied instead, the user told, and false returned. Otherwise Undo.
+// is emptied instead, the user told, and false returned. Otherwise Undo; when
+// that fails the user is told whether the data stayed as they were or were
+// put back only in part.
 bool UndoDocumentStep(CUndoHistory& history);
 
 // The undo history of the main view while there is one (the view sets it).

@@ -760,6 +760,56 @@ TEST_F(UndoHistoryTest, SnapshotThatCannotComeBackChangesNothing)
     }
 }
 
+// An undo of the frame or the breakline window that fails is said: whether the
+// data stayed as they were (the step is still offered) or were put back only in
+// part before the snapshot broke off.
+TEST_F(UndoHistoryTest, FailedUndoIsSaid)
+{
+    auto poke = [](CUndoEntry* e, off_t offset, int64_t value, size_t bytes) {
+        const int fd = open(e->m_before->m_files[0]->m_path.GetString(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, &value, bytes, offset), static_cast<ssize_t>(bytes));
+        close(fd);
+    };
+    struct Case {
+        const char* name;
+        std::vector<int32_t> kinds;
+        std::function<void(CUndoEntry*)> damage;
+        const char8_t* text;
+        bool offeredAgain;
+    };
+    const Case cases[] = {
+        {"point count beyond the file", ALL_KINDS, [&](CUndoEntry* e) { poke(e, 0, 1000000000, 8); },
+         u8"\"ブレークライン\" を元に戻せませんでした。データは変わっていません。", true},
+        {"the point array cannot grow", ALL_KINDS, [](CUndoEntry*) { FailNextGlobalAllocations(1); },
+         u8"\"ブレークライン\" を元に戻せませんでした。データは変わっていません。", true},
+        // Marked points 3, 6 and 9: the second one's index names no point.
+        {"a marked point beyond the count", {UNDO_KIND_MARKED_POINTS},
+         [&](CUndoEntry* e) { poke(e, 8 + 72 * 2, 999, 4); },
+         u8"\"ブレークライン\" を元に戻せませんでした。データは一部だけ戻されています。", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        ui.ClearMessageBoxes();
+        MakeSite(10, 5, 4);
+        CUndoEntry* entry = BeginUndoStep(history, c.kinds, "ブレークライン", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(ResizeRndArray(7), 0);   // the undo must grow the array again
+        g_RndCapacity = 7;
+        WritePoints(1, 5, 6);
+        ASSERT_TRUE(history.Push(entry));
+
+        c.damage(entry);
+        EXPECT_FALSE(UndoDocumentStep(history));
+        FailNextGlobalAllocations(0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(c.text));
+        EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_EQ(history.CanUndo(), c.offeredAgain);
+    }
+}
+
 TEST_F(UndoHistoryTest, BusyStateEndsWhetherTheSaveWorkedOrNot)
 {
     RegisterTerravaResources();
