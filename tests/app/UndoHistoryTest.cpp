@@ -144,6 +144,16 @@ std::string Difference(const SiteBytes& now, const SiteBytes& want)
            one("outline", now.outline, want.outline);
 }
 
+// Writes `bytes` bytes of value at offset into the snapshot file of the kind-th
+// kind of a step's before-state.
+void PokeSnapshot(CUndoEntry* e, int kindIndex, off_t offset, int64_t value, size_t bytes)
+{
+    const int fd = open(e->m_before->m_files[kindIndex]->m_path.GetString(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, &value, bytes, offset), static_cast<ssize_t>(bytes));
+    close(fd);
+}
+
 // Fresh arrays at small capacities and an empty history; no disk simulation and
 // no write hook are left behind.
 class UndoHistoryTest : public ::testing::Test {
@@ -710,22 +720,15 @@ TEST_F(UndoHistoryTest, PuttingBackAScatteredTinRenewsItsMemoryOrder)
 
 TEST_F(UndoHistoryTest, SnapshotThatCannotComeBackChangesNothing)
 {
-    // Pokes bytes into the snapshot file of a kind, or cuts it.
-    auto poke = [](CUndoEntry* e, int kindIndex, off_t offset, int64_t value, size_t bytes) {
-        const int fd = open(e->m_before->m_files[kindIndex]->m_path.GetString(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, &value, bytes, offset), static_cast<ssize_t>(bytes));
-        close(fd);
-    };
     struct Case {
         const char* name;
         std::function<void(CUndoEntry*)> damage;
         bool repairable;
     };
     const Case cases[] = {
-        {"point count beyond the file", [&](CUndoEntry* e) { poke(e, 0, 0, 1000000000, 8); }, false},
-        {"point header against the count", [&](CUndoEntry* e) { poke(e, 0, 8, 45, 4); }, false},
-        {"outline count against the records", [&](CUndoEntry* e) { poke(e, 2, 8, 7, 4); }, false},
+        {"point count beyond the file", [](CUndoEntry* e) { PokeSnapshot(e, 0, 0, 1000000000, 8); }, false},
+        {"point header against the count", [](CUndoEntry* e) { PokeSnapshot(e, 0, 8, 45, 4); }, false},
+        {"outline count against the records", [](CUndoEntry* e) { PokeSnapshot(e, 2, 8, 7, 4); }, false},
         {"lines file cut short",
          [](CUndoEntry* e) { ASSERT_EQ(truncate(e->m_before->m_files[1]->m_path.GetString(), 8 + 20 * 3), 0); },
          false},
@@ -765,12 +768,6 @@ TEST_F(UndoHistoryTest, SnapshotThatCannotComeBackChangesNothing)
 // part before the snapshot broke off.
 TEST_F(UndoHistoryTest, FailedUndoIsSaid)
 {
-    auto poke = [](CUndoEntry* e, off_t offset, int64_t value, size_t bytes) {
-        const int fd = open(e->m_before->m_files[0]->m_path.GetString(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, &value, bytes, offset), static_cast<ssize_t>(bytes));
-        close(fd);
-    };
     struct Case {
         const char* name;
         std::vector<int32_t> kinds;
@@ -779,13 +776,13 @@ TEST_F(UndoHistoryTest, FailedUndoIsSaid)
         bool offeredAgain;
     };
     const Case cases[] = {
-        {"point count beyond the file", ALL_KINDS, [&](CUndoEntry* e) { poke(e, 0, 1000000000, 8); },
+        {"point count beyond the file", ALL_KINDS, [](CUndoEntry* e) { PokeSnapshot(e, 0, 0, 1000000000, 8); },
          u8"\"ブレークライン\" を元に戻せませんでした。データは変わっていません。", true},
         {"the point array cannot grow", ALL_KINDS, [](CUndoEntry*) { FailNextGlobalAllocations(1); },
          u8"\"ブレークライン\" を元に戻せませんでした。データは変わっていません。", true},
         // Marked points 3, 6 and 9: the second one's index names no point.
         {"a marked point beyond the count", {UNDO_KIND_MARKED_POINTS},
-         [&](CUndoEntry* e) { poke(e, 8 + 72 * 2, 999, 4); },
+         [](CUndoEntry* e) { PokeSnapshot(e, 0, 8 + 72 * 2, 999, 4); },
          u8"\"ブレークライン\" を元に戻せませんでした。データは一部だけ戻されています。", false},
     };
     for (const Case& c : cases) {
