@@ -2,7 +2,9 @@
 
 #include "app/BusyWindows.h"
 #include "app/DataStore.h"
+#include "app/EditState.h"
 #include "app/PacketFile.h"
+#include "app/PickLists.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
 #include "app/UnsavedParts.h"
@@ -15,6 +17,7 @@
 #include "tin/TinOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -57,18 +60,21 @@ bool IsMarked(const stRndPoint& p) { return (p.state & RND_STATE_MARKED) != 0; }
 // A count from a header that leaves room for its record 0 and end record in int32.
 bool CountFits(int64_t count) { return count >= 0 && count <= INT32_MAX - UNDO_HEADER_SLACK; }
 
-// A header record: the count in its first four bytes, the rest zero.
-bool WriteHeader(CUndoTempFile& file, int32_t count)
+// A header record: the count in its first four bytes, then `second` (the TIN's
+// hole flag for its lines), the rest zero.
+bool WriteHeader(CUndoTempFile& file, int32_t count, int32_t second = 0)
 {
     unsigned char header[UNDO_MARKED_POINT_BYTES] = {};
     std::memcpy(header, &count, sizeof(count));
+    std::memcpy(header + sizeof(count), &second, sizeof(second));
     return file.Write(header);
 }
 
-int32_t ReadHeader(const unsigned char* record)
+int32_t ReadHeader(const unsigned char* record, int32_t* second = nullptr)
 {
     int32_t count;
     std::memcpy(&count, record, sizeof(count));
+    if (second) std::memcpy(second, record + sizeof(count), sizeof(*second));
     return count;
 }
 
@@ -78,6 +84,29 @@ bool WriteCountAtStart(HANDLE file, uint64_t count)
     DWORD written = 0;
     return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
            WriteFile(file, &count, sizeof(count), &written, nullptr) && written == sizeof(count);
+}
+
+// The document's data as the steps save them: the points' coordinates, file
+// flags and names (not the work fields and state bits the drawing and the picks
+// change), the TIN lines' point fields and the outline list, with their counts.
+uint64_t DocumentDataPrint()
+{
+    const int32_t n = g_RndPoints ? std::max(g_RndCount, 0) : 0;
+    uint64_t h = MixFingerprint(static_cast<uint64_t>(n), 0);
+    for (int32_t i = 1; i <= n; ++i) {
+        const stRndPoint& p = g_RndPoints[i];
+        uint64_t name[2] = {};
+        std::memcpy(name, p.name, RND_NAME_BYTES);
+        h = MixFingerprint(h, std::bit_cast<uint64_t>(p.X));
+        h = MixFingerprint(h, std::bit_cast<uint64_t>(p.Y));
+        h = MixFingerprint(h, std::bit_cast<uint64_t>(p.Z));
+        h = MixFingerprint(h, static_cast<uint16_t>(p.flag1) | static_cast<uint64_t>(static_cast<uint16_t>(p.flag3)) << 16);
+        h = MixFingerprint(MixFingerprint(h, name[0]), name[1]);
+    }
+    h = MixFingerprint(h, g_TriLines ? TinLineFingerprint(g_TriLines, std::max(g_TriLineCount, 0), n) : 0);
+    const int32_t k = g_BndList ? std::clamp(g_BndList[0], 0, BND_LIST_MAX_POINTS) : 0;
+    for (int32_t i = 0; i <= k && g_BndList; ++i) h = MixFingerprint(h, static_cast<uint32_t>(g_BndList[i]));
+    return h;
 }
 
 } // namespace
@@ -342,6 +371,7 @@ bool CUndoHistory::Push(CUndoEntry* entry)
     while (m_entries.size() >= UNDO_MAX_STEPS) m_entries.erase(m_entries.begin());
     m_entries.push_back(std::move(owned));
     m_cursor = static_cast<int32_t>(2 * m_entries.size()) - 1;
+    m_leftPrint = DocumentDataPrint();
     return true;
 }
 
@@ -389,6 +419,8 @@ bool CUndoHistory::Redo()
     m_cursor += forward;
     return result == RESTORE_ALL;
 }
+
+bool CUndoHistory::DataAsLeft() const { return m_entries.empty() || DocumentDataPrint() == m_leftPrint; }
 
 void CUndoHistory::Clear()
 {
@@ -449,7 +481,8 @@ bool CUndoHistory::WriteTriLines(CUndoTempFile& file)
 {
     const int32_t m = g_TriLineCount;
     if (!CountFits(m) || !g_TriLines) return false;
-    if (!file.BeginWrite(static_cast<uint64_t>(m) + UNDO_HEADER_SLACK) || !WriteHeader(file, m)) return false;
+    if (!file.BeginWrite(static_cast<uint64_t>(m) + UNDO_HEADER_SLACK) || !WriteHeader(file, m, g_TriFlag))
+        return false;
     for (int32_t i = 0; i <= m; ++i) {
         if (!file.Write(&g_TriLines[i])) return false;
         Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(m));
@@ -511,6 +544,7 @@ struct CUndoHistory::Restore {
     CUndoTempFile* file = nullptr;
     uint64_t records = 0;     // R from the file
     int32_t count = 0;        // n, m or k from the header
+    int32_t triFlag = 0;      // the hole flag saved with the TIN lines
 };
 
 bool CUndoHistory::CheckFile(Restore& r)
@@ -523,7 +557,7 @@ bool CUndoHistory::CheckFile(Restore& r)
     case UNDO_KIND_POINTS:
     case UNDO_KIND_TRI_LINES:
         if (R == 0 || !file.Read(header)) return false;
-        r.count = ReadHeader(header);
+        r.count = ReadHeader(header, &r.triFlag);
         return CountFits(r.count) && R == static_cast<uint64_t>(r.count) + UNDO_HEADER_SLACK;
     case UNDO_KIND_MARKED_POINTS:
         if (R == 0 || !file.Read(header)) return false;
@@ -592,6 +626,14 @@ int CUndoHistory::RestoreSnapshot(CUndoSnapshot* snapshot)
             return r.file->m_kind == UNDO_KIND_POINTS || r.file->m_kind == UNDO_KIND_TRI_LINES;
         }))
         RenewDocumentTinOrder();
+    // The picks name points by number: after points were put back those numbers
+    // mean other points or none, so the chains and picks go with their marks.
+    if (std::any_of(plan.begin(), plan.end(), [](const Restore& r) {
+            return r.file->m_kind == UNDO_KIND_POINTS || r.file->m_kind == UNDO_KIND_MARKED_POINTS;
+        })) {
+        ClearPickedPoints();
+        ResetSelection();
+    }
     // What was put back may differ from the files: a save may lie between the step and now.
     uint32_t parts = 0;
     for (const Restore& r : plan)
@@ -599,6 +641,7 @@ int CUndoHistory::RestoreSnapshot(CUndoSnapshot* snapshot)
                  : r.file->m_kind == UNDO_KIND_OUTLINE ? DATA_PART_OUTLINE
                                                        : DATA_PART_POINTS;
     MarkModified(parts);
+    m_leftPrint = DocumentDataPrint();
     return ok ? RESTORE_ALL : RESTORE_PART;
 }
 
@@ -618,6 +661,8 @@ bool CUndoHistory::RestoreTriLines(Restore& r)
 {
     const int32_t m = r.count;
     g_TriLineCount = m;
+    // The hole flag says how the lines' signs read: it goes back with them.
+    g_TriFlag = r.triFlag;
     if (m >= 3) g_TriValid = 1;
     WriteTriLineEndRecord(g_TriLines, m);
     for (int32_t i = 0; i <= m; ++i) {
@@ -676,6 +721,29 @@ CUndoHistory* g_MainViewUndo = nullptr;
 void ClearUndoHistoryOfMainView()
 {
     if (g_MainViewUndo) g_MainViewUndo->Clear();
+}
+
+bool UndoDocumentStep(CUndoHistory& history)
+{
+    CString name;
+    if (!history.GetUndoName(name)) return false;
+    CString text;
+    if (!history.DataAsLeft()) {
+        history.Clear();
+        text.Format("\"%s\" の後でデータが変更されたため, 元に戻せません。", name.GetString());
+        ReportMessage(text, MB_ICONEXCLAMATION);
+        return false;
+    }
+    // A snapshot that cannot come back (a damaged file, an array that cannot
+    // grow) changes nothing and keeps the cursor; one that broke off on the way
+    // has moved it and left part of the data put back.
+    const int32_t cursor = history.Cursor();
+    if (history.Undo()) return true;
+    text.Format(history.Cursor() == cursor ? "\"%s\" を元に戻せませんでした。データは変わっていません。"
+                                           : "\"%s\" を元に戻せませんでした。データは一部だけ戻されています。",
+                name.GetString());
+    ReportMessage(text, MB_ICONERROR);
+    return false;
 }
 
 CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, const char* name,

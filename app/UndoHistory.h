@@ -6,7 +6,7 @@
 // File layout (little-endian): an 8-byte record count R, then R records back to
 // back. Records per kind, with n points, m TIN lines and k outline points:
 //   1 points        64 B  header {n, zeros}, then stRndPoint 0..n        R = n + 2
-//   2 TIN lines     20 B  header {m, zeros}, then stTriLine 0..m         R = m + 2
+//   2 TIN lines     20 B  header {m, g_TriFlag, zeros}, stTriLine 0..m   R = m + 2
 //   3 outline        4 B  g_BndList entries 0..k (entry 0 is k)          R = k + 1
 //   4 marked points 72 B  header {n}, then {index, 4 unused, stRndPoint}
 //                         for every point with RND_STATE_MARKED          R = 1 + marked
@@ -156,6 +156,10 @@ public:
     bool GetUndoName(CString& name);
     // Drops every step and the pending one with their files; cursor 0.
     void Clear();
+    // The data the steps save (the points' own fields, the TIN lines' point
+    // fields, the outline) are as the history last left them: at the newest Push
+    // or the last Undo or Redo. True while no step is held.
+    bool DataAsLeft() const;
 
     size_t EntryCount() const { return m_entries.size(); }
     int32_t Cursor() const { return m_cursor; }
@@ -189,6 +193,7 @@ private:
     ProgressFeedback* m_pacer = nullptr;
     std::vector<std::unique_ptr<CUndoEntry>> m_entries;
     int32_t m_cursor = 0;
+    uint64_t m_leftPrint = 0;        // DocumentDataPrint as the history last left the data
 };
 
 // A producer's start of an undoable step: BeginStep and SaveSnapshot. When the
@@ -198,6 +203,15 @@ private:
 // the producer turns its option off. The data are untouched either way.
 CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, const char* name,
                           const char* optionText);
+
+// The undo of the frame's command and of the breakline window's back button. A
+// step puts back whole arrays, so when the data changed after the history last
+// left them (a data set opened or imported over them, points or the TIN edited
+// by another command) an undo would put older data over that work: the history
+// is emptied instead, the user told, and false returned. Otherwise Undo; when
+// that fails the user is told whether the data stayed as they were or were
+// put back only in part.
+bool UndoDocumentStep(CUndoHistory& history);
 
 // The undo history of the main view while there is one (the view sets it).
 extern CUndoHistory* g_MainViewUndo;

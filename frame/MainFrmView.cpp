@@ -8,6 +8,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UndoHistory.h"
 #include "app/WindowHelpers.h"
 #include "background/BackImage.h"
 #include "contour/ContourState.h"
@@ -479,7 +480,7 @@ void CMainFrame::OnUpdateShowBackDxf(CCmdUI* ui)
 void CMainFrame::OnUndo()
 {
     if (!g_MainView) return;
-    g_MainView->m_Undo.Undo();
+    UndoDocumentStep(g_MainView->m_Undo);
     RedrawMainViewFull();
 }
 

@@ -254,7 +254,7 @@ void CBreakLineDlg::OnBack()
 {
     CUndoHistory* undo = Undo();
     if (!undo || !undo->CanUndo()) return;
-    undo->Undo();
+    UndoDocumentStep(*undo);
     for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~(0x10 | 0x04));
     g_RedrawFlags = -1;
     RedrawMainView();

@@ -8,7 +8,9 @@
 #include "app/UndoHistory.h"
 
 #include "app/DataStore.h"
+#include "app/EditState.h"
 #include "app/PacketFile.h"
+#include "app/PickLists.h"
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/DiskSpace.h"
@@ -140,6 +142,16 @@ std::string Difference(const SiteBytes& now, const SiteBytes& want)
     };
     return one("points", now.points, want.points) + one("lines", now.lines, want.lines) +
            one("outline", now.outline, want.outline);
+}
+
+// Writes `bytes` bytes of value at offset into the snapshot file of the kind-th
+// kind of a step's before-state.
+void PokeSnapshot(CUndoEntry* e, int kindIndex, off_t offset, int64_t value, size_t bytes)
+{
+    const int fd = open(e->m_before->m_files[kindIndex]->m_path.GetString(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, &value, bytes, offset), static_cast<ssize_t>(bytes));
+    close(fd);
 }
 
 // Fresh arrays at small capacities and an empty history; no disk simulation and
@@ -488,6 +500,142 @@ TEST_F(UndoHistoryTest, MarkedPointsComeBackWithTheirValues)
     }
 }
 
+// A breakline adds points; the next chain is picked on them; an undo takes them
+// away. The chain and picks held name points by number, so they go with the
+// points put back, marks included: none names a point that is gone or another one.
+TEST_F(UndoHistoryTest, UndoOfPointsDropsThePicksThatNameThem)
+{
+    MakeSite(10, 5, 4);
+    const std::vector<int32_t> chainBefore = {4, 5};
+    auto pick = [](const std::vector<int32_t>& chain) {
+        g_PickList2[0] = static_cast<int32_t>(chain.size());
+        for (size_t i = 0; i < chain.size(); ++i) {
+            g_PickList2[i + 1] = chain[i];
+            g_RndPoints[chain[i]].state |= RND_STATE_PICK2;
+        }
+        g_PickList[0] = 1;
+        g_PickList[1] = chain.back();
+        g_RndPoints[chain.back()].state |= RND_STATE_PICK1;
+        g_PickPointA = chain.front();
+        g_PickPointB = chain.back();
+    };
+    struct Case {
+        const char* name;
+        std::vector<int32_t> kinds;
+    };
+    for (const Case& c : {Case{"whole points", ALL_KINDS},
+                          Case{"marked points", {UNDO_KIND_MARKED_POINTS, UNDO_KIND_POINT_VALUES}}}) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        MakeSite(10, 5, 4);
+        pick(chainBefore);   // the chain the step is made on, saved with the points
+        CUndoEntry* entry = BeginUndoStep(history, c.kinds, "ブレークライン", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        ResetSelection();
+        EnsureRoom(14, 5);
+        WritePoints(11, 14, 1);
+        ASSERT_TRUE(history.Push(entry));
+        pick({3, 12, 14});   // the next chain, on points the step made
+
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(g_RndCount, 10);
+        EXPECT_EQ(g_PickList2[0], 0);
+        EXPECT_EQ(g_PickList[0], 0);
+        EXPECT_EQ(g_PickPointA, 0);
+        EXPECT_EQ(g_PickPointB, 0);
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(g_RndPoints[i].state & (RND_STATE_PICK1 | RND_STATE_PICK2), 0);
+        }
+    }
+}
+
+// A step puts back whole arrays. When another command changed the data after the
+// step (a data set opened over them, a height typed, a line flipped), the undo
+// of the frame and of the breakline window would put the older data over that
+// work: it is refused, the history emptied and the user told. What the drawing
+// and the picks change (work fields, state bits, depth pass) is no change.
+TEST_F(UndoHistoryTest, UndoAfterTheDataChangedElsewhereIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another data set read over them",
+         [] {
+             WritePoints(1, 12, 7);
+             WriteLines(8, 7);
+             WriteOutline(5, 7);
+         },
+         true},
+        {"a height typed", [] { g_RndPoints[4].Z += 0.001; }, true},
+        {"a point renamed", [] { std::strcpy(g_RndPoints[2].name, "NEW"); }, true},
+        {"a point kept out of the TIN", [] { g_RndPoints[3].flag1 = g_RndPoints[3].flag1 ? 0 : 1; }, true},
+        {"a TIN line flipped", [] { std::swap(g_TriLines[2].left, g_TriLines[2].right); }, true},
+        {"an outline point moved", [] { g_BndList[2] += 1; }, true},
+        {"picks, marks and drawing only",
+         [] {
+             for (int32_t i = 1; i <= g_RndCount; ++i) {
+                 g_RndPoints[i].state ^= RND_STATE_PICK2 | RND_STATE_MARKED;
+                 g_RndPoints[i].work[RND_WORK_SCREEN_X] += 5;
+                 g_RndPoints[i].clipCode = 1;
+             }
+             g_TriLines[1].flag ^= 1;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        ui.ClearMessageBoxes();
+        MakeSite(20, 10, 6);
+        const SiteBytes before = Capture();
+        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "ブレークライン", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        WritePoints(1, 21, 1);   // the step's own work
+        WriteLines(11, 1);
+        ASSERT_TRUE(history.Push(entry));
+        c.change();
+        const SiteBytes changed = Capture();
+
+        EXPECT_EQ(UndoDocumentStep(history), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(Difference(Capture(), changed), "");
+            EXPECT_EQ(history.EntryCount(), 0u);
+            EXPECT_EQ(NewFiles(), 0);
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text,
+                      U8(u8"\"ブレークライン\" の後でデータが変更されたため, 元に戻せません。"));
+        } else {
+            EXPECT_EQ(Difference(Capture(), before), "");
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+        }
+    }
+}
+
+// Steps undone one after the other: each undo leaves the data as the step before
+// left them, so the next one is not taken for a change made elsewhere.
+TEST_F(UndoHistoryTest, StepsUndoneInTurnAreNotTakenForChanges)
+{
+    MakeSite(20, 10, 6);
+    std::vector<SiteBytes> before;
+    for (int i = 0; i < 3; ++i) {
+        before.push_back(Capture());
+        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "ブレークライン", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        WritePoints(1, 20 + i, i + 1);
+        ASSERT_TRUE(history.Push(entry));
+    }
+    for (int i = 2; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(UndoDocumentStep(history));
+        EXPECT_EQ(Difference(Capture(), before[static_cast<size_t>(i)]), "");
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagFromThreeLines)
 {
     struct Case {
@@ -518,6 +666,35 @@ TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagFromThreeLines)
     }
 }
 
+// The hole flag says how the signs of the lines read (0 holes as marked, 1
+// inverted). A whole TIN calculation sets it to 0 and the hole inversion flips
+// it; an undo that puts back the lines puts back the flag they were saved with,
+// or the holes it shows and saves would be the others.
+TEST_F(UndoHistoryTest, TheHoleFlagComesBackWithTheLines)
+{
+    struct Case {
+        const char* name;
+        int32_t saved, after;
+    };
+    for (const Case c : {Case{"inverted holes, TIN made again", 1, 0}, Case{"holes inverted after the step", 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        MakeSite(10, 12, 4);
+        g_TriFlag = c.saved;
+        const SiteBytes before = Capture();
+        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "全体三角網計算", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        WriteLines(9, 3);
+        g_TriFlag = c.after;
+        ASSERT_TRUE(history.Push(entry));
+
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(g_TriFlag, c.saved);
+        EXPECT_EQ(Difference(Capture(), before), "");
+    }
+    g_TriFlag = 0;
+}
+
 // Putting back the lines of a TIN whose numbering scatters neighbours leaves its
 // memory order following them: the order's ends are the lines' as they are
 // again, not those of the edit undone.
@@ -543,22 +720,15 @@ TEST_F(UndoHistoryTest, PuttingBackAScatteredTinRenewsItsMemoryOrder)
 
 TEST_F(UndoHistoryTest, SnapshotThatCannotComeBackChangesNothing)
 {
-    // Pokes bytes into the snapshot file of a kind, or cuts it.
-    auto poke = [](CUndoEntry* e, int kindIndex, off_t offset, int64_t value, size_t bytes) {
-        const int fd = open(e->m_before->m_files[kindIndex]->m_path.GetString(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, &value, bytes, offset), static_cast<ssize_t>(bytes));
-        close(fd);
-    };
     struct Case {
         const char* name;
         std::function<void(CUndoEntry*)> damage;
         bool repairable;
     };
     const Case cases[] = {
-        {"point count beyond the file", [&](CUndoEntry* e) { poke(e, 0, 0, 1000000000, 8); }, false},
-        {"point header against the count", [&](CUndoEntry* e) { poke(e, 0, 8, 45, 4); }, false},
-        {"outline count against the records", [&](CUndoEntry* e) { poke(e, 2, 8, 7, 4); }, false},
+        {"point count beyond the file", [](CUndoEntry* e) { PokeSnapshot(e, 0, 0, 1000000000, 8); }, false},
+        {"point header against the count", [](CUndoEntry* e) { PokeSnapshot(e, 0, 8, 45, 4); }, false},
+        {"outline count against the records", [](CUndoEntry* e) { PokeSnapshot(e, 2, 8, 7, 4); }, false},
         {"lines file cut short",
          [](CUndoEntry* e) { ASSERT_EQ(truncate(e->m_before->m_files[1]->m_path.GetString(), 8 + 20 * 3), 0); },
          false},
@@ -590,6 +760,50 @@ TEST_F(UndoHistoryTest, SnapshotThatCannotComeBackChangesNothing)
             ASSERT_TRUE(history.Undo());
             EXPECT_EQ(Difference(Capture(), before), "");
         }
+    }
+}
+
+// An undo of the frame or the breakline window that fails is said: whether the
+// data stayed as they were (the step is still offered) or were put back only in
+// part before the snapshot broke off.
+TEST_F(UndoHistoryTest, FailedUndoIsSaid)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> kinds;
+        std::function<void(CUndoEntry*)> damage;
+        const char8_t* text;
+        bool offeredAgain;
+    };
+    const Case cases[] = {
+        {"point count beyond the file", ALL_KINDS, [](CUndoEntry* e) { PokeSnapshot(e, 0, 0, 1000000000, 8); },
+         u8"\"ブレークライン\" を元に戻せませんでした。データは変わっていません。", true},
+        {"the point array cannot grow", ALL_KINDS, [](CUndoEntry*) { FailNextGlobalAllocations(1); },
+         u8"\"ブレークライン\" を元に戻せませんでした。データは変わっていません。", true},
+        // Marked points 3, 6 and 9: the second one's index names no point.
+        {"a marked point beyond the count", {UNDO_KIND_MARKED_POINTS},
+         [](CUndoEntry* e) { PokeSnapshot(e, 0, 8 + 72 * 2, 999, 4); },
+         u8"\"ブレークライン\" を元に戻せませんでした。データは一部だけ戻されています。", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        ui.ClearMessageBoxes();
+        MakeSite(10, 5, 4);
+        CUndoEntry* entry = BeginUndoStep(history, c.kinds, "ブレークライン", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(ResizeRndArray(7), 0);   // the undo must grow the array again
+        g_RndCapacity = 7;
+        WritePoints(1, 5, 6);
+        ASSERT_TRUE(history.Push(entry));
+
+        c.damage(entry);
+        EXPECT_FALSE(UndoDocumentStep(history));
+        FailNextGlobalAllocations(0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, U8(c.text));
+        EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_EQ(history.CanUndo(), c.offeredAgain);
     }
 }
 
