@@ -730,7 +730,7 @@ bool UndoDocumentStep(CUndoHistory& history)
     CString text;
     if (!history.DataAsLeft()) {
         history.Clear();
-        text.Format("\"%s\" の後でデータが変更されたため, 元に戻せません。", name.GetString());
+        text.Format("\"%s\" の後でデータが変更されたため、元に戻せません。", name.GetString());
         ReportMessage(text, MB_ICONEXCLAMATION);
         return false;
     }

@@ -607,7 +607,7 @@ TEST_F(UndoHistoryTest, UndoAfterTheDataChangedElsewhereIsRefused)
             EXPECT_EQ(NewFiles(), 0);
             ASSERT_EQ(ui.MessageBoxes().size(), 1u);
             EXPECT_EQ(ui.MessageBoxes()[0].text,
-                      U8(u8"\"ブレークライン\" の後でデータが変更されたため, 元に戻せません。"));
+                      U8(u8"\"ブレークライン\" の後でデータが変更されたため、元に戻せません。"));
         } else {
             EXPECT_EQ(Difference(Capture(), before), "");
             EXPECT_TRUE(ui.MessageBoxes().empty());
