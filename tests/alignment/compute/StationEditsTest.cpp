@@ -529,6 +529,49 @@ TEST_F(StationEditsTest, ReverseWidthStake)
     }
 }
 
+TEST_F(StationEditsTest, ReverseWidthStakeAtAndPastTheCircleCentre)
+{
+    // BC (200, 0), EC (300, 100), circle centre (200, 100), R 100, stations every
+    // 20 m. A point at the centre lies R inside every point of the arc; a point
+    // 1 m past it on the middle radius (nearer the arc's chords than the
+    // straights) lies 101 m inside the arc's middle, KE1 + 78.540.
+    std::vector<stIpPoint> ips = RightAngleCurve("BP", "IP", "EP");
+    stStationRun run = RunStations(ips, stStationSettings{});
+    ASSERT_EQ(run.stop.id, 0);
+    stStakeAlignment a;
+    a.stations = run.stations.data();
+    a.count = static_cast<int32_t>(run.stations.size()) - 1;
+    a.ips = ips.data();
+    a.ipCount = 3;
+    const stIpPoint& ip = ips[2];
+    ASSERT_NEAR(ip.centreX, 200, 1e-6);
+    ASSERT_NEAR(ip.centreY, 100, 1e-6);
+    const double h = std::sqrt(0.5);   // the middle radius points (h, -h) from the centre
+
+    struct Case {
+        const char* name;
+        double past;      // metres past the centre, away from the arc's middle
+        double chainage;  // < 0: anywhere on the arc
+    };
+    const Case cases[] = {{"at the centre", 0, -1}, {"1 m past the centre", 1, 200 + 25 * std::numbers::pi}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const stReverseStake r = ComputeReverseStake(a, 200 - c.past * h, 100 + c.past * h);
+        ASSERT_TRUE(r.valid);
+        ASSERT_EQ(r.element, STAKE_ELEMENT_ARC);
+        EXPECT_NEAR(r.offset, 100 + c.past, 1e-6);
+        EXPECT_EQ(r.side, STAKE_SIDE_RIGHT);   // inside a right turn
+        EXPECT_NEAR(std::hypot(r.cx - 200, r.cy - 100), 100, 1e-6) << "the centre point lies on the arc";
+        EXPECT_GE(r.chainage, ip.ke1Chainage);
+        EXPECT_LE(r.chainage, ip.ke2Chainage);
+        if (c.chainage >= 0) {
+            EXPECT_NEAR(r.chainage, c.chainage, 1e-6);
+            EXPECT_NEAR(r.cx, 200 + 100 * h, 1e-6);
+            EXPECT_NEAR(r.cy, 100 - 100 * h, 1e-6);
+        }
+    }
+}
+
 TEST_F(StationEditsTest, ReverseWidthStakeBesideAStationListedTwice)
 {
     // North 10 m, then east 10 m; a point outside the corner lies beyond both
