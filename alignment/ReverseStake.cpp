@@ -50,7 +50,7 @@ int StakeElementAt(const stStakeAlignment& a, double w, int32_t* ipOut)
         if (ip.radius <= 0) {
             if (w <= ip.chainage) return STAKE_ELEMENT_STRAIGHT;
             j = ip.chainage;
-        } else if (ip.radius2 > 0) {
+        } else if (ip.curveType == CURVE_EGG) {   // a second radius alone makes a simple curve
             if (ip.ke1Chainage <= w && w <= ip.ke2Chainage) return STAKE_ELEMENT_EGG;
             if (w < ip.ke1Chainage) return STAKE_ELEMENT_STRAIGHT;
             j = ip.ke2Chainage;

@@ -572,6 +572,29 @@ TEST_F(StationEditsTest, ReverseWidthStakeAtAndPastTheCircleCentre)
     }
 }
 
+TEST_F(StationEditsTest, ReverseWidthStakeOnASimpleCurveGivenASecondRadius)
+{
+    // A second radius without clothoid parameters makes no egg section: the
+    // computation lays a simple curve, and a point 20 m inside its middle is
+    // measured on that arc, KE1 + a quarter of pi R.
+    std::vector<stIpPoint> ips = MakeIps({{"BP", 0, 0.0, 0.0}, {"IP", 1, 300.0, 0.0, 100.0, 0.0, 0.0, 50.0},
+                                          {"EP", 0, 300.0, 300.0}});
+    stStationRun run = RunStations(ips, stStationSettings{});
+    ASSERT_EQ(run.stop.id, 0);
+    ASSERT_EQ(ips[2].curveType, CURVE_SIMPLE);
+    stStakeAlignment a;
+    a.stations = run.stations.data();
+    a.count = static_cast<int32_t>(run.stations.size()) - 1;
+    a.ips = ips.data();
+    a.ipCount = 3;
+    const double h = std::sqrt(0.5);
+    const stReverseStake r = ComputeReverseStake(a, 200 + 80 * h, 100 - 80 * h);
+    ASSERT_TRUE(r.valid);
+    EXPECT_STREQ(StakeElementName(r.element), "単曲線");
+    EXPECT_NEAR(r.chainage, 200 + 25 * std::numbers::pi, 1e-6);
+    EXPECT_NEAR(r.offset, 20, 1e-6);
+}
+
 TEST_F(StationEditsTest, ReverseWidthStakeBesideAStationListedTwice)
 {
     // North 10 m, then east 10 m; a point outside the corner lies beyond both
