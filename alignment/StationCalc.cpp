@@ -307,7 +307,9 @@ bool CStationPass::ElementPass()
             const stPlanVec ec = Pos(e) + (e.circleTl / b) * (Pos(n) - Pos(e));
             e.ke1X = bc.x;
             e.ke1Y = bc.y;
-            e.ke1Chainage = c0 + Distance(bc, p0);
+            // Back from the IP: a tangent longer than its leg puts BC before the
+            // leg's start, at a smaller chainage (as KA1 of a clothoid curve).
+            e.ke1Chainage = e.chainage - e.circleTl;
             e.spChainage = e.ke1Chainage + e.circleCl / 2.0;
             e.ke2X = ec.x;
             e.ke2Y = ec.y;

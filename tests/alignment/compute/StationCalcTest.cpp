@@ -264,6 +264,45 @@ TEST(CalcStations, SimpleCurveOfNinetyDegrees)
     EXPECT_NEAR(ec->y, 100, 1e-9);
 }
 
+TEST(CalcStations, ATangentLongerThanItsLegPutsBcBackBeforeTheLegStart)
+{
+    // The run goes on with a note; BC then lies before the leg's start, and its
+    // chainage counts back from there, as a clothoid curve's KA1 does: the arcs
+    // and the legs after them keep their true lengths.
+    struct Case {
+        const char* name;
+        std::vector<IpSpec> ips;
+        int32_t curveIp;             // entry of the curve whose BC lies back
+        double bc, ec, ep;           // chainages
+        double ecX, ecY;
+    };
+    const Case cases[] = {
+        // North 50 m, R 100 turning right by 90 degrees: BC 50 m south of BP.
+        {"before BP", {{"BP", 0, 0, 0}, {"IP", 1, 50, 0, 100}, {"EP", 0, 50, 300}}, 2, -50, -50 + 50 * PI,
+         -50 + 50 * PI + 200, 50, 100},
+        // R 50 right, then R 80 left 100 m on: the second BC lies 30 m back from the first EC.
+        {"before the EC of the curve before",
+         {{"BP", 0, 0, 0}, {"IP", 1, 100, 0, 50}, {"IP", 2, 100, 100, 80}, {"EP", 0, 200, 100}}, 3,
+         50 + 25 * PI - 30, 50 + 25 * PI - 30 + 40 * PI, 50 + 25 * PI - 30 + 40 * PI + 20, 180, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ips = MakeIps(c.ips);
+        const stStationRun run = RunStations(ips, stStationSettings{});
+        ASSERT_EQ(run.stop.id, 0);
+        ASSERT_FALSE(run.notes.empty());   // the leg is said to be too short
+        const stIpPoint& e = ips[static_cast<size_t>(c.curveIp)];
+        EXPECT_NEAR(e.ke1Chainage, c.bc, 1e-6);
+        EXPECT_NEAR(e.ke2Chainage, c.ec, 1e-6);
+        EXPECT_NEAR(ips.back().chainage, c.ep, 1e-6);
+        const stRsnStation* ec = StationAt(run, c.ec);
+        EXPECT_NE(ec, nullptr);
+        if (!ec) continue;
+        EXPECT_NEAR(ec->x, c.ecX, 1e-6);
+        EXPECT_NEAR(ec->y, c.ecY, 1e-6);
+    }
+}
+
 TEST(CalcStations, SymmetricClothoidsGiveEqualTangents)
 {
     auto ips = MakeIps({{"BP", 0, 0, 0}, {"IP", 1, 400, 0, 200, 100, 100}, {"EP", 0, 400, 400}});
