@@ -388,6 +388,51 @@ TEST(CalcStations, EggSectionStationsAreAllPlusKind)
     }
 }
 
+TEST(CalcStations, EggSectionStakesAreSquareAtTheirWidthsNearTheClothoidOrigin)
+{
+    // A 10 against radii 300 and 150: the egg lies within a metre of the
+    // clothoid's origin, where the curve leaves its tangent by under a millimetre.
+    // Every station's stakes still stand w0 left and w1 right, square to the route.
+    for (double a : {120.0, 10.0}) {
+        for (bool shrinking : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "A " << a << (shrinking ? " shrinking" : " growing"));
+            auto ips = MakeIps({{"BP", 0, 0, 0},
+                                {"IP", 1, 200, 0},
+                                {"IP", 2, 300, 60, shrinking ? 300.0 : 150.0, a, 0, shrinking ? 150.0 : 300.0},
+                                {"IP", 3, 360, 200},
+                                {"EP", 0, 360, 400}});
+            ips[3].ke1X = 200;
+            ips[3].ke1Y = 300;
+            ips[3].ke2X = 360;
+            ips[3].ke2Y = 150;
+            stStationSettings s;
+            s.pitch = a / 200;
+            s.w0 = 30;
+            s.w1 = 20;
+            s.tol = 1e-4;
+            const stStationRun run = RunStations(ips, s);
+            ASSERT_EQ(run.stop.id, 0);
+            const stIpPoint& e = ips[3];
+            int inside = 0;
+            for (size_t i = 2; i + 1 < run.stations.size(); ++i) {
+                const stRsnStation& st = run.stations[i];
+                if (!(st.chainage > e.ka1Chainage + 1e-9 && st.chainage < e.ka2Chainage - 1e-9)) continue;
+                const stRsnStation &prev = run.stations[i - 1], &next = run.stations[i + 1];
+                const double tx = next.x - prev.x, ty = next.y - prev.y, t = std::hypot(tx, ty);
+                const double lx = st.leftX - st.x, ly = st.leftY - st.y, rx = st.rightX - st.x, ry = st.rightY - st.y;
+                EXPECT_NEAR(std::hypot(lx, ly), 30, 1e-9);
+                EXPECT_NEAR(std::hypot(rx, ry), 20, 1e-9);
+                ++inside;
+                // The route's direction from the neighbours, where both lie on the egg too.
+                if (!(prev.chainage > e.ka1Chainage && next.chainage < e.ka2Chainage)) continue;
+                EXPECT_NEAR((lx * tx + ly * ty) / (30 * t), 0, 1e-3) << "square to the route";
+                EXPECT_LT(tx * ly - ty * lx, 0) << "left of travel";
+            }
+            EXPECT_GE(inside, 5);
+        }
+    }
+}
+
 // ---- Curve stations against the route integrated by its heading ---------------------------------
 
 TEST(CalcStations, CurveStationsLieOnTheRouteIntegratedFromBp)
