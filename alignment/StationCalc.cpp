@@ -860,6 +860,15 @@ void CalcStations(stIpPoint* ips, int32_t ipCount, const double* plus, int32_t p
         return;
     }
     run->changedNothing = false;
+    // The pass walks the plus stations in ascending order; a list out of order
+    // (as an alignment file may hold it) is walked as a sorted copy, or those
+    // behind a larger one would be passed over.
+    std::vector<double> sortedPlus;
+    if (plusCount > 1 && !std::is_sorted(plus + 1, plus + plusCount + 1)) {
+        sortedPlus.assign(plus, plus + plusCount + 1);
+        std::sort(sortedPlus.begin() + 1, sortedPlus.end());
+        plus = sortedPlus.data();
+    }
     CStationPass pass(ips, ipCount, plus, plusCount, settings, run);
     if (!pass.ElementPass()) return;
     const int64_t need = pass.RecordsNeeded();
