@@ -451,6 +451,21 @@ TEST_F(StationEditsTest, Renaming)
         ApplyStationRename(s, 20, plus3, 1, g_RsnStations, g_RsnStationCount);
         EXPECT_EQ(Name(g_RsnStations[2]), c.name);
     }
+    // A plus station whose distance past its number reads the whole interval at
+    // three decimals is the next number, never "+20.000".
+    struct {
+        double chainage;
+        const char* name;
+    } const numbers[] = {{59.9996, "NO3"}, {59.9994, "NO2+19.999"}, {60.0004, "NO3"}, {47.5, "NO2+7.500"}};
+    for (const auto& c : numbers) {
+        SCOPED_TRACE(c.chainage);
+        SetStations({0, 20, 40, c.chainage, 100});
+        const double plus4[] = {0, c.chainage};
+        stRenameSettings n;
+        n.plusChange = RENAME_PLUS_NUMBER;
+        ApplyStationRename(n, 20, plus4, 1, g_RsnStations, g_RsnStationCount);
+        EXPECT_EQ(Name(g_RsnStations[4]), c.name);
+    }
     // Just below a whole metre is not a whole metre.
     SetStations({0, 39.9999996, 60});
     s = {};
