@@ -81,6 +81,17 @@ struct StakeStations {
     stStakeAlignment a;
 };
 
+// The stations and IPs of a run as an alignment of the reverse width stake.
+stStakeAlignment StakeAlignmentOf(const stStationRun& run, const std::vector<stIpPoint>& ips)
+{
+    stStakeAlignment a;
+    a.stations = run.stations.data();
+    a.count = static_cast<int32_t>(run.stations.size()) - 1;
+    a.ips = ips.data();
+    a.ipCount = static_cast<int32_t>(ips.size()) - 1;
+    return a;
+}
+
 }  // namespace
 
 TEST_F(StationEditsTest, CalculationFieldsKeepOnlyValuesInRange)
@@ -481,11 +492,7 @@ TEST_F(StationEditsTest, ReverseWidthStake)
     stStationSettings settings;
     stStationRun run = RunStations(ips, settings);
     ASSERT_EQ(run.stop.id, 0);
-    stStakeAlignment a;
-    a.stations = run.stations.data();
-    a.count = static_cast<int32_t>(run.stations.size()) - 1;
-    a.ips = ips.data();
-    a.ipCount = 3;
+    const stStakeAlignment a = StakeAlignmentOf(run, ips);
 
     // 5 m left of travel on the first straight.
     stReverseStake r = ComputeReverseStake(a, 27, -5);
@@ -553,11 +560,7 @@ TEST_F(StationEditsTest, ReverseWidthStakeAtAndPastTheCircleCentre)
     std::vector<stIpPoint> ips = RightAngleCurve("BP", "IP", "EP");
     stStationRun run = RunStations(ips, stStationSettings{});
     ASSERT_EQ(run.stop.id, 0);
-    stStakeAlignment a;
-    a.stations = run.stations.data();
-    a.count = static_cast<int32_t>(run.stations.size()) - 1;
-    a.ips = ips.data();
-    a.ipCount = 3;
+    const stStakeAlignment a = StakeAlignmentOf(run, ips);
     const stIpPoint& ip = ips[2];
     ASSERT_NEAR(ip.centreX, 200, 1e-6);
     ASSERT_NEAR(ip.centreY, 100, 1e-6);
@@ -597,11 +600,7 @@ TEST_F(StationEditsTest, ReverseWidthStakeOnASimpleCurveGivenASecondRadius)
     stStationRun run = RunStations(ips, stStationSettings{});
     ASSERT_EQ(run.stop.id, 0);
     ASSERT_EQ(ips[2].curveType, CURVE_SIMPLE);
-    stStakeAlignment a;
-    a.stations = run.stations.data();
-    a.count = static_cast<int32_t>(run.stations.size()) - 1;
-    a.ips = ips.data();
-    a.ipCount = 3;
+    const stStakeAlignment a = StakeAlignmentOf(run, ips);
     const double h = std::sqrt(0.5);
     const stReverseStake r = ComputeReverseStake(a, 200 + 80 * h, 100 - 80 * h);
     ASSERT_TRUE(r.valid);
