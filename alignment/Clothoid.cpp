@@ -13,7 +13,6 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 constexpr double EGG_KE_MIN_DISTANCE = 0.001;
-constexpr double STAKE_NORMAL_MIN = 0.001;   // shorter foot vectors are used undivided
 
 double Dms(double radians)
 {
@@ -286,19 +285,18 @@ int32_t PointOnEgg(const stIpPoint& e, double c, double w0, double w1, bool plus
     const double x = a * ux, y = a * uy;
     const double sigma = std::atan(y / x);
     const double chord = y / std::sin(sigma);
-    const double h = x + y * std::tan(tau);
     const stPlanVec origin{e.centreX, e.centreY};
     const double theta0 = e.theta;
-    stPlanVec centre, foot;
+    // The normal at the point, turned tau from square to the origin's tangent,
+    // points to the outside of the curve (towards that tangent).
+    stPlanVec centre, normal;
     if (r2 < r1) {
         centre = origin + chord * Direction(theta0 + sgn * sigma);
-        foot = origin + h * Direction(theta0);
+        normal = Direction(theta0 + sgn * (tau - PI / 2.0));
     } else {
         centre = origin - chord * Direction(theta0 - sgn * sigma);
-        foot = origin - h * Direction(theta0);
+        normal = -1.0 * Direction(theta0 - sgn * (tau - PI / 2.0));
     }
-    stPlanVec normal = foot - centre;
-    if (Length(normal) >= STAKE_NORMAL_MIN) normal = Unit(normal);
     SetPoint(out, centre, centre + (w0 * sgn) * normal, centre - (w1 * sgn) * normal);
     return 0;
 }

@@ -50,7 +50,7 @@ int StakeElementAt(const stStakeAlignment& a, double w, int32_t* ipOut)
         if (ip.radius <= 0) {
             if (w <= ip.chainage) return STAKE_ELEMENT_STRAIGHT;
             j = ip.chainage;
-        } else if (ip.radius2 > 0) {
+        } else if (ip.curveType == CURVE_EGG) {   // a second radius alone makes a simple curve
             if (ip.ke1Chainage <= w && w <= ip.ke2Chainage) return STAKE_ELEMENT_EGG;
             if (w < ip.ke1Chainage) return STAKE_ELEMENT_STRAIGHT;
             j = ip.ke2Chainage;
@@ -127,10 +127,21 @@ stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double 
     int32_t ipNo = 0;
     r.element = StakeElementAt(a, r.chainage, &ipNo);
     if (r.element == STAKE_ELEMENT_ARC && ipNo > 0) {
-        // On the arc: the centre point is where the radius through P meets it.
+        // On the arc: the centre point is where the radius through P meets it, on
+        // the side of the chord foot. A point past the circle centre (an offset
+        // beyond the radius on the inside) lies on that radius behind the centre;
+        // a point at the centre takes the foot's radius.
         const stIpPoint& ip = a.ips[ipNo];
         const double radius = ip.radius;
         double dx = px - ip.centreX, dy = py - ip.centreY;
+        const double toFootX = fx - ip.centreX, toFootY = fy - ip.centreY;
+        if (std::hypot(dx, dy) < 0.001) {
+            dx = toFootX;
+            dy = toFootY;
+        } else if (dx * toFootX + dy * toFootY < 0) {
+            dx = -dx;
+            dy = -dy;
+        }
         double len = std::hypot(dx, dy);
         if (len < 0.001) len = 1;
         r.cx = ip.centreX + radius * dx / len;

@@ -307,7 +307,9 @@ bool CStationPass::ElementPass()
             const stPlanVec ec = Pos(e) + (e.circleTl / b) * (Pos(n) - Pos(e));
             e.ke1X = bc.x;
             e.ke1Y = bc.y;
-            e.ke1Chainage = c0 + Distance(bc, p0);
+            // Back from the IP: a tangent longer than its leg puts BC before the
+            // leg's start, at a smaller chainage (as KA1 of a clothoid curve).
+            e.ke1Chainage = e.chainage - e.circleTl;
             e.spChainage = e.ke1Chainage + e.circleCl / 2.0;
             e.ke2X = ec.x;
             e.ke2Y = ec.y;
@@ -858,6 +860,15 @@ void CalcStations(stIpPoint* ips, int32_t ipCount, const double* plus, int32_t p
         return;
     }
     run->changedNothing = false;
+    // The pass walks the plus stations in ascending order; a list out of order
+    // (as an alignment file may hold it) is walked as a sorted copy, or those
+    // behind a larger one would be passed over.
+    std::vector<double> sortedPlus;
+    if (plusCount > 1 && !std::is_sorted(plus + 1, plus + plusCount + 1)) {
+        sortedPlus.assign(plus, plus + plusCount + 1);
+        std::sort(sortedPlus.begin() + 1, sortedPlus.end());
+        plus = sortedPlus.data();
+    }
     CStationPass pass(ips, ipCount, plus, plusCount, settings, run);
     if (!pass.ElementPass()) return;
     const int64_t need = pass.RecordsNeeded();

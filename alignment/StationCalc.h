@@ -48,7 +48,7 @@ struct stStationRun {
 };
 
 // The computation on arguments: ips[1..ipCount] (computed fields written, curve
-// input cleared where a message says so), plus[1..plusCount] ascending. room,
+// input cleared where a message says so), plus[1..plusCount] in any order. room,
 // when given, is asked once for the record count the stations need (record 0
 // included); false stops the run with STATION_MSG_NO_MEMORY.
 using StationRoomFn = bool (*)(void* context, int64_t records);

@@ -69,8 +69,14 @@ void ApplyStationRename(const stRenameSettings& settings, double pitch, const do
             const double g = x - offset;
             double o = std::fmod(g, interval);
             if (g < 0) o += interval;
-            StoreName(s, std::fabs(o) < 0.001 ? Printf("%s%lld", settings.prefix, e, 0)
-                                              : Printf("%s%lld+%.3f", settings.prefix, e, o));
+            // A distance whose three decimals read the whole interval is the next number.
+            long long number = e;
+            if (std::round(o * 1000) >= interval * 1000) {
+                o = 0;
+                ++number;
+            }
+            StoreName(s, std::fabs(o) < 0.001 ? Printf("%s%lld", settings.prefix, number, 0)
+                                              : Printf("%s%lld+%.3f", settings.prefix, number, o));
         } else {
             StoreName(s, HundredsName(x, scale));
         }

@@ -118,6 +118,9 @@ TEST(CalcStations, IntervalStationsMainPointsAndPlusStationsOnAStraight)
          {-5.0, 0.005, 20.005, 30.0, 99.995, 150.0},
          {{1, 0, "BP", 0}, {40, 0, "+0.005", 0.005}, {2, 1, "NO1", 20}, {40, 1, "+10.000", 30}, {2, 2, "NO2", 40},
           {2, 3, "NO3", 60}, {2, 4, "NO4", 80}, {11, 5, "EP", 100}}},
+        {"plus stations out of order (as an alignment file may hold them) all placed", 100.0, 0, 0, 1, {70.0, 30.0},
+         {{1, 0, "BP", 0}, {2, 1, "NO1", 20}, {40, 1, "+10.000", 30}, {2, 2, "NO2", 40}, {2, 3, "NO3", 60},
+          {40, 3, "+10.000", 70}, {2, 4, "NO4", 80}, {11, 5, "EP", 100}}},
         {"a plus station before BP is named by its distance past the interval before it", 40.0, 80, 0, 1, {-25.0},
          {{0, 0, "IP-1", -80}, {22, -3, "NO-3", -60}, {22, -2, "NO-2", -40}, {40, 0, "+15.000", -25},
           {22, -1, "NO-1", -20}, {1, 0, "BP", 0}, {2, 1, "NO1", 20}, {11, 2, "EP", 40}}},
@@ -264,6 +267,45 @@ TEST(CalcStations, SimpleCurveOfNinetyDegrees)
     EXPECT_NEAR(ec->y, 100, 1e-9);
 }
 
+TEST(CalcStations, ATangentLongerThanItsLegPutsBcBackBeforeTheLegStart)
+{
+    // The run goes on with a note; BC then lies before the leg's start, and its
+    // chainage counts back from there, as a clothoid curve's KA1 does: the arcs
+    // and the legs after them keep their true lengths.
+    struct Case {
+        const char* name;
+        std::vector<IpSpec> ips;
+        int32_t curveIp;             // entry of the curve whose BC lies back
+        double bc, ec, ep;           // chainages
+        double ecX, ecY;
+    };
+    const Case cases[] = {
+        // North 50 m, R 100 turning right by 90 degrees: BC 50 m south of BP.
+        {"before BP", {{"BP", 0, 0, 0}, {"IP", 1, 50, 0, 100}, {"EP", 0, 50, 300}}, 2, -50, -50 + 50 * PI,
+         -50 + 50 * PI + 200, 50, 100},
+        // R 50 right, then R 80 left 100 m on: the second BC lies 30 m back from the first EC.
+        {"before the EC of the curve before",
+         {{"BP", 0, 0, 0}, {"IP", 1, 100, 0, 50}, {"IP", 2, 100, 100, 80}, {"EP", 0, 200, 100}}, 3,
+         50 + 25 * PI - 30, 50 + 25 * PI - 30 + 40 * PI, 50 + 25 * PI - 30 + 40 * PI + 20, 180, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ips = MakeIps(c.ips);
+        const stStationRun run = RunStations(ips, stStationSettings{});
+        ASSERT_EQ(run.stop.id, 0);
+        ASSERT_FALSE(run.notes.empty());   // the leg is said to be too short
+        const stIpPoint& e = ips[static_cast<size_t>(c.curveIp)];
+        EXPECT_NEAR(e.ke1Chainage, c.bc, 1e-6);
+        EXPECT_NEAR(e.ke2Chainage, c.ec, 1e-6);
+        EXPECT_NEAR(ips.back().chainage, c.ep, 1e-6);
+        const stRsnStation* ec = StationAt(run, c.ec);
+        EXPECT_NE(ec, nullptr);
+        if (!ec) continue;
+        EXPECT_NEAR(ec->x, c.ecX, 1e-6);
+        EXPECT_NEAR(ec->y, c.ecY, 1e-6);
+    }
+}
+
 TEST(CalcStations, SymmetricClothoidsGiveEqualTangents)
 {
     auto ips = MakeIps({{"BP", 0, 0, 0}, {"IP", 1, 400, 0, 200, 100, 100}, {"EP", 0, 400, 400}});
@@ -305,21 +347,27 @@ TEST(CalcStations, MissingClothoidParametersMergeMainPoints)
     EXPECT_STREQ(StationAt(run, exit[2].ka1Chainage)->name, "BTC1");
 }
 
+// An egg of parameter a joining radius 300 and 150 (150 and 300 when growing)
+// between IP 1 and IP 3; its KE1 and KE2 give the line through the centres.
+std::vector<stIpPoint> EggIps(double a, bool shrinking)
+{
+    auto ips = MakeIps({{"BP", 0, 0, 0},
+                        {"IP", 1, 200, 0},
+                        {"IP", 2, 300, 60, shrinking ? 300.0 : 150.0, a, 0, shrinking ? 150.0 : 300.0},
+                        {"IP", 3, 360, 200},
+                        {"EP", 0, 360, 400}});
+    ips[3].ke1X = 200;
+    ips[3].ke1Y = 300;
+    ips[3].ke2X = 360;
+    ips[3].ke2Y = 150;
+    return ips;
+}
+
 TEST(CalcStations, EggSectionStationsAreAllPlusKind)
 {
     for (bool shrinking : {true, false}) {
         SCOPED_TRACE(shrinking);
-        // The egg joins radius 300 and 150 between IP 1 and IP 3; its KE1 and KE2
-        // give the line through the centres.
-        auto ips = MakeIps({{"BP", 0, 0, 0},
-                            {"IP", 1, 200, 0},
-                            {"IP", 2, 300, 60, shrinking ? 300.0 : 150.0, 120, 0, shrinking ? 150.0 : 300.0},
-                            {"IP", 3, 360, 200},
-                            {"EP", 0, 360, 400}});
-        ips[3].ke1X = 200;
-        ips[3].ke1Y = 300;
-        ips[3].ke2X = 360;
-        ips[3].ke2Y = 150;
+        auto ips = EggIps(120, shrinking);
         stStationSettings s;
         s.pitch = 5;
         const stStationRun run = RunStations(ips, s);
@@ -346,6 +394,43 @@ TEST(CalcStations, EggSectionStationsAreAllPlusKind)
             }
         }
         EXPECT_GE(inside, 5);
+    }
+}
+
+TEST(CalcStations, EggSectionStakesAreSquareAtTheirWidthsNearTheClothoidOrigin)
+{
+    // A 10 against radii 300 and 150: the egg lies within a metre of the
+    // clothoid's origin, where the curve leaves its tangent by under a millimetre.
+    // Every station's stakes still stand w0 left and w1 right, square to the route.
+    for (double a : {120.0, 10.0}) {
+        for (bool shrinking : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "A " << a << (shrinking ? " shrinking" : " growing"));
+            auto ips = EggIps(a, shrinking);
+            stStationSettings s;
+            s.pitch = a / 200;
+            s.w0 = 30;
+            s.w1 = 20;
+            s.tol = 1e-4;
+            const stStationRun run = RunStations(ips, s);
+            ASSERT_EQ(run.stop.id, 0);
+            const stIpPoint& e = ips[3];
+            int inside = 0;
+            for (size_t i = 2; i + 1 < run.stations.size(); ++i) {
+                const stRsnStation& st = run.stations[i];
+                if (!(st.chainage > e.ka1Chainage + 1e-9 && st.chainage < e.ka2Chainage - 1e-9)) continue;
+                const stRsnStation &prev = run.stations[i - 1], &next = run.stations[i + 1];
+                const double tx = next.x - prev.x, ty = next.y - prev.y, t = std::hypot(tx, ty);
+                const double lx = st.leftX - st.x, ly = st.leftY - st.y, rx = st.rightX - st.x, ry = st.rightY - st.y;
+                EXPECT_NEAR(std::hypot(lx, ly), 30, 1e-9);
+                EXPECT_NEAR(std::hypot(rx, ry), 20, 1e-9);
+                ++inside;
+                // The route's direction from the neighbours, where both lie on the egg too.
+                if (!(prev.chainage > e.ka1Chainage && next.chainage < e.ka2Chainage)) continue;
+                EXPECT_NEAR((lx * tx + ly * ty) / (30 * t), 0, 1e-3) << "square to the route";
+                EXPECT_LT(tx * ly - ty * lx, 0) << "left of travel";
+            }
+            EXPECT_GE(inside, 5);
+        }
     }
 }
 

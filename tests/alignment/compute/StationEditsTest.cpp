@@ -81,6 +81,17 @@ struct StakeStations {
     stStakeAlignment a;
 };
 
+// The stations and IPs of a run as an alignment of the reverse width stake.
+stStakeAlignment StakeAlignmentOf(const stStationRun& run, const std::vector<stIpPoint>& ips)
+{
+    stStakeAlignment a;
+    a.stations = run.stations.data();
+    a.count = static_cast<int32_t>(run.stations.size()) - 1;
+    a.ips = ips.data();
+    a.ipCount = static_cast<int32_t>(ips.size()) - 1;
+    return a;
+}
+
 }  // namespace
 
 TEST_F(StationEditsTest, CalculationFieldsKeepOnlyValuesInRange)
@@ -451,6 +462,21 @@ TEST_F(StationEditsTest, Renaming)
         ApplyStationRename(s, 20, plus3, 1, g_RsnStations, g_RsnStationCount);
         EXPECT_EQ(Name(g_RsnStations[2]), c.name);
     }
+    // A plus station whose distance past its number reads the whole interval at
+    // three decimals is the next number, never "+20.000".
+    struct {
+        double chainage;
+        const char* name;
+    } const numbers[] = {{59.9996, "NO3"}, {59.9994, "NO2+19.999"}, {60.0004, "NO3"}, {47.5, "NO2+7.500"}};
+    for (const auto& c : numbers) {
+        SCOPED_TRACE(c.chainage);
+        SetStations({0, 20, 40, c.chainage, 100});
+        const double plus4[] = {0, c.chainage};
+        stRenameSettings n;
+        n.plusChange = RENAME_PLUS_NUMBER;
+        ApplyStationRename(n, 20, plus4, 1, g_RsnStations, g_RsnStationCount);
+        EXPECT_EQ(Name(g_RsnStations[4]), c.name);
+    }
     // Just below a whole metre is not a whole metre.
     SetStations({0, 39.9999996, 60});
     s = {};
@@ -466,11 +492,7 @@ TEST_F(StationEditsTest, ReverseWidthStake)
     stStationSettings settings;
     stStationRun run = RunStations(ips, settings);
     ASSERT_EQ(run.stop.id, 0);
-    stStakeAlignment a;
-    a.stations = run.stations.data();
-    a.count = static_cast<int32_t>(run.stations.size()) - 1;
-    a.ips = ips.data();
-    a.ipCount = 3;
+    const stStakeAlignment a = StakeAlignmentOf(run, ips);
 
     // 5 m left of travel on the first straight.
     stReverseStake r = ComputeReverseStake(a, 27, -5);
@@ -527,6 +549,64 @@ TEST_F(StationEditsTest, ReverseWidthStake)
         d.cy = c.dy;
         EXPECT_EQ(CrossAngleText(ReverseStakeCrossAngle(d), '-'), c.shown);
     }
+}
+
+TEST_F(StationEditsTest, ReverseWidthStakeAtAndPastTheCircleCentre)
+{
+    // BC (200, 0), EC (300, 100), circle centre (200, 100), R 100, stations every
+    // 20 m. A point at the centre lies R inside every point of the arc; a point
+    // 1 m past it on the middle radius (nearer the arc's chords than the
+    // straights) lies 101 m inside the arc's middle, KE1 + 78.540.
+    std::vector<stIpPoint> ips = RightAngleCurve("BP", "IP", "EP");
+    stStationRun run = RunStations(ips, stStationSettings{});
+    ASSERT_EQ(run.stop.id, 0);
+    const stStakeAlignment a = StakeAlignmentOf(run, ips);
+    const stIpPoint& ip = ips[2];
+    ASSERT_NEAR(ip.centreX, 200, 1e-6);
+    ASSERT_NEAR(ip.centreY, 100, 1e-6);
+    const double h = std::sqrt(0.5);   // the middle radius points (h, -h) from the centre
+
+    struct Case {
+        const char* name;
+        double past;      // metres past the centre, away from the arc's middle
+        double chainage;  // < 0: anywhere on the arc
+    };
+    const Case cases[] = {{"at the centre", 0, -1}, {"1 m past the centre", 1, 200 + 25 * std::numbers::pi}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const stReverseStake r = ComputeReverseStake(a, 200 - c.past * h, 100 + c.past * h);
+        ASSERT_TRUE(r.valid);
+        ASSERT_EQ(r.element, STAKE_ELEMENT_ARC);
+        EXPECT_NEAR(r.offset, 100 + c.past, 1e-6);
+        EXPECT_EQ(r.side, STAKE_SIDE_RIGHT);   // inside a right turn
+        EXPECT_NEAR(std::hypot(r.cx - 200, r.cy - 100), 100, 1e-6) << "the centre point lies on the arc";
+        EXPECT_GE(r.chainage, ip.ke1Chainage);
+        EXPECT_LE(r.chainage, ip.ke2Chainage);
+        if (c.chainage >= 0) {
+            EXPECT_NEAR(r.chainage, c.chainage, 1e-6);
+            EXPECT_NEAR(r.cx, 200 + 100 * h, 1e-6);
+            EXPECT_NEAR(r.cy, 100 - 100 * h, 1e-6);
+        }
+    }
+}
+
+TEST_F(StationEditsTest, ReverseWidthStakeOnASimpleCurveGivenASecondRadius)
+{
+    // A second radius without clothoid parameters makes no egg section: the
+    // computation lays a simple curve, and a point 20 m inside its middle is
+    // measured on that arc, KE1 + a quarter of pi R.
+    std::vector<stIpPoint> ips = MakeIps({{"BP", 0, 0.0, 0.0}, {"IP", 1, 300.0, 0.0, 100.0, 0.0, 0.0, 50.0},
+                                          {"EP", 0, 300.0, 300.0}});
+    stStationRun run = RunStations(ips, stStationSettings{});
+    ASSERT_EQ(run.stop.id, 0);
+    ASSERT_EQ(ips[2].curveType, CURVE_SIMPLE);
+    const stStakeAlignment a = StakeAlignmentOf(run, ips);
+    const double h = std::sqrt(0.5);
+    const stReverseStake r = ComputeReverseStake(a, 200 + 80 * h, 100 - 80 * h);
+    ASSERT_TRUE(r.valid);
+    EXPECT_STREQ(StakeElementName(r.element), "単曲線");
+    EXPECT_NEAR(r.chainage, 200 + 25 * std::numbers::pi, 1e-6);
+    EXPECT_NEAR(r.offset, 20, 1e-6);
 }
 
 TEST_F(StationEditsTest, ReverseWidthStakeBesideAStationListedTwice)
