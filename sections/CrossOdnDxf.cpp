@@ -27,6 +27,7 @@ constexpr int32_t FRAME_SIDES = 8;
 constexpr size_t LABELS_PER_PART = 63;
 constexpr double LABEL_LIFT = 0.2;          // sheet: the height label above its datum line
 constexpr double CENTRE_MARK_HALF = 1.0;    // sheet: the centre mark's half length
+constexpr int LEVEL_LABEL_MAX_DECIMALS = 3; // index contour labels: millimetres at the most
 
 // One point of a section's ground line.
 struct stLinePoint {
@@ -328,14 +329,15 @@ private:
         }
     }
 
-    // "%.0f" when that is within 0.001 of the level, else "%.1f" when that is, else "%.2f".
+    // The fewest decimals (0 to 2) within 0.001 of the level, else three: a level
+    // 0.125 apart from the next is labelled 10.125, not 10.12.
     static void FormatLevelLabel(double level, char* out, size_t size)
     {
-        for (int decimals = 0; decimals < 2; ++decimals) {
+        for (int decimals = 0; decimals < LEVEL_LABEL_MAX_DECIMALS; ++decimals) {
             std::snprintf(out, size, "%.*f", decimals, level);
             if (std::fabs(RoundAsPrinted(level, decimals) - level) <= 0.001) return;
         }
-        std::snprintf(out, size, "%.2f", level);
+        std::snprintf(out, size, "%.*f", LEVEL_LABEL_MAX_DECIMALS, level);
     }
 
     const stCrossOdnDxfOptions& m_o;

@@ -547,7 +547,8 @@ TEST_F(CrossOdnContourTest, IndexLabels)
         const char* label;
     };
     for (const Case& c : {Case{125.0, 25.0, "125"}, Case{12.5, 2.5, "12.5"}, Case{7.25, 0.25, "7.25"},
-                          Case{7.25, 0.0, nullptr}, Case{7.3, 0.25, nullptr}}) {
+                          Case{10.125, 0.125, "10.125"}, Case{10 + 3 * 0.125, 0.125, "10.375"},
+                          Case{-2.5, 2.5, "-2.5"}, Case{7.25, 0.0, nullptr}, Case{7.3, 0.25, nullptr}}) {
         SCOPED_TRACE(c.level);
         g_ContourIndexInterval = c.interval;
         WriteContours({{c.level, {{-30, 0}, {0, 0}, {30, 0}}}});
