@@ -149,7 +149,7 @@ public:
                      o.centre.layer);
         DxfWriteHiddenLine(band, left, 0.0, band, right, 0.0, o.datum.colour, o.datum.layer);
         char label[400];
-        std::snprintf(label, sizeof label, "H=%.3f", centreHeight);
+        std::snprintf(label, sizeof label, "H=%.3f", NoNegativeZero(centreHeight, 3));
         const double width = static_cast<double>(std::strlen(label)) * m_h;
         WriteText(band + LABEL_LIFT, right - width, 0.0, label, m_h, o.datum);
     }
@@ -233,7 +233,7 @@ private:
     void Height(const stLinePoint& p, const stCrossOdnDxfStyle& style) const
     {
         char text[400];
-        std::snprintf(text, sizeof text, "%.*f", m_decimals, p.height);
+        std::snprintf(text, sizeof text, "%.*f", m_decimals, NoNegativeZero(p.height, m_decimals));
         const double h = m_o.textHeight;
         const double width = static_cast<double>(std::strlen(text)) * h;
         WriteText(p.x - h, p.y - width * 0.25, Z(p.height), text, h, style);
