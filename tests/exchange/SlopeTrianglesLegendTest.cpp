@@ -25,6 +25,14 @@ protected:
         ui.Pump();
         SlopeTrianglesArraysTest::TearDown();
     }
+    // The slope legend opened over slope colours with classes up to 30 degrees.
+    bool OpenSlopeLegend()
+    {
+        g_ElevColorParams.ColorScheme = ELEV_SCHEME_SLOPE;
+        g_ElevColorParams.MaxSlopeAngle = 30.0;
+        OpenElevColorLegends(nullptr);
+        return g_SlopeDisp != nullptr;
+    }
     HeadlessUi ui;
 };
 
@@ -32,10 +40,7 @@ protected:
 
 TEST_F(SlopeTrianglesLegendTest, TheLegendsButtonAsksForTheFileAndReportsAFailure)
 {
-    g_ElevColorParams.ColorScheme = ELEV_SCHEME_SLOPE;
-    g_ElevColorParams.MaxSlopeAngle = 30.0;
-    OpenElevColorLegends(nullptr);
-    ASSERT_NE(g_SlopeDisp, nullptr);
+    ASSERT_TRUE(OpenSlopeLegend());
     DialogDriver legend(ui, g_SlopeDisp->m_hWnd);
     legend.Click(1116);                             // the export panel unfolded
     legend.SetText(1408, "44.9");
@@ -92,10 +97,7 @@ TEST_F(SlopeTrianglesLegendTest, TheLegendsButtonAsksForTheFileAndReportsAFailur
 // 0.0 to 45.0 and exports the level and the 45 degree triangles.
 TEST_F(SlopeTrianglesLegendTest, TheAnglesExportedAreTheOnesShown)
 {
-    g_ElevColorParams.ColorScheme = ELEV_SCHEME_SLOPE;
-    g_ElevColorParams.MaxSlopeAngle = 30.0;
-    OpenElevColorLegends(nullptr);
-    ASSERT_NE(g_SlopeDisp, nullptr);
+    ASSERT_TRUE(OpenSlopeLegend());
     DialogDriver legend(ui, g_SlopeDisp->m_hWnd);
     legend.Click(1116);
     legend.SetText(1408, "0.04");
