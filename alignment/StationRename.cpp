@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int PAST_OFFSET_DECIMALS = 9;   // a nanometre: far below the 1 mm tests, far above the double's error
+
 void StoreName(stRsnStation& s, const std::string& text)
 {
     char name[RSN_NAME_BYTES] = {};
@@ -37,6 +39,14 @@ std::string HundredsName(double x, double scale)
     return buf;
 }
 
+// The chainage past the offset, freed of the subtraction's last-bit error: a
+// station 64.1 m along with the offset at 4.1 m lies 60 m past it, where the
+// difference of the doubles is 59.99999999999999 and would count as no whole metre.
+double PastOffset(double chainage, double offset)
+{
+    return RoundAsPrinted(chainage - offset, PAST_OFFSET_DECIMALS);
+}
+
 }  // namespace
 
 void ApplyStationRename(const stRenameSettings& settings, double pitch, const double* plus, int32_t plusCount,
@@ -49,7 +59,7 @@ void ApplyStationRename(const stRenameSettings& settings, double pitch, const do
     long long d = settings.startNumber, e = d - 1;
     for (int32_t i = 2; i <= count - 1; ++i) {
         stRsnStation& s = stations[i];
-        const double x = s.chainage, f = x - offset;
+        const double x = s.chainage, f = PastOffset(x, offset);
         if (std::fabs(f - std::trunc(f)) < 0.001) {
             double o = std::fmod(f, interval);
             if (std::fabs(o) < 0.001) {
@@ -66,7 +76,7 @@ void ApplyStationRename(const stRenameSettings& settings, double pitch, const do
         for (int32_t k = 1; k <= plusCount && !isPlus; ++k) isPlus = std::fabs(plus[k] - x) <= 0.001;
         if (!isPlus) continue;
         if (settings.plusChange == RENAME_PLUS_NUMBER) {
-            const double g = x - offset;
+            const double g = PastOffset(x, offset);
             double o = std::fmod(g, interval);
             if (g < 0) o += interval;
             // A distance whose three decimals read the whole interval is the next number.

@@ -4,6 +4,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
+#include "app/Geodesy.h"
 #include "app/Report.h"
 #include "app/TextHelpers.h"
 #include "background/BackImage.h"
@@ -156,15 +157,18 @@ int ComputeDxfTransform(int32_t report)
         const double rX = a * x + b * y + g.tx - g.survey[i][1], rY = -b * x + a * y + g.ty - g.survey[i][0];
         kx += rX * rX, ky += rY * rY;
     }
-    const double deg = g.rotationDeg;
-    const double whole = std::trunc(deg) + 0.0;
-    const double minutes = std::fabs(std::trunc((deg - whole) * 60));
-    const double seconds = std::fabs(((deg - whole) * 60 - std::trunc((deg - whole) * 60)) * 60);
+    // The rotation in whole seconds, rounded before it is split (never 60 seconds),
+    // its sign in front of the degrees, a turn of under one degree included.
+    const stDms w = SplitDegrees(std::fabs(g.rotationDeg), 0);
+    const bool negative = g.rotationDeg < 0 && (w.degrees != 0 || w.minutes != 0 || w.seconds != 0);
+    char degrees[16];
+    std::snprintf(degrees, sizeof(degrees), "%s%d", negative ? "-" : "", w.degrees);
     char text[512];
     std::snprintf(text, sizeof(text),
-                  "座標変換計算終了\n XAM=%11.3f  XBM=%11.3f  G=%e W=%4.0f-%2.0f-%2.0f  KEX=%7.3f\n"
+                  "座標変換計算終了\n XAM=%11.3f  XBM=%11.3f  G=%e W=%4s-%2d-%2.0f  KEX=%7.3f\n"
                   " YAM=%11.3f  YBM=%11.3f H=%e  K=%11.3f  KEY=%7.3f\n",
-                  mx, mX, a, whole, minutes, seconds, std::sqrt(kx / n), my, mY, -b, g.scale, std::sqrt(ky / n));
+                  mx, mX, a, degrees, w.minutes, w.seconds, std::sqrt(kx / n), my, mY, -b, g.scale,
+                  std::sqrt(ky / n));
     g_LastReport = text;
     if (report) ReportMessage(text, MB_OK | MB_ICONINFORMATION);
     return 0;

@@ -27,6 +27,7 @@ constexpr int32_t FRAME_SIDES = 8;
 constexpr size_t LABELS_PER_PART = 63;
 constexpr double LABEL_LIFT = 0.2;          // sheet: the height label above its datum line
 constexpr double CENTRE_MARK_HALF = 1.0;    // sheet: the centre mark's half length
+constexpr int LEVEL_LABEL_MAX_DECIMALS = 3; // index contour labels: millimetres at the most
 
 // One point of a section's ground line.
 struct stLinePoint {
@@ -148,7 +149,7 @@ public:
                      o.centre.layer);
         DxfWriteHiddenLine(band, left, 0.0, band, right, 0.0, o.datum.colour, o.datum.layer);
         char label[400];
-        std::snprintf(label, sizeof label, "H=%.3f", centreHeight);
+        std::snprintf(label, sizeof label, "H=%.3f", NoNegativeZero(centreHeight, 3));
         const double width = static_cast<double>(std::strlen(label)) * m_h;
         WriteText(band + LABEL_LIFT, right - width, 0.0, label, m_h, o.datum);
     }
@@ -232,7 +233,7 @@ private:
     void Height(const stLinePoint& p, const stCrossOdnDxfStyle& style) const
     {
         char text[400];
-        std::snprintf(text, sizeof text, "%.*f", m_decimals, p.height);
+        std::snprintf(text, sizeof text, "%.*f", m_decimals, NoNegativeZero(p.height, m_decimals));
         const double h = m_o.textHeight;
         const double width = static_cast<double>(std::strlen(text)) * h;
         WriteText(p.x - h, p.y - width * 0.25, Z(p.height), text, h, style);
@@ -328,14 +329,15 @@ private:
         }
     }
 
-    // "%.0f" when that is within 0.001 of the level, else "%.1f" when that is, else "%.2f".
+    // The fewest decimals (0 to 2) within 0.001 of the level, else three: a level
+    // 0.125 apart from the next is labelled 10.125, not 10.12.
     static void FormatLevelLabel(double level, char* out, size_t size)
     {
-        for (int decimals = 0; decimals < 2; ++decimals) {
+        for (int decimals = 0; decimals < LEVEL_LABEL_MAX_DECIMALS; ++decimals) {
             std::snprintf(out, size, "%.*f", decimals, level);
             if (std::fabs(RoundAsPrinted(level, decimals) - level) <= 0.001) return;
         }
-        std::snprintf(out, size, "%.2f", level);
+        std::snprintf(out, size, "%.*f", LEVEL_LABEL_MAX_DECIMALS, level);
     }
 
     const stCrossOdnDxfOptions& m_o;

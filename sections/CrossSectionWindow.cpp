@@ -896,7 +896,7 @@ void COudanDlg::OnExaggerationDone()
     if (!text.IsEmpty()) {
         double v = GetWindowDouble(m_ExaggerationEdit.m_hWnd);
         if (!(v >= EXAG_MIN)) v = 1.0;
-        m_Exaggeration = std::min(v, EXAG_MAX);
+        m_Exaggeration = StatedExaggeration(v, EXAG_MIN, EXAG_MAX);
         Invalidate(FALSE);
     }
     CString shown;

@@ -514,7 +514,7 @@ void CVorikDlg::OnGridDone()
 void CVorikDlg::OnExaggerationDone()
 {
     if (m_Enter) {
-        m_Exaggeration = std::clamp(m_ExaggerationEdit.GetValue(), EXAG_MIN, EXAG_MAX);
+        m_Exaggeration = StatedExaggeration(m_ExaggerationEdit.GetValue(), EXAG_MIN, EXAG_MAX);
         Invalidate(FALSE);
     }
     m_ExaggerationEdit.SetValue(m_Exaggeration);

@@ -465,7 +465,7 @@ void CQuickOdnDlg::OnGridDone()
 
 void CQuickOdnDlg::OnExaggerationDone()
 {
-    const double v = std::clamp(m_ExaggerationEdit.GetValue(), EXAG_MIN, EXAG_MAX);
+    const double v = StatedExaggeration(m_ExaggerationEdit.GetValue(), EXAG_MIN, EXAG_MAX);
     const bool changed = v != m_Exaggeration;
     m_Exaggeration = v;
     if (changed) Fit();

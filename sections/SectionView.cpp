@@ -4,6 +4,7 @@
 
 #include "platform/base/WinConst.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,6 +13,8 @@ namespace {
 constexpr int LABEL_STEPS[] = {1, 2, 5, 10, 20, 50};
 constexpr double KEY_PAN_SHARE = 0.1;       // of the rectangle's height per key
 constexpr int ZOOM_CLICK_PIXELS = 4;        // |dx| + |dy| up to this: a click
+constexpr int EXAGGERATION_DECIMALS = 1;    // the exaggeration boxes show one decimal
+constexpr double EXAGGERATION_STATED_MIN = 0.1;   // the least such a box can state above zero
 
 } // namespace
 
@@ -100,6 +103,13 @@ CString FormatGridInterval(double interval)
         text.TrimRight('.');
     }
     return text;
+}
+
+double StatedExaggeration(double typed, double lo, double hi)
+{
+    if (std::isnan(typed)) return 1.0;
+    const double stated = RoundAsPrinted(std::clamp(typed, lo, hi), EXAGGERATION_DECIMALS);
+    return std::clamp(stated, std::max(lo, EXAGGERATION_STATED_MIN), hi);
 }
 
 CString SectionReadoutText(const stSectionView& view, POINT p)

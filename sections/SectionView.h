@@ -71,6 +71,12 @@ double SectionLabelSpacing(double visible, double interval);
 // and point (20 -> "20", 2.5 -> "2.5").
 CString FormatGridInterval(double interval);
 
+// The vertical exaggeration a one-decimal box states for a value typed in it:
+// rounded to 0.1 and kept within lo..hi, never under 0.1, so that the box shows
+// the exaggeration drawn (2.25 is drawn and shown as 2.2, not drawn 2.25 under a
+// box reading 2.2; 0.04 as 0.1, not under a box reading 0.0). NaN gives 1.
+double StatedExaggeration(double typed, double lo, double hi);
+
 // "D:%+7.3f H:%7.3f  " of the world point under p.
 CString SectionReadoutText(const stSectionView& view, POINT p);
 

@@ -531,8 +531,7 @@ void CODN_SFT::OnSectionDone()
 
 void CODN_SFT::OnExaggerationDone()
 {
-    m_Exaggeration = std::clamp(GetWindowDouble(m_ExaggerationEdit.m_hWnd), EXAG_MIN, EXAG_MAX);
-    if (!std::isfinite(m_Exaggeration)) m_Exaggeration = 1.0;
+    m_Exaggeration = StatedExaggeration(GetWindowDouble(m_ExaggerationEdit.m_hWnd), EXAG_MIN, EXAG_MAX);
     m_ExaggerationEdit.SetValue(m_Exaggeration);
     Invalidate(FALSE);
     if (m_Enter) m_ExaggerationEdit.SetFocus();

@@ -3,6 +3,7 @@
 #include "ui/ElevLegends.h"
 
 #include "app/DocFileShared.h"
+#include "app/TextHelpers.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
 #include "contour/ElevColorParams.h"
@@ -183,7 +184,8 @@ void CSlopeDisp::ReadAngle(int id, double* angle)
 {
     CString text;
     GetDlgItemText(id, text);
-    *angle = std::clamp(TypedNumber(text), 0.0, ANGLE_MAX);
+    // Taken as the box shows it, so the range exported is the range stated.
+    *angle = RoundAsPrinted(std::clamp(TypedNumber(text), 0.0, ANGLE_MAX), 1);
     SetDlgItemNumber(this, id, "%.1f", *angle);
 }
 

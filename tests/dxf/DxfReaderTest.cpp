@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <numbers>
 #include <cstring>
 #include <cmath>
 #include <sstream>
@@ -783,6 +784,31 @@ TEST_F(DxfGeorefTest, ShiftAndQuarterTurn)
     EXPECT_NEAR(g_DxfGeoref.scale, 1, 1e-12);
     const std::string report = DxfTransformReport();
     EXPECT_TRUE(report.find("W=  90") != std::string::npos || report.find("W= -90") != std::string::npos) << report;
+}
+
+// The rotation shown in degrees, minutes and seconds: rounded before it is split
+// (never 60 seconds) and signed also when under one degree.
+TEST_F(DxfGeorefTest, RotationReadOut)
+{
+    const struct {
+        double degrees;
+        const char* shown;
+    } cases[] = {
+        {-0.5, "W=  -0-30- 0"},
+        {12 + 59 / 60.0 + 59.7 / 3600, "W=  13- 0- 0"},
+        {-(12 + 59 / 60.0 + 59.7 / 3600), "W= -13- 0- 0"},
+        {-(1 + 2 / 60.0 + 3 / 3600.0), "W=  -1- 2- 3"},
+        {-0.1 / 3600, "W=   0- 0- 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const double t = c.degrees * std::numbers::pi / 180, a = std::cos(t), b = -std::sin(t);
+        auto pair = [&](double x, double y) { return std::array<double, 4>{x, y, a * x + b * y, -b * x + a * y}; };
+        SetPairs({pair(0, 0), pair(10, 0), pair(0, 10)});
+        ComputeDxfTransform(0);
+        EXPECT_NEAR(g_DxfGeoref.rotationDeg, c.degrees, 1e-9);
+        EXPECT_NE(DxfTransformReport().find(c.shown), std::string::npos) << DxfTransformReport();
+    }
 }
 
 // A projective drawing-to-survey relation: drawing (x, y) to survey (X, Y).

@@ -25,6 +25,14 @@ protected:
         ui.Pump();
         SlopeTrianglesArraysTest::TearDown();
     }
+    // The slope legend opened over slope colours with classes up to 30 degrees.
+    bool OpenSlopeLegend()
+    {
+        g_ElevColorParams.ColorScheme = ELEV_SCHEME_SLOPE;
+        g_ElevColorParams.MaxSlopeAngle = 30.0;
+        OpenElevColorLegends(nullptr);
+        return g_SlopeDisp != nullptr;
+    }
     HeadlessUi ui;
 };
 
@@ -32,10 +40,7 @@ protected:
 
 TEST_F(SlopeTrianglesLegendTest, TheLegendsButtonAsksForTheFileAndReportsAFailure)
 {
-    g_ElevColorParams.ColorScheme = ELEV_SCHEME_SLOPE;
-    g_ElevColorParams.MaxSlopeAngle = 30.0;
-    OpenElevColorLegends(nullptr);
-    ASSERT_NE(g_SlopeDisp, nullptr);
+    ASSERT_TRUE(OpenSlopeLegend());
     DialogDriver legend(ui, g_SlopeDisp->m_hWnd);
     legend.Click(1116);                             // the export panel unfolded
     legend.SetText(1408, "44.9");
@@ -86,4 +91,21 @@ TEST_F(SlopeTrianglesLegendTest, TheLegendsButtonAsksForTheFileAndReportsAFailur
     EXPECT_EQ(ReadFileBytes(path), before);
     const auto files = std::distance(std::filesystem::directory_iterator(dir.Path()), {});
     EXPECT_EQ(files, 1) << "slope.dxf alone: no temporary file is left";
+}
+
+// The angles taken are the ones the one-decimal boxes show: 0.04 to 44.96 shows
+// 0.0 to 45.0 and exports the level and the 45 degree triangles.
+TEST_F(SlopeTrianglesLegendTest, TheAnglesExportedAreTheOnesShown)
+{
+    ASSERT_TRUE(OpenSlopeLegend());
+    DialogDriver legend(ui, g_SlopeDisp->m_hWnd);
+    legend.Click(1116);
+    legend.SetText(1408, "0.04");
+    legend.SetText(1407, "44.96");
+    legend.SetText(1386, "7");
+    EXPECT_EQ(legend.Text(1408), "0.0");
+    EXPECT_EQ(legend.Text(1407), "45.0");
+    ui.NextFileDialog({path});
+    legend.Click(1309);
+    EXPECT_EQ(Faces(ReadFileBytes(path)).size(), 4u);
 }

@@ -275,6 +275,25 @@ TEST_F(CrossSectionWindowTest, CancelTakesBackAnAddAndADragAndEditsKeepNames)
     EXPECT_EQ(Row(1, 1).rightNamed, 1);
 }
 
+// The exaggeration drawn is the one the one-decimal box states, 0.1 at the least.
+TEST_F(CrossSectionWindowTest, ExaggerationDrawnIsTheOneShown)
+{
+    constexpr int EXAG = 1314;
+    COudanDlg* w = Open();
+    DialogDriver d(ui, w->m_hWnd);
+    const struct {
+        const char* typed;
+        double drawn;
+    } cases[] = {{"2.25", 2.2}, {"0.04", 0.1}, {"0", 1.0}, {"7.5", 7.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        d.SetText(EXAG, c.typed);
+        d.PressEnter();
+        EXPECT_DOUBLE_EQ(w->Exaggeration(), c.drawn);
+        EXPECT_DOUBLE_EQ(std::stod(d.Text(EXAG)), c.drawn);
+    }
+}
+
 TEST_F(CrossSectionWindowTest, ArrowsStepTheSectionAndThePointOfThePointEdit)
 {
     constexpr int SECTION_STEP = 1787, POINT_STEP = 1785;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -234,6 +235,34 @@ TEST_F(ProfileWindowTest, GridAndExaggerationTakeTypedValuesOnlyWithEnter)
     d.SetText(EXAG, "30");
     d.PressEnter();
     EXPECT_DOUBLE_EQ(g_ProfileDlg->Exaggeration(), 20.0);
+}
+
+// The exaggeration drawn is the one the one-decimal box states.
+TEST_F(ProfileWindowTest, ExaggerationDrawnIsTheOneShown)
+{
+    MakeRoute({{0, 10}, {100, 20}});
+    DialogDriver d = Open();
+    const struct {
+        const char* typed;
+        double drawn;
+    } cases[] = {{"2.25", 2.2}, {"3.36", 3.4}, {"0.04", 0.1}, {"19.96", 20.0}, {"5", 5.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        d.SetText(EXAG, c.typed);
+        d.PressEnter();
+        EXPECT_DOUBLE_EQ(g_ProfileDlg->Exaggeration(), c.drawn);
+        EXPECT_DOUBLE_EQ(std::stod(d.Text(EXAG)), c.drawn);
+    }
+    const struct {
+        double typed, lo, hi, stated;
+    } rules[] = {
+        {2.25, 0.001, 100, 2.2}, {0.04, 0.001, 100, 0.1}, {0.0004, 0.001, 100, 0.1},
+        {250, 0.1, 100, 100}, {std::nan(""), 0.1, 100, 1.0},
+    };
+    for (const auto& r : rules) {
+        SCOPED_TRACE(r.typed);
+        EXPECT_DOUBLE_EQ(StatedExaggeration(r.typed, r.lo, r.hi), r.stated);
+    }
 }
 
 TEST_F(ProfileWindowTest, LabelsStepThroughMultiplesAndGiveUpAtFifty)

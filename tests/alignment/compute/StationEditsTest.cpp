@@ -483,6 +483,17 @@ TEST_F(StationEditsTest, Renaming)
     s.numberStations = true;
     ApplyStationRename(s, 20, plus2, 0, g_RsnStations, g_RsnStationCount);
     EXPECT_EQ(Name(g_RsnStations[2]), "S2");
+    // Whole metres past an offset whose difference the doubles miss by a last bit
+    // (64.1 - 4.1 gives 59.99999999999999): numbered, and the numbers after follow on.
+    SetStations({4.1, 24.1, 44.1, 64.1, 84.1, 100});
+    const double plus4[] = {0, 64.1};
+    s = {};
+    s.offset = 4.1;
+    s.numberStations = true;
+    s.plusChange = RENAME_PLUS_NUMBER;
+    ApplyStationRename(s, 20, plus4, 1, g_RsnStations, g_RsnStationCount);
+    const char* const past[] = {"S1", "NO1", "NO2", "NO3", "NO4", "S6"};
+    for (int32_t n = 1; n <= 6; ++n) EXPECT_EQ(Name(g_RsnStations[n]), past[n - 1]) << n;
 }
 
 TEST_F(StationEditsTest, ReverseWidthStake)

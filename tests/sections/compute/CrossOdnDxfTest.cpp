@@ -460,6 +460,28 @@ TEST_F(CrossOdnDxfTest, ThreeDimensionalPlan)
     EXPECT_NE(access(part.c_str(), F_OK), 0);
 }
 
+// Heights a hair below zero are written as zero, without a minus: on the sheet
+// ("H=0.000") and on the plan with no decimals ("0").
+TEST_F(CrossOdnDxfTest, HeightsThatRoundToZeroHaveNoMinus)
+{
+    ComputedStar(false);
+    SetSection(1, {-0.0004, {{-5, -0.4, "C"}}, {{5, 0.2, "A"}}});
+    SetSection(2, {-0.0004, {{-5, -0.3, "B"}}, {{5, 0.1, "D"}}});
+    const std::string sheet = dir.File("sheet.dxf");
+    ASSERT_EQ(WriteCrossOdnSectionDxf(sheet.c_str(), Options(false)), CROSS_DXF_WRITTEN);
+    const std::vector<Entity> s = ReadEntities(ReadFileBytes(sheet));
+    EXPECT_NE(TextOf(s, "H=0.000"), nullptr);
+    EXPECT_EQ(TextOf(s, "H=-0.000"), nullptr);
+    stCrossOdnDxfOptions o = Options(false);
+    o.is3D = 1;
+    o.decimals = 0;
+    const std::string plan = dir.File("plan.dxf");
+    ASSERT_EQ(WriteCrossOdnPlanDxf(plan.c_str(), o), CROSS_DXF_WRITTEN);
+    const std::vector<Entity> p = ReadEntities(ReadFileBytes(plan));
+    EXPECT_NE(TextOf(p, "0"), nullptr);
+    EXPECT_EQ(TextOf(p, "-0"), nullptr);
+}
+
 // ---- Contours --------------------------------------------------------------------------
 
 class CrossOdnContourTest : public CrossOdnDxfTest {
@@ -547,7 +569,8 @@ TEST_F(CrossOdnContourTest, IndexLabels)
         const char* label;
     };
     for (const Case& c : {Case{125.0, 25.0, "125"}, Case{12.5, 2.5, "12.5"}, Case{7.25, 0.25, "7.25"},
-                          Case{7.25, 0.0, nullptr}, Case{7.3, 0.25, nullptr}}) {
+                          Case{10.125, 0.125, "10.125"}, Case{10 + 3 * 0.125, 0.125, "10.375"},
+                          Case{-2.5, 2.5, "-2.5"}, Case{7.25, 0.0, nullptr}, Case{7.3, 0.25, nullptr}}) {
         SCOPED_TRACE(c.level);
         g_ContourIndexInterval = c.interval;
         WriteContours({{c.level, {{-30, 0}, {0, 0}, {30, 0}}}});
