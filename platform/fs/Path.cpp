@@ -211,6 +211,8 @@ void _makepath(char* out, const char* drive, const char* dir, const char* fname,
     CopyPiece(out, _MAX_PATH, s.c_str(), s.size());
 }
 
+BOOL PathEndsWithSeparator(const char* path) { return fsdetail::EndsWithSeparator(path) ? TRUE : FALSE; }
+
 // ---- Existence and folders --------------------------------------------------
 
 BOOL PathFileExists(const char* path) { return ResolveExistingPath(path).empty() ? FALSE : TRUE; }

@@ -51,6 +51,9 @@ std::string PathWithoutExtension(const char* path);
 // extension with a '.' added when it lacks one. out holds _MAX_PATH bytes; a
 // path that would not fit leaves it empty.
 void _makepath(char* out, const char* drive, const char* dir, const char* fname, const char* ext);
+// TRUE when path ends in '\' or '/'; a trail byte 0x5C at the end (表, ソ) is
+// part of its character, no separator.
+BOOL PathEndsWithSeparator(const char* path);
 
 // TRUE when a file or folder of that name exists (in any case).
 BOOL PathFileExists(const char* path);
