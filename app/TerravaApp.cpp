@@ -100,7 +100,7 @@ CString CTerravaApp::BuildStamp()
     return stamp;
 }
 
-CString ProgramArgument(const char* utf8)
+bool ProgramArgument(const char* utf8, CString* out)
 {
     std::string text(utf8);
     if (!text.empty() && text[0] != '-') {
@@ -108,13 +108,24 @@ CString ProgramArgument(const char* utf8)
         const std::filesystem::path absolute = std::filesystem::absolute(text, error);
         if (!error) text = absolute.string();
     }
-    return CString(Utf8ToCp932(text).c_str());
+    std::string cp932;
+    const bool held = Cp932PathOf(text, &cp932);
+    *out = CString(held ? cp932.c_str() : Utf8ToCp932(text).c_str());
+    return held;
 }
 
 int RunProgram(CTerravaApp& app, int argc, char** argv)
 {
     std::vector<CString> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(ProgramArgument(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        CString argument;
+        // A name the program cannot spell would open (and a save replace) another file.
+        if (!ProgramArgument(argv[i], &argument)) {
+            ::MessageBox(nullptr, argument + PATH_NOT_HELD_TEXT, "", MB_OK | MB_ICONEXCLAMATION);
+            return 1;
+        }
+        arguments.push_back(argument);
+    }
     app.SetArguments(std::move(arguments));
     if (app.InitInstance()) return app.Run();
     if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->m_hWnd)) app.m_pMainWnd->DestroyWindow();

@@ -45,9 +45,11 @@ std::vector<CString> ListFolderFiles(const char* folder, const char* pattern);
 // Runs the program: the arguments (argv[1..]) handed over, InitInstance, then
 // the message loop; a failed start destroys what it made. The exit status.
 int RunProgram(CTerravaApp& app, int argc, char** argv);
-// A command-line argument (UTF-8) in the program's character set; a file name
-// becomes an absolute path first, since the program changes its current folder.
-CString ProgramArgument(const char* utf8);
+// A command-line argument (UTF-8) in the program's character set into *out; a
+// file name becomes an absolute path first, since the program changes its
+// current folder. False when it has no CP932 spelling of its own (Cp932PathOf):
+// *out then shows it, '?' where a character cannot be held.
+bool ProgramArgument(const char* utf8, CString* out);
 // The help file: the program folder, the program's name without extension
 // and without any "_d", and ".pdf".
 CString HelpFilePath(const char* programFolder, const char* programFile);

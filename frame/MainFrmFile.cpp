@@ -6,6 +6,7 @@
 #include "app/FileHelpers.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/KnownFolders.h"
+#include "platform/fs/Path.h"
 #include "ui/FileDialogs.h"
 #include "ui/PreferenceDlg.h"
 
@@ -27,11 +28,6 @@ bool IsExistingFolder(const char* path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool EndsWithSeparator(const CString& path)
-{
-    return !path.IsEmpty() && (path[path.GetLength() - 1] == '/' || path[path.GetLength() - 1] == '\\');
-}
-
 enum class BrowseResult { Cancelled, Chosen, TooLong };
 
 // Asks for an existing folder, opening on the work folder. A typed name that
@@ -46,7 +42,7 @@ BrowseResult BrowseWorkFolder(CWnd* owner, CString& folder)
                        "は存在しません。別のフォルダーを選択してください。");
         AfxMessageBox(warning, MB_ICONWARNING);
     }
-    if (!EndsWithSeparator(folder)) folder += '/';
+    if (!PathEndsWithSeparator(folder)) folder += '/';
     return folder.GetLength() < MAX_PATH ? BrowseResult::Chosen : BrowseResult::TooLong;
 }
 

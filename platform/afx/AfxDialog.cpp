@@ -1,6 +1,7 @@
 #include "AfxDialog.h"
 
 #include "platform/base/NumberField.h"
+#include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "platform/text/Mbcs.h"
 
@@ -772,7 +773,7 @@ bool AfxBrowseForFolder(CWnd* owner, LPCSTR title, LPCSTR initialFolder, CString
     std::string chosen;
     OwnerDisabled guard(request.owner);
     if (!host->BrowseFolder(request, &chosen)) return false;
-    while (chosen.size() > 1 && (chosen.back() == '/' || chosen.back() == '\\')) chosen.pop_back();
+    while (chosen.size() > 1 && PathEndsWithSeparator(chosen.c_str())) chosen.pop_back();
     folder = chosen;
     return true;
 }

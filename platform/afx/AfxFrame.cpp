@@ -1157,12 +1157,14 @@ void CFrameWnd::OnDropFiles(HDROP drop)
         path.resize(::DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size())));
         paths.push_back(std::move(path));
     }
+    const std::string refused = ::DragRefusedText(drop);
     ::DragFinish(drop);
     CWinApp* app = AfxGetApp();
-    if (!app || !IsWindowEnabled() || paths.empty()) return;
+    if (!app || !IsWindowEnabled() || (paths.empty() && refused.empty())) return;
     SetForegroundWindow();
+    if (!refused.empty()) AfxMessageBox(refused.c_str(), MB_OK | MB_ICONEXCLAMATION);
     // A single-document program keeps one document: a second file would only replace the first.
-    if (dynamic_cast<CSingleDocTemplate*>(app->GetFirstDocTemplate())) paths.resize(1);
+    if (dynamic_cast<CSingleDocTemplate*>(app->GetFirstDocTemplate()) && paths.size() > 1) paths.resize(1);
     for (const std::string& path : paths) app->OpenDocumentFile(path.c_str());
 }
 

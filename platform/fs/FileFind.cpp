@@ -6,7 +6,6 @@
 #include "FsInternal.h"
 #include "Path.h"
 #include "platform/kernel/KernelObject.h"
-#include "platform/text/Cp932.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -114,9 +113,9 @@ HANDLE FindFirstFile(const char* pattern, LPWIN32_FIND_DATA data)
     const std::string prefix = folder.back() == '/' ? folder : folder + "/";
     while (const dirent* e = readdir(dir)) {
         if (!MaskMatches(mask, e->d_name)) continue;
-        bool ok = false;
-        const std::string cp = Utf8ToCp932(e->d_name, &ok);
-        if (!ok || cp.size() >= sizeof(WIN32_FIND_DATA::cFileName)) continue;
+        // A name the program cannot spell is left out: its CP932 form would name another file.
+        std::string cp;
+        if (!Cp932PathOf(e->d_name, &cp) || cp.size() >= sizeof(WIN32_FIND_DATA::cFileName)) continue;
         const std::string full = prefix + e->d_name;
         struct stat st;
         if (lstat(full.c_str(), &st) != 0) continue;

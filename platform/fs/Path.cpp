@@ -74,6 +74,17 @@ std::string NativePath(const char* cp932)
     return s;
 }
 
+const char PATH_NOT_HELD_TEXT[] = "\nこの名前には、このプログラムで使えない文字が含まれています。";
+
+bool Cp932PathOf(std::string_view native, std::string* cp932)
+{
+    bool ok = false;
+    std::string cp = Utf8ToCp932(native, &ok);
+    if (!ok || NativePath(cp.c_str()) != native) return false;
+    if (cp932) *cp932 = std::move(cp);
+    return true;
+}
+
 std::string ResolveNativePath(const std::string& native)
 {
     struct stat st;
@@ -199,6 +210,8 @@ void _makepath(char* out, const char* drive, const char* dir, const char* fname,
     if (s.size() >= static_cast<size_t>(_MAX_PATH)) s.clear();
     CopyPiece(out, _MAX_PATH, s.c_str(), s.size());
 }
+
+BOOL PathEndsWithSeparator(const char* path) { return fsdetail::EndsWithSeparator(path) ? TRUE : FALSE; }
 
 // ---- Existence and folders --------------------------------------------------
 

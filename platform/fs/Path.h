@@ -7,11 +7,19 @@
 #include "platform/base/Win32Types.h"
 
 #include <string>
+#include <string_view>
 
 // Native spelling of a CP932 path, without touching the file system: converted
 // to UTF-8 first, then '\' becomes '/' (so a trail byte 0x5C, as in 表, stays
 // part of its character) and a drive letter goes ("C:\dir\f" -> "/dir/f").
 std::string NativePath(const char* cp932);
+// The reverse: the CP932 path whose native spelling is native, byte for byte.
+// False when there is none, so that any CP932 spelling would name another file:
+// a character CP932 lacks (é, an emoji), one that comes back as another (〜
+// U+301C returns as ～ U+FF5E, ‖ as ∥, − as －), or a '\' in a name.
+bool Cp932PathOf(std::string_view native, std::string* cp932);
+// The reason such a path is refused, to follow its name in a message ("\n..."; CP932).
+extern const char PATH_NOT_HELD_TEXT[];
 
 // Native path of the file a CP932 name means. Each component that exists as
 // spelled is kept; one that does not is looked up in its folder without regard
@@ -43,6 +51,9 @@ std::string PathWithoutExtension(const char* path);
 // extension with a '.' added when it lacks one. out holds _MAX_PATH bytes; a
 // path that would not fit leaves it empty.
 void _makepath(char* out, const char* drive, const char* dir, const char* fname, const char* ext);
+// TRUE when path ends in '\' or '/'; a trail byte 0x5C at the end (表, ソ) is
+// part of its character, no separator.
+BOOL PathEndsWithSeparator(const char* path);
 
 // TRUE when a file or folder of that name exists (in any case).
 BOOL PathFileExists(const char* path);

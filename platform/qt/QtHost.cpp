@@ -316,17 +316,16 @@ public:
 };
 
 // The chosen names reach the program as CP932: a character it lacks would
-// become '?' and name another file than the one chosen. Such a name is refused
+// become '?', and one CP932 holds only as another (〜 as ～) would come back
+// changed; either names another file than the one chosen. Such a name is refused
 // with a word (through the program's message box, as its other messages).
 bool NamesConvert(QFileDialog& dialog, HWND owner)
 {
     for (const QString& path : dialog.selectedFiles()) {
-        bool ok = true;
-        const std::string shown = Utf8ToCp932(path.toStdString(), &ok);
-        if (ok) continue;
-        const std::string text = shown + Utf8ToCp932(reinterpret_cast<const char*>(
-                                             u8"\nこの名前には、このプログラムで使えない文字が含まれています。\n"
-                                             u8"別の名前を指定してください。"));
+        if (Cp932PathOf(path.toStdString(), nullptr)) continue;
+        const std::string shown = Utf8ToCp932(path.toStdString());
+        const std::string text = shown + PATH_NOT_HELD_TEXT +
+                                 Utf8ToCp932(reinterpret_cast<const char*>(u8"\n別の名前を指定してください。"));
         ::MessageBox(owner, text.c_str(), "", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

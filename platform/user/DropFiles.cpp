@@ -6,6 +6,7 @@
 #include "platform/user/ShellApi.h"
 #include "platform/user/WindowImpl.h"
 
+#include "platform/fs/Path.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/Mbcs.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 struct DropData {
     std::vector<std::string> paths;   // CP932
+    std::vector<std::string> refused; // UTF-8: no CP932 spelling of their own
     POINT point{};                    // client coordinates of the window posted to
     bool inClient = false;
 };
@@ -71,6 +73,15 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size)
     return static_cast<UINT>(n);
 }
 
+std::string DragRefusedText(HDROP drop)
+{
+    const DropData* d = FindDrop(drop);
+    if (!d || d->refused.empty()) return {};
+    std::string text;
+    for (const std::string& path : d->refused) text += (text.empty() ? "" : "\n") + Utf8ToCp932(path);
+    return text + PATH_NOT_HELD_TEXT;
+}
+
 BOOL DragQueryPoint(HDROP drop, POINT* point)
 {
     const DropData* d = FindDrop(drop);
@@ -100,9 +111,15 @@ bool UserInputDropFiles(HWND hwnd, const std::vector<std::string>& utf8Paths, PO
     const HWND target = UserDropTarget(hwnd);
     if (!target) return false;
     DropData d;
-    for (const std::string& path : utf8Paths)
-        if (!path.empty()) d.paths.push_back(Utf8ToCp932(path));
-    if (d.paths.empty()) return false;
+    for (const std::string& path : utf8Paths) {
+        std::string cp932;
+        if (path.empty()) continue;
+        if (Cp932PathOf(path, &cp932))
+            d.paths.push_back(std::move(cp932));
+        else
+            d.refused.push_back(path);
+    }
+    if (d.paths.empty() && d.refused.empty()) return false;
     d.point = clientPoint;
     MapWindowPoints(hwnd, target, &d.point, 1);
     RECT client;

@@ -9,6 +9,8 @@
 
 #include "platform/user/WinUser.h"
 
+#include <string>
+
 TERRAVA_DECLARE_HANDLE(HDROP);
 
 // The index of DragQueryFile that asks for the number of files.
@@ -23,6 +25,10 @@ void DragAcceptFiles(HWND hwnd, BOOL accept);
 // buffer gives the length of path index. 0 for an unknown handle, an index out
 // of range or a buffer of size 0.
 UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+// Dropped paths the program cannot spell (Cp932PathOf: their CP932 form would
+// name another file) are not among the paths above; this is the message that
+// names them (CP932), "" when there are none.
+std::string DragRefusedText(HDROP drop);
 // The point of the drop in the client coordinates of the window the message
 // went to; TRUE when it lies in that window's client area.
 BOOL DragQueryPoint(HDROP drop, POINT* point);

@@ -1,6 +1,7 @@
 // Files dropped from the desktop onto the program: the first one opens as the
 // document and the main frame comes to the front; nothing opens while a modal
-// dialog keeps the frame disabled, and a name CP932 cannot spell is reported.
+// dialog keeps the frame disabled, and a name CP932 cannot spell is refused,
+// dropped or on the command line.
 // Headless, private folders.
 
 #include "tests/frame/ProgramFixture.h"
@@ -35,14 +36,20 @@ TEST_F(DropFilesTest, TheDemoSiteDroppedOnTheViewOpensInTheMainFrame)
     ui.Pump();
     EXPECT_EQ(g_RndCount, 0);
 
-    // A name CP932 cannot spell comes with '?' in its place: the open reports
-    // the file, and finds no other.
-    const std::string unspellable = CopyDemo(U8(u8"😀site"));
-    ui.ClearMessageBoxes();
-    ASSERT_TRUE(ui.DropFiles(view, {unspellable}));
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text, data.File("?site.RND") + U8(u8" を開けませんでした。"));
-    EXPECT_EQ(g_RndCount, 0);
+    // A name CP932 cannot spell would come with '?' in its place, or (the wave
+    // dash 〜) as another character, and open the other file of that spelling
+    // that is here: it is refused with a word, and nothing opens.
+    for (const char8_t* name : {u8"😀site", u8"site\u301c2"}) {
+        const std::string unspellable = CopyDemo(U8(name));
+        CopyDemo(Cp932ToUtf8(Utf8ToCp932(U8(name))));
+        SCOPED_TRACE(unspellable);
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(ui.DropFiles(view, {unspellable}));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, Cp932ToUtf8(Utf8ToCp932(unspellable)) +
+                                                 U8(u8"\nこの名前には、このプログラムで使えない文字が含まれています。"));
+        EXPECT_EQ(g_RndCount, 0);
+    }
 
     // The file manager is in front when the files come; the view passes them to
     // the frame, which keeps one document: the first file's.
@@ -58,4 +65,25 @@ TEST_F(DropFilesTest, TheDemoSiteDroppedOnTheViewOpensInTheMainFrame)
     EXPECT_EQ(GetActiveWindow(), frame);
     EXPECT_TRUE(ui.MessageBoxes().empty());
     DestroyWindow(elsewhere);
+}
+
+// Named on the command line, such a name is refused the same way before the
+// program starts; one it can spell is taken as it is.
+TEST_F(DropFilesTest, ACommandLineNameTheProgramCannotSpellIsRefusedBeforeTheStart)
+{
+    CString argument;
+    EXPECT_TRUE(ProgramArgument(U8(u8"/d/測点～5.RND").c_str(), &argument));
+    EXPECT_EQ(Cp932ToUtf8(static_cast<const char*>(argument)), U8(u8"/d/測点～5.RND"));
+
+    for (const char8_t* name : {u8"/d/測点〜5.RND", u8"/d/Caf\u00e9.RND"}) {
+        std::string program = "terrava", path = U8(name);
+        SCOPED_TRACE(path);
+        char* argv[] = {program.data(), path.data(), nullptr};
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(RunProgram(app, 2, argv), 1);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, Cp932ToUtf8(Utf8ToCp932(path)) +
+                                                 U8(u8"\nこの名前には、このプログラムで使えない文字が含まれています。"));
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+    }
 }

@@ -64,6 +64,23 @@ TEST_F(WorkFolderCommandTest, BrowsedFolderIsStoredAndShown)
     EXPECT_NE(ListFile(), before);
 }
 
+// A folder whose name ends in a character with the trail byte 0x5C (表, ソ) is
+// the folder itself: its last byte is no separator, the work folder ends in '/'
+// and is the one kept in the file (not its parent).
+TEST_F(WorkFolderCommandTest, AFolderEndingInATrailByte5CIsTakenWhole)
+{
+    for (const char8_t* name : {u8"/\u6210\u679c\u8868", u8"/\u30bd"}) {
+        const std::string folder = chosen.Path() + U8(name);
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        ui.NextFolder(folder);
+        Command(ID_SELECT_WORK_FOLDER);
+        ASSERT_TRUE(ui.MessageBoxes().empty()) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(Cp932ToUtf8(g_WorkFolder), folder + "/");
+        EXPECT_EQ(Cp932ToUtf8(ListFile()), folder + "/\r\n");
+    }
+}
+
 TEST_F(WorkFolderCommandTest, CancelAndFailedWriteKeepTheStoredFolder)
 {
     const std::string stored = ListFile();

@@ -6,6 +6,7 @@
 #include "platform/fs/DiskSpace.h"
 #include "platform/fs/FileApi.h"
 #include "platform/kernel/KernelObject.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -281,6 +282,21 @@ TEST(FindFirstFile, WildcardsWithoutRegardToCase)
     FindClose(h);
     EXPECT_EQ(FindFirstFile((dir.Path() + "/none/*.*").c_str(), &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+// A name whose CP932 spelling names another file is not listed: a character
+// CP932 lacks (é) would come as '?', a wave dash 〜 (U+301C) as the full-width
+// tilde ～ (U+FF5E), a '\\' in a name as a separator, and the program would open
+// or replace that other file.
+TEST(FindFirstFile, NamesTheProgramCannotSpellAreLeftOut)
+{
+    TestTempDir dir;
+    for (const char8_t* name : {u8"Caf\u00e9.rnd", u8"\u6e2c\u301c5.rnd", u8"\u2016.rnd", u8"a\\b.rnd", u8"\u6e2c\uff5e5.rnd",
+                                u8"\u8868\u30bd.rnd"})
+        ASSERT_TRUE(WriteFileBytes(dir.File(U8(name)), "12345"));
+    DWORD error = 0;
+    const std::vector<std::string> expected{Utf8ToCp932(U8(u8"\u6e2c\uff5e5.rnd")), Utf8ToCp932(U8(u8"\u8868\u30bd.rnd"))};
+    EXPECT_EQ(FindAll(dir.Path() + "/*.rnd", &error), expected);
 }
 
 TEST(FindFirstFile, SymbolicLinksAreReparsePoints)

@@ -78,6 +78,35 @@ TEST(NativePath, ConvertsBeforeTurningBackslashes)
     }
 }
 
+// Native names back to CP932: only a spelling that names the same file again.
+TEST(Cp932PathOf, OnlyASpellingThatComesBackTheSame)
+{
+    struct Case {
+        const char8_t* native;
+        bool held;
+    };
+    const Case cases[] = {
+        {u8"/data/\u8868\u30bd/site.v2.rnd", true},   // trail bytes 0x5C, dots
+        {u8"/data/\u6e2c\uff5e5.rnd", true},           // full-width tilde
+        {u8"/data/\u6e2c\u301c5.rnd", false},          // wave dash: back as the full-width tilde
+        {u8"/data/\u2212.rnd", false},                  // minus sign: back as the full-width hyphen-minus
+        {u8"/data/Caf\u00e9.rnd", false},               // no CP932 code
+        {u8"/data/\U0001F600.rnd", false},
+        {u8"/data/a\\b.rnd", false},                    // a separator to the program
+        {u8"C:/data.rnd", false},                        // a drive letter to the program
+    };
+    for (const auto& c : cases) {
+        const std::string native = U8(c.native);
+        SCOPED_TRACE(native);
+        std::string cp932 = "untouched";
+        EXPECT_EQ(Cp932PathOf(native, &cp932), c.held);
+        if (c.held)
+            EXPECT_EQ(NativePath(cp932.c_str()), native);
+        else
+            EXPECT_EQ(cp932, "untouched");
+    }
+}
+
 TEST(ResolvePath, FindsFilesAndFoldersInOtherCase)
 {
     TestTempDir dir;

@@ -127,23 +127,29 @@ TEST(FileDialogPeer, PanelIsShownInsideAndHearsTheDialog)
 }
 
 // A name with a character the program's text cannot hold (here "é") would reach
-// the program with "?" in its place: a save would write another file than the
-// one chosen. The dialog refuses it with a word and stays open for another name.
+// the program with "?" in its place, and a wave dash 〜 (U+301C, as the input
+// methods here type it) as the full-width tilde ～ (U+FF5E): either way a save
+// would write another file than the one chosen, beside it. The dialog refuses
+// such a name with a word and stays open for another name.
 TEST(FileDialogPeer, ANameTheProgramCannotHoldIsRefusedInTheDialog)
 {
-    HeadlessUi ui(true);
-    TestTempDir dir;
-    CFileDialog dialog(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "RND (*.RND)|*.RND||");
-    const std::string refused = dir.Path() + U8(u8"/Caf\u00e9.RND"), taken = dir.Path() + U8(u8"/測量.RND");
-    ui.NextFileDialogScript([&](FileDialogDriver& d) {
-        d.ShowWithPeer([&] {
-            EXPECT_TRUE(PeerFileDialogAccept(refused.c_str()));
-            // Still open: another name is taken.
-            EXPECT_TRUE(PeerFileDialogAccept(taken.c_str()));
+    for (const char8_t* name : {u8"/Caf\u00e9.RND", u8"/\u6e2c\u70b9\u301c5.RND", u8"/\u2016.RND", u8"/a\\b.RND"}) {
+        SCOPED_TRACE(U8(name));
+        HeadlessUi ui(true);
+        TestTempDir dir;
+        CFileDialog dialog(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "RND (*.RND)|*.RND||");
+        const std::string refused = dir.Path() + U8(name);
+        const std::string taken = dir.Path() + U8(u8"/測量.RND");
+        ui.NextFileDialogScript([&](FileDialogDriver& d) {
+            d.ShowWithPeer([&] {
+                EXPECT_TRUE(PeerFileDialogAccept(refused.c_str()));
+                // Still open: another name is taken.
+                EXPECT_TRUE(PeerFileDialogAccept(taken.c_str()));
+            });
         });
-    });
-    ASSERT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(std::string(dialog.GetFileName()), Utf8ToCp932(U8(u8"測量.RND")));
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"使えない文字")), std::string::npos) << ui.MessageBoxes()[0].text;
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(std::string(dialog.GetFileName()), Utf8ToCp932(U8(u8"測量.RND")));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"使えない文字")), std::string::npos) << ui.MessageBoxes()[0].text;
+    }
 }

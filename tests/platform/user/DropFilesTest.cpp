@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@
 namespace {
 
 // Windows that log the drops they get as "name path|path @x,y in" (UTF-8
-// paths; "out" for a point outside the client area) and let them go.
+// paths; "out" for a point outside the client area; then " refused path|path"
+// for the names the drop refused) and let them go.
 struct DropLog {
     static std::vector<std::string> log;
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -37,6 +39,12 @@ struct DropLog {
         POINT p{};
         const BOOL inClient = DragQueryPoint(drop, &p);
         entry += " @" + std::to_string(p.x) + "," + std::to_string(p.y) + (inClient ? " in" : " out");
+        std::string refused = Cp932ToUtf8(DragRefusedText(drop));
+        if (!refused.empty()) {
+            refused.erase(refused.rfind('\n'));   // the reason
+            std::replace(refused.begin(), refused.end(), '\n', '|');
+            entry += " refused " + refused;
+        }
         log.push_back(entry);
         DragFinish(drop);
         return 0;
@@ -151,6 +159,11 @@ TEST_F(DropFilesTest, ADropGoesToTheNearestWindowThatAcceptsFiles)
          {"other /d/a.RND @1,1 in"}},
         {"and stops it again", [&] { DragAcceptFiles(other, FALSE); }, other, {1, 1}, one, {}},
         {"a drop without paths", nullptr, frame, {1, 1}, {""}, {}},
+        {"names whose CP932 form would name another file are refused, the others taken", nullptr, frame, {1, 1},
+         {"/d/a.RND", U8(u8"/d/Caf\u00e9.RND"), U8(u8"/d/\u301c.RND")},
+         {U8(u8"frame /d/a.RND @1,1 in refused /d/Caf?.RND|/d/\uff5e.RND")}},
+        {"a drop of refused names alone still comes, to be told", nullptr, frame, {1, 1},
+         {U8(u8"/d/Caf\u00e9.RND")}, {"frame @1,1 in refused /d/Caf?.RND"}},
         {"nothing while a modal dialog keeps the frame disabled", [&] { EnableWindow(frame, FALSE); }, inner, {1, 1},
          one, {}},
     };
