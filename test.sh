@@ -3,13 +3,27 @@
 #   ./test.sh             the normal (Release) build in build/
 #   ./test.sh --sanitize  the whole suite built with AddressSanitizer and
 #                         UndefinedBehaviorSanitizer in build-asan/ (CI runs both)
+#   ./test.sh --tsan      the test programs that run work on several threads and
+#                         need no windows, built with ThreadSanitizer in build-tsan/
+#                         (TSAN_PROGRAMS below); any race reported fails them
 # Each stage prints its wall time.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 SANITIZE=0
+TSAN=0
 if [ "${1:-}" = "--sanitize" ]; then SANITIZE=1; fi
-SUITE=$([ $SANITIZE -eq 1 ] && echo sanitizer || echo release)
+if [ "${1:-}" = "--tsan" ]; then TSAN=1; fi
+SUITE=$([ $SANITIZE -eq 1 ] && echo sanitizer || ([ $TSAN -eq 1 ] && echo race) || echo release)
+
+# The race build's programs: the computations' tests whose code runs OpenMP
+# loops or threads of its own (the TIN's passes, memory order and fingerprints;
+# contour listing and walks; the mesh node loop; the surface bands and picking;
+# point grids; sections; LAZ decoding and the exporters; the LandXML scan
+# thread and TIN reading; image merging; the load-following thread count).
+# The window tests stay out: Qt is not built with the sanitizer, and what it
+# does on its threads would be reported as races of ours.
+TSAN_PROGRAMS="tin contour mesh render points sections exchange xml background app"
 
 stage_start=$SECONDS
 stage_done() {
@@ -23,7 +37,18 @@ stage_done() {
 stage_done "setup"
 
 JOBS=${JOBS:-$(nproc)}
-if [ $SANITIZE -eq 1 ]; then
+if [ $TSAN -eq 1 ]; then
+  BUILD_DIR=${BUILD_DIR:-build-tsan}
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DTERRAVA_TSAN=ON >/dev/null
+  targets=() tests=()
+  for p in $TSAN_PROGRAMS; do targets+=("tests_${p}_compute"); tests+=("${p}_compute"); done
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target Cloudlink exchange_test_cloudlink_partial exchange_test_scanlink \
+    "${targets[@]}"
+  stage_done "build"
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -R "^($(IFS='|'; echo "${tests[*]}"))\$"
+  stage_done "tests"
+  exit 0
+elif [ $SANITIZE -eq 1 ]; then
   BUILD_DIR=${BUILD_DIR:-build-asan}
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DTERRAVA_SANITIZE=ON >/dev/null
   # A sanitizer report is only useful with its file and line: the flags that

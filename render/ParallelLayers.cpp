@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr int INDEX_EVERY = 5;   // every fifth level is an index contour
+constexpr int32_t POINT_BLOCK = 1 << 14;   // points projected together before they are put
 
 // One projected segment into the target in screen coordinates; a and b {X, Y, Z}.
 void DrawContourSegment(const stViewProj* vp, const double* a, const double* b, uint32_t color)
@@ -95,21 +97,40 @@ void DrawPointsDepthParallel()
     const bool labels = g_ShowPointNames || g_ShowElevations;
     const double* m = vp->camMatrix;
     const double bias = POINT_DEPTH_BIAS * vp->viewSizeFifth + vp->depthConst;
-#pragma omp parallel for schedule(static)
-    for (int32_t i = 1; i <= n; ++i) {
-        stRndPoint& p = pts[i];
+    // The threads project a block of points; this thread then puts them in point
+    // order. A depth test and its write on two threads at once could leave the
+    // farther of two points on a pixel, with its depth, and a label on each.
+    struct Projected {
         POINT s;
         uint32_t color;
-        // A point off the screen or behind the eye is outside for its label too.
-        if (ProjectPoint3D(vp, &p.X, &s) != 0) {
-            if (labels) p.clipCode = POINT_OUTSIDE;
-            continue;
+        float depth;
+        bool shown;
+    };
+    std::vector<Projected> block(static_cast<size_t>(std::clamp(n, 0, POINT_BLOCK)));
+    for (int32_t first = 1; first <= n; first += POINT_BLOCK) {
+        const auto last = static_cast<int32_t>(std::min<int64_t>(n, int64_t{first} + POINT_BLOCK - 1));
+#pragma omp parallel for schedule(static)
+        for (int32_t i = first; i <= last; ++i) {
+            stRndPoint& p = pts[i];
+            Projected& q = block[static_cast<size_t>(i - first)];
+            q.shown = false;
+            // A point off the screen or behind the eye is outside for its label too.
+            if (ProjectPoint3D(vp, &p.X, &q.s) != 0) {
+                if (labels) p.clipCode = POINT_OUTSIDE;
+                continue;
+            }
+            if (!RndPointColor(p, &q.color)) continue;
+            q.depth = static_cast<float>(m[6] * p.Y + m[7] * p.Z + m[8] * p.X + bias);
+            q.shown = true;
         }
-        if (!RndPointColor(p, &color)) continue;
-        const auto depth = static_cast<float>(m[6] * p.Y + m[7] * p.Z + m[8] * p.X + bias);
-        const int r = size == POINT_SIZE_3X3 ? PutTargetDot3x3Depth(&g_RenderTarget, s.x, s.y, color, depth)
-                                             : PutTargetPointDepth(&g_RenderTarget, s.x, s.y, color, depth, size);
-        if (labels) p.clipCode = static_cast<uint8_t>(r);
+        for (int32_t i = first; i <= last; ++i) {
+            const Projected& q = block[static_cast<size_t>(i - first)];
+            if (!q.shown) continue;
+            const int r = size == POINT_SIZE_3X3
+                              ? PutTargetDot3x3Depth(&g_RenderTarget, q.s.x, q.s.y, q.color, q.depth)
+                              : PutTargetPointDepth(&g_RenderTarget, q.s.x, q.s.y, q.color, q.depth, size);
+            if (labels) pts[i].clipCode = static_cast<uint8_t>(r);
+        }
     }
 }
 

@@ -34,6 +34,8 @@ PACKAGES=(
   # the benchmarks' other references: CGAL's triangulations, kd-tree and point
   # location; GDAL's contours and viewshed
   libcgal-dev libgdal-dev
+  # the race build (./test.sh --tsan) runs OpenMP on LLVM's runtime and its archer tool
+  libomp-dev
 )
 LOCALES=(de_DE.UTF-8 ja_JP.UTF-8)
 

@@ -44,6 +44,9 @@ std::string StartedOutput(const std::string& prefix)
 
 TEST(WorkThreads, IdleThreadsSleepUnlessTheEnvironmentNamesAPolicy)
 {
+#ifdef TERRAVA_TSAN
+    GTEST_SKIP() << "the race build runs LLVM's OpenMP runtime, which shows its settings otherwise";
+#endif
     ASSERT_FALSE(ThisProgram().empty());
     struct Case {
         const char* name;
