@@ -2,6 +2,8 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/UndoHistory.h"
+#include "app/UnsavedParts.h"
 #include "points/Matrix3.h"
 #include "points/RegionRange.h"
 #include "points/RndTextFile.h"
@@ -66,6 +68,31 @@ void AccumulateStep(stMoveRotate& s, const double* move, double cx, double cy, d
         std::fill(s.totalMove, s.totalMove + 3, 0.0);
         s.totalRot = s.totalTilt = s.totalTiltDir = 0;
     }
+}
+
+// Points moved by a step: they differ from their file, and the step's print is
+// what 戻す and 全取消 find the data as.
+void LeaveMovedPoints(stMoveRotate& s)
+{
+    MarkModified(DATA_PART_POINTS);
+    s.leftPrint = DocumentDataPrint();
+}
+
+// Nothing confirmed: the totals and the last step are zero.
+void ForgetSteps(stMoveRotate& s)
+{
+    std::fill(s.totalMove, s.totalMove + 3, 0.0);
+    std::fill(s.lastMove, s.lastMove + 3, 0.0);
+    s.totalRot = s.totalTilt = s.totalTiltDir = s.lastRot = 0;
+    s.stepState = MOVE_STEP_NONE;
+    s.previewState = PREVIEW_NONE;
+}
+
+// Whether 戻す and 全取消 may act: nothing confirmed, or the data as the tool
+// last left them.
+bool DataAsLeft(const stMoveRotate& s)
+{
+    return s.stepState == MOVE_STEP_NONE || DocumentDataPrint() == s.leftPrint;
 }
 
 // The plan mask pixel of (X, Y); false outside the mask.
@@ -171,14 +198,16 @@ void ConfirmMoveRotate(stMoveRotate& s, double centreX, double centreY)
         }
         s.base[0] += s.moveOffset[0];
         s.base[1] += s.moveOffset[1];
+        LeaveMovedPoints(s);
     }
     BaseFromIndex(s);
     std::fill(s.moveOffset, s.moveOffset + 3, 0.0);
     s.rotAngle = 0;
 }
 
-void UndoMoveRotate(stMoveRotate& s)
+bool UndoMoveRotate(stMoveRotate& s)
 {
+    if (!DataAsLeft(s)) return false;
     const int kind = (s.lastRot != 0 || s.totalTilt != 0) ? 2 : (s.lastMove[0] != 0 || s.lastMove[1] != 0 ||
                                                                  s.lastMove[2] != 0) ? 1 : 0;
     if (s.totalTilt == 0) s.tiltAngle = 0;
@@ -197,6 +226,7 @@ void UndoMoveRotate(stMoveRotate& s)
         AccumulateStep(s, back, s.lastCentre[0], s.lastCentre[1], 0);
         AccumulateStep(s, none, s.lastCentre[0], s.lastCentre[1], -s.lastRot);
         s.totalTilt = s.totalTiltDir = 0;
+        LeaveMovedPoints(s);
     }
     if (s.stepState == MOVE_STEP_NONE) {
         for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].state &= static_cast<uint8_t>(~RND_STATE_MOVE_MARK);
@@ -209,10 +239,12 @@ void UndoMoveRotate(stMoveRotate& s)
     s.rotAngle = s.lastRot;
     std::fill(s.lastMove, s.lastMove + 3, 0.0);
     s.lastRot = 0;
+    return true;
 }
 
-void CancelAllMoveRotate(stMoveRotate& s)
+bool CancelAllMoveRotate(stMoveRotate& s)
 {
+    if (!DataAsLeft(s)) return false;
     if (s.totalTilt != 0) UndoMoveRotate(s);
     s.tiltAngle = s.lastTilt = 0;
     const bool any = s.totalMove[0] != 0 || s.totalMove[1] != 0 || s.totalMove[2] != 0 || s.totalRot != 0;
@@ -232,14 +264,20 @@ void CancelAllMoveRotate(stMoveRotate& s)
             p.Z -= s.totalMove[2];
         }
         back(s.base[0], s.base[1]);
+        LeaveMovedPoints(s);
     }
     BaseFromIndex(s);
-    std::fill(s.totalMove, s.totalMove + 3, 0.0);
-    std::fill(s.lastMove, s.lastMove + 3, 0.0);
     std::fill(s.moveOffset, s.moveOffset + 3, 0.0);
-    s.totalRot = s.totalTilt = s.totalTiltDir = s.lastRot = s.rotAngle = 0;
-    s.stepState = MOVE_STEP_NONE;
-    s.previewState = PREVIEW_NONE;
+    s.rotAngle = 0;
+    ForgetSteps(s);
+    return true;
+}
+
+void DropMoveRotateSteps(stMoveRotate& s)
+{
+    ForgetSteps(s);
+    s.tiltAngle = s.lastTilt = 0;
+    s.invalidated.clear();   // its numbers may name other points now
 }
 
 // ---- Invalidation and saving ---------------------------------------------------------

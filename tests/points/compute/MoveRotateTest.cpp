@@ -7,6 +7,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "points/RegionRange.h"
 #include "tests/support/DocumentArrays.h"
 #include "platform/fs/FileStream.h"
@@ -99,6 +100,64 @@ TEST_F(MoveRotateDocument, TiltThenUndoReturnsThePoints)
     EXPECT_NE(g_RndPoints[2].Z, before[1].Z);
     UndoMoveRotate(s);
     ExpectPoints(before, 1e-9);
+}
+
+// Each step that moves points leaves them marked unsaved, also after a save.
+TEST_F(MoveRotateDocument, EveryStepMarksThePointsUnsaved)
+{
+    struct StepCase {
+        const char* name;
+        void (*act)(stMoveRotate&);
+    } const kCases[] = {
+        {"確定", [](stMoveRotate& t) { t.moveOffset[0] = 2, ConfirmMoveRotate(t, 0, 0); }},
+        {"戻す", [](stMoveRotate& t) { EXPECT_TRUE(UndoMoveRotate(t)); }},
+        {"全取消", [](stMoveRotate& t) { EXPECT_TRUE(CancelAllMoveRotate(t)); }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Step(1, 0, 0, 10);
+        MarkUnmodified(DATA_PARTS_ALL);   // saved
+        c.act(s);
+        EXPECT_EQ(ModifiedParts(), uint32_t{DATA_PART_POINTS});
+    }
+}
+
+// 戻す and 全取消 after other commands changed the data (their records now
+// other points, or other values) are refused and move nothing; the steps can
+// then be dropped, leaving nothing to take back.
+TEST_F(MoveRotateDocument, StepsBackAfterOtherChangesAreRefused)
+{
+    struct ChangeCase {
+        const char* name;
+        void (*change)();
+    } const kChanges[] = {
+        {"a height typed", [] { g_RndPoints[2].Z = 50; }},
+        {"another point set of the same count",
+         [] { LoadTestPoints({{1, 1, 1, "p"}, {2, 2, 2, "q"}, {3, 3, 3, "r"}, {4, 4, 4, "s"}}); }},
+        {"a point removed", [] { g_RndCount = 3; WriteRndEndRecord(g_RndPoints, 3); }},
+    };
+    for (const auto& c : kChanges) {
+        for (const bool all : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (all ? ", 全取消" : ", 戻す"));
+            s = stMoveRotate{};
+            SetUp();
+            Step(1, 2, 0.5, 30);
+            c.change();
+            for (int i = 1; i <= g_RndCount; ++i) g_RndPoints[i].state |= RND_STATE_MOVE_MARK;
+            const std::vector<stRndPoint> changed(g_RndPoints + 1, g_RndPoints + 1 + g_RndCount);
+            EXPECT_FALSE(all ? CancelAllMoveRotate(s) : UndoMoveRotate(s));
+            for (int i = 1; i <= g_RndCount; ++i) {
+                EXPECT_EQ(g_RndPoints[i].X, changed[size_t(i - 1)].X) << i;
+                EXPECT_EQ(g_RndPoints[i].Y, changed[size_t(i - 1)].Y) << i;
+                EXPECT_EQ(g_RndPoints[i].Z, changed[size_t(i - 1)].Z) << i;
+            }
+            DropMoveRotateSteps(s);
+            EXPECT_EQ(s.stepState, MOVE_STEP_NONE);
+            EXPECT_TRUE(CancelAllMoveRotate(s));
+            EXPECT_TRUE(UndoMoveRotate(s));
+            EXPECT_EQ(g_RndPoints[1].X, changed[0].X);
+        }
+    }
 }
 
 TEST_F(MoveRotateDocument, ConfirmRevalidatesOnlyWhatTheToolInvalidated)
