@@ -78,6 +78,17 @@ void LeaveMovedPoints(stMoveRotate& s)
     s.leftPrint = DocumentDataPrint();
 }
 
+// Points i of `which` take flag1 `invalid` (0 valid, 1 invalid), and the tool
+// remembers the invalid ones as its own.
+void SetValidity(stMoveRotate& s, const std::vector<int32_t>& which, int16_t invalid)
+{
+    for (const int32_t i : which) {
+        if (i < 1 || i > g_RndCount) continue;
+        g_RndPoints[i].flag1 = invalid;
+        if (static_cast<size_t>(i) < s.invalidated.size()) s.invalidated[static_cast<size_t>(i)] = invalid ? 1 : 0;
+    }
+}
+
 // Nothing confirmed: the totals and the last step are zero.
 void ForgetSteps(stMoveRotate& s)
 {
@@ -86,13 +97,17 @@ void ForgetSteps(stMoveRotate& s)
     s.totalRot = s.totalTilt = s.totalTiltDir = s.lastRot = 0;
     s.stepState = MOVE_STEP_NONE;
     s.previewState = PREVIEW_NONE;
+    s.lastInvalidated.clear();
+    s.lastRevalidated.clear();
 }
 
-// Whether 戻す and 全取消 may act: nothing confirmed, or the data as the tool
-// last left them.
+// Whether 戻す and 全取消 may act: nothing confirmed and no point made invalid
+// by the tool, or the data as the tool last left them.
 bool DataAsLeft(const stMoveRotate& s)
 {
-    return s.stepState == MOVE_STEP_NONE || DocumentDataPrint() == s.leftPrint;
+    const bool held = s.stepState != MOVE_STEP_NONE ||
+                      std::find(s.invalidated.begin(), s.invalidated.end(), 1) != s.invalidated.end();
+    return !held || DocumentDataPrint() == s.leftPrint;
 }
 
 // The plan mask pixel of (X, Y); false outside the mask.
@@ -179,6 +194,8 @@ void ConfirmMoveRotate(stMoveRotate& s, double centreX, double centreY)
     const bool any = s.moveOffset[0] != 0 || s.moveOffset[1] != 0 || s.moveOffset[2] != 0 || s.rotAngle != 0 ||
                      s.tiltAngle != 0;
     if (any) {
+        s.lastInvalidated.clear();
+        s.lastRevalidated.clear();
         const bool turn = s.rotAngle != 0 || s.tiltAngle != 0;
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             stRndPoint& p = g_RndPoints[i];
@@ -226,8 +243,12 @@ bool UndoMoveRotate(stMoveRotate& s)
         AccumulateStep(s, back, s.lastCentre[0], s.lastCentre[1], 0);
         AccumulateStep(s, none, s.lastCentre[0], s.lastCentre[1], -s.lastRot);
         s.totalTilt = s.totalTiltDir = 0;
+        SetValidity(s, s.lastInvalidated, 0);
+        SetValidity(s, s.lastRevalidated, 1);
         LeaveMovedPoints(s);
     }
+    s.lastInvalidated.clear();
+    s.lastRevalidated.clear();
     if (s.stepState == MOVE_STEP_NONE) {
         for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].state &= static_cast<uint8_t>(~RND_STATE_MOVE_MARK);
         s.previewState = PREVIEW_NONE;
@@ -264,8 +285,12 @@ bool CancelAllMoveRotate(stMoveRotate& s)
             p.Z -= s.totalMove[2];
         }
         back(s.base[0], s.base[1]);
-        LeaveMovedPoints(s);
     }
+    std::vector<int32_t> mine;
+    for (size_t i = 1; i < s.invalidated.size(); ++i)
+        if (s.invalidated[i]) mine.push_back(static_cast<int32_t>(i));
+    SetValidity(s, mine, 0);
+    if (any || !mine.empty()) LeaveMovedPoints(s);
     BaseFromIndex(s);
     std::fill(s.moveOffset, s.moveOffset + 3, 0.0);
     s.rotAngle = 0;
@@ -315,7 +340,10 @@ void InvalidatePointsUnderMarkedTin(stMoveRotate& s, double centreX, double cent
         stRndPoint& p = g_RndPoints[i];
         uint8_t& mine = s.invalidated[static_cast<size_t>(i)];
         if (InMovingSet(p)) {
-            if (mine) p.flag1 = 0;
+            if (mine) {
+                p.flag1 = 0;
+                s.lastRevalidated.push_back(i);
+            }
             mine = 0;
             continue;
         }
@@ -324,6 +352,7 @@ void InvalidatePointsUnderMarkedTin(stMoveRotate& s, double centreX, double cent
             mask[static_cast<size_t>(py) * MASK_SIDE + static_cast<size_t>(px)]) {
             p.flag1 = 1;
             mine = 1;
+            s.lastInvalidated.push_back(i);
         }
     }
 }

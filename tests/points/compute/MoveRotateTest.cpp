@@ -186,6 +186,41 @@ TEST_F(MoveRotateDocument, ConfirmRevalidatesOnlyWhatTheToolInvalidated)
     EXPECT_EQ(g_RndPoints[3].flag1, 1);
 }
 
+// 戻す puts back the validity its confirm changed, and 全取消 makes the points
+// the tool made invalid valid again; points invalid before stay so.
+TEST_F(MoveRotateDocument, StepsBackPutTheValidityBack)
+{
+    LoadTestPoints({{0, 0, 0, "m1"}, {0, 10, 0, "m2"}, {10, 0, 0, "m3", 1}, {2, 2, 0, "under"},
+                    {50, 50, 0, "f1"}, {60, 50, 0, "f2"}, {70, 50, 0, "f3"}});
+    for (int i = 4; i <= 7; ++i) g_RndPoints[i].state = RND_STATE_PROTECTED | RND_STATE_PICK2;
+    g_TriLines[1] = {-1, 2, TRI_NO_SIDE, 3, 0};
+    g_TriLineCount = 1;
+    g_DataSize = 100;
+    stMoveRotate t;
+    t.baseIndex = 1;
+    auto confirm = [&t] {
+        MarkMovingSet(t);
+        t.moveOffset[2] = 1;
+        ConfirmMoveRotate(t, 0, 0);
+    };
+    confirm();
+    ASSERT_EQ(g_RndPoints[4].flag1, 1);
+    EXPECT_TRUE(UndoMoveRotate(t));
+    EXPECT_EQ(g_RndPoints[4].flag1, 0);    // valid, as before the step
+    EXPECT_EQ(g_RndPoints[3].flag1, 1);
+
+    confirm();
+    ASSERT_EQ(g_RndPoints[4].flag1, 1);
+    g_RndPoints[4].state = 0;              // now it moves with the others
+    confirm();
+    ASSERT_EQ(g_RndPoints[4].flag1, 0);
+    EXPECT_TRUE(UndoMoveRotate(t));
+    EXPECT_EQ(g_RndPoints[4].flag1, 1);    // as the step before left it
+    EXPECT_TRUE(CancelAllMoveRotate(t));
+    EXPECT_EQ(g_RndPoints[4].flag1, 0);    // as before the tool
+    EXPECT_EQ(g_RndPoints[3].flag1, 1);
+}
+
 // The saved points read back by the point file reader as they were held: flags
 // of more than one digit stand in their columns (a flag2 of 12 written with one
 // column moved flag3 past its column, and flag3 read back as 0). A value the
