@@ -52,6 +52,17 @@ protected:
             EXPECT_NEAR(g_RndPoints[i].Z, want[static_cast<size_t>(i - 1)].Z, tol);
         }
     }
+    // A marked triangle of points 1-3 (3 invalid) and four points that never
+    // move; one of them (4) lies under the triangle.
+    void LoadMarkedPatch()
+    {
+        LoadTestPoints({{0, 0, 0, "m1"}, {0, 10, 0, "m2"}, {10, 0, 0, "m3", 1}, {2, 2, 0, "under"},
+                        {50, 50, 0, "f1"}, {60, 50, 0, "f2"}, {70, 50, 0, "f3"}});
+        for (int i = 4; i <= 7; ++i) g_RndPoints[i].state = RND_STATE_PROTECTED | RND_STATE_PICK2;
+        g_TriLines[1] = {-1, 2, TRI_NO_SIDE, 3, 0};
+        g_TriLineCount = 1;
+        g_DataSize = 100;
+    }
     stMoveRotate s;
     std::vector<stRndPoint> before;
 };
@@ -162,13 +173,7 @@ TEST_F(MoveRotateDocument, StepsBackAfterOtherChangesAreRefused)
 
 TEST_F(MoveRotateDocument, ConfirmRevalidatesOnlyWhatTheToolInvalidated)
 {
-    // Three more points that never move; one of them lies under the marked triangle.
-    LoadTestPoints({{0, 0, 0, "m1"}, {0, 10, 0, "m2"}, {10, 0, 0, "m3", 1}, {2, 2, 0, "under"},
-                    {50, 50, 0, "f1"}, {60, 50, 0, "f2"}, {70, 50, 0, "f3"}});
-    for (int i = 4; i <= 7; ++i) g_RndPoints[i].state = RND_STATE_PROTECTED | RND_STATE_PICK2;
-    g_TriLines[1] = {-1, 2, TRI_NO_SIDE, 3, 0};
-    g_TriLineCount = 1;
-    g_DataSize = 100;
+    LoadMarkedPatch();
     stMoveRotate t;
     t.baseIndex = 1;
     MarkMovingSet(t);
@@ -190,12 +195,7 @@ TEST_F(MoveRotateDocument, ConfirmRevalidatesOnlyWhatTheToolInvalidated)
 // the tool made invalid valid again; points invalid before stay so.
 TEST_F(MoveRotateDocument, StepsBackPutTheValidityBack)
 {
-    LoadTestPoints({{0, 0, 0, "m1"}, {0, 10, 0, "m2"}, {10, 0, 0, "m3", 1}, {2, 2, 0, "under"},
-                    {50, 50, 0, "f1"}, {60, 50, 0, "f2"}, {70, 50, 0, "f3"}});
-    for (int i = 4; i <= 7; ++i) g_RndPoints[i].state = RND_STATE_PROTECTED | RND_STATE_PICK2;
-    g_TriLines[1] = {-1, 2, TRI_NO_SIDE, 3, 0};
-    g_TriLineCount = 1;
-    g_DataSize = 100;
+    LoadMarkedPatch();
     stMoveRotate t;
     t.baseIndex = 1;
     auto confirm = [&t] {
