@@ -5,6 +5,8 @@
 
 #include "app/DataStore.h"
 #include "app/Feedback.h"
+#include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,4 +92,12 @@ int32_t DeleteRandomPoints(const std::vector<int32_t>& sorted)
         g_RndCount = kept;
     }
     return removed;
+}
+
+void TakeBackAppendedPoints(int32_t countBefore)
+{
+    g_RndCount = std::clamp(countBefore, 0, std::max(g_RndCount, 0));
+    if (g_RndCount == 0) g_RndValid = 0;
+    if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
+    MarkModified(DATA_PART_POINTS);
 }

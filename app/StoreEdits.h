@@ -22,6 +22,12 @@ void DeleteRandomPointAt(int32_t i);
 // window exists.
 int32_t DeleteRandomPoints(const std::vector<int32_t>& sorted);
 
+// Takes back the points a tool's run appended: the count returns to countBefore
+// (clamped into 0..g_RndCount), the end mark follows it, and the points are
+// marked unsaved (a save may lie between the run and now); with none left
+// g_RndValid is 0.
+void TakeBackAppendedPoints(int32_t countBefore);
+
 // Removes every point that no TIN line (start or end) and no outline entry uses
 // and that is invalid (first file flag not 0) or, when the user also chose the
 // points outside the outline, lies outside it. Asks first: without an outline

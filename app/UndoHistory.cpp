@@ -86,9 +86,8 @@ bool WriteCountAtStart(HANDLE file, uint64_t count)
            WriteFile(file, &count, sizeof(count), &written, nullptr) && written == sizeof(count);
 }
 
-// The document's data as the steps save them: the points' coordinates, file
-// flags and names (not the work fields and state bits the drawing and the picks
-// change), the TIN lines' point fields and the outline list, with their counts.
+} // namespace
+
 uint64_t DocumentDataPrint()
 {
     const int32_t n = g_RndPoints ? std::max(g_RndCount, 0) : 0;
@@ -108,8 +107,6 @@ uint64_t DocumentDataPrint()
     for (int32_t i = 0; i <= k && g_BndList; ++i) h = MixFingerprint(h, static_cast<uint32_t>(g_BndList[i]));
     return h;
 }
-
-} // namespace
 
 uint32_t UndoRecordSize(int32_t kind)
 {
@@ -727,13 +724,12 @@ bool UndoDocumentStep(CUndoHistory& history)
 {
     CString name;
     if (!history.GetUndoName(name)) return false;
-    CString text;
     if (!history.DataAsLeft()) {
         history.Clear();
-        text.Format("\"%s\" の後でデータが変更されたため、元に戻せません。", name.GetString());
-        ReportMessage(text, MB_ICONEXCLAMATION);
+        ReportStepRefused(name);
         return false;
     }
+    CString text;
     // A snapshot that cannot come back (a damaged file, an array that cannot
     // grow) changes nothing and keeps the cursor; one that broke off on the way
     // has moved it and left part of the data put back.
@@ -744,6 +740,13 @@ bool UndoDocumentStep(CUndoHistory& history)
                 name.GetString());
     ReportMessage(text, MB_ICONERROR);
     return false;
+}
+
+void ReportStepRefused(const char* name)
+{
+    CString text;
+    text.Format("\"%s\" の後でデータが変更されたため、元に戻せません。", name ? name : "");
+    ReportMessage(text, MB_ICONEXCLAMATION);
 }
 
 CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, const char* name,

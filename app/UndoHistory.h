@@ -213,6 +213,16 @@ CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, con
 // put back only in part.
 bool UndoDocumentStep(CUndoHistory& history);
 
+// The document's data as the undo steps save them: the points' coordinates, file
+// flags and names (not the work fields and state bits the drawing and the picks
+// change), the TIN lines' point fields and the outline list, with their counts.
+// A tool that keeps a step back of its own keeps this print as the step left the
+// data: record numbers the step holds name the same records only while it holds.
+uint64_t DocumentDataPrint();
+// Tells the user that the step `name` is not taken back because the data
+// changed after it.
+void ReportStepRefused(const char* name);
+
 // The undo history of the main view while there is one (the view sets it).
 extern CUndoHistory* g_MainViewUndo;
 // Empties the undo history of the main view (a new point set makes its steps

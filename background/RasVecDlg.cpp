@@ -5,7 +5,9 @@
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
+#include "app/StoreEdits.h"
 #include "app/TerravaView.h"
+#include "app/UndoHistory.h"
 #include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "background/BackImage.h"
@@ -66,6 +68,7 @@ constexpr int CUT_PICK_RADIUS2 = 400;
 constexpr const char* NO_LINE = "線が見つかりません";
 constexpr const char* TRACING = "ベクトル検出中・・・";
 constexpr const char* ASK_DIRECTION = "方向を指示してください";
+constexpr const char* GENERATE_STEP_NAME = "点発生";
 constexpr UINT IDS_NO_3D_POSITION = 5783;   // "立体表示中は座標を決定できません。"
 
 // The renderer's colours of the two bit values of a one-bit image (display
@@ -831,6 +834,7 @@ void CRasVecdlg::GeneratePoints()
             m_PointsMade = added;
             m_CountAfter = g_RndCount;
             MarkModified(DATA_PART_POINTS, 1);
+            m_PrintAfter = DocumentDataPrint();
             m_GeneratedTrace = t.lastIndex;
             t.lastIndex = 0;
             RedrawMainViewFull();
@@ -844,11 +848,16 @@ void CRasVecdlg::GeneratePoints()
 void CRasVecdlg::UndoGeneration()
 {
     RasterTracer& t = Tracer();
-    if (m_PointsMade > 0 && g_RndCount == m_CountAfter) {
+    // The points made are the last records only while the data are as the
+    // generation left them; after other commands they would be others.
+    if (m_PointsMade > 0 && (g_RndCount != m_CountAfter || DocumentDataPrint() != m_PrintAfter)) {
+        ReportStepRefused(GENERATE_STEP_NAME);
+        m_PointsMade = 0;
+        m_VectorsMade = 0;
+    }
+    if (m_PointsMade > 0) {
         if (m_GeneratedTrace > 0) t.lastIndex = m_GeneratedTrace;
-        g_RndCount = std::max(0, g_RndCount - m_PointsMade);
-        if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
-        if (g_RndCount == 0) g_RndValid = 0;
+        TakeBackAppendedPoints(g_RndCount - m_PointsMade);
         t.direction = -1;
         // The records made go only while the drawing is as the generation left it:
         // a record added or removed since would make the count point elsewhere.
@@ -860,6 +869,7 @@ void CRasVecdlg::UndoGeneration()
             }
             // Nor are they brought back by the vector window's restore.
             g_DxfElementCount = g_DxfVertexCount;
+            MarkVectorDataUnsaved();
         }
         RedrawMainViewFull();
         m_PointsMade = 0;

@@ -98,6 +98,7 @@ private:
     int32_t m_Plot = 0;
     int32_t m_GeneratedTrace = 0;
     int32_t m_CountAfter = 0;
+    uint64_t m_PrintAfter = 0;   // DocumentDataPrint right after the last generation
     int32_t m_ChangePoints = 0;
     int32_t m_Browse = 0;
     int32_t m_PointsMade = 0;

@@ -7,6 +7,7 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UndoHistory.h"
 #include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "background/VectorRecords.h"
@@ -61,7 +62,7 @@ constexpr char DELETE_ALL[] = "全要素を削除しようとしています。\
 constexpr char ADD_MANY[] = "%s 点 近くが作成されようとしています。\nよろしいですか ? \n(この処理には非常に時間がかかる場合があります。)";
 constexpr char ADD_PROGRESS[] = "点追加中... ";
 constexpr char UNDO_TIP[] = "取消";
-constexpr char UNDO_REFUSED[] = "追加後に点数が変わったため取消できません。";
+constexpr char UNDO_STEP_NAME[] = "追加";
 constexpr char DRAG_PROMPT[] = "マウスドラッグ : 複数選択";
 constexpr char ROW_NAMES[3][3] = {"X ", "Y ", "Z "};
 constexpr double SNAP_RADIUS2 = 4800;   // squared pixels
@@ -594,7 +595,7 @@ void CDxfInfo::OnAdd()
     }
     g_NewPointFlag1 = flag1, g_NewPointFlag3 = flag3;
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    m_Undo = {before, g_RndCount};
+    m_Undo = {before, g_RndCount, DocumentDataPrint()};
     if (HeightList()) {
         m_ListInterval = g_DxfContourInterval = HeightList()->Interval();
         CloseHeightList();
@@ -608,9 +609,7 @@ void CDxfInfo::OnAdd()
 
 void CDxfInfo::OnUndoAdd()
 {
-    if (!UndoDxfAdd(m_Undo)) {
-        FrameBox(UNDO_REFUSED, MB_OK | MB_ICONINFORMATION);
-    }
+    if (!UndoDxfAdd(m_Undo)) ReportStepRefused(UNDO_STEP_NAME);
     m_Undo = stDxfAddUndo{};
     m_UndoButton.EnableWindow(FALSE);
     RedrawMainViewFull();
@@ -637,6 +636,8 @@ void CDxfInfo::ChangePoints(bool rename, int16_t flag)
     }
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (changed > 0) MarkModified(DATA_PART_POINTS);
+    // Names and marks this window gave keep the points its 追加 made where they are.
+    if (m_Undo.before >= 0) m_Undo.print = DocumentDataPrint();
     RedrawMainViewFull();
 }
 

@@ -2,7 +2,8 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
-#include "app/UnsavedParts.h"
+#include "app/StoreEdits.h"
+#include "app/UndoHistory.h"
 #include "dxf/DxfLayers.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "app/EditPoint.h"
@@ -147,15 +148,8 @@ bool DxfPointAdder::AddWholeStore(const stDxfVertex* v, int32_t count, const std
 
 bool UndoDxfAdd(stDxfAddUndo& undo)
 {
-    if (undo.before < 0 || g_RndCount != undo.after) return false;
-    g_RndCount = undo.before;
-    if (g_RndCount < 1) {
-        g_RndCount = 0;
-        g_RndValid = 0;
-    }
-    if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
+    if (undo.before < 0 || g_RndCount != undo.after || DocumentDataPrint() != undo.print) return false;
+    TakeBackAppendedPoints(undo.before);
     undo.before = -1;
-    // The points may differ from their file again: a save may lie between the add and now.
-    MarkModified(DATA_PART_POINTS);
     return true;
 }

@@ -60,13 +60,16 @@ private:
     std::vector<int32_t> m_Crossings;
 };
 
-// The one undo level of 追加: the point count before and after the last run.
+// The one undo level of 追加: the point count before and after the last run,
+// and the data's print (DocumentDataPrint) as the run left them.
 struct stDxfAddUndo {
     int32_t before = -1;   // -1: nothing to undo
     int32_t after = 0;
+    uint64_t print = 0;
 };
 
 // Removes the points of the last 追加. Returns false and changes nothing when
-// the point count is no longer the one the 追加 left (points were added or
-// removed since), or when nothing is pending.
+// the data are no longer as the 追加 left them (points added, removed or edited
+// since, another point set opened, a TIN or outline made over them), or when
+// nothing is pending.
 bool UndoDxfAdd(stDxfAddUndo& undo);

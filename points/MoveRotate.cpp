@@ -2,6 +2,8 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/UndoHistory.h"
+#include "app/UnsavedParts.h"
 #include "points/Matrix3.h"
 #include "points/RegionRange.h"
 #include "points/RndTextFile.h"
@@ -66,6 +68,46 @@ void AccumulateStep(stMoveRotate& s, const double* move, double cx, double cy, d
         std::fill(s.totalMove, s.totalMove + 3, 0.0);
         s.totalRot = s.totalTilt = s.totalTiltDir = 0;
     }
+}
+
+// Points moved by a step: they differ from their file, and the step's print is
+// what 戻す and 全取消 find the data as.
+void LeaveMovedPoints(stMoveRotate& s)
+{
+    MarkModified(DATA_PART_POINTS);
+    s.leftPrint = DocumentDataPrint();
+}
+
+// Points i of `which` take flag1 `invalid` (0 valid, 1 invalid), and the tool
+// remembers the invalid ones as its own.
+void SetValidity(stMoveRotate& s, const std::vector<int32_t>& which, int16_t invalid)
+{
+    for (const int32_t i : which) {
+        if (i < 1 || i > g_RndCount) continue;
+        g_RndPoints[i].flag1 = invalid;
+        if (static_cast<size_t>(i) < s.invalidated.size()) s.invalidated[static_cast<size_t>(i)] = invalid ? 1 : 0;
+    }
+}
+
+// Nothing confirmed: the totals and the last step are zero.
+void ForgetSteps(stMoveRotate& s)
+{
+    std::fill(s.totalMove, s.totalMove + 3, 0.0);
+    std::fill(s.lastMove, s.lastMove + 3, 0.0);
+    s.totalRot = s.totalTilt = s.totalTiltDir = s.lastRot = 0;
+    s.stepState = MOVE_STEP_NONE;
+    s.previewState = PREVIEW_NONE;
+    s.lastInvalidated.clear();
+    s.lastRevalidated.clear();
+}
+
+// Whether 戻す and 全取消 may act: nothing confirmed and no point made invalid
+// by the tool, or the data as the tool last left them.
+bool DataAsLeft(const stMoveRotate& s)
+{
+    const bool held = s.stepState != MOVE_STEP_NONE ||
+                      std::find(s.invalidated.begin(), s.invalidated.end(), 1) != s.invalidated.end();
+    return !held || DocumentDataPrint() == s.leftPrint;
 }
 
 // The plan mask pixel of (X, Y); false outside the mask.
@@ -152,6 +194,8 @@ void ConfirmMoveRotate(stMoveRotate& s, double centreX, double centreY)
     const bool any = s.moveOffset[0] != 0 || s.moveOffset[1] != 0 || s.moveOffset[2] != 0 || s.rotAngle != 0 ||
                      s.tiltAngle != 0;
     if (any) {
+        s.lastInvalidated.clear();
+        s.lastRevalidated.clear();
         const bool turn = s.rotAngle != 0 || s.tiltAngle != 0;
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             stRndPoint& p = g_RndPoints[i];
@@ -171,14 +215,16 @@ void ConfirmMoveRotate(stMoveRotate& s, double centreX, double centreY)
         }
         s.base[0] += s.moveOffset[0];
         s.base[1] += s.moveOffset[1];
+        LeaveMovedPoints(s);
     }
     BaseFromIndex(s);
     std::fill(s.moveOffset, s.moveOffset + 3, 0.0);
     s.rotAngle = 0;
 }
 
-void UndoMoveRotate(stMoveRotate& s)
+bool UndoMoveRotate(stMoveRotate& s)
 {
+    if (!DataAsLeft(s)) return false;
     const int kind = (s.lastRot != 0 || s.totalTilt != 0) ? 2 : (s.lastMove[0] != 0 || s.lastMove[1] != 0 ||
                                                                  s.lastMove[2] != 0) ? 1 : 0;
     if (s.totalTilt == 0) s.tiltAngle = 0;
@@ -197,7 +243,12 @@ void UndoMoveRotate(stMoveRotate& s)
         AccumulateStep(s, back, s.lastCentre[0], s.lastCentre[1], 0);
         AccumulateStep(s, none, s.lastCentre[0], s.lastCentre[1], -s.lastRot);
         s.totalTilt = s.totalTiltDir = 0;
+        SetValidity(s, s.lastInvalidated, 0);
+        SetValidity(s, s.lastRevalidated, 1);
+        LeaveMovedPoints(s);
     }
+    s.lastInvalidated.clear();
+    s.lastRevalidated.clear();
     if (s.stepState == MOVE_STEP_NONE) {
         for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].state &= static_cast<uint8_t>(~RND_STATE_MOVE_MARK);
         s.previewState = PREVIEW_NONE;
@@ -209,10 +260,12 @@ void UndoMoveRotate(stMoveRotate& s)
     s.rotAngle = s.lastRot;
     std::fill(s.lastMove, s.lastMove + 3, 0.0);
     s.lastRot = 0;
+    return true;
 }
 
-void CancelAllMoveRotate(stMoveRotate& s)
+bool CancelAllMoveRotate(stMoveRotate& s)
 {
+    if (!DataAsLeft(s)) return false;
     if (s.totalTilt != 0) UndoMoveRotate(s);
     s.tiltAngle = s.lastTilt = 0;
     const bool any = s.totalMove[0] != 0 || s.totalMove[1] != 0 || s.totalMove[2] != 0 || s.totalRot != 0;
@@ -233,13 +286,23 @@ void CancelAllMoveRotate(stMoveRotate& s)
         }
         back(s.base[0], s.base[1]);
     }
+    std::vector<int32_t> mine;
+    for (size_t i = 1; i < s.invalidated.size(); ++i)
+        if (s.invalidated[i]) mine.push_back(static_cast<int32_t>(i));
+    SetValidity(s, mine, 0);
+    if (any || !mine.empty()) LeaveMovedPoints(s);
     BaseFromIndex(s);
-    std::fill(s.totalMove, s.totalMove + 3, 0.0);
-    std::fill(s.lastMove, s.lastMove + 3, 0.0);
     std::fill(s.moveOffset, s.moveOffset + 3, 0.0);
-    s.totalRot = s.totalTilt = s.totalTiltDir = s.lastRot = s.rotAngle = 0;
-    s.stepState = MOVE_STEP_NONE;
-    s.previewState = PREVIEW_NONE;
+    s.rotAngle = 0;
+    ForgetSteps(s);
+    return true;
+}
+
+void DropMoveRotateSteps(stMoveRotate& s)
+{
+    ForgetSteps(s);
+    s.tiltAngle = s.lastTilt = 0;
+    s.invalidated.clear();   // its numbers may name other points now
 }
 
 // ---- Invalidation and saving ---------------------------------------------------------
@@ -277,7 +340,10 @@ void InvalidatePointsUnderMarkedTin(stMoveRotate& s, double centreX, double cent
         stRndPoint& p = g_RndPoints[i];
         uint8_t& mine = s.invalidated[static_cast<size_t>(i)];
         if (InMovingSet(p)) {
-            if (mine) p.flag1 = 0;
+            if (mine) {
+                p.flag1 = 0;
+                s.lastRevalidated.push_back(i);
+            }
             mine = 0;
             continue;
         }
@@ -286,6 +352,7 @@ void InvalidatePointsUnderMarkedTin(stMoveRotate& s, double centreX, double cent
             mask[static_cast<size_t>(py) * MASK_SIDE + static_cast<size_t>(px)]) {
             p.flag1 = 1;
             mine = 1;
+            s.lastInvalidated.push_back(i);
         }
     }
 }

@@ -51,6 +51,13 @@ struct stMoveRotate {
     // Points this tool made invalid (1 per point, index 0 unused); a confirm
     // makes only these valid again when they are in the moving set.
     std::vector<uint8_t> invalidated;
+    // The points whose validity the last confirm changed: made invalid under
+    // the moved patch, or made valid again in the moving set; 戻す turns them back.
+    std::vector<int32_t> lastInvalidated, lastRevalidated;
+    // DocumentDataPrint as the last step (確定, 戻す, 全取消) left the data: the
+    // confirmed steps are taken back on the moving set's records only while the
+    // data are so.
+    uint64_t leftPrint = 0;
 };
 
 // The moving set for a preview: every point but the protected ones on the
@@ -58,12 +65,20 @@ struct stMoveRotate {
 void MarkMovingSet(stMoveRotate& s);
 // Applies the pending move, turn and tilt to the moving set (確定).
 // (centreX, centreY): the plan centre of the data (g_DataCenterX,
-// g_DataCenterY), about which the invalidation mask is laid.
+// g_DataCenterY), about which the invalidation mask is laid. A step that moves
+// points marks them unsaved, as 戻す and 全取消 do.
 void ConfirmMoveRotate(stMoveRotate& s, double centreX, double centreY);
-// Takes back the last confirmed step; it becomes pending again (戻す).
-void UndoMoveRotate(stMoveRotate& s);
-// Takes back every confirmed step (全取消).
-void CancelAllMoveRotate(stMoveRotate& s);
+// Takes back the last confirmed step, the validity it changed included; it
+// becomes pending again (戻す). False,
+// nothing changed, when a step is confirmed and other commands changed the data
+// since the tool last left them (points edited, removed or read over them).
+bool UndoMoveRotate(stMoveRotate& s);
+// Takes back every confirmed step (全取消), the points the tool made invalid
+// valid again; false as UndoMoveRotate.
+bool CancelAllMoveRotate(stMoveRotate& s);
+// Forgets the confirmed steps without moving a point (after a refused 戻す or
+// 全取消): the moving points stay where they are, nothing is left to take back.
+void DropMoveRotateSteps(stMoveRotate& s);
 // With at least 3 points outside the moving set: the triangles of the marked
 // TIN lines (start 0 or negative) are filled into a 4096 x 4096 plan mask; the
 // moving points the tool had invalidated become valid, and every other valid

@@ -4,6 +4,7 @@
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UndoHistory.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
 #include "points/BlockDeleteDlg.h"
@@ -44,6 +45,7 @@ constexpr UINT IDS_WRITE_FAILED = 5340;
 constexpr int EDIT_IDS[6] = {IDC_MOVE_X, IDC_MOVE_Y, IDC_MOVE_Z, IDC_ANGLE, IDC_TILT_DIR, IDC_TILT};
 const char* const NUMBER_FORMAT = " %.4f";
 const char* const ANGLE_FORMAT = " %.1f";
+const char* const CONFIRM_STEP_NAME = "確定";
 
 POINT Unpack(int64_t p) { return {static_cast<int32_t>(p & 0xFFFFFFFF), static_cast<int32_t>(p >> 32)}; }
 
@@ -367,9 +369,17 @@ void CMoveRotate::OnConfirm()
     RedrawMainViewFull();
 }
 
+// 戻す and 全取消 after other commands changed the data would move other
+// records: the steps go, the points stay, and the user is told.
+void CMoveRotate::RefuseSteps()
+{
+    DropMoveRotateSteps(m_State);
+    ReportStepRefused(CONFIRM_STEP_NAME);
+}
+
 void CMoveRotate::OnUndo()
 {
-    UndoMoveRotate(m_State);
+    if (!UndoMoveRotate(m_State)) RefuseSteps();
     m_DragRot = 0;
     UpdateControls();
     RedrawMainViewFull();
@@ -377,7 +387,7 @@ void CMoveRotate::OnUndo()
 
 void CMoveRotate::OnCancelAll()
 {
-    CancelAllMoveRotate(m_State);
+    if (!CancelAllMoveRotate(m_State)) RefuseSteps();
     std::fill(m_DragMove, m_DragMove + 3, 0.0);
     m_DragRot = 0;
     UpdateControls();

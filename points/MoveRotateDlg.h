@@ -61,6 +61,7 @@ protected:
     void OnInputKind(UINT id);
     void OnMouseModeSwitch(UINT id);
     void OnClose();
+    void RefuseSteps();
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     DECLARE_MESSAGE_MAP()
 

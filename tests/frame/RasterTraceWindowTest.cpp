@@ -10,6 +10,7 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "app/EditState.h"
+#include "app/UnsavedParts.h"
 #include "background/BackImage.h"
 #include "background/RasVecDlg.h"
 #include "background/RasterTracer.h"
@@ -277,6 +278,52 @@ TEST_F(RasterTraceWindowTest, PointsByIntervalWithElevationsAndTheirUndo)
     g_RndPoints[++g_RndCount] = g_RndPoints[1];
     Window().Click(IDC_UNDO);
     EXPECT_EQ(g_RndCount, before + made + 1);
+}
+
+// An undo after a save leaves the points it took away marked unsaved; one after
+// other commands changed the data but not their count is refused by name, the
+// data and their marks as they were, and the step goes.
+TEST_F(RasterTraceWindowTest, UndoMarksWhatItTookAndIsRefusedAfterOtherChanges)
+{
+    struct Case {
+        const char* name;
+        void (*change)();
+        bool refused;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"a height typed", [] { g_RndPoints[1].Z += 1; }, true},
+        {"points of the same count read over them",
+         [] {
+             for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].X += 1000;
+         },
+         true},
+    };
+    OpenTool();
+    Window().SetText(IDC_INTERVAL, "50");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (g_RasterTracer.lastIndex == 0) TraceEast();
+        const int32_t before = g_RndCount;
+        Window().Click(IDC_GENERATE);
+        const int32_t after = g_RndCount;
+        ASSERT_GT(after, before);
+        c.change();
+        MarkUnmodified(DATA_PARTS_ALL);   // saved
+        ui.ClearMessageBoxes();
+        Window().Click(IDC_UNDO);
+        EXPECT_FALSE(Window().IsEnabled(IDC_UNDO));
+        if (c.refused) {
+            EXPECT_EQ(g_RndCount, after);
+            EXPECT_EQ(ModifiedParts(), 0u);
+            ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxTexts()[0], U8(u8"\"点発生\" の後でデータが変更されたため、元に戻せません。"));
+        } else {
+            EXPECT_EQ(g_RndCount, before);
+            EXPECT_EQ(ModifiedParts(), uint32_t{DATA_PART_POINTS});
+            EXPECT_TRUE(ui.MessageBoxTexts().empty());
+        }
+    }
 }
 
 TEST_F(RasterTraceWindowTest, TurnsWithVectorsAreUndoneTogetherAndSavedAsDxf)

@@ -2,6 +2,7 @@
 // elevations, the height list fill, names, the whole-store run and its undo.
 
 #include "dxf/DxfLayers.h"
+#include "app/UndoHistory.h"
 #include "dxf/DxfPointGen.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/support/DocumentArrays.h"
@@ -284,7 +285,7 @@ TEST_F(DxfPointAdderTest, WholeStoreAsksGrowsOnceAndUndoes)
     ASSERT_TRUE(adder.AddWholeStore(v.data(), 2, no));
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(g_RndCount, 1 + 501);
-    stDxfAddUndo undo{1, g_RndCount};
+    stDxfAddUndo undo{1, g_RndCount, DocumentDataPrint()};
 
     // Two kilometres every 0.002 m: 1,100,000 estimated; No adds nothing.
     const auto big = Store({{{0, 0, 0}, {0, 2000, 0}}});
@@ -303,8 +304,54 @@ TEST_F(DxfPointAdderTest, WholeStoreAsksGrowsOnceAndUndoes)
     EXPECT_EQ(g_RndCount, 1);
     EXPECT_EQ(g_RndPoints[2].clipCode, RND_END_MARK);
     EXPECT_FALSE(UndoDxfAdd(undo));   // one level only
-    stDxfAddUndo all{0, 1};
+    stDxfAddUndo all{0, 1, DocumentDataPrint()};
     EXPECT_TRUE(UndoDxfAdd(all));
     EXPECT_EQ(g_RndCount, 0);
     EXPECT_EQ(g_RndValid, 0);
+}
+
+// An undo after other commands changed the data with the count kept would cut
+// the last records off data it never added: it is refused, nothing changed.
+struct DxfUndoAfterCase {
+    const char* name;
+    void (*change)();
+    bool refused;
+};
+const DxfUndoAfterCase kDxfUndoAfter[] = {
+    {"nothing changed", [] {}, false},
+    {"a TIN made over the points added",
+     [] {
+         g_TriLines[1] = stTriLine{-1, 2, 3, 0, 0};
+         g_TriLineCount = 1;
+     },
+     true},
+    {"another point set of the same count opened",
+     [] { LoadTestPoints({{5, 5, 1, "P1"}, {6, 5, 2, "P2"}, {7, 5, 3, "P3"}}); }, true},
+    {"a height typed", [] { g_RndPoints[1].Z = 99; }, true},
+    {"an outline made", [] { g_BndList[0] = 3, g_BndList[1] = 1, g_BndList[2] = 2, g_BndList[3] = 3; }, true},
+};
+
+TEST_F(DxfPointAdderTest, UndoAfterOtherCommandsChangedTheDataIsRefused)
+{
+    for (const auto& c : kDxfUndoAfter) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays(100);
+        LoadTestPoints({{0, 0, 0, "A"}});
+        stDxfPointOptions options;
+        options.method = DXF_POINTS_VERTICES;
+        DxfPointAdder adder(options);
+        const auto v = Store({{{0, 10, 1}, {0, 20, 2}}});
+        ASSERT_TRUE(adder.AddWholeStore(v.data(), 2, nullptr));
+        ASSERT_EQ(g_RndCount, 3);
+        stDxfAddUndo undo{1, g_RndCount, DocumentDataPrint()};
+        c.change();
+        const uint64_t changed = DocumentDataPrint();
+        EXPECT_EQ(UndoDxfAdd(undo), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(g_RndCount, 3);
+            EXPECT_EQ(DocumentDataPrint(), changed);
+        } else {
+            EXPECT_EQ(g_RndCount, 1);
+        }
+    }
 }

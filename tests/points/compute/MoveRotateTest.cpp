@@ -7,6 +7,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/StartValues.h"
+#include "app/UnsavedParts.h"
 #include "points/RegionRange.h"
 #include "tests/support/DocumentArrays.h"
 #include "platform/fs/FileStream.h"
@@ -50,6 +51,17 @@ protected:
             EXPECT_NEAR(g_RndPoints[i].Y, want[static_cast<size_t>(i - 1)].Y, tol);
             EXPECT_NEAR(g_RndPoints[i].Z, want[static_cast<size_t>(i - 1)].Z, tol);
         }
+    }
+    // A marked triangle of points 1-3 (3 invalid) and four points that never
+    // move; one of them (4) lies under the triangle.
+    void LoadMarkedPatch()
+    {
+        LoadTestPoints({{0, 0, 0, "m1"}, {0, 10, 0, "m2"}, {10, 0, 0, "m3", 1}, {2, 2, 0, "under"},
+                        {50, 50, 0, "f1"}, {60, 50, 0, "f2"}, {70, 50, 0, "f3"}});
+        for (int i = 4; i <= 7; ++i) g_RndPoints[i].state = RND_STATE_PROTECTED | RND_STATE_PICK2;
+        g_TriLines[1] = {-1, 2, TRI_NO_SIDE, 3, 0};
+        g_TriLineCount = 1;
+        g_DataSize = 100;
     }
     stMoveRotate s;
     std::vector<stRndPoint> before;
@@ -101,15 +113,67 @@ TEST_F(MoveRotateDocument, TiltThenUndoReturnsThePoints)
     ExpectPoints(before, 1e-9);
 }
 
+// Each step that moves points leaves them marked unsaved, also after a save.
+TEST_F(MoveRotateDocument, EveryStepMarksThePointsUnsaved)
+{
+    struct StepCase {
+        const char* name;
+        void (*act)(stMoveRotate&);
+    } const kCases[] = {
+        {"確定", [](stMoveRotate& t) { t.moveOffset[0] = 2, ConfirmMoveRotate(t, 0, 0); }},
+        {"戻す", [](stMoveRotate& t) { EXPECT_TRUE(UndoMoveRotate(t)); }},
+        {"全取消", [](stMoveRotate& t) { EXPECT_TRUE(CancelAllMoveRotate(t)); }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Step(1, 0, 0, 10);
+        MarkUnmodified(DATA_PARTS_ALL);   // saved
+        c.act(s);
+        EXPECT_EQ(ModifiedParts(), uint32_t{DATA_PART_POINTS});
+    }
+}
+
+// 戻す and 全取消 after other commands changed the data (their records now
+// other points, or other values) are refused and move nothing; the steps can
+// then be dropped, leaving nothing to take back.
+TEST_F(MoveRotateDocument, StepsBackAfterOtherChangesAreRefused)
+{
+    struct ChangeCase {
+        const char* name;
+        void (*change)();
+    } const kChanges[] = {
+        {"a height typed", [] { g_RndPoints[2].Z = 50; }},
+        {"another point set of the same count",
+         [] { LoadTestPoints({{1, 1, 1, "p"}, {2, 2, 2, "q"}, {3, 3, 3, "r"}, {4, 4, 4, "s"}}); }},
+        {"a point removed", [] { g_RndCount = 3; WriteRndEndRecord(g_RndPoints, 3); }},
+    };
+    for (const auto& c : kChanges) {
+        for (const bool all : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (all ? ", 全取消" : ", 戻す"));
+            s = stMoveRotate{};
+            SetUp();
+            Step(1, 2, 0.5, 30);
+            c.change();
+            for (int i = 1; i <= g_RndCount; ++i) g_RndPoints[i].state |= RND_STATE_MOVE_MARK;
+            const std::vector<stRndPoint> changed(g_RndPoints + 1, g_RndPoints + 1 + g_RndCount);
+            EXPECT_FALSE(all ? CancelAllMoveRotate(s) : UndoMoveRotate(s));
+            for (int i = 1; i <= g_RndCount; ++i) {
+                EXPECT_EQ(g_RndPoints[i].X, changed[size_t(i - 1)].X) << i;
+                EXPECT_EQ(g_RndPoints[i].Y, changed[size_t(i - 1)].Y) << i;
+                EXPECT_EQ(g_RndPoints[i].Z, changed[size_t(i - 1)].Z) << i;
+            }
+            DropMoveRotateSteps(s);
+            EXPECT_EQ(s.stepState, MOVE_STEP_NONE);
+            EXPECT_TRUE(CancelAllMoveRotate(s));
+            EXPECT_TRUE(UndoMoveRotate(s));
+            EXPECT_EQ(g_RndPoints[1].X, changed[0].X);
+        }
+    }
+}
+
 TEST_F(MoveRotateDocument, ConfirmRevalidatesOnlyWhatTheToolInvalidated)
 {
-    // Three more points that never move; one of them lies under the marked triangle.
-    LoadTestPoints({{0, 0, 0, "m1"}, {0, 10, 0, "m2"}, {10, 0, 0, "m3", 1}, {2, 2, 0, "under"},
-                    {50, 50, 0, "f1"}, {60, 50, 0, "f2"}, {70, 50, 0, "f3"}});
-    for (int i = 4; i <= 7; ++i) g_RndPoints[i].state = RND_STATE_PROTECTED | RND_STATE_PICK2;
-    g_TriLines[1] = {-1, 2, TRI_NO_SIDE, 3, 0};
-    g_TriLineCount = 1;
-    g_DataSize = 100;
+    LoadMarkedPatch();
     stMoveRotate t;
     t.baseIndex = 1;
     MarkMovingSet(t);
@@ -124,6 +188,36 @@ TEST_F(MoveRotateDocument, ConfirmRevalidatesOnlyWhatTheToolInvalidated)
     t.moveOffset[2] = 1;
     ConfirmMoveRotate(t, 0, 0);
     EXPECT_EQ(g_RndPoints[4].flag1, 0);    // the tool's own mark is lifted
+    EXPECT_EQ(g_RndPoints[3].flag1, 1);
+}
+
+// 戻す puts back the validity its confirm changed, and 全取消 makes the points
+// the tool made invalid valid again; points invalid before stay so.
+TEST_F(MoveRotateDocument, StepsBackPutTheValidityBack)
+{
+    LoadMarkedPatch();
+    stMoveRotate t;
+    t.baseIndex = 1;
+    auto confirm = [&t] {
+        MarkMovingSet(t);
+        t.moveOffset[2] = 1;
+        ConfirmMoveRotate(t, 0, 0);
+    };
+    confirm();
+    ASSERT_EQ(g_RndPoints[4].flag1, 1);
+    EXPECT_TRUE(UndoMoveRotate(t));
+    EXPECT_EQ(g_RndPoints[4].flag1, 0);    // valid, as before the step
+    EXPECT_EQ(g_RndPoints[3].flag1, 1);
+
+    confirm();
+    ASSERT_EQ(g_RndPoints[4].flag1, 1);
+    g_RndPoints[4].state = 0;              // now it moves with the others
+    confirm();
+    ASSERT_EQ(g_RndPoints[4].flag1, 0);
+    EXPECT_TRUE(UndoMoveRotate(t));
+    EXPECT_EQ(g_RndPoints[4].flag1, 1);    // as the step before left it
+    EXPECT_TRUE(CancelAllMoveRotate(t));
+    EXPECT_EQ(g_RndPoints[4].flag1, 0);    // as before the tool
     EXPECT_EQ(g_RndPoints[3].flag1, 1);
 }
 
