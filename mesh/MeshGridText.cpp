@@ -178,7 +178,7 @@ int ParseMeshText(std::string_view text, stMeshTextGrid* out, stFileCheck* why)
     stMeshGridHeader& h = out->header;
     h = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
     if (!(h.length > 0.0) || !(h.width > 0.0) || !(h.pitchL > 0.0) || !(h.pitchW > 0.0)) return MESH_TEXT_BAD_FRAME;
-    const double rows = std::floor(h.width / h.pitchW) + 1.0, cols = std::floor(h.length / h.pitchL) + 1.0;
+    const double rows = MeshWholePitches(h.width, h.pitchW) + 1.0, cols = MeshWholePitches(h.length, h.pitchL) + 1.0;
     if (rows * cols > static_cast<double>(MESH_TEXT_MAX_PLACES)) {
         *why = Refuse(FILE_BAD_COUNT, 0, TOO_MANY_PLACES_TEXT);
         return MESH_TEXT_DAMAGED;

@@ -120,6 +120,29 @@ TEST(MeshGridText, ClipboardTableOfAFrameAHairShortOfAPitchReadsBack)
     for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(grid.points[static_cast<size_t>(k - 1)].z, cells[k].Z);
 }
 
+// A frame of whole decimal pitches whose quotients come out a hair short in binary
+// (0.3 / 0.1, 0.7 / 0.1): every line and value of the text is read, each at its
+// own place (the plane z = 2 X + 3 Y + 10 shows a value put one pitch away).
+TEST(MeshGridText, WholeDecimalPitchesReadEveryLineAndValue)
+{
+    std::string text = "0 0 0 0.3 0.7 0.1 0.1\n";
+    for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 4; ++i) text += std::to_string(2 * 10 * i + 3 * 10 * j + 1000) + (i < 3 ? " " : "\n");
+    }
+    stMeshTextGrid grid;
+    stFileCheck why;
+    ASSERT_EQ(ParseMeshText(text, &grid, &why), MESH_TEXT_OK) << why.record;
+    ASSERT_EQ(grid.lines, 8);
+    ASSERT_EQ(grid.values, 4);
+    for (const stMeshTextPoint& p : grid.points) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        EXPECT_FALSE(p.missing);
+        EXPECT_NEAR(p.z, 100 * (2 * p.x + 3 * p.y + 10), 1e-6);
+    }
+    EXPECT_NEAR(grid.points.back().x, 0.3, 1e-12);
+    EXPECT_NEAR(grid.points.back().y, 0.7, 1e-12);
+}
+
 TEST(MeshGridText, MarksSeparatorsAndRefusals)
 {
     // Blank header: the whole file splits on blanks, a run of them counting as
