@@ -27,6 +27,7 @@ constexpr char TOO_FEW_HEADER_TEXT[] = "見出しの値が足りません。";
 constexpr char TOO_MANY_VALUES_TEXT[] = "値が多すぎます。";
 constexpr char TOO_MANY_PLACES_TEXT[] = "メッシュの点数が多すぎます。";
 constexpr char LINES_MISSING_TEXT[] = "標高の行が足りません。";
+constexpr char TOO_MANY_LINES_TEXT[] = "見出しのメッシュより標高の行が多すぎます。";
 constexpr char MARKS_AND_BLANKS[] = "CcFfNnWwHh \t";   // the letters that name a place, and blanks
 constexpr double W_MARK_VALUE = 9999.0;              // the value that stands for elevation 0 named "_W"
 constexpr double W_MARK_TOL = 0.001;
@@ -217,6 +218,13 @@ int ParseMeshText(std::string_view text, stMeshTextGrid* out, stFileCheck* why)
             if (!out->anyValue || p.z > out->highest) out->highest = p.z;
             out->anyValue = true;
         }
+    }
+    // Values past the header's rows have no place: the text is of another frame
+    // (or lists the columns as lines), and leaving them out would half-load it.
+    for (size_t k = static_cast<size_t>(out->lines) + 1; k < lines.size(); ++k) {
+        if (IsBlankField(lines[k])) continue;
+        *why = Refuse(FILE_BAD_COUNT, k, TOO_MANY_LINES_TEXT);
+        return MESH_TEXT_DAMAGED;
     }
     return MESH_TEXT_OK;
 }

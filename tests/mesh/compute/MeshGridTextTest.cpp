@@ -181,6 +181,8 @@ TEST(MeshGridText, MarksSeparatorsAndRefusals)
     longLine += "\n4,5,6\n";
     ASSERT_EQ(ParseMeshText(longLine, &grid, nullptr), MESH_TEXT_OK);
     EXPECT_DOUBLE_EQ(grid.points[3].z, 4.0);
+    // Blank lines after the last row hold nothing to leave out.
+    EXPECT_EQ(ParseMeshText("0,0,0,20,5,10,10\n1,2,3\n\n \t\n", &grid, nullptr), MESH_TEXT_OK);
 
     struct Refused {
         const char* name;
@@ -195,6 +197,8 @@ TEST(MeshGridText, MarksSeparatorsAndRefusals)
         {"a mark inside a number", "0,0,0,20,5,10,10\n7f4,1,2\n", MESH_TEXT_DAMAGED, 2},
         {"a value too many", "0,0,0,20,5,10,10\n1,12,5,2\n", MESH_TEXT_DAMAGED, 2},
         {"a header value too many", "0,0,0,20,5,10,10,5\n1,2,3\n", MESH_TEXT_DAMAGED, 1},
+        // One row of three: a second row of values would have been left out.
+        {"values past the frame's rows", "0,0,0,20,5,10,10\n1,2,3\n\n4,5,6\n", MESH_TEXT_DAMAGED, 4},
         // "1" NUL "2" is no value 1 followed by missing places.
         {"a NUL byte inside a value", std::string("0,0,0,20,5,10,10\n1,1\0" "2,3\n", 25), MESH_TEXT_DAMAGED, 2},
     };
