@@ -27,6 +27,7 @@ constexpr char TOO_FEW_HEADER_TEXT[] = "見出しの値が足りません。";
 constexpr char TOO_MANY_VALUES_TEXT[] = "値が多すぎます。";
 constexpr char TOO_MANY_PLACES_TEXT[] = "メッシュの点数が多すぎます。";
 constexpr char LINES_MISSING_TEXT[] = "標高の行が足りません。";
+constexpr char TOO_MANY_LINES_TEXT[] = "見出しのメッシュより標高の行が多すぎます。";
 constexpr char MARKS_AND_BLANKS[] = "CcFfNnWwHh \t";   // the letters that name a place, and blanks
 constexpr double W_MARK_VALUE = 9999.0;              // the value that stands for elevation 0 named "_W"
 constexpr double W_MARK_TOL = 0.001;
@@ -178,7 +179,7 @@ int ParseMeshText(std::string_view text, stMeshTextGrid* out, stFileCheck* why)
     stMeshGridHeader& h = out->header;
     h = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
     if (!(h.length > 0.0) || !(h.width > 0.0) || !(h.pitchL > 0.0) || !(h.pitchW > 0.0)) return MESH_TEXT_BAD_FRAME;
-    const double rows = std::floor(h.width / h.pitchW) + 1.0, cols = std::floor(h.length / h.pitchL) + 1.0;
+    const double rows = MeshWholePitches(h.width, h.pitchW) + 1.0, cols = MeshWholePitches(h.length, h.pitchL) + 1.0;
     if (rows * cols > static_cast<double>(MESH_TEXT_MAX_PLACES)) {
         *why = Refuse(FILE_BAD_COUNT, 0, TOO_MANY_PLACES_TEXT);
         return MESH_TEXT_DAMAGED;
@@ -217,6 +218,13 @@ int ParseMeshText(std::string_view text, stMeshTextGrid* out, stFileCheck* why)
             if (!out->anyValue || p.z > out->highest) out->highest = p.z;
             out->anyValue = true;
         }
+    }
+    // Values past the header's rows have no place: the text is of another frame
+    // (or lists the columns as lines), and leaving them out would half-load it.
+    for (size_t k = static_cast<size_t>(out->lines) + 1; k < lines.size(); ++k) {
+        if (IsBlankField(lines[k])) continue;
+        *why = Refuse(FILE_BAD_COUNT, k, TOO_MANY_LINES_TEXT);
+        return MESH_TEXT_DAMAGED;
     }
     return MESH_TEXT_OK;
 }

@@ -57,8 +57,9 @@ constexpr size_t MESH_TEXT_HEADER_FIELDS = 7;
 // the letters C F N W H (either case) name it, the last of that order winning. A
 // blank line, and values beyond the end of a line, are missing; values beyond
 // the K-th must be blank. Lines of any length are read whole. A header field or
-// a value that is no number, a line with too many values, fewer than R lines or
-// a grid too large for the point and line arrays is refused, and so is a text
+// a value that is no number, a line with too many values, fewer than R lines, a
+// line after the R-th that is not blank (values that would have no place) or a
+// grid too large for the point and line arrays is refused, and so is a text
 // holding a NUL byte.
 int ParseMeshText(std::string_view text, stMeshTextGrid* out, stFileCheck* why);
 

@@ -135,10 +135,10 @@ bool CFrameTriangleSearch::Rasterize(const stLatticeFrame& frame, const uint8_t*
         Polygon(dc, pts, 3);
     }
     const double rowStep = frame.pitchL * MESH_STAGGER_FACTOR;
-    for (int32_t i = 0; i < rowLimit && i * rowStep <= frame.length; ++i) {
+    for (int32_t i = 0; i < rowLimit && i * rowStep <= frame.length + MESH_NODE_SNAP; ++i) {
         const double shift = (i & 1) ? frame.pitchW / 2.0 : 0.0;
         const double v = i * rowStep;
-        for (int32_t j = 0; j < stride && j * frame.pitchW + shift <= frame.width; ++j) {
+        for (int32_t j = 0; j < stride && j * frame.pitchW + shift <= frame.width + MESH_NODE_SNAP; ++j) {
             const POINT p = pixel(j * frame.pitchW + shift, v);
             mask[static_cast<size_t>(i) * stride + j] = Lit(GetPixel(dc, p.x, p.y)) ? 1 : 0;
         }

@@ -11,7 +11,8 @@
 // origin.
 //
 // Lattice row i lies at v = i pitchL sqrt(0.75) while v <= length; its point j at
-// u = j pitchW, plus pitchW / 2 on odd rows, while u <= width.
+// u = j pitchW, plus pitchW / 2 on odd rows, while u <= width (both within
+// MESH_NODE_SNAP, so that 7 x 0.1 is within a width of 0.7).
 
 #include "mesh/MeshModel.h"
 

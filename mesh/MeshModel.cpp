@@ -87,8 +87,8 @@ int CalcMeshLayout(double length, double width, double pitchL, double pitchW, bo
     if (!(pitchW > 0.0) || !(pitchL > 0.0) || !std::isfinite(pitchW) || !std::isfinite(pitchL) ||
         !(pitchW <= width) || !(pitchL <= length) || !std::isfinite(width) || !std::isfinite(length))
         return MESH_LAYOUT_BAD_PITCH;
-    const double rows = std::trunc(width / pitchW) + 1.0;
-    const double cols = std::trunc(length / spacing) + 1.0;
+    const double rows = MeshWholePitches(width, pitchW) + 1.0;
+    const double cols = MeshWholePitches(length, spacing) + 1.0;
     constexpr double limit = static_cast<double>(std::numeric_limits<int32_t>::max() - MESH_BLOCK_SPARE);
     if (rows > limit || cols > limit || static_cast<double>(MeshRecordsFor(static_cast<int64_t>(rows * cols))) > limit)
         return MESH_LAYOUT_TOO_LARGE;

@@ -13,6 +13,7 @@
 
 #include "platform/base/Win32Types.h"
 
+#include <cmath>
 #include <cstdint>
 
 constexpr int MESH_CELL_BYTES = 128;        // record size of g_MeshCellsMem and g_MeshOdnMem
@@ -157,8 +158,15 @@ inline void MeshFrameCoords(const stMeshAxes& a, double x, double y, double* u, 
     *v = dx * a.cosT - dy * a.sinT;
 }
 
+constexpr double MESH_NODE_SNAP = 1e-6;   // metres: a point this short of a node is at it
+
+// Whole pitches in an extent (both above 0). An extent within MESH_NODE_SNAP of one
+// more pitch holds it: in binary 0.7 / 0.1 is 6.999..., and a frame typed 0.7 m
+// wide at 0.1 m would otherwise lose its last row of nodes.
+inline double MeshWholePitches(double extent, double pitch) { return std::floor((extent + MESH_NODE_SNAP) / pitch); }
+
 // Node layout of a frame. Plain: rows = int(W / pitchW) + 1, columns = int(L /
-// pitchL) + 1, so the grid stops at the last whole pitch. Staggered: columns
+// pitchL) + 1 (MeshWholePitches), so the grid stops at the last whole pitch. Staggered: columns
 // pitchL sqrt(0.75) apart, and the nodes of even columns shifted by pitchW / 2
 // along W (equal pitches make equilateral triangles).
 struct stMeshLayout {

@@ -15,7 +15,6 @@ constexpr UINT IDS_OUTLINE_NO_MEMORY = 5446;        // "外周とメッシュ交
 constexpr UINT IDS_PLAN_OUTLINE_NO_MEMORY = 5486;   // "計画外周とメッシュ交点データ用メモリが確保できませんでした。"
 constexpr int32_t RECORDS_PER_POINT = 4;            // room reserved for each outline point
 constexpr int32_t GROWTH_SLACK = 11;                // records kept free beyond the last
-constexpr double MESH_NODE_SNAP = 1e-6;             // metres: a point this short of a node is at it
 
 // Span (1-based) of a grid line, or cell row or column, holding a point at distance d
 // from the line's start. A point within rounding of a node belongs to the span that
@@ -173,8 +172,8 @@ int32_t CalcMeshOutlineCrossings(int32_t toPlan)
     grid.axes = MeshAxes();
     grid.pitchL = g_MeshPitchL;
     grid.pitchW = g_MeshPitchW;
-    grid.nL = static_cast<int32_t>(g_MeshLength / g_MeshPitchL);
-    grid.nW = static_cast<int32_t>(g_MeshWidth / g_MeshPitchW);
+    grid.nL = static_cast<int32_t>(MeshWholePitches(g_MeshLength, g_MeshPitchL));
+    grid.nW = static_cast<int32_t>(MeshWholePitches(g_MeshWidth, g_MeshPitchW));
     grid.areaCount = std::clamp(g_MeshAreaPolyCount, 0, MESH_AREA_MAX_POINTS);
     for (int32_t i = 0; i < grid.areaCount; ++i) {
         areaX[i] = g_MeshAreaPoly[i + 1].x;

@@ -226,7 +226,7 @@ bool CLatticeWriter::Prepare()
     m_rowStep = f.pitchL * MESH_STAGGER_FACTOR;
     m_oddOffset = f.pitchW / 2.0;
     if (!(f.pitchL > 0.0 && f.pitchW > 0.0 && f.length >= 0.0 && f.width >= 0.0)) return false;
-    const double rows = std::floor(f.length / m_rowStep) + 1.0, stride = std::floor(f.width / f.pitchW + 1.0) + 2.0;
+    const double rows = MeshWholePitches(f.length, m_rowStep) + 1.0, stride = MeshWholePitches(f.width, f.pitchW) + 3.0;
     if (!((rows + 1.0) * stride <= LATTICE_MASK_MAX_BYTES)) return false;
     m_rows = static_cast<int32_t>(rows);
     m_stride = static_cast<int32_t>(stride);
@@ -287,7 +287,7 @@ bool CLatticeWriter::Pass(int pass, double missingZ)
     const stLatticeFrame& f = m_frame;
     for (int32_t i = 0; i < m_rows && !m_writeFailed; ++i) {
         const double v = i * m_rowStep;
-        if (v > f.length) break;
+        if (v > f.length + MESH_NODE_SNAP) break;
         ShowProgress(pass, i, i == 0);
         if (m_options.cancel && m_options.cancel()) {
             ShowStatusText("Break by ESC");
@@ -297,7 +297,7 @@ bool CLatticeWriter::Pass(int pass, double missingZ)
         const double offset = (i % 2) ? m_oddOffset : 0.0;
         for (int32_t j = 0; j + 2 < m_stride; ++j) {
             const double u = j * f.pitchW + offset;
-            if (u > f.width) break;
+            if (u > f.width + MESH_NODE_SNAP) break;
             double x = 0.0, y = 0.0;
             MeshFramePoint(f.axes, u, v, &x, &y);
             if (!InArea(x, y)) continue;

@@ -16,6 +16,7 @@ constexpr UINT IDS_NO_MEMORY = 5354;            // "メッシュデータ用メ�
 constexpr UINT IDS_NO_WORK_MEMORY = 5351;       // "メッシュデータ作業用メモリが確保できませんでした。"
 constexpr UINT IDS_OUTLINE_LINE1 = 5358;        // "メッシュと外周との"
 constexpr UINT IDS_OUTLINE_LINE2 = 5510;        // "交点の計算中です。"
+constexpr UINT IDS_COUNTS_DIFFER = 5368;        // "メッシュ測点数が一致していません"
 constexpr const char* BAD_PITCH = "無効な値です。(メッシュピッチ)";
 
 } // namespace
@@ -29,6 +30,14 @@ bool PrepareMeshLayout(bool toPlan, bool staggered, stMeshLayout* layout)
     }
     if (toPlan && g_MeshPlanListCount >= MESH_PLAN_LIST_SIZE) {
         AfxMessageBox(MESH_PLAN_LIST_FULL_TEXT, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    // Plan elevations go beside the current ones node by node: current elevations
+    // of another layout (computed staggered, or read from a file whose frame gave
+    // other counts) would be taken for the nodes of this one.
+    if (r == MESH_LAYOUT_OK && toPlan && g_MeshElevValid &&
+        (layout->rows != g_MeshRows || layout->cols != g_MeshCols)) {
+        AfxMessageBox(LoadStringOrEmpty(IDS_COUNTS_DIFFER), MB_OK | MB_ICONERROR);
         return false;
     }
     if (r != MESH_LAYOUT_OK || !EnsureMeshCellRoom(MeshRecordsFor(layout->count))) {

@@ -32,8 +32,8 @@ void SetIp(stIpPoint* ip, const char* name, double x, double y)
 // station and section settings.
 void LayMeshAlignment(int32_t direction)
 {
-    const int32_t nW = static_cast<int32_t>(g_MeshWidth / g_MeshPitchW);
-    const int32_t nL = static_cast<int32_t>(g_MeshLength / g_MeshPitchL);
+    const int32_t nW = static_cast<int32_t>(MeshWholePitches(g_MeshWidth, g_MeshPitchW));
+    const int32_t nL = static_cast<int32_t>(MeshWholePitches(g_MeshLength, g_MeshPitchL));
     const stMeshAxes axes = MeshAxes();
     double ex = 0.0, ey = 0.0;
     if (direction == MESH_SECTION_ALONG_L) {
@@ -99,8 +99,8 @@ std::vector<stMeshCell> MeshPlusStationSamples(const stRsnStation* stations, int
 {
     std::vector<stMeshCell> out;
     const bool alongL = direction == MESH_SECTION_ALONG_L;
-    const int32_t steps = alongL ? static_cast<int32_t>(g_MeshWidth / g_MeshPitchW)
-                                 : static_cast<int32_t>(g_MeshLength / g_MeshPitchL);
+    const int32_t steps = static_cast<int32_t>(alongL ? MeshWholePitches(g_MeshWidth, g_MeshPitchW)
+                                                      : MeshWholePitches(g_MeshLength, g_MeshPitchL));
     const double pitch = alongL ? g_MeshPitchW : g_MeshPitchL;
     int32_t regular = 0;
     double lastChainage = 0.0;

@@ -188,6 +188,25 @@ TEST_F(MeshLatticeOutputTest, MissingPointsTakeTheRuleOfTheMissingNodes)
     }
 }
 
+// A frame 0.7 m square at 0.1 m on the TIN: 7 x 0.1 comes out a hair above 0.7 in
+// binary, and the last point of each even row (on the frame's side) was left out.
+TEST_F(MeshLatticeOutputTest, PointsOnTheFramesFarSideAreWritten)
+{
+    SetMeshFrame(20, 30, 0, 0.7, 0.7, 0.1, 0.1);
+    ASSERT_EQ(WriteTriangleArrayRnd(path.c_str()), LATTICE_RND_DONE);
+    const LatticeFile f = Read();
+    // Rows 0..8 (8 x 0.0866 = 0.693); 8 points on even rows, 7 on odd ones.
+    EXPECT_EQ(f.points.size(), 5u * 8u + 4u * 7u);
+    size_t onFarSide = 0;
+    for (const LatticeLine& p : f.points) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        EXPECT_EQ(p.flag2, 0);
+        EXPECT_NEAR(p.z, p.x + 2 * p.y, 1e-3);
+        if (std::fabs(p.y - 30.7) < 1e-6) ++onFarSide;
+    }
+    EXPECT_EQ(onFarSide, 5u);
+}
+
 // The flags stand at the point file's columns, so that the point reader gives
 // each back: a flag1 of two characters written in one column moved flag3 off
 // its column, and it read back as 0.

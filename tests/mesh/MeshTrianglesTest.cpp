@@ -224,6 +224,23 @@ TEST_F(MeshTrianglesTest, APlanComputationFillsPlanElevationsAndItsCancelLeavesT
     EXPECT_EQ(g_MeshPlanList[1].Last, 0);
 }
 
+// Current elevations of a staggered layout (12 columns of 11 nodes) and a plan
+// run on the plain one (11 x 11): the current elevations would be read node by
+// node as those of the other layout. The run is refused and the mesh kept.
+TEST_F(MeshTrianglesTest, APlanComputationOnAnotherLayoutThanTheCurrentElevationsIsRefused)
+{
+    ASSERT_EQ(Current(MESH_MISSING_LOWEST, 0, 1), MESH_ELEV_DONE);
+    ASSERT_EQ(g_MeshCols, 12);
+    const std::vector<stMeshCell> current = MeshCells();
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(CalcMeshElevationsByTriangles(1, 0, 1, 0, 0), MESH_ELEV_NOT_DONE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"メッシュ測点数が一致していません")});
+    EXPECT_TRUE(SameRecords(MeshCells(), current));
+    EXPECT_EQ(g_MeshCols, 12);
+    EXPECT_EQ(g_MeshPlanValid, 0);
+    EXPECT_EQ(g_MeshPlanListCount, 0);
+}
+
 TEST_F(MeshTrianglesTest, ASilentRunAsksNothingAndYesSavesTheMesh)
 {
     g_SilentRun = 1;

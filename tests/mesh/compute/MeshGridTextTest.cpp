@@ -120,6 +120,29 @@ TEST(MeshGridText, ClipboardTableOfAFrameAHairShortOfAPitchReadsBack)
     for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(grid.points[static_cast<size_t>(k - 1)].z, cells[k].Z);
 }
 
+// A frame of whole decimal pitches whose quotients come out a hair short in binary
+// (0.3 / 0.1, 0.7 / 0.1): every line and value of the text is read, each at its
+// own place (the plane z = 2 X + 3 Y + 10 shows a value put one pitch away).
+TEST(MeshGridText, WholeDecimalPitchesReadEveryLineAndValue)
+{
+    std::string text = "0 0 0 0.3 0.7 0.1 0.1\n";
+    for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 4; ++i) text += std::to_string(2 * 10 * i + 3 * 10 * j + 1000) + (i < 3 ? " " : "\n");
+    }
+    stMeshTextGrid grid;
+    stFileCheck why;
+    ASSERT_EQ(ParseMeshText(text, &grid, &why), MESH_TEXT_OK) << why.record;
+    ASSERT_EQ(grid.lines, 8);
+    ASSERT_EQ(grid.values, 4);
+    for (const stMeshTextPoint& p : grid.points) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        EXPECT_FALSE(p.missing);
+        EXPECT_NEAR(p.z, 100 * (2 * p.x + 3 * p.y + 10), 1e-6);
+    }
+    EXPECT_NEAR(grid.points.back().x, 0.3, 1e-12);
+    EXPECT_NEAR(grid.points.back().y, 0.7, 1e-12);
+}
+
 TEST(MeshGridText, MarksSeparatorsAndRefusals)
 {
     // Blank header: the whole file splits on blanks, a run of them counting as
@@ -158,6 +181,8 @@ TEST(MeshGridText, MarksSeparatorsAndRefusals)
     longLine += "\n4,5,6\n";
     ASSERT_EQ(ParseMeshText(longLine, &grid, nullptr), MESH_TEXT_OK);
     EXPECT_DOUBLE_EQ(grid.points[3].z, 4.0);
+    // Blank lines after the last row hold nothing to leave out.
+    EXPECT_EQ(ParseMeshText("0,0,0,20,5,10,10\n1,2,3\n\n \t\n", &grid, nullptr), MESH_TEXT_OK);
 
     struct Refused {
         const char* name;
@@ -172,6 +197,8 @@ TEST(MeshGridText, MarksSeparatorsAndRefusals)
         {"a mark inside a number", "0,0,0,20,5,10,10\n7f4,1,2\n", MESH_TEXT_DAMAGED, 2},
         {"a value too many", "0,0,0,20,5,10,10\n1,12,5,2\n", MESH_TEXT_DAMAGED, 2},
         {"a header value too many", "0,0,0,20,5,10,10,5\n1,2,3\n", MESH_TEXT_DAMAGED, 1},
+        // One row of three: a second row of values would have been left out.
+        {"values past the frame's rows", "0,0,0,20,5,10,10\n1,2,3\n\n4,5,6\n", MESH_TEXT_DAMAGED, 4},
         // "1" NUL "2" is no value 1 followed by missing places.
         {"a NUL byte inside a value", std::string("0,0,0,20,5,10,10\n1,1\0" "2,3\n", 25), MESH_TEXT_DAMAGED, 2},
     };

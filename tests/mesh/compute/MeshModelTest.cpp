@@ -27,6 +27,11 @@ TEST(MeshLayout, RowsAndColumnsStopAtTheLastWholePitch)
         {"width 99: five rows", 40, 99, 20, 20, false, MESH_LAYOUT_OK, 5, 3, 20},
         {"staggered length 100, pitch 20", 100, 40, 20, 20, true, MESH_LAYOUT_OK, 3, 6, 17.320508075688775},
         {"pitch equal to its extent: 2 x 2", 20, 20, 20, 20, false, MESH_LAYOUT_OK, 2, 2, 20},
+        // In binary 0.7 / 0.1 and 0.3 / 0.1 come out a hair below 7 and 3.
+        {"0.3 x 0.7 at 0.1: 4 x 8", 0.3, 0.7, 0.1, 0.1, false, MESH_LAYOUT_OK, 8, 4, 0.1},
+        {"100.3 x 11.7 at 0.1 and 0.9: 1004 x 14", 100.3, 11.7, 0.1, 0.9, false, MESH_LAYOUT_OK, 14, 1004, 0.1},
+        {"half a micrometre short of 20 pitches: 21 rows", 40, 99.9999995, 20, 5, false, MESH_LAYOUT_OK, 21, 3, 20},
+        {"ten micrometres short: 20 rows", 40, 99.99999, 20, 5, false, MESH_LAYOUT_OK, 20, 3, 20},
         {"pitch larger than the width", 40, 10, 20, 20, false, MESH_LAYOUT_BAD_PITCH, 0, 0, 0},
         {"pitch larger than the length", 10, 40, 20, 20, false, MESH_LAYOUT_BAD_PITCH, 0, 0, 0},
         {"pitch 0", 40, 40, 0, 20, false, MESH_LAYOUT_BAD_PITCH, 0, 0, 0},

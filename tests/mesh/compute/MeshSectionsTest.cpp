@@ -118,6 +118,12 @@ TEST_F(MeshSectionsTest, TheAlignmentRunsAlongEitherAxisAndNeedsAFrame)
         EXPECT_EQ(g_OdnWidth[0], c.left);
         EXPECT_EQ(g_OdnWidth[1], c.right);
     }
+    // A frame of 0.7 x 0.3 m at 0.1 m: in binary the quotients come out a hair
+    // short of 7 and 3, and the alignment and sections stopped a pitch short.
+    SetMeshFrame(0, 0, 0, 0.7, 0.3, 0.1, 0.1);
+    ASSERT_TRUE(LayMeshSectionAlignment(MESH_SECTION_ALONG_L));
+    EXPECT_NEAR(g_IpPoints[2].x, 0.7, 1e-12);
+    EXPECT_NEAR(g_OdnWidth[1], 0.3, 1e-12);
     // Without a frame there is no axis: the alignment stays as it was.
     g_MeshValid = 0;
     g_IpCount = 3;
