@@ -13,6 +13,7 @@
 #include "platform/fs/Path.h"
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Utf8.h"
 #include "ui/DataClear.h"
 #include "app/ViewRequests.h"
@@ -308,6 +309,28 @@ TEST_F(DocumentTest, TwoViewerSnapshotsInTheProgramFolderOpenNeither)
     ASSERT_TRUE(Start());
     EXPECT_EQ(g_RndCount, 0);
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+// A config and data folder the program cannot name (a home folder with 〜,
+// which CP932 reads back as ～) are said once at start-up, both named; no
+// settings go to the ～ folder of that spelling.
+TEST_F(DocumentTest, UserFoldersTheProgramCannotNameAreSaidOnceAtStartUp)
+{
+    const std::string home = data.File(U8(u8"\u301chome"));
+    ScopedEnv config("XDG_CONFIG_HOME", (home + "/.config").c_str());
+    ScopedEnv userData("XDG_DATA_HOME", (home + "/.local/share").c_str());
+    ui.ClearMessageBoxes();
+    ASSERT_TRUE(Start());
+    const std::string said = U8(u8"\uff5ehome/.config\n") + data.File(U8(u8"\uff5ehome/.local/share"));
+    int shown = 0;
+    for (const auto& box : ui.MessageBoxes())
+        if (box.text.find(U8(u8"設定と最近使ったファイルは、このフォルダーに保存できません。")) != std::string::npos) {
+            ++shown;
+            EXPECT_NE(box.text.find(said), std::string::npos) << box.text;
+        }
+    EXPECT_EQ(shown, 1);
+    app.WriteProfileString("Settings", "Probe", "1");
+    EXPECT_FALSE(std::filesystem::exists(data.File(U8(u8"\uff5ehome"))));
 }
 
 TEST_F(DocumentTest, IdleRepaintsOnceAfterADragWhenHeavyLayersAreShown)
