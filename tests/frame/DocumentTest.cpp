@@ -311,6 +311,29 @@ TEST_F(DocumentTest, TwoViewerSnapshotsInTheProgramFolderOpenNeither)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+// A name holding a line break (legal on Linux) opens, but is not listed among
+// the recent files: the settings file could not keep it, and the list read
+// back is the one shown.
+TEST_F(DocumentTest, ANameHoldingALineBreakOpensButIsNotListedAmongRecentFiles)
+{
+    ASSERT_TRUE(Start());
+    const std::string plain = CopyDemo("plain");
+    const std::string broken = CopyDemo("two\nlines");
+    ASSERT_NE(app.OpenDocumentFile(plain.c_str()), nullptr);
+    ASSERT_NE(app.OpenDocumentFile(broken.c_str()), nullptr);
+    EXPECT_EQ(std::string(g_DataFilePath), broken);
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    ASSERT_NE(app.m_pRecentFileList, nullptr);
+    CRecentFileList& recent = *app.m_pRecentFileList;
+    ASSERT_GT(recent.GetSize(), 0);
+    EXPECT_EQ(std::string(recent[0]), plain);
+    recent.WriteList();
+    recent.ReadList();
+    ASSERT_GT(recent.GetSize(), 0);
+    EXPECT_EQ(std::string(recent[0]), plain);
+    for (int i = 0; i < recent.GetSize(); ++i) EXPECT_EQ(std::string(recent[i]).find('\n'), std::string::npos);
+}
+
 // A config and data folder the program cannot name (a home folder with 〜,
 // which CP932 reads back as ～) are said once at start-up, both named; no
 // settings go to the ～ folder of that spelling.
