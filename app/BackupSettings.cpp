@@ -3,6 +3,7 @@
 #include "app/DocFileFormats.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
+#include "platform/fs/Path.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,7 @@ void DefaultBackupFolder(char* out)
 bool ComposeBackupFilePath(const char* folder, const char* name, char* out)
 {
     std::string path = folder ? folder : "";
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    if (!path.empty() && !PathEndsWithSeparator(path.c_str())) path += '/';
     path += name ? name : "";
     const size_t ext = std::strlen(BACKUP_EXTENSION);
     if (path.size() < ext || path.compare(path.size() - ext, ext, BACKUP_EXTENSION) != 0) path += BACKUP_EXTENSION;

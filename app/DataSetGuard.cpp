@@ -157,7 +157,15 @@ bool BeginDataSetOpen(const char* path)
     g_openingKind = DataSetKindOf(path);
     g_openPending = false;
     stLockOwner owner;
-    if (g_opening.lock.Take(path, &owner) == LOCK_HELD && !OfferTakeOver(g_opening.lock, path, &owner)) {
+    const DataSetLockResult taken = g_opening.lock.Take(path, &owner);
+    if (taken == LOCK_NAME_TOO_LONG) {
+        CString text;
+        text.Format("%s\nは名前が長すぎるため、開いていることを示すロックファイル（名前の後に %s）を作れません。\n"
+                    "別のプログラムがこのファイルを開いても、ここで開いていることは伝わりません。",
+                    path, DATA_SET_LOCK_SUFFIX);
+        ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (taken == LOCK_HELD && !OfferTakeOver(g_opening.lock, path, &owner)) {
         CString text;
         text.Format("%s\nは別のプログラムが開いています（%s）。\n\n"
                     "[はい]　　　 読み取り専用で開きます。\n"

@@ -172,10 +172,7 @@ int FindWorldFileForImage(const char* imagePath, CString& out)
 
 CString JoinFolderPath(const char* folder, const char* name)
 {
-    // A final 0x5C may be the second byte of a double-byte character, not a separator.
     CString path(folder);
-    const size_t n = std::strlen(folder);
-    const bool ends = n > 0 && (folder[n - 1] == '/' || (folder[n - 1] == '\\' && MbcsIsBoundary(folder, n - 1)));
-    if (n > 0 && !ends) path += "\\";
+    if (*folder && !PathEndsWithSeparator(folder)) path += "\\";
     return path + name;
 }

@@ -10,6 +10,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
+#include "app/WindowHelpers.h"
 #include "background/BackImage.h"
 #include "background/MapTiles.h"
 #include "contour/ContourState.h"
@@ -155,6 +156,7 @@ BOOL CTerravaApp::InitInstance()
     CWinApp::InitInstance();
     m_nCmdShow = SW_SHOWMAXIMIZED;
     SetRegistryKey(REGISTRY_KEY);
+    SayUnheldUserFolders();
     LoadStdProfileSettings(RECENT_FILES);
 
     AddDocTemplate(new CSingleDocTemplate(MAIN_RESOURCE, RUNTIME_CLASS(CTerravaDoc), RUNTIME_CLASS(CMainFrame),

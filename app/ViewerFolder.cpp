@@ -27,8 +27,7 @@ constexpr const char* WORLD_EXTENSIONS[][3] = {
 
 std::string WithSeparator(const std::string& folder)
 {
-    if (folder.empty() || folder.back() == '/') return folder;
-    if (folder.back() == '\\' && MbcsIsBoundary(folder.c_str(), folder.size() - 1)) return folder;
+    if (folder.empty() || PathEndsWithSeparator(folder.c_str())) return folder;
     return folder + "/";
 }
 

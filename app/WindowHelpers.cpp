@@ -4,6 +4,7 @@
 #include "app/DocFileShared.h"
 #include "app/TerravaView.h"
 #include "platform/base/NumberField.h"
+#include "platform/fs/KnownFolders.h"
 #include "frame/MainFrm.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -322,4 +324,12 @@ int ShowShadowMessage(const char* title, const char* text, unsigned style)
 {
     CShadowDlg dlg(title, text, style);
     return static_cast<int>(dlg.DoModal());
+}
+
+void SayUnheldUserFolders()
+{
+    const std::string text = UnheldUserFoldersText();
+    if (text.empty()) return;
+    AfxMessageBox((text + "\n設定と最近使ったファイルは、このフォルダーに保存できません。").c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
 }

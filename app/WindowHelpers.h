@@ -30,6 +30,11 @@ void MoveDialogOffWindows(CWnd* dialog, std::initializer_list<const CWnd*> other
 // the button pressed.
 int ShowShadowMessage(const char* title, const char* text, unsigned style);
 
+// Says once, at start-up, which of the config and data folders the program
+// cannot name (settings and recent files are then neither read nor kept);
+// nothing when it can name both.
+void SayUnheldUserFolders();
+
 // The windows' answers to app/BusyWindows.h (InstallWindowRequests calls it).
 void InstallBusyWindows();
 // Places each modeless tool window as it first shows, so that it covers no

@@ -97,7 +97,11 @@ void ReportNotRead(const char* path)
 bool ReadPdf(const char* path)
 {
     char temp[_MAX_PATH];
-    GetTempPath(sizeof(temp), temp);
+    const DWORD length = GetTempPath(sizeof(temp), temp);
+    if (length == 0 || length >= sizeof(temp)) {
+        AfxMessageBox("一時ファイルが作成できませんでした。", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     const std::string tempPath = JoinFolderPath(temp, PDF_TEMP_NAME).GetString();
     std::snprintf(temp, sizeof(temp), "%s", tempPath.c_str());
     FILE* pdf = kfopen(path, "rb");

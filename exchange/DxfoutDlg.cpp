@@ -71,9 +71,7 @@ std::string DxfSettingsPath()
 {
     char folder[MAX_PATH];
     if (GetUserDataFolder(folder) == 0) return {};
-    const size_t n = std::strlen(folder);
-    const bool separator = n > 0 && (folder[n - 1] == '/' || folder[n - 1] == '\\');
-    return std::string(folder) + (separator ? "" : "/") + SETTINGS_FILE;
+    return std::string(folder) + (PathEndsWithSeparator(folder) ? "" : "/") + SETTINGS_FILE;
 }
 
 int ReadDxfExportSettings()

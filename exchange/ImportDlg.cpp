@@ -33,7 +33,7 @@ constexpr char CANNOT_FOUND[] = "Cannot found \n\n%s";
 bool InProgramFolder(const char* file)
 {
     CString path = GetProgramFolder();
-    if (!path.IsEmpty() && path[path.GetLength() - 1] != '/' && path[path.GetLength() - 1] != '\\') path += "/";
+    if (!path.IsEmpty() && !PathEndsWithSeparator(path)) path += "/";
     return PathFileExists(path + file) != FALSE;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/afx/AfxFrame.h"
 #include "platform/fs/Path.h"
 #include "platform/kernel/Process.h"
+#include "platform/text/Mbcs.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,12 +14,13 @@ namespace {
 constexpr const char* PROGRAM_EXTENSION = ".exe";
 constexpr int SIBLING_RUNNING = 33;   // above 32, as a start that worked
 
-// The file name and extension of a path given with either separator.
+// The file name and extension of a path given with either separator. A trail
+// byte 0x5C (表, ソ) is part of its character, no separator.
 const char* FileNamePart(const char* name)
 {
     const char* last = name;
-    for (const char* p = name; *p; ++p) {
-        if (*p == '/' || *p == '\\' || *p == ':') last = p + 1;
+    for (const char* p = name; *p; p = MbcsNext(p)) {
+        if (MbcsCharLen(p) == 1 && (*p == '/' || *p == '\\' || *p == ':')) last = p + 1;
     }
     return last;
 }
@@ -42,18 +44,20 @@ const char* LaunchFailureReason(int result)
 
 // The argument as one quoted word of a command line: quotes inside are escaped
 // and backslashes before a quote doubled, so the program receives it unchanged.
+// A trail byte 0x5C (表, ソ) is part of its character, no backslash.
 CString QuoteArgument(const char* argument)
 {
     CString quoted = "\"";
     size_t backslashes = 0;
-    for (const char* p = argument; *p; ++p) {
-        if (*p == '\\') {
+    for (const char* p = argument; *p; p = MbcsNext(p)) {
+        const size_t length = MbcsCharLen(p);
+        if (length == 1 && *p == '\\') {
             ++backslashes;
         } else {
             if (*p == '"') quoted += CString('\\', static_cast<int>(backslashes + 1));
             backslashes = 0;
         }
-        quoted += *p;
+        quoted += CString(p, static_cast<int>(length));
     }
     quoted += CString('\\', static_cast<int>(backslashes));
     quoted += "\"";

@@ -76,9 +76,7 @@ void LoadFileDialogInitialDir()
         fp = kfopen(path, "rt");
     }
     if (!fp && GetWindowsDirectory(folder, sizeof(folder)) > 0) {
-        const size_t n = std::strlen(folder);
-        std::snprintf(path, sizeof(path), "%s%s%s", folder, (n && folder[n - 1] != '/' && folder[n - 1] != '\\') ? "/" : "",
-                      WORK_FOLDER_FILE);
+        std::snprintf(path, sizeof(path), "%s%s%s", folder, PathEndsWithSeparator(folder) ? "" : "/", WORK_FOLDER_FILE);
         fp = kfopen(path, "rt");
     }
     if (!fp) return;

@@ -2,6 +2,7 @@
 #include "frame/WindowRequests.h"
 
 #include "app/DocumentFiles.h"
+#include "app/WindowHelpers.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
 #include "app/Version.h"
@@ -162,6 +163,7 @@ BOOL CDunex_3DApp::InitInstance()
     CWinApp::InitInstance();
     m_nCmdShow = SW_SHOWNORMAL;
     SetRegistryKey(REGISTRY_KEY);
+    SayUnheldUserFolders();
     LoadStdProfileSettings(RECENT_FILES);
     AddDocTemplate(new CSingleDocTemplate(VIEWER_RESOURCE, RUNTIME_CLASS(CDunex_3DDoc), RUNTIME_CLASS(CViewerMainFrame),
                                           RUNTIME_CLASS(CTerravaView)));

@@ -84,7 +84,9 @@ CRecentFileList::CRecentFileList(UINT startId, LPCSTR section, LPCSTR entryForma
 
 void CRecentFileList::Add(LPCSTR path)
 {
-    if (!path || !*path || m_max == 0) return;
+    // A name holding a line break (legal on the application's platform) could
+    // not be kept in the profile: it is not listed.
+    if (!path || !*path || m_max == 0 || std::strpbrk(path, "\r\n")) return;
     auto same = [&](const CString& n) { return n.CompareNoCase(path) == 0; };
     m_names.erase(std::remove_if(m_names.begin(), m_names.end(), same), m_names.end());
     m_names.insert(m_names.begin(), CString(path));

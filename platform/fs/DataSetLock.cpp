@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr char kLockSuffix[] = ".~lock";
 constexpr size_t kLockMaxBytes = 4096;   // more is no lock record of ours
 constexpr size_t kNameMaxBytes = 255;    // a host or user name in a record
 constexpr mode_t kLockMode = 0644;       // every user who reaches the set reads its owner
@@ -220,7 +219,7 @@ int OpenLockFile(const std::string& lockPath)
 std::string DataSetLockPath(const char* path)
 {
     const std::string target = SaveTargetPath(path);
-    return target.empty() ? target : target + kLockSuffix;
+    return target.empty() ? target : target + DATA_SET_LOCK_SUFFIX;
 }
 
 stLockOwner ReadLockOwner(const std::string& lockPath)
@@ -269,7 +268,7 @@ DataSetLockResult CDataSetLock::TakeLock(const char* path, const stLockOwner* re
     for (int attempt = 0; attempt < kJudgeAttempts; ++attempt) {
         const int fd = OpenLockFile(lockPath);
         if (fd < 0) {
-            if (errno != ENOENT) return LOCK_UNAVAILABLE;
+            if (errno != ENOENT) return errno == ENAMETOOLONG ? LOCK_NAME_TOO_LONG : LOCK_UNAVAILABLE;
             const int own = PublishOwnLock(lockPath);
             if (own >= 0) {
                 g_held[lockPath] = {own, 1};

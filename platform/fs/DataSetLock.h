@@ -43,6 +43,8 @@ enum DataSetLockResult {
     LOCK_TAKEN,          // this program has the lock now
     LOCK_HELD,           // another program has it (owner filled as far as known)
     LOCK_UNAVAILABLE,    // no lock can be made there (a read-only folder, ...): none is kept
+    LOCK_NAME_TOO_LONG,  // the lock's name (the data file's and ".~lock") is longer than a
+                         // name the file system takes: none is kept
 };
 
 class CDataSetLock {
@@ -71,6 +73,9 @@ private:
     DataSetLockResult TakeLock(const char* path, const stLockOwner* replace, stLockOwner* owner);
     std::string m_lockPath;
 };
+
+// What the lock file's name adds to the data file's.
+constexpr char DATA_SET_LOCK_SUFFIX[] = ".~lock";
 
 // The lock file of the data file at path (CP932): native, "" when the links of
 // path loop or its folder is missing.

@@ -4,6 +4,7 @@
 
 #include "FsInternal.h"
 
+#include "Path.h"
 #include "platform/base/WinError.h"
 #include "platform/text/Mbcs.h"
 
@@ -47,6 +48,13 @@ bool EndsWithSeparator(const char* cp932)
     const char* last = cp932;
     for (const char* p = cp932; *p; p = MbcsNext(p)) last = p;
     return (*last == '\\' || *last == '/') && MbcsCharLen(last) == 1;
+}
+
+bool HeldFolder(const std::string& native, std::string* cp932)
+{
+    if (Cp932PathOf(native, cp932)) return true;
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return false;
 }
 
 DWORD CopyOutString(const std::string& text, char* out, DWORD size)

@@ -38,6 +38,11 @@ std::string ParentOf(const std::string& native);
 // 0x5C does not count).
 bool EndsWithSeparator(const char* cp932);
 
+// The CP932 spelling of a native folder the layer hands out (Cp932PathOf):
+// false, with ERROR_NO_UNICODE_TRANSLATION set, when it has none that names it
+// again (é, or 〜 read back as ～), so that no other folder is ever used.
+bool HeldFolder(const std::string& native, std::string* cp932);
+
 // Copies text into a caller's buffer the way the Windows calls that return a
 // length do: the length without the terminator when it fits, else the size
 // needed with the terminator (and nothing copied).

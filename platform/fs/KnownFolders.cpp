@@ -95,9 +95,8 @@ HRESULT SHGetFolderPath(HWND, int csidl, HANDLE, DWORD, char* out)
     default: return E_INVALIDARG;
     }
     if (create ? !fsdetail::MakeFolders(folder, 0700) : !IsFolder(folder)) return E_FAIL;
-    bool ok = false;
-    const std::string cp = Utf8ToCp932(folder, &ok);
-    if (!ok || cp.size() >= MAX_PATH) return E_FAIL;
+    std::string cp;
+    if (!fsdetail::HeldFolder(folder, &cp) || cp.size() >= MAX_PATH) return E_FAIL;
     std::memcpy(out, cp.c_str(), cp.size() + 1);
     return S_OK;
 }
@@ -109,7 +108,9 @@ UINT GetWindowsDirectory(char* out, UINT size)
         SetLastError(ErrorFromErrno(errno));
         return 0;
     }
-    return fsdetail::CopyOutString(Utf8ToCp932(folder), out, size);
+    std::string cp;
+    if (!fsdetail::HeldFolder(folder, &cp)) return 0;
+    return fsdetail::CopyOutString(cp, out, size);
 }
 
 DWORD GetCurrentDirectory(DWORD size, char* out)
@@ -119,7 +120,21 @@ DWORD GetCurrentDirectory(DWORD size, char* out)
         SetLastError(ErrorFromErrno(errno));
         return 0;
     }
-    return fsdetail::CopyOutString(Utf8ToCp932(buf), out, size);
+    std::string cp;
+    if (!fsdetail::HeldFolder(buf, &cp)) return 0;
+    return fsdetail::CopyOutString(cp, out, size);
+}
+
+std::string UnheldUserFoldersText()
+{
+    std::string text;
+    for (const std::string& folder :
+         {XdgBase("XDG_CONFIG_HOME", "/.config"), XdgBase("XDG_DATA_HOME", "/.local/share")}) {
+        if (Cp932PathOf(folder, nullptr)) continue;
+        if (!text.empty()) text += '\n';
+        text += Utf8ToCp932(folder);
+    }
+    return text.empty() ? text : text + PATH_NOT_HELD_TEXT;
 }
 
 BOOL SetCurrentDirectory(const char* path)

@@ -13,6 +13,8 @@
 
 #include "platform/base/Win32Types.h"
 
+#include <string>
+
 using HRESULT = LONG;
 #ifndef S_OK
 #define S_OK (static_cast<HRESULT>(0))
@@ -36,14 +38,22 @@ constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 // CSIDL_FLAG_CREATE a missing folder is created (mode 0700); without it a
 // missing folder fails with E_FAIL, except the config and data folders, which
 // always exist on the application's platform and so are created on demand.
-// E_INVALIDARG for other ids.
+// A folder whose name CP932 cannot spell as itself (Cp932PathOf) fails with
+// E_FAIL too, never giving the name of another. E_INVALIDARG for other ids.
 HRESULT SHGetFolderPath(HWND owner, int csidl, HANDLE token, DWORD flags, char* out);
 
 // The application's own config folder "<XDG config>/terrava", created on
 // demand; profile files named without a folder live there. Returns the length,
-// or the size needed when size is too small, 0 on failure.
+// or the size needed when size is too small, 0 on failure (a name CP932 cannot
+// spell as itself: ERROR_NO_UNICODE_TRANSLATION).
 UINT GetWindowsDirectory(char* out, UINT size);
 
-// The current folder, CP932; the length, or the size needed when too small.
+// The current folder, CP932; the length, or the size needed when too small, 0
+// on failure (ERROR_NO_UNICODE_TRANSLATION as above).
 DWORD GetCurrentDirectory(DWORD size, char* out);
+
+// The config and data folders (settings, recent files, the program's own
+// lists) whose names CP932 cannot spell as themselves, one a line, as near as
+// CP932 comes, followed by PATH_NOT_HELD_TEXT; "" when both can be held.
+std::string UnheldUserFoldersText();
 BOOL SetCurrentDirectory(const char* path);

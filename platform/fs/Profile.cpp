@@ -168,9 +168,13 @@ BOOL EditFile(const std::string& path, Change change)
     return TRUE;
 }
 
+bool HoldsLineBreak(const char* text) { return text && std::strpbrk(text, "\r\n"); }
+
 BOOL WriteEntry(const std::string& path, const char* section, const char* key, const char* value)
 {
-    if (!section) {
+    // A line break would end the entry and start another line: the file then
+    // reads back as something else.
+    if (!section || HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

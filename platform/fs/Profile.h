@@ -67,7 +67,9 @@ private:
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* out, DWORD size,
                               const char* file);
 UINT GetPrivateProfileInt(const char* section, const char* key, INT def, const char* file);
-// Sets a value; value null removes the key, key null the whole section.
+// Sets a value; value null removes the key, key null the whole section. A
+// section, key or value holding CR or LF is refused (ERROR_INVALID_PARAMETER),
+// the file left as it was.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
 
 // ---- The application profile ------------------------------------------------

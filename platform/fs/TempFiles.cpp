@@ -110,12 +110,8 @@ DWORD GetTempPath(DWORD size, char* out)
 {
     const std::string folder = PrivateTempFolder();
     if (folder.empty()) return 0;
-    bool ok = false;
-    const std::string cp = Utf8ToCp932(folder, &ok);
-    if (!ok) {
-        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-        return 0;
-    }
+    std::string cp;
+    if (!fsdetail::HeldFolder(folder, &cp)) return 0;
     return fsdetail::CopyOutString(cp, out, size);
 }
 
@@ -175,8 +171,7 @@ char* MakeUniqueTempName(const char* dir, const char* prefix)
         if (!fsdetail::EndsWithSeparator(dir)) folder += '/';
     } else {
         const std::string temp = PrivateTempFolder();
-        if (temp.empty()) return nullptr;
-        folder = Utf8ToCp932(temp);
+        if (temp.empty() || !fsdetail::HeldFolder(temp, &folder)) return nullptr;
     }
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {

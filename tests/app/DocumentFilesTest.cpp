@@ -980,6 +980,30 @@ TEST_F(DocumentFiles, BackupSettingsRoundTrip)
     EXPECT_EQ(g_BackupToWorkFolder, 1);
 }
 
+// The backup's folder gets a '/' unless it ends in one; the last byte of 表 or
+// ソ (0x5C) is part of its character, so such a folder gets one too.
+TEST(BackupFilePath, FolderAndNameAreJoinedByOneSeparator)
+{
+    struct Case {
+        const char* folder;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/w/site/", "/w/site/A.$BK"},
+        {"C:\\w\\site\\", "C:\\w\\site\\A.$BK"},
+        {"/w/site", "/w/site/A.$BK"},
+        {"/w/成果表", "/w/成果表/A.$BK"},
+        {"/w/ソ", "/w/ソ/A.$BK"},
+        {"/w/成果表/", "/w/成果表/A.$BK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Cp932ToUtf8(c.folder));
+        char out[BACKUP_FILE_PATH_BYTES] = "";
+        ASSERT_TRUE(ComposeBackupFilePath(c.folder, "A", out));
+        EXPECT_EQ(std::string(out), c.expected);
+    }
+}
+
 // ---- Elevation range -----------------------------------------------------------------------------------
 
 TEST_F(DocumentFiles, ElevationRangeSetsTheContourDefaults)

@@ -8,6 +8,7 @@
 #include "background/ImageFiles.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/frame/ProgramFixture.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Utf8.h"
 
 #include "platform/fs/Fs.h"
@@ -95,6 +96,23 @@ TEST_F(BackgroundImageCommands, UnusableFilesAreReported)
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(c.message), 0), 0u) << ui.MessageBoxes()[0].text;
     }
+}
+
+// Without a temporary folder the program can name (TMPDIR holds 〜, which CP932
+// reads back as ～) a PDF's image has nowhere to go: said, nothing read.
+TEST_F(BackgroundImageCommands, APdfWithoutATemporaryFolderIsSaid)
+{
+    ASSERT_TRUE(Start());
+    const std::string temp = data.File(U8(u8"\u301ctmp"));
+    ASSERT_TRUE(std::filesystem::create_directory(temp));
+    ScopedEnv tmpdir("TMPDIR", temp.c_str());
+    ASSERT_TRUE(WriteFileBytes(data.File("a.pdf"), "%PDF-1.4\n"));
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("a.pdf")});
+    Command(ID_BACK_IMAGE_SELECT);
+    EXPECT_EQ(g_MainImageBits, nullptr);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"一時ファイルが作成できませんでした。"));
 }
 
 TEST_F(BackgroundImageCommands, TheImageBesideADataSetComesWithIt)

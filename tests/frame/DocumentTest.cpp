@@ -13,6 +13,7 @@
 #include "platform/fs/Path.h"
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Utf8.h"
 #include "ui/DataClear.h"
 #include "app/ViewRequests.h"
@@ -308,6 +309,51 @@ TEST_F(DocumentTest, TwoViewerSnapshotsInTheProgramFolderOpenNeither)
     ASSERT_TRUE(Start());
     EXPECT_EQ(g_RndCount, 0);
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+// A name holding a line break (legal on Linux) opens, but is not listed among
+// the recent files: the settings file could not keep it, and the list read
+// back is the one shown.
+TEST_F(DocumentTest, ANameHoldingALineBreakOpensButIsNotListedAmongRecentFiles)
+{
+    ASSERT_TRUE(Start());
+    const std::string plain = CopyDemo("plain");
+    const std::string broken = CopyDemo("two\nlines");
+    ASSERT_NE(app.OpenDocumentFile(plain.c_str()), nullptr);
+    ASSERT_NE(app.OpenDocumentFile(broken.c_str()), nullptr);
+    EXPECT_EQ(std::string(g_DataFilePath), broken);
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    ASSERT_NE(app.m_pRecentFileList, nullptr);
+    CRecentFileList& recent = *app.m_pRecentFileList;
+    ASSERT_GT(recent.GetSize(), 0);
+    EXPECT_EQ(std::string(recent[0]), plain);
+    recent.WriteList();
+    recent.ReadList();
+    ASSERT_GT(recent.GetSize(), 0);
+    EXPECT_EQ(std::string(recent[0]), plain);
+    for (int i = 0; i < recent.GetSize(); ++i) EXPECT_EQ(std::string(recent[i]).find('\n'), std::string::npos);
+}
+
+// A config and data folder the program cannot name (a home folder with 〜,
+// which CP932 reads back as ～) are said once at start-up, both named; no
+// settings go to the ～ folder of that spelling.
+TEST_F(DocumentTest, UserFoldersTheProgramCannotNameAreSaidOnceAtStartUp)
+{
+    const std::string home = data.File(U8(u8"\u301chome"));
+    ScopedEnv config("XDG_CONFIG_HOME", (home + "/.config").c_str());
+    ScopedEnv userData("XDG_DATA_HOME", (home + "/.local/share").c_str());
+    ui.ClearMessageBoxes();
+    ASSERT_TRUE(Start());
+    const std::string said = U8(u8"\uff5ehome/.config\n") + data.File(U8(u8"\uff5ehome/.local/share"));
+    int shown = 0;
+    for (const auto& box : ui.MessageBoxes())
+        if (box.text.find(U8(u8"設定と最近使ったファイルは、このフォルダーに保存できません。")) != std::string::npos) {
+            ++shown;
+            EXPECT_NE(box.text.find(said), std::string::npos) << box.text;
+        }
+    EXPECT_EQ(shown, 1);
+    app.WriteProfileString("Settings", "Probe", "1");
+    EXPECT_FALSE(std::filesystem::exists(data.File(U8(u8"\uff5ehome"))));
 }
 
 TEST_F(DocumentTest, IdleRepaintsOnceAfterADragWhenHeavyLayersAreShown)

@@ -170,3 +170,39 @@ TEST_F(LongPathsTest, APathLongerThanTheSystemTakesIsRefusedNamingTheLimitAndNot
     EXPECT_TRUE(g_MainDoc->IsModified());
     expectAllHeld();
 }
+
+// A point file whose name fits but whose lock's name (the name and ".~lock")
+// is longer than 255 bytes opens, and says that no lock shows it open here;
+// one whose lock's name fits opens without a word.
+TEST_F(LongPathsTest, ANameTooLongForItsLockOpensAndSaysSo)
+{
+    ASSERT_TRUE(Start());
+    struct Case {
+        const char* name;
+        size_t nameBytes;   // with ".RND"
+        bool said;
+    };
+    const Case cases[] = {
+        {"lock's name of 255 bytes", NAME_MAX_BYTES - 6, false},
+        {"lock's name of 256 bytes", NAME_MAX_BYTES - 5, true},
+        {"name of 255 bytes", NAME_MAX_BYTES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = data.File(std::string(c.nameBytes - 4, 'n') + ".RND");
+        std::filesystem::copy_file(SampleFilePath("demo_site.RND"), path);
+        g_DataModified = 0;
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({path});
+        Command(ID_FILE_OPEN);
+        EXPECT_EQ(g_RndCount, DEMO_POINTS);
+        EXPECT_EQ(std::string(g_DataFilePath), path);
+        std::error_code tooLong;
+        EXPECT_EQ(std::filesystem::exists(path + ".~lock", tooLong), !c.said);
+        ASSERT_EQ(ui.MessageBoxes().size(), c.said ? 1u : 0u);
+        if (c.said)
+            EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"ロックファイル（名前の後に .~lock）を作れません")),
+                      std::string::npos)
+                << ui.MessageBoxes()[0].text;
+    }
+}

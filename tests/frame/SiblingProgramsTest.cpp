@@ -11,6 +11,7 @@
 #include "frame/BirdsEye.h"
 #include "frame/SiblingPrograms.h"
 #include "platform/kernel/TestSwitches.h"
+#include "platform/text/Cp932.h"
 #include "sections/OdnSelectDlg.h"
 #include "tests/support/Utf8.h"
 
@@ -86,6 +87,10 @@ TEST_F(SiblingProgramsTest, LaunchPassesOneArgumentAndKeepsOurFolder)
         {"WEXDARN.exe", "/data/my site/mesh 1.MSH"},
         {"C:\\other\\WEXDARN.exe", "with \"quote\" and trailing\\"},   // the folder is dropped
         {"../elsewhere/WEXDARN.exe", nullptr},
+        // A last byte 0x5C of 表 or ソ is no backslash before the closing quote.
+        {"WEXDARN.exe", "C:\\data\\成果表"},
+        {"WEXDARN.exe", "/data/ソ"},
+        {"WEXDARN.exe", "表\"ソ\"表"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,13 +99,27 @@ TEST_F(SiblingProgramsTest, LaunchPassesOneArgumentAndKeepsOurFolder)
         ASSERT_EQ(launches.size(), 1u);
         EXPECT_EQ(launches[0].program, program);
         std::vector<std::string> argv{program};
-        if (c.argument) argv.push_back(c.argument);
+        if (c.argument) argv.push_back(Cp932ToUtf8(c.argument));
         EXPECT_EQ(launches[0].argv, argv);
         EXPECT_EQ(launches[0].directory, std::string(g_ProgramFolder));
         EXPECT_EQ(launches[0].verb, "open");
     }
     EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_EQ(Cwd(), before);
+}
+
+// A program name holding ソ (trail byte 0x5C) is started whole, its folder dropped.
+TEST_F(SiblingProgramsTest, AProgramNameWithATrailByte5CIsNotCutThere)
+{
+    const std::string program = AddProgram(U8(u8"ソフト.exe"));
+    for (const char* name : {"ソフト.exe", "C:\\tools\\ソフト.exe"}) {
+        SCOPED_TRACE(Cp932ToUtf8(name));
+        launches.clear();
+        EXPECT_TRUE(LaunchSiblingProgram(name, nullptr));
+        ASSERT_EQ(launches.size(), 1u);
+        EXPECT_EQ(launches[0].program, program);
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
 TEST_F(SiblingProgramsTest, MissingProgramIsReported)

@@ -139,6 +139,20 @@ TEST_F(DataSetLockTest, NoLockWhereNoneCanBeMade)
     }
 }
 
+// A data file whose name fits but whose lock's name does not (over 255 bytes
+// with ".~lock") gets no lock, and the caller learns why.
+TEST_F(DataSetLockTest, ALockNameLongerThanTheSystemTakesIsToldApart)
+{
+    for (size_t nameBytes : {size_t{250}, size_t{255}}) {
+        SCOPED_TRACE(nameBytes);
+        const std::string path = dir.File(std::string(nameBytes - 4, 'n') + ".RND");
+        stLockOwner owner;
+        CDataSetLock lock;
+        EXPECT_EQ(lock.Take(path.c_str(), &owner), LOCK_NAME_TOO_LONG);
+        EXPECT_FALSE(lock.Held());
+    }
+}
+
 TEST_F(DataSetLockTest, ALockOfAnotherHostTellsItsAgeAndIsTakenOverOnlyOnRequest)
 {
     const std::string text = "far-away\n4242\n4242-99\nkato\n";

@@ -4,7 +4,10 @@
 #include "FsTestHelpers.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/KnownFolders.h"
+#include "platform/fs/Path.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +124,52 @@ TEST(KnownFolders, CurrentDirectoryFoundInOtherCase)
     EXPECT_FALSE(SetCurrentDirectory(dir.File("none").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(SetCurrentDirectory(before));
+}
+
+// A config folder, data folder or current folder whose name CP932 cannot spell
+// as itself (é; the wave dash 〜 comes back as ～) is refused, never handed out
+// as the name of another folder; ～ itself is held.
+TEST(KnownFolders, AFolderTheProgramCannotSpellIsRefused)
+{
+    struct Case {
+        const char* name;
+        const char8_t* folder;   // below the scratch folder
+        bool held;
+    };
+    const Case cases[] = {
+        {"wave dash", u8"\u301cwork", false},
+        {"accented letter", u8"caf\u00e9", false},
+        {"fullwidth tilde", u8"\uff5ework", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHome home;
+        const std::string folder = home.Path(U8(c.folder));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ScopedEnv config("XDG_CONFIG_HOME", folder.c_str());
+        ScopedEnv data("XDG_DATA_HOME", (folder + "/data").c_str());
+
+        HRESULT hr = S_OK;
+        const std::string appData = Folder(CSIDL_APPDATA, &hr);
+        EXPECT_EQ(hr, c.held ? S_OK : E_FAIL);
+        EXPECT_EQ(Cp932ToUtf8(appData), c.held ? folder : "");
+        EXPECT_EQ(Cp932ToUtf8(Folder(CSIDL_LOCAL_APPDATA, &hr)), c.held ? folder + "/data" : "");
+        char out[MAX_PATH] = "";
+        SetLastError(0);
+        const UINT n = GetWindowsDirectory(out, sizeof(out));
+        EXPECT_EQ(n != 0, c.held);
+        if (!c.held) EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+        if (c.held) EXPECT_EQ(Cp932ToUtf8(out), folder + "/terrava");
+        // Both folders named, one a line, as near as CP932 comes.
+        EXPECT_EQ(UnheldUserFoldersText(),
+                  c.held ? "" : Utf8ToCp932(folder) + "\n" + Utf8ToCp932(folder + "/data") + PATH_NOT_HELD_TEXT);
+
+        char before[MAX_PATH];
+        ASSERT_GT(GetCurrentDirectory(sizeof(before), before), 0u);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        SetLastError(0);
+        EXPECT_EQ(GetCurrentDirectory(sizeof(out), out) != 0, c.held);
+        if (!c.held) EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+        EXPECT_TRUE(SetCurrentDirectory(before));
+    }
 }

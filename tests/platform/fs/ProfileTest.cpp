@@ -154,6 +154,36 @@ TEST(PrivateProfile, FullDiskLeavesTheOldFileWhole)
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"keep.ini"});
 }
 
+// A line break in a section, key or value would end the entry early and add
+// a line of its own: the write is refused and the file stays as it was.
+TEST(PrivateProfile, ALineBreakIsRefusedAndTheFileKept)
+{
+    TestTempDir dir;
+    const std::string file = dir.File("keep.ini");
+    ASSERT_TRUE(WritePrivateProfileString("Recent File List", "File1", "/w/a.RND", file.c_str()));
+    const std::string held = ReadFileBytes(file);
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"LF in the value", "Recent File List", "File1", "/w/two\nlines.RND"},
+        {"CR in the value", "Recent File List", "File1", "/w/two\rlines.RND"},
+        {"a value that would add a section", "Recent File List", "File2", "x\n[Settings]\nZoom=1"},
+        {"LF in the key", "Recent File List", "File\n3", "v"},
+        {"LF in the section", "Recent\nFile List", "File1", "v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, file.c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(ReadFileBytes(file), held);
+    }
+}
+
 TEST(AppProfile, LivesUnderTheConfigFolder)
 {
     TestTempDir dir;

@@ -6,6 +6,7 @@
 #include "platform/base/WinError.h"
 #include "platform/fs/TempFiles.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,21 @@ TEST(TempFiles, PrivateFolderAndUniqueFiles)
     ASSERT_NE(unique, nullptr);
     EXPECT_EQ(std::string(unique).compare(0, dir.Path().size() + 2, dir.Path() + "/q"), 0) << unique;
     free(unique);
+}
+
+// A temporary folder whose name CP932 cannot spell as itself (the wave dash 〜
+// comes back as ～) is refused: no temporary name ever points at another folder.
+TEST(TempFiles, AFolderTheProgramCannotSpellIsRefused)
+{
+    TestTempDir dir;
+    const std::string base = dir.File(U8(u8"\u301ctmp"));
+    ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+    ScopedEnv tmp("TMPDIR", base.c_str());
+    SetLastError(0);
+    EXPECT_EQ(TempPath(), "");
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(MakeUniqueTempName(nullptr, "pre"), nullptr);
+    EXPECT_EQ(MakeUniqueTempName(dir.File("none").c_str(), "pre"), nullptr);
 }
 
 TEST(TempFiles, UserFolderThatIsNotPrivateIsNotUsed)
