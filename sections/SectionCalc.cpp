@@ -204,13 +204,15 @@ void SetCentreHeight(stOdnStation* rec, double h)
 }
 
 // The ground height at the centre from the side points nearest to it when the
-// surface gave none: 1 in the flag when it was copied from one side.
+// surface gave none: 1 in the flag when it was copied from one side, or when
+// offTin says the TIN has no triangle there (a hole, or a notch of its
+// outline), so no ground lies between the two sides' points either.
 double CentreFromSides(int32_t leftCount, double dl, double hl, int32_t rightCount, double dr, double hr,
-                       int32_t* flag)
+                       int32_t* flag, bool offTin = false)
 {
     *flag = 1;
     if (leftCount > 0 && rightCount > 0) {
-        *flag = 0;
+        *flag = offTin ? 1 : 0;
         return dl + dr > 0.0 ? hr * dl / (dl + dr) + hl * dr / (dl + dr) : hl;
     }
     if (leftCount > 0) return hl;
@@ -772,8 +774,11 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
             const stQdnSide& R = g_QdnSection.right;
             if (g_QdnSection.groundHeight == QDN_NO_HEIGHT) {
                 int32_t flag = 1;
-                g_QdnSection.groundHeight =
-                    CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag);
+                // Only the TIN was asked (no mesh point may lie in its holes)
+                // and it has no triangle at the centre.
+                const bool offTin = haveGrid && !useMesh;
+                g_QdnSection.groundHeight = CentreFromSides(L.count, L.distance[1], L.height[1], R.count,
+                                                            R.distance[1], R.height[1], &flag, offTin);
                 rec->centreFlag = flag;
             }
             const double centreHeight = g_QdnSection.groundHeight;
@@ -976,7 +981,8 @@ stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer)
                         const stOdnPoint* r1 = OdnRow(rec, 1);
                         int32_t flag = 1;
                         s.profileHeight = CentreFromSides(counts[0], std::fabs(r1->leftOffset), r1->leftHeight,
-                                                          counts[1], r1->rightOffset, r1->rightHeight, &flag);
+                                                          counts[1], r1->rightOffset, r1->rightHeight, &flag,
+                                                          haveGrid);
                         rec->centreFlag = flag;
                     }
                     SetCentreHeight(rec, s.profileHeight);

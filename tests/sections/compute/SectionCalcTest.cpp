@@ -166,6 +166,42 @@ void ExpectSidesAreBruteCrossings(SectionCalcTest& t, const TestTin& tin, int32_
     }
 }
 
+// A 40 m square of 5 m cells on the plane with a hole where X and Y both lie
+// between 15 and 25: its triangles are left out, so the TIN has no ground there.
+TestTin PlaneWithSquareHole()
+{
+    TestTin tin;
+    int32_t id[9][9];
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j) id[i][j] = tin.AddPoint(5.0 * i, 5.0 * j, Plane(5.0 * i, 5.0 * j));
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            if (i >= 3 && i <= 4 && j >= 3 && j <= 4) continue;
+            tin.AddTriangle(id[i][j], id[i + 1][j], id[i + 1][j + 1]);
+            tin.AddTriangle(id[i][j], id[i + 1][j + 1], id[i][j + 1]);
+        }
+    tin.MakeLines(3);
+    return tin;
+}
+
+// A centre in a hole of the TIN, with ground on both sides, has no ground
+// height: its flag is 1 (the section window does not join it to the sides'
+// first points), as for a centre beyond the TIN.
+TEST_F(SectionCalcTest, ACentreInAHoleOfTheTinHasNoGroundHeight)
+{
+    LoadTestTin(PlaneWithSquareHole());
+    SetStations({MakeStation(0.0, 20, 21, 1, 0, 15, 15, "H"), MakeStation(10.0, 10, 21, 1, 0, 5, 20, "T")});
+    for (const Compute& compute : {kSections, kFollow}) {
+        ASSERT_FALSE(compute(1).failed);
+        const stOdnStation h = Header(1), t = Header(2);
+        EXPECT_EQ(h.centreFlag, 1);
+        EXPECT_FALSE(Side(1, 0).empty());
+        EXPECT_FALSE(Side(1, 1).empty());
+        EXPECT_EQ(t.centreFlag, 0) << "a centre on the TIN gives its own height";
+        EXPECT_NEAR(t.groundHeight, Plane(10, 21), 1e-9);
+    }
+}
+
 TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
 {
     const TestTin tin = RandomHeightTin(11, 3);
