@@ -58,7 +58,9 @@ struct stJodnOutcome {
 };
 
 // Sections by crossings and mesh points (source JODN_SOURCE_), resampled at the
-// section interval when the method asks for it. pacer may be null.
+// section interval when the method asks for it. From the TIN alone a side keeps
+// both edges of every gap in the TIN (a hole, a notch of the outline) and takes
+// no resampled height inside one. pacer may be null.
 stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* pacer = nullptr);
 // Sections following the TIN: each station's chain of crossings.
 stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer = nullptr);

@@ -202,6 +202,49 @@ TEST_F(SectionCalcTest, ACentreInAHoleOfTheTinHasNoGroundHeight)
     }
 }
 
+// A section across a hole of the TIN: its rows hold both edges of the hole
+// (the ground resumes at the far edge, not at the next TIN line past it), and
+// sampled heights are taken on the ground only, none inside the hole nor
+// between a centre in the hole and the ground.
+TEST_F(SectionCalcTest, SectionsAcrossAHoleOfTheTinTakeNoHeightsInIt)
+{
+    LoadTestTin(PlaneWithSquareHole());
+    // H: centre in the hole, ground from 5 m on both sides. E: the right side
+    // crosses the hole from 5 m to 15 m.
+    SetStations({MakeStation(0.0, 20, 21, 1, 0, 15, 15, "H"), MakeStation(10.0, 10, 21, 1, 0, 5, 20, "E")});
+    struct Gap {
+        int32_t station;
+        int side;
+        double from, to;   // no ground between
+    };
+    const Gap gaps[] = {{1, 0, 0.0, 5.0}, {1, 1, 0.0, 5.0}, {2, 1, 5.0, 15.0}};
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
+    for (const Gap& g : gaps) {
+        SCOPED_TRACE(testing::Message() << g.station << " side " << g.side);
+        bool farEdge = false;
+        for (const Row& r : Side(g.station, g.side)) {
+            EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+            farEdge |= std::fabs(r.d - g.to) < 1e-6;
+        }
+        EXPECT_TRUE(farEdge) << "the ground after the gap starts at its edge";
+    }
+    g_OdnSource = 1;
+    g_StationPitch[1] = 1.0;
+    for (const int interp : {0, 1}) {
+        g_OdnInterpolation = interp;
+        ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
+        for (const Gap& g : gaps) {
+            SCOPED_TRACE(testing::Message() << g.station << " side " << g.side << (interp ? " curve" : " linear"));
+            const std::vector<Row> rows = Side(g.station, g.side);
+            EXPECT_GT(rows.size(), 4u);
+            for (const Row& r : rows) {
+                EXPECT_FALSE(r.d > g.from + 0.01 && r.d < g.to - 0.01) << "a height in the hole at " << r.d;
+                EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+            }
+        }
+    }
+}
+
 TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
 {
     const TestTin tin = RandomHeightTin(11, 3);
