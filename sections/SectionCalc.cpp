@@ -1400,7 +1400,10 @@ stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer)
             stQdnSide& R = g_QdnSection.right;
             const double centreHeight = g_QdnSection.groundHeight;
             L.height[0] = R.height[0] = centreHeight;
-            if (mode == 0) {
+            // Flag 1 here: no contour or cell crossed the line, and the centre's
+            // 0 is a placeholder, which is no height to carry to the ends.
+            const bool noGround = rec->centreFlag == 1;
+            if (mode == 0 && !noGround) {
                 // Each side reaches the end of its half line.
                 for (int side = 0; side < 2; ++side) {
                     stQdnSide& w = WorkSide(side);
@@ -1418,11 +1421,13 @@ stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer)
             rec->rightCount = counts[1];
             SetCentreHeight(rec, centreHeight);
             st[i].profileHeight = centreHeight;
+            st[i].heightValid = noGround ? 0 : 1;
             ++g_OdnShownCount;
         }
     }
 
-    // The longitudinal line: the centre-line crossings among the stations.
+    // The longitudinal line: the centre-line crossings among the stations with
+    // a ground height.
     g_ProfilePointCount = 0;
     if (alongCentre && n > 0) {
         const int64_t capacity = static_cast<int64_t>(centreLine.size()) + n + 20;
@@ -1438,7 +1443,8 @@ stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer)
                 q.Y = c.y;
                 q.stationNumber = -1;
             }
-            for (int32_t i = 1; i <= n; ++i) g_ProfilePoints[++m] = StationProfilePoint(st[i], i);
+            for (int32_t i = 1; i <= n; ++i)
+                if (st[i].heightValid == 1) g_ProfilePoints[++m] = StationProfilePoint(st[i], i);
             std::stable_sort(g_ProfilePoints + 1, g_ProfilePoints + 1 + m,
                              [](const stProfilePoint& a, const stProfilePoint& b) { return a.chainage < b.chainage; });
             g_ProfilePointCount = m;

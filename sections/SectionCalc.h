@@ -93,10 +93,11 @@ bool CrossSegments(double ax, double ay, double bx, double by, double cx, double
 
 // Sections from the contour work file: each station's half lines crossed with
 // every contour segment (and, by mode, the mesh cells lying on its line); a
-// crossing within 0.001 of the centre gives the centre height. With the
-// longitudinal-line setting, the centre line's crossings between stations join
-// the stations in g_ProfilePoints in chainage order. Fails without the work
-// file (message 5703), with a damaged one, or without memory.
+// crossing within 0.001 of the centre gives the centre height. A station no
+// crossing reaches has no ground (centre flag 1, no rows, heightValid 0). With
+// the longitudinal-line setting, the centre line's crossings between stations
+// join the stations with ground in g_ProfilePoints in chainage order. Fails
+// without the work file (message 5703), with a damaged one, or without memory.
 stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer = nullptr);
 
 // g_ProfilePoints from the station centres with a ground height (heightValid 1)

@@ -605,8 +605,10 @@ TEST_F(SectionContoursTest, CentreEndsDuplicatesAndMeshCells)
         {"mode 0 carries each side to the end of its half line",
          {{50.0, {{-5, -2}, {5, -2}}}, {53.0, {{-5, 4}, {5, 4}}}},
          JODN_CONTOURS, {{2, 50}, {10, 50}}, {{4, 53}, {10, 53}}, 51.0, 0},
-        {"mode 0 without a crossing: the centre height at both ends",
-         {{50.0, {{20, 20}, {30, 30}}}}, JODN_CONTOURS, {{10, 0}}, {{10, 0}}, 0.0, 1},
+        {"mode 0 without a crossing: no ground, no rows at the placeholder 0 m",
+         {{50.0, {{20, 20}, {30, 30}}}}, JODN_CONTOURS, {}, {}, 0.0, 1},
+        {"mode 0 with the centre only: its height at both ends",
+         {{50.0, {{-5, 0}, {5, 0}}}}, JODN_CONTOURS, {{10, 50}}, {{10, 50}}, 50.0, 0},
         {"a crossing at a contour vertex is kept once",
          {{52.0, {{-5, 3}, {0, 3}, {5, 3}}}}, JODN_CONTOURS_AND_MESH, {}, {{3, 52}}, 52.0, 0},
     };
@@ -641,6 +643,36 @@ TEST_F(SectionContoursTest, CentreEndsDuplicatesAndMeshCells)
     right = Side(1, 1);
     ASSERT_EQ(right.size(), 1u);
     EXPECT_NEAR(right[0].d, 6.0, 1e-9);
+}
+
+// A station that no contour crosses has no ground: it takes no height, and
+// the longitudinal line passes it by rather than down to the placeholder 0 m.
+TEST_F(SectionContoursTest, StationsNoContourCrossesGiveNoHeight)
+{
+    WritePlaneContours(0.02);
+    SetStations({MakeStation(0.0, 0, 0, 0.6, 0.8, 30, 30, "A"), MakeStation(20.0, 16, -12, 0.6, 0.8, 30, 25, "B"),
+                 MakeStation(1000.0, 1000, 1000, 0.6, 0.8, 5, 5, "F")});
+    g_JdnCrossCalc = 1;
+    for (const int mode : {JODN_CONTOURS, JODN_CONTOURS_AND_MESH}) {
+        SCOPED_TRACE(mode);
+        ASSERT_FALSE(ComputeJodnFromContours(mode).failed);
+        EXPECT_EQ(g_RsnStations[1].heightValid, 1);
+        EXPECT_EQ(g_RsnStations[2].heightValid, 1);
+        EXPECT_EQ(g_RsnStations[3].heightValid, 0);
+        EXPECT_EQ(Header(3).centreFlag, 1);
+        EXPECT_TRUE(Side(3, 0).empty());
+        EXPECT_TRUE(Side(3, 1).empty());
+        ASSERT_GT(g_ProfilePointCount, 2);
+        int32_t stations = 0;
+        for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
+            const stProfilePoint& p = g_ProfilePoints[k];
+            SCOPED_TRACE(p.chainage);
+            EXPECT_NE(p.stationNumber, 3);
+            EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
+            stations += p.stationNumber > 0;
+        }
+        EXPECT_EQ(stations, 2);
+    }
 }
 
 // ---- From the random points ----------------------------------------------------------
