@@ -26,6 +26,13 @@ protected:
         MakeBreaklineTerrain();
     }
     static int32_t Nearest(double x, double y) { return NearestPoint(x, y); }
+    // Points and TIN current, no point marked: the window takes the chain.
+    static void MakeDataCurrent()
+    {
+        g_RndValid = -1;
+        g_TriValid = -1;
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~0x16);
+    }
 };
 
 std::vector<char> DataBytes()
@@ -48,9 +55,7 @@ TEST_F(BreaklinesTest, TheWindowMakesTheBreaklineAndTheBackButtonRestoresTheData
     // The back button needs an undo step, which is refused on a disk more than nine tenths full.
     if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
         GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
-    g_RndValid = -1;
-    g_TriValid = -1;
-    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~0x16);
+    MakeDataCurrent();
     frame->SendMessage(WM_COMMAND, 2589, 0);
     ASSERT_NE(g_BreakLineDlg, nullptr);
     DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
@@ -81,9 +86,7 @@ TEST_F(BreaklinesTest, ASixthStepIsRefusedForTheFiveStepsHeld)
 {
     if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
         GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
-    g_RndValid = -1;
-    g_TriValid = -1;
-    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~0x16);
+    MakeDataCurrent();
     ASSERT_NE(g_MainView, nullptr);
     CUndoHistory& undo = g_MainView->m_Undo;
     frame->SendMessage(WM_COMMAND, 2589, 0);

@@ -46,6 +46,21 @@ void ExpectLongitudinalLineOnPlane(int32_t stations)
     EXPECT_EQ(found, stations);
 }
 
+// g_ProfilePoints on the plane without station `passed`: the other `stations`
+// stations and the crossings between them.
+void ExpectLongitudinalLinePasses(int32_t passed, int32_t stations)
+{
+    int32_t found = 0;
+    for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
+        const stProfilePoint& p = g_ProfilePoints[k];
+        SCOPED_TRACE(p.chainage);
+        EXPECT_NE(p.stationNumber, passed);
+        EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
+        found += p.stationNumber > 0;
+    }
+    EXPECT_EQ(found, stations);
+}
+
 using Compute = std::function<stJodnOutcome(int threads)>;
 const Compute kSections = [](int t) { return ComputeJodnSections(JODN_SOURCE_TIN, t); };
 const Compute kFollow = [](int t) { return ComputeJodnFollowTin(t); };
@@ -101,15 +116,7 @@ TEST_F(SectionCalcTest, LongitudinalLinePassesStationsBeyondTheTin)
     for (const Compute& compute : {kSections, kFollow}) {
         ASSERT_FALSE(compute(1).failed);
         ASSERT_EQ(g_RsnStations[4].heightValid, 0);
-        int32_t stations = 0;
-        for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
-            const stProfilePoint& p = g_ProfilePoints[k];
-            SCOPED_TRACE(p.chainage);
-            EXPECT_NE(p.stationNumber, 4);
-            EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
-            stations += p.stationNumber > 0;
-        }
-        EXPECT_EQ(stations, 3);
+        ExpectLongitudinalLinePasses(4, 3);
     }
 }
 
@@ -663,15 +670,7 @@ TEST_F(SectionContoursTest, StationsNoContourCrossesGiveNoHeight)
         EXPECT_TRUE(Side(3, 0).empty());
         EXPECT_TRUE(Side(3, 1).empty());
         ASSERT_GT(g_ProfilePointCount, 2);
-        int32_t stations = 0;
-        for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
-            const stProfilePoint& p = g_ProfilePoints[k];
-            SCOPED_TRACE(p.chainage);
-            EXPECT_NE(p.stationNumber, 3);
-            EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
-            stations += p.stationNumber > 0;
-        }
-        EXPECT_EQ(stations, 2);
+        ExpectLongitudinalLinePasses(3, 2);
     }
 }
 
