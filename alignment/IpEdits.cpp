@@ -111,6 +111,32 @@ void SetTangent(stMainPoint& p, double x, double y)
     p.tangentValid = 1;
 }
 
+// Main point i's element kind: 0 straight, 1 arc, 2 clothoid from a straight,
+// 3 clothoid to a straight, 4 clothoid between two radii.
+int32_t ElementKind(const stMainPoint& p)
+{
+    const bool r1 = p.startRadius != 0, r2 = p.endRadius != 0, a = p.parameter != 0;
+    return !a ? (r1 || r2 ? 1 : 0) : (!r1 ? 2 : (!r2 ? 3 : 4));
+}
+
+// The first main point whose arc turns through more than 180 degrees, shown by
+// a straight that meets it: the straight's direction and the arc's chord make
+// an angle of half the arc's turn, so over 90 degrees there. The IP table holds
+// one curve of less than 180 degrees an IP, and the arc's centre is taken on
+// the minor arc's side: such an arc cannot become IPs. 0 for none.
+int32_t WideArcMainPoint(const stMainPoint* mp, int32_t n)
+{
+    for (int32_t i = 1; i < n; ++i) {
+        const stMainPoint& p = mp[i];
+        const stMainPoint& q = mp[i + 1];
+        if (ElementKind(p) != 1 || p.endRadius == 0) continue;
+        const double cx = q.x - p.x, cy = q.y - p.y;
+        if (i > 1 && ElementKind(mp[i - 1]) == 0 && (p.x - mp[i - 1].x) * cx + (p.y - mp[i - 1].y) * cy < 0) return i;
+        if (i + 1 < n && ElementKind(q) == 0 && (mp[i + 2].x - q.x) * cx + (mp[i + 2].y - q.y) * cy < 0) return i;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void SetMainPointName(char* name, std::string_view text)
@@ -423,11 +449,16 @@ StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int
     return *added ? AlignmentChanged(StationEdit::Done) : StationEdit::None;
 }
 
-bool CalcIpsFromMainPoints()
+bool CalcIpsFromMainPoints(int32_t* wideArc)
 {
     const int32_t n = g_MainPointCount;
+    if (wideArc) *wideArc = 0;
     if (n < 2) return true;
     stMainPoint* mp = g_MainPoints;
+    if (const int32_t wide = WideArcMainPoint(mp, n)) {
+        if (wideArc) *wideArc = wide;
+        return false;
+    }
     const int32_t m = g_IpCount;
     const double ip2x = m > 2 ? g_IpPoints[2].x : 0, ip2y = m > 2 ? g_IpPoints[2].y : 0;
     const double ipmx = m > 2 ? g_IpPoints[m - 1].x : 0, ipmy = m > 2 ? g_IpPoints[m - 1].y : 0;
@@ -435,8 +466,7 @@ bool CalcIpsFromMainPoints()
     // 1. Element kinds and arc centres.
     for (int32_t i = 1; i <= n; ++i) {
         stMainPoint& p = mp[i];
-        const bool r1 = p.startRadius != 0, r2 = p.endRadius != 0, a = p.parameter != 0;
-        p.elementKind = !a ? (r1 || r2 ? 1 : 0) : (!r1 ? 2 : (!r2 ? 3 : 4));
+        p.elementKind = ElementKind(p);
         if (p.elementKind == 1 && std::fabs(p.endRadius) > 0 && i < n) {
             const double R = std::fabs(p.endRadius);
             const double mx = (p.x + mp[i + 1].x) / 2, my = (p.y + mp[i + 1].y) / 2;

@@ -1190,7 +1190,15 @@ void CIpList2::OnPaste()
 void CIpList2::OnCalcIps()
 {
     if (g_MainPointCount < 2) return;
-    const bool complete = CalcIpsFromMainPoints();
+    int32_t wideArc = 0;
+    const bool complete = CalcIpsFromMainPoints(&wideArc);
+    if (wideArc > 0) {
+        CString text;
+        text.Format("主要点 %d \"%.*s\" からの円弧は 180°を超えて曲がるため、ＩＰ点を計算できません。", wideArc,
+                    MAIN_POINT_NAME_BYTES, g_MainPoints[wideArc].name);
+        MessageBox(text, "", MB_OK | MB_ICONERROR);
+        return;
+    }
     ShowIpList();
     Redraw(true);
     if (!complete) MessageBox(IP_LIMIT_MESSAGE, "", MB_OK | MB_ICONERROR);

@@ -754,9 +754,19 @@ CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, con
 {
     CUndoEntry* entry = history.BeginStep(std::move(kinds), name);
     if (entry && history.SaveSnapshot(entry)) return entry;
+    const CString text = UndoRefusedText(history, optionText);
     history.Clear();
-    CString text;
-    text.Format("\"%s\" を有効にするには, ディスクの空き容量を増やしてください。", optionText ? optionText : "");
     ReportMessage(text, MB_ICONERROR);
     return nullptr;
+}
+
+CString UndoRefusedText(const CUndoHistory& history, const char* optionText)
+{
+    CString text;
+    if (history.EntryCount() >= UNDO_MAX_STEPS)
+        text.Format("元に戻せるのは %d 回までのため、これまでの履歴を消去し、\"%s\" を解除しました。",
+                    static_cast<int>(UNDO_MAX_STEPS), optionText ? optionText : "");
+    else
+        text.Format("\"%s\" を有効にするには, ディスクの空き容量を増やしてください。", optionText ? optionText : "");
+    return text;
 }

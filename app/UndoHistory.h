@@ -196,11 +196,17 @@ private:
     uint64_t m_leftPrint = 0;        // DocumentDataPrint as the history last left the data
 };
 
+// Why a new step is refused, for the message that `optionText` is turned off:
+// the history already holds UNDO_MAX_STEPS steps, else (too little disk room, a
+// failed write) more free disk space is asked for. Ask before the history is
+// emptied.
+CString UndoRefusedText(const CUndoHistory& history, const char* optionText);
+
 // A producer's start of an undoable step: BeginStep and SaveSnapshot. When the
 // step is refused (UNDO_MAX_STEPS steps held, too little disk room, a failed
 // write) the history is emptied, so the next step starts over, and the user is
-// told that `optionText` needs more free disk space; the result is then null and
-// the producer turns its option off. The data are untouched either way.
+// told why (UndoRefusedText); the result is then null and the producer turns
+// its option off. The data are untouched either way.
 CUndoEntry* BeginUndoStep(CUndoHistory& history, std::vector<int32_t> kinds, const char* name,
                           const char* optionText);
 

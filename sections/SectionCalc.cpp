@@ -203,14 +203,56 @@ void SetCentreHeight(stOdnStation* rec, double h)
     OdnRow(rec, 0)->rightHeight = h;
 }
 
+// The stretches of a half line on the TIN joined into the pieces of ground it
+// runs over, by distance from the centre: lo and hi bound a piece, x, y, z are
+// its point at lo. A gap between pieces is a hole of the TIN (or a notch of its
+// outline): no ground lies there.
+struct GroundPiece {
+    double lo, hi, x, y, z;
+};
+
+// pieces: the ground under stretches 0..m - 1 of buf (four values a point);
+// its room must hold m pieces.
+void GroundPieces(const double* buf, int m, std::vector<GroundPiece>* pieces)
+{
+    pieces->clear();
+    for (int k = 0; k < m; ++k) {
+        const double* a = buf + k * STRETCH_DOUBLES;
+        const double* b = a + 4;
+        const double da = std::fabs(a[3]), db = std::fabs(b[3]);
+        const double* first = da <= db ? a : b;
+        pieces->push_back({std::min(da, db), std::max(da, db), first[0], first[1], first[2]});
+    }
+    std::sort(pieces->begin(), pieces->end(),
+              [](const GroundPiece& p, const GroundPiece& q) { return p.lo < q.lo; });
+    size_t kept = 0;
+    for (size_t k = 0; k < pieces->size(); ++k) {
+        const GroundPiece& p = (*pieces)[k];
+        if (kept > 0 && p.lo <= (*pieces)[kept - 1].hi + JODN_LINE_TOL)
+            (*pieces)[kept - 1].hi = std::max((*pieces)[kept - 1].hi, p.hi);
+        else
+            (*pieces)[kept++] = p;
+    }
+    pieces->resize(kept);
+}
+
+bool OnGround(const std::vector<GroundPiece>& pieces, double s)
+{
+    for (const GroundPiece& p : pieces)
+        if (s >= p.lo - JODN_LINE_TOL && s <= p.hi + JODN_LINE_TOL) return true;
+    return false;
+}
+
 // The ground height at the centre from the side points nearest to it when the
-// surface gave none: 1 in the flag when it was copied from one side.
+// surface gave none: 1 in the flag when it was copied from one side, or when
+// offTin says the TIN has no triangle there (a hole, or a notch of its
+// outline), so no ground lies between the two sides' points either.
 double CentreFromSides(int32_t leftCount, double dl, double hl, int32_t rightCount, double dr, double hr,
-                       int32_t* flag)
+                       int32_t* flag, bool offTin = false)
 {
     *flag = 1;
     if (leftCount > 0 && rightCount > 0) {
-        *flag = 0;
+        *flag = offTin ? 1 : 0;
         return dl + dr > 0.0 ? hr * dl / (dl + dr) + hl * dr / (dl + dr) : hl;
     }
     if (leftCount > 0) return hl;
@@ -698,9 +740,15 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
 
     std::vector<double> buffer;
     MergeScratch scratch;
+    // Ground pieces of both sides, kept where the TIN alone gives the ground:
+    // sampled heights are taken on them only, never across a hole.
+    const bool tinOnly = haveGrid && !useMesh;
+    std::vector<GroundPiece> pieces[2];
     try {
         buffer.resize(static_cast<size_t>(maxPoints + 4) * STRETCH_DOUBLES);
         scratch.order.reserve(QDN_SIDE_ELEMENTS);
+        if (tinOnly)
+            for (std::vector<GroundPiece>& p : pieces) p.reserve(static_cast<size_t>(maxPoints + 4));
     } catch (const std::bad_alloc&) {
         return fail();
     }
@@ -761,6 +809,15 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
                         const double* p = &buffer[k * STRETCH_DOUBLES + 4];
                         overfull |= !Append(w, 0, p[3], p[2], p[0], p[1]);
                     }
+                    if (tinOnly) {
+                        // The ground resumes past each gap at the piece's first
+                        // point; the first piece's is the centre or written above.
+                        GroundPieces(buffer.data(), m, &pieces[side]);
+                        for (size_t k = 1; k < pieces[side].size(); ++k) {
+                            const GroundPiece& g1 = pieces[side][k];
+                            overfull |= !Append(w, 0, g1.lo, g1.z, g1.x, g1.y);
+                        }
+                    }
                     if (centre && w.count == 0) w.count = 1;
                 }
             }
@@ -772,8 +829,11 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
             const stQdnSide& R = g_QdnSection.right;
             if (g_QdnSection.groundHeight == QDN_NO_HEIGHT) {
                 int32_t flag = 1;
-                g_QdnSection.groundHeight =
-                    CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag);
+                // Only the TIN was asked (no mesh point may lie in its holes)
+                // and it has no triangle at the centre.
+                const bool offTin = haveGrid && !useMesh;
+                g_QdnSection.groundHeight = CentreFromSides(L.count, L.distance[1], L.height[1], R.count,
+                                                            R.distance[1], R.height[1], &flag, offTin);
                 rec->centreFlag = flag;
             }
             const double centreHeight = g_QdnSection.groundHeight;
@@ -815,7 +875,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
                         double h = 0.0;
                         const int ok = g_OdnInterpolation == 1 ? InterpSectionCurve(1, side, 0.0, sPos, &h)
                                                                : InterpSectionLinear(side, sPos, &h);
-                        if (ok) {
+                        if (ok && (!tinOnly || OnGround(pieces[side], sPos))) {
                             ++rows;
                             SetRow(rec, side, rows, sign * sPos, h, g.cx + sPos * ux, g.cy + sPos * uy);
                             lastHeight = h;
@@ -976,7 +1036,8 @@ stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer)
                         const stOdnPoint* r1 = OdnRow(rec, 1);
                         int32_t flag = 1;
                         s.profileHeight = CentreFromSides(counts[0], std::fabs(r1->leftOffset), r1->leftHeight,
-                                                          counts[1], r1->rightOffset, r1->rightHeight, &flag);
+                                                          counts[1], r1->rightOffset, r1->rightHeight, &flag,
+                                                          haveGrid);
                         rec->centreFlag = flag;
                     }
                     SetCentreHeight(rec, s.profileHeight);
@@ -1339,7 +1400,10 @@ stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer)
             stQdnSide& R = g_QdnSection.right;
             const double centreHeight = g_QdnSection.groundHeight;
             L.height[0] = R.height[0] = centreHeight;
-            if (mode == 0) {
+            // Flag 1 here: no contour or cell crossed the line, and the centre's
+            // 0 is a placeholder, which is no height to carry to the ends.
+            const bool noGround = rec->centreFlag == 1;
+            if (mode == 0 && !noGround) {
                 // Each side reaches the end of its half line.
                 for (int side = 0; side < 2; ++side) {
                     stQdnSide& w = WorkSide(side);
@@ -1357,11 +1421,13 @@ stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer)
             rec->rightCount = counts[1];
             SetCentreHeight(rec, centreHeight);
             st[i].profileHeight = centreHeight;
+            st[i].heightValid = noGround ? 0 : 1;
             ++g_OdnShownCount;
         }
     }
 
-    // The longitudinal line: the centre-line crossings among the stations.
+    // The longitudinal line: the centre-line crossings among the stations with
+    // a ground height.
     g_ProfilePointCount = 0;
     if (alongCentre && n > 0) {
         const int64_t capacity = static_cast<int64_t>(centreLine.size()) + n + 20;
@@ -1377,7 +1443,8 @@ stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer)
                 q.Y = c.y;
                 q.stationNumber = -1;
             }
-            for (int32_t i = 1; i <= n; ++i) g_ProfilePoints[++m] = StationProfilePoint(st[i], i);
+            for (int32_t i = 1; i <= n; ++i)
+                if (st[i].heightValid == 1) g_ProfilePoints[++m] = StationProfilePoint(st[i], i);
             std::stable_sort(g_ProfilePoints + 1, g_ProfilePoints + 1 + m,
                              [](const stProfilePoint& a, const stProfilePoint& b) { return a.chainage < b.chainage; });
             g_ProfilePointCount = m;

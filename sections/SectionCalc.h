@@ -58,7 +58,9 @@ struct stJodnOutcome {
 };
 
 // Sections by crossings and mesh points (source JODN_SOURCE_), resampled at the
-// section interval when the method asks for it. pacer may be null.
+// section interval when the method asks for it. From the TIN alone a side keeps
+// both edges of every gap in the TIN (a hole, a notch of the outline) and takes
+// no resampled height inside one. pacer may be null.
 stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* pacer = nullptr);
 // Sections following the TIN: each station's chain of crossings.
 stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer = nullptr);
@@ -91,10 +93,11 @@ bool CrossSegments(double ax, double ay, double bx, double by, double cx, double
 
 // Sections from the contour work file: each station's half lines crossed with
 // every contour segment (and, by mode, the mesh cells lying on its line); a
-// crossing within 0.001 of the centre gives the centre height. With the
-// longitudinal-line setting, the centre line's crossings between stations join
-// the stations in g_ProfilePoints in chainage order. Fails without the work
-// file (message 5703), with a damaged one, or without memory.
+// crossing within 0.001 of the centre gives the centre height. A station no
+// crossing reaches has no ground (centre flag 1, no rows, heightValid 0). With
+// the longitudinal-line setting, the centre line's crossings between stations
+// join the stations with ground in g_ProfilePoints in chainage order. Fails
+// without the work file (message 5703), with a damaged one, or without memory.
 stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer = nullptr);
 
 // g_ProfilePoints from the station centres with a ground height (heightValid 1)

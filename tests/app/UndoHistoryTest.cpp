@@ -339,10 +339,11 @@ TEST_F(UndoHistoryTest, SixthStepIsRefusedAndTheHistoryStartsOver)
     EXPECT_FALSE(history.Push(sixth));
     EXPECT_EQ(history.EntryCount(), 5u);
 
+    // The message names the cause, the five steps held, not the disk.
     EXPECT_EQ(BeginUndoStep(history, ALL_KINDS, "ブレークライン", OPTION_TEXT), nullptr);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text,
-              U8(u8"\"計算前の状態を保存\" を有効にするには, ディスクの空き容量を増やしてください。"));
+              U8(u8"元に戻せるのは 5 回までのため、これまでの履歴を消去し、\"計算前の状態を保存\" を解除しました。"));
     EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, MB_ICONERROR);
     EXPECT_EQ(history.EntryCount(), 0u);
     EXPECT_EQ(NewFiles(), 0);
@@ -424,7 +425,9 @@ TEST_F(UndoHistoryTest, RefusedStepKeepsTheDataAndLeavesNoFile)
         c.arm();
         EXPECT_EQ(BeginUndoStep(history, points, "ブレークライン", OPTION_TEXT), nullptr);
         Disarm();
-        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text,
+                  U8(u8"\"計算前の状態を保存\" を有効にするには, ディスクの空き容量を増やしてください。"));
         EXPECT_EQ(NewFiles(), 0);
         EXPECT_EQ(Difference(Capture(), data), "");
     }

@@ -4,6 +4,7 @@
 #include "app/StartValues.h"
 #include "app/UndoHistory.h"
 #include "app/PickLists.h"
+#include "tests/support/Utf8.h"
 #include "tests/tin/BreaklineTerrain.h"
 #include "tests/tin/TinDocFixture.h"
 #include "tin/Breaklines.h"
@@ -25,6 +26,13 @@ protected:
         MakeBreaklineTerrain();
     }
     static int32_t Nearest(double x, double y) { return NearestPoint(x, y); }
+    // Points and TIN current, no point marked: the window takes the chain.
+    static void MakeDataCurrent()
+    {
+        g_RndValid = -1;
+        g_TriValid = -1;
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~0x16);
+    }
 };
 
 std::vector<char> DataBytes()
@@ -47,9 +55,7 @@ TEST_F(BreaklinesTest, TheWindowMakesTheBreaklineAndTheBackButtonRestoresTheData
     // The back button needs an undo step, which is refused on a disk more than nine tenths full.
     if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
         GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
-    g_RndValid = -1;
-    g_TriValid = -1;
-    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~0x16);
+    MakeDataCurrent();
     frame->SendMessage(WM_COMMAND, 2589, 0);
     ASSERT_NE(g_BreakLineDlg, nullptr);
     DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
@@ -71,6 +77,43 @@ TEST_F(BreaklinesTest, TheWindowMakesTheBreaklineAndTheBackButtonRestoresTheData
     EXPECT_FALSE(window.IsEnabled(1052));
     frame->SendMessage(WM_COMMAND, 2589, 0);
     EXPECT_EQ(g_BreakLineDlg, nullptr);
+}
+
+// The history holds five steps: a sixth breakline's step is refused, the
+// history emptied and the save box turned off, and the message says that it is
+// the five steps, not the disk. The data stay as they were.
+TEST_F(BreaklinesTest, ASixthStepIsRefusedForTheFiveStepsHeld)
+{
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
+    MakeDataCurrent();
+    ASSERT_NE(g_MainView, nullptr);
+    CUndoHistory& undo = g_MainView->m_Undo;
+    frame->SendMessage(WM_COMMAND, 2589, 0);
+    ASSERT_NE(g_BreakLineDlg, nullptr);
+    for (size_t k = 0; k < UNDO_MAX_STEPS; ++k) {
+        CUndoEntry* e = undo.BeginStep({UNDO_KIND_OUTLINE}, "ブレークライン");
+        ASSERT_TRUE(undo.SaveSnapshot(e));
+        ASSERT_TRUE(undo.Push(e));
+    }
+    ASSERT_EQ(undo.EntryCount(), UNDO_MAX_STEPS);
+    DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
+    window.SetCheck(1076, true);
+    const auto before = DataBytes();
+    g_PickList2[0] = 2;
+    g_PickList2[1] = Nearest(10, 50);
+    g_PickList2[2] = Nearest(90, 50);
+    UpdateBreakLineButtons();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES, IDOK});
+    window.Click(1048);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[1].text,
+              U8(u8"元に戻せるのは 5 回までのため、これまでの履歴を消去し、\"計算前の状態を保存\" を解除しました。"));
+    EXPECT_EQ(undo.EntryCount(), 0u);
+    EXPECT_EQ(g_BreakLineSaveState, 0);
+    EXPECT_EQ(DataBytes(), before);
+    frame->SendMessage(WM_COMMAND, 2589, 0);
 }
 
 } // namespace

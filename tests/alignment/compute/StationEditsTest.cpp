@@ -844,6 +844,33 @@ TEST_F(StationEditsTest, IpsFromMainPoints)
     EXPECT_EQ(Name(g_RsnStations[2]), "ABCDEFGHIJKLMN");
     EXPECT_EQ(Name(g_RsnStations[3]), "S3");
 
+    // An arc turning through more than 180 degrees (270 here: the straights
+    // before and after it run against its chord) cannot become IPs: refused
+    // with its main point named, the table as it was; 90 degrees is taken.
+    struct ArcCase {
+        const char* name;
+        const char* points;
+        int32_t wide;
+    };
+    const ArcCase arcs[] = {
+        {"270 degrees", "BP\t0\t0\nBC\t100\t0\t0\t0\t100\nEC\t0\t100\nEP\t0\t50\n", 2},
+        {"270 degrees, the straight after only", "BC\t100\t0\t0\t0\t100\nEC\t0\t100\nEP\t0\t50\n", 1},
+        {"90 degrees", "BP\t0\t0\nBC\t100\t0\t0\t0\t100\nEC\t200\t100\nEP\t200\t200\n", 0},
+    };
+    for (const ArcCase& c : arcs) {
+        SCOPED_TRACE(c.name);
+        g_MainPointCount = 0;
+        PasteMainPoints(c.points, &added, &dropped, &bad);
+        const int32_t ipsBefore = g_IpCount;
+        const stIpPoint firstBefore = g_IpPoints[1];
+        int32_t wide = -1;
+        EXPECT_EQ(CalcIpsFromMainPoints(&wide), c.wide == 0);
+        EXPECT_EQ(wide, c.wide);
+        if (c.wide == 0) continue;
+        EXPECT_EQ(g_IpCount, ipsBefore);
+        EXPECT_EQ(std::memcmp(&g_IpPoints[1], &firstBefore, sizeof firstBefore), 0);
+    }
+
     // The IP table never runs past its end.
     g_MainPointCount = 0;
     for (int k = 0; k < 600; ++k) {

@@ -46,6 +46,21 @@ void ExpectLongitudinalLineOnPlane(int32_t stations)
     EXPECT_EQ(found, stations);
 }
 
+// g_ProfilePoints on the plane without station `passed`: the other `stations`
+// stations and the crossings between them.
+void ExpectLongitudinalLinePasses(int32_t passed, int32_t stations)
+{
+    int32_t found = 0;
+    for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
+        const stProfilePoint& p = g_ProfilePoints[k];
+        SCOPED_TRACE(p.chainage);
+        EXPECT_NE(p.stationNumber, passed);
+        EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
+        found += p.stationNumber > 0;
+    }
+    EXPECT_EQ(found, stations);
+}
+
 using Compute = std::function<stJodnOutcome(int threads)>;
 const Compute kSections = [](int t) { return ComputeJodnSections(JODN_SOURCE_TIN, t); };
 const Compute kFollow = [](int t) { return ComputeJodnFollowTin(t); };
@@ -101,15 +116,7 @@ TEST_F(SectionCalcTest, LongitudinalLinePassesStationsBeyondTheTin)
     for (const Compute& compute : {kSections, kFollow}) {
         ASSERT_FALSE(compute(1).failed);
         ASSERT_EQ(g_RsnStations[4].heightValid, 0);
-        int32_t stations = 0;
-        for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
-            const stProfilePoint& p = g_ProfilePoints[k];
-            SCOPED_TRACE(p.chainage);
-            EXPECT_NE(p.stationNumber, 4);
-            EXPECT_NEAR(p.groundHeight, Plane(p.X, p.Y), 1e-6);
-            stations += p.stationNumber > 0;
-        }
-        EXPECT_EQ(stations, 3);
+        ExpectLongitudinalLinePasses(4, 3);
     }
 }
 
@@ -161,6 +168,85 @@ void ExpectSidesAreBruteCrossings(SectionCalcTest& t, const TestTin& tin, int32_
             for (size_t k = 0; k < rows.size(); ++k) {
                 EXPECT_NEAR(rows[k].first, expected[k].first, 1e-6);
                 if (!std::isnan(expected[k].second)) EXPECT_NEAR(rows[k].second, expected[k].second, 1e-6);
+            }
+        }
+    }
+}
+
+// A 40 m square of 5 m cells on the plane with a hole where X and Y both lie
+// between 15 and 25: its triangles are left out, so the TIN has no ground there.
+TestTin PlaneWithSquareHole()
+{
+    TestTin tin;
+    int32_t id[9][9];
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j) id[i][j] = tin.AddPoint(5.0 * i, 5.0 * j, Plane(5.0 * i, 5.0 * j));
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            if (i >= 3 && i <= 4 && j >= 3 && j <= 4) continue;
+            tin.AddTriangle(id[i][j], id[i + 1][j], id[i + 1][j + 1]);
+            tin.AddTriangle(id[i][j], id[i + 1][j + 1], id[i][j + 1]);
+        }
+    tin.MakeLines(3);
+    return tin;
+}
+
+// A centre in a hole of the TIN, with ground on both sides, has no ground
+// height: its flag is 1 (the section window does not join it to the sides'
+// first points), as for a centre beyond the TIN.
+TEST_F(SectionCalcTest, ACentreInAHoleOfTheTinHasNoGroundHeight)
+{
+    LoadTestTin(PlaneWithSquareHole());
+    SetStations({MakeStation(0.0, 20, 21, 1, 0, 15, 15, "H"), MakeStation(10.0, 10, 21, 1, 0, 5, 20, "T")});
+    for (const Compute& compute : {kSections, kFollow}) {
+        ASSERT_FALSE(compute(1).failed);
+        const stOdnStation h = Header(1), t = Header(2);
+        EXPECT_EQ(h.centreFlag, 1);
+        EXPECT_FALSE(Side(1, 0).empty());
+        EXPECT_FALSE(Side(1, 1).empty());
+        EXPECT_EQ(t.centreFlag, 0) << "a centre on the TIN gives its own height";
+        EXPECT_NEAR(t.groundHeight, Plane(10, 21), 1e-9);
+    }
+}
+
+// A section across a hole of the TIN: its rows hold both edges of the hole
+// (the ground resumes at the far edge, not at the next TIN line past it), and
+// sampled heights are taken on the ground only, none inside the hole nor
+// between a centre in the hole and the ground.
+TEST_F(SectionCalcTest, SectionsAcrossAHoleOfTheTinTakeNoHeightsInIt)
+{
+    LoadTestTin(PlaneWithSquareHole());
+    // H: centre in the hole, ground from 5 m on both sides. E: the right side
+    // crosses the hole from 5 m to 15 m.
+    SetStations({MakeStation(0.0, 20, 21, 1, 0, 15, 15, "H"), MakeStation(10.0, 10, 21, 1, 0, 5, 20, "E")});
+    struct Gap {
+        int32_t station;
+        int side;
+        double from, to;   // no ground between
+    };
+    const Gap gaps[] = {{1, 0, 0.0, 5.0}, {1, 1, 0.0, 5.0}, {2, 1, 5.0, 15.0}};
+    ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
+    for (const Gap& g : gaps) {
+        SCOPED_TRACE(testing::Message() << g.station << " side " << g.side);
+        bool farEdge = false;
+        for (const Row& r : Side(g.station, g.side)) {
+            EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
+            farEdge |= std::fabs(r.d - g.to) < 1e-6;
+        }
+        EXPECT_TRUE(farEdge) << "the ground after the gap starts at its edge";
+    }
+    g_OdnSource = 1;
+    g_StationPitch[1] = 1.0;
+    for (const int interp : {0, 1}) {
+        g_OdnInterpolation = interp;
+        ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
+        for (const Gap& g : gaps) {
+            SCOPED_TRACE(testing::Message() << g.station << " side " << g.side << (interp ? " curve" : " linear"));
+            const std::vector<Row> rows = Side(g.station, g.side);
+            EXPECT_GT(rows.size(), 4u);
+            for (const Row& r : rows) {
+                EXPECT_FALSE(r.d > g.from + 0.01 && r.d < g.to - 0.01) << "a height in the hole at " << r.d;
+                EXPECT_NEAR(r.h, Plane(r.x, r.y), 1e-6);
             }
         }
     }
@@ -526,8 +612,10 @@ TEST_F(SectionContoursTest, CentreEndsDuplicatesAndMeshCells)
         {"mode 0 carries each side to the end of its half line",
          {{50.0, {{-5, -2}, {5, -2}}}, {53.0, {{-5, 4}, {5, 4}}}},
          JODN_CONTOURS, {{2, 50}, {10, 50}}, {{4, 53}, {10, 53}}, 51.0, 0},
-        {"mode 0 without a crossing: the centre height at both ends",
-         {{50.0, {{20, 20}, {30, 30}}}}, JODN_CONTOURS, {{10, 0}}, {{10, 0}}, 0.0, 1},
+        {"mode 0 without a crossing: no ground, no rows at the placeholder 0 m",
+         {{50.0, {{20, 20}, {30, 30}}}}, JODN_CONTOURS, {}, {}, 0.0, 1},
+        {"mode 0 with the centre only: its height at both ends",
+         {{50.0, {{-5, 0}, {5, 0}}}}, JODN_CONTOURS, {{10, 50}}, {{10, 50}}, 50.0, 0},
         {"a crossing at a contour vertex is kept once",
          {{52.0, {{-5, 3}, {0, 3}, {5, 3}}}}, JODN_CONTOURS_AND_MESH, {}, {{3, 52}}, 52.0, 0},
     };
@@ -562,6 +650,28 @@ TEST_F(SectionContoursTest, CentreEndsDuplicatesAndMeshCells)
     right = Side(1, 1);
     ASSERT_EQ(right.size(), 1u);
     EXPECT_NEAR(right[0].d, 6.0, 1e-9);
+}
+
+// A station that no contour crosses has no ground: it takes no height, and
+// the longitudinal line passes it by rather than down to the placeholder 0 m.
+TEST_F(SectionContoursTest, StationsNoContourCrossesGiveNoHeight)
+{
+    WritePlaneContours(0.02);
+    SetStations({MakeStation(0.0, 0, 0, 0.6, 0.8, 30, 30, "A"), MakeStation(20.0, 16, -12, 0.6, 0.8, 30, 25, "B"),
+                 MakeStation(1000.0, 1000, 1000, 0.6, 0.8, 5, 5, "F")});
+    g_JdnCrossCalc = 1;
+    for (const int mode : {JODN_CONTOURS, JODN_CONTOURS_AND_MESH}) {
+        SCOPED_TRACE(mode);
+        ASSERT_FALSE(ComputeJodnFromContours(mode).failed);
+        EXPECT_EQ(g_RsnStations[1].heightValid, 1);
+        EXPECT_EQ(g_RsnStations[2].heightValid, 1);
+        EXPECT_EQ(g_RsnStations[3].heightValid, 0);
+        EXPECT_EQ(Header(3).centreFlag, 1);
+        EXPECT_TRUE(Side(3, 0).empty());
+        EXPECT_TRUE(Side(3, 1).empty());
+        ASSERT_GT(g_ProfilePointCount, 2);
+        ExpectLongitudinalLinePasses(3, 2);
+    }
 }
 
 // ---- From the random points ----------------------------------------------------------
