@@ -4,7 +4,9 @@
 #include "app/StoreEdits.h"
 
 #include "app/DataStore.h"
+#include "app/EditState.h"
 #include "app/Feedback.h"
+#include "app/PickLists.h"
 #include "app/StartValues.h"
 #include "app/UnsavedParts.h"
 
@@ -96,6 +98,10 @@ int32_t DeleteRandomPoints(const std::vector<int32_t>& sorted)
 
 void TakeBackAppendedPoints(int32_t countBefore)
 {
+    // The picks and chains name points by number and may name those taken back:
+    // they go first, while every record they mark is still there.
+    ClearPickedPoints();
+    ResetSelection();
     g_RndCount = std::clamp(countBefore, 0, std::max(g_RndCount, 0));
     if (g_RndCount == 0) g_RndValid = 0;
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);

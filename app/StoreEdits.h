@@ -25,7 +25,8 @@ int32_t DeleteRandomPoints(const std::vector<int32_t>& sorted);
 // Takes back the points a tool's run appended: the count returns to countBefore
 // (clamped into 0..g_RndCount), the end mark follows it, and the points are
 // marked unsaved (a save may lie between the run and now); with none left
-// g_RndValid is 0.
+// g_RndValid is 0. The picks and pick chains are cleared as the frame's undo
+// clears them.
 void TakeBackAppendedPoints(int32_t countBefore);
 
 // Removes every point that no TIN line (start or end) and no outline entry uses

@@ -6,6 +6,7 @@
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
+#include "app/UndoHistory.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
 #include "dxf/DxfLayers.h"
@@ -175,6 +176,16 @@ bool AppendWithRoom(uint8_t kind, double X, double Y, double Z)
 
 // The record count and the count kept for take back and restore swap places,
 // and the new last record is picked.
+constexpr const char* END_EDIT_STEP_NAME = "端点編集";
+
+// The same record in all but its selection mark.
+bool SameRecord(const stDxfVertex& a, const stDxfVertex& b)
+{
+    return a.kind == b.kind && a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.textHeight == b.textHeight &&
+           a.textAngle == b.textAngle && a.origX == b.origX && a.origY == b.origY && a.colour == b.colour &&
+           a.layer == b.layer && std::memcmp(a.text, b.text, sizeof(a.text)) == 0;
+}
+
 void SwapRecordCount(int32_t* kept)
 {
     std::swap(g_DxfVertexCount, *kept);
@@ -878,11 +889,24 @@ void CVecCreate::Restore()
     const bool runs = ((g_VecTool == VEC_TOOL_POLYLINE || g_VecTool == VEC_TOOL_MAP_LINE) && g_VecTinCrossing) ||
                       g_VecTool == VEC_TOOL_CIRCLE || g_VecTool == VEC_TOOL_ARC;
     if (g_VecTool == VEC_TOOL_END_EDIT) {
-        CVectorLock lock;
-        stDxfVertex* v = lock.Get();
-        if (v && m_EditedRecord >= 1 && m_EditedRecord <= g_DxfVertexCount) {
-            std::swap(v[m_EditedRecord], m_EditBackup);
-            MarkVectorDataUnsaved();
+        bool changed = false;
+        {
+            CVectorLock lock;
+            stDxfVertex* v = lock.Get();
+            if (v && m_EditedRecord >= 1 && m_EditedRecord <= g_DxfVertexCount) {
+                // Another command (a drape, say) may have changed the record since:
+                // the backup would then overwrite what it holds now.
+                changed = !SameRecord(v[m_EditedRecord], m_EditLeft);
+                if (!changed) {
+                    std::swap(v[m_EditedRecord], m_EditBackup);
+                    m_EditLeft = v[m_EditedRecord];
+                    MarkVectorDataUnsaved();
+                }
+            }
+        }
+        if (changed) {
+            m_EditedRecord = 0;
+            ReportStepRefused(END_EDIT_STEP_NAME);
         }
     } else if (runs) {
         if ((m_LastAction == ACTION_RUN || m_LastAction == ACTION_ARC) && m_CountBefore > g_DxfVertexCount &&
@@ -1139,6 +1163,7 @@ void CVecCreate::EditEndPoint()
             v[pick].X = v[pick].origX = p.X;
             v[pick].Y = v[pick].origY = p.Y;
             v[pick].Z = p.Z;
+            m_EditLeft = v[pick];
             MarkVectorDataUnsaved();
         }
     }

@@ -146,6 +146,7 @@ private:
     CPoint m_Press{0, 0};
     stVecClickPoint m_Points[3];
     stDxfVertex m_EditBackup{};
+    stDxfVertex m_EditLeft{};    // the edited record as the edit or its last Esc / Insert left it
     int32_t m_EditedRecord = 0;
 };
 

@@ -76,6 +76,7 @@ void LeaveMovedPoints(stMoveRotate& s)
 {
     MarkModified(DATA_PART_POINTS);
     s.leftPrint = DocumentDataPrint();
+    s.basePrint = s.leftPrint;
 }
 
 // Points i of `which` take flag1 `invalid` (0 valid, 1 invalid), and the tool
@@ -295,6 +296,13 @@ bool CancelAllMoveRotate(stMoveRotate& s)
     std::fill(s.moveOffset, s.moveOffset + 3, 0.0);
     s.rotAngle = 0;
     ForgetSteps(s);
+    return true;
+}
+
+bool ForgetChangedBase(stMoveRotate& s)
+{
+    if (s.baseIndex <= 0 || DocumentDataPrint() == s.basePrint) return false;
+    s.baseIndex = 0;
     return true;
 }
 

@@ -58,6 +58,9 @@ struct stMoveRotate {
     // confirmed steps are taken back on the moving set's records only while the
     // data are so.
     uint64_t leftPrint = 0;
+    // DocumentDataPrint as the base point was registered or the tool last moved
+    // it: a base registered on a point follows that record only while the data are so.
+    uint64_t basePrint = 0;
 };
 
 // The moving set for a preview: every point but the protected ones on the
@@ -79,6 +82,10 @@ bool CancelAllMoveRotate(stMoveRotate& s);
 // Forgets the confirmed steps without moving a point (after a refused 戻す or
 // 全取消): the moving points stay where they are, nothing is left to take back.
 void DropMoveRotateSteps(stMoveRotate& s);
+// A base registered on a point whose data changed since (other commands may have
+// deleted, renumbered or replaced the points) names a record by number that may
+// be another point: the registration goes (baseIndex 0) and true is returned.
+bool ForgetChangedBase(stMoveRotate& s);
 // With at least 3 points outside the moving set: the triangles of the marked
 // TIN lines (start 0 or negative) are filled into a 4096 x 4096 plan mask; the
 // moving points the tool had invalidated become valid, and every other valid

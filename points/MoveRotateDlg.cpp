@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/UndoHistory.h"
@@ -360,8 +361,21 @@ void CMoveRotate::UpdateControls()
     GetDlgItem(IDC_CANCEL_ALL)->EnableWindow(s.stepState != MOVE_STEP_NONE);
 }
 
+// A registered base point whose data other commands changed may now name
+// another point by its number: the registration goes and the user is told.
+bool CMoveRotate::DropChangedBase()
+{
+    if (!ForgetChangedBase(m_State)) return false;
+    ReportMessage("基準点の登録後にデータが変更されたため、基準点の登録を取り消しました。もう一度登録してください。",
+                  MB_ICONEXCLAMATION);
+    UpdateControls();
+    RedrawMainViewFull();
+    return true;
+}
+
 void CMoveRotate::OnConfirm()
 {
+    if (DropChangedBase()) return;
     ConfirmMoveRotate(m_State, g_DataCenterX, g_DataCenterY);
     std::fill(m_DragMove, m_DragMove + 3, 0.0);
     m_DragRot = 0;
@@ -379,6 +393,7 @@ void CMoveRotate::RefuseSteps()
 
 void CMoveRotate::OnUndo()
 {
+    DropChangedBase();
     if (!UndoMoveRotate(m_State)) RefuseSteps();
     m_DragRot = 0;
     UpdateControls();
@@ -387,6 +402,7 @@ void CMoveRotate::OnUndo()
 
 void CMoveRotate::OnCancelAll()
 {
+    DropChangedBase();
     if (!CancelAllMoveRotate(m_State)) RefuseSteps();
     std::fill(m_DragMove, m_DragMove + 3, 0.0);
     m_DragRot = 0;
@@ -455,6 +471,7 @@ void TakeBase(CMoveRotate* dlg, int32_t index, const double* xyz)
 {
     stMoveRotate& s = dlg->m_State;
     s.baseIndex = index;
+    s.basePrint = DocumentDataPrint();
     std::copy(xyz, xyz + 3, s.base);
     dlg->m_MouseMode = MOVE_MOUSE_NONE;
     dlg->UpdateControls();

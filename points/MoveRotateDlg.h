@@ -62,6 +62,7 @@ protected:
     void OnMouseModeSwitch(UINT id);
     void OnClose();
     void RefuseSteps();
+    bool DropChangedBase();
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     DECLARE_MESSAGE_MAP()
 

@@ -619,3 +619,33 @@ TEST_F(VectorCreateWindowTest, CoordinateFieldsWriteOnlyAChangedValue)
     EXPECT_EQ(Records()[0].layer, 7);
     EXPECT_EQ(Records()[1].layer, 7);
 }
+
+// Esc and Insert swap the edited record with its backup: after another command
+// changed that record (a drape gives it the TIN's height) the swap would put
+// back a record the drawing no longer holds; it is refused by name.
+TEST_F(VectorCreateWindowTest, EndPointStepAfterTheRecordChangedIsRefused)
+{
+    OpenTool();
+    DrawLine({0, 40});
+    Key('E');
+    const CPoint from = At(Records()[0].X, Records()[0].Y), to = from + CPoint(10, 0);
+    Modes()->OnLButtonDown(MK_LBUTTON, from);
+    Modes()->OnMouseMove(MK_LBUTTON, to);
+    Modes()->OnLButtonUp(0, to);
+    Modes()->OnMouseMove(0, to);
+    const stDxfVertex edited = Records()[0];
+    {
+        auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
+        v[1].Z += 5;   // as a drape onto the TIN would
+        GlobalUnlock(g_DxfVertices);
+    }
+    ui.ClearMessageBoxes();
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Records()[0].Y, edited.Y);
+    EXPECT_EQ(Records()[0].Z, edited.Z + 5);
+    ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxTexts()[0], U8(u8"\"端点編集\" の後でデータが変更されたため、元に戻せません。"));
+    Key(VK_INSERT);   // the step is gone
+    EXPECT_EQ(Records()[0].Y, edited.Y);
+    EXPECT_EQ(ui.MessageBoxTexts().size(), 1u);
+}

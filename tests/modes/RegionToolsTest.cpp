@@ -694,3 +694,30 @@ TEST_F(RegionToolsTest, TheIconButtonsOfBothRegionWindowsShowTheirIconsAndTips)
     }
     g_BlockSelectDlg->DestroyWindow();
 }
+
+// A base registered on a point names it by number: after another command
+// changed the points (here two records trade places, as a re-read file would
+// give them) that number is another point, so the registration goes, said,
+// and the confirm moves nothing.
+TEST_F(RegionToolsTest, ABaseRegisteredBeforeTheDataChangedIsDropped)
+{
+    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
+    CMoveRotate* dlg = MoveRotateWindow();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    d.Click(1086);   // 登録, then a click on point 3
+    ClickPoint(3);
+    ASSERT_EQ(dlg->m_State.baseIndex, 3);
+    std::swap(g_RndPoints[3], g_RndPoints[4]);
+    const std::vector<XYZ> changed = Coordinates();
+    d.Click(1076);   // マウス操作: a drag of 40 px to the right moves 1 m east
+    Drag(Pixel(2, 2), Pixel(2, 3));
+    ui.ClearMessageBoxes();
+    d.Click(1053);   // 確定
+    EXPECT_EQ(Coordinates(), changed);
+    EXPECT_EQ(dlg->m_State.baseIndex, 0);
+    ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxTexts()[0],
+              U8(u8"基準点の登録後にデータが変更されたため、基準点の登録を取り消しました。もう一度登録してください。"));
+    dlg->DestroyWindow();
+}

@@ -2,6 +2,8 @@
 // elevations, the height list fill, names, the whole-store run and its undo.
 
 #include "dxf/DxfLayers.h"
+#include "app/EditState.h"
+#include "app/PickLists.h"
 #include "app/UndoHistory.h"
 #include "dxf/DxfPointGen.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -353,5 +355,40 @@ TEST_F(DxfPointAdderTest, UndoAfterOtherCommandsChangedTheDataIsRefused)
         } else {
             EXPECT_EQ(g_RndCount, 1);
         }
+    }
+}
+
+// The picks and chains name points by number: after the undo took the added
+// points back they would name points that are gone (a breakline drawn next ran
+// to one of them), so they go as after the frame's undo.
+TEST_F(DxfPointAdderTest, UndoClearsThePicksAndChains)
+{
+    const struct {
+        const char* name;
+        std::vector<stTestPoint> before;
+    } cases[] = {{"one point kept", {{0, 0, 0, "A"}}}, {"none kept", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays(100);
+        LoadTestPoints(c.before);
+        const int32_t before = g_RndCount;
+        stDxfPointOptions options;
+        options.method = DXF_POINTS_VERTICES;
+        DxfPointAdder adder(options);
+        const auto v = Store({{{0, 10, 1}, {0, 20, 2}}});
+        ASSERT_TRUE(adder.AddWholeStore(v.data(), 2, nullptr));
+        stDxfAddUndo undo{before, g_RndCount, DocumentDataPrint()};
+        // A breakline chain and picks over the points added.
+        g_PickList2[0] = 2, g_PickList2[1] = before + 1, g_PickList2[2] = before + 2;
+        g_PickList[0] = 1, g_PickList[1] = before + 2;
+        g_PickPointA = before + 1, g_PickPointB = before + 2, g_PickPointC = before + 2;
+        ASSERT_TRUE(UndoDxfAdd(undo));
+        EXPECT_EQ(g_RndCount, before);
+        EXPECT_EQ(g_PickList2[0], 0);
+        EXPECT_EQ(g_PickList2[1], 0);
+        EXPECT_EQ(g_PickList[0], 0);
+        EXPECT_EQ(g_PickPointA, 0);
+        EXPECT_EQ(g_PickPointB, 0);
+        EXPECT_EQ(g_PickPointC, 0);
     }
 }
