@@ -97,8 +97,9 @@ void CMainFrame::OnXySwap()
     const auto chosen = [](int32_t state) { return Ticked(state) && (state & XY_BOX_ENABLED); };
     uint32_t swapped = 0;
     if (chosen(dialog.m_Random)) {
+        // Its TIN lines are reversed with the points.
+        swapped |= DATA_PART_POINTS | (g_TriLines && g_TriLineCount > 0 ? DATA_PART_TIN : 0);
         SwapPoints();
-        swapped |= DATA_PART_POINTS;
     }
     if (chosen(dialog.m_Route)) {
         SwapAlignment();

@@ -95,6 +95,8 @@ TEST_F(XySwapTest, PointsAndTinSwappedTwiceComeBackByteForByte)
     // The mirror keeps every apex on its side.
     EXPECT_EQ(LeftApexesOnTheRight(), wrongBefore);
     EXPECT_TRUE(g_MainDoc->IsModified());
+    // The reversed lines are the TIN's change: both parts are named unsaved.
+    EXPECT_EQ(ModifiedParts(), DATA_PART_POINTS | DATA_PART_TIN);
 
     Swap({CXY_chg::IDC_RANDOM});
     EXPECT_EQ(PointAndTinBytes(), before);
