@@ -101,9 +101,7 @@ eLasOutResult WriteLasPoints(const char* path, const stLasHeaderInfo& header, Pr
     const stCloudlinkWriteCalls las = CloudlinkWriteCalls();
     if (!las.ok) return LAS_OUT_NO_ENTRY;
     // The temporary name has lost the extension, so the form goes along apart.
-    char ext[_MAX_EXT];
-    _splitpath(path, nullptr, nullptr, nullptr, ext);
-    const bool compressed = strcasecmp(ext, ".laz") == 0;
+    const bool compressed = strcasecmp(path + PathWithoutExtension(path).size(), ".laz") == 0;
     CSaveSet set;
     const char* aside = set.Add(path);
     if (!aside) return LAS_OUT_OPEN_FAILED;

@@ -9,6 +9,7 @@
 #include "app/TerravaView.h"
 #include "contour/SliceContours.h"
 #include "modes/ModeHolder.h"
+#include "platform/base/CString.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
 #include "sections/EarthworkFiles.h"
@@ -63,15 +64,9 @@ const char* RouteWarning(int check)
 std::string LoadWarning(int routeCheck, bool routeFromHere, const stDoryoPairing& pairing)
 {
     std::string text = routeFromHere ? "" : RouteWarning(routeCheck);
-    char buf[160];
-    if (pairing.stationsWithoutPlan > 0) {
-        std::snprintf(buf, sizeof buf, "計画横断の無い測点 %d 点は面積 0 で計算します。", pairing.stationsWithoutPlan);
-        text += buf;
-    }
-    if (pairing.unpairedPlans > 0) {
-        std::snprintf(buf, sizeof buf, "測点の無い計画横断 %d 断面は使いません。", pairing.unpairedPlans);
-        text += buf;
-    }
+    if (pairing.stationsWithoutPlan > 0)
+        text += StringPrintf("計画横断の無い測点 %d 点は面積 0 で計算します。", pairing.stationsWithoutPlan);
+    if (pairing.unpairedPlans > 0) text += StringPrintf("測点の無い計画横断 %d 断面は使いません。", pairing.unpairedPlans);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "sections/EarthworkTexts.h"
 
 #include "app/TextHelpers.h"
+#include "platform/base/CString.h"
 #include "platform/res/Resources.h"
 #include "sections/EarthworkStore.h"
 #include "sections/SectionRecords.h"
@@ -59,9 +60,9 @@ std::string DoryoResultMessage()
     std::string message = buf;
     if (g_DoryoPastGroundCount > 0) {
         // After the volume lines, before the question: the copied lines stay as they are.
-        char note[256];
-        std::snprintf(note, sizeof note, "計画線が地盤線の端を越える測点 %d 点（最初 %s）は、越えた所の面積を含みません。\n",
-                      g_DoryoPastGroundCount, g_DoryoFirstPastGround.c_str());
+        const std::string note =
+            StringPrintf("計画線が地盤線の端を越える測点 %d 点（最初 %s）は、越えた所の面積を含みません。\n",
+                         g_DoryoPastGroundCount, g_DoryoFirstPastGround.c_str());
         const size_t at = ResultLinesEnd(message);
         message.insert(at == std::string::npos ? message.size() : at, note);
     }
