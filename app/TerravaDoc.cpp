@@ -30,8 +30,11 @@
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
 #include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "app/PickLists.h"
 #include "points/BlockDelete.h"
+#include "points/BlockDeleteDlg.h"
+#include "points/BlockSelect.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -132,6 +135,18 @@ void BuildColoringWith(int32_t keptSwitch)
 void EndModesOfView()
 {
     if (CEventModeParent* holder = MainModeHolder()) holder->ResetModes();
+}
+
+// What belongs to the points held and goes before a new document or another
+// data set replaces them: the windows working on them, the contour work files,
+// the TIN's memory order and the picks.
+void ForgetWorkOnHeldPoints()
+{
+    CloseWindowsOfHeldPoints();
+    CloseModelessWindows();
+    DeleteContourWorkFiles();
+    ForgetDocumentTinOrder();
+    ResetSelection();
 }
 
 void Send3DControlsTimer()
@@ -264,6 +279,16 @@ void SetColoringStartKeys()
     g_ElevColorParams.InclinedReference = 0;
 }
 
+void CloseWindowsOfHeldPoints()
+{
+    // The tunnel window's OK puts the points back before it closes; the region
+    // editors put theirs back as they are destroyed.
+    if (g_TunnelDlg && IsWindow(g_TunnelDlg->m_hWnd)) g_TunnelDlg->SendMessage(WM_COMMAND, IDOK);
+    if (g_TunnelDlg && IsWindow(g_TunnelDlg->m_hWnd)) g_TunnelDlg->DestroyWindow();
+    if (g_BlockDeleteDlg && IsWindow(g_BlockDeleteDlg->m_hWnd)) g_BlockDeleteDlg->DestroyWindow();
+    if (g_BlockSelectDlg && IsWindow(g_BlockSelectDlg->m_hWnd)) g_BlockSelectDlg->DestroyWindow();
+}
+
 // ---- Companion files -------------------------------------------------------------------------
 
 bool HasWorldFileImage(const char* dataPath)
@@ -288,11 +313,8 @@ void ProbeCompanionFiles(int32_t* imageKind, int32_t* dxf, int32_t* contours, in
 void ResetLayersForNewData()
 {
     CloseElevColorLegends();
-    CloseModelessWindows();
+    ForgetWorkOnHeldPoints();
     CloseSectionWindows();
-    DeleteContourWorkFiles();
-    ForgetDocumentTinOrder();
-    ResetSelection();
     ResetDrawingAndSwitches();
     g_ShowTextFlags = 0;
     SetColoringStartKeys();
@@ -423,10 +445,7 @@ BOOL CTerravaDoc::OnNewDocument()
     g_ContourFilesStale = 0;
     EndModesOfView();
     SetTitle(NO_NAME);
-    CloseModelessWindows();
-    DeleteContourWorkFiles();
-    ForgetDocumentTinOrder();
-    ResetSelection();
+    ForgetWorkOnHeldPoints();
 
     // The distribution data set of the program folder, when it has one.
     ReadVewFile(ProgramFolderFile("DATA1.VEW"));
@@ -468,6 +487,7 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     if (!written.empty()) CleanUpSaveLeftovers(Utf8ToCp932(written.substr(0, written.rfind('/') + 1) + ".").c_str());
     const CString ext = UpperExtension(path);
     if (ext.Left(4) == ".SIM") {
+        CloseWindowsOfHeldPoints();
         if (OpenSimaPoints(path) != IMPORT_UNUSABLE) {
             // The point set held before is no longer open here: its lock goes.
             ReleaseDataSet(DATA_SET_POINTS);

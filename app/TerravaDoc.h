@@ -79,6 +79,15 @@ extern CTerravaDoc* g_MainDoc;
 // whole meanwhile: the view draws none of them until the read has ended.
 extern int32_t g_DataSetLoading;
 
+// The windows that work on the points held and outlive a change of mode,
+// closed as their own close does: the tunnel window and the region editor put
+// the points they hold unfolded or turned back to their measured coordinates,
+// the editor of valid points shows its hidden points again and forgets its
+// range points. Called before other points replace those held or they are
+// cleared: what such a window keeps of the points would otherwise be put back
+// over, or name, the points that came after.
+void CloseWindowsOfHeldPoints();
+
 // Which companions of a data set are read: the background image kind (0 none,
 // 1 TIF, 2 BMP, 3 PNG, 4 JPG), the background drawing, the contour files, the
 // slice contours (never set) and the display file.

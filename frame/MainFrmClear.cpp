@@ -64,6 +64,7 @@ void ClearTin()
 // becomes an unnamed one in the work folder.
 void ClearPoints()
 {
+    CloseWindowsOfHeldPoints();
     ClearUndoHistoryOfMainView();
     if (g_RndPoints)
         for (int32_t k = 1; k <= g_RndCount; ++k) ClearRndPoint(&g_RndPoints[k]);

@@ -20,6 +20,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
+#include "ui/DataClear.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,28 @@ protected:
         ui.ClearMessageBoxes();
         EXPECT_TRUE(g_MainDoc->DoFileSave());
         EXPECT_TRUE(ui.MessageBoxes().empty());
+    }
+    // The ways the points held give way to others, answering No to every
+    // question (nothing is saved): another point file opened, a new document,
+    // the points cleared (データクリアー).
+    enum class PointsReplaced { OtherFileOpened, NewDocument, PointsCleared };
+    static constexpr PointsReplaced ALL_POINT_REPLACEMENTS[] = {
+        PointsReplaced::OtherFileOpened, PointsReplaced::NewDocument, PointsReplaced::PointsCleared};
+    void ReplacePoints(PointsReplaced how, const std::string& otherFile)
+    {
+        ui.AnswerMessageBoxes({IDNO, IDNO, IDNO});
+        switch (how) {
+        case PointsReplaced::OtherFileOpened: EXPECT_NE(app.OpenDocumentFile(otherFile.c_str()), nullptr); break;
+        case PointsReplaced::NewDocument: Command(ID_FILE_NEW); break;
+        case PointsReplaced::PointsCleared:
+            ui.OnModal(CDataClear::IDD, [](DialogDriver& d) {
+                d.Click(1136);   // the points
+                d.Click(1467);   // run
+            });
+            Command(ID_FILE_CLEAR_DATA);
+            break;
+        }
+        ui.Pump();
     }
     std::string Title() const
     {

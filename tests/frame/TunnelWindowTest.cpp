@@ -14,6 +14,7 @@
 #include "points/BlockDelete.h"
 #include "render/ViewProjection.h"
 #include "tests/support/Utf8.h"
+#include "tools/TunnelDevelop.h"
 #include "tools/TunnelDlg.h"
 #include "app/ViewRequests.h"
 
@@ -431,4 +432,41 @@ TEST_F(TunnelWindowTest, ProgressTextAtTheStepOf65536Points)
     EXPECT_NE(std::find(clock.seen.begin(), clock.seen.end(), " 65536/ 70000"), clock.seen.end());
     EXPECT_EQ(Window().Text(IDC_STATUS), U8(u8"展開完了"));
     Window().Click(IDC_RESTORE);
+}
+
+// Points read or cleared while the tunnel window holds the site unfolded: the
+// window puts the site's points back and closes first, so its copy of the site
+// is never put over the points that came after, and nothing is left unfolded.
+TEST_F(TunnelWindowTest, PointsReplacedWhileUnfoldedAreNotTouchedByTheSitesCopy)
+{
+    // "other.RND": the site moved 100 m north, with as many points.
+    const std::string site = data.File("site.RND"), other = data.File("other.RND");
+    StartSite();
+    for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].X += 100.0;
+    ASSERT_TRUE(g_MainDoc->OnSaveDocument(other.c_str()));
+    const std::vector<double> otherPoints = Coordinates();
+
+    for (const PointsReplaced how : ALL_POINT_REPLACEMENTS) {
+        SCOPED_TRACE(static_cast<int>(how));
+        ASSERT_NE(app.OpenDocumentFile(site.c_str()), nullptr);
+        ui.Pump();
+        Open();
+        PickBasePoints(1, 5);
+        Window().Click(IDC_CYLINDER);
+        ASSERT_NE(g_TunnelUnfolded, 0);
+
+        ReplacePoints(how, other);
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(g_TunnelDlg, nullptr);
+        EXPECT_EQ(g_TunnelUnfolded, 0);
+        EXPECT_FALSE(TunnelBackupHeld());
+        // A window left open would put the site back over what is held now.
+        if (g_TunnelDlg) Window().Click(IDC_RESTORE);
+        if (how == PointsReplaced::OtherFileOpened) EXPECT_EQ(Coordinates(), otherPoints);
+        // What is held now is saved as it is: nothing calls it unfolded.
+        EXPECT_TRUE(CheckDataRestored());
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        if (g_TunnelDlg) g_TunnelDlg->DestroyWindow();
+        ui.Pump();
+    }
 }
