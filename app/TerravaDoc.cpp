@@ -46,6 +46,7 @@
 #include "render/Scene.h"
 #include "render/ViewHistory.h"
 #include "render/ViewState.h"
+#include "sections/QdnSection.h"
 #include "sections/SectionStore.h"
 #include "tin/TinOrder.h"
 #include "tools/TextFlagDlg.h"
@@ -167,11 +168,7 @@ void EndBirdsEyeProgram()
 
 void LoadPointFile(CArchive& ar)
 {
-    if (g_IpCount > 0 || g_RsnStationCount > 0) {
-        g_IpCount = 0;
-        g_RsnStationCount = 0;
-    }
-    ClearSectionData();
+    DropAlignmentForNewData();
     ResetLayersForNewData();
 
     const CString path = ar.GetFile()->GetFilePath();
@@ -277,6 +274,16 @@ void SetColoringStartKeys()
     g_ElevColorParams.Shading = 1;
     g_ElevColorParams.ColorScheme = 0;
     g_ElevColorParams.InclinedReference = 0;
+}
+
+void DropAlignmentForNewData()
+{
+    g_IpCount = 0;
+    g_RsnStationCount = 0;
+    ClearSectionData();
+    // The quick sections cut the ground replaced along the alignment dropped.
+    g_QdnCount = 0;
+    if (g_QdnTempPath[0]) DeleteFile(g_QdnTempPath);
 }
 
 void CloseWindowsOfHeldPoints()

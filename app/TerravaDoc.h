@@ -87,6 +87,9 @@ extern int32_t g_DataSetLoading;
 // cleared: what such a window keeps of the points would otherwise be put back
 // over, or name, the points that came after.
 void CloseWindowsOfHeldPoints();
+// What a data set read over the points drops of the alignment: its IPs and
+// stations, and the sections and quick sections made on the ground before.
+void DropAlignmentForNewData();
 
 // Which companions of a data set are read: the background image kind (0 none,
 // 1 TIF, 2 BMP, 3 PNG, 4 JPG), the background drawing, the contour files, the

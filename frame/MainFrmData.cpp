@@ -30,11 +30,7 @@ bool CMainFrame::OpenViewerData(const char* pathIn)
         AfxMessageBox("Vistolaファイルが読み込みできません", MB_OK);
         return false;
     }
-    if (g_RsnStationCount > 0 || g_IpCount > 0) {
-        g_RsnStationCount = 0;
-        g_IpCount = 0;
-    }
-    ClearSectionData();
+    DropAlignmentForNewData();
     char name[_MAX_FNAME];
     std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", path);
     _splitpath(path, nullptr, nullptr, name, nullptr);

@@ -324,6 +324,19 @@ TEST_F(RouteCommandsTest, QuickSectionsAreSavedWithTheAlignmentUnderTheChosenNam
     ASSERT_NE(g_QuickOdnDlg, nullptr);
     EXPECT_TRUE(static_cast<CQuickOdnDlg*>(g_QuickOdnDlg)->Browsing());
     EXPECT_EQ(g_OudanDlg, nullptr);
+
+    // A point file read replaces the alignment, and the quick sections cut
+    // along it go too: none is shown or saved with the next alignment.
+    ui.AnswerMessageBoxes({IDNO, IDNO, IDNO});
+    ASSERT_NE(app.OpenDocumentFile(points.c_str()), nullptr);
+    ui.Pump();
+    EXPECT_EQ(g_QdnCount, 0);
+    EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_CROSS_SECTION_WINDOW).enabled);
+    MakeAlignment();
+    ui.NextFileDialog({data.File("next.ALG")});
+    Command(ID_SAVE_ALG);
+    EXPECT_TRUE(Exists("next.ALG"));
+    EXPECT_FALSE(Exists("next.QDN"));
 }
 
 TEST_F(RouteCommandsTest, ContourSectionsWithoutTheWorkFileSayItAndSaveNothing)
