@@ -26,6 +26,8 @@ bool CMainFrame::OpenViewerData(const char* pathIn)
     // A copy: callers may pass g_DataFilePath itself, which is rewritten below.
     const CString copy(pathIn);
     const char* path = copy.GetString();
+    // The snapshot is read into the arrays: what works on the points held goes first.
+    CloseWindowsOfHeldPoints();
     if (ReadVewFile(path) != 0) {
         AfxMessageBox("Vistolaファイルが読み込みできません", MB_OK);
         return false;

@@ -129,15 +129,23 @@ protected:
     }
     // The ways the points held give way to others, answering No to every
     // question (nothing is saved): another point file opened, a new document,
-    // the points cleared (データクリアー).
-    enum class PointsReplaced { OtherFileOpened, NewDocument, PointsCleared };
+    // the points cleared (データクリアー), a SIMA file of three points opened.
+    // The viewer snapshot is that of otherFile (".VEW" in place of ".RND"),
+    // written by WriteSnapshotBeside while its points were held.
+    enum class PointsReplaced { OtherFileOpened, ViewerSnapshotOpened, NewDocument, PointsCleared, SimaFileOpened };
     static constexpr PointsReplaced ALL_POINT_REPLACEMENTS[] = {
-        PointsReplaced::OtherFileOpened, PointsReplaced::NewDocument, PointsReplaced::PointsCleared};
+        PointsReplaced::OtherFileOpened, PointsReplaced::ViewerSnapshotOpened, PointsReplaced::NewDocument,
+        PointsReplaced::PointsCleared, PointsReplaced::SimaFileOpened};
+    static std::string SnapshotBeside(const std::string& rnd) { return rnd.substr(0, rnd.size() - 4) + ".VEW"; }
+    void WriteSnapshotBeside(const std::string& rnd) { ASSERT_TRUE(WriteVewFileWhole(SnapshotBeside(rnd).c_str())); }
     void ReplacePoints(PointsReplaced how, const std::string& otherFile)
     {
         ui.AnswerMessageBoxes({IDNO, IDNO, IDNO});
         switch (how) {
         case PointsReplaced::OtherFileOpened: EXPECT_NE(app.OpenDocumentFile(otherFile.c_str()), nullptr); break;
+        case PointsReplaced::ViewerSnapshotOpened:
+            EXPECT_NE(app.OpenDocumentFile(SnapshotBeside(otherFile).c_str()), nullptr);
+            break;
         case PointsReplaced::NewDocument: Command(ID_FILE_NEW); break;
         case PointsReplaced::PointsCleared:
             ui.OnModal(CDataClear::IDD, [](DialogDriver& d) {
@@ -146,6 +154,14 @@ protected:
             });
             Command(ID_FILE_CLEAR_DATA);
             break;
+        case PointsReplaced::SimaFileOpened: {
+            const std::string sima = data.File("survey.sim");
+            ASSERT_TRUE(WriteFileBytes(sima, "A00,\r\nA01,1,P1,100.0,200.0,4.0,\r\nA01,2,P2,101.0,201.0,5.0,\r\n"
+                                             "A01,3,P3,100.0,201.0,6.0,\r\n"));
+            app.OpenDocumentFile(sima.c_str());   // the points are read; the document takes a name of its own
+            EXPECT_EQ(g_RndCount, 3);
+            break;
+        }
         }
         ui.Pump();
     }

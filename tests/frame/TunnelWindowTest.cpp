@@ -444,6 +444,7 @@ TEST_F(TunnelWindowTest, PointsReplacedWhileUnfoldedAreNotTouchedByTheSitesCopy)
     StartSite();
     for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].X += 100.0;
     ASSERT_TRUE(g_MainDoc->OnSaveDocument(other.c_str()));
+    WriteSnapshotBeside(other);
     const std::vector<double> otherPoints = Coordinates();
 
     for (const PointsReplaced how : ALL_POINT_REPLACEMENTS) {
@@ -462,7 +463,8 @@ TEST_F(TunnelWindowTest, PointsReplacedWhileUnfoldedAreNotTouchedByTheSitesCopy)
         EXPECT_FALSE(TunnelBackupHeld());
         // A window left open would put the site back over what is held now.
         if (g_TunnelDlg) Window().Click(IDC_RESTORE);
-        if (how == PointsReplaced::OtherFileOpened) EXPECT_EQ(Coordinates(), otherPoints);
+        if (how == PointsReplaced::OtherFileOpened || how == PointsReplaced::ViewerSnapshotOpened)
+            EXPECT_EQ(Coordinates(), otherPoints);
         // What is held now is saved as it is: nothing calls it unfolded.
         EXPECT_TRUE(CheckDataRestored());
         EXPECT_TRUE(ui.MessageBoxes().empty());

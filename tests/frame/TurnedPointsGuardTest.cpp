@@ -62,6 +62,7 @@ TEST_F(TurnedPointsGuard, PointsReplacedUnderTheRegionEditorsAreNotTouchedByWhat
     ASSERT_TRUE(Start({site.c_str()}));
     for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].X += 100.0;
     ASSERT_TRUE(g_MainDoc->OnSaveDocument(other.c_str()));
+    WriteSnapshotBeside(other);
     const auto held = [] {
         std::vector<double> xyz;
         for (int32_t i = 1; i <= g_RndCount; ++i) xyz.insert(xyz.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
@@ -98,7 +99,8 @@ TEST_F(TurnedPointsGuard, PointsReplacedUnderTheRegionEditorsAreNotTouchedByWhat
         // Editors left open would put the site back over what is held now as they close.
         if (g_BlockDeleteDlg) g_BlockDeleteDlg->DestroyWindow();
         if (g_BlockSelectDlg) g_BlockSelectDlg->DestroyWindow();
-        if (how == PointsReplaced::OtherFileOpened) EXPECT_EQ(held(), otherPoints);
+        if (how == PointsReplaced::OtherFileOpened || how == PointsReplaced::ViewerSnapshotOpened)
+            EXPECT_EQ(held(), otherPoints);
         EXPECT_TRUE(CheckDataRestored());
         EXPECT_TRUE(ui.MessageBoxes().empty());
         g_PointRotation = stPointRotation{};
