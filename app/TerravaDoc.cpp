@@ -496,6 +496,7 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     if (ext.Left(4) == ".SIM") {
         CloseWindowsOfHeldPoints();
         if (OpenSimaPoints(path) != IMPORT_UNUSABLE) {
+            ForgetWorkOnHeldPoints();
             // The point set held before is no longer open here: its lock goes.
             ReleaseDataSet(DATA_SET_POINTS);
             char name[_MAX_FNAME];

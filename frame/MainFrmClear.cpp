@@ -10,6 +10,7 @@
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
+#include "app/PickLists.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
@@ -65,6 +66,7 @@ void ClearTin()
 void ClearPoints()
 {
     CloseWindowsOfHeldPoints();
+    ResetSelection();
     ClearUndoHistoryOfMainView();
     if (g_RndPoints)
         for (int32_t k = 1; k <= g_RndCount; ++k) ClearRndPoint(&g_RndPoints[k]);

@@ -5,6 +5,8 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "app/EditState.h"
+#include "app/PickLists.h"
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
 #include "dxf/DxfGeoref.h"
@@ -775,5 +777,29 @@ TEST_F(DocumentTest, APointFileWithoutPointsOrNotAFileIsRefusedAndTheDataStay)
         EXPECT_EQ(g_BndList[0], DEMO_OUTLINE);
         EXPECT_EQ(Title(), title);
         EXPECT_EQ(std::string(g_DataFilePath), path);
+    }
+}
+
+// The picked points and pick chains name points of the set held: whatever
+// replaces or clears that set forgets them, so that no marker or chain of the
+// set before lands on a point that came after under the same number.
+TEST_F(DocumentTest, PicksGoWithThePointsTheyName)
+{
+    const std::string site = CopyDemo(), other = CopyDemo("other");
+    ASSERT_TRUE(Start({other.c_str()}));
+    WriteSnapshotBeside(other);
+    for (const PointsReplaced how : ALL_POINT_REPLACEMENTS) {
+        SCOPED_TRACE(static_cast<int>(how));
+        ASSERT_NE(app.OpenDocumentFile(site.c_str()), nullptr);
+        ui.Pump();
+        g_PickPointA = 2;
+        g_PickPointB = 3;
+        g_PickList[0] = 2, g_PickList[1] = 2, g_PickList[2] = 3;
+        g_PickList2[0] = 1, g_PickList2[1] = 3;
+        ReplacePoints(how, other);
+        EXPECT_EQ(g_PickPointA, 0);
+        EXPECT_EQ(g_PickPointB, 0);
+        EXPECT_EQ(g_PickList[0], 0);
+        EXPECT_EQ(g_PickList2[0], 0);
     }
 }
