@@ -205,6 +205,9 @@ void ClearTextFlags()
 {
     g_TextFlagCount = 0;
     g_TextFlagsModified = false;
+    // The flag picked was one of those cleared: a flag read later under its
+    // number is not the one picked.
+    g_SelectedTextFlag = 0;
 }
 
 bool ReadTextFlagFile(const char* path, int32_t append)

@@ -617,4 +617,13 @@ TEST_F(TextFlagWindowTest, PlainModePicksWithin30PixelsAndOffersTheLink)
     EXPECT_EQ(g_SelectedTextFlag, 2);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, "'report.pdf'");
+
+    // Another data set read with flags of its own: none of them is the one picked.
+    CopyDemo("other");
+    ASSERT_TRUE(WriteFileBytes(data.File("other.TFG"), ReadFileBytes(data.File("site.TFG"))));
+    ui.AnswerMessageBoxes({IDNO, IDNO});
+    ASSERT_NE(app.OpenDocumentFile(data.File("other.RND").c_str()), nullptr);
+    ui.Pump();
+    ASSERT_EQ(g_TextFlagCount, 2);
+    EXPECT_EQ(g_SelectedTextFlag, 0);
 }
