@@ -331,7 +331,9 @@ bool TakeTunnelBackup()
 int32_t RestoreTunnelBackup()
 {
     if (!TunnelBackupHeld()) return -1;
-    const int32_t n = g_RndPoints ? std::min(g_BackupCount, g_RndCount) : 0;
+    // With points gone since the backup the records no longer line up with it:
+    // nothing is put back (the caller says the points could not be restored).
+    const int32_t n = g_RndPoints && g_RndCount >= g_BackupCount ? g_BackupCount : 0;
     for (int32_t i = 1; i <= n; ++i) {
         const double* b = &g_Backup[static_cast<size_t>(i) * 3];
         g_RndPoints[i].X = b[0], g_RndPoints[i].Y = b[1], g_RndPoints[i].Z = b[2];

@@ -68,8 +68,9 @@ int32_t TunnelBackupCount();
 // Copies X, Y, Z of g_RndPoints[1..g_RndCount]; false (nothing held) when a
 // backup is already held or the memory cannot be had.
 bool TakeTunnelBackup();
-// Puts the first min(backup count, point count) points back and frees the
-// backup. Returns the number of points added since the backup (they keep their
+// Puts the points of the backup back and frees the backup; with fewer points
+// than the backup holds nothing is put back, since the records no longer match
+// it. Returns the number of points added since the backup (they keep their
 // coordinates); -1 when no backup was held.
 int32_t RestoreTunnelBackup();
 void FreeTunnelBackup();

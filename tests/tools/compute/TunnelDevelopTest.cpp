@@ -191,7 +191,20 @@ TEST_F(TunnelBackupTest, RestoreAfterPointsWereAdded)
     EXPECT_EQ(g_TunnelUnfolded, 0);
     EXPECT_EQ(RestoreTunnelBackup(), -1);
 
+    // Points deleted while developed: the records left are not those of the
+    // backup, and none takes another's coordinates.
+    ASSERT_EQ(DevelopTunnelPoints(r), TUNNEL_DONE);
+    LoadTestPoints({{5, 0, 3, "b"}});
+    const stRndPoint b = g_RndPoints[1];
+    EXPECT_EQ(RestoreTunnelBackup(), 0);
+    EXPECT_EQ(g_RndPoints[1].X, b.X);
+    EXPECT_EQ(g_RndPoints[1].Y, b.Y);
+    EXPECT_EQ(g_RndPoints[1].Z, b.Z);
+    EXPECT_FALSE(TunnelBackupHeld());
+    EXPECT_EQ(g_TunnelUnfolded, 0);
+
     // A development that cannot happen leaves no backup behind.
+    LoadTestPoints({{5, 3, 0, "a"}, {5, 0, 3, "b"}});
     r.p2[0] = 0;
     EXPECT_EQ(DevelopTunnelPoints(r), TUNNEL_DEGENERATE);
     EXPECT_FALSE(TunnelBackupHeld());
