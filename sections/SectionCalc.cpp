@@ -890,7 +890,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
             rec->rightCount = counts[1];
             SetCentreHeight(rec, centreHeight);
             st[i].profileHeight = centreHeight;
-            st[i].heightValid = counts[0] != -counts[1] ? 1 : 0;
+            st[i].heightValid = counts[0] != -counts[1] && OdnCentreHasGround(rec->centreFlag, counts[0], counts[1]);
             ++g_OdnShownCount;
         }
     }
@@ -1041,7 +1041,8 @@ stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer)
                         rec->centreFlag = flag;
                     }
                     SetCentreHeight(rec, s.profileHeight);
-                    s.heightValid = counts[0] != -counts[1] ? 1 : 0;
+                    s.heightValid =
+                        counts[0] != -counts[1] && OdnCentreHasGround(rec->centreFlag, counts[0], counts[1]);
                 }
             }
             failed = noMemory.load();

@@ -60,9 +60,12 @@ struct stJodnOutcome {
 // Sections by crossings and mesh points (source JODN_SOURCE_), resampled at the
 // section interval when the method asks for it. From the TIN alone a side keeps
 // both edges of every gap in the TIN (a hole, a notch of the outline) and takes
-// no resampled height inside one. pacer may be null.
+// no resampled height inside one. A station without ground at its centre
+// (OdnCentreHasGround) gets heightValid 0, so the longitudinal line passes it
+// by. pacer may be null.
 stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* pacer = nullptr);
-// Sections following the TIN: each station's chain of crossings.
+// Sections following the TIN: each station's chain of crossings; heightValid
+// as above.
 stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer = nullptr);
 
 // Sections of every station from the crossings of its half lines with the TIN

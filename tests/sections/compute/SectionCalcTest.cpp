@@ -252,6 +252,25 @@ TEST_F(SectionCalcTest, SectionsAcrossAHoleOfTheTinTakeNoHeightsInIt)
     }
 }
 
+// The height drawn across the hole at such a centre is no ground either: its
+// station takes no height and the longitudinal line passes it by, as it passes
+// a station beyond the TIN.
+TEST_F(SectionCalcTest, LongitudinalLinePassesACentreInAHoleOfTheTin)
+{
+    LoadTestTin(PlaneWithSquareHole());
+    SetStations({MakeStation(0.0, 5, 21, 0, 1, 15, 15, "A"), MakeStation(15.0, 20, 21, 0, 1, 15, 15, "H"),
+                 MakeStation(30.0, 35, 21, 0, 1, 15, 15, "B")});
+    g_JdnCrossCalc = 1;
+    for (const Compute& compute : {kSections, kFollow}) {
+        ASSERT_FALSE(compute(1).failed);
+        ASSERT_EQ(Header(2).centreFlag, 1);
+        EXPECT_EQ(g_RsnStations[2].heightValid, 0);
+        EXPECT_EQ(g_RsnStations[1].heightValid, 1);
+        EXPECT_EQ(g_RsnStations[3].heightValid, 1);
+        ExpectLongitudinalLinePasses(2, 2);
+    }
+}
+
 TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
 {
     const TestTin tin = RandomHeightTin(11, 3);
