@@ -78,8 +78,9 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer = nullptr);
 
 // Sections from the random points in a band along each half line; the centre
 // height from the points nearest it on both sides (the highest of more than
-// three left out). Stations without points take a height between their
-// neighbours by station number. failed when the block could not grow: the
+// three left out). Stations without points take the height between the
+// nearest stations with points, weighed by chainage. failed when the block
+// could not grow: the
 // stations written so far stay.
 stJodnOutcome ComputeJodnFromRnd(SectionCalcFeedback* pacer = nullptr);
 

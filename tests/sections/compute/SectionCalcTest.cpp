@@ -726,4 +726,25 @@ TEST_F(SectionRndTest, PointsOfAPlaneAlongEachHalf)
     }
 }
 
+// A station without points takes its height on the straight line between the
+// nearest stations with points, weighed by chainage: a quarter of the way from
+// A to C here, though it is halfway between them by number.
+TEST_F(SectionRndTest, StationsWithoutPointsTakeTheHeightAtTheirChainage)
+{
+    std::vector<std::array<double, 3>> grid;
+    for (int x = 0; x <= 20; ++x)
+        for (int y = 0; y <= 20; ++y) grid.push_back({double(x), double(y), Plane(x, y)});
+    SetPoints(grid);
+    g_ExtractWidth = 0.2;
+    SetStations({MakeStation(0.0, 2, 10, 0, 1, 3, 3, "A"), MakeStation(4.0, 200, 200, 0, 1, 3, 3, "E"),
+                 MakeStation(16.0, 18, 10, 0, 1, 3, 3, "C"), MakeStation(20.0, 300, 300, 0, 1, 3, 3, "F")});
+    ASSERT_FALSE(ComputeJodnFromRnd().failed);
+    ASSERT_EQ(g_OdnShownCount, 4);
+    const double a = Plane(2, 10), c = Plane(18, 10);
+    EXPECT_EQ(Header(2).centreFlag, 1);
+    EXPECT_NEAR(Header(2).groundHeight, a + 0.25 * (c - a), 1e-9);
+    EXPECT_NEAR(g_RsnStations[2].profileHeight, a + 0.25 * (c - a), 1e-9);
+    EXPECT_NEAR(Header(4).groundHeight, c, 1e-9) << "past the last station with points, its height";
+}
+
 }   // namespace
