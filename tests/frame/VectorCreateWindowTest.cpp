@@ -6,7 +6,8 @@
 // of a whole element; the end-point drag; the crossing hit mode's enabling;
 // lines along the TIN, and one the store cannot hold; a failed store growth;
 // deletes of selections (a split polyline, no selected slot left); the save with the centimetre
-// question; coordinate fields that change a record only when edited.
+// question; coordinate fields that change a record only when edited; steps
+// refused after the data changed (an end-point edit, a circle).
 
 #include "tests/frame/ProgramFixture.h"
 

@@ -695,12 +695,18 @@ TEST_F(SectionContoursTest, StationsNoContourCrossesGiveNoHeight)
 
 // ---- From the random points ----------------------------------------------------------
 
-TEST_F(SectionRndTest, PointsOfAPlaneAlongEachHalf)
+// Points on the plane at every metre of a 20 m square.
+std::vector<std::array<double, 3>> PlanePoints()
 {
     std::vector<std::array<double, 3>> grid;
     for (int x = 0; x <= 20; ++x)
         for (int y = 0; y <= 20; ++y) grid.push_back({double(x), double(y), Plane(x, y)});
-    SetPoints(grid);
+    return grid;
+}
+
+TEST_F(SectionRndTest, PointsOfAPlaneAlongEachHalf)
+{
+    SetPoints(PlanePoints());
     g_ExtractWidth = 0.2;
     SetStations({MakeStation(0.0, 10, 10, 1, 0, 5, 7, "A"), MakeStation(10.0, 10, 12, 0, 1, 3, 4, "B")});
     ASSERT_FALSE(ComputeJodnFromRnd().failed);
@@ -731,10 +737,7 @@ TEST_F(SectionRndTest, PointsOfAPlaneAlongEachHalf)
 // A to C here, though it is halfway between them by number.
 TEST_F(SectionRndTest, StationsWithoutPointsTakeTheHeightAtTheirChainage)
 {
-    std::vector<std::array<double, 3>> grid;
-    for (int x = 0; x <= 20; ++x)
-        for (int y = 0; y <= 20; ++y) grid.push_back({double(x), double(y), Plane(x, y)});
-    SetPoints(grid);
+    SetPoints(PlanePoints());
     g_ExtractWidth = 0.2;
     SetStations({MakeStation(0.0, 2, 10, 0, 1, 3, 3, "A"), MakeStation(4.0, 200, 200, 0, 1, 3, 3, "E"),
                  MakeStation(16.0, 18, 10, 0, 1, 3, 3, "C"), MakeStation(20.0, 300, 300, 0, 1, 3, 3, "F")});
