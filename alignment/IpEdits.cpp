@@ -119,11 +119,55 @@ int32_t ElementKind(const stMainPoint& p)
     return !a ? (r1 || r2 ? 1 : 0) : (!r1 ? 2 : (!r2 ? 3 : 4));
 }
 
+// Direction (dx, dy) turned by angle radians towards the side a positive
+// radius turns to when radius > 0, the other side when it is negative.
+void TurnDirection(double* dx, double* dy, double radius, double angle)
+{
+    const double s = radius > 0 ? 1.0 : -1.0;
+    const double c = std::cos(angle), n = std::sin(angle) * s;
+    const double x = *dx, y = *dy;
+    *dx = c * x - n * y;
+    *dy = c * y + n * x;
+}
+
+// The direction of travel where the arc of main point i meets its neighbour,
+// from a straight there or from a clothoid between the arc and a straight (the
+// straight's direction turned by the clothoid's angle A^2 / 2R^2); false when
+// neither shows it. atEnd: at the arc's end (main point i + 1).
+bool ArcEndDirection(const stMainPoint* mp, int32_t n, int32_t i, bool atEnd, double* dx, double* dy)
+{
+    if (!atEnd) {
+        if (i > 1 && ElementKind(mp[i - 1]) == 0) {
+            *dx = mp[i].x - mp[i - 1].x;
+            *dy = mp[i].y - mp[i - 1].y;
+            return true;
+        }
+        const stMainPoint& k = mp[i - 1];
+        if (i < 3 || ElementKind(k) != 2 || k.endRadius == 0 || ElementKind(mp[i - 2]) != 0) return false;
+        *dx = k.x - mp[i - 2].x;
+        *dy = k.y - mp[i - 2].y;
+        TurnDirection(dx, dy, k.endRadius, k.parameter * k.parameter / (2.0 * k.endRadius * k.endRadius));
+        return true;
+    }
+    const stMainPoint& q = mp[i + 1];
+    if (i + 1 < n && ElementKind(q) == 0) {
+        *dx = mp[i + 2].x - q.x;
+        *dy = mp[i + 2].y - q.y;
+        return true;
+    }
+    if (i + 2 >= n || ElementKind(q) != 3 || ElementKind(mp[i + 2]) != 0) return false;
+    *dx = mp[i + 3].x - mp[i + 2].x;
+    *dy = mp[i + 3].y - mp[i + 2].y;
+    TurnDirection(dx, dy, q.startRadius, -q.parameter * q.parameter / (2.0 * q.startRadius * q.startRadius));
+    return true;
+}
+
 // The first main point whose arc turns through more than 180 degrees, shown by
-// a straight that meets it: the straight's direction and the arc's chord make
-// an angle of half the arc's turn, so over 90 degrees there. The IP table holds
-// one curve of less than 180 degrees an IP, and the arc's centre is taken on
-// the minor arc's side: such an arc cannot become IPs. 0 for none.
+// the direction of travel at either end of it (ArcEndDirection): that direction
+// and the arc's chord make an angle of half the arc's turn, so over 90 degrees
+// there. The IP table holds one curve of less than 180 degrees an IP, and the
+// arc's centre is taken on the minor arc's side: such an arc cannot become
+// IPs. 0 for none.
 int32_t WideArcMainPoint(const stMainPoint* mp, int32_t n)
 {
     for (int32_t i = 1; i < n; ++i) {
@@ -131,8 +175,10 @@ int32_t WideArcMainPoint(const stMainPoint* mp, int32_t n)
         const stMainPoint& q = mp[i + 1];
         if (ElementKind(p) != 1 || p.endRadius == 0) continue;
         const double cx = q.x - p.x, cy = q.y - p.y;
-        if (i > 1 && ElementKind(mp[i - 1]) == 0 && (p.x - mp[i - 1].x) * cx + (p.y - mp[i - 1].y) * cy < 0) return i;
-        if (i + 1 < n && ElementKind(q) == 0 && (mp[i + 2].x - q.x) * cx + (mp[i + 2].y - q.y) * cy < 0) return i;
+        for (const bool atEnd : {false, true}) {
+            double dx = 0, dy = 0;
+            if (ArcEndDirection(mp, n, i, atEnd, &dx, &dy) && dx * cx + dy * cy < 0) return i;
+        }
     }
     return 0;
 }

@@ -56,8 +56,8 @@ StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int
 // "ＩＰ点計算": the IP table rebuilt from the main points (at least two). False
 // when the table filled up before the last main point (the IPs made are kept),
 // or, with the table untouched and the main point's number in wideArc, when
-// an arc turns through more than 180 degrees (a straight meeting it shows it),
-// which no IP can hold.
+// an arc turns through more than 180 degrees (a straight meeting it, or a
+// clothoid between it and a straight, shows it), which no IP can hold.
 bool CalcIpsFromMainPoints(int32_t* wideArc = nullptr);
 // "路線点名登録": every station within 0.002 of a main point takes its name.
 void NameStationsFromMainPoints();

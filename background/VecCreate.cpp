@@ -841,6 +841,25 @@ void CVecCreate::DeleteFound()
 
 // ---- Take back and restore ---------------------------------------------------------------------
 
+void CVecCreate::NoteRunLeft()
+{
+    m_RunLeftCount = g_DxfVertexCount;
+    m_RunLeftPrint = DocumentDataPrint();
+}
+
+// The last run's records are those between m_CountBefore and the count only
+// while nothing else (the tracing window, a new data set) changed the drawing
+// or the data since: else the run is not taken back or restored, the user is
+// told, and the step is dropped.
+bool CVecCreate::RunAsLeft()
+{
+    if (g_DxfVertexCount == m_RunLeftCount && DocumentDataPrint() == m_RunLeftPrint) return true;
+    ReportStepRefused(g_VecTool == VEC_TOOL_CIRCLE ? "円" : g_VecTool == VEC_TOOL_ARC ? "円弧" : "三角網交点");
+    m_LastAction = ACTION_NONE;
+    m_CountBefore = -1;
+    return false;
+}
+
 void CVecCreate::DropLastRecord()
 {
     --g_DxfVertexCount;
@@ -866,8 +885,10 @@ void CVecCreate::TakeBack()
     case VEC_TOOL_MAP_LINE:
         if (m_LastAction == ACTION_POINT && g_DxfVertexCount > 0) DropLastRecord();
         else if (g_VecTinCrossing && g_DxfVertexCount > 0 && m_CountBefore >= 0 && m_LastAction == ACTION_RUN &&
-                 m_CountBefore < g_DxfVertexCount)
+                 m_CountBefore < g_DxfVertexCount && RunAsLeft()) {
             SwapRecordCount(&m_CountBefore);
+            NoteRunLeft();
+        }
         break;
     case VEC_TOOL_END_EDIT: Restore(); break;
     case VEC_TOOL_CIRCLE:
@@ -876,8 +897,9 @@ void CVecCreate::TakeBack()
         if (m_Clicks > 0) {
             --m_Clicks;
         } else if (m_LastAction == (g_VecTool == VEC_TOOL_CIRCLE ? ACTION_RUN : ACTION_ARC) && m_CountBefore >= 0 &&
-                   m_CountBefore < g_DxfVertexCount) {
+                   m_CountBefore < g_DxfVertexCount && RunAsLeft()) {
             SwapRecordCount(&m_CountBefore);
+            NoteRunLeft();
         }
         break;
     default: break;
@@ -910,8 +932,9 @@ void CVecCreate::Restore()
         }
     } else if (runs) {
         if ((m_LastAction == ACTION_RUN || m_LastAction == ACTION_ARC) && m_CountBefore > g_DxfVertexCount &&
-            m_CountBefore <= g_DxfElementCount) {
+            m_CountBefore <= g_DxfElementCount && RunAsLeft()) {
             SwapRecordCount(&m_CountBefore);
+            NoteRunLeft();
         }
     } else if (g_VecTool == VEC_TOOL_TEXT || g_VecTool == VEC_TOOL_POLYLINE || g_VecTool == VEC_TOOL_MAP_LINE) {
         if (g_DxfVertexCount + 1 <= g_DxfElementCount) {
@@ -1064,6 +1087,7 @@ void CVecCreate::AddPolylinePoint()
     }
     m_LastAction = ACTION_RUN;
     m_InProgress = 1;
+    NoteRunLeft();
 }
 
 double CVecCreate::FigureZ(double X, double Y, double clickZ) const
@@ -1108,6 +1132,7 @@ void CVecCreate::WriteCircle(double cx, double cy, double r, double z)
     }
     m_LastAction = ACTION_RUN;
     m_Clicks = 0;
+    NoteRunLeft();
 }
 
 void CVecCreate::WriteArc(double cx, double cy, double r, double z)
@@ -1140,6 +1165,7 @@ void CVecCreate::WriteArc(double cx, double cy, double r, double z)
     }
     m_LastAction = ACTION_ARC;
     m_Clicks = 0;
+    NoteRunLeft();
 }
 
 // ---- End-point edit ------------------------------------------------------------------------------

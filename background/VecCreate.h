@@ -115,6 +115,8 @@ private:
     void DeleteFound();
     void TakeBack();
     void Restore();
+    void NoteRunLeft();
+    bool RunAsLeft();
     void DropLastRecord();
     void AddPolylinePoint();
     void AddText();
@@ -143,6 +145,10 @@ private:
     int32_t m_Moved = 0;
     int32_t m_Clicks = 0;
     int32_t m_CountBefore = -1;
+    // The record count and DocumentDataPrint as the last run (a line along the
+    // TIN, a circle, an arc) or its take back or restore left them.
+    int32_t m_RunLeftCount = -1;
+    uint64_t m_RunLeftPrint = 0;
     CPoint m_Press{0, 0};
     stVecClickPoint m_Points[3];
     stDxfVertex m_EditBackup{};

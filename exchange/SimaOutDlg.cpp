@@ -227,7 +227,7 @@ void CSunmapOut::OnEditKillFocus(UINT id)
     CString text;
     GetDlgItemText(id, text);
     if (!text.IsEmpty()) {
-        const long value = TypedInteger(text);
+        const long value = id == IDC_SCALE ? TypedScale(text) : TypedInteger(text);
         if (id != IDC_SCALE || value > 0) *member = static_cast<int32_t>(value);
     }
     ShowNumber(id);

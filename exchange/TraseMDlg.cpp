@@ -105,7 +105,7 @@ void CTraseM::OnPaper(UINT id)
 
 void CTraseM::OnScaleKillFocus()
 {
-    const int32_t value = TypedInteger(FieldText(this, IDC_SCALE));
+    const int32_t value = TypedScale(FieldText(this, IDC_SCALE));
     if (value > 0) g_TraceScale = value;
     ShowValue(this, IDC_SCALE, " %5d", g_TraceScale, true);
 }

@@ -199,11 +199,10 @@ void DrawSectionProfileOverlay(HDC dc)
         tx = -tx;
         ty = -ty;
     }
-    char text[64];
     const double lx = r.start.x + static_cast<double>(lowest.index) / n * pdx;
     const double ly = r.start.y + static_cast<double>(lowest.index) / n * pdy;
-    std::snprintf(text, sizeof text, "LOW: %3.1fm", lowest.value);
-    OutlinedText(dc, text, lx, ly, tx, ty, size, spacing, 0.5, 1.8);
+    const std::string low = OverlayHeightLabel("LOW", lowest.value);
+    OutlinedText(dc, low.c_str(), lx, ly, tx, ty, size, spacing, 0.5, 1.8);
     Square(dc, lx, ly, LOW_MARK);
 
     double hx, hy;
@@ -214,12 +213,12 @@ void DrawSectionProfileOverlay(HDC dc)
         CPenScope pen(dc, 1, r.profileColor);
         Line(dc, hx, hy, bx, by);
     }
-    std::snprintf(text, sizeof text, "HIGH: %3.1fm", highest.value);
-    OutlinedText(dc, text, hx, hy, tx, ty, size, spacing, 0.5, -0.2);
+    const std::string high = OverlayHeightLabel("HIGH", highest.value);
+    OutlinedText(dc, high.c_str(), hx, hy, tx, ty, size, spacing, 0.5, -0.2);
     const double tl = std::hypot(tx, ty);
-    const double half = 0.5 * static_cast<double>(std::strlen(text)) * size * std::fabs(tx) / tl;
+    const double half = 0.5 * static_cast<double>(high.size()) * size * std::fabs(tx) / tl;
     if (hx - half < 0 || hx + half > g_ViewWidth || hy - size < 0)
-        OutlinedText(dc, text, bx, by, tx, ty, size, spacing, 0.5, -0.2);
+        OutlinedText(dc, high.c_str(), bx, by, tx, ty, size, spacing, 0.5, -0.2);
     Square(dc, hx, hy, HIGH_MARK);
 
     if (fromRnd) {

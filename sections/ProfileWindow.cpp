@@ -78,10 +78,9 @@ void TakeSectionHeightsIntoStations()
             for (int32_t j = 1; j <= g_RsnStationCount && !target; ++j)
                 if (std::fabs(s->chainage - g_RsnStations[j].chainage) < PROFILE_MATCH) target = j;
         }
-        // A section that holds no ground (no side point, the centre height set
-        // to 0 in place of one) gives its station no height.
-        const bool noGround = s->centreFlag == 1 && s->leftCount <= 0 && s->rightCount <= 0;
-        if (!target || noGround) continue;
+        // A section without ground at its centre (beyond the TIN, or in a
+        // hole of it) gives its station no height.
+        if (!target || !OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount)) continue;
         g_RsnStations[target].profileHeight = s->groundHeight;
         g_RsnStations[target].heightValid = 1;
     }

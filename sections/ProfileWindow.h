@@ -30,7 +30,7 @@ constexpr double PROFILE_MATCH = 0.001;    // chainages this near belong to one 
 // Every station's height flag cleared, then each section station's centre
 // height given to the station of the same number when their chainages agree
 // within PROFILE_MATCH, else to the first station that agrees (flag 1). A
-// section without ground (centre flag 1 and no side point) gives none.
+// section without ground at its centre (OdnCentreHasGround) gives none.
 void TakeSectionHeightsIntoStations();
 
 // Chainage and height ranges the window fits at 1x zoom: the stations' chainage

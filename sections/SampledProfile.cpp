@@ -1,6 +1,7 @@
 #include "sections/SampledProfile.h"
 
 #include "app/DataStore.h"
+#include "app/TextHelpers.h"
 #include "sections/LineProfile.h"
 #include "sections/TrianglePoint.h"
 
@@ -283,5 +284,12 @@ std::string OverlayStripLabel(double halfWidth)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%s: %4.2fm", "抽出幅", 2.0 * halfWidth);
+    return text;
+}
+
+std::string OverlayHeightLabel(const char* which, double height)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s: %3.1fm", which, NoNegativeZero(height, 1));
     return text;
 }

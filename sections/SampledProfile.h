@@ -46,6 +46,9 @@ int CalcRndLineProfile(double x1, double y1, double x2, double y2, const stRndPo
 double OverlayStripHalfWidth(double extractWidth);
 // The band's label, "抽出幅: 0.20m" (the full width).
 std::string OverlayStripLabel(double halfWidth);
+// The lowest or highest height's label, "LOW: 12.3m" (which "LOW" or "HIGH");
+// a height that prints as zero reads 0.0, never -0.0.
+std::string OverlayHeightLabel(const char* which, double height);
 
 // A series of overlays on a TIN that does not change meanwhile (a drag): from
 // the first overlay after Begin until End the overlays read the TIN through one

@@ -890,7 +890,7 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
             rec->rightCount = counts[1];
             SetCentreHeight(rec, centreHeight);
             st[i].profileHeight = centreHeight;
-            st[i].heightValid = counts[0] != -counts[1] ? 1 : 0;
+            st[i].heightValid = counts[0] != -counts[1] && OdnCentreHasGround(rec->centreFlag, counts[0], counts[1]);
             ++g_OdnShownCount;
         }
     }
@@ -1041,7 +1041,8 @@ stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer)
                         rec->centreFlag = flag;
                     }
                     SetCentreHeight(rec, s.profileHeight);
-                    s.heightValid = counts[0] != -counts[1] ? 1 : 0;
+                    s.heightValid =
+                        counts[0] != -counts[1] && OdnCentreHasGround(rec->centreFlag, counts[0], counts[1]);
                 }
             }
             failed = noMemory.load();
@@ -1775,7 +1776,9 @@ stJodnOutcome ComputeJodnFromRnd(SectionCalcFeedback* pacer)
     const int32_t done = g_OdnShownCount;
     g_OdnCount = done;
 
-    // Stations without points take a height between their neighbours by station number.
+    // Stations without points take the height on the straight line between the
+    // nearest stations with points before and after them, weighed by chainage
+    // (by station number where the two share a chainage or run backwards).
     {
         COdnBlockLock lock(g_OdnBlockMem);
         const COdnIndex index(lock.Block(), done);
@@ -1787,9 +1790,14 @@ stJodnOutcome ComputeJodnFromRnd(SectionCalcFeedback* pacer)
             const bool haveL = l >= 1, haveM = m <= done;
             if (!haveL && !haveM) break;
             double h = 0.0;
-            if (haveL && haveM)
-                h = ((o - l) * st[m].profileHeight + (m - o) * st[l].profileHeight) / static_cast<double>(m - l);
-            else
+            if (haveL && haveM) {
+                const double run = st[m].chainage - st[l].chainage;
+                const bool between = st[o].chainage >= st[l].chainage && st[o].chainage <= st[m].chainage;
+                const double t = run > JODN_LINE_TOL && between
+                                     ? (st[o].chainage - st[l].chainage) / run
+                                     : static_cast<double>(o - l) / static_cast<double>(m - l);
+                h = st[l].profileHeight + t * (st[m].profileHeight - st[l].profileHeight);
+            } else
                 h = haveL ? st[l].profileHeight : st[m].profileHeight;
             st[o].profileHeight = h;
             if (stOdnStation* rec = index.Station(o)) rec->groundHeight = h;

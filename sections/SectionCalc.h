@@ -60,9 +60,12 @@ struct stJodnOutcome {
 // Sections by crossings and mesh points (source JODN_SOURCE_), resampled at the
 // section interval when the method asks for it. From the TIN alone a side keeps
 // both edges of every gap in the TIN (a hole, a notch of the outline) and takes
-// no resampled height inside one. pacer may be null.
+// no resampled height inside one. A station without ground at its centre
+// (OdnCentreHasGround) gets heightValid 0, so the longitudinal line passes it
+// by. pacer may be null.
 stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* pacer = nullptr);
-// Sections following the TIN: each station's chain of crossings.
+// Sections following the TIN: each station's chain of crossings; heightValid
+// as above.
 stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer = nullptr);
 
 // Sections of every station from the crossings of its half lines with the TIN
@@ -75,8 +78,9 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer = nullptr);
 
 // Sections from the random points in a band along each half line; the centre
 // height from the points nearest it on both sides (the highest of more than
-// three left out). Stations without points take a height between their
-// neighbours by station number. failed when the block could not grow: the
+// three left out). Stations without points take the height between the
+// nearest stations with points, weighed by chainage. failed when the block
+// could not grow: the
 // stations written so far stay.
 stJodnOutcome ComputeJodnFromRnd(SectionCalcFeedback* pacer = nullptr);
 

@@ -48,6 +48,15 @@ struct stOdnStation {
 static_assert(sizeof(stOdnStation) == ODN_HEADER_BYTES);
 static_assert(offsetof(stOdnStation, chainage) == 24 && offsetof(stOdnStation, leftUnitX) == 80);
 
+// Whether a station's centre height is ground: taken from the surface (flag 0)
+// or copied from the one side that holds points. Flag 1 with no point on either
+// side (0 put in place of a height) or with points on both (the centre in a
+// hole of the TIN, the height drawn across it) holds none.
+inline bool OdnCentreHasGround(int32_t centreFlag, int32_t leftCount, int32_t rightCount)
+{
+    return centreFlag != 1 || (leftCount > 0) != (rightCount > 0);
+}
+
 // One row: the r-th left point and the r-th right point, independent halves.
 struct stOdnPoint {
     double leftHeight, leftOffset, leftX, leftY;

@@ -24,6 +24,18 @@ void RefuseTyped(CWnd* dialog, int id, const char* message)
 
 } // namespace
 
+int32_t TypedScale(const char* text)
+{
+    char* end = nullptr;
+    const long first = std::strtol(text, &end, 10);   // number-from-user: a dialog edit, shown again as read
+    if (first == 1 && end) {
+        const char* p = end;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == ':' || *p == '/') return TypedInteger(p + 1);
+    }
+    return TypedInteger(text);
+}
+
 double TypedNumber(const char* text)
 {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };

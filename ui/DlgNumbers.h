@@ -26,6 +26,11 @@ inline int32_t TypedInteger(const char* text)
     return static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
 }
 
+// The denominator typed in a scale edit labelled "1/": "500", or the whole
+// scale "1:500" or "1/500" (blanks allowed around the mark), reads 500;
+// anything else as TypedInteger reads it.
+int32_t TypedScale(const char* text);
+
 inline double DlgItemNumber(const CWnd* dlg, int id)
 {
     char text[64] = {};

@@ -52,6 +52,11 @@ TEST_F(TraceMasterDialogTest, DialogFieldsAndOutput)
         EXPECT_EQ(d.Text(1751), "   500");   // 0 keeps the scale
         EXPECT_FALSE(d.IsEnded());
         UserInputFocus(d.Item(1751));
+        d.SetText(1751, "1:2000");   // the whole scale typed: its denominator
+        d.PressEnter();
+        EXPECT_EQ(g_TraceScale, 2000);
+        EXPECT_EQ(d.Text(1751), "  2000");
+        UserInputFocus(d.Item(1751));
         d.SetText(1751, "1000");
         d.PressEnter();
         EXPECT_EQ(g_TraceScale, 1000);

@@ -6,7 +6,8 @@
 // of a whole element; the end-point drag; the crossing hit mode's enabling;
 // lines along the TIN, and one the store cannot hold; a failed store growth;
 // deletes of selections (a split polyline, no selected slot left); the save with the centimetre
-// question; coordinate fields that change a record only when edited.
+// question; coordinate fields that change a record only when edited; steps
+// refused after the data changed (an end-point edit, a circle).
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -623,6 +624,50 @@ TEST_F(VectorCreateWindowTest, CoordinateFieldsWriteOnlyAChangedValue)
 // Esc and Insert swap the edited record with its backup: after another command
 // changed that record (a drape gives it the TIN's height) the swap would put
 // back a record the drawing no longer holds; it is refused by name.
+// A circle's take back cuts the records after the count it began at: after the
+// tracing window beside it added a record (and its points), that would cut the
+// traced record too. The step is refused by name, nothing cut, nothing restored;
+// once the tracing window took its own back, the circle goes back as before.
+TEST_F(VectorCreateWindowTest, CircleTakeBackAfterTheDataChangedIsRefused)
+{
+    OpenTool();
+    double cX = 0, cY = 0;
+    Ground(0, 0, &cX, &cY);
+    Key('Y');
+    for (const double a : {0.0, 90.0, 200.0})
+        Click(At(cX + 50 * std::cos(a * PI / 180), cY + 50 * std::sin(a * PI / 180)));
+    ASSERT_EQ(g_DxfVertexCount, 37);
+    const auto traced = [&] {   // as a generation of the tracing window
+        ASSERT_TRUE(EnsureVectorRoom());
+        ASSERT_GT(AppendVectorRecord(DXF_KIND_FIRST, cX + 100, cY, 0), 0);
+        g_RndPoints[1].Z += 1;
+    };
+    traced();
+    ui.ClearMessageBoxes();
+    Key(VK_ESCAPE);
+    EXPECT_EQ(g_DxfVertexCount, 38);
+    ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxTexts()[0], U8(u8"\"円\" の後でデータが変更されたため、元に戻せません。"));
+    Key(VK_ESCAPE);   // the step is gone
+    Key(VK_INSERT);
+    EXPECT_EQ(g_DxfVertexCount, 38);
+    EXPECT_EQ(ui.MessageBoxTexts().size(), 1u);
+
+    // A new circle; the tracing window's record made and taken back again.
+    for (const double a : {0.0, 90.0, 200.0})
+        Click(At(cX + 20 * std::cos(a * PI / 180), cY + 20 * std::sin(a * PI / 180)));
+    ASSERT_EQ(g_DxfVertexCount, 75);
+    const double z = g_RndPoints[1].Z;
+    traced();
+    --g_DxfVertexCount;
+    g_RndPoints[1].Z = z;
+    Key(VK_ESCAPE);
+    EXPECT_EQ(g_DxfVertexCount, 38);
+    Key(VK_INSERT);
+    EXPECT_EQ(g_DxfVertexCount, 75);
+    EXPECT_EQ(ui.MessageBoxTexts().size(), 1u);
+}
+
 TEST_F(VectorCreateWindowTest, EndPointStepAfterTheRecordChangedIsRefused)
 {
     OpenTool();

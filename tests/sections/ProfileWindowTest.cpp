@@ -116,12 +116,13 @@ TEST_F(ProfileWindowTest, SectionHeightsGoToMatchingStationsOnly)
 }
 
 // A section beyond the TIN holds no ground: its centre height is the 0 put in
-// place of one (centre flag 1, no side point). Its station takes no height, so
-// the profile is not drawn down to 0 m there; a centre copied from a side point
-// still counts.
+// place of one (centre flag 1, no side point). Nor does one whose centre lies in
+// a hole of the TIN (centre flag 1 with points on both sides, the height drawn
+// across the hole). Their stations take no height, so the profile is not drawn
+// to those heights; a centre copied from a side point still counts.
 TEST_F(ProfileWindowTest, SectionsWithoutGroundGiveTheirStationsNoHeight)
 {
-    MakeRoute({{0, 10}, {20, 0}, {40, 12}});
+    MakeRoute({{0, 10}, {20, 0}, {40, 12}, {60, 3}});
     {
         COdnBlockLock lock(g_OdnBlockMem);
         GetOdnRecord(lock.Block(), 2)->centreFlag = 1;
@@ -130,6 +131,14 @@ TEST_F(ProfileWindowTest, SectionsWithoutGroundGiveTheirStationsNoHeight)
         copied->rightCount = 1;
         OdnRow(copied, 1)->rightOffset = 2.0;
         OdnRow(copied, 1)->rightHeight = 12.0;
+        stOdnStation* hole = GetOdnRecord(lock.Block(), 4);
+        hole->centreFlag = 1;
+        hole->leftCount = hole->rightCount = 1;
+        *OdnRow(hole, 1) = stOdnPoint{};
+        OdnRow(hole, 1)->leftOffset = -5.0;
+        OdnRow(hole, 1)->leftHeight = 11.0;
+        OdnRow(hole, 1)->rightOffset = 5.0;
+        OdnRow(hole, 1)->rightHeight = 13.0;
     }
     g_RsnStations[2].profileHeight = 99.0;
     TakeSectionHeightsIntoStations();
@@ -137,6 +146,7 @@ TEST_F(ProfileWindowTest, SectionsWithoutGroundGiveTheirStationsNoHeight)
     EXPECT_EQ(g_RsnStations[2].heightValid, 0);
     EXPECT_EQ(g_RsnStations[2].profileHeight, 99.0) << "the station keeps what it had";
     EXPECT_EQ(g_RsnStations[3].heightValid, 1);
+    EXPECT_EQ(g_RsnStations[4].heightValid, 0);
     EXPECT_DOUBLE_EQ(CalcProfileExtents().minHeight, 10.0);
 }
 

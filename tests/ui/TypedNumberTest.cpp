@@ -21,3 +21,20 @@ TEST(TypedNumber, ReadsTheDecimalNumberATextBeginsWith)
         EXPECT_EQ(TypedNumber(c.typed), c.value);
     }
 }
+
+// A scale edit labelled "1/" takes the denominator, also when the whole scale
+// is typed: "1:500" reads 500, not the 1 before the colon.
+TEST(TypedNumber, ScaleReadsTheDenominator)
+{
+    const struct {
+        const char* typed;
+        int32_t value;
+    } cases[] = {
+        {"500", 500}, {" 1:500", 500}, {"1/2500", 2500}, {"1 : 1000", 1000}, {"1", 1},
+        {"1:", 0},    {"2:500", 2},    {"abc", 0},       {"", 0},            {"500x", 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(TypedScale(c.typed), c.value);
+    }
+}

@@ -856,6 +856,32 @@ TEST_F(StationEditsTest, IpsFromMainPoints)
         {"270 degrees", "BP\t0\t0\nBC\t100\t0\t0\t0\t100\nEC\t0\t100\nEP\t0\t50\n", 2},
         {"270 degrees, the straight after only", "BC\t100\t0\t0\t0\t100\nEC\t0\t100\nEP\t0\t50\n", 1},
         {"90 degrees", "BP\t0\t0\nBC\t100\t0\t0\t0\t100\nEC\t200\t100\nEP\t200\t200\n", 0},
+        // Between clothoids of A 60 (10.3 degrees each) from and to straights:
+        // the arc's end directions are the straights' turned by the clothoids.
+        {"270 degrees between clothoids",
+         "BP\t0\t0\nKA1\t100\t0\t0\t60\t100\nKE1\t135.8835\t2.1550\t0\t0\t100\n"
+         "KE2\t19.5962\t82.6364\t100\t60\t0\nKA2\t30.2202\t48.2940\nEP\t65.4476\t-45.2957\n",
+         3},
+        {"270 degrees, a clothoid after only",
+         "KE1\t135.8835\t2.1550\t0\t0\t100\n"
+         "KE2\t19.5962\t82.6364\t100\t60\t0\nKA2\t30.2202\t48.2940\nEP\t65.4476\t-45.2957\n",
+         1},
+        {"165 degrees between clothoids (the straights' own directions past 90)",
+         "BP\t0\t0\nKA1\t100\t0\t0\t60\t100\nKE1\t135.8835\t2.1550\t0\t0\t100\n"
+         "KE2\t126.1514\t200.2050\t100\t60\t0\nKA2\t90.2295\t198.8315\nEP\t-9.2888\t189.0272\n",
+         0},
+        {"165 degrees between clothoids turning left",
+         "BP\t0\t0\nKA1\t100\t0\t0\t60\t-100\nKE1\t135.8835\t-2.1550\t0\t0\t-100\n"
+         "KE2\t126.1514\t-200.2050\t-100\t60\t0\nKA2\t90.2295\t-198.8315\nEP\t-9.2888\t-189.0272\n",
+         0},
+        {"270 degrees between clothoids turning left",
+         "BP\t0\t0\nKA1\t100\t0\t0\t60\t-100\nKE1\t135.8835\t-2.1550\t0\t0\t-100\n"
+         "KE2\t19.5962\t-82.6364\t-100\t60\t0\nKA2\t30.2202\t-48.2940\nEP\t65.4476\t45.2957\n",
+         3},
+        {"90 degrees between clothoids",
+         "BP\t0\t0\nKA1\t100\t0\t0\t60\t100\nKE1\t135.8835\t2.1550\t0\t0\t100\n"
+         "KE2\t216.3649\t118.4423\t100\t60\t0\nKA2\t205.7410\t152.7848\nEP\t170.5135\t246.3745\n",
+         0},
     };
     for (const ArcCase& c : arcs) {
         SCOPED_TRACE(c.name);

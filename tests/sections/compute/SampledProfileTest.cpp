@@ -89,6 +89,20 @@ TEST(SampledProfile, StripLabelNamesTheFullWidth)
     EXPECT_EQ(OverlayStripLabel(OverlayStripHalfWidth(0.0015)), "抽出幅: 2.00m");
 }
 
+TEST(SampledProfile, HeightLabelsNeverReadMinusZero)
+{
+    const struct {
+        double height;
+        const char* low;
+    } cases[] = {{12.34, "LOW: 12.3m"}, {-0.04, "LOW: 0.0m"}, {-0.0, "LOW: 0.0m"}, {-0.05, "LOW: -0.1m"},
+                 {-3.26, "LOW: -3.3m"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        EXPECT_EQ(OverlayHeightLabel("LOW", c.height), c.low);
+    }
+    EXPECT_EQ(OverlayHeightLabel("HIGH", -0.01), "HIGH: 0.0m");
+}
+
 TEST(SampledProfile, RandomPointStripFillsShortGapsOnly)
 {
     // Points along a line 100 m long every 2 m, heights 10 + distance / 10, and

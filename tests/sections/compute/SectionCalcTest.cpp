@@ -252,6 +252,25 @@ TEST_F(SectionCalcTest, SectionsAcrossAHoleOfTheTinTakeNoHeightsInIt)
     }
 }
 
+// The height drawn across the hole at such a centre is no ground either: its
+// station takes no height and the longitudinal line passes it by, as it passes
+// a station beyond the TIN.
+TEST_F(SectionCalcTest, LongitudinalLinePassesACentreInAHoleOfTheTin)
+{
+    LoadTestTin(PlaneWithSquareHole());
+    SetStations({MakeStation(0.0, 5, 21, 0, 1, 15, 15, "A"), MakeStation(15.0, 20, 21, 0, 1, 15, 15, "H"),
+                 MakeStation(30.0, 35, 21, 0, 1, 15, 15, "B")});
+    g_JdnCrossCalc = 1;
+    for (const Compute& compute : {kSections, kFollow}) {
+        ASSERT_FALSE(compute(1).failed);
+        ASSERT_EQ(Header(2).centreFlag, 1);
+        EXPECT_EQ(g_RsnStations[2].heightValid, 0);
+        EXPECT_EQ(g_RsnStations[1].heightValid, 1);
+        EXPECT_EQ(g_RsnStations[3].heightValid, 1);
+        ExpectLongitudinalLinePasses(2, 2);
+    }
+}
+
 TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
 {
     const TestTin tin = RandomHeightTin(11, 3);
@@ -676,12 +695,18 @@ TEST_F(SectionContoursTest, StationsNoContourCrossesGiveNoHeight)
 
 // ---- From the random points ----------------------------------------------------------
 
-TEST_F(SectionRndTest, PointsOfAPlaneAlongEachHalf)
+// Points on the plane at every metre of a 20 m square.
+std::vector<std::array<double, 3>> PlanePoints()
 {
     std::vector<std::array<double, 3>> grid;
     for (int x = 0; x <= 20; ++x)
         for (int y = 0; y <= 20; ++y) grid.push_back({double(x), double(y), Plane(x, y)});
-    SetPoints(grid);
+    return grid;
+}
+
+TEST_F(SectionRndTest, PointsOfAPlaneAlongEachHalf)
+{
+    SetPoints(PlanePoints());
     g_ExtractWidth = 0.2;
     SetStations({MakeStation(0.0, 10, 10, 1, 0, 5, 7, "A"), MakeStation(10.0, 10, 12, 0, 1, 3, 4, "B")});
     ASSERT_FALSE(ComputeJodnFromRnd().failed);
@@ -705,6 +730,24 @@ TEST_F(SectionRndTest, PointsOfAPlaneAlongEachHalf)
             }
         }
     }
+}
+
+// A station without points takes its height on the straight line between the
+// nearest stations with points, weighed by chainage: a quarter of the way from
+// A to C here, though it is halfway between them by number.
+TEST_F(SectionRndTest, StationsWithoutPointsTakeTheHeightAtTheirChainage)
+{
+    SetPoints(PlanePoints());
+    g_ExtractWidth = 0.2;
+    SetStations({MakeStation(0.0, 2, 10, 0, 1, 3, 3, "A"), MakeStation(4.0, 200, 200, 0, 1, 3, 3, "E"),
+                 MakeStation(16.0, 18, 10, 0, 1, 3, 3, "C"), MakeStation(20.0, 300, 300, 0, 1, 3, 3, "F")});
+    ASSERT_FALSE(ComputeJodnFromRnd().failed);
+    ASSERT_EQ(g_OdnShownCount, 4);
+    const double a = Plane(2, 10), c = Plane(18, 10);
+    EXPECT_EQ(Header(2).centreFlag, 1);
+    EXPECT_NEAR(Header(2).groundHeight, a + 0.25 * (c - a), 1e-9);
+    EXPECT_NEAR(g_RsnStations[2].profileHeight, a + 0.25 * (c - a), 1e-9);
+    EXPECT_NEAR(Header(4).groundHeight, c, 1e-9) << "past the last station with points, its height";
 }
 
 }   // namespace
