@@ -250,6 +250,9 @@ void CPrefBackupForm::OnShowReminder()
 
 void CPrefBackupForm::OnLoadBackup()
 {
+    // The backup replaces the points, the outline, the TIN and the contours held:
+    // what of them is not saved is asked about first.
+    if (!MayReplaceParts(DATA_PARTS_POINT_SET)) return;
     CKEZFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kBackupFilter, this);
     dialog.m_ofn.lpstrTitle = kBackupTitle;
     if (dialog.DoModal() != IDOK) return;

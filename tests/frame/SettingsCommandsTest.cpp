@@ -14,6 +14,7 @@
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/FileHelpers.h"
+#include "app/UnsavedParts.h"
 #include "contour/ElevColorParams.h"
 #include "app/BackupSettings.h"
 #include "modes/ModeFactory.h"
@@ -427,6 +428,42 @@ TEST_F(SettingsCommandsTest, BackupReadReplacesTheDataAndResetsTheDisplay)
     EXPECT_EQ(g_DataModified, -1);
     // With points in, the button stays off while the window lives.
     EXPECT_FALSE(page.IsEnabled(1033));
+    Command(ID_SETTINGS);
+}
+
+TEST_F(SettingsCommandsTest, BackupReadAsksBeforeItReplacesUnsavedPoints)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string snapshot = data.File("demo.$BK");
+    ASSERT_EQ(WriteVewFile(kfopen(snapshot.c_str(), "wb"), snapshot.c_str()), 0);
+    // A point moved since and not saved.
+    g_RndPoints[1].Z += 5.0;
+    const double moved = g_RndPoints[1].Z;
+    MarkUnmodified(DATA_PARTS_ALL);
+    MarkModified(DATA_PART_POINTS);
+    Command(ID_SETTINGS);
+    ASSERT_NE(Window(), nullptr);
+    DialogDriver page = Page(Window()->m_BackupPage);
+    const size_t dialogs = ui.FileDialogs().size();
+    ui.ClearMessageBoxes();
+    // Cancel at the save question: no file is chosen, the points stay as edited.
+    ui.AnswerMessageBoxes({IDCANCEL});
+    ui.NextFileDialog({snapshot});
+    SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"保存されていないデータ: ")), std::string::npos);
+    EXPECT_EQ(ui.FileDialogs().size(), dialogs);
+    EXPECT_EQ(g_RndPoints[1].Z, moved);
+    EXPECT_EQ(ModifiedParts(), DATA_PART_POINTS);
+    // No at the question: the backup replaces the points.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
+    ui.Pump();
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndPoints[1].Z, moved - 5.0);
+    MarkUnmodified(DATA_PARTS_ALL);
     Command(ID_SETTINGS);
 }
 
