@@ -4,8 +4,6 @@
 #include "app/TerravaView.h"
 #include "app/BackupSettings.h"
 #include "frame/MainFrm.h"
-#include "platform/fs/FileStream.h"
-#include "platform/fs/SaveSet.h"
 
 CBackupMsg* g_BackupMsg = nullptr;
 
@@ -77,13 +75,9 @@ void CBackupMsg::OnBackup()
         DestroyWindow();
         return;
     }
-    // The backup replaces the previous one only when it was written in full.
-    CSaveSet set;
-    const char* temp = set.Add(g_BackupFilePath);
-    FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
-    // The snapshot writer closes the stream itself.
-    const bool ok = fp && WriteVewFile(fp, g_BackupFilePath) == 0 && set.Commit();
-    if (!ok) AfxMessageBox("一時ファイルが作成できません", MB_OK);
+    // The backup replaces the previous one only when it was written in full; one
+    // that cannot be is told with its file and why (the previous one stays).
+    WriteVewFileWhole(g_BackupFilePath);
     WriteBackupSettings();
     DestroyWindow();
 }

@@ -379,6 +379,38 @@ TEST_F(SettingsCommandsTest, WheelOnTheAnglesRedrawsOnceAfterTheLastNotch)
     Command(ID_SETTINGS);
 }
 
+TEST_F(SettingsCommandsTest, ABackupThatCannotBeWrittenNamesItsFileAndWhyAndKeepsTheOldOne)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string kept = data.File("kept.$BK");
+    ASSERT_TRUE(WriteFileBytes(kept, "the backup before"));
+    struct Case {
+        const char* name;
+        std::string path;
+        bool diskFull;
+        const char8_t* why;   // in the message after the file's name
+    };
+    const Case cases[] = {
+        {"its folder is gone", data.File("gone/site.$BK"), false, u8"に保存できませんでした。"},
+        {"the disk is full", kept, true, u8"書き込めませんでした"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::snprintf(g_BackupFilePath, sizeof(g_BackupFilePath), "%s", c.path.c_str());
+        ui.ClearMessageBoxes();
+        new CBackupMsg(g_MainFrame);
+        ASSERT_NE(g_BackupMsg, nullptr);
+        SimulateDiskFull(c.diskFull);
+        DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+        SimulateDiskFull(false);
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        const std::string& text = ui.MessageBoxes()[0].text;
+        EXPECT_NE(text.find(c.path), std::string::npos) << text;
+        EXPECT_NE(text.find(U8(c.why)), std::string::npos) << text;
+    }
+    EXPECT_EQ(ReadFileBytes(kept), "the backup before");
+}
+
 TEST_F(SettingsCommandsTest, BackupThatCannotBeReadChangesNothing)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
