@@ -255,6 +255,41 @@ TEST_F(DataSetLockTest, AnotherUserReadsTheOwnerWithoutWriteAccess)
     EXPECT_EQ(std::string(buf), "0 " + std::to_string(LOCK_HELD) + " " + std::to_string(holder) + " root\n");
 }
 
+// A lock file another user's program may not even read (made private by a file
+// system that keeps its own modes, or by an older program) is somebody's: it is
+// held, its owner unknown, never taken for no lock at all.
+TEST_F(DataSetLockTest, ALockFileThisUserMayNotReadIsHeldByNobodyKnown)
+{
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "another user needs root to switch from (and a user nobody)";
+    const std::string record = Host() + "\n" + std::to_string(getpid()) + "\n\nroot\n";
+    ASSERT_TRUE(WriteFileBytes(Lock(), record));
+    ASSERT_EQ(chmod(Lock().c_str(), 0600), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(10);
+        stLockOwner seen;
+        CDataSetLock theirs;
+        const DataSetLockResult result = theirs.Take(Data().c_str(), &seen);
+        const std::string report = std::to_string(result) + " " + std::to_string(seen.Known()) + " " +
+                                   std::to_string(theirs.Held()) + "\n";
+        (void)!write(said[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(said[1]);
+    char buf[64] = {};
+    const ssize_t n = read(said[0], buf, sizeof(buf) - 1);
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buf), std::to_string(LOCK_HELD) + " 0 0\n");
+    EXPECT_EQ(ReadFileBytes(Lock()), record);
+}
+
 TEST_F(DataSetLockTest, ProgramsRacingForALockAllNameTheOneThatGotIt)
 {
     constexpr int kRounds = 30, kRacers = 6;
