@@ -41,12 +41,6 @@ constexpr char kBackupUnreadable[] = "一時ファイルが読み込みできま
 
 int IconUnits(int numerator) { return GetSystemMetrics(SM_CXICON) * numerator / 32; }
 
-CDocument* ActiveDocument()
-{
-    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-    return frame ? frame->GetActiveDocument() : nullptr;
-}
-
 } // namespace
 
 CPreferenceDlg* PreferenceWindow() { return static_cast<CPreferenceDlg*>(g_PreferenceDlg); }
@@ -216,16 +210,7 @@ void CPrefBackupForm::EnableByPrompt()
 void CPrefBackupForm::UpdateBackupFileName()
 {
     m_ToWorkFolder = IsDlgButtonChecked(IDC_TO_WORK_FOLDER) == BST_CHECKED;
-    char folder[MAX_PATH] = "";
-    if (m_ToWorkFolder)
-        std::snprintf(folder, sizeof(folder), "%s", g_WorkFolder);
-    else
-        DefaultBackupFolder(folder);
-    CString name = BACKUP_FILE_NAME;
-    if (m_ToWorkFolder)
-        if (CDocument* doc = ActiveDocument()) name = doc->GetTitle();
-    // A path the parameter file cannot keep is no backup's: the backup then says so.
-    if (!ComposeBackupFilePath(folder, name, g_BackupFilePath)) g_BackupFilePath[0] = '\0';
+    NameBackupFile(m_ToWorkFolder);
     SetDlgItemText(IDC_BACKUP_PATH, g_BackupFilePath);
 }
 

@@ -379,24 +379,57 @@ TEST_F(SettingsCommandsTest, WheelOnTheAnglesRedrawsOnceAfterTheLastNotch)
     Command(ID_SETTINGS);
 }
 
+// A backup into the work folder is named after the document backed up, though the
+// preferences window last named it after another: the other's backup stays.
+TEST_F(SettingsCommandsTest, ABackupIntoTheWorkFolderIsNamedAfterTheDocumentItHolds)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    std::string work = g_WorkFolder;
+    if (work.back() != '/') work += '/';
+    g_BackupToWorkFolder = 1;
+    g_MainDoc->CDocument::SetTitle("A.RND");
+    Command(ID_SETTINGS);
+    ASSERT_NE(Window(), nullptr);
+    Command(ID_SETTINGS);
+    ASSERT_EQ(std::string(g_BackupFilePath), work + "A.RND.$BK");
+    ASSERT_TRUE(WriteFileBytes(work + "A.RND.$BK", "the backup of A"));
+
+    g_MainDoc->CDocument::SetTitle("B.RND");
+    ui.ClearMessageBoxes();
+    new CBackupMsg(g_MainFrame);
+    ASSERT_NE(g_BackupMsg, nullptr);
+    DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ReadFileBytes(work + "A.RND.$BK"), "the backup of A");
+    EXPECT_TRUE(std::filesystem::exists(work + "B.RND.$BK"));
+    EXPECT_EQ(std::string(g_BackupFilePath), work + "B.RND.$BK");
+    std::filesystem::remove(work + "A.RND.$BK");
+    std::filesystem::remove(work + "B.RND.$BK");
+}
+
 TEST_F(SettingsCommandsTest, ABackupThatCannotBeWrittenNamesItsFileAndWhyAndKeepsTheOldOne)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string work = g_WorkFolder;
     const std::string kept = data.File("kept.$BK");
     ASSERT_TRUE(WriteFileBytes(kept, "the backup before"));
+    g_BackupToWorkFolder = 1;
     struct Case {
         const char* name;
-        std::string path;
+        std::string folder;   // the work folder the backup goes to
+        const char* title;
         bool diskFull;
         const char8_t* why;   // in the message after the file's name
     };
     const Case cases[] = {
-        {"its folder is gone", data.File("gone/site.$BK"), false, u8"に保存できませんでした。"},
-        {"the disk is full", kept, true, u8"書き込めませんでした"},
+        {"its folder is gone", data.File("gone") + "/", "site", false, u8"に保存できませんでした。"},
+        {"the disk is full", data.File(""), "kept", true, u8"書き込めませんでした"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::snprintf(g_BackupFilePath, sizeof(g_BackupFilePath), "%s", c.path.c_str());
+        std::snprintf(g_WorkFolder, MAX_PATH, "%s", c.folder.c_str());
+        g_MainDoc->CDocument::SetTitle(c.title);
+        const std::string path = c.folder + c.title + ".$BK";
         ui.ClearMessageBoxes();
         new CBackupMsg(g_MainFrame);
         ASSERT_NE(g_BackupMsg, nullptr);
@@ -405,9 +438,10 @@ TEST_F(SettingsCommandsTest, ABackupThatCannotBeWrittenNamesItsFileAndWhyAndKeep
         SimulateDiskFull(false);
         ASSERT_FALSE(ui.MessageBoxes().empty());
         const std::string& text = ui.MessageBoxes()[0].text;
-        EXPECT_NE(text.find(c.path), std::string::npos) << text;
+        EXPECT_NE(text.find(path), std::string::npos) << text;
         EXPECT_NE(text.find(U8(c.why)), std::string::npos) << text;
     }
+    std::snprintf(g_WorkFolder, MAX_PATH, "%s", work.c_str());
     EXPECT_EQ(ReadFileBytes(kept), "the backup before");
 }
 
