@@ -12,6 +12,7 @@
 #include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "app/BackupSettings.h"
+#include "contour/ContourState.h"
 #include "modes/ModeHolder.h"
 #include "render/ElevColorTable.h"
 #include "ui/AlphaMessage.h"
@@ -245,6 +246,9 @@ void CPrefBackupForm::OnLoadBackup()
         AfxMessageBox(kBackupUnreadable, MB_OK);
         return;
     }
+    // The ground read back is not the one the contours held or saved with the set
+    // were traced on: they go, and a save removes the set's contour files.
+    ForgetContoursOfOldGround();
     // The snapshot replaces the data: the drawing, the image and the colouring
     // of the data before go, the view fits the new data.
     ResetDrawingAndSwitches();

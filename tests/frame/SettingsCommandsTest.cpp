@@ -15,6 +15,7 @@
 #include "app/EditState.h"
 #include "app/FileHelpers.h"
 #include "app/UnsavedParts.h"
+#include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
 #include "app/BackupSettings.h"
 #include "modes/ModeFactory.h"
@@ -495,6 +496,36 @@ TEST_F(SettingsCommandsTest, BackupReadReplacesTheDataAndResetsTheDisplay)
     // With points in, the button stays off while the window lives.
     EXPECT_FALSE(page.IsEnabled(1033));
     Command(ID_SETTINGS);
+}
+
+// The ground a backup brings back is not the ground the contours held or saved
+// with the data set were traced on: none of them stays with it.
+TEST_F(SettingsCommandsTest, ABackupReadLeavesNoContoursOfTheGroundItReplaced)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    const std::string snapshot = data.File("demo.$BK");
+    ASSERT_EQ(WriteVewFile(kfopen(snapshot.c_str(), "wb"), snapshot.c_str()), 0);
+    // Contour files saved with the set, and slice contours held, of the ground before.
+    for (const char* ext : {".CT1", ".CT2"}) ASSERT_TRUE(WriteFileBytes(data.File(std::string("site") + ext), "contours"));
+    g_SliceContourValid = -1;
+    g_ShowSliceContours = -1;
+    MarkUnmodified(DATA_PARTS_ALL);
+    Command(ID_SETTINGS);
+    ASSERT_NE(Window(), nullptr);
+    DialogDriver page = Page(Window()->m_BackupPage);
+    ui.NextFileDialog({snapshot});
+    SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
+    ui.Pump();
+    Command(ID_SETTINGS);
+    EXPECT_EQ(g_SliceContourValid, 0);
+    EXPECT_EQ(g_ShowSliceContours, 0);
+    // The save of the set (over contour files it did not read: asked, Yes) takes them away.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    for (const char* ext : {".CT1", ".CT2"}) EXPECT_FALSE(std::filesystem::exists(data.File(std::string("site") + ext))) << ext;
 }
 
 TEST_F(SettingsCommandsTest, BackupReadAsksBeforeItReplacesUnsavedPoints)
