@@ -54,6 +54,13 @@ protected:
     CPreferenceDlg* Window() { return PreferenceWindow(); }
     DialogDriver Page(CWnd& page) { return DialogDriver(ui, page.m_hWnd); }
     bool SettingRuns() { return g_MainView->m_Modes.HasMode(MODE_SETTING); }
+    // The backup page's read button, pressed as the program would (the page is never shown).
+    void PressReadBackup()
+    {
+        DialogDriver page = Page(Window()->m_BackupPage);
+        SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
+        ui.Pump();
+    }
     // Focus on a field, then away from it: its kill-focus handler runs.
     void Leave(DialogDriver& d, int id, int next)
     {
@@ -455,9 +462,7 @@ TEST_F(SettingsCommandsTest, BackupThatCannotBeReadChangesNothing)
     ASSERT_TRUE(WriteFileBytes(data.File("broken.$BK"), "not a snapshot"));
     ui.NextFileDialog({data.File("broken.$BK")});
     // The page is never shown: its button is pressed as the program would.
-    SendMessage(Window()->m_BackupPage.m_hWnd, WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED),
-                reinterpret_cast<LPARAM>(Page(Window()->m_BackupPage).Item(1033)));
-    ui.Pump();
+    PressReadBackup();
     ASSERT_FALSE(ui.MessageBoxes().empty());
     EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"一時ファイルが読み込みできません。"));
     EXPECT_EQ(g_RndCount, count);
@@ -484,8 +489,7 @@ TEST_F(SettingsCommandsTest, BackupReadReplacesTheDataAndResetsTheDisplay)
     ASSERT_NE(Window(), nullptr);
     DialogDriver page = Page(Window()->m_BackupPage);
     ui.NextFileDialog({snapshot});
-    SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
-    ui.Pump();
+    PressReadBackup();
     EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
     for (int32_t on : {g_ShowGrid, g_ShowPointNames, g_ShowElevations, g_ShowElevColor}) EXPECT_EQ(on, 0);
@@ -513,10 +517,8 @@ TEST_F(SettingsCommandsTest, ABackupReadLeavesNoContoursOfTheGroundItReplaced)
     MarkUnmodified(DATA_PARTS_ALL);
     Command(ID_SETTINGS);
     ASSERT_NE(Window(), nullptr);
-    DialogDriver page = Page(Window()->m_BackupPage);
     ui.NextFileDialog({snapshot});
-    SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
-    ui.Pump();
+    PressReadBackup();
     Command(ID_SETTINGS);
     EXPECT_EQ(g_SliceContourValid, 0);
     EXPECT_EQ(g_ShowSliceContours, 0);
@@ -540,14 +542,12 @@ TEST_F(SettingsCommandsTest, BackupReadAsksBeforeItReplacesUnsavedPoints)
     MarkModified(DATA_PART_POINTS);
     Command(ID_SETTINGS);
     ASSERT_NE(Window(), nullptr);
-    DialogDriver page = Page(Window()->m_BackupPage);
     const size_t dialogs = ui.FileDialogs().size();
     ui.ClearMessageBoxes();
     // Cancel at the save question: no file is chosen, the points stay as edited.
     ui.AnswerMessageBoxes({IDCANCEL});
     ui.NextFileDialog({snapshot});
-    SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
-    ui.Pump();
+    PressReadBackup();
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"保存されていないデータ: ")), std::string::npos);
     EXPECT_EQ(ui.FileDialogs().size(), dialogs);
@@ -556,8 +556,7 @@ TEST_F(SettingsCommandsTest, BackupReadAsksBeforeItReplacesUnsavedPoints)
     // No at the question: the backup replaces the points.
     ui.ClearMessageBoxes();
     ui.AnswerMessageBoxes({IDNO});
-    SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
-    ui.Pump();
+    PressReadBackup();
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(g_RndPoints[1].Z, moved - 5.0);
     MarkUnmodified(DATA_PARTS_ALL);
