@@ -142,6 +142,24 @@ bool OfferTakeOver(CDataSetLock& lock, const char* path, stLockOwner* owner)
     return result == LOCK_TAKEN;
 }
 
+// The set at path was opened read-only: it is not written over.
+void RefuseReadOnly(const char* path)
+{
+    CString text;
+    text.Format("%s\nは読み取り専用で開いているため、上書き保存できません。\n別の名前で保存してください。", path);
+    ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Another program (owner) has the set at path open: written over only when the user says so (default No).
+bool AskWriteOverHeldSet(const char* path, const stLockOwner& owner)
+{
+    CString text;
+    text.Format("%s\nは別のプログラムが開いています（%s）。\n"
+                "上書き保存すると、そのプログラムの変更が失われることがあります。上書き保存しますか？",
+                path, OwnerText(owner).GetString());
+    return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
 } // namespace
 
 DataSetKind DataSetKindOf(const char* path)
@@ -203,9 +221,7 @@ bool BeginDataSetSave(const char* path)
     const std::string target = SaveTargetPath(path);
     if (!target.empty() && target == held.target) {
         if (held.readOnly) {
-            CString text;
-            text.Format("%s\nは読み取り専用で開いているため、上書き保存できません。\n別の名前で保存してください。", path);
-            ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
+            RefuseReadOnly(path);
             return false;
         }
         CString changed;
@@ -225,11 +241,19 @@ bool BeginDataSetSave(const char* path)
     }
     stLockOwner owner;
     if (g_saving.lock.Take(path, &owner) != LOCK_HELD || OfferTakeOver(g_saving.lock, path, &owner)) return true;
-    CString text;
-    text.Format("%s\nは別のプログラムが開いています（%s）。\n"
-                "上書き保存すると、そのプログラムの変更が失われることがあります。上書き保存しますか？",
-                path, OwnerText(owner).GetString());
-    return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+    return AskWriteOverHeldSet(path, owner);
+}
+
+bool MayWriteOverDataSet(const char* path)
+{
+    if (IsDataSetReadOnly(path)) {
+        RefuseReadOnly(path);
+        return false;
+    }
+    // A look at the lock only: none is kept for a file the document does not hold.
+    CDataSetLock look;
+    stLockOwner owner;
+    return look.Take(path, &owner) != LOCK_HELD || AskWriteOverHeldSet(path, owner);
 }
 
 void EndDataSetSave(const char* path, bool saved)

@@ -30,6 +30,11 @@ void EndDataSetOpen(bool opened);
 // name's lock, and asks when another program has it. No question asked and no
 // lock to take: true.
 bool BeginDataSetSave(const char* path);
+// Before a point file is written to path by anything but the document's save
+// (an export of points): false when it must not be. The set opened read-only is
+// not written over (said); a set another program has open asks (default No).
+// No lock is kept.
+bool MayWriteOverDataSet(const char* path);
 // After the save: a saved set is the one of its kind from then on, its files
 // noted as they are now.
 void EndDataSetSave(const char* path, bool saved);

@@ -2,6 +2,7 @@
 
 #include "mesh/MeshOutputDlg.h"
 
+#include "app/DataSetGuard.h"
 #include "exchange/ExportFile.h"
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshModel.h"
@@ -131,7 +132,7 @@ void RunMeshRandomPointsCommand()
 {
     CKEZFileDialog dlg(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadStringOrEmpty(IDS_RND_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_RND_TITLE);
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK || !MayWriteOverDataSet(dlg.GetPathName())) return;
     const bool withMissing = AfxMessageBox(LoadStringOrEmpty(IDS_ASK_WITH_MISSING), MB_YESNO | MB_ICONQUESTION) == IDYES;
     WriteMeshRandomPoints(dlg.GetPathName(), withMissing);
 }
@@ -143,7 +144,8 @@ void RunTriangleArrayCommand()
     dlg.m_ofn.lpstrTitle = LATTICE_TITLE;
     if (dlg.DoModal() != IDOK) return;
     const CString path = dlg.GetPathName();
-    if (path.IsEmpty()) return;
+    // The points and the TIN beside them are written over only as a save would.
+    if (path.IsEmpty() || !MayWriteOverDataSet(path)) return;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     stLatticeRndOptions options;
     options.flag1 = g_NewPointFlag1;

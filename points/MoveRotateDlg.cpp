@@ -1,5 +1,6 @@
 #include "points/MoveRotateDlg.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/Report.h"
@@ -413,7 +414,7 @@ void CMoveRotate::OnCancelAll()
 void CMoveRotate::OnSave()
 {
     CString path;
-    if (!AskSavePath("RND", IDS_RND_FILTER, IDS_RND_SAVE_TITLE, &path)) return;
+    if (!AskSavePath("RND", IDS_RND_FILTER, IDS_RND_SAVE_TITLE, &path) || !MayWriteOverDataSet(path)) return;
     if (SaveMoveRotatePoints(m_State, path) < 0) AfxMessageBox(IDS_WRITE_FAILED, MB_ICONERROR);
 }
 

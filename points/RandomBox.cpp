@@ -1,5 +1,6 @@
 #include "points/RandomBox.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/StartValues.h"
@@ -93,7 +94,7 @@ void ApplyBatchEdit(int32_t limit)
 void WriteTinUnusedPoints()
 {
     CString path;
-    if (!AskSavePath("RND", IDS_RND_FILTER, IDS_UNUSED_TITLE, &path)) return;
+    if (!AskSavePath("RND", IDS_RND_FILTER, IDS_UNUSED_TITLE, &path) || !MayWriteOverDataSet(path)) return;
     const int result = WriteTinUnusedPointsTo(path);
     if (result == 1) AfxMessageBox(IDS_NONE_FOUND, MB_ICONERROR);
     else if (result < 0) AfxMessageBox(IDS_WRITE_FAILED, MB_ICONERROR);

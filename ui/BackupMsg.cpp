@@ -1,11 +1,13 @@
 #include "ui/BackupMsg.h"
 
 #include "app/DocumentFiles.h"
+#include "app/FileHelpers.h"
 #include "app/TerravaView.h"
 #include "app/BackupSettings.h"
 #include "frame/MainFrm.h"
-#include "platform/fs/FileStream.h"
-#include "platform/fs/SaveSet.h"
+#include "ui/PreferenceDlg.h"
+
+#include <cstdio>
 
 CBackupMsg* g_BackupMsg = nullptr;
 
@@ -15,11 +17,31 @@ constexpr int IDC_SAVE = 1747, IDC_SAVE_AS = 1748, IDC_BACKUP = 1749, IDC_DISMIS
 constexpr UINT_PTR kCloseTimer = 1;
 constexpr UINT kCloseAfterMs = 20000;
 
+CDocument* ActiveDocument()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    return frame ? frame->GetActiveDocument() : nullptr;
+}
+
 void SendFrameTimer(UINT_PTR id)
 {
     if (g_MainFrame && IsWindow(g_MainFrame->m_hWnd)) g_MainFrame->SendMessage(WM_TIMER, id);
 }
 } // namespace
+
+void NameBackupFile(bool toWorkFolder)
+{
+    char folder[MAX_PATH] = "";
+    if (toWorkFolder)
+        std::snprintf(folder, sizeof(folder), "%s", g_WorkFolder);
+    else
+        DefaultBackupFolder(folder);
+    CString name = BACKUP_FILE_NAME;
+    if (toWorkFolder)
+        if (CDocument* doc = ActiveDocument()) name = doc->GetTitle();
+    // A path the parameter file cannot keep is no backup's: the backup then says so.
+    if (!ComposeBackupFilePath(folder, name, g_BackupFilePath)) g_BackupFilePath[0] = '\0';
+}
 
 BEGIN_MESSAGE_MAP(CBackupMsg, CDialogEx)
     ON_BN_CLICKED(IDC_SAVE, OnSave)
@@ -67,6 +89,10 @@ void CBackupMsg::OnSaveAs()
 void CBackupMsg::OnBackup()
 {
     KillTimer(kCloseTimer);
+    // Named after the document it holds (a name of the work folder the preferences
+    // gave another document would replace that one's backup); while the preferences
+    // window is open, its backup page names it as it shows.
+    if (!g_PreferenceDlg) NameBackupFile(g_BackupToWorkFolder != 0);
     // The parameter file keeps no longer backup path (an empty one did not fit it).
     if (!g_BackupFilePath[0]) {
         CString text;
@@ -77,13 +103,9 @@ void CBackupMsg::OnBackup()
         DestroyWindow();
         return;
     }
-    // The backup replaces the previous one only when it was written in full.
-    CSaveSet set;
-    const char* temp = set.Add(g_BackupFilePath);
-    FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
-    // The snapshot writer closes the stream itself.
-    const bool ok = fp && WriteVewFile(fp, g_BackupFilePath) == 0 && set.Commit();
-    if (!ok) AfxMessageBox("一時ファイルが作成できません", MB_OK);
+    // The backup replaces the previous one only when it was written in full; one
+    // that cannot be is told with its file and why (the previous one stays).
+    WriteVewFileWhole(g_BackupFilePath);
     WriteBackupSettings();
     DestroyWindow();
 }

@@ -12,6 +12,7 @@
 #include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "app/BackupSettings.h"
+#include "contour/ContourState.h"
 #include "modes/ModeHolder.h"
 #include "render/ElevColorTable.h"
 #include "ui/AlphaMessage.h"
@@ -40,12 +41,6 @@ constexpr char kBackupTitle[] = "BackUp Files";
 constexpr char kBackupUnreadable[] = "一時ファイルが読み込みできません。";
 
 int IconUnits(int numerator) { return GetSystemMetrics(SM_CXICON) * numerator / 32; }
-
-CDocument* ActiveDocument()
-{
-    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-    return frame ? frame->GetActiveDocument() : nullptr;
-}
 
 } // namespace
 
@@ -216,16 +211,7 @@ void CPrefBackupForm::EnableByPrompt()
 void CPrefBackupForm::UpdateBackupFileName()
 {
     m_ToWorkFolder = IsDlgButtonChecked(IDC_TO_WORK_FOLDER) == BST_CHECKED;
-    char folder[MAX_PATH] = "";
-    if (m_ToWorkFolder)
-        std::snprintf(folder, sizeof(folder), "%s", g_WorkFolder);
-    else
-        DefaultBackupFolder(folder);
-    CString name = BACKUP_FILE_NAME;
-    if (m_ToWorkFolder)
-        if (CDocument* doc = ActiveDocument()) name = doc->GetTitle();
-    // A path the parameter file cannot keep is no backup's: the backup then says so.
-    if (!ComposeBackupFilePath(folder, name, g_BackupFilePath)) g_BackupFilePath[0] = '\0';
+    NameBackupFile(m_ToWorkFolder);
     SetDlgItemText(IDC_BACKUP_PATH, g_BackupFilePath);
 }
 
@@ -250,6 +236,9 @@ void CPrefBackupForm::OnShowReminder()
 
 void CPrefBackupForm::OnLoadBackup()
 {
+    // The backup replaces the points, the outline, the TIN and the contours held:
+    // what of them is not saved is asked about first.
+    if (!MayReplaceParts(DATA_PARTS_POINT_SET)) return;
     CKEZFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kBackupFilter, this);
     dialog.m_ofn.lpstrTitle = kBackupTitle;
     if (dialog.DoModal() != IDOK) return;
@@ -257,6 +246,9 @@ void CPrefBackupForm::OnLoadBackup()
         AfxMessageBox(kBackupUnreadable, MB_OK);
         return;
     }
+    // The ground read back is not the one the contours held or saved with the set
+    // were traced on: they go, and a save removes the set's contour files.
+    ForgetContoursOfOldGround();
     // The snapshot replaces the data: the drawing, the image and the colouring
     // of the data before go, the view fits the new data.
     ResetDrawingAndSwitches();

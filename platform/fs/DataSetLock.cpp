@@ -151,6 +151,12 @@ bool SameInode(int fd, const std::string& path)
     return fstat(fd, &a) == 0 && lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 // Where the file system has no locks of the system, the owner's process decides.
 bool NoSystemLocks(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL; }
 
@@ -268,7 +274,10 @@ DataSetLockResult CDataSetLock::TakeLock(const char* path, const stLockOwner* re
     for (int attempt = 0; attempt < kJudgeAttempts; ++attempt) {
         const int fd = OpenLockFile(lockPath);
         if (fd < 0) {
-            if (errno != ENOENT) return errno == ENAMETOOLONG ? LOCK_NAME_TOO_LONG : LOCK_UNAVAILABLE;
+            const int error = errno;
+            // A lock file this program may not even read is somebody's: held, its owner unknown.
+            if (error == EACCES && Exists(lockPath)) return LOCK_HELD;
+            if (error != ENOENT) return error == ENAMETOOLONG ? LOCK_NAME_TOO_LONG : LOCK_UNAVAILABLE;
             const int own = PublishOwnLock(lockPath);
             if (own >= 0) {
                 g_held[lockPath] = {own, 1};

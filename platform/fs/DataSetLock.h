@@ -9,9 +9,10 @@
 // The file is readable by everyone (0644, whatever the umask), so that another
 // user who can read the data set reads its owner too; a program that may not
 // write the file reads it and asks for the system's lock on a read-only
-// descriptor. A lock appears whole: its lines are written into a file without
-// a name (or a temporary one) that is then linked in as the lock, so nobody ever
-// finds a lock that names nobody yet.
+// descriptor; a lock file it may not even read is held, by an owner unknown.
+// A lock appears whole: its lines are written into a file without a name (or a
+// temporary one) that is then linked in as the lock, so nobody ever finds a
+// lock that names nobody yet.
 //
 // A lock is stale, and taken over, when no program holds the system's lock on
 // it and its owner is this host's process that is gone (or one with the same id
@@ -41,7 +42,8 @@ struct stLockOwner {
 
 enum DataSetLockResult {
     LOCK_TAKEN,          // this program has the lock now
-    LOCK_HELD,           // another program has it (owner filled as far as known)
+    LOCK_HELD,           // another program has it (owner filled as far as known; none when
+                         // this program may not read the lock file)
     LOCK_UNAVAILABLE,    // no lock can be made there (a read-only folder, ...): none is kept
     LOCK_NAME_TOO_LONG,  // the lock's name (the data file's and ".~lock") is longer than a
                          // name the file system takes: none is kept

@@ -158,7 +158,10 @@ TEST_F(MainFrameTest, ReminderClosesAfterTwentySecondsOrWritesTheBackup)
     SimulateDiskFull(false);
     EXPECT_EQ(ReadFileBytes(g_BackupFilePath), previous);
     ASSERT_FALSE(ui.MessageBoxes().empty());
-    EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"一時ファイルが作成できません"));
+    // Said with the backup's name.
+    EXPECT_NE(ui.MessageBoxes().back().text.find(std::string(g_BackupFilePath) + U8(u8"\nに書き込めませんでした")),
+              std::string::npos)
+        << ui.MessageBoxes().back().text;
 }
 
 TEST_F(MainFrameTest, PanesAndMenu)

@@ -14,6 +14,8 @@
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/FileHelpers.h"
+#include "app/UnsavedParts.h"
+#include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
 #include "app/BackupSettings.h"
 #include "modes/ModeFactory.h"
@@ -52,6 +54,13 @@ protected:
     CPreferenceDlg* Window() { return PreferenceWindow(); }
     DialogDriver Page(CWnd& page) { return DialogDriver(ui, page.m_hWnd); }
     bool SettingRuns() { return g_MainView->m_Modes.HasMode(MODE_SETTING); }
+    // The backup page's read button, pressed as the program would (the page is never shown).
+    void PressReadBackup()
+    {
+        DialogDriver page = Page(Window()->m_BackupPage);
+        SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
+        ui.Pump();
+    }
     // Focus on a field, then away from it: its kill-focus handler runs.
     void Leave(DialogDriver& d, int id, int next)
     {
@@ -378,6 +387,72 @@ TEST_F(SettingsCommandsTest, WheelOnTheAnglesRedrawsOnceAfterTheLastNotch)
     Command(ID_SETTINGS);
 }
 
+// A backup into the work folder is named after the document backed up, though the
+// preferences window last named it after another: the other's backup stays.
+TEST_F(SettingsCommandsTest, ABackupIntoTheWorkFolderIsNamedAfterTheDocumentItHolds)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    std::string work = g_WorkFolder;
+    if (work.back() != '/') work += '/';
+    g_BackupToWorkFolder = 1;
+    g_MainDoc->CDocument::SetTitle("A.RND");
+    Command(ID_SETTINGS);
+    ASSERT_NE(Window(), nullptr);
+    Command(ID_SETTINGS);
+    ASSERT_EQ(std::string(g_BackupFilePath), work + "A.RND.$BK");
+    ASSERT_TRUE(WriteFileBytes(work + "A.RND.$BK", "the backup of A"));
+
+    g_MainDoc->CDocument::SetTitle("B.RND");
+    ui.ClearMessageBoxes();
+    new CBackupMsg(g_MainFrame);
+    ASSERT_NE(g_BackupMsg, nullptr);
+    DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ReadFileBytes(work + "A.RND.$BK"), "the backup of A");
+    EXPECT_TRUE(std::filesystem::exists(work + "B.RND.$BK"));
+    EXPECT_EQ(std::string(g_BackupFilePath), work + "B.RND.$BK");
+    std::filesystem::remove(work + "A.RND.$BK");
+    std::filesystem::remove(work + "B.RND.$BK");
+}
+
+TEST_F(SettingsCommandsTest, ABackupThatCannotBeWrittenNamesItsFileAndWhyAndKeepsTheOldOne)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string work = g_WorkFolder;
+    const std::string kept = data.File("kept.$BK");
+    ASSERT_TRUE(WriteFileBytes(kept, "the backup before"));
+    g_BackupToWorkFolder = 1;
+    struct Case {
+        const char* name;
+        std::string folder;   // the work folder the backup goes to
+        const char* title;
+        bool diskFull;
+        const char8_t* why;   // in the message after the file's name
+    };
+    const Case cases[] = {
+        {"its folder is gone", data.File("gone") + "/", "site", false, u8"に保存できませんでした。"},
+        {"the disk is full", data.File(""), "kept", true, u8"書き込めませんでした"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::snprintf(g_WorkFolder, MAX_PATH, "%s", c.folder.c_str());
+        g_MainDoc->CDocument::SetTitle(c.title);
+        const std::string path = c.folder + c.title + ".$BK";
+        ui.ClearMessageBoxes();
+        new CBackupMsg(g_MainFrame);
+        ASSERT_NE(g_BackupMsg, nullptr);
+        SimulateDiskFull(c.diskFull);
+        DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+        SimulateDiskFull(false);
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        const std::string& text = ui.MessageBoxes()[0].text;
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        EXPECT_NE(text.find(U8(c.why)), std::string::npos) << text;
+    }
+    std::snprintf(g_WorkFolder, MAX_PATH, "%s", work.c_str());
+    EXPECT_EQ(ReadFileBytes(kept), "the backup before");
+}
+
 TEST_F(SettingsCommandsTest, BackupThatCannotBeReadChangesNothing)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
@@ -387,9 +462,7 @@ TEST_F(SettingsCommandsTest, BackupThatCannotBeReadChangesNothing)
     ASSERT_TRUE(WriteFileBytes(data.File("broken.$BK"), "not a snapshot"));
     ui.NextFileDialog({data.File("broken.$BK")});
     // The page is never shown: its button is pressed as the program would.
-    SendMessage(Window()->m_BackupPage.m_hWnd, WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED),
-                reinterpret_cast<LPARAM>(Page(Window()->m_BackupPage).Item(1033)));
-    ui.Pump();
+    PressReadBackup();
     ASSERT_FALSE(ui.MessageBoxes().empty());
     EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"一時ファイルが読み込みできません。"));
     EXPECT_EQ(g_RndCount, count);
@@ -416,8 +489,7 @@ TEST_F(SettingsCommandsTest, BackupReadReplacesTheDataAndResetsTheDisplay)
     ASSERT_NE(Window(), nullptr);
     DialogDriver page = Page(Window()->m_BackupPage);
     ui.NextFileDialog({snapshot});
-    SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
-    ui.Pump();
+    PressReadBackup();
     EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_EQ(g_RndCount, DEMO_POINTS);
     for (int32_t on : {g_ShowGrid, g_ShowPointNames, g_ShowElevations, g_ShowElevColor}) EXPECT_EQ(on, 0);
@@ -427,6 +499,67 @@ TEST_F(SettingsCommandsTest, BackupReadReplacesTheDataAndResetsTheDisplay)
     EXPECT_EQ(g_DataModified, -1);
     // With points in, the button stays off while the window lives.
     EXPECT_FALSE(page.IsEnabled(1033));
+    Command(ID_SETTINGS);
+}
+
+// The ground a backup brings back is not the ground the contours held or saved
+// with the data set were traced on: none of them stays with it.
+TEST_F(SettingsCommandsTest, ABackupReadLeavesNoContoursOfTheGroundItReplaced)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    const std::string snapshot = data.File("demo.$BK");
+    ASSERT_EQ(WriteVewFile(kfopen(snapshot.c_str(), "wb"), snapshot.c_str()), 0);
+    // Contour files saved with the set, and slice contours held, of the ground before.
+    for (const char* ext : {".CT1", ".CT2"}) ASSERT_TRUE(WriteFileBytes(data.File(std::string("site") + ext), "contours"));
+    g_SliceContourValid = -1;
+    g_ShowSliceContours = -1;
+    MarkUnmodified(DATA_PARTS_ALL);
+    Command(ID_SETTINGS);
+    ASSERT_NE(Window(), nullptr);
+    ui.NextFileDialog({snapshot});
+    PressReadBackup();
+    Command(ID_SETTINGS);
+    EXPECT_EQ(g_SliceContourValid, 0);
+    EXPECT_EQ(g_ShowSliceContours, 0);
+    // The save of the set (over contour files it did not read: asked, Yes) takes them away.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    for (const char* ext : {".CT1", ".CT2"}) EXPECT_FALSE(std::filesystem::exists(data.File(std::string("site") + ext))) << ext;
+}
+
+TEST_F(SettingsCommandsTest, BackupReadAsksBeforeItReplacesUnsavedPoints)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string snapshot = data.File("demo.$BK");
+    ASSERT_EQ(WriteVewFile(kfopen(snapshot.c_str(), "wb"), snapshot.c_str()), 0);
+    // A point moved since and not saved.
+    g_RndPoints[1].Z += 5.0;
+    const double moved = g_RndPoints[1].Z;
+    MarkUnmodified(DATA_PARTS_ALL);
+    MarkModified(DATA_PART_POINTS);
+    Command(ID_SETTINGS);
+    ASSERT_NE(Window(), nullptr);
+    const size_t dialogs = ui.FileDialogs().size();
+    ui.ClearMessageBoxes();
+    // Cancel at the save question: no file is chosen, the points stay as edited.
+    ui.AnswerMessageBoxes({IDCANCEL});
+    ui.NextFileDialog({snapshot});
+    PressReadBackup();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"保存されていないデータ: ")), std::string::npos);
+    EXPECT_EQ(ui.FileDialogs().size(), dialogs);
+    EXPECT_EQ(g_RndPoints[1].Z, moved);
+    EXPECT_EQ(ModifiedParts(), DATA_PART_POINTS);
+    // No at the question: the backup replaces the points.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    PressReadBackup();
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndPoints[1].Z, moved - 5.0);
+    MarkUnmodified(DATA_PARTS_ALL);
     Command(ID_SETTINGS);
 }
 

@@ -14,7 +14,9 @@
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/SecondProgram.h"
 
+#include "mesh/MeshOutputDlg.h"
 #include "platform/fs/DataSetLock.h"
+#include "points/RandomBox.h"
 #include "tests/support/Utf8.h"
 
 #include <fcntl.h>
@@ -280,6 +282,62 @@ TEST_F(TwoProgramsTest, ALockOfAnotherHostShowsItsAgeAndIsTakenOverOnlyWhenTheUs
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ReadFileBytes(other), otherBytes);
     EXPECT_EQ(ReadLockOwner(otherLock).pid, static_cast<long>(getpid()));
+}
+
+TEST_F(TwoProgramsTest, AnExportOfPointsWritesOverNoSetOpenReadOnlyNorOneAnotherProgramHasUnasked)
+{
+    const std::string path = CopyDemo();
+    const std::string other = CopyDemo("other");
+    const std::string foreign = "far-away\n4242\n\nkato\n";
+    const std::string otherLock = data.File("other.RND.~lock");
+    ASSERT_TRUE(WriteFileBytes(Lock(), foreign));
+    ASSERT_TRUE(WriteFileBytes(otherLock, foreign));
+    ASSERT_TRUE(Start());
+    // Not taken over, opened read-only.
+    ui.AnswerMessageBoxes({IDNO, IDYES});
+    ASSERT_TRUE(g_MainDoc->OnOpenDocument(path.c_str()));
+    ui.AnswerMessageBoxes({IDOK});
+    Command(ID_TIN_CALC);
+    ASSERT_EQ(g_TriValid, -1);
+    // Each set with a TIN beside its points, which a point export writes or removes.
+    const auto setBytes = [&](const std::string& stem) {
+        return ReadFileBytes(data.File(stem + ".RND")) + "|" + ReadFileBytes(data.File(stem + ".TRI"));
+    };
+    for (const char* stem : {"site", "other"}) ASSERT_TRUE(WriteFileBytes(data.File(std::string(stem) + ".TRI"), "a TIN"));
+    const std::string ours = setBytes("site"), theirs = setBytes("other");
+    const std::string named = U8(u8"ホスト far-away、プロセス 4242、ユーザー kato");
+
+    const struct {
+        const char* name;
+        void (*run)();
+    } exports[] = {{"unused points", WriteTinUnusedPoints}, {"lattice points", RunTriangleArrayCommand}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.name);
+        // Onto the set opened read-only: refused, and said.
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({path});
+        e.run();
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"は読み取り専用で開いているため"))) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(setBytes("site"), ours);
+        // Onto a set another program has open: asked, and No writes nothing.
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        ui.NextFileDialog({other});
+        e.run();
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"は別のプログラムが開いています"))) << ui.MessageBoxes()[0].text;
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, named)) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(setBytes("other"), theirs);
+        EXPECT_EQ(ReadFileBytes(otherLock), foreign);
+    }
+    // Yes writes the lattice over it, and its lock stays the other program's.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({other});
+    RunTriangleArrayCommand();
+    EXPECT_NE(setBytes("other"), theirs);
+    EXPECT_EQ(ReadFileBytes(otherLock), foreign);
 }
 
 TEST_F(TwoProgramsTest, TwoProgramsStartedAtOnceOnASetOneHasItAndTheOtherNamesIt)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
@@ -41,6 +42,29 @@ long GonePid()
     int status = 0;
     waitpid(child, &status, 0);
     return child;
+}
+
+// What take, run in a child process as user, writes back; "exit <status>" when
+// the child could not become that user or did not end normally.
+std::string AsUser(const passwd* user, const std::function<std::string()>& take)
+{
+    int said[2];
+    if (pipe(said) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0) _exit(10);
+        const std::string report = take();
+        (void)!write(said[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(said[1]);
+    char buf[256] = {};
+    const ssize_t n = read(said[0], buf, sizeof(buf) - 1);
+    close(said[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "exit " + std::to_string(status);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
 class DataSetLockTest : public ::testing::Test {
@@ -230,29 +254,37 @@ TEST_F(DataSetLockTest, AnotherUserReadsTheOwnerWithoutWriteAccess)
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
     // Another user's process: it may not write the lock file, and is still told who holds it.
-    int said[2];
-    ASSERT_EQ(pipe(said), 0);
-    const pid_t other = fork();
-    if (other == 0) {
-        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(10);
+    const std::string report = AsUser(nobody, [&] {
         stLockOwner seen;
         CDataSetLock theirs;
         const DataSetLockResult result = theirs.Take(Data().c_str(), &seen);
-        const std::string report = std::to_string(access(Lock().c_str(), W_OK) == 0) + " " + std::to_string(result) +
-                                   " " + std::to_string(seen.pid) + " " + seen.user + "\n";
-        (void)!write(said[1], report.data(), report.size());
-        _exit(0);
-    }
-    close(said[1]);
-    char buf[256] = {};
-    const ssize_t n = read(said[0], buf, sizeof(buf) - 1);
-    int status = 0;
-    waitpid(other, &status, 0);
+        return std::to_string(access(Lock().c_str(), W_OK) == 0) + " " + std::to_string(result) + " " +
+               std::to_string(seen.pid) + " " + seen.user + "\n";
+    });
     close(end[1]);
     waitpid(holder, nullptr, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(std::string(buf), "0 " + std::to_string(LOCK_HELD) + " " + std::to_string(holder) + " root\n");
+    EXPECT_EQ(report, "0 " + std::to_string(LOCK_HELD) + " " + std::to_string(holder) + " root\n");
+}
+
+// A lock file another user's program may not even read (made private by a file
+// system that keeps its own modes, or by an older program) is somebody's: it is
+// held, its owner unknown, never taken for no lock at all.
+TEST_F(DataSetLockTest, ALockFileThisUserMayNotReadIsHeldByNobodyKnown)
+{
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "another user needs root to switch from (and a user nobody)";
+    const std::string record = Host() + "\n" + std::to_string(getpid()) + "\n\nroot\n";
+    ASSERT_TRUE(WriteFileBytes(Lock(), record));
+    ASSERT_EQ(chmod(Lock().c_str(), 0600), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const std::string report = AsUser(nobody, [&] {
+        stLockOwner seen;
+        CDataSetLock theirs;
+        const DataSetLockResult result = theirs.Take(Data().c_str(), &seen);
+        return std::to_string(result) + " " + std::to_string(seen.Known()) + " " + std::to_string(theirs.Held()) + "\n";
+    });
+    EXPECT_EQ(report, std::to_string(LOCK_HELD) + " 0 0\n");
+    EXPECT_EQ(ReadFileBytes(Lock()), record);
 }
 
 TEST_F(DataSetLockTest, ProgramsRacingForALockAllNameTheOneThatGotIt)
