@@ -245,3 +245,54 @@ TEST_F(CoincidentPointsTest, TwoOutlinePointsAtOneXYAreNamed)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Points a hair from an outline line ------------------------------------------------
+
+// Points on a slanted outline line (in binary some fall a hair inside) and a row
+// a few micrometres inside it: the TIN holds triangles the jitter laid flat or
+// over there. The search grid's height at each point is the point's own, as the
+// linear search's is, not a height from such a triangle's plane.
+TEST_F(CoincidentPointsTest, HeightsAtPointsAHairFromAnOutlineLineAreTheirOwn)
+{
+    const std::vector<Site> ring = {{0, 0}, {100, 3}, {97, 100}, {-2, 96}};
+    const double n = std::hypot(3.0, 100.0);
+    struct Case {
+        const char* name;
+        double inside;   // metres from the line
+    };
+    const Case cases[] = {{"on the line", 0.0}, {"5 micrometres inside", 5e-6}, {"20 micrometres inside", 2e-5}};
+    g_TriEditMode = TRI_EDIT_QUIET;
+    const SilentTinRuns silent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Site> sites = UniformSites(300, 5, 90, 7);
+        for (int i = 1; i < 60; ++i)
+            sites.push_back({100 * i / 60.0 - 3 / n * c.inside, 3 * i / 60.0 + 100 / n * c.inside});
+        LoadDocument(ring, sites);
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z = Ground(g_RndPoints[k].X, g_RndPoints[k].Y);
+        PrepareOutline();
+        for (const bool searchFront : {false, true}) {
+            SCOPED_TRACE(searchFront ? "search front" : "mesh front");
+            const stTinFrontResult run = TriangulateOutline(g_RndPoints, g_RndCount, g_BndList, g_TriLines,
+                                                            g_TriLineCapacity, 0.001, nullptr, searchFront);
+            ASSERT_EQ(run.stop, TinStop::Complete);
+            g_TriLineCount = run.lineCount;
+            CTriMeshSearch grid;
+            ASSERT_EQ(grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount), 0);
+            for (int32_t k = 1; k <= g_RndCount; ++k) {
+                if (g_RndPoints[k].flag2 == 1) continue;   // outside (on the line exactly)
+                const stRndPoint& p = g_RndPoints[k];
+                double z = -1e9, linear = -1e9;
+                ASSERT_NE(grid.FindZ(p.X, p.Y, &z), 0) << "point " << k;
+                ASSERT_NE(TinFindTriangleZ(p.X, p.Y, g_RndPoints, g_TriLines, g_TriLineCount, &linear, nullptr), 0);
+                EXPECT_NEAR(z, p.Z, 0.001) << "point " << k;
+                EXPECT_NEAR(linear, p.Z, 0.001) << "point " << k;
+            }
+            for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = g_RndPoints[k].flag2 == 1 ? 1 : 0;
+        }
+    }
+}
+
+} // namespace
