@@ -14,6 +14,7 @@
 #include "tests/tin/TinArraysFixture.h"
 #include "tests/tin/TinTestData.h"
 #include "tin/Tin.h"
+#include "tin/TinCoincident.h"
 #include "tin/TinFront.h"
 #include "tin/TinHeight.h"
 #include "tin/TinPredicates.h"
@@ -293,6 +294,42 @@ TEST_F(CoincidentPointsTest, HeightsAtPointsAHairFromAnOutlineLineAreTheirOwn)
             for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = g_RndPoints[k].flag2 == 1 ? 1 : 0;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Thousands of returns a hair apart (a scanner standing on one spot), none at
+// exactly one X, Y: one place, its lowest point kept, and the pairs that settle
+// it fewer than its points (each with each would be millions, gigabytes at
+// tens of thousands).
+TEST(SamePlacePairs, ACrowdOfPointsAHairApartIsOnePlaceOfFewPairs)
+{
+    constexpr int32_t N = 3000;
+    std::vector<stRndPoint> pts(N + 2);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> within(0, 0.8 * TIN_SAME_PLACE);
+    for (int32_t k = 1; k <= N; ++k) {
+        ClearRndPoint(&pts[static_cast<size_t>(k)]);
+        pts[static_cast<size_t>(k)].X = -35123.456 + within(rng);
+        pts[static_cast<size_t>(k)].Y = 12345.678 + within(rng);
+        pts[static_cast<size_t>(k)].Z = 50.0 + (k * 7919 % N) * 0.001;   // heights in a shuffled order
+    }
+    std::vector<int32_t> among(N);
+    for (int32_t k = 1; k <= N; ++k) among[static_cast<size_t>(k - 1)] = k;
+    TinPointPairs pairs;
+    FindSamePlacePairs(pts.data(), &among, &pairs);
+    EXPECT_LT(pairs.size(), static_cast<size_t>(N));
+    stTinCoincidence about;
+    const std::vector<int32_t> left =
+        FindCoincidentPoints(pts.data(), N, std::vector<uint8_t>(N + 1, 0), -1e9, 1e9, -1e9, 1e9, &about);
+    ASSERT_EQ(left.size(), static_cast<size_t>(N - 1));
+    int32_t lowest = 1;
+    for (int32_t k = 2; k <= N; ++k)
+        if (pts[static_cast<size_t>(k)].Z < pts[static_cast<size_t>(lowest)].Z) lowest = k;
+    EXPECT_EQ(about.keptAt, lowest);
+    EXPECT_FALSE(std::binary_search(left.begin(), left.end(), lowest));
 }
 
 } // namespace
