@@ -122,7 +122,9 @@ void RefineBreaklineThroughVertices()
         const stRndPoint& B = g_RndPoints[g_PickList2[i + 1]];
         std::vector<int32_t> list{g_PickList2[i]};
         const int32_t m = Profile({A.X, A.Y, A.Z}, {B.X, B.Y, B.Z}, &vertices);
-        if (m <= 2) break;
+        // A profile of two points or fewer (a TIN line already, a point picked
+        // twice, a segment off the TIN) leaves the segment as it is and the chain
+        // goes on past it: making it adds nothing or counts as failed.
         double ux = A.X, uy = A.Y;
         const stQdnSide& r = g_QdnSection.right;
         for (int32_t k = 1; k <= m; ++k) {
@@ -150,6 +152,8 @@ void RefineBreaklineThroughVertices()
 
 int CreateBreaklineSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double value)
 {
+    // Ends at one place in plan (a second point at a vertex's X, Y): nothing to follow.
+    if (Same(s.x, s.y, e.x, e.y)) return BREAKLINE_NOTHING_NEW;
     std::vector<int32_t> vertices;
     const int32_t m = Profile(s, e, &vertices);
     if (m <= 2) {

@@ -30,7 +30,8 @@ double BreaklineHeight(int rule, double value, double tinZ, double x, double y, 
                        const stBreakPoint& e);
 
 // Rewrites g_PickList2 so that it passes through every TIN vertex on it; a
-// segment outside the TIN ends the polyline there.
+// segment that crosses no TIN line (a TIN line already, off the TIN) stays as it
+// is and the polyline goes on past it.
 void RefineBreaklineThroughVertices();
 
 // One segment S -> E: new points at the crossings with the TIN lines, the strip

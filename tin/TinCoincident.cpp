@@ -55,17 +55,29 @@ void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, T
     std::sort(e.begin(), e.end(), before);
     // Each pair once: the partners in the same square after the point, and those
     // in the squares that follow it in the order (the one above, and the three
-    // of the next column).
+    // of the next column). Only a pair that joins two places not yet joined is
+    // kept (the places are all the pairs are for), so that thousands of points a
+    // hair apart in one square give as many pairs, not millions.
+    std::vector<size_t> root(e.size());
+    std::iota(root.begin(), root.end(), size_t{0});
+    auto find = [&root](size_t i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    auto join = [&](size_t i, size_t j) {
+        const size_t ri = find(i), rj = find(j);
+        if (ri == rj || !TinSamePlace(points[e[i].k], points[e[j].k])) return;
+        root[std::max(ri, rj)] = std::min(ri, rj);
+        pairs->emplace_back(e[i].k, e[j].k);
+    };
     const int64_t next[4][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}};
     for (size_t i = 0; i < e.size(); ++i) {
-        const stRndPoint& p = points[e[i].k];
-        for (size_t j = i + 1; j < e.size() && e[j].sx == e[i].sx && e[j].sy == e[i].sy; ++j)
-            if (TinSamePlace(p, points[e[j].k])) pairs->emplace_back(e[i].k, e[j].k);
+        for (size_t j = i + 1; j < e.size() && e[j].sx == e[i].sx && e[j].sy == e[i].sy; ++j) join(i, j);
         for (const auto& d : next) {
             const Entry key{e[i].sx + d[0], e[i].sy + d[1], 0};
             for (auto it = std::lower_bound(e.begin(), e.end(), key, before);
                  it != e.end() && it->sx == key.sx && it->sy == key.sy; ++it)
-                if (TinSamePlace(p, points[it->k])) pairs->emplace_back(e[i].k, it->k);
+                join(i, static_cast<size_t>(it - e.begin()));
         }
     }
 }

@@ -45,10 +45,11 @@ struct stTinCoincidence {
 
 using TinPointPairs = std::vector<std::pair<int32_t, int32_t>>;
 
-// Every pair at one place (TinSamePlace) among the given point numbers (any
-// order, no repeats), appended to *pairs; points at exactly one X, Y are chained
-// to the first of them instead of paired each with each. The order of `among`
-// is changed.
+// Pairs at one place (TinSamePlace) among the given point numbers (any order,
+// no repeats), appended to *pairs: enough of them to join every two points that
+// are at one place directly or through others (at most one fewer than the
+// points); points at exactly one X, Y are chained to the first of them. The
+// order of `among` is changed.
 void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, TinPointPairs* pairs);
 
 // The places: the points joined by pairs (directly or through others) are one

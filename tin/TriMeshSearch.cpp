@@ -3,6 +3,7 @@
 #include "app/DataStore.h"
 #include "sections/TrianglePoint.h"
 #include "tin/LineTriangleIndex.h"
+#include "tin/TinHeight.h"
 #include "tin/TinThreads.h"
 #include "tin/WorkBlock.h"
 
@@ -313,11 +314,26 @@ bool IsPlanTriangle(const stRndPoint* points, const stTriLine& l)
            IsPlanPointClass(b.name[1]) && IsPlanPointClass(r.name[1]);
 }
 
-// The triangle of corners a, b, c (start, end, right apex) holds (x, y), inside
-// or on its boundary; its plane height at (x, y).
+constexpr int64_t TURN_SAMPLES = 4096;   // triangles that tell the TIN's turn
+
+// Doubled plan area of the corners a, b, c: positive counter-clockwise.
 template <class P>
-bool CornersHold(const P& a, const P& b, const P& c, double x, double y)
+double CornersTurn(const P& a, const P& b, const P& c)
 {
+    return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+}
+
+// The triangle of corners a, b, c (start, end, right apex) holds (x, y), inside
+// or on its boundary; its plane height at (x, y). With the TIN's turn given
+// (+1 or -1, most triangles' sign of CornersTurn), a triangle that does not turn
+// that way by TRI_MIN_DOUBLE_AREA holds nothing, as in TinFindTriangleZ: turned
+// over or flat (points a hair from an outline line, or in a row, that the
+// triangulation's jitter laid over), its plane is no surface and gave heights
+// metres from the points'.
+template <class P>
+bool CornersHold(const P& a, const P& b, const P& c, double x, double y, double turn)
+{
+    if (turn != 0.0 && CornersTurn(a, b, c) * turn < TRI_MIN_DOUBLE_AREA) return false;
     return ClassifyPointInTriangle(a.X, a.Y, b.X, b.Y, c.X, c.Y, x, y) > TRI_POINT_OUTSIDE;
 }
 
@@ -357,6 +373,7 @@ void CTriMeshSearch::Release()
     m_Boxes = nullptr;
     m_SlotCount = 0;
     m_Ready = 0;
+    m_Turn = 0.0;
     m_WalkBlock.Resize(1, 0);
     m_WalkSlots = nullptr;
     m_WalkPoints = nullptr;
@@ -1221,6 +1238,16 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     m_SlotCount = 0;
     for (int c = 0; c < TRI_GRID_CELLS; ++c)
         m_SlotCount = std::max<int64_t>(m_SlotCount, int64_t{m_Cells[c].first} + m_Cells[c].count - 1);
+    // The TIN's turn from a few thousand triangles spread over the slots: a
+    // pass over all of them would cost as much as the build.
+    int64_t turns = 0;
+    const int64_t every = std::max<int64_t>(1, m_SlotCount / TURN_SAMPLES);
+    for (int64_t k = 1; k <= m_SlotCount; k += every) {
+        const stTriGridSlot& slot = m_Slots[k];
+        const double t = CornersTurn(m_Points[slot.start], m_Points[slot.end], m_Points[slot.Right()]);
+        turns += (t > 0.0) - (t < 0.0);
+    }
+    m_Turn = turns > 0 ? 1.0 : turns < 0 ? -1.0 : 0.0;
     m_Ready = 1;
     return 0;
 }
@@ -1310,7 +1337,9 @@ auto CTriMeshSearch::OnCorners(int64_t s, F f) const
 
 bool CTriMeshSearch::Holds(int64_t s, double x, double y) const
 {
-    return OnCorners(s, [x, y](const auto& a, const auto& b, const auto& c) { return CornersHold(a, b, c, x, y); });
+    return OnCorners(s, [x, y, t = m_Turn](const auto& a, const auto& b, const auto& c) {
+        return CornersHold(a, b, c, x, y, t);
+    });
 }
 
 double CTriMeshSearch::PlaneZ(int64_t s, double x, double y) const

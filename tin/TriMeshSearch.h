@@ -231,6 +231,7 @@ protected:
     double m_InvBoxUnit = 0.0;        // box units a metre
     int64_t m_ParallelFromLines;      // fewer lines: the grid is built on one thread
     int64_t m_SlotCount = 0;
+    double m_Turn = 0.0;              // +1 most stored triangles turn counter-clockwise, -1 clockwise
 
     // The walk's table, made once, under m_WalkLock, at the first cursor query:
     // for slot s, m_WalkSlots[s] (its corners as places in m_WalkPoints, a copy of

@@ -141,6 +141,67 @@ TEST_F(BreaklinesTest, SegmentsAlreadyOnTinLinesAreNotFailures)
     }
 }
 
+// A chain whose middle segment needs nothing (a TIN line already, or a point
+// picked twice in a row, or a second point at its X, Y) goes on past it: every
+// segment after it is covered by TIN lines too.
+TEST_F(BreaklinesTest, SegmentThatNeedsNothingDoesNotEndTheChain)
+{
+    const int32_t a = Nearest(50, 50);
+    int32_t b = 0;
+    for (int32_t i = 1; i <= g_TriLineCount && !b; ++i) {
+        const stTriLine& l = g_TriLines[i];
+        if (l.left != TRI_NO_SIDE && TriPoint(l.start) == a) b = TriPoint(l.end);
+    }
+    ASSERT_NE(b, 0);
+    // A second point at a's X, Y, and its number: the TIN leaves it out.
+    ASSERT_EQ(EnsureRndRoomFor(1), 0);
+    const int32_t twin = g_RndCount + 1;
+    g_RndPoints[twin] = g_RndPoints[a];
+    g_RndPoints[twin].Z += 1.0;
+    g_RndPoints[twin].flag2 = 1;
+    WriteRndEndRecord(g_RndPoints, ++g_RndCount);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> chain;
+    };
+    const Case cases[] = {
+        {"a TIN line in the middle", {Nearest(10, 10), a, b, Nearest(90, 90)}},
+        {"a point twice in a row", {Nearest(10, 10), a, a, Nearest(90, 90)}},
+        {"a second point at one X, Y", {Nearest(10, 10), a, twin, Nearest(90, 90)}},
+    };
+    const std::vector<stRndPoint> saved(g_RndPoints, g_RndPoints + g_RndCount + 2);
+    const std::vector<stTriLine> lines(g_TriLines, g_TriLines + g_TriLineCount + 2);
+    const int32_t count = g_RndCount, lineCount = g_TriLineCount;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::copy(saved.begin(), saved.end(), g_RndPoints);
+        std::copy(lines.begin(), lines.end(), g_TriLines);
+        g_RndCount = count;
+        g_TriLineCount = lineCount;
+        g_PickList2[0] = static_cast<int32_t>(c.chain.size());
+        for (size_t k = 0; k < c.chain.size(); ++k) g_PickList2[k + 1] = c.chain[k];
+        const stRndPoint S = g_RndPoints[c.chain[2]], E = g_RndPoints[c.chain[3]];
+        const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+        EXPECT_EQ(r.segmentsFailed, 0);
+        EXPECT_EQ(CheckTinLines(), "");
+        // The last segment: the TIN points on it, by distance, joined one to the next.
+        const double len = std::hypot(E.X - S.X, E.Y - S.Y);
+        std::vector<std::pair<double, int32_t>> on;
+        for (int32_t k = 1; k <= g_RndCount; ++k) {
+            if (g_RndPoints[k].flag2 == 1) continue;
+            const auto [d, t] = Along(S, E, g_RndPoints[k]);
+            if (d < 1e-6 && t > -1e-6 && t < len + 1e-6) on.push_back({t, k});
+        }
+        std::sort(on.begin(), on.end());
+        EXPECT_GE(on.size(), 3u) << "the last segment crosses TIN lines and gains points";
+        const auto edges = Edges();
+        for (size_t k = 0; k + 1 < on.size(); ++k) {
+            const int32_t p = on[k].second, q = on[k + 1].second;
+            EXPECT_TRUE(edges.count({std::min(p, q), std::max(p, q)})) << p << "-" << q;
+        }
+    }
+}
+
 // A breakline across one TIN line gains the crossing, whatever height an
 // earlier section left in the work record: none, the ground at the breakline's
 // start (a section centred there), or one far below the ground.

@@ -14,6 +14,7 @@
 #include "tests/tin/TinArraysFixture.h"
 #include "tests/tin/TinTestData.h"
 #include "tin/Tin.h"
+#include "tin/TinCoincident.h"
 #include "tin/TinFront.h"
 #include "tin/TinHeight.h"
 #include "tin/TinPredicates.h"
@@ -242,6 +243,93 @@ TEST_F(CoincidentPointsTest, TwoOutlinePointsAtOneXYAreNamed)
         EXPECT_EQ(g_PickPointA, c.a);
         EXPECT_EQ(g_PickPointB, c.b);
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- Points a hair from an outline line ------------------------------------------------
+
+// Points on a slanted outline line (in binary some fall a hair inside) and a row
+// a few micrometres inside it: the TIN holds triangles the jitter laid flat or
+// over there. The search grid's height at each point is the point's own, as the
+// linear search's is, not a height from such a triangle's plane.
+TEST_F(CoincidentPointsTest, HeightsAtPointsAHairFromAnOutlineLineAreTheirOwn)
+{
+    const std::vector<Site> ring = {{0, 0}, {100, 3}, {97, 100}, {-2, 96}};
+    const double n = std::hypot(3.0, 100.0);
+    struct Case {
+        const char* name;
+        double inside;   // metres from the line
+    };
+    const Case cases[] = {{"on the line", 0.0}, {"5 micrometres inside", 5e-6}, {"20 micrometres inside", 2e-5}};
+    g_TriEditMode = TRI_EDIT_QUIET;
+    const SilentTinRuns silent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Site> sites = UniformSites(300, 5, 90, 7);
+        for (int i = 1; i < 60; ++i)
+            sites.push_back({100 * i / 60.0 - 3 / n * c.inside, 3 * i / 60.0 + 100 / n * c.inside});
+        LoadDocument(ring, sites);
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z = Ground(g_RndPoints[k].X, g_RndPoints[k].Y);
+        PrepareOutline();
+        for (const bool searchFront : {false, true}) {
+            SCOPED_TRACE(searchFront ? "search front" : "mesh front");
+            const stTinFrontResult run = TriangulateOutline(g_RndPoints, g_RndCount, g_BndList, g_TriLines,
+                                                            g_TriLineCapacity, 0.001, nullptr, searchFront);
+            ASSERT_EQ(run.stop, TinStop::Complete);
+            g_TriLineCount = run.lineCount;
+            CTriMeshSearch grid;
+            ASSERT_EQ(grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount), 0);
+            for (int32_t k = 1; k <= g_RndCount; ++k) {
+                if (g_RndPoints[k].flag2 == 1) continue;   // outside (on the line exactly)
+                const stRndPoint& p = g_RndPoints[k];
+                double z = -1e9, linear = -1e9;
+                ASSERT_NE(grid.FindZ(p.X, p.Y, &z), 0) << "point " << k;
+                ASSERT_NE(TinFindTriangleZ(p.X, p.Y, g_RndPoints, g_TriLines, g_TriLineCount, &linear, nullptr), 0);
+                EXPECT_NEAR(z, p.Z, 0.001) << "point " << k;
+                EXPECT_NEAR(linear, p.Z, 0.001) << "point " << k;
+            }
+            for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].flag2 = g_RndPoints[k].flag2 == 1 ? 1 : 0;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Thousands of returns a hair apart (a scanner standing on one spot), none at
+// exactly one X, Y: one place, its lowest point kept, and the pairs that settle
+// it fewer than its points (each with each would be millions, gigabytes at
+// tens of thousands).
+TEST(SamePlacePairs, ACrowdOfPointsAHairApartIsOnePlaceOfFewPairs)
+{
+    constexpr int32_t N = 3000;
+    std::vector<stRndPoint> pts(N + 2);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> within(0, 0.8 * TIN_SAME_PLACE);
+    for (int32_t k = 1; k <= N; ++k) {
+        ClearRndPoint(&pts[static_cast<size_t>(k)]);
+        pts[static_cast<size_t>(k)].X = -35123.456 + within(rng);
+        pts[static_cast<size_t>(k)].Y = 12345.678 + within(rng);
+        pts[static_cast<size_t>(k)].Z = 50.0 + (k * 7919 % N) * 0.001;   // heights in a shuffled order
+    }
+    std::vector<int32_t> among(N);
+    for (int32_t k = 1; k <= N; ++k) among[static_cast<size_t>(k - 1)] = k;
+    TinPointPairs pairs;
+    FindSamePlacePairs(pts.data(), &among, &pairs);
+    EXPECT_LT(pairs.size(), static_cast<size_t>(N));
+    stTinCoincidence about;
+    const std::vector<int32_t> left =
+        FindCoincidentPoints(pts.data(), N, std::vector<uint8_t>(N + 1, 0), -1e9, 1e9, -1e9, 1e9, &about);
+    ASSERT_EQ(left.size(), static_cast<size_t>(N - 1));
+    int32_t lowest = 1;
+    for (int32_t k = 2; k <= N; ++k)
+        if (pts[static_cast<size_t>(k)].Z < pts[static_cast<size_t>(lowest)].Z) lowest = k;
+    EXPECT_EQ(about.keptAt, lowest);
+    EXPECT_FALSE(std::binary_search(left.begin(), left.end(), lowest));
 }
 
 } // namespace
