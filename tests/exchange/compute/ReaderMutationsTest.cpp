@@ -327,6 +327,26 @@ TEST_F(PointImportSweep, PointTexts)
          "A01,3,P3,102.500,-202.750,12.000,\r\nA99\r\n",
          false, ',', Import(IMPORT_KIND_SIMA)},
         {"RND import", Golden("golden/points.RND"), true, ' ', Import(IMPORT_KIND_RANDOM)},
+        {"columns 8",
+         "           P1                            100.125              200.250               10.500\r\n"
+         "           P2                            101.000              201.000               11.250\r\n"
+         "           P3                            102.500             -202.750               12.000\r\n",
+         true, ' ', Import(8)},
+        {"columns 9",
+         "      P1                       100.125         200.250          10.500\r\n"
+         "      P2                       101.000         201.000          11.250\r\n"
+         "      P3                       102.500        -202.750          12.000\r\n",
+         true, ' ', Import(9)},
+        {"columns 10",
+         "       P1              100.125        200.250          10.500\r\n"
+         "       P2              101.000        201.000          11.250\r\n"
+         "       P3              102.500       -202.750          12.000\r\n",
+         true, ' ', Import(10)},
+        {"columns 11",
+         "     P1                     100.125        200.250      10.500\r\n"
+         "     P2                     101.000        201.000      11.250\r\n"
+         "     P3                     102.500       -202.750      12.000\r\n",
+         true, ' ', Import(11)},
     };
     std::string faults;
     for (const Family& f : families) faults += Sweep(f);
@@ -415,3 +435,26 @@ TEST(ReaderMutations, RndColumnsBetweenZAndFlags)
     }
 }
 
+// A number of a fixed-column line that begins before its field's first column,
+// or runs past its last into a column no field has, is not read in part.
+TEST(ReaderMutations, FixedColumnNumberPastItsField)
+{
+    struct Case {
+        int32_t kind;
+        const char* line;
+        bool point;
+    };
+    const Case cases[] = {
+        {10, "       P2              101.000        201.000          11.250", true},
+        {10, "       P2              101.000        201.000    1234567.2500", false},   // Z from column 50
+        {10, "       P2              101.000        201.0001         11.250", false},   // Y on into column 46
+        {8, "           P1                            100.125              200.250               10.500", true},
+        {8, "           P1                    123456789.12345              200.250               10.500", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string line = c.line;
+        stParsedPoint p;
+        EXPECT_EQ(ParseTextLine(c.kind, line.data(), line.size(), &p) == LINE_POINT, c.point);
+    }
+}
