@@ -235,6 +235,15 @@ Loaded ReadMeshGrid(const std::string& text)
     return Checked(true, why, v);
 }
 
+Loaded ReadMbo(const std::string& text)
+{
+    std::vector<stMeshAreaPt> points;
+    const stFileCheck why = ReadMboText(text, &points);
+    std::vector<double> v;
+    for (const stMeshAreaPt& p : points) v.insert(v.end(), {p.x, p.y, p.z});
+    return Checked(why.Sound(), why, v);
+}
+
 // A mesh of 2 x 2 nodes with its outline.
 const std::string MSH_TEXT = "********************\r\n********************\r\n********************\r\n"
                              "********************\r\n********************\r\n"
@@ -274,6 +283,10 @@ TEST(ReaderMutations, DocumentTexts)
         {"earthwork ODN", Golden("golden/set.ODN"), true, ' ', ReadDoryoOdn},
         {"MSH", MSH_TEXT, false, ',', ReadMsh},
         {"RND", Golden("golden/points.RND"), true, ' ', ReadRnd, {0.0}},
+        {"MBO", "********************\r\n********************\r\n********************\r\n"
+                "********************\r\n********************\r\n3\r\n100.125,200.250\r\n"
+                "101.000,201.000\r\n102.500,-202.750\r\n",
+         false, ',', ReadMbo},
         {"mesh grid text",
          "Ox=100.000\tOy=200.000\tRotate=0.0000000\tl_len=20.000\tw_len=10.000\tl_pich=10.000\tw_pich=10.000\t\r\n"
          "11.125\t12.125\t13.125\t\r\n21.125\t22.500\t23.125\t\r\n",
@@ -297,18 +310,42 @@ protected:
             const std::string path = File("in.txt", text);
             stImportOptions o = Options(kind, 0);   // a point without Z is left out and counted
             stImportFileReport report;
-            Loaded r;
             if (ImportTextPoints(path.c_str(), o, nullptr, &report) != IMPORT_DONE) return Refused(report.firstBadLine);
-            r.kind = report.badLines > 0 ? Loaded::LINES_LEFT_OUT
-                     : g_RndCount == 0 && report.pointText ? Loaded::NOTHING
-                                                           : Loaded::WHOLE;
-            r.line = report.firstBadLine;
-            for (int32_t i = 1; i <= g_RndCount; ++i) {
-                const stRndPoint& p = g_RndPoints[i];
-                r.values.insert(r.values.end(), {p.X, p.Y, p.Z});
-            }
-            return r;
+            return Points(report);
         };
+    }
+    // The custom layout: a name, X, Y and Z in that order.
+    Reader ImportCustom()
+    {
+        return [this](const std::string& text) {
+            ResetDocumentArrays();
+            std::vector<stColumnItem> columns;
+            for (int32_t id : {COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z})
+                for (const stColumnItem& c : DefaultColumnItems())
+                    if (c.id == id) {
+                        columns.push_back(c);
+                        columns.back().enabled = 1;
+                    }
+            const std::string path = File("in.txt", text);
+            stImportFileReport report;
+            if (ImportSeparatedPoints(path.c_str(), Options(IMPORT_KIND_CUSTOM, 0), columns, "", &report) !=
+                IMPORT_DONE)
+                return Refused(report.firstBadLine);
+            return Points(report);
+        };
+    }
+    static Loaded Points(const stImportFileReport& report)
+    {
+        Loaded r;
+        r.kind = report.badLines > 0                         ? Loaded::LINES_LEFT_OUT
+                 : g_RndCount == 0 && report.pointText ? Loaded::NOTHING
+                                                       : Loaded::WHOLE;
+        r.line = report.firstBadLine;
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            const stRndPoint& p = g_RndPoints[i];
+            r.values.insert(r.values.end(), {p.X, p.Y, p.Z});
+        }
+        return r;
     }
 };
 
@@ -327,6 +364,10 @@ TEST_F(PointImportSweep, PointTexts)
          "A01,3,P3,102.500,-202.750,12.000,\r\nA99\r\n",
          false, ',', Import(IMPORT_KIND_SIMA)},
         {"RND import", Golden("golden/points.RND"), true, ' ', Import(IMPORT_KIND_RANDOM)},
+        {"custom layout", "P1 100.125 200.250 10.500\r\nP2 101.000 201.000 11.250\r\nP3 102.500 -202.750 12.000\r\n",
+         false, ' ', ImportCustom()},
+        {"custom layout, commas", "P1,100.125,200.250,10.500\r\nP2,101.000,201.000,11.250\r\nP3,102.500,-202.750,12.000\r\n",
+         false, ',', ImportCustom()},
         {"columns 8",
          "           P1                            100.125              200.250               10.500\r\n"
          "           P2                            101.000              201.000               11.250\r\n"
