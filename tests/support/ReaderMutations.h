@@ -66,7 +66,7 @@ inline bool IsFieldEdge(const std::string& t, size_t at)
 {
     if (at >= t.size()) return true;
     const char c = t[at];
-    return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n';
+    return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n' || c == '<' || c == '>';   // or a tag
 }
 
 // A number field of the text: [begin, end), the blanks before it from pad, its line (1-based).
@@ -322,7 +322,8 @@ inline std::string Sweep(const Family& f)
             if (r.line <= 0) why = "refused without a line";
         } else if (r.kind == Loaded::LINES_LEFT_OUT) {
             if (r.line <= 0) why = "lines left out without a line";
-            else if (!Subsequence(good.values, r.values)) why = "lines left out, and a value changed";
+            else if (!Subsequence(good.values, r.values) && !SameBut(good.values, r.values, was, may, &why))
+                why = "lines left out, and a value changed";
         } else if (prefixOnly) {
             if (!Subsequence(good.values, r.values) || r.values.size() == good.values.size())
                 why = "read whole, values " + std::to_string(r.values.size()) + " of " +
