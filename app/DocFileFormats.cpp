@@ -470,7 +470,13 @@ bool ParseRndLine(const char* line, size_t length, stRndPoint* point)
     point->flag1 = static_cast<int16_t>(f1);
     point->flag2 = static_cast<uint8_t>(f2);
     point->flag3 = static_cast<int16_t>(f3);
-    return coordinates == NUMBER_OK && flags;
+    // The two columns between Z and flag1 belong to no field: text there is a
+    // Z or a flag that ran out of its columns, whose cut digits would be read
+    // (a control character, such as a CR left on the line, is no text).
+    bool gapBlank = true;
+    for (size_t c = RND_Z_FIELD_END; c < RND_FLAG1_COL && c < length; ++c)
+        gapBlank = gapBlank && static_cast<unsigned char>(line[c]) <= ' ';
+    return coordinates == NUMBER_OK && flags && gapBlank;
 }
 
 eNumberFault ReadRndZone(const char* line, size_t length, int32_t* zone)

@@ -229,6 +229,31 @@ stTextSpan Columns(const char* line, const char* end, int at, int width)
     return {b, e};
 }
 
+bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
+
+// Whether the 1-based column lies in a field of the layout (the record code
+// of the coded layout included).
+bool InLayoutField(const stColumnsLayout& c, int column)
+{
+    auto in = [column](int at, int width) { return column >= at && column < at + width; };
+    return in(c.nameAt, c.nameWidth) || in(c.xAt, c.xWidth) || in(c.yAt, c.yWidth) || in(c.zAt, c.zWidth) ||
+           (c.kind == CODED_KIND && in(1, CODED_CODE_WIDTH));
+}
+
+// A number of the number field at column at runs on across the field's edge
+// into a column no field has: the field holds only a part of it ("11.250"
+// begun one column early would read as "1.250").
+bool RunsPastField(const stColumnsLayout& c, const char* line, size_t length, int at, int width)
+{
+    const auto n = static_cast<int>(length);
+    const int first = at - 1, last = at - 1 + width - 1;   // 0-based columns of the field
+    const bool before = first > 0 && first < n && IsNumberByte(line[first]) && IsNumberByte(line[first - 1]) &&
+                        !InLayoutField(c, first);
+    const bool after = last + 1 < n && IsNumberByte(line[last]) && IsNumberByte(line[last + 1]) &&
+                       !InLayoutField(c, last + 2);
+    return before || after;
+}
+
 eLineParse ParseFixedColumns(const stColumnsLayout& c, const char* line, size_t length, stParsedPoint* p)
 {
     const char* end = line + length;
@@ -244,6 +269,9 @@ eLineParse ParseFixedColumns(const stColumnsLayout& c, const char* line, size_t 
         for (int32_t k : CODED_POINT_CODES) point = point || v == k;
         if (!point) return LINE_IGNORED;
     }
+    if (RunsPastField(c, line, length, c.xAt, c.xWidth) || RunsPastField(c, line, length, c.yAt, c.yWidth) ||
+        RunsPastField(c, line, length, c.zAt, c.zWidth))
+        return Bad(p, LINE_FAULT_NUMBER);
     const stTextSpan z = Columns(line, end, c.zAt, c.zWidth);
     const eLineParse r =
         TakeCoordinates(Columns(line, end, c.xAt, c.xWidth), Columns(line, end, c.yAt, c.yWidth), &z, p);

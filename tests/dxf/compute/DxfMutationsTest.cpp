@@ -1,0 +1,67 @@
+// The background-drawing reader swept over files one slip away from a good one
+// (tests/support/ReaderMutations.h): it refuses naming a line or keeps exactly
+// what the file holds.
+
+#include "dxf/DxfLayers.h"
+#include "dxf/DxfReader.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/ReaderMutations.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace reader_mutations;
+
+// A point, a line and a light-weight polyline of two vertices.
+const std::string DXF_TEXT = "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+                             "0\r\nPOINT\r\n8\r\nP\r\n10\r\n100.125\r\n20\r\n200.250\r\n30\r\n10.500\r\n"
+                             "0\r\nLINE\r\n8\r\nL\r\n10\r\n101.000\r\n20\r\n201.000\r\n30\r\n11.250\r\n"
+                             "11\r\n102.500\r\n21\r\n-202.750\r\n31\r\n12.000\r\n"
+                             "0\r\nLWPOLYLINE\r\n8\r\nL\r\n90\r\n2\r\n38\r\n5.500\r\n"
+                             "10\r\n103.250\r\n20\r\n203.750\r\n10\r\n104.000\r\n20\r\n204.125\r\n"
+                             "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+
+class DxfMutationsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetDocumentArrays(); }
+    void TearDown() override
+    {
+        DiscardDxfStore();
+        FreeDocumentArrays();
+    }
+    Loaded Read(const std::string& text)
+    {
+        const std::string path = dir.File("in.dxf");
+        WriteFileBytes(path, text);
+        DiscardDxfStore();
+        stDxfReadReport report;
+        const DxfReadResult r = ReadDxfIntoStore(path.c_str(), stDxfReadOptions{}, {}, &report);
+        if (r == DxfReadResult::BadValue) return Refused(report.badLine);
+        if (r != DxfReadResult::Ok) return Refused(report.endLine);
+        Loaded out;
+        out.kind = report.Any() ? Loaded::LINES_LEFT_OUT : Loaded::WHOLE;
+        for (int64_t first : report.firstLine) out.line = out.line ? out.line : first;
+        if (report.endedEarly) out.line = report.endLine;
+        const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+        for (int32_t i = 1; i <= g_DxfVertexCount; ++i)
+            out.values.insert(out.values.end(), {static_cast<double>(v[i].kind), v[i].origX, v[i].origY, v[i].Z});
+        GlobalUnlock(g_DxfVertices);
+        if (g_DxfVertexCount == 0) out.kind = Loaded::NOTHING;
+        return out;
+    }
+    TestTempDir dir;
+};
+
+} // namespace
+
+TEST_F(DxfMutationsTest, Entities)
+{
+    const Family dxf{"DXF", DXF_TEXT, false, ' ', [this](const std::string& text) { return Read(text); }};
+    EXPECT_EQ(Sweep(dxf), "");
+}

@@ -1,0 +1,71 @@
+// The LandXML reader's points swept over documents one slip away from a good
+// one (tests/support/ReaderMutations.h): a point list or surface refuses its
+// document naming a line, leaves a point out and tells its line, or keeps
+// exactly what the document holds.
+
+#include "app/DocFileFormats.h"
+#include "platform/fs/FileStream.h"
+#include "tests/support/ReaderMutations.h"
+#include "tests/xml/LandXmlTestReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace reader_mutations;
+
+// The points of every point file the full pass wrote.
+Loaded ReadPoints(const std::string& text, int kind)
+{
+    TwoPasses t(text);
+    // A refused document is told in a message naming its line.
+    if (!t.Scan() || !t.Full(kind)) return Refused(t.reader.messages.empty() ? 0 : 1);
+    Loaded r;
+    // Points left out are told in a notice naming their lines.
+    const bool told = !t.reader.notices.empty() || !t.reader.messages.empty();
+    r.kind = told ? Loaded::LINES_LEFT_OUT : Loaded::WHOLE;
+    r.line = told ? 1 : 0;
+    for (const std::string& made : t.reader.createdFiles) {
+        const std::string path = made.find('/') == std::string::npos ? t.work + made : made;
+        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".rnd") != 0) continue;
+        FILE* fp = kfopen(path.c_str(), "rb");
+        if (!fp) continue;
+        std::vector<stRndPoint> dest(66);
+        stRndReadCount count;
+        int32_t zone = 0;
+        ReadRndLines(fp, &count, &zone, 64, dest.data());
+        std::fclose(fp);
+        for (int32_t i = 0; i < count.count; ++i)
+            r.values.insert(r.values.end(), {dest[static_cast<size_t>(i)].X, dest[static_cast<size_t>(i)].Y,
+                                             dest[static_cast<size_t>(i)].Z});
+    }
+    if (r.values.empty() && r.kind == Loaded::WHOLE) r.kind = Loaded::NOTHING;
+    return r;
+}
+
+} // namespace
+
+TEST(LandXmlMutations, PointsAndSurfacePoints)
+{
+    const std::string points = Doc("\n<CgPoints name=\"c\">\n<CgPoint name=\"a\">100.125 200.250 10.500</CgPoint>\n"
+                                   "<CgPoint name=\"b\">101.000 201.000 11.250</CgPoint>\n"
+                                   "<CgPoint name=\"d\">102.500 -202.750 12.000</CgPoint>\n</CgPoints>\n");
+    const std::string surface =
+        Doc("\n<Surfaces><Surface name=\"s\"><Definition surfType=\"TIN\"><Pnts>\n"
+            "<P id=\"1\">100.125 200.250 10.500</P>\n<P id=\"2\">101.000 201.000 11.250</P>\n"
+            "<P id=\"3\">102.500 -202.750 12.000</P>\n</Pnts><Faces>\n<F>1 2 3</F>\n</Faces></Definition>"
+            "</Surface></Surfaces>\n");
+    // A point without elevation stands at 0 and is told; a list of numbers
+    // split at blanks has no empty field (two numbers are northing and easting).
+    const std::vector<Family> families = {
+        {"CgPoints", points, false, ' ', [](const std::string& t) { return ReadPoints(t, LANDXML_POINTS); }, {0.0},
+         nullptr, [](const std::string& change, const std::string&) { return change == "empty"; }},
+        {"surface", surface, false, ' ', [](const std::string& t) { return ReadPoints(t, LANDXML_SURFACE); }},
+    };
+    std::string faults;
+    for (const Family& f : families) faults += Sweep(f);
+    EXPECT_EQ(faults, "");
+}
