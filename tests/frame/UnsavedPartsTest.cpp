@@ -22,6 +22,7 @@
 #include "sections/SectionStore.h"
 #include "tests/mesh/SmallMesh.h"
 #include "tests/support/Utf8.h"
+#include "ui/Set19.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +35,7 @@ namespace {
 constexpr int SECTION_CALC_DIALOG = 2040, SECTION_CALC_START = 2177;
 constexpr int IDD_BND_AUTO = 1987, IDC_DISTANCE = 1563, IDC_RUN = 2126;
 constexpr UINT ID_OUTLINE_AUTO = 2331;
+constexpr int IDC_ZONE = 1200;
 constexpr int IDC_BREAKLINE_SAVE_STATE = 1076, IDC_BREAKLINE_CREATE = 1048, IDC_BREAKLINE_BACK = 1052;
 
 using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
@@ -614,6 +616,16 @@ TEST_F(UnsavedPartsTest, EveryPartACommandChangesIsMarked)
              Command(ID_OUTLINE_AUTO);
          }},
         {"測点計算", [&] { MakeRoad(); }},
+        // The zone is held in the point file's header.
+        {"緯度経度表示 (another zone)",
+         [&] {
+             g_ShowLatLong = 0;
+             ui.OnModal(CSet_19::IDD, [](DialogDriver& d) {
+                 d.Select(IDC_ZONE, g_PlaneZone % 19);   // zone g_PlaneZone + 1, or 1 after 19
+                 d.Click(IDOK);
+             });
+             Command(ID_VIEW_LAT_LONG);
+         }},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
