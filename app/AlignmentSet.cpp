@@ -84,6 +84,8 @@ int LoadAlignmentSetWith(const char* path, const stAlignmentSetViews& views)
     }
     if (ReadJdnFile(path) != 0 || !sectionsRead) noteUnread(".JDN");
     if (ReadQdnFile(path) != -1) noteUnread(".QDN");
+    // The set read matches its files (whoever reads it: an open, the start-up).
+    MarkUnmodified(DATA_PARTS_ALIGNMENT_SET);
 
     if (views.showSet) views.showSet();
     return 1;

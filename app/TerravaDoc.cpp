@@ -576,7 +576,8 @@ BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 
 BOOL CTerravaDoc::AskAboutUnsavedParts(uint32_t parts)
 {
-    const uint32_t unsaved = ModifiedParts() & parts;
+    // The marked parts and those whose content no longer matches their files.
+    const uint32_t unsaved = UnsavedParts() & parts;
     // A change no part names: the framework's flag, or the flag set without a part.
     const bool unnamed =
         parts == DATA_PARTS_ALL && (CDocument::IsModified() || (g_DataModified != 0 && ModifiedParts() == 0));

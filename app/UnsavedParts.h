@@ -30,10 +30,19 @@ constexpr uint32_t DATA_PARTS_DATA_SET = DATA_PARTS_POINT_SET | DATA_PARTS_ALIGN
 // after most edits, 1 after deletions, -2 after validity toggling).
 void MarkModified(uint32_t parts, int32_t flag = -1);
 // parts match their files now (written, read, or emptied with nothing left to
-// save); g_DataModified becomes 0 when no part is left marked.
+// save); g_DataModified becomes 0 when no part is left marked. Their content's
+// fingerprints are taken for UnsavedParts.
 void MarkUnmodified(uint32_t parts);
 // The parts marked.
 uint32_t ModifiedParts();
+// The parts marked and those whose content differs from what it was when they
+// were last read, saved or emptied (MarkUnmodified), though no command marked
+// them: what the question about unsaved data names. The points, the outline,
+// the TIN and the alignment are known by content; the other parts by their
+// marks alone. A part that holds nothing (no points, no IP and no station) has
+// nothing to lose and is named only when marked. Costs a pass over the data
+// (about 0.2-1 s for 10M points and their TIN): not for the title bar.
+uint32_t UnsavedParts();
 
 // The marks and the flag as they are, to put back when a command that marked
 // nothing it kept ends (an undo step refused, an import that read nothing).

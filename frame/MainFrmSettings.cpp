@@ -7,6 +7,7 @@
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "app/ViewRequests.h"
@@ -64,6 +65,8 @@ void CMainFrame::OnLatLong()
     zone.m_Zone = g_PlaneZone;
     zone.m_ChosenDatum = g_DatumChoice == 1 ? 1 : 0;
     if (zone.DoModal() != IDOK) return;
+    // The point file's header holds the zone: another one is a change of the points.
+    if (zone.m_Zone != g_PlaneZone && g_RndValid && g_RndCount > 0) MarkModified(DATA_PART_POINTS);
     g_PlaneZone = zone.m_Zone;
     g_DatumChoice = zone.m_ChosenDatum == 1 ? 1 : 0;
     if (g_PlaneZone != 0) g_ShowLatLong = 1;

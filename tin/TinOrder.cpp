@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -73,6 +74,17 @@ uint64_t MixLine(uint64_t h, const stTriLine& l)
 uint64_t MixPlan(uint64_t h, const stRndPoint& p)
 {
     return MixFingerprint(MixFingerprint(h, std::bit_cast<uint64_t>(p.X)), std::bit_cast<uint64_t>(p.Y));
+}
+
+// A point's fields that the point file holds mixed into h.
+uint64_t MixRecord(uint64_t h, const stRndPoint& p)
+{
+    uint64_t name[2] = {};
+    std::memcpy(name, p.name, RND_NAME_BYTES);
+    const uint64_t flags = static_cast<uint16_t>(p.flag1) | static_cast<uint64_t>(static_cast<uint16_t>(p.flag3)) << 16 |
+                           static_cast<uint64_t>(p.flag2) << 32;
+    h = MixFingerprint(MixPlan(h, p), std::bit_cast<uint64_t>(p.Z));
+    return MixFingerprint(MixFingerprint(MixFingerprint(h, flags), name[0]), name[1]);
 }
 
 // The fingerprint of lines[1..count] (or points) by mix (and the counts), in
@@ -125,6 +137,23 @@ uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t point
 uint64_t PointPlanFingerprint(const stRndPoint* points, int32_t count)
 {
     return Fingerprint(points, count, count, MixPlan);
+}
+
+uint64_t PointRecordFingerprint(const stRndPoint* points, int32_t count)
+{
+    return Fingerprint(points, count, count, MixRecord);
+}
+
+uint64_t BytesFingerprint(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    uint64_t h = MixFingerprint(size, 0);
+    for (size_t i = 0; i < size; i += sizeof(uint64_t)) {
+        uint64_t v = 0;
+        std::memcpy(&v, bytes + i, std::min(sizeof(v), size - i));
+        h = MixFingerprint(h, v);
+    }
+    return h;
 }
 
 uint64_t TinPlanFingerprint(const stTriLine* lines, int32_t lineCount, const stRndPoint* points, int32_t pointCount)

@@ -15,6 +15,7 @@
 #include "tin/HugeBlock.h"
 #include "tin/WorkBlock.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,9 +35,14 @@ inline uint64_t MixFingerprint(uint64_t h, uint64_t v)
 uint64_t TinLineFingerprint(const stTriLine* lines, int32_t count, int32_t pointCount);
 // A fingerprint of points[1..count]'s plan positions (X, Y), as the lines' one.
 uint64_t PointPlanFingerprint(const stRndPoint* points, int32_t count);
-// Both above mixed: the key of what is found on a TIN's lines and plan (flow
-// paths, a catchment), which a line edit, a point moved in plan or an undo changes
-// even when the counts stay.
+// A fingerprint of points[1..count]'s fields that the point file holds: X, Y, Z,
+// the three file flags and the name (not the work fields and state bits).
+uint64_t PointRecordFingerprint(const stRndPoint* points, int32_t count);
+// A fingerprint of size bytes at data (a file's text as a save would write it).
+uint64_t BytesFingerprint(const void* data, size_t size);
+// The lines' and the plan fingerprints mixed: the key of what is found on a
+// TIN's lines and plan (flow paths, a catchment), which a line edit, a point
+// moved in plan or an undo changes even when the counts stay.
 uint64_t TinPlanFingerprint(const stTriLine* lines, int32_t lineCount, const stRndPoint* points, int32_t pointCount);
 
 // X, Y and Z of one point, as the compact copies hold them.

@@ -350,6 +350,7 @@ TEST_F(MapImportCommandsTest, OneDemFileBuildsOutlineAndTinOrKeepsTheData)
     ASSERT_EQ(g_RndCount, DEMO_POINTS);
     const std::vector<stRndPoint> demo(g_RndPoints + 1, g_RndPoints + 1 + DEMO_POINTS);
     const int32_t lines = g_TriLineCount, zone = g_PlaneZone = 4;
+    MarkUnmodified(DATA_PARTS_ALL);   // the zone as the file held it
 
     // Cancel at the question: no file dialog. A file without mesh data: the message, and the data as they were.
     const size_t dialogs = ui.FileDialogs().size();

@@ -3,6 +3,7 @@
 // document, view and main frame, driven headless, with private program and
 // data folders and the demo site to open.
 
+#include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
@@ -47,7 +48,15 @@ protected:
         g_TriValid = 0;
         g_TriLineCount = 0;
         g_DataFilePath[0] = '\0';
+        // Nor an alignment (the start reads the settings its file holds), nor
+        // other alignments, which a new data set keeps.
+        g_IpCount = 0;
+        g_RsnStationCount = 0;
+        g_OtherIpCount = 0;
+        g_OtherRsnStationCount = 0;
         RestoreModifiedState({});
+        // What an earlier test left counts as read: no question asks about it.
+        MarkUnmodified(DATA_PARTS_ALL);
     }
     void TearDown() override
     {

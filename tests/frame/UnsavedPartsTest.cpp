@@ -11,6 +11,7 @@
 #include "app/DocFileShared.h"
 #include "app/PickLists.h"
 #include "app/UndoHistory.h"
+#include "alignment/IpPoints.h"
 #include "app/UnsavedParts.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
@@ -21,6 +22,7 @@
 #include "sections/SectionStore.h"
 #include "tests/mesh/SmallMesh.h"
 #include "tests/support/Utf8.h"
+#include "ui/Set19.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -33,6 +35,7 @@ namespace {
 constexpr int SECTION_CALC_DIALOG = 2040, SECTION_CALC_START = 2177;
 constexpr int IDD_BND_AUTO = 1987, IDC_DISTANCE = 1563, IDC_RUN = 2126;
 constexpr UINT ID_OUTLINE_AUTO = 2331;
+constexpr int IDC_ZONE = 1200;
 constexpr int IDC_BREAKLINE_SAVE_STATE = 1076, IDC_BREAKLINE_CREATE = 1048, IDC_BREAKLINE_BACK = 1052;
 
 using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
@@ -528,5 +531,109 @@ TEST_F(UnsavedPartsTest, ARouteReadAsksAboutTheUnsavedAlignmentFirst)
         ReadAnswering(read.command, read.file, {IDNO, read.afterRead});
         EXPECT_EQ(Texts().at(0), Question("site.RND", u8"路線"));
         EXPECT_TRUE(g_IpCount == 0 || std::string(g_IpPoints[1].name) != "HELD");
+    }
+}
+
+// A change that no command marked is still found at the question: the points,
+// the outline, the TIN and the alignment are compared with what they held when
+// last read, saved or emptied. A change put back, and work fields the files do
+// not hold, count as nothing.
+TEST_F(UnsavedPartsTest, AChangeNoCommandMarkedIsFoundByItsContentAndAsked)
+{
+    StartWithTin(CopyDemo());
+    MakeRoad();
+    ASSERT_GE(g_BndList[0], 3);
+    ASSERT_GE(g_IpCount, 2);
+    MarkUnmodified(DATA_PARTS_ALL);
+    g_MainDoc->SetModifiedFlag(FALSE);
+    const struct {
+        const char* name;
+        std::function<void()> change;   // made twice: the second puts it back
+        const char8_t* parts;           // named in the question; null: none asked
+    } cases[] = {
+        {"a point's height", [] { g_RndPoints[1].Z = -g_RndPoints[1].Z; }, u8"ランダムデータ"},
+        {"a point's name", [] { g_RndPoints[2].name[0] ^= 0x01; }, u8"ランダムデータ"},
+        {"two outline points swapped", [] { std::swap(g_BndList[1], g_BndList[2]); }, u8"外周"},
+        {"a TIN line's apexes swapped", [] { std::swap(g_TriLines[1].left, g_TriLines[1].right); }, u8"三角網"},
+        {"an IP moved", [] { g_IpPoints[1].x = -g_IpPoints[1].x; }, u8"路線"},
+        {"a station's name", [] { g_RsnStations[1].name[0] ^= 0x01; }, u8"路線"},
+        {"a point's state bits (not in the file)", [] { g_RndPoints[1].state ^= RND_STATE_MARKED; }, nullptr},
+        {"the outline turned the other way (the same ring)",
+         [] { std::reverse(g_BndList + 1, g_BndList + g_BndList[0] + 1); }, nullptr},
+        // No points: a save writes nothing of the point set, and its files keep what they hold.
+        {"the points emptied (nothing a save would write)",
+         [] {
+             static int32_t kept = 0;
+             std::swap(kept, g_RndCount);
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(ModifiedParts(), 0u);
+        ui.ClearMessageBoxes();
+        if (c.parts) {
+            ui.AnswerMessageBoxes({IDCANCEL});
+            Command(ID_APP_EXIT);
+            ASSERT_TRUE(Running());
+            EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", c.parts)});
+        } else {
+            EXPECT_TRUE(g_MainDoc->SaveModified());
+            EXPECT_TRUE(ui.MessageBoxes().empty()) << "nothing the files hold changed";
+        }
+        c.change();
+        ui.ClearMessageBoxes();
+        EXPECT_TRUE(g_MainDoc->SaveModified());
+        EXPECT_TRUE(ui.MessageBoxes().empty()) << "put back";
+    }
+}
+
+// A sweep over commands that change data: after each, every part whose content
+// differs from what it held before the command is marked, so the title bar and
+// the marks stay the fast answer. A command found here changing a part it does
+// not mark is marked at its source.
+TEST_F(UnsavedPartsTest, EveryPartACommandChangesIsMarked)
+{
+    StartWithTin(CopyDemo());
+    MakeRoad();
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } commands[] = {
+        {"三角網計算 (new)",
+         [&] {
+             ui.AnswerMessageBoxes({IDYES, IDOK});
+             Command(ID_TIN_CALC);
+         }},
+        {"外周自動作成",
+         [&] {
+             ui.AnswerMessageBoxes({IDYES});
+             ui.OnModal(IDD_BND_AUTO, [](DialogDriver& d) {
+                 d.SetText(IDC_DISTANCE, "40");
+                 d.Click(IDC_RUN);
+             });
+             Command(ID_OUTLINE_AUTO);
+         }},
+        {"測点計算", [&] { MakeRoad(); }},
+        // The zone is held in the point file's header.
+        {"緯度経度表示 (another zone)",
+         [&] {
+             g_ShowLatLong = 0;
+             ui.OnModal(CSet_19::IDD, [](DialogDriver& d) {
+                 d.Select(IDC_ZONE, g_PlaneZone % 19);   // zone g_PlaneZone + 1, or 1 after 19
+                 d.Click(IDOK);
+             });
+             Command(ID_VIEW_LAT_LONG);
+         }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        MarkUnmodified(DATA_PARTS_ALL);
+        ui.ClearMessageBoxes();
+        c.run();
+        const uint32_t changed = UnsavedParts();
+        EXPECT_NE(changed, 0u) << "the command changed nothing: the row tests nothing";
+        EXPECT_EQ(changed & ~ModifiedParts(), 0u) << "changed but unmarked: " << ModifiedPartNames(changed & ~ModifiedParts());
     }
 }
