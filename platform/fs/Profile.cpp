@@ -46,7 +46,9 @@ bool ReadWholeFile(const std::string& native, std::string* bytes)
     char buf[16384];
     ssize_t n;
     while ((n = read(fd, buf, sizeof(buf))) > 0) bytes->append(buf, static_cast<size_t>(n));
+    const int err = errno;
     close(fd);
+    errno = err;
     return n == 0;
 }
 
@@ -159,7 +161,12 @@ BOOL EditFile(const std::string& path, Change change)
         return FALSE;
     }
     IniFile ini;
-    ini.Load(path.c_str());
+    // A file that is there but cannot be read (no read permission, a read
+    // error) is not replaced by one holding only this change.
+    if (!ini.Load(path.c_str()) && !ResolveExistingPath(path.c_str()).empty()) {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
     change(ini);
     if (!ini.Save(path.c_str())) {
         SetLastError(ErrorFromErrno(errno));

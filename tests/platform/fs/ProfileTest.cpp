@@ -11,6 +11,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +155,35 @@ TEST(PrivateProfile, FullDiskLeavesTheOldFileWhole)
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
     SimulateDiskFull(false);
     EXPECT_EQ(ReadFileBytes(file), "[A]\r\nk=old\r\n");
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"keep.ini"});
+}
+
+// A settings file that is there but cannot be read (made by another user, a
+// read error) is not replaced by a file holding only the one new entry.
+TEST(PrivateProfile, AFileThatCannotBeReadIsNotWrittenOver)
+{
+    TestTempDir dir;
+    const std::string file = dir.File("keep.ini");
+    ASSERT_TRUE(WritePrivateProfileString("Recent File List", "File1", "/w/a.RND", file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("Settings", "Zoom", "150", file.c_str()));
+    const std::string held = ReadFileBytes(file);
+    ASSERT_EQ(chmod(file.c_str(), 0200), 0);
+    // Root reads any file: the write is made by another user, whom the folder lets write.
+    const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (geteuid() == 0 && !nobody) GTEST_SKIP() << "a user who cannot read the file needs a user nobody";
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        if (nobody && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(10);
+        SetLastError(0);
+        const BOOL written = WritePrivateProfileString("Settings", "Zoom", "200", file.c_str());
+        _exit(written ? 1 : GetLastError() == ERROR_ACCESS_DENIED ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileBytes(file), held);
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"keep.ini"});
 }
 
