@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +150,31 @@ DWORD CopyValue(const std::string& value, char* out, DWORD size)
     return static_cast<DWORD>(n);
 }
 
+// Holds the file open and locked against other programs' edits; -1 on
+// failure (errno set). A missing file is made empty (owner only, as a saved
+// one is) to hold the lock. The lock is on the file itself, no file beside it:
+// an edit that waited while another renamed a new file over the path opens
+// that one again.
+int LockForEdit(const std::string& native)
+{
+    for (;;) {
+        const int fd = open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        int r;
+        while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
+        struct stat held, now;
+        if (r == 0 && fstat(fd, &held) == 0 && stat(native.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+            held.st_ino == now.st_ino)
+            return fd;
+        const int err = errno;
+        close(fd);
+        if (r != 0) {
+            errno = err;
+            return -1;
+        }
+    }
+}
+
 std::mutex g_profileLock;
 std::string g_profilePath;   // CP932
 
@@ -160,6 +186,18 @@ BOOL EditFile(const std::string& path, Change change)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    // Another program (a second main program) editing the same file between
+    // this load and save would lose its change, or this one.
+    const std::string native = ResolvePath(path.c_str());
+    const int lock = native.empty() ? -1 : LockForEdit(native);
+    if (lock < 0) {
+        SetLastError(ErrorFromErrno(native.empty() ? ENOENT : errno));
+        return FALSE;
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() { close(fd); }
+    } unlock{lock};
     IniFile ini;
     // A file that is there but cannot be read (no read permission, a read
     // error) is not replaced by one holding only this change.

@@ -187,6 +187,41 @@ TEST(PrivateProfile, AFileThatCannotBeReadIsNotWrittenOver)
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"keep.ini"});
 }
 
+// Two programs writing the same settings file at once (two main programs):
+// each write reads the file, changes one entry and replaces the file, and no
+// program's entry is lost to the other's replacement.
+TEST(PrivateProfile, TwoProgramsWritingAtOnceLoseNoEntry)
+{
+    constexpr int kEntries = 60;
+    TestTempDir dir;
+    const std::string file = dir.File("shared.ini");
+    const auto writeAll = [&file](const char* section) {
+        for (int i = 0; i < kEntries; ++i)
+            if (!WritePrivateProfileString(section, std::to_string(i).c_str(), "v", file.c_str())) return false;
+        return true;
+    };
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        close(go[1]);
+        char c;
+        (void)!read(go[0], &c, 1);
+        _exit(writeAll("Other") ? 0 : 1);
+    }
+    close(go[0]);
+    close(go[1]);   // both start together
+    EXPECT_TRUE(writeAll("This"));
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    IniFile ini;
+    ASSERT_TRUE(ini.Load(file.c_str()));
+    EXPECT_EQ(ini.KeyNames("This").size(), size_t{kEntries});
+    EXPECT_EQ(ini.KeyNames("Other").size(), size_t{kEntries});
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"shared.ini"});
+}
+
 // A line break in a section, key or value would end the entry early and add
 // a line of its own: the write is refused and the file stays as it was.
 TEST(PrivateProfile, ALineBreakIsRefusedAndTheFileKept)
