@@ -38,6 +38,18 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
+// A value that starts and ends with the same quote: reading takes the pair off.
+bool EnclosedInQuotes(const std::string& v) { return v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]; }
+
+// A value as written: in quotes when reading would otherwise take from it the
+// blanks around it or a pair of enclosing quotes (a path ending in a blank),
+// so that it reads back as it was given.
+std::string StoredValue(const char* value)
+{
+    const std::string v = value ? value : "";
+    return EnclosedInQuotes(v) || Trim(v) != v ? "\"" + v + "\"" : v;
+}
+
 bool SameName(const std::string& a, const char* b) { return MbcsCompareNoCase(a.c_str(), b ? b : "") == 0; }
 
 bool ReadWholeFile(const std::string& native, std::string* bytes)
@@ -320,8 +332,7 @@ bool IniFile::GetString(const char* section, const char* key, std::string* value
     for (const Line& l : s->lines) {
         if (l.key.empty() || !SameName(l.key, key)) continue;
         const std::string& v = l.value;
-        const bool quoted = v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0];
-        *value = quoted ? v.substr(1, v.size() - 2) : v;
+        *value = EnclosedInQuotes(v) ? v.substr(1, v.size() - 2) : v;
         return true;
     }
     return false;
@@ -342,6 +353,7 @@ int IniFile::GetInt(const char* section, const char* key, int def) const
 
 void IniFile::SetString(const char* section, const char* key, const char* value)
 {
+    const std::string stored = StoredValue(value);
     Section* s = Find(section);
     if (!s) {
         m_sections.push_back({section, {}});
@@ -352,12 +364,12 @@ void IniFile::SetString(const char* section, const char* key, const char* value)
         Line& l = s->lines[i];
         if (l.key.empty()) continue;
         if (SameName(l.key, key)) {
-            l.value = value;
+            l.value = stored;
             return;
         }
         insertAt = i + 1;
     }
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{key, value});
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{key, stored});
 }
 
 void IniFile::SetInt(const char* section, const char* key, int value)

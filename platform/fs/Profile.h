@@ -34,6 +34,8 @@ public:
     // when it has no digits; def when the key is absent.
     int GetInt(const char* section, const char* key, int def) const;
     // Sets a value, adding the section and key (in the spelling given) as needed.
+    // A value with blanks around it or enclosing quotes is written in quotes, so
+    // that it reads back as given.
     void SetString(const char* section, const char* key, const char* value);
     void SetInt(const char* section, const char* key, int value);
     bool DeleteKey(const char* section, const char* key);

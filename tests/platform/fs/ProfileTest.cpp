@@ -10,6 +10,7 @@
 #include "tests/support/BadFields.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -220,6 +221,38 @@ TEST(PrivateProfile, TwoProgramsWritingAtOnceLoseNoEntry)
     EXPECT_EQ(ini.KeyNames("This").size(), size_t{kEntries});
     EXPECT_EQ(ini.KeyNames("Other").size(), size_t{kEntries});
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"shared.ini"});
+}
+
+// Reading takes the blanks around a value and one pair of enclosing quotes
+// off: a value that has them (a folder whose name ends in a blank) is written
+// in quotes and reads back as it was; any other value is written bare.
+TEST(PrivateProfile, AValueReadsBackAsWritten)
+{
+    TestTempDir dir;
+    const std::string file = dir.File("values.ini");
+    struct Case {
+        const char* value;
+        const char* line;   // as it stands in the file
+    };
+    const Case cases[] = {
+        {"/w/tiles ", "\"/w/tiles \""},
+        {" /w/lead", "\" /w/lead\""},
+        {"\t", "\"\t\""},
+        {"\"quoted\"", "\"\"quoted\"\""},
+        {"'a'", "\"'a'\""},
+        {"\"", "\""},
+        {"\"a'", "\"a'"},
+        {"/w/a b.RND", "/w/a b.RND"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(WritePrivateProfileString("Folders", "Tiles", c.value, file.c_str()));
+        EXPECT_EQ(ReadFileBytes(file), std::string("[Folders]\r\nTiles=") + c.line + "\r\n");
+        char out[64];
+        EXPECT_EQ(GetPrivateProfileString("Folders", "Tiles", "", out, sizeof(out), file.c_str()), std::strlen(c.value));
+        EXPECT_STREQ(out, c.value);
+    }
 }
 
 // A line break in a section, key or value would end the entry early and add
