@@ -227,14 +227,18 @@ BOOL EditFile(const std::string& path, Change change)
 
 bool HoldsLineBreak(const char* text) { return text && std::strpbrk(text, "\r\n"); }
 
+// A line break would end the entry and start another line: the file then
+// reads back as something else.
+bool RefusedForLineBreak(const char* section, const char* key, const char* value)
+{
+    if (section && !HoldsLineBreak(section) && !HoldsLineBreak(key) && !HoldsLineBreak(value)) return false;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return true;
+}
+
 BOOL WriteEntry(const std::string& path, const char* section, const char* key, const char* value)
 {
-    // A line break would end the entry and start another line: the file then
-    // reads back as something else.
-    if (!section || HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (RefusedForLineBreak(section, key, value)) return FALSE;
     return EditFile(path, [&](IniFile& ini) {
         if (!key)
             ini.DeleteSection(section);
@@ -480,6 +484,17 @@ BOOL WriteProfileString(const char* section, const char* entry, const char* valu
     std::lock_guard<std::mutex> guard(g_profileLock);
     if (!g_profilePath.empty() && !MakeSureDirectoryPathExists(g_profilePath.c_str())) return FALSE;
     return WriteEntry(g_profilePath, section, entry, value);
+}
+
+BOOL WriteProfileStrings(const char* section, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    for (const auto& [key, value] : entries)
+        if (RefusedForLineBreak(section, key.c_str(), value.c_str())) return FALSE;
+    std::lock_guard<std::mutex> guard(g_profileLock);
+    if (!g_profilePath.empty() && !MakeSureDirectoryPathExists(g_profilePath.c_str())) return FALSE;
+    return EditFile(g_profilePath, [&](IniFile& ini) {
+        for (const auto& [key, value] : entries) ini.SetString(section, key.c_str(), value.c_str());
+    });
 }
 
 BOOL WriteProfileInt(const char* section, const char* entry, int value)

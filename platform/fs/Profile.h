@@ -15,6 +15,7 @@
 #include "platform/base/Win32Types.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class IniFile {
@@ -87,6 +88,10 @@ UINT GetProfileInt(const char* section, const char* entry, int def);
 // value null removes the entry, entry null the section.
 BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 BOOL WriteProfileInt(const char* section, const char* entry, int value);
+// Sets several entries of a section in one edit of the file, so that no other
+// program's edit comes between them (a list kept one entry a key); refused
+// whole when any entry holds a line break.
+BOOL WriteProfileStrings(const char* section, const std::vector<std::pair<std::string, std::string>>& entries);
 // Bytes stored as upper-case hex; false when the entry is absent or damaged.
 BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>* data);
 BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT bytes);

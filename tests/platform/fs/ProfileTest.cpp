@@ -4,6 +4,7 @@
 // profile under the XDG config folder.
 
 #include "FsTestHelpers.h"
+#include "platform/afx/AfxFrame.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/Profile.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -317,5 +319,38 @@ TEST(AppProfile, LivesUnderTheConfigFolder)
     EXPECT_TRUE(WriteProfileString("Settings", nullptr, nullptr));
     EXPECT_EQ(ReadFileBytes(dir.File("cfg/Maker/Terrava/terrava.ini")),
               "[Recent File List]\r\nFile1=C:\\現場\\a.TRI\r\n");
+    SetProfileLocation(nullptr, nullptr);
+}
+
+// Two programs saving their recent-file lists at once: a program starting
+// meanwhile reads one program's list whole, never entries of both.
+TEST(AppProfile, RecentFileListsSavedAtOnceStayWhole)
+{
+    constexpr int kRounds = 40, kNames = 4;
+    TestTempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.File("cfg").c_str());
+    SetProfileLocation("Maker\\Terrava", "terrava");
+    const auto saver = [](char program) {
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        CRecentFileList list(0xE110, "Recent File List", "File%d", kNames);
+        for (int i = kNames; i >= 1; --i) list.Add(("/w/" + std::string(1, program) + std::to_string(i) + ".RND").c_str());
+        for (int r = 0; r < kRounds; ++r) list.WriteList();
+        _exit(0);
+    };
+    const pid_t a = saver('a'), b = saver('b');
+    int mixed = 0, whole = 0, done = 0;
+    while (done < 2) {
+        IniFile ini;
+        if (ini.Load(GetProfilePath().c_str()) && !ini.KeyNames("Recent File List").empty()) {
+            std::set<char> programs;
+            for (int i = 1; i <= kNames; ++i)
+                programs.insert(ini.GetString("Recent File List", ("File" + std::to_string(i)).c_str(), "/w/?")[3]);
+            (programs.size() == 1 ? whole : mixed) += 1;
+        }
+        for (const pid_t pid : {a, b})
+            if (waitpid(pid, nullptr, WNOHANG) == pid) ++done;
+    }
+    EXPECT_EQ(mixed, 0) << whole << " whole";
     SetProfileLocation(nullptr, nullptr);
 }
