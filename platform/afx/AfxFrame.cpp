@@ -111,11 +111,15 @@ void CRecentFileList::ReadList()
 
 void CRecentFileList::WriteList()
 {
+    // One edit of the settings file: another program saving its list at the
+    // same time leaves its list or this one, never entries of both.
+    std::vector<std::pair<std::string, std::string>> entries;
     for (size_t i = 0; i < m_max; ++i) {
         CString entry;
         entry.Format(m_entryFormat, static_cast<int>(i + 1));
-        ::WriteProfileString(m_section, entry, i < m_names.size() ? m_names[i].GetString() : "");
+        entries.emplace_back(entry.GetString(), i < m_names.size() ? m_names[i].GetString() : "");
     }
+    ::WriteProfileStrings(m_section, entries);
 }
 
 void CRecentFileList::UpdateMenu(CCmdUI* cmdUI)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,18 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
+// A value that starts and ends with the same quote: reading takes the pair off.
+bool EnclosedInQuotes(const std::string& v) { return v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]; }
+
+// A value as written: in quotes when reading would otherwise take from it the
+// blanks around it or a pair of enclosing quotes (a path ending in a blank),
+// so that it reads back as it was given.
+std::string StoredValue(const char* value)
+{
+    const std::string v = value ? value : "";
+    return EnclosedInQuotes(v) || Trim(v) != v ? "\"" + v + "\"" : v;
+}
+
 bool SameName(const std::string& a, const char* b) { return MbcsCompareNoCase(a.c_str(), b ? b : "") == 0; }
 
 bool ReadWholeFile(const std::string& native, std::string* bytes)
@@ -46,7 +59,9 @@ bool ReadWholeFile(const std::string& native, std::string* bytes)
     char buf[16384];
     ssize_t n;
     while ((n = read(fd, buf, sizeof(buf))) > 0) bytes->append(buf, static_cast<size_t>(n));
+    const int err = errno;
     close(fd);
+    errno = err;
     return n == 0;
 }
 
@@ -147,6 +162,31 @@ DWORD CopyValue(const std::string& value, char* out, DWORD size)
     return static_cast<DWORD>(n);
 }
 
+// Holds the file open and locked against other programs' edits; -1 on
+// failure (errno set). A missing file is made empty (owner only, as a saved
+// one is) to hold the lock. The lock is on the file itself, no file beside it:
+// an edit that waited while another renamed a new file over the path opens
+// that one again.
+int LockForEdit(const std::string& native)
+{
+    for (;;) {
+        const int fd = open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return -1;
+        int r;
+        while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
+        struct stat held, now;
+        if (r == 0 && fstat(fd, &held) == 0 && stat(native.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+            held.st_ino == now.st_ino)
+            return fd;
+        const int err = errno;
+        close(fd);
+        if (r != 0) {
+            errno = err;
+            return -1;
+        }
+    }
+}
+
 std::mutex g_profileLock;
 std::string g_profilePath;   // CP932
 
@@ -158,8 +198,25 @@ BOOL EditFile(const std::string& path, Change change)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    // Another program (a second main program) editing the same file between
+    // this load and save would lose its change, or this one.
+    const std::string native = ResolvePath(path.c_str());
+    const int lock = native.empty() ? -1 : LockForEdit(native);
+    if (lock < 0) {
+        SetLastError(ErrorFromErrno(native.empty() ? ENOENT : errno));
+        return FALSE;
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() { close(fd); }
+    } unlock{lock};
     IniFile ini;
-    ini.Load(path.c_str());
+    // A file that is there but cannot be read (no read permission, a read
+    // error) is not replaced by one holding only this change.
+    if (!ini.Load(path.c_str()) && !ResolveExistingPath(path.c_str()).empty()) {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
     change(ini);
     if (!ini.Save(path.c_str())) {
         SetLastError(ErrorFromErrno(errno));
@@ -170,14 +227,18 @@ BOOL EditFile(const std::string& path, Change change)
 
 bool HoldsLineBreak(const char* text) { return text && std::strpbrk(text, "\r\n"); }
 
+// A line break would end the entry and start another line: the file then
+// reads back as something else.
+bool RefusedForLineBreak(const char* section, const char* key, const char* value)
+{
+    if (section && !HoldsLineBreak(section) && !HoldsLineBreak(key) && !HoldsLineBreak(value)) return false;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return true;
+}
+
 BOOL WriteEntry(const std::string& path, const char* section, const char* key, const char* value)
 {
-    // A line break would end the entry and start another line: the file then
-    // reads back as something else.
-    if (!section || HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (RefusedForLineBreak(section, key, value)) return FALSE;
     return EditFile(path, [&](IniFile& ini) {
         if (!key)
             ini.DeleteSection(section);
@@ -275,8 +336,7 @@ bool IniFile::GetString(const char* section, const char* key, std::string* value
     for (const Line& l : s->lines) {
         if (l.key.empty() || !SameName(l.key, key)) continue;
         const std::string& v = l.value;
-        const bool quoted = v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0];
-        *value = quoted ? v.substr(1, v.size() - 2) : v;
+        *value = EnclosedInQuotes(v) ? v.substr(1, v.size() - 2) : v;
         return true;
     }
     return false;
@@ -297,6 +357,7 @@ int IniFile::GetInt(const char* section, const char* key, int def) const
 
 void IniFile::SetString(const char* section, const char* key, const char* value)
 {
+    const std::string stored = StoredValue(value);
     Section* s = Find(section);
     if (!s) {
         m_sections.push_back({section, {}});
@@ -307,12 +368,12 @@ void IniFile::SetString(const char* section, const char* key, const char* value)
         Line& l = s->lines[i];
         if (l.key.empty()) continue;
         if (SameName(l.key, key)) {
-            l.value = value;
+            l.value = stored;
             return;
         }
         insertAt = i + 1;
     }
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{key, value});
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{key, stored});
 }
 
 void IniFile::SetInt(const char* section, const char* key, int value)
@@ -423,6 +484,17 @@ BOOL WriteProfileString(const char* section, const char* entry, const char* valu
     std::lock_guard<std::mutex> guard(g_profileLock);
     if (!g_profilePath.empty() && !MakeSureDirectoryPathExists(g_profilePath.c_str())) return FALSE;
     return WriteEntry(g_profilePath, section, entry, value);
+}
+
+BOOL WriteProfileStrings(const char* section, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    for (const auto& [key, value] : entries)
+        if (RefusedForLineBreak(section, key.c_str(), value.c_str())) return FALSE;
+    std::lock_guard<std::mutex> guard(g_profileLock);
+    if (!g_profilePath.empty() && !MakeSureDirectoryPathExists(g_profilePath.c_str())) return FALSE;
+    return EditFile(g_profilePath, [&](IniFile& ini) {
+        for (const auto& [key, value] : entries) ini.SetString(section, key.c_str(), value.c_str());
+    });
 }
 
 BOOL WriteProfileInt(const char* section, const char* entry, int value)

@@ -15,6 +15,7 @@
 #include "platform/base/Win32Types.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class IniFile {
@@ -34,6 +35,8 @@ public:
     // when it has no digits; def when the key is absent.
     int GetInt(const char* section, const char* key, int def) const;
     // Sets a value, adding the section and key (in the spelling given) as needed.
+    // A value with blanks around it or enclosing quotes is written in quotes, so
+    // that it reads back as given.
     void SetString(const char* section, const char* key, const char* value);
     void SetInt(const char* section, const char* key, int value);
     bool DeleteKey(const char* section, const char* key);
@@ -85,6 +88,10 @@ UINT GetProfileInt(const char* section, const char* entry, int def);
 // value null removes the entry, entry null the section.
 BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 BOOL WriteProfileInt(const char* section, const char* entry, int value);
+// Sets several entries of a section in one edit of the file, so that no other
+// program's edit comes between them (a list kept one entry a key); refused
+// whole when any entry holds a line break.
+BOOL WriteProfileStrings(const char* section, const std::vector<std::pair<std::string, std::string>>& entries);
 // Bytes stored as upper-case hex; false when the entry is absent or damaged.
 BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>* data);
 BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT bytes);

@@ -4,13 +4,20 @@
 // profile under the XDG config folder.
 
 #include "FsTestHelpers.h"
+#include "platform/afx/AfxFrame.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/Profile.h"
 #include "tests/support/BadFields.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +161,102 @@ TEST(PrivateProfile, FullDiskLeavesTheOldFileWhole)
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"keep.ini"});
 }
 
+// A settings file that is there but cannot be read (made by another user, a
+// read error) is not replaced by a file holding only the one new entry.
+TEST(PrivateProfile, AFileThatCannotBeReadIsNotWrittenOver)
+{
+    TestTempDir dir;
+    const std::string file = dir.File("keep.ini");
+    ASSERT_TRUE(WritePrivateProfileString("Recent File List", "File1", "/w/a.RND", file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("Settings", "Zoom", "150", file.c_str()));
+    const std::string held = ReadFileBytes(file);
+    ASSERT_EQ(chmod(file.c_str(), 0200), 0);
+    // Root reads any file: the write is made by another user, whom the folder lets write.
+    const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (geteuid() == 0 && !nobody) GTEST_SKIP() << "a user who cannot read the file needs a user nobody";
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        if (nobody && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(10);
+        SetLastError(0);
+        const BOOL written = WritePrivateProfileString("Settings", "Zoom", "200", file.c_str());
+        _exit(written ? 1 : GetLastError() == ERROR_ACCESS_DENIED ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileBytes(file), held);
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"keep.ini"});
+}
+
+// Two programs writing the same settings file at once (two main programs):
+// each write reads the file, changes one entry and replaces the file, and no
+// program's entry is lost to the other's replacement.
+TEST(PrivateProfile, TwoProgramsWritingAtOnceLoseNoEntry)
+{
+    constexpr int kEntries = 60;
+    TestTempDir dir;
+    const std::string file = dir.File("shared.ini");
+    const auto writeAll = [&file](const char* section) {
+        for (int i = 0; i < kEntries; ++i)
+            if (!WritePrivateProfileString(section, std::to_string(i).c_str(), "v", file.c_str())) return false;
+        return true;
+    };
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        close(go[1]);
+        char c;
+        (void)!read(go[0], &c, 1);
+        _exit(writeAll("Other") ? 0 : 1);
+    }
+    close(go[0]);
+    close(go[1]);   // both start together
+    EXPECT_TRUE(writeAll("This"));
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    IniFile ini;
+    ASSERT_TRUE(ini.Load(file.c_str()));
+    EXPECT_EQ(ini.KeyNames("This").size(), size_t{kEntries});
+    EXPECT_EQ(ini.KeyNames("Other").size(), size_t{kEntries});
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"shared.ini"});
+}
+
+// Reading takes the blanks around a value and one pair of enclosing quotes
+// off: a value that has them (a folder whose name ends in a blank) is written
+// in quotes and reads back as it was; any other value is written bare.
+TEST(PrivateProfile, AValueReadsBackAsWritten)
+{
+    TestTempDir dir;
+    const std::string file = dir.File("values.ini");
+    struct Case {
+        const char* value;
+        const char* line;   // as it stands in the file
+    };
+    const Case cases[] = {
+        {"/w/tiles ", "\"/w/tiles \""},
+        {" /w/lead", "\" /w/lead\""},
+        {"\t", "\"\t\""},
+        {"\"quoted\"", "\"\"quoted\"\""},
+        {"'a'", "\"'a'\""},
+        {"\"", "\""},
+        {"\"a'", "\"a'"},
+        {"/w/a b.RND", "/w/a b.RND"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(WritePrivateProfileString("Folders", "Tiles", c.value, file.c_str()));
+        EXPECT_EQ(ReadFileBytes(file), std::string("[Folders]\r\nTiles=") + c.line + "\r\n");
+        char out[64];
+        EXPECT_EQ(GetPrivateProfileString("Folders", "Tiles", "", out, sizeof(out), file.c_str()), std::strlen(c.value));
+        EXPECT_STREQ(out, c.value);
+    }
+}
+
 // A line break in a section, key or value would end the entry early and add
 // a line of its own: the write is refused and the file stays as it was.
 TEST(PrivateProfile, ALineBreakIsRefusedAndTheFileKept)
@@ -216,5 +319,38 @@ TEST(AppProfile, LivesUnderTheConfigFolder)
     EXPECT_TRUE(WriteProfileString("Settings", nullptr, nullptr));
     EXPECT_EQ(ReadFileBytes(dir.File("cfg/Maker/Terrava/terrava.ini")),
               "[Recent File List]\r\nFile1=C:\\現場\\a.TRI\r\n");
+    SetProfileLocation(nullptr, nullptr);
+}
+
+// Two programs saving their recent-file lists at once: a program starting
+// meanwhile reads one program's list whole, never entries of both.
+TEST(AppProfile, RecentFileListsSavedAtOnceStayWhole)
+{
+    constexpr int kRounds = 40, kNames = 4;
+    TestTempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.File("cfg").c_str());
+    SetProfileLocation("Maker\\Terrava", "terrava");
+    const auto saver = [](char program) {
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        CRecentFileList list(0xE110, "Recent File List", "File%d", kNames);
+        for (int i = kNames; i >= 1; --i) list.Add(("/w/" + std::string(1, program) + std::to_string(i) + ".RND").c_str());
+        for (int r = 0; r < kRounds; ++r) list.WriteList();
+        _exit(0);
+    };
+    const pid_t a = saver('a'), b = saver('b');
+    int mixed = 0, whole = 0, done = 0;
+    while (done < 2) {
+        IniFile ini;
+        if (ini.Load(GetProfilePath().c_str()) && !ini.KeyNames("Recent File List").empty()) {
+            std::set<char> programs;
+            for (int i = 1; i <= kNames; ++i)
+                programs.insert(ini.GetString("Recent File List", ("File" + std::to_string(i)).c_str(), "/w/?")[3]);
+            (programs.size() == 1 ? whole : mixed) += 1;
+        }
+        for (const pid_t pid : {a, b})
+            if (waitpid(pid, nullptr, WNOHANG) == pid) ++done;
+    }
+    EXPECT_EQ(mixed, 0) << whole << " whole";
     SetProfileLocation(nullptr, nullptr);
 }
