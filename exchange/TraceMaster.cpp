@@ -152,18 +152,6 @@ bool IsIndexLevel(double level)
 
 } // namespace
 
-void stTraceBounds::Take(double x, double y)
-{
-    if (!any) {
-        minX = maxX = x;
-        minY = maxY = y;
-        any = true;
-        return;
-    }
-    minX = std::min(minX, x), maxX = std::max(maxX, x);
-    minY = std::min(minY, y), maxY = std::max(maxY, y);
-}
-
 bool stTraceBounds::OnPaper(int paper) const
 {
     double width, height;

@@ -4,6 +4,7 @@
 // as polyline elements on the index or intermediate contour layer. Paper units
 // are 0.1 mm: x = (X - X0) * 10000 / scale (X northing), y likewise from Y.
 
+#include "exchange/PlaneExtent.h"
 #include "platform/base/Win32Types.h"
 
 #include <cstdint>
@@ -36,10 +37,7 @@ void TracePaperSize(int paper, double* width, double* height);
 // On failure no output file is left and a file there before stays as it was.
 // The paper rectangle (0.1 mm) that the written marks and point records cover;
 // empty when nothing was drawn.
-struct stTraceBounds {
-    bool any = false;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    void Take(double x, double y);
+struct stTraceBounds : stPlaneExtent {
     // Within the sheet of the paper (0, 0 to width, height).
     bool OnPaper(int paper) const;
 };
