@@ -6,6 +6,7 @@
 #include "contour/ContourState.h"
 #include "exchange/DxfExports.h"
 #include "exchange/ExportFile.h"
+#include "exchange/PlaneExtent.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/TempFiles.h"
 #include "tin/LineTriangleIndex.h"
@@ -152,26 +153,15 @@ int WriteSunmapFile(const char* path, int32_t scale, int32_t mainLine, int32_t i
         return SUNMAP_TOO_WIDE;
     };
     // The extents: of the points, else of the contour vertices.
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    bool any = false;
-    auto take = [&](double x, double y) {
-        if (!any) {
-            minX = maxX = x;
-            minY = maxY = y;
-            any = true;
-            return;
-        }
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, y), maxY = std::max(maxY, y);
-    };
-    for (int32_t i = 1; i <= g_RndCount; ++i) take(g_RndPoints[i].X, g_RndPoints[i].Y);
+    stPlaneExtent extent;
+    for (int32_t i = 1; i <= g_RndCount; ++i) extent.Take(g_RndPoints[i].X, g_RndPoints[i].Y);
     CContourPartReader reader;
     double level;
     std::vector<double> x, y;
-    if (!any) {
+    if (!extent.any) {
         if (!reader.Open(g_ContourTempPath1)) return SIMA_FAILED;
         while (reader.Next(&level, x, y))
-            for (size_t k = 0; k < x.size(); ++k) take(x[k], y[k]);
+            for (size_t k = 0; k < x.size(); ++k) extent.Take(x[k], y[k]);
         reader.Close();
     }
     if (!reader.Open(g_ContourTempPath1)) return SIMA_FAILED;
@@ -179,7 +169,7 @@ int WriteSunmapFile(const char* path, int32_t scale, int32_t mainLine, int32_t i
     if (!out.Open(path, "wt")) return SIMA_FAILED;
     FILE* fp = out.Stream();
     double wide = 0;
-    if (!PutSunmapRecord(fp, 10, 0, 0, {minY, minX, maxY, maxX}, &wide) ||
+    if (!PutSunmapRecord(fp, 10, 0, 0, {extent.minY, extent.minX, extent.maxY, extent.maxX}, &wide) ||
         !PutSunmapRecord(fp, 14, 0, 0, {static_cast<double>(scale), static_cast<double>(scale)}, &wide))
         return refused(wide, tooWide);
     while (reader.Next(&level, x, y)) {

@@ -17,6 +17,7 @@
 #include "contour/ContourState.h"
 #include "exchange/ExportFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -60,12 +61,16 @@ bool Apart(const PaperPoint& a, const PaperPoint& b)
 
 class TraceWriter {
 public:
-    TraceWriter(FILE* out, int32_t layer, bool index, double level)
-        : m_out(out), m_layer(layer), m_index(index), m_level(level)
+    TraceWriter(FILE* out, int32_t layer, bool index, double level, stTraceBounds* bounds)
+        : m_out(out), m_layer(layer), m_index(index), m_level(level), m_bounds(bounds)
     {
     }
     void Start() { std::fprintf(m_out, "105,0\n"); }
-    void Point(const PaperPoint& p) { std::fprintf(m_out, "  4,%d,%.1lf,%.1lf\n", m_layer, p.x, p.y); }
+    void Point(const PaperPoint& p)
+    {
+        std::fprintf(m_out, "  4,%d,%.1lf,%.1lf\n", m_layer, p.x, p.y);
+        m_bounds->Take(p.x, p.y);
+    }
     void End()
     {
         std::fprintf(m_out, "  5,%d,%d,%d,%d,%d,%.3lf\n", m_layer, 0, 0, m_index ? 15 : 9, m_index ? 2 : 1, m_level);
@@ -87,6 +92,7 @@ private:
     int32_t m_layer;
     bool m_index;
     double m_level;
+    stTraceBounds* m_bounds;
 };
 
 std::vector<PaperPoint> ThinSmoothedPart(const std::vector<PaperPoint>& pts)
@@ -146,6 +152,13 @@ bool IsIndexLevel(double level)
 
 } // namespace
 
+bool stTraceBounds::OnPaper(int paper) const
+{
+    double width, height;
+    TracePaperSize(paper, &width, &height);
+    return !any || (minX >= 0.0 && minY >= 0.0 && maxX <= width && maxY <= height);
+}
+
 const char* TracePaperName(int paper) { return PAPER_NAMES[paper >= 0 && paper < TRACE_PAPERS ? paper : 0]; }
 
 void TracePaperSize(int paper, double* width, double* height)
@@ -183,9 +196,12 @@ void TraceMasterOrigin(double* X0, double* Y0)
 }
 
 int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1, double X1, double Y1,
-                         const char* name2, double X2, double Y2, stFileCheck* damage)
+                         const char* name2, double X2, double Y2, stFileCheck* damage, stTraceBounds* bounds)
 {
     if (damage) *damage = stFileCheck{};
+    stTraceBounds drawn;
+    if (!bounds) bounds = &drawn;
+    *bounds = stTraceBounds{};
     CContourPartReader reader;
     if (!reader.Open(g_ContourTempPath1)) return TRACE_NOT_WRITTEN;
     // Written beside a file of that name, which it replaces only when whole.
@@ -209,6 +225,7 @@ int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1,
     for (const auto& m : marks) {
         const double x = (m.X - X0) * unit, y = (m.Y - Y0) * unit;
         std::fprintf(out, "53,0,%.1lf,%.1lf,0.0000,14\n", x, y);
+        bounds->Take(x, y);
         std::fprintf(out, "30,0,%.1lf,%.1lf,%c%s%c,0.0,0,0,0,0,0,0,0,0,30,20,10,14,1\n", x, y + 2.0, '"', m.name, '"');
     }
 
@@ -221,7 +238,7 @@ int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1,
         std::fprintf(out, "104,%d,0,%c%s%c\n", g_TraceLayerCode, '"', index ? INDEX_LAYER : INTERMEDIATE_LAYER, '"');
         pts.clear();
         for (size_t k = 0; k < xs.size(); ++k) pts.push_back(paper(xs[k], ys[k]));
-        TraceWriter w(out, g_TraceLayerCode, index, level);
+        TraceWriter w(out, g_TraceLayerCode, index, level, bounds);
         if (reader.Code() == CONTOUR_CODE_STRAIGHT) {
             for (size_t k = 1; k < pts.size(); ++k) w.Segment(pts[k - 1], pts[k]);
         } else {

@@ -4,6 +4,7 @@
 // as polyline elements on the index or intermediate contour layer. Paper units
 // are 0.1 mm: x = (X - X0) * 10000 / scale (X northing), y likewise from Y.
 
+#include "exchange/PlaneExtent.h"
 #include "platform/base/Win32Types.h"
 
 #include <cstdint>
@@ -34,8 +35,16 @@ void TracePaperSize(int paper, double* width, double* height);
 // file cannot be opened, the output cannot be made or not be written completely;
 // TRACE_WORK_DAMAGED (damage says where) when the work file cannot be read whole.
 // On failure no output file is left and a file there before stays as it was.
+// The paper rectangle (0.1 mm) that the written marks and point records cover;
+// empty when nothing was drawn.
+struct stTraceBounds : stPlaneExtent {
+    // Within the sheet of the paper (0, 0 to width, height).
+    bool OnPaper(int paper) const;
+};
+
 int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1, double X1, double Y1,
-                         const char* name2, double X2, double Y2, stFileCheck* damage = nullptr);
+                         const char* name2, double X2, double Y2, stFileCheck* damage = nullptr,
+                         stTraceBounds* bounds = nullptr);
 
 // The drawing origin: the smallest X and Y of the valid points outside the TIN
 // work mark; without such a point, of the contour vertices; (0, 0) without both.

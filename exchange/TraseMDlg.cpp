@@ -51,6 +51,19 @@ CString FieldText(CWnd* dialog, UINT id)
     return text;
 }
 
+void ShowOffPaper(const stTraceBounds& drawn)
+{
+    double width, height;
+    TracePaperSize(g_TracePaper, &width, &height);
+    // Paper units are 0.1 mm.
+    CString text;
+    text.Format("縮尺 1/%d の図面は x %.1f ～ %.1f mm、y %.1f ～ %.1f mm にあり、\n"
+                "用紙 %s（%.0f × %.0f mm）に収まりません。\n%s",
+                g_TraceScale, drawn.minX / 10.0, drawn.maxX / 10.0, drawn.minY / 10.0, drawn.maxY / 10.0,
+                TracePaperName(g_TracePaper), width / 10.0, height / 10.0, g_TraceOutputPath);
+    AfxMessageBox(text, MB_ICONWARNING);
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTraseM, CDialogEx)
@@ -142,13 +155,16 @@ void CTraseM::OnOutput()
     std::memcpy(name1, g_TraceRefPoint1.name, RND_NAME_BYTES);
     std::memcpy(name2, g_TraceRefPoint2.name, RND_NAME_BYTES);
     stFileCheck damage;
+    stTraceBounds drawn;
     const int result = WriteTraceMasterFile(X0, Y0, g_TraceScale, name1, g_TraceRefPoint1.X, g_TraceRefPoint1.Y,
-                                            name2, g_TraceRefPoint2.X, g_TraceRefPoint2.Y, &damage);
+                                            name2, g_TraceRefPoint2.X, g_TraceRefPoint2.Y, &damage, &drawn);
     if (result == TRACE_WORK_DAMAGED)
         ShowFileRefused(g_ContourTempPath1, damage);
     else if (result != TRACE_WRITTEN)
         ShowFileNotCreated(m_hWnd);
     if (g_ProgressHwnd && ::IsWindow(g_ProgressHwnd)) ::DestroyWindow(g_ProgressHwnd);
     g_ProgressHwnd = nullptr;
+    // The drawing is written as it is; a plot of the sheet would cut what lies outside it.
+    if (result == TRACE_WRITTEN && !drawn.OnPaper(g_TracePaper)) ShowOffPaper(drawn);
     EndDialog(IDOK);
 }

@@ -105,11 +105,15 @@ void WritePlanPlacement(const char* base, const char* ext, int32_t width, int32_
         corner[0] = (py - vp.planAdd[0]) / vp.planMul[0];   // northing
         corner[1] = (px - vp.planAdd[1]) / vp.planMul[1];   // easting
     };
+    // The projection rounds to the nearest pixel, so pixel i holds the screen
+    // positions i - 0.5 to i + 0.5: the picture's outer edges lie half a pixel
+    // outside the first and last pixel positions.
+    const double leftTop = -0.5, right = width - 0.5, bottom = height - 0.5;
     stBackImage corners{};
-    ground(0, 0, corners.cornerNW);
-    ground(width, 0, corners.cornerNE);
-    ground(0, height, corners.cornerSW);
-    ground(width, height, corners.cornerSE);
+    ground(leftTop, leftTop, corners.cornerNW);
+    ground(right, leftTop, corners.cornerNE);
+    ground(leftTop, bottom, corners.cornerSW);
+    ground(right, bottom, corners.cornerSE);
     const int first = std::toupper(static_cast<unsigned char>(ext[0] == '.' ? ext[1] : ext[0]));
     // Any other extension leaves the world file's to the placement writer.
     const char* worldExt = first == 'J' ? "jgw" : first == 'B' ? "bpw" : nullptr;

@@ -449,7 +449,7 @@ BOOL CVorikDlg::OnMouseWheel(UINT, short delta, CPoint point)
 {
     const double factor = delta >= 1 ? SECTION_ZOOM_STEP : 1.0 / SECTION_ZOOM_STEP;
     if (::GetFocus() == m_ExaggerationEdit.m_hWnd && m_ExaggerationEdit.m_hWnd) {
-        m_Exaggeration = std::clamp(m_ExaggerationEdit.GetValue(), EXAG_MIN, EXAG_MAX);
+        m_Exaggeration = StatedExaggeration(m_ExaggerationEdit.GetValue(), EXAG_MIN, EXAG_MAX);
         Invalidate(FALSE);
         return TRUE;
     }

@@ -585,7 +585,7 @@ BOOL CQuickOdnDlg::OnMouseWheel(UINT, short delta, CPoint point)
 {
     const HWND focus = ::GetFocus();
     if (focus && focus == m_ExaggerationEdit.m_hWnd) {
-        m_Exaggeration = std::clamp(m_ExaggerationEdit.GetValue(), EXAG_MIN, EXAG_MAX);
+        m_Exaggeration = StatedExaggeration(m_ExaggerationEdit.GetValue(), EXAG_MIN, EXAG_MAX);
         Invalidate(FALSE);
         return TRUE;
     }

@@ -456,7 +456,7 @@ BOOL CODN_SFT::OnMouseWheel(UINT, short delta, CPoint point)
 {
     const HWND focus = ::GetFocus();
     if (focus && focus == m_ExaggerationEdit.m_hWnd) {
-        m_Exaggeration = std::clamp(m_ExaggerationEdit.GetValue(), EXAG_MIN, EXAG_MAX);
+        m_Exaggeration = StatedExaggeration(m_ExaggerationEdit.GetValue(), EXAG_MIN, EXAG_MAX);
         Invalidate(FALSE);
         return TRUE;
     }

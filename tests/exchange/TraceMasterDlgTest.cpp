@@ -89,6 +89,56 @@ TEST_F(TraceMasterDialogTest, DialogFieldsAndOutput)
     EXPECT_EQ(ui.MessageBoxes()[0].caption, Cp932ToUtf8("ファイル作成失敗"));
 }
 
+// A drawing larger than the chosen sheet at the chosen scale is written as it
+// is, and the user is told how far it reaches, in millimetres on the paper.
+TEST_F(TraceMasterDialogTest, DrawingBeyondTheSheetIsTold)
+{
+    RegisterTerravaResources();
+    struct Case {
+        double north, east;   // metres from the origin to the far contour vertex
+        int paper;
+        bool told;
+    };
+    // At 1:500 a metre is 2 mm; A4 is 210 x 297 mm, A0 841 x 1188 mm.
+    const Case cases[] = {
+        {100, 140, 4, false},   // 200 x 280 mm on A4
+        {105, 140, 4, false},   // 210 mm: on the edge
+        {106, 140, 4, true},    // 212 mm: past the edge
+        {100, 150, 4, true},    // 300 mm: past the foot
+        {100, 150, 0, false},   // A0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.north << " " << c.east << " paper " << c.paper);
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({{3, 150, {{0, 0}, {c.north, c.east}}}})));
+        LoadTestPoints({{0, 0, 1, "P1"}, {10, 10, 1, "P2"}});
+        g_TraceRefPoint1 = g_RndPoints[1];
+        g_TraceRefPoint2 = g_RndPoints[2];
+        g_TracePaper = c.paper;
+        const std::string out = dir.File("drawing.txt");
+        ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
+            d.Click(c.paper == 4 ? 1017 : 1013);
+            ui.NextFileDialog({out});
+            d.Click(2126);
+        });
+        CTraseM dialog;
+        dialog.DoModal();
+        const auto lines = Lines(ReadFileBytes(out));
+        ASSERT_GE(lines.size(), 1u);   // written either way
+        if (!c.told) {
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& text = ui.MessageBoxes()[0].text;
+        char reach[64];
+        std::snprintf(reach, sizeof(reach), "x 0.0 ～ %.1f mm、y 0.0 ～ %.1f mm", c.north * 2, c.east * 2);
+        EXPECT_NE(text.find(Cp932ToUtf8("縮尺 1/500")), std::string::npos) << text;
+        EXPECT_NE(text.find(Cp932ToUtf8(reach)), std::string::npos) << text;
+        EXPECT_NE(text.find(Cp932ToUtf8("用紙 A4（210 × 297 mm）")), std::string::npos) << text;
+    }
+}
+
 // A contour work file that ends inside a part: the dialog names the work file
 // as damaged, and the drawing written before is left as it was.
 TEST_F(TraceMasterDialogTest, DamagedWorkFileIsToldAndTheDrawingKept)

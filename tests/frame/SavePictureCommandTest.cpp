@@ -95,9 +95,10 @@ TEST_F(SavePictureCommandTest, PlanPicturesCarryTheirGroundPlacement)
         const double pixel = std::max(viewWidth, viewHeight) / (scale * 300.0);
         EXPECT_NEAR(info.geo[1], pixel, pixel * 1e-6);
         EXPECT_NEAR(info.geo[5], -pixel, pixel * 1e-6);
-        // Centred on the view's centre (easting, northing).
-        EXPECT_NEAR(info.geo[0] + 150 * pixel, centreY, pixel / 4);
-        EXPECT_NEAR(info.geo[3] - 100 * pixel, centreX, pixel / 4);
+        // The view's centre is drawn in the picture's centre pixel (150, 100), and
+        // the world file puts that pixel's middle on it (easting, northing).
+        EXPECT_NEAR(info.geo[0] + 150.5 * pixel, centreY, pixel / 100);
+        EXPECT_NEAR(info.geo[3] - 100.5 * pixel, centreX, pixel / 100);
         // The view is as it was.
         EXPECT_EQ(g_ViewScale, scale);
         EXPECT_EQ(g_ViewWidth, viewWidth);

@@ -263,6 +263,13 @@ TEST_F(ProfileWindowTest, ExaggerationDrawnIsTheOneShown)
         EXPECT_DOUBLE_EQ(g_ProfileDlg->Exaggeration(), c.drawn);
         EXPECT_DOUBLE_EQ(std::stod(d.Text(EXAG)), c.drawn);
     }
+    // A wheel turned away from the box while a typed value waits in it draws
+    // what the box states once the focus has moved on.
+    d.SetText(EXAG, "2.25");
+    Wheel(d.Handle(), POINT{5, 5}, 120);
+    d.SetText(GRID, d.Text(GRID));   // the focus moves on
+    EXPECT_DOUBLE_EQ(g_ProfileDlg->Exaggeration(), 2.2);
+    EXPECT_DOUBLE_EQ(std::stod(d.Text(EXAG)), g_ProfileDlg->Exaggeration());
     const struct {
         double typed, lo, hi, stated;
     } rules[] = {

@@ -49,6 +49,28 @@ TEST_F(TraceMasterTest, HeaderMarksAndPaperUnits)
     EXPECT_EQ(lines, expected);
 }
 
+// What the drawing covers on the paper: the reference marks and every point
+// record written, in paper units, and whether that lies on the sheet.
+TEST_F(TraceMasterTest, BoundsOfTheWrittenDrawing)
+{
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({{3, 150, {{0, 0}, {50, 80}}}})));
+    stTraceBounds b;
+    // Mark A at 12.345 m north, 1 m east; mark B 2 m south and west of the origin.
+    ASSERT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 12.345, 1, "B", -2, -2, nullptr, &b), TRACE_WRITTEN);
+    ASSERT_TRUE(b.any);
+    EXPECT_DOUBLE_EQ(b.minX, -40.0);
+    EXPECT_DOUBLE_EQ(b.minY, -40.0);
+    EXPECT_DOUBLE_EQ(b.maxX, 1000.0);   // 50 m at 1/500: 100 mm
+    EXPECT_DOUBLE_EQ(b.maxY, 1600.0);
+    EXPECT_FALSE(b.OnPaper(4));          // a mark left of and below the sheet
+    b.minX = b.minY = 0.0;
+    EXPECT_TRUE(b.OnPaper(4));
+    b.maxY = 2971.0;                     // A4 is 2970 high
+    EXPECT_FALSE(b.OnPaper(4));
+    EXPECT_TRUE(b.OnPaper(3));
+    EXPECT_TRUE(stTraceBounds{}.OnPaper(4));   // nothing drawn
+}
+
 TEST_F(TraceMasterTest, LayersByLevelAndStraightParts)
 {
     // Four points 1 m apart: three segments, each an element of three records;
