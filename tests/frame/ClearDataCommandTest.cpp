@@ -70,10 +70,6 @@ protected:
     void TearDown() override
     {
         // What the cases left held goes: later tests start without it.
-        ClearSliceContourData(nullptr);
-        if (g_SliceContourMem) GlobalFree(g_SliceContourMem);
-        g_SliceContourMem = nullptr;
-        g_SliceContourCapacity = 0;
         g_ContourValid = 0;
         g_ShowContours = 0;
         g_BirdsEyeAutoUpdate = 0;

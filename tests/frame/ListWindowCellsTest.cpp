@@ -272,10 +272,6 @@ protected:
     void TearDown() override
     {
         g_IpCount = g_MainPointCount = g_RsnStationCount = g_PlusStationCount = 0;
-        ClearSliceContourFlags();
-        if (g_SliceContourMem) GlobalFree(g_SliceContourMem);
-        g_SliceContourMem = nullptr;
-        g_SliceContourCapacity = 0;
         ResetSliceLevels();
         g_SliceMode = SLICE_MODE_STORAGE;
         g_SliceAreaDecimals = 2;

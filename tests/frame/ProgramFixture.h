@@ -12,6 +12,7 @@
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
 #include "app/UnsavedParts.h"
+#include "contour/SliceContours.h"
 #include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -63,6 +64,12 @@ protected:
         if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->m_hWnd)) app.m_pMainWnd->DestroyWindow();
         app.m_pMainWnd = nullptr;
         SetProgramFolderForTesting(nullptr);
+        // The slice contours' block outlives a data set (its room is kept for
+        // the next): freed here, so that no later test starts with one.
+        ClearSliceContourData(nullptr);
+        if (g_SliceContourMem) GlobalFree(g_SliceContourMem);
+        g_SliceContourMem = nullptr;
+        g_SliceContourCapacity = 0;
     }
     // Starts the program with these arguments; what it said at start-up is kept.
     bool Start(std::vector<CString> arguments = {})
