@@ -584,6 +584,12 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
                 // The n-th stake belongs to the n-th station: a station or stake
                 // left out would move every later stake (and a chainage) to
                 // another station.
+                // A stake with no station left to take it moves nothing.
+                if ((type == ROUTE_LEFT || type == ROUTE_RIGHT) &&
+                    (type == ROUTE_LEFT ? nextLeft : nextRight) >= out->stations.size()) {
+                    ++out->stakesPastStations;
+                    continue;
+                }
                 if (type >= ROUTE_CENTRE && stationWithoutPoint == 0) stationWithoutPoint = line;
                 passOver(line);
                 continue;

@@ -83,6 +83,7 @@ constexpr size_t SIMA_LINE_MAX_BYTES = 254;
 // on an IP or main-point line: both counted in linesPassedOver. Refused, the
 // line named: an empty text, a line too long, a field that is no number (the
 // route type too), a station or width stake of no point (later stakes would
-// move to other stations), and a text that ends inside an A00 or F00 block
+// move to other stations; a stake past the last station is counted with
+// stakesPastStations), and a text that ends inside an A00 or F00 block
 // (before its A99 or F99).
 bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why);
