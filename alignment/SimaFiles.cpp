@@ -144,6 +144,13 @@ int ReadRouteSima(const char* path)
                    route.stakesPastStations);
         Say(msg);
     }
+    if (route.linesPassedOver > 0) {
+        CString msg;
+        msg.Format("%s\nの %d 行は、種類の分からない線か、ファイルにない点の記録のため読み込みませんでした"
+                   "（最初は %lld 行目）。",
+                   path, route.linesPassedOver, static_cast<long long>(route.firstPassedOver));
+        Say(msg, MB_ICONEXCLAMATION);
+    }
     if (route.points.size() <= 1) return 0;
     if (!AppendUnusedPoints(route.points)) {
         Say(LoadStringOrEmpty(IDS_RND_NO_MEMORY));

@@ -22,6 +22,7 @@ constexpr double STAKE_MOVE_MATCH = 0.001;
 constexpr double LEG_TOLERANCE = 0.001;
 
 constexpr size_t A01_LAST_FIELD = 5;           // number, name, X, Y, height
+constexpr char SIMA_STATION_NO_POINT_TEXT[] = "中心線か幅杭線の「B01」の行の点がファイルにありません。";
 constexpr char SIMA_NO_A99_TEXT[] = "座標の終わりの「A99」の行の前でファイルが終わっています（途中で切れています）。";
 constexpr char SIMA_NO_F99_TEXT[] = "線形の終わりの「F99」の行の前でファイルが終わっています（途中で切れています）。";
 
@@ -230,6 +231,16 @@ public:
         if (fault == NUMBER_EMPTY) return false;
         m_fault.Note(fault, line);
         return fault == NUMBER_OK;
+    }
+    // The route type of an F00 line (its last field holding anything): ROUTE_NONE
+    // for a number that is no type; a field that is no number is a fault.
+    int32_t RouteType(std::string_view field, int64_t line)
+    {
+        int32_t type = ROUTE_NONE;
+        const eNumberFault fault =
+            ReadIntegerField(field.data(), field.data() + field.size(), INT32_MIN, INT32_MAX, &type);
+        m_fault.Note(fault, line);
+        return fault == NUMBER_OK && type >= ROUTE_IP && type <= ROUTE_RIGHT ? type : ROUTE_NONE;
     }
     // The first fault of the lines read: a field that gave no number, or more
     // fields than the record's layout (the earlier line first).
@@ -526,25 +537,30 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
     bool lastStakeLeft = true;
     std::vector<int32_t> types(records.size(), ROUTE_NONE);
     std::vector<const stSimaPoint*> b01Points(records.size(), nullptr);
+    bool unknownBlock = false;   // inside an F00 block of a route type not known
+    int64_t stationWithoutPoint = 0;
+    auto passOver = [&](int64_t line) {
+        if (out->linesPassedOver++ == 0) out->firstPassedOver = line;
+    };
     for (size_t i = 0; i < records.size(); ++i) {
         const std::vector<std::string_view>& f = records[i];
         const std::string_view code = Trim(f[0]);
         const auto line = static_cast<int64_t>(i) + 1;
         if (code == "F00") {
             // The route type is the last field that holds anything; a route
-            // of a type not known (or no number) is passed over.
+            // of a type not known is passed over.
             std::string_view last;
             for (std::string_view field : f)
                 if (!Trim(field).empty()) last = field;
-            int32_t routeType = ROUTE_NONE;
-            if (ReadIntegerField(last.data(), last.data() + last.size(), ROUTE_IP, ROUTE_RIGHT, &routeType) != NUMBER_OK)
-                routeType = ROUTE_NONE;
-            type = routeType;
+            type = n.RouteType(last, line);
             if (type == ROUTE_MAIN) hasMainLine = true;
+            unknownBlock = type == ROUTE_NONE;
+            if (unknownBlock) passOver(line);
             continue;
         }
         if (code == "F99") {
             type = ROUTE_NONE;
+            unknownBlock = false;
             continue;
         }
         if (code == "F03") {
@@ -554,14 +570,30 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
             continue;
         }
         types[i] = type;
-        if (type == ROUTE_NONE) continue;
+        if (type == ROUTE_NONE) {
+            if (unknownBlock && !code.empty()) passOver(line);
+            continue;
+        }
         const bool curveRoute = type == ROUTE_MAIN || type == ROUTE_CENTRE;
         if (code == "B01") {
             n.Layout(f, 2, line);
             int32_t number = 0;
             const stSimaPoint* p = n.Integer(f, 1, line, &number) ? pointOf(number) : nullptr;
             b01Points[i] = p;
-            if (!p) continue;
+            if (!p) {
+                // The n-th stake belongs to the n-th station: a station or stake
+                // left out would move every later stake (and a chainage) to
+                // another station.
+                // A stake with no station left to take it moves nothing.
+                if ((type == ROUTE_LEFT || type == ROUTE_RIGHT) &&
+                    (type == ROUTE_LEFT ? nextLeft : nextRight) >= out->stations.size()) {
+                    ++out->stakesPastStations;
+                    continue;
+                }
+                if (type >= ROUTE_CENTRE && stationWithoutPoint == 0) stationWithoutPoint = line;
+                passOver(line);
+                continue;
+            }
             if (type == ROUTE_IP) {
                 if (out->ips.size() >= SIMA_IP_LIMIT) continue;
                 stIpPoint ip{};
@@ -649,6 +681,7 @@ bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why)
         }
     }
     if (!n.Sound(why)) return false;
+    if (stationWithoutPoint > 0) return RefuseText(why, FILE_BAD_VALUE, stationWithoutPoint, SIMA_STATION_NO_POINT_TEXT);
     for (size_t k = 1; k + 1 < out->ips.size(); ++k)
         CopyName(out->ips[k].name, IP_NAME_BYTES,
                  SjisCut(WithoutNumber(ipNames[k], out->ips[k].number), SIMA_IP_NAME_KEPT));

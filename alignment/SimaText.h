@@ -63,6 +63,10 @@ struct stSimaRoute {
     bool hasStartChainage = false;
     double startChainage = 0.0;               // F03
     int32_t stakesPastStations = 0;           // width stakes with no station left to take them
+    // Lines passed over: an F00 line of a route type not known and the records
+    // of its block, and B01 records of a point the file does not hold.
+    int32_t linesPassedOver = 0;
+    int64_t firstPassedOver = 0;              // 1-based line of the first of them
 };
 
 // The longest line the format's reader takes whole (a buffer of 256 bytes).
@@ -73,9 +77,13 @@ constexpr size_t SIMA_LINE_MAX_BYTES = 254;
 // before), the point number of B01 and C04 (empty: no point), the chainages of
 // B03, B04 and F03, the radii and parameters of C01 and C02; and none of these
 // records may hold a field past its layout (names are written with full-width
-// commas, so a field more is a decimal comma). The route type of
-// an F00 line is its last field holding anything; a route whose type is no
-// number 1 to 5 is passed over. Refused, the line named: an empty text, a line
-// too long, a field that is no number, and a text that ends inside an A00 or
-// F00 block (before its A99 or F99).
+// commas, so a field more is a decimal comma). The route type of an F00 line
+// is its last field holding anything; a route whose type is a number other
+// than 1 to 5 is passed over, and so is a B01 record of no point the file holds
+// on an IP or main-point line: both counted in linesPassedOver. Refused, the
+// line named: an empty text, a line too long, a field that is no number (the
+// route type too), a station or width stake of no point (later stakes would
+// move to other stations; a stake past the last station is counted with
+// stakesPastStations), and a text that ends inside an A00 or F00 block
+// (before its A99 or F99).
 bool ParseRouteSima(std::string_view text, stSimaRoute* out, stFileCheck* why);

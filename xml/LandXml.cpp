@@ -419,8 +419,9 @@ void landxml::ReadSurfaceItem(const std::string& name)
                 c[0] = p.x;
                 c[1] = p.y;
                 c[2] = p.z;
-            } else if (!Coordinates(tokens, 3, c)) {
-                // A surface point needs its elevation: none is made up.
+            } else if (tokens.size() > 3 || !Coordinates(tokens, 3, c)) {
+                // A surface point needs its elevation: none is made up. A fourth
+                // number says the three are not what they seem (a split number).
                 drops.Note(LANDXML_DROP_COORDS, line);
                 return;
             } else {
@@ -462,9 +463,10 @@ void landxml::ReadCgPoint()
             cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2]});
         return;
     }
-    // Northing and easting at least; a point without elevation stands at 0, and is told.
+    // Northing and easting at least, elevation at most; a point without elevation
+    // stands at 0, and is told.
     double c[3] = {0, 0, 0};
-    if (!Coordinates(tokens, 2, c) || (tokens.size() > 2 && !WholeNumber(tokens[2], &c[2]))) {
+    if (tokens.size() > 3 || !Coordinates(tokens, 2, c) || (tokens.size() > 2 && !WholeNumber(tokens[2], &c[2]))) {
         drops.Note(LANDXML_DROP_COORDS, line);
         return;
     }

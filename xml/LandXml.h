@@ -82,7 +82,7 @@ constexpr int LANDXML_MAX_IPS = 499;
 // caller shows it as a notice naming the document and the lines.
 enum LandXmlDrop : int32_t {
     LANDXML_DROP_ID,       // a surface point whose id is no whole number of 1 or more
-    LANDXML_DROP_COORDS,   // fewer coordinates than the element needs, or one that is no number
+    LANDXML_DROP_COORDS,   // fewer or more coordinates than the element holds, or one that is no number
     LANDXML_DROP_REF,      // a point that refers to a CgPoint the document does not hold
     LANDXML_DROP_FACE,     // a face naming no point of the surface (or no number at all)
     LANDXML_DROP_RANGE,    // a point whose numbers do not fit the columns of the point file

@@ -419,6 +419,62 @@ TEST_F(RouteFileFaultsTest, ASimaFileThatCannotBeReadLeavesTheAlignment)
     EXPECT_FALSE(std::filesystem::exists(dir.File("empty.SIM")));
 }
 
+// A line of a route type not known, or a B01 record of no point the file holds,
+// is passed over; the read counts those lines and the message names the first.
+TEST_F(RouteFileFaultsTest, ARouteLinePassedOverIsCountedAndNamed)
+{
+    const std::string head = "A00,\nA01,1,BP,0.0,0.0,0.0,\nA01,2,EP,100.0,0.0,0.0,\nA99,\n";   // lines 1-4
+    const std::string ipLine = "F00, 1, 1, IP-POINT,1,\nB01, 1,BP,\nB01, 2,EP,\nF99,\n";          // lines 5-8
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t passedOver;
+        int64_t first;
+        size_t ips;
+    };
+    const Case cases[] = {
+        {"whole", head + ipLine, 0, 0, 2},
+        {"type not known", head + ipLine + "F00, 9, 1, X,9,\nB01, 1,A,\nF99,\n", 2, 9, 2},
+        {"B01 without a number", head + "F00, 1, 1, IP-POINT,1,\nB01, 1,BP,\nB01, ,X,\nB01, 2,EP,\nF99,\n", 1,
+         7, 2},
+        {"B01 of no point", head + "F00, 1, 1, IP-POINT,1,\nB01, 1,BP,\nB01, 2,EP,\nB01, 7,X,\nF99,\n", 1, 8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stSimaRoute route;
+        stFileCheck why;
+        ASSERT_TRUE(ParseRouteSima(c.text, &route, &why));
+        EXPECT_EQ(route.ips.size(), c.ips);
+        EXPECT_EQ(route.linesPassedOver, c.passedOver);
+        EXPECT_EQ(route.firstPassedOver, c.first);
+    }
+    // A route type that is no number, a station or width stake of no point: refused, the line named.
+    const std::string stakes = head + "F00, 3, 1, CENTER,3,\nB01, 1,BP,\nB03, 0.0,\nB01, 2,EP,\nB03, 100.0,\nF99,\n"
+                                      "F00, 4, 1, L,4,\nB01, 1,L1,\nB01, 8,L2,\nF99,\n";   // lines 5-10, 11-14
+    const std::pair<std::string, int64_t> refused[] = {
+        {head + "F00, 1, 1, IP-POINT,1e400,\nB01, 1,BP,\nB01, 2,EP,\nF99,\n", 5},
+        {head + "F00, 1, 1, IP-POINT,\nB01, 1,BP,\nB01, 2,EP,\nF99,\n", 5},
+        {stakes, 13},
+        {head + "F00, 3, 1, CENTER,3,\nB01, 1,BP,\nB01, 9,X,\nB01, 2,EP,\nF99,\n", 7},
+    };
+    for (const auto& [text, line] : refused) {
+        SCOPED_TRACE(line);
+        stSimaRoute route;
+        stFileCheck why;
+        EXPECT_FALSE(ParseRouteSima(text, &route, &why));
+        EXPECT_EQ(why.record, line);
+    }
+    const std::string path = dir.File("partly.SIM");
+    WriteFileBytes(path, cases[2].text);
+    ui.ClearMessageBoxes();
+    ASSERT_EQ(ReadRouteSima(path.c_str()), 0);
+    EXPECT_EQ(g_IpCount, 2);
+    ASSERT_GE(ui.MessageBoxes().size(), 1u);
+    const std::string& said = ui.MessageBoxes()[0].text;
+    EXPECT_NE(said.find("partly.SIM"), std::string::npos) << said;
+    EXPECT_NE(said.find(U8(u8"7 行目")), std::string::npos) << said;
+}
+
 // ---- Writing -------------------------------------------------------------------------------------
 
 TEST_F(RouteFileFaultsTest, AFileThatCannotBeFinishedIsNamed)

@@ -144,7 +144,12 @@ Loaded ReadRouteSima(const std::string& text)
     for (const stRsnStation& s : route.stations)
         v.insert(v.end(), {s.chainage, s.x, s.y, s.leftX, s.leftY, s.rightX, s.rightY});
     v.push_back(route.startChainage);
-    return Checked(true, why, v);
+    Loaded r = Checked(true, why, v);
+    if (route.linesPassedOver > 0) {
+        r.kind = Loaded::LINES_LEFT_OUT;
+        r.line = route.firstPassedOver;
+    }
+    return r;
 }
 
 Loaded ReadDoryoOdn(const std::string& text)
@@ -272,13 +277,10 @@ TEST(ReaderMutations, DocumentTexts)
         {"ODN", Golden("golden/set.ODN"), true, ' ', ReadOdn},
         {"JDN", Golden("golden/set.JDN"), true, ' ', ReadJdn},
         {"QDN", Golden("golden/set.QDN"), false, ',', ReadQdn},
-        // A line of a route type not known is passed over; an A01 point
-        // without a number keeps the number before, a B01 record of a point
-        // not in the file is passed over (lines other programs write).
+        // An A01 point without a number keeps the number before (lines other programs write).
         {"route SIMA", Golden("golden/route.SIM"), false, ',', ReadRouteSima, {}, nullptr,
          [](const std::string& change, const std::string& line) {
-             return line.rfind("F00", 0) == 0 ||
-                    (change == "empty" && (line.rfind("A01", 0) == 0 || line.rfind("B01", 0) == 0));
+             return change == "empty" && line.rfind("A01", 0) == 0;
          }},
         {"earthwork ODN", Golden("golden/set.ODN"), true, ' ', ReadDoryoOdn},
         {"MSH", MSH_TEXT, false, ',', ReadMsh},

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,4 +69,47 @@ TEST(LandXmlMutations, PointsAndSurfacePoints)
     std::string faults;
     for (const Family& f : families) faults += Sweep(f);
     EXPECT_EQ(faults, "");
+}
+
+// A point with a fourth number (a number split at a blank) is left out and its
+// line told, in a point list and in a surface: its first three are not read as
+// a point.
+TEST(LandXmlMutations, APointWithAFourthNumberIsLeftOutAndTold)
+{
+    const std::string points = Doc("\n<CgPoints name=\"c\">\n<CgPoint name=\"a\">100.125 200.250 10.500</CgPoint>\n"
+                                   "<CgPoint name=\"b\">101 000 201.000 11.250</CgPoint>\n"
+                                   "<CgPoint name=\"d\">102.500 -202.750 12.000</CgPoint>\n</CgPoints>\n");
+    const std::string surface =
+        Doc("\n<Surfaces><Surface name=\"s\"><Definition surfType=\"TIN\"><Pnts>\n"
+            "<P id=\"1\">100.125 200.250 10.500</P>\n<P id=\"2\">101 000 201.000 11.250</P>\n"
+            "<P id=\"3\">102.500 -202.750 12.000</P>\n<P id=\"4\">103.500 -203.750 13.000</P>\n</Pnts><Faces>\n"
+            "<F>1 3 4</F>\n</Faces></Definition></Surface></Surfaces>\n");
+    struct Case {
+        const char* what;
+        std::string text;
+        int kind;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"CgPoints", points, LANDXML_POINTS, {100.125, 200.25, 10.5, 102.5, -202.75, 12.0}},
+        {"surface", surface, LANDXML_SURFACE, {100.125, 200.25, 10.5, 102.5, -202.75, 12.0, 103.5, -203.75, 13.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded r = ReadPoints(c.text, c.kind);
+        EXPECT_EQ(r.kind, Loaded::LINES_LEFT_OUT);
+        // The points as triples, in any order (a surface writes its points its own way).
+        auto triples = [](const std::vector<double>& v) {
+            std::vector<std::vector<double>> t;
+            for (size_t i = 0; i + 2 < v.size(); i += 3) t.push_back({v[i], v[i + 1], v[i + 2]});
+            std::sort(t.begin(), t.end());
+            return t;
+        };
+        EXPECT_EQ(triples(r.values), triples(c.values));
+        TwoPasses t(c.text);
+        ASSERT_TRUE(t.Scan() && t.Full(c.kind));
+        ASSERT_FALSE(t.reader.notices.empty());
+        EXPECT_NE(t.reader.notices[0].find("座標がそろっていないか数値でない点: 1（5 行目）"), std::string::npos)
+            << t.reader.notices[0];
+    }
 }
