@@ -22,6 +22,7 @@
 #include "sections/SectionStore.h"
 #include "tests/mesh/SmallMesh.h"
 #include "tests/support/Utf8.h"
+#include "ui/RTestDlg.h"
 #include "ui/Set19.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ namespace {
 constexpr int SECTION_CALC_DIALOG = 2040, SECTION_CALC_START = 2177;
 constexpr int IDD_BND_AUTO = 1987, IDC_DISTANCE = 1563, IDC_RUN = 2126;
 constexpr UINT ID_OUTLINE_AUTO = 2331;
-constexpr int IDC_ZONE = 1200;
+constexpr int IDC_ZONE = 1200, IDC_SHOWCASE_ZONE = 2477;
 constexpr int IDC_BREAKLINE_SAVE_STATE = 1076, IDC_BREAKLINE_CREATE = 1048, IDC_BREAKLINE_BACK = 1052;
 
 using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
@@ -625,6 +626,19 @@ TEST_F(UnsavedPartsTest, EveryPartACommandChangesIsMarked)
                  d.Click(IDOK);
              });
              Command(ID_VIEW_LAT_LONG);
+         }},
+        {"特殊なリソースを集めてみた (another zone)",
+         [&] {
+             ui.AnswerMessageBoxes({IDOK, IDOK, IDYES, IDNO, IDYES, IDOK, IDOK, IDOK, IDNO});   // the showcase's
+             ui.OnModal(CSet_19::IDD, [](DialogDriver& d) {
+                 d.Select(IDC_ZONE, g_PlaneZone % 19);
+                 d.Click(IDOK);
+             });
+             ui.OnModal(CRTestDlg::IDD, [](DialogDriver& d) {
+                 d.Click(IDC_SHOWCASE_ZONE);
+                 d.Click(IDOK);
+             });
+             Command(ID_MESSAGE_SHOWCASE);
          }},
     };
     for (const auto& c : commands) {
