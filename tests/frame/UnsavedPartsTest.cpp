@@ -37,6 +37,7 @@ constexpr int SECTION_CALC_DIALOG = 2040, SECTION_CALC_START = 2177;
 constexpr int IDD_BND_AUTO = 1987, IDC_DISTANCE = 1563, IDC_RUN = 2126;
 constexpr UINT ID_OUTLINE_AUTO = 2331;
 constexpr int IDC_ZONE = 1200, IDC_SHOWCASE_ZONE = 2477;
+constexpr int STATION_CALC_DIALOG = 2097, IDC_STATION_PITCH = 1502, IDC_START_NUMBER = 1503;
 constexpr int IDC_BREAKLINE_SAVE_STATE = 1076, IDC_BREAKLINE_CREATE = 1048, IDC_BREAKLINE_BACK = 1052;
 
 using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
@@ -639,6 +640,16 @@ TEST_F(UnsavedPartsTest, EveryPartACommandChangesIsMarked)
                  d.Click(IDOK);
              });
              Command(ID_MESSAGE_SHOWCASE);
+         }},
+        // The alignment file holds the interval; the field writes it, cancelled or not.
+        {"路線計算 (an interval typed, then cancelled)",
+         [&] {
+             ui.OnModal(STATION_CALC_DIALOG, [](DialogDriver& d) {
+                 d.SetText(IDC_STATION_PITCH, d.Text(IDC_STATION_PITCH) == "    33.000" ? "34" : "33");
+                 d.SetText(IDC_START_NUMBER, "1");   // the interval is taken as the focus moves on
+                 d.Click(IDCANCEL);
+             });
+             Command(ID_STATION_CALC);
          }},
     };
     for (const auto& c : commands) {
