@@ -12,6 +12,7 @@
 #include "app/PickLists.h"
 #include "app/UndoHistory.h"
 #include "alignment/IpPoints.h"
+#include "alignment/XyChangeDlg.h"
 #include "app/UnsavedParts.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
@@ -38,6 +39,7 @@ constexpr int IDD_BND_AUTO = 1987, IDC_DISTANCE = 1563, IDC_RUN = 2126;
 constexpr UINT ID_OUTLINE_AUTO = 2331;
 constexpr int IDC_ZONE = 1200, IDC_SHOWCASE_ZONE = 2477;
 constexpr int STATION_CALC_DIALOG = 2097, IDC_STATION_PITCH = 1502, IDC_START_NUMBER = 1503;
+constexpr int IDC_XY_RUN = 1467;
 constexpr int IDC_BREAKLINE_SAVE_STATE = 1076, IDC_BREAKLINE_CREATE = 1048, IDC_BREAKLINE_BACK = 1052;
 
 using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
@@ -650,6 +652,37 @@ TEST_F(UnsavedPartsTest, EveryPartACommandChangesIsMarked)
                  d.Click(IDCANCEL);
              });
              Command(ID_STATION_CALC);
+         }},
+        {"XY反転 (points)",
+         [&] {
+             ui.OnModal(CXY_chg::IDD, [](DialogDriver& d) {
+                 d.Click(CXY_chg::IDC_RANDOM);
+                 d.Click(IDC_XY_RUN);
+             });
+             Command(ID_XY_SWAP);
+         }},
+        {"XY反転 (alignment)",
+         [&] {
+             ui.OnModal(CXY_chg::IDD, [](DialogDriver& d) {
+                 d.Click(CXY_chg::IDC_ROUTE);
+                 d.Click(IDC_XY_RUN);
+             });
+             Command(ID_XY_SWAP);
+         }},
+        {"中抜反転",
+         [&] {
+             ui.AnswerMessageBoxes({IDOK});
+             Command(ID_TIN_INVERT_HOLES);
+         }},
+        {"中抜全解除 (after the inversion)",
+         [&] {
+             ui.AnswerMessageBoxes({IDOK});
+             Command(ID_TIN_RELEASE_HOLES);
+         }},
+        {"外周全消去",
+         [&] {
+             ui.AnswerMessageBoxes({IDOK});
+             Command(ID_TIN_OUTLINE_CLEAR);
          }},
     };
     for (const auto& c : commands) {
