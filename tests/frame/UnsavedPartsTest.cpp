@@ -601,6 +601,14 @@ TEST_F(UnsavedPartsTest, EveryPartACommandChangesIsMarked)
 {
     StartWithTin(CopyDemo());
     MakeRoad();
+    // XY反転 with one box ticked.
+    const auto swapXy = [&](int box) {
+        ui.OnModal(CXY_chg::IDD, [box](DialogDriver& d) {
+            d.Click(box);
+            d.Click(IDC_XY_RUN);
+        });
+        Command(ID_XY_SWAP);
+    };
     const struct {
         const char* name;
         std::function<void()> run;
@@ -653,22 +661,8 @@ TEST_F(UnsavedPartsTest, EveryPartACommandChangesIsMarked)
              });
              Command(ID_STATION_CALC);
          }},
-        {"XY反転 (points)",
-         [&] {
-             ui.OnModal(CXY_chg::IDD, [](DialogDriver& d) {
-                 d.Click(CXY_chg::IDC_RANDOM);
-                 d.Click(IDC_XY_RUN);
-             });
-             Command(ID_XY_SWAP);
-         }},
-        {"XY反転 (alignment)",
-         [&] {
-             ui.OnModal(CXY_chg::IDD, [](DialogDriver& d) {
-                 d.Click(CXY_chg::IDC_ROUTE);
-                 d.Click(IDC_XY_RUN);
-             });
-             Command(ID_XY_SWAP);
-         }},
+        {"XY反転 (points)", [&] { swapXy(CXY_chg::IDC_RANDOM); }},
+        {"XY反転 (alignment)", [&] { swapXy(CXY_chg::IDC_ROUTE); }},
         {"中抜反転",
          [&] {
              ui.AnswerMessageBoxes({IDOK});
