@@ -137,6 +137,7 @@ struct stAlgSettings {
     int32_t calcMode = 0;
     int32_t mainNaming = 0;
     double extension[2] = {};     // [0] before BP, [1] after EP
+    bool operator==(const stAlgSettings&) const = default;
 };
 
 struct stAlgFile {

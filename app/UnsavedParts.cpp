@@ -138,6 +138,12 @@ void RestoreModifiedState(const stModifiedState& state)
     s_ModifiedParts = state.parts;
 }
 
+void SetPointsZone(int32_t zone)
+{
+    if (zone != g_PlaneZone && g_RndValid && g_RndCount > 0) MarkModified(DATA_PART_POINTS);
+    g_PlaneZone = zone;
+}
+
 std::string ModifiedPartNames(uint32_t parts)
 {
     std::string names;

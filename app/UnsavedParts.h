@@ -53,6 +53,10 @@ struct stModifiedState {
 stModifiedState SaveModifiedState();
 void RestoreModifiedState(const stModifiedState& state);
 
+// The point file's header holds the zone: a zone other than the one held, on
+// points held, is a change of the points and marks them. Sets g_PlaneZone.
+void SetPointsZone(int32_t zone);
+
 // The parts' names as the user knows them, joined by "、" in the order of
 // DataPart ("三角網、路線").
 std::string ModifiedPartNames(uint32_t parts);

@@ -4,6 +4,7 @@
 
 #include "app/DocFileShared.h"
 #include "app/Geodesy.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
@@ -45,8 +46,6 @@ constexpr char WRITTEN[] = "出力されました。";
 constexpr char NOT_WRITTEN[] = " が作成できませんでした。";
 constexpr int BAR_PERCENT = 40;
 constexpr char OUTPUT_FILTER[] = "ルート, ランダム点, 路線 (*.RUT,*.RND,*.ALG)|*.RUT;*.RND;*.ALG|";
-
-bool ZoneSet() { return g_PlaneZone >= 1 && g_PlaneZone <= 19; }
 
 std::string Trimmed(const CString& text)
 {
@@ -148,16 +147,16 @@ void CNmeaDialog::LoadPreview()
     CString head;
     head.Format("%s ( %d lines )", m_LogPath.c_str(), count);
     SetDlgItemText(IDC_PATH, head);
-    g_PlaneZone = 0;
+    m_Zone = 0;
     double latitude, longitude;
-    if (FirstNmeaPosition(m_LogPath.c_str(), &latitude, &longitude)) GuessPlaneZone(latitude, longitude, &g_PlaneZone);
+    if (FirstNmeaPosition(m_LogPath.c_str(), &latitude, &longitude)) GuessPlaneZone(latitude, longitude, &m_Zone);
 }
 
 void CNmeaDialog::ShowZone()
 {
     CString text;
     if (ZoneSet())
-        text.Format("測地系 %d 系", g_PlaneZone);
+        text.Format("測地系 %d 系", m_Zone);
     else
         text = "測地系 -- 系";
     m_ZoneButton.SetWindowText(text);
@@ -190,9 +189,9 @@ void CNmeaDialog::OnSkip() { m_Interval.EnableWindow(IsDlgButtonChecked(IDC_SKIP
 void CNmeaDialog::OnZone()
 {
     CSet_19 dialog(this);
-    dialog.m_Zone = g_PlaneZone;
+    dialog.m_Zone = m_Zone;
     dialog.m_SourceDatum = 1;
-    if (dialog.DoModal() == IDOK) g_PlaneZone = dialog.m_Zone;
+    if (dialog.DoModal() == IDOK) m_Zone = dialog.m_Zone;
     ShowZone();
 }
 
@@ -241,9 +240,10 @@ void CNmeaDialog::OnOK()
     g_NmeaWriteAlignment = alignment ? 1 : 0;
     m_Fixes.clear();
     stFileCheck damage;
+    if (ZoneSet()) SetPointsZone(m_Zone);
     if (!ZoneSet()) {
         SetStatus(NO_ZONE);
-    } else if (!ReadNmeaFixes(m_LogPath.c_str(), g_PlaneZone, &m_Fixes, &damage)) {
+    } else if (!ReadNmeaFixes(m_LogPath.c_str(), m_Zone, &m_Fixes, &damage)) {
         SetStatus(damage.Sound() ? CANNOT_OPEN : NOT_READ);
         if (!damage.Sound()) ShowFileRefused(m_LogPath.c_str(), damage);
     } else if (m_Fixes.empty()) {

@@ -2,7 +2,8 @@
 // The GPS log converter window (2476): shows the first lines of a log, guesses
 // its zone, and writes the route, random-point and alignment files of its
 // fixes. Modeless; opened by the import dialog for GPS logs; deletes itself
-// when closed. Its choices stay for the rest of the run.
+// when closed. Its choices stay for the rest of the run; its zone becomes the
+// program's (that of the points held) only when a conversion runs with it.
 
 #include "exchange/NmeaConvert.h"
 #include "ui/NumSpinEdit.h"
@@ -46,7 +47,9 @@ private:
     void ShowZone();
     void SetStatus(const char* text);
     std::string m_LogPath;
+    bool ZoneSet() const { return m_Zone >= 1 && m_Zone <= 19; }
     std::vector<stNmeaFix> m_Fixes;
+    int32_t m_Zone = 0;   // guessed from the log or chosen; 0: none
     CNumSpinEdit m_Interval;
     CColorButton m_ZoneButton;
     CSXButton m_Browse;

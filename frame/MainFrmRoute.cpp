@@ -213,8 +213,12 @@ void CMainFrame::OnStationCalc()
         SortPlusStations();
         RefreshPlusStationList();
     }
+    // The dialog writes the settings the alignment file holds as they are typed and
+    // puts back those of its last computation on opening, computed or not.
+    const stAlgSettings before = AlgSettingsFromGlobals();
     CRsnCalc dlg(this);
     dlg.DoModal();
+    if (AlgSettingsFromGlobals() != before) MarkModified(DATA_PART_ALIGNMENT);
     RefreshRouteStationList();
 }
 

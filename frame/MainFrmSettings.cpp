@@ -65,9 +65,7 @@ void CMainFrame::OnLatLong()
     zone.m_Zone = g_PlaneZone;
     zone.m_ChosenDatum = g_DatumChoice == 1 ? 1 : 0;
     if (zone.DoModal() != IDOK) return;
-    // The point file's header holds the zone: another one is a change of the points.
-    if (zone.m_Zone != g_PlaneZone && g_RndValid && g_RndCount > 0) MarkModified(DATA_PART_POINTS);
-    g_PlaneZone = zone.m_Zone;
+    SetPointsZone(zone.m_Zone);
     g_DatumChoice = zone.m_ChosenDatum == 1 ? 1 : 0;
     if (g_PlaneZone != 0) g_ShowLatLong = 1;
 }

@@ -7,6 +7,7 @@
 #include "app/Geodesy.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/BackupSettings.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
@@ -170,7 +171,7 @@ void CRTestDlg::OnZone()
     CSet_19 zone(this);
     zone.m_Zone = g_PlaneZone;
     zone.m_SourceDatum = 1;
-    if (zone.DoModal() == IDOK) g_PlaneZone = zone.m_Zone;
+    if (zone.DoModal() == IDOK) SetPointsZone(zone.m_Zone);
     ShowZone();
 }
 

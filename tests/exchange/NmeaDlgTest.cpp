@@ -3,7 +3,9 @@
 
 #include "exchange/NmeaConvert.h"
 
+#include "app/DataStore.h"
 #include "app/Geodesy.h"
+#include "app/UnsavedParts.h"
 #include "exchange/NmeaDlg.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
@@ -12,18 +14,22 @@
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Progress.h"
+#include "ui/Set19.h"
 #include "NmeaFixture.h"
 #include "TextLines.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
 // ---- The window --------------------------------------------------------------------
 
 namespace {
+
+constexpr int IDC_SET19_ZONE = 1200;
 
 class NmeaDialogTest : public NmeaConvertTest {
 protected:
@@ -60,7 +66,6 @@ TEST_F(NmeaDialogTest, ConvertsTheLogIntoTheTickedFiles)
     EXPECT_EQ(d.Text(1320), log + " ( 7 lines )");
     EXPECT_EQ(d.Text(1314).substr(0, 11), "001|$GPGGA,");
     EXPECT_NE(d.Text(1314).find("\r\n007|$GPGGA,"), std::string::npos);
-    EXPECT_EQ(g_PlaneZone, 9);
     EXPECT_EQ(d.Text(2477), Cp932ToUtf8("測地系 9 系"));
     EXPECT_FALSE(d.IsEnabled(1322));
 
@@ -78,6 +83,7 @@ TEST_F(NmeaDialogTest, ConvertsTheLogIntoTheTickedFiles)
     d.SetText(1321, " " + dir.File("track.txt") + " ");
     d.Click(IDOK);
     EXPECT_EQ(d.Text(2467), Cp932ToUtf8("出力されました。"));
+    EXPECT_EQ(g_PlaneZone, 9);
     EXPECT_TRUE(d.IsEnabled(IDOK));
     ExpectGoldenFile(dir.File("track.ALG"), TestDataPath("exchange", "nmea_track.ALG"));
     EXPECT_NE(access(dir.File("track.RUT").c_str(), F_OK), 0);
@@ -105,13 +111,18 @@ TEST_F(NmeaDialogTest, LogsWithoutFixes)
 {
     g_PlaneZone = 9;
     DialogDriver d = Open(Log("$GPRMC,000000.000,A,3600.074,N,13950.474,E,0.00,0.00,010126,,*08\n"));
-    EXPECT_EQ(g_PlaneZone, 0);
     EXPECT_EQ(d.Text(2477), Cp932ToUtf8("測地系 -- 系"));
     d.Click(1086);
     d.SetText(1321, dir.File("out"));
     d.Click(IDOK);
     EXPECT_EQ(d.Text(2467), Cp932ToUtf8("測地系が未指定です。"));
-    g_PlaneZone = 9;
+    EXPECT_EQ(g_PlaneZone, 9);
+    ui.OnModal(CSet_19::IDD, [](DialogDriver& zone) {
+        zone.Select(IDC_SET19_ZONE, 8);   // zone 9
+        zone.Click(IDOK);
+    });
+    d.Click(2477);
+    EXPECT_EQ(d.Text(2477), Cp932ToUtf8("測地系 9 系"));
     d.Click(IDOK);
     EXPECT_EQ(d.Text(2467), Cp932ToUtf8("有効な値が見つかりませんでした。"));
     EXPECT_NE(access(dir.File("out.RND").c_str(), F_OK), 0);
@@ -119,6 +130,56 @@ TEST_F(NmeaDialogTest, LogsWithoutFixes)
 
     Open(dir.File("missing.nmea"));
     EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{Cp932ToUtf8("ファイルを開けませんでした。")});
+}
+
+// The window's zone, guessed from the log or chosen, is the program's (the one
+// the point file holds) only once a conversion takes it: closing the window
+// leaves the zone of the points held, a conversion in another zone marks them.
+TEST_F(NmeaDialogTest, TheZoneOfThePointsHeldChangesOnlyWithAConversion)
+{
+    ASSERT_EQ(ResizeRndArray(10), 0);
+    g_RndCount = 2;
+    for (int32_t i = 1; i <= g_RndCount; ++i) ClearRndPoint(&g_RndPoints[i]);
+    WriteRndEndRecord(g_RndPoints, g_RndCount);
+    g_RndValid = 1;
+    g_PlaneZone = 5;
+    MarkUnmodified(DATA_PARTS_ALL);
+    const std::string log = Log(FixesNorth());   // zone 9
+
+    const struct {
+        const char* name;
+        std::function<void(DialogDriver&)> act;
+        int32_t zone;
+        uint32_t marked;
+    } cases[] = {
+        {"closed", [](DialogDriver&) {}, 5, 0u},
+        {"another zone chosen, then closed",
+         [this](DialogDriver& d) {
+             ui.OnModal(CSet_19::IDD, [](DialogDriver& zone) {
+                 zone.Select(IDC_SET19_ZONE, 0);
+                 zone.Click(IDOK);
+             });
+             d.Click(2477);
+         },
+         5, 0u},
+        {"converted in the guessed zone",
+         [this](DialogDriver& d) {
+             d.Click(1086);
+             d.SetText(1321, dir.File("out"));
+             d.Click(IDOK);
+         },
+         9, DATA_PART_POINTS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogDriver d = Open(log);
+        c.act(d);
+        d.Click(IDCANCEL);
+        EXPECT_EQ(g_PlaneZone, c.zone);
+        EXPECT_EQ(ModifiedParts(), c.marked);
+    }
+    MarkUnmodified(DATA_PARTS_ALL);
+    g_RndCount = g_RndValid = 0;
 }
 
 // What the status bar held at each clock reading of a write: the bar's text,

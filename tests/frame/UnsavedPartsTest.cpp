@@ -12,6 +12,7 @@
 #include "app/PickLists.h"
 #include "app/UndoHistory.h"
 #include "alignment/IpPoints.h"
+#include "alignment/XyChangeDlg.h"
 #include "app/UnsavedParts.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
@@ -22,6 +23,7 @@
 #include "sections/SectionStore.h"
 #include "tests/mesh/SmallMesh.h"
 #include "tests/support/Utf8.h"
+#include "ui/RTestDlg.h"
 #include "ui/Set19.h"
 
 #include <algorithm>
@@ -35,7 +37,9 @@ namespace {
 constexpr int SECTION_CALC_DIALOG = 2040, SECTION_CALC_START = 2177;
 constexpr int IDD_BND_AUTO = 1987, IDC_DISTANCE = 1563, IDC_RUN = 2126;
 constexpr UINT ID_OUTLINE_AUTO = 2331;
-constexpr int IDC_ZONE = 1200;
+constexpr int IDC_ZONE = 1200, IDC_SHOWCASE_ZONE = 2477;
+constexpr int STATION_CALC_DIALOG = 2097, IDC_STATION_PITCH = 1502, IDC_START_NUMBER = 1503;
+constexpr int IDC_XY_RUN = 1467;
 constexpr int IDC_BREAKLINE_SAVE_STATE = 1076, IDC_BREAKLINE_CREATE = 1048, IDC_BREAKLINE_BACK = 1052;
 
 using FolderFiles = std::map<std::string, std::string>;   // name -> bytes
@@ -597,6 +601,14 @@ TEST_F(UnsavedPartsTest, EveryPartACommandChangesIsMarked)
 {
     StartWithTin(CopyDemo());
     MakeRoad();
+    // XY反転 with one box ticked.
+    const auto swapXy = [&](int box) {
+        ui.OnModal(CXY_chg::IDD, [box](DialogDriver& d) {
+            d.Click(box);
+            d.Click(IDC_XY_RUN);
+        });
+        Command(ID_XY_SWAP);
+    };
     const struct {
         const char* name;
         std::function<void()> run;
@@ -625,6 +637,46 @@ TEST_F(UnsavedPartsTest, EveryPartACommandChangesIsMarked)
                  d.Click(IDOK);
              });
              Command(ID_VIEW_LAT_LONG);
+         }},
+        {"特殊なリソースを集めてみた (another zone)",
+         [&] {
+             ui.AnswerMessageBoxes({IDOK, IDOK, IDYES, IDNO, IDYES, IDOK, IDOK, IDOK, IDNO});   // the showcase's
+             ui.OnModal(CSet_19::IDD, [](DialogDriver& d) {
+                 d.Select(IDC_ZONE, g_PlaneZone % 19);
+                 d.Click(IDOK);
+             });
+             ui.OnModal(CRTestDlg::IDD, [](DialogDriver& d) {
+                 d.Click(IDC_SHOWCASE_ZONE);
+                 d.Click(IDOK);
+             });
+             Command(ID_MESSAGE_SHOWCASE);
+         }},
+        // The alignment file holds the interval; the field writes it, cancelled or not.
+        {"路線計算 (an interval typed, then cancelled)",
+         [&] {
+             ui.OnModal(STATION_CALC_DIALOG, [](DialogDriver& d) {
+                 d.SetText(IDC_STATION_PITCH, d.Text(IDC_STATION_PITCH) == "    33.000" ? "34" : "33");
+                 d.SetText(IDC_START_NUMBER, "1");   // the interval is taken as the focus moves on
+                 d.Click(IDCANCEL);
+             });
+             Command(ID_STATION_CALC);
+         }},
+        {"XY反転 (points)", [&] { swapXy(CXY_chg::IDC_RANDOM); }},
+        {"XY反転 (alignment)", [&] { swapXy(CXY_chg::IDC_ROUTE); }},
+        {"中抜反転",
+         [&] {
+             ui.AnswerMessageBoxes({IDOK});
+             Command(ID_TIN_INVERT_HOLES);
+         }},
+        {"中抜全解除 (after the inversion)",
+         [&] {
+             ui.AnswerMessageBoxes({IDOK});
+             Command(ID_TIN_RELEASE_HOLES);
+         }},
+        {"外周全消去",
+         [&] {
+             ui.AnswerMessageBoxes({IDOK});
+             Command(ID_TIN_OUTLINE_CLEAR);
          }},
     };
     for (const auto& c : commands) {
