@@ -577,7 +577,12 @@ BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 BOOL CTerravaDoc::AskAboutUnsavedParts(uint32_t parts)
 {
     // The marked parts and those whose content no longer matches their files.
-    const uint32_t unsaved = UnsavedParts() & parts;
+    uint32_t unsaved = UnsavedParts() & parts;
+    // Points held turned or unfolded go back to their measured coordinates as
+    // the window holding them closes (and a save refuses them): those
+    // coordinates alone are no change to save.
+    if ((g_PointRotation.active || g_TunnelUnfolded) && !(ModifiedParts() & DATA_PART_POINTS))
+        unsaved &= ~DATA_PART_POINTS;
     // A change no part names: the framework's flag, or the flag set without a part.
     const bool unnamed =
         parts == DATA_PARTS_ALL && (CDocument::IsModified() || (g_DataModified != 0 && ModifiedParts() == 0));

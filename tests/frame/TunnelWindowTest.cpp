@@ -472,3 +472,28 @@ TEST_F(TunnelWindowTest, PointsReplacedWhileUnfoldedAreNotTouchedByTheSitesCopy)
         ui.Pump();
     }
 }
+
+// Points held unfolded are put back by the window before they go, and a save
+// refuses them: the question before another set replaces them does not name
+// them for their unfolded coordinates alone, but still for a change marked.
+TEST_F(TunnelWindowTest, UnfoldedPointsAloneAreNoUnsavedChange)
+{
+    StartSite();
+    Open();
+    PickBasePoints(1, 5);
+    Window().Click(IDC_CYLINDER);
+    ASSERT_NE(g_TunnelUnfolded, 0);
+    ASSERT_EQ(ModifiedParts() & DATA_PART_POINTS, 0u);
+    ui.ClearMessageBoxes();
+
+    EXPECT_TRUE(g_MainDoc->SaveModified());
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    MarkModified(DATA_PART_POINTS);
+    ui.AnswerMessageBoxes({IDCANCEL});
+    EXPECT_FALSE(g_MainDoc->SaveModified());
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"ランダムデータ")), std::string::npos);
+    ui.ClearMessageBoxes();
+    Window().Click(IDC_RESTORE);
+}
