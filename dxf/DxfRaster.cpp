@@ -13,8 +13,11 @@ constexpr int32_t LAST_INDEXED_DXF_COLOUR = 15;
 
 class CDxfPainter {
 public:
+    // The picture is placed by its outer edges (the centre ± size / 2): pixel k
+    // covers the ground from k to k + 1 pixel widths past the edge, so a position
+    // falls in the pixel its distance from the edge truncates to.
     CDxfPainter(const stDxfRasterSpec& spec, uint8_t* pixels)
-        : m_Spec(spec), m_Pixels(pixels), m_Scale(spec.width / spec.size), m_Offset(spec.width / 2 + 0.5),
+        : m_Spec(spec), m_Pixels(pixels), m_Scale(spec.width / spec.size), m_Offset(spec.width / 2.0),
           m_Max(spec.width - 2)
     {
     }

@@ -6,6 +6,7 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
@@ -219,7 +220,14 @@ void CMainFrame::OnClearData()
     bool deleteSaved = false;
     const std::vector<std::string> saved =
         SavedContourFiles(dataPath, Chosen(dialog, CLEAR_CONTOUR_FILES), Chosen(dialog, CLEAR_SLICE_CONTOURS));
-    if (!saved.empty()) {
+    if (!saved.empty() && IsDataSetReadOnly(dataPath.c_str())) {
+        // A set opened read-only is another program's to change: its files stay.
+        CString text;
+        text.Format("%s\nは読み取り専用で開いているため、保存済みのファイルは削除しません。\n"
+                    "読み込んでいるデータだけを消去します。",
+                    dataPath.c_str());
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    } else if (!saved.empty()) {
         const int answer = AskDeleteSavedFiles(saved);
         if (answer == IDCANCEL) return;
         deleteSaved = answer == IDYES;

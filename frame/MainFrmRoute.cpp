@@ -12,6 +12,7 @@
 #include "alignment/SectionFiles.h"
 #include "alignment/SimaFiles.h"
 #include "alignment/StationDialogs.h"
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
@@ -169,7 +170,7 @@ void CMainFrame::OnJodnRndWrite()
     if (options.DoModal() != IDOK) return;
     CKEZFileDialog dlg(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, JODN_RND_FILTER);
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_JODN_RND_TITLE);
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK || !MayWriteOverDataSet(dlg.GetPathName())) return;
     WriteJodnAsRnd(dlg.GetPathName(), options.m_LongitudinalOnly, options.m_WithCrossings, options.m_SkipOutside);
 }
 

@@ -2,6 +2,7 @@
 
 #include "mesh/HeightCalcDlg.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DocFileShared.h"
 #include "app/FileHelpers.h"
 #include "frame/MainFrm.h"
@@ -192,6 +193,10 @@ void CHightCalcNew::OnOutput()
     // A completed name may name an input as well.
     if (IsSamePath(m_ReferencePath, m_OutputPath) || IsSamePath(m_CoordinatePath, m_OutputPath)) {
         AfxMessageBox(MSG_SAME_FILE, MB_OK);
+        m_OutputPath.Empty();
+        return;
+    }
+    if (!MayWriteOverDataSet(m_OutputPath)) {
         m_OutputPath.Empty();
         return;
     }

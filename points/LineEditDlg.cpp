@@ -1,5 +1,6 @@
 #include "points/LineEditDlg.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/FileHelpers.h"
@@ -268,7 +269,7 @@ void CLineEditDlg::OnSaveFile()
                        this);
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_SAVE_TITLE);
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK || !MayWriteOverDataSet(dlg.GetPathName())) return;
     // A file chosen to be replaced stays as it was unless the new one is written whole.
     CExportFile out;
     if (!out.Open(dlg.GetPathName(), "wb")) {

@@ -1,5 +1,6 @@
 #include "sections/ShiftWindow.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
@@ -582,7 +583,8 @@ void CODN_SFT::OnSave()
 void CODN_SFT::OnExportRandom()
 {
     CString path;
-    if (AskSavePath("RND", IDS_RND_FILTER, IDS_RND_TITLE, &path)) ExportOdnSftRandom(path.GetString());
+    if (AskSavePath("RND", IDS_RND_FILTER, IDS_RND_TITLE, &path) && MayWriteOverDataSet(path))
+        ExportOdnSftRandom(path.GetString());
 }
 
 void CODN_SFT::OnSectionStep(NMHDR* hdr, LRESULT* result)

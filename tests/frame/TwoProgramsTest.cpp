@@ -14,10 +14,12 @@
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/SecondProgram.h"
 
+#include "contour/ContourState.h"
 #include "mesh/MeshOutputDlg.h"
 #include "platform/fs/DataSetLock.h"
 #include "points/RandomBox.h"
 #include "tests/support/Utf8.h"
+#include "ui/DataClear.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -338,6 +340,30 @@ TEST_F(TwoProgramsTest, AnExportOfPointsWritesOverNoSetOpenReadOnlyNorOneAnother
     RunTriangleArrayCommand();
     EXPECT_NE(setBytes("other"), theirs);
     EXPECT_EQ(ReadFileBytes(otherLock), foreign);
+}
+
+TEST_F(TwoProgramsTest, ClearingTheContoursOfASetOpenReadOnlyKeepsItsSavedFilesAndSaysWhy)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(WriteFileBytes(Lock(), "far-away\n4242\n\nkato\n"));
+    ASSERT_TRUE(Start());
+    // Not taken over, opened read-only.
+    ui.AnswerMessageBoxes({IDNO, IDYES});
+    ASSERT_TRUE(g_MainDoc->OnOpenDocument(path.c_str()));
+    for (const char* ext : {".ct1", ".ct2"}) ASSERT_TRUE(WriteFileBytes(data.File(std::string("site") + ext), "x"));
+    g_ContourValid = -1;
+    ui.ClearMessageBoxes();
+    ui.OnModal(CDataClear::IDD, [](DialogDriver& d) {
+        d.Click(1111);   // the contours
+        d.Click(1467);   // run
+    });
+    // No question about deleting them: a note that they stay (one button).
+    Command(ID_FILE_CLEAR_DATA);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"は読み取り専用で開いているため、保存済みのファイルは削除しません")))
+        << ui.MessageBoxes()[0].text;
+    for (const char* ext : {".ct1", ".ct2"}) EXPECT_EQ(ReadFileBytes(data.File(std::string("site") + ext)), "x") << ext;
+    EXPECT_EQ(g_ContourValid, 0);
 }
 
 TEST_F(TwoProgramsTest, TwoProgramsStartedAtOnceOnASetOneHasItAndTheOtherNamesIt)

@@ -95,6 +95,28 @@ TEST(DxfRasterTest, ThinAndThickLinesAndPoints)
     EXPECT_EQ(rows[15 - 10], "................");
 }
 
+// The picture is placed by its outer edges (16 m from -8 to 8 here), so pixel
+// column c holds the ground from Y = c - 8 to c - 7, and row r X = r - 8 to
+// r - 7: a point a fraction of a metre either side of a pixel's centre lies in
+// that pixel, never in its neighbour.
+TEST(DxfRasterTest, AGroundPositionLiesInThePixelThatCoversItOnThePlacedPicture)
+{
+    const struct {
+        double X, Y;
+        int row, column;
+    } cases[] = {{0.3, 0.3, 8, 8}, {0.7, 0.7, 8, 8}, {-0.3, -0.3, 7, 7}, {-0.7, -0.7, 7, 7},
+                 {3.6, -5.4, 11, 2}, {-6.2, 5.9, 1, 13}};
+    for (const auto& c : cases) {
+        // A line that starts and ends at the one place lights the one pixel.
+        const std::vector<stDxfVertex> v{{}, Rec(DXF_KIND_FIRST, c.X, c.Y), Rec(DXF_KIND_CONTINUE, c.X, c.Y)};
+        stPicture p(false);
+        RasterizeDxf(v.data(), 2, p.spec, p.pixels.data());
+        std::vector<std::string> expected(16, std::string(16, '.'));
+        expected[static_cast<size_t>(15 - c.row)][static_cast<size_t>(c.column)] = '#';
+        EXPECT_EQ(p.Rows(), expected) << c.X << ", " << c.Y;
+    }
+}
+
 TEST(DxfRasterTest, FarLinesAreClipped)
 {
     // A line from far off across the picture's diagonal and one wholly outside.
