@@ -5,6 +5,7 @@
 
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
+#include "app/StartValues.h"
 #include "app/UnsavedParts.h"
 #include "exchange/NmeaDlg.h"
 #include "platform/testkit/HeadlessUi.h"
