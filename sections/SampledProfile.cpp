@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/TextHelpers.h"
+#include "platform/base/CString.h"
 #include "sections/LineProfile.h"
 #include "sections/TrianglePoint.h"
 
@@ -282,14 +283,10 @@ double OverlayStripHalfWidth(double extractWidth)
 
 std::string OverlayStripLabel(double halfWidth)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s: %4.2fm", "抽出幅", 2.0 * halfWidth);
-    return text;
+    return StringPrintf("%s: %4.2fm", "抽出幅", 2.0 * halfWidth);
 }
 
 std::string OverlayHeightLabel(const char* which, double height)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s: %3.1fm", which, NoNegativeZero(height, 1));
-    return text;
+    return StringPrintf("%s: %3.1fm", which, NoNegativeZero(height, 1));
 }

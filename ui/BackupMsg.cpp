@@ -7,7 +7,6 @@
 #include "frame/MainFrm.h"
 #include "ui/PreferenceDlg.h"
 
-#include <cstdio>
 
 CBackupMsg* g_BackupMsg = nullptr;
 
@@ -31,11 +30,9 @@ void SendFrameTimer(UINT_PTR id)
 
 void NameBackupFile(bool toWorkFolder)
 {
-    char folder[MAX_PATH] = "";
-    if (toWorkFolder)
-        std::snprintf(folder, sizeof(folder), "%s", g_WorkFolder);
-    else
-        DefaultBackupFolder(folder);
+    char userFolder[MAX_PATH] = "";
+    if (!toWorkFolder) DefaultBackupFolder(userFolder);
+    const char* folder = toWorkFolder ? g_WorkFolder : userFolder;
     CString name = BACKUP_FILE_NAME;
     if (toWorkFolder)
         if (CDocument* doc = ActiveDocument()) name = doc->GetTitle();

@@ -26,11 +26,14 @@ void RefuseTyped(CWnd* dialog, int id, const char* message)
 
 int32_t TypedScale(const char* text)
 {
-    char* end = nullptr;
-    const long first = std::strtol(text, &end, 10);   // number-from-user: a dialog edit, shown again as read
-    if (first == 1 && end) {
-        const char* p = end;
+    // The whole scale: blanks, "1", blanks, then the mark.
+    const auto blanks = [](const char* p) {
         while (*p == ' ' || *p == '\t') ++p;
+        return p;
+    };
+    const char* p = blanks(text);
+    if (*p == '1') {
+        p = blanks(p + 1);
         if (*p == ':' || *p == '/') return TypedInteger(p + 1);
     }
     return TypedInteger(text);

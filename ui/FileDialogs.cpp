@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 CKEZFileDialog::CKEZFileDialog(BOOL openFileDialog, LPCSTR defaultExt, LPCSTR fileName, DWORD flags, LPCSTR filter,
                                CWnd* parent)
@@ -69,16 +70,10 @@ void LoadFileDialogInitialDir()
 {
     g_WorkFolder[0] = '\0';
     char folder[MAX_PATH];
-    char path[MAX_PATH * 2];
     FILE* fp = nullptr;
-    if (GetUserDataFolder(folder) > 0) {
-        std::snprintf(path, sizeof(path), "%s%s", folder, WORK_FOLDER_FILE);
-        fp = kfopen(path, "rt");
-    }
-    if (!fp && GetWindowsDirectory(folder, sizeof(folder)) > 0) {
-        std::snprintf(path, sizeof(path), "%s%s%s", folder, PathEndsWithSeparator(folder) ? "" : "/", WORK_FOLDER_FILE);
-        fp = kfopen(path, "rt");
-    }
+    if (GetUserDataFolder(folder) > 0) fp = kfopen((std::string(folder) + WORK_FOLDER_FILE).c_str(), "rt");
+    if (!fp && GetWindowsDirectory(folder, sizeof(folder)) > 0)
+        fp = kfopen((std::string(folder) + (PathEndsWithSeparator(folder) ? "" : "/") + WORK_FOLDER_FILE).c_str(), "rt");
     if (!fp) return;
     char line[MAX_PATH + 2] = {};
     const bool got = std::fgets(line, sizeof(line), fp) != nullptr;
