@@ -2,6 +2,7 @@
 
 #include "modes/TinCrossMode.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/DocumentFiles.h"
@@ -196,7 +197,7 @@ void CEModeTriCross::OnLButtonUp(UINT flags, CPoint point)
                                         LoadStringOrEmpty(IDS_RND_FILTER));
                     save.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_RND_SAVE_TITLE);
                     save.m_ofn.lpstrInitialDir = g_WorkFolder;
-                    if (save.DoModal() == IDOK && g_RndValid) {
+                    if (save.DoModal() == IDOK && g_RndValid && MayWriteOverDataSet(save.GetPathName())) {
                         const CString path = save.GetPathName();
                         if (WriteTinCrossPoints(path, g_TinCrossBuffer, n, name, flag1)) {
                             CString text;

@@ -18,6 +18,7 @@
 #include "platform/fs/FsTestSwitches.h"
 #include "sections/CrossSaveDlg.h"
 #include "tests/support/PlanView.h"
+#include "tests/support/ReadOnlyDataSet.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tin/TestTin.h"
 
@@ -286,6 +287,27 @@ TEST_F(TinCrossModeTest, CancelStillEndsTheModeAndAFileGetsOneLineAPoint)
     const std::string line = text.substr(first, text.find('\r', first) - first);
     EXPECT_EQ(line.size(), 10u + 14 + 2 + 14 + 2 + 10 + 2 + 1 + 6);
     EXPECT_EQ(line.substr(line.size() - 9), "  0  0  0");
+}
+
+// The crossings are not written over a point file opened read-only: refused, and said.
+TEST_F(TinCrossModeTest, AFileOfCrossingsIsNotWrittenOverASetOpenReadOnly)
+{
+    LoadBridgeOverGround();
+    TestTempDir dir;
+    const std::string path = dir.File("site.RND");
+    const std::string held = "held points\r\n";
+    ASSERT_TRUE(WriteFileBytes(path, held));
+    const ReadOnlyDataSet set(ui, path);
+    ASSERT_TRUE(set.Held());
+    ui.OnModal(DLG_CROSS_SAVE, [](DialogDriver& d) {
+        d.SetText(1437, "NAME");
+        d.Click(IDOK);
+    });
+    ui.NextFileDialog({path});
+    DragOverAll();
+    EXPECT_TRUE(set.RefusalShown());
+    EXPECT_EQ(ReadFileBytes(path), held);
+    EXPECT_FALSE(MainModeHolder()->HasMode(MODE_TRI_CROSS));
 }
 
 // A point file chosen to be replaced stays whole when the new one cannot be written.
