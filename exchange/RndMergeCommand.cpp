@@ -2,6 +2,7 @@
 
 #include "exchange/RndMergeCommand.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/FileHelpers.h"
 #include "app/ProgressWindowScope.h"
@@ -187,7 +188,7 @@ stRndMergeOutcome RunRndMergeCommand()
     if (result == RND_COMP_NEW_FILE) {
         Info(LoadStringOrEmpty(IDS_NAME_RESULT));
         output = ChoosePath(false, nullptr);
-        if (output.empty()) return outcome;
+        if (output.empty() || !MayWriteOverDataSet(output.c_str())) return outcome;
     }
     OrientPolygonCcw(g_BndList);
     if (g_BndList[0] < MIN_OUTLINE_POINTS) {

@@ -7,6 +7,7 @@
 #include "exchange/RndMerge.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/exchange/RndMergeFixture.h"
+#include "tests/support/ReadOnlyDataSet.h"
 #include "tests/support/Utf8.h"
 #include "ui/RndCompDlg.h"
 
@@ -158,4 +159,22 @@ TEST_F(RndMergeCommandTest, MergeIntoTheDataAsksForTheAutomaticOutline)
     EXPECT_TRUE(outcome.autoOutline);
     EXPECT_EQ(g_RndCount, 7);
     EXPECT_EQ(g_BndList[0], 0);   // the outline is emptied
+}
+
+// The merge into a new file is not written over a point file opened read-only:
+// refused, and said; nothing is merged.
+TEST_F(RndMergeCommandTest, AMergedFileIsNotWrittenOverASetOpenReadOnly)
+{
+    const std::string ground = File("g.RND", Header() + RndLine("F", 20, 20, 1));
+    const std::string held = Header() + RndLine("HELD", 1, 1, 1);
+    const std::string output = File("site.RND", held);
+    const ReadOnlyDataSet set(ui, output);
+    ASSERT_TRUE(set.Held());
+    AnswerDialog("0", 1456);
+    ui.NextFileDialog({ground});
+    ui.NextFileDialog({output});
+    const stRndMergeOutcome outcome = RunRndMergeCommand();
+    EXPECT_EQ(outcome.merged, 0);
+    EXPECT_TRUE(set.RefusalShown());
+    EXPECT_EQ(ReadFileBytes(output), held);
 }
