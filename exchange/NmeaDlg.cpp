@@ -2,6 +2,7 @@
 
 #include "exchange/NmeaDlg.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DocFileShared.h"
 #include "app/Geodesy.h"
 #include "app/UnsavedParts.h"
@@ -264,7 +265,9 @@ void CNmeaDialog::OnOK()
             const std::string path = NmeaOutputPath(output, f.ext);
             CProgressBar bar(f.barText, BAR_PERCENT, m_Fixes.size());
             CProgressPacer pace(&bar);
-            if (!f.write(path.c_str(), m_Fixes, &pace)) failed += (failed.empty() ? "" : ", ") + path;
+            // One written over a data set opened read-only or held elsewhere is refused (said) or asked about.
+            if (!MayWriteOverDataSet(path.c_str()) || !f.write(path.c_str(), m_Fixes, &pace))
+                failed += (failed.empty() ? "" : ", ") + path;
         }
         SetStatus(failed.empty() ? WRITTEN : (failed + NOT_WRITTEN).c_str());
     }

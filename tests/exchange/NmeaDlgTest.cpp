@@ -11,6 +11,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/ReadOnlyDataSet.h"
 #include "tests/support/SteppingClock.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestSupport.h"
@@ -104,6 +105,27 @@ TEST_F(NmeaDialogTest, ConvertsTheLogIntoTheTickedFiles)
     EXPECT_EQ(again.Check(1087), BST_CHECKED);
     EXPECT_EQ(again.Check(1076), BST_CHECKED);
     EXPECT_EQ(g_NmeaInterval, 3);
+}
+
+// The point file of a conversion is not written over a set opened read-only:
+// refused, said, and named in the status; the alignment beside it is written.
+TEST_F(NmeaDialogTest, ThePointFileIsNotWrittenOverASetOpenReadOnly)
+{
+    const std::string log = Log(FixesNorth());
+    const std::string points = dir.File("site.RND");
+    const std::string held = "held points\r\n";
+    ASSERT_TRUE(WriteFileBytes(points, held));
+    const ReadOnlyDataSet set(ui, points);
+    ASSERT_TRUE(set.Held());
+    DialogDriver d = Open(log);
+    d.Click(1086);
+    d.Click(1087);
+    d.SetText(1321, dir.File("site.txt"));
+    d.Click(IDOK);
+    EXPECT_TRUE(set.RefusalShown());
+    EXPECT_EQ(ReadFileBytes(points), held);
+    EXPECT_NE(d.Text(2467).find(points), std::string::npos) << d.Text(2467);
+    EXPECT_EQ(access(dir.File("site.ALG").c_str(), F_OK), 0);
 }
 
 // A log without fixes: no zone (red "--"), and the conversion says so; a log
