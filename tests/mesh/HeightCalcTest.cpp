@@ -11,6 +11,7 @@
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
 #include "tests/support/BadFieldFaults.h"
+#include "tests/support/ReadOnlyDataSet.h"
 #include "tests/support/Utf8.h"
 #include "tin/TinHeight.h"
 
@@ -314,4 +315,44 @@ TEST_F(HeightCalcTest, DialogEnablesOutputRefusesInputsAndShowsTheResult)
     RunHeightCalcDialog();
     EXPECT_TRUE(ran);
     EXPECT_EQ(g_HeightCalcDlg, nullptr);
+}
+
+// The heights are not written over a point file opened read-only, named whole
+// or completed by the type chosen: refused, said, and the dialog stays for
+// another name.
+TEST_F(HeightCalcTest, TheOutputIsNotWrittenOverASetOpenReadOnly)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A\n1010,2010,B\n"));
+    const std::string site = dir.File("site.RND");
+    const std::string held = "held points\r\n";
+    ASSERT_TRUE(WriteFileBytes(site, held));
+    const ReadOnlyDataSet set(ui, site);
+    ASSERT_TRUE(set.Held());
+    const struct {
+        const char* typed;
+        int type;   // of the file dialog
+    } names[] = {{"site.RND", 1}, {"site", 4}};
+    bool ran = false;
+    ui.OnModal(CHightCalcNew::IDD, [&](DialogDriver& d) {
+        ran = true;
+        ui.NextFileDialog({dir.File("ref.rnd")});
+        d.Click(CHightCalcNew::IDC_BROWSE_REFERENCE);
+        ui.NextFileDialog({dir.File("in.csv")});
+        d.Click(CHightCalcNew::IDC_BROWSE_INPUT);
+        for (const auto& n : names) {
+            SCOPED_TRACE(n.typed);
+            ui.ClearMessageBoxes();
+            ui.NextFileDialogScript([&](FileDialogDriver& f) {
+                f.SelectType(n.type);
+                f.Accept(dir.File(n.typed));
+            });
+            d.Click(IDOK);
+            EXPECT_TRUE(set.RefusalShown());
+            EXPECT_EQ(ReadFileBytes(site), held);
+            EXPECT_FALSE(d.IsEnded());
+        }
+        d.Click(IDCANCEL);
+    });
+    RunHeightCalcDialog();
+    EXPECT_TRUE(ran);
 }
