@@ -94,6 +94,11 @@ struct stHeldSet {
     CDataSetLock lock;           // while this program has it
     bool readOnly = false;
     std::vector<stFileNote> files;
+    // Since the files were noted an export of this program was let write over
+    // the data file (exportWrote), and whether one of them had changed on disk
+    // before the first such export (changedElsewhere): a save names the cause.
+    bool exportWrote = false;
+    bool changedElsewhere = false;
 };
 
 stHeldSet g_held[2];             // by DataSetKind
@@ -140,6 +145,34 @@ bool OfferTakeOver(CDataSetLock& lock, const char* path, stLockOwner* owner)
     const DataSetLockResult result = lock.TakeOver(path, *owner, &now);
     if (result == LOCK_HELD) *owner = now;
     return result == LOCK_TAKEN;
+}
+
+// The files of held that changed on disk since they were noted, one a line
+// after a line break each ("" none). A file gone since is only made again by a
+// save: not counted.
+CString ChangedFiles(const stHeldSet& held)
+{
+    CString changed;
+    for (const stFileNote& note : held.files) {
+        const stFileNote now = NoteOf(note.path);
+        if (!now.exists || SameNote(note, now)) continue;
+        changed += "\n";
+        changed += Utf8ToCp932(note.path).c_str();
+    }
+    return changed;
+}
+
+// An export of this program may write over path now. When that is the data
+// file of the set held, the next save's question names the export as the
+// cause of the changes it finds, unless a file had changed before the first
+// such export (then another program's change may be among them).
+void NoteExportOverHeldSet(const char* path)
+{
+    stHeldSet& held = g_held[DataSetKindOf(path)];
+    const std::string target = SaveTargetPath(path);
+    if (target.empty() || target != held.target) return;
+    if (!held.exportWrote && !ChangedFiles(held).IsEmpty()) held.changedElsewhere = true;
+    held.exportWrote = true;
 }
 
 // The set at path was opened read-only: it is not written over.
@@ -224,19 +257,18 @@ bool BeginDataSetSave(const char* path)
             RefuseReadOnly(path);
             return false;
         }
-        CString changed;
-        // A file gone since is only made again; one there and other than read would be lost.
-        for (const stFileNote& note : held.files) {
-            const stFileNote now = NoteOf(note.path);
-            if (!now.exists || SameNote(note, now)) continue;
-            changed += "\n";
-            changed += Utf8ToCp932(note.path).c_str();
-        }
+        // A file there and other than read would be lost: the user decides (default No).
+        const CString changed = ChangedFiles(held);
         if (changed.IsEmpty()) return true;
         CString text;
-        text.Format("次のファイルは、読み込んだ後に別のプログラムによって変更されています。%s\n\n"
-                    "上書き保存すると、その変更は失われます。上書き保存しますか？",
-                    changed.GetString());
+        if (held.exportWrote && !held.changedElsewhere)
+            text.Format("次のファイルは、読み込んだ後に、このプログラムの書き出しによって書き換えられています。%s\n\n"
+                        "上書き保存すると、書き出した内容は失われます。上書き保存しますか？",
+                        changed.GetString());
+        else
+            text.Format("次のファイルは、読み込んだ後に別のプログラムによって変更されています。%s\n\n"
+                        "上書き保存すると、その変更は失われます。上書き保存しますか？",
+                        changed.GetString());
         return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
     }
     stLockOwner owner;
@@ -253,7 +285,9 @@ bool MayWriteOverDataSet(const char* path)
     // A look at the lock only: none is kept for a file the document does not hold.
     CDataSetLock look;
     stLockOwner owner;
-    return look.Take(path, &owner) != LOCK_HELD || AskWriteOverHeldSet(path, owner);
+    if (look.Take(path, &owner) == LOCK_HELD && !AskWriteOverHeldSet(path, owner)) return false;
+    NoteExportOverHeldSet(path);
+    return true;
 }
 
 void EndDataSetSave(const char* path, bool saved)
@@ -267,6 +301,7 @@ void EndDataSetSave(const char* path, bool saved)
             held.target = target;
         }
         held.files = NoteFiles(path, kind);
+        held.exportWrote = held.changedElsewhere = false;
     }
     g_saving = stHeldSet{};
 }

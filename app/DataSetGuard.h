@@ -26,14 +26,17 @@ void EndDataSetOpen(bool opened);
 
 // Before a save to path: false when it must not go on. A set opened read-only
 // is not saved over (said). A save over the set held asks when one of its files
-// changed on disk since it was read or saved; one to another name takes that
+// changed on disk since it was read or saved (naming as the cause an export of
+// this program let write over the set's data file since, when no file had
+// changed before it, else another program); one to another name takes that
 // name's lock, and asks when another program has it. No question asked and no
 // lock to take: true.
 bool BeginDataSetSave(const char* path);
 // Before a point file is written to path by anything but the document's save
 // (an export of points): false when it must not be. The set opened read-only is
 // not written over (said); a set another program has open asks (default No).
-// No lock is kept.
+// No lock is kept. A write let over the data file of the set held is noted for
+// the next save's question.
 bool MayWriteOverDataSet(const char* path);
 // After the save: a saved set is the one of its kind from then on, its files
 // noted as they are now.

@@ -2,7 +2,8 @@
 // second is told who has the set and opens it read-only (and cannot save over
 // it) or for editing; then a save over files the other program saved since
 // they were read asks first (also when a file kept its size and got its time
-// back), and a save onto a set another program has open asks too; a lock left
+// back; a file this program's export wrote is named as the export's), and a
+// save onto a set another program has open asks too; a lock left
 // by a killed program is taken over, and the lock goes when the document
 // closes. The second program may be another user's; a lock file that holds no
 // lock record names nobody; a lock of another host tells its age and is taken
@@ -16,6 +17,7 @@
 
 #include "contour/ContourState.h"
 #include "mesh/MeshOutputDlg.h"
+#include "modes/ToolWindows.h"
 #include "platform/fs/DataSetLock.h"
 #include "points/RandomBox.h"
 #include "tests/support/Utf8.h"
@@ -113,6 +115,67 @@ TEST_F(TwoProgramsTest, ASaveOverFilesAnotherProgramSavedAsksAndNoneIsLostUnaske
     ASSERT_EQ(boxes.size(), 2u) << second.Transcript();
     EXPECT_TRUE(Has(boxes[1], U8(u8"読み込んだ後に別のプログラムによって変更されています"))) << boxes[1];
     EXPECT_EQ(SetBytes(), ours);
+}
+
+// This program's own export written over the open set's file (the line-code
+// points) is named as such by the next save's question, which still asks
+// (default No): No keeps the exported file, Yes writes the whole set, and the
+// save after asks nothing. A file another program changed before such an export
+// is still named as that program's change.
+TEST_F(TwoProgramsTest, ASaveOverAFileThisProgramsExportWroteNamesTheExportAndStillAsks)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    std::snprintf(g_RndPoints[1].name, sizeof(g_RndPoints[1].name), "%-10s", "_001");
+    const auto exportOverTheSet = [&] {
+        Command(ID_LINE_NUMBERS);
+        ASSERT_NE(g_LineEditDlg, nullptr);
+        ui.NextFileDialog({path});
+        DialogDriver(ui, g_LineEditDlg->m_hWnd).Click(1541);   // 保存
+        Command(ID_LINE_NUMBERS);
+        g_RndPoints[2].Z += 1.0;
+        g_DataModified = -1;
+    };
+    const std::string byExport = U8(u8"読み込んだ後に、このプログラムの書き出しによって書き換えられています");
+    const std::string byOther = U8(u8"読み込んだ後に別のプログラムによって変更されています");
+
+    ui.ClearMessageBoxes();
+    exportOverTheSet();
+    ASSERT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
+    const std::string exported = SetBytes();
+    ASSERT_NE(exported, ReadFileBytes(SampleFilePath("demo_site.RND")) + "|" + ReadFileBytes(SampleFilePath("demo_site.BND")));
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const MessageBoxRecord box = ui.MessageBoxes()[0];
+    EXPECT_TRUE(Has(box.text, byExport)) << box.text;
+    EXPECT_FALSE(Has(box.text, U8(u8"別のプログラム"))) << box.text;
+    EXPECT_TRUE(Has(box.text, path)) << box.text;
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+    EXPECT_EQ(SetBytes(), exported);
+    EXPECT_TRUE(g_MainDoc->IsModified());
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    EXPECT_NE(SetBytes(), exported);
+    ui.ClearMessageBoxes();
+    g_RndPoints[2].Z += 1.0;
+    g_DataModified = -1;
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
+
+    // The outline file rewritten by another program, then the export again.
+    ASSERT_TRUE(WriteFileBytes(data.File("site.BND"), ReadFileBytes(data.File("site.BND")) + "\r\n"));
+    exportOverTheSet();
+    const std::string theirs = SetBytes();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, byOther)) << ui.MessageBoxes()[0].text;
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, data.File("site.BND"))) << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(SetBytes(), theirs);
 }
 
 TEST_F(TwoProgramsTest, ASaveOntoASetAnotherProgramHasOpenAsksFirst)
