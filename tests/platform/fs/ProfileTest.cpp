@@ -394,3 +394,17 @@ TEST(PrivateProfile, ASettingsFileThatIsALinkKeepsTheLinkAndSavesToItsTarget)
     }
 }
 
+// On this system names differing only in case are different files: each keeps
+// its place in the recent-file list; the same name again moves to the top.
+TEST(RecentFileList, NamesDifferingOnlyInCaseAreDifferentFiles)
+{
+    CRecentFileList list(0xE110, "Recent File List", "File%d", 4);
+    list.Add("/w/Site.RND");
+    list.Add("/w/site.RND");
+    list.Add("/w/SITE.rnd");
+    list.Add("/w/Site.RND");
+    ASSERT_EQ(list.GetSize(), 3);
+    EXPECT_EQ(std::string(list[0]), "/w/Site.RND");
+    EXPECT_EQ(std::string(list[1]), "/w/SITE.rnd");
+    EXPECT_EQ(std::string(list[2]), "/w/site.RND");
+}
