@@ -447,7 +447,8 @@ const char* CSaveSet::Add(const char* target)
 {
     if (m_failed || !target || !*target) return FailWith(target, EINVAL), nullptr;
     std::string folder, name;
-    if (const int error = fsdetail::FollowLinks(ResolvePath(target), &folder, &name)) return FailWith(target, error), nullptr;
+    if (const int error = fsdetail::FollowLinks(ResolvePath(target), &folder, &name))
+        return FailWith(target, error), nullptr;
     bool had = false;
     unsigned mode = 0;
     if (const int refused = CheckTarget(Join(folder, name), &had, &mode)) return FailWith(target, refused), nullptr;
