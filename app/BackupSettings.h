@@ -5,6 +5,7 @@
 #include "platform/base/Win32Types.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr int BACKUP_FILE_PATH_BYTES = 272;
 // The longest backup path the parameter file keeps: its third line is read back
@@ -33,3 +34,9 @@ void DefaultBackupFolder(char* out /* MAX_PATH */);
 // ends with it already (exact case). False, out untouched, when the path is
 // longer than BACKUP_FILE_PATH_MAX.
 bool ComposeBackupFilePath(const char* folder, const char* name, char* out /* BACKUP_FILE_PATH_BYTES */);
+// The name of a document's backup in the work folder (before ComposeBackupFilePath):
+// its title (without a ".$BK" it ends with), a dot and eight hex digits of a
+// digest of the user's own folder and the document's full path. A work folder
+// shared by several users or documents of one title so holds one backup for
+// each, and the same document of the same user backs up under the same name.
+std::string WorkFolderBackupName(const char* title, const char* documentPath, const char* userFolder);
