@@ -17,6 +17,7 @@ int32_t g_BackupInterval = 60;
 uint8_t g_BackupToWorkFolder = 1;
 char g_BackupFilePath[BACKUP_FILE_PATH_BYTES] = {};
 char g_ParamFilePath[MAX_PATH] = {};
+bool g_ParamFileDamaged = false;
 int32_t g_BackupPromptHeld = -1;
 
 void DefaultBackupFolder(char* out)

@@ -19,6 +19,10 @@ extern int32_t g_BackupInterval;                        // minutes between remin
 extern uint8_t g_BackupToWorkFolder;                    // 1: back up into the work folder
 extern char g_BackupFilePath[BACKUP_FILE_PATH_BYTES];   // the backup snapshot
 extern char g_ParamFilePath[MAX_PATH];                  // the parameter file "Terrava_para"
+// The parameter file read has a line that could not be read (the user was told):
+// the reminder's backups leave it as it is, only a whole write of the settings
+// (WriteBackupSettings) replaces it.
+extern bool g_ParamFileDamaged;
 
 // While the preferences window is open the reminder flag reads 0; the setting
 // its backup page shows waits here (-1: nothing waits) until the window closes.

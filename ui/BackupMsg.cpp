@@ -108,7 +108,8 @@ void CBackupMsg::OnBackup()
     // The backup replaces the previous one only when it was written in full; one
     // that cannot be is told with its file and why (the previous one stays).
     WriteVewFileWhole(g_BackupFilePath);
-    WriteBackupSettings();
+    // A parameter file with a line that could not be read stays for the user to mend.
+    if (!g_ParamFileDamaged) WriteBackupSettings();
     DestroyWindow();
 }
 
