@@ -62,6 +62,13 @@ protected:
         SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
         ui.Pump();
     }
+    // The reminder's backup button (一時ファイルに保存), pressed.
+    void BackUpFromTheReminder()
+    {
+        new CBackupMsg(g_MainFrame);
+        ASSERT_NE(g_BackupMsg, nullptr);
+        DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    }
     // What a backup into the work folder adds to the title of the document open
     // now, for the user the test runs as (a dot and eight hex digits).
     std::string BackupTag()
@@ -144,9 +151,7 @@ TEST_F(SettingsCommandsTest, ReminderWaitsWhileOpenAndTheParameterFileKeepsTheRe
     EXPECT_EQ(backup.Check(1076), BST_CHECKED);
     EXPECT_EQ(backup.Text(1345), " 15");
     // The reminder's backup writes the parameter file meanwhile: it records the reminder on.
-    new CBackupMsg(g_MainFrame);
-    ASSERT_NE(g_BackupMsg, nullptr);
-    DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    BackUpFromTheReminder();
     EXPECT_EQ(FirstLine(g_ParamFilePath), "1");
     // Unticked on the page: the file records it off, the flag comes back off.
     SendMessage(backup.Item(1076), BM_CLICK, 0, 0);
@@ -208,9 +213,7 @@ TEST_F(SettingsCommandsTest, BackupFileNameFollowsTheFlagAndTheDocument)
     // limit and writes nothing (never a file of another document's name).
     const std::string before = ReadFileBytes(g_ParamFilePath);
     ui.ClearMessageBoxes();
-    new CBackupMsg(g_MainFrame);
-    ASSERT_NE(g_BackupMsg, nullptr);
-    DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    BackUpFromTheReminder();
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"設定ファイルに記録できる 258 バイトを超える")), std::string::npos)
         << ui.MessageBoxes()[0].text;
@@ -416,9 +419,7 @@ TEST_F(SettingsCommandsTest, ABackupIntoTheWorkFolderIsNamedAfterTheDocumentItHo
 
     g_MainDoc->CDocument::SetTitle("B.RND");
     ui.ClearMessageBoxes();
-    new CBackupMsg(g_MainFrame);
-    ASSERT_NE(g_BackupMsg, nullptr);
-    DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    BackUpFromTheReminder();
     EXPECT_TRUE(ui.MessageBoxes().empty());
     EXPECT_EQ(ReadFileBytes(a), "the backup of A");
     EXPECT_TRUE(std::filesystem::exists(b));
@@ -457,9 +458,7 @@ TEST_F(SettingsCommandsTest, DocumentsOfOneTitleKeepTheirOwnBackupsInASharedWork
         g_MainDoc->CDocument::SetPathName(c.document.c_str(), FALSE);
         g_MainDoc->CDocument::SetTitle("site.RND");
         ui.ClearMessageBoxes();
-        new CBackupMsg(g_MainFrame);
-        ASSERT_NE(g_BackupMsg, nullptr);
-        DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+        BackUpFromTheReminder();
         EXPECT_TRUE(ui.MessageBoxes().empty());
         const std::string path = g_BackupFilePath;
         EXPECT_EQ(path.rfind(work + "site.RND", 0), 0u) << path;
@@ -472,9 +471,7 @@ TEST_F(SettingsCommandsTest, DocumentsOfOneTitleKeepTheirOwnBackupsInASharedWork
     // The same document of the same user again: its own backup is replaced.
     g_MainDoc->CDocument::SetPathName(cases[0].document.c_str(), FALSE);
     g_MainDoc->CDocument::SetTitle("site.RND");
-    new CBackupMsg(g_MainFrame);
-    ASSERT_NE(g_BackupMsg, nullptr);
-    DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    BackUpFromTheReminder();
     EXPECT_EQ(std::string(g_BackupFilePath), backups[0]);
     // The backup page reads it back.
     Command(ID_SETTINGS);
