@@ -5,6 +5,7 @@
 #include "platform/base/Win32Types.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr int BACKUP_FILE_PATH_BYTES = 272;
 // The longest backup path the parameter file keeps: its third line is read back
@@ -18,6 +19,10 @@ extern int32_t g_BackupInterval;                        // minutes between remin
 extern uint8_t g_BackupToWorkFolder;                    // 1: back up into the work folder
 extern char g_BackupFilePath[BACKUP_FILE_PATH_BYTES];   // the backup snapshot
 extern char g_ParamFilePath[MAX_PATH];                  // the parameter file "Terrava_para"
+// The parameter file read has a line that could not be read (the user was told):
+// the reminder's backups leave it as it is, only a whole write of the settings
+// (WriteBackupSettings) replaces it.
+extern bool g_ParamFileDamaged;
 
 // While the preferences window is open the reminder flag reads 0; the setting
 // its backup page shows waits here (-1: nothing waits) until the window closes.
@@ -33,3 +38,9 @@ void DefaultBackupFolder(char* out /* MAX_PATH */);
 // ends with it already (exact case). False, out untouched, when the path is
 // longer than BACKUP_FILE_PATH_MAX.
 bool ComposeBackupFilePath(const char* folder, const char* name, char* out /* BACKUP_FILE_PATH_BYTES */);
+// The name of a document's backup in the work folder (before ComposeBackupFilePath):
+// its title (without a ".$BK" it ends with), a dot and eight hex digits of a
+// digest of the user's own folder and the document's full path. A work folder
+// shared by several users or documents of one title so holds one backup for
+// each, and the same document of the same user backs up under the same name.
+std::string WorkFolderBackupName(const char* title, const char* documentPath, const char* userFolder);

@@ -826,28 +826,55 @@ stFileCheck ReadContourLevels(FILE* fp, double levels[CONTOUR_LEVEL_HEADER_RECOR
 
 // ---- Backup settings --------------------------------------------------------------------------
 
-void ReadBackupSettingsText(FILE* fp, stBackupSettings* s)
+stFileCheck ReadBackupSettingsText(FILE* fp, stBackupSettings* s)
 {
-    // A line that is no whole number leaves its setting as it was.
+    static constexpr char LINE_TOO_LONG_TEXT[] = "行が長すぎます。";
     CLineReader lines(fp);
     const char* line;
     size_t length;
     int32_t v = 0;
-    if (lines.Next(&line, &length) && ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v) == NUMBER_OK)
-        s->prompt = v;
-    if (lines.Next(&line, &length) && ReadIntegerField(line, line + length, 1, BACKUP_INTERVAL_MAX, &v) == NUMBER_OK)
-        s->interval = v;
-    // The limits count the line end, as the lines were counted when written.
-    if (lines.Next(&line, &length) && length >= 1 && length + 1 <= BACKUP_LINE_MAX) {
-        std::memcpy(s->path, line, length);
-        s->path[length] = '\0';
+    stFileCheck unread;   // the first line that could not be read
+    const auto note = [&unread](const stFileCheck& c) {
+        if (unread.Sound()) unread = c;
+    };
+    // The end of the file is no damage (the lines not there leave their settings);
+    // a line too long for any reader, or a read error, is.
+    const auto next = [&] {
+        if (lines.Next(&line, &length)) return true;
+        note(lines.EndDamage());
+        return false;
+    };
+    // A line that is no whole number leaves its setting as it was.
+    if (next()) {
+        const eNumberFault fault = ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v);
+        if (fault == NUMBER_OK) s->prompt = v;
+        else note(NumberDamage(1, fault));
+    }
+    if (next()) {
+        const eNumberFault fault = ReadIntegerField(line, line + length, 1, BACKUP_INTERVAL_MAX, &v);
+        if (fault == NUMBER_OK) s->interval = v;
+        else note(NumberDamage(2, fault));
+    }
+    // The limits count the line end, as the lines were counted when written; an
+    // empty line is no path.
+    if (next()) {
+        if (length + 1 > BACKUP_LINE_MAX) {
+            note({FILE_LINE_TOO_LONG, 3, LINE_TOO_LONG_TEXT});
+        } else if (length >= 1) {
+            std::memcpy(s->path, line, length);
+            s->path[length] = '\0';
+        }
     }
     // The fourth is 1 only for the number 1; missing, too long or another number, 0.
-    if (!lines.Next(&line, &length) || length + 1 > BACKUP_LINE_MAX) {
+    const bool fourth = next();
+    if (fourth && length + 1 > BACKUP_LINE_MAX) note({FILE_LINE_TOO_LONG, 4, LINE_TOO_LONG_TEXT});
+    if (!fourth || length + 1 > BACKUP_LINE_MAX) {
         s->toWorkFolder = 0;
-        return;
+        return unread;
     }
     const eNumberFault fault = ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v);
     if (fault == NUMBER_OK) s->toWorkFolder = v == 1 ? 1 : 0;
     else if (fault == NUMBER_OUT_OF_RANGE) s->toWorkFolder = 0;
+    if (fault != NUMBER_OK) note(NumberDamage(4, fault));
+    return unread;
 }

@@ -371,5 +371,7 @@ struct stBackupSettings {
 // line 3 the path when it holds 1 to BACKUP_LINE_MAX - 1 characters; line 4 the
 // work-folder switch (0 unless the line reads 1). A missing line leaves its
 // setting (the fourth: 0); so does a line that is no whole number (the fourth
-// too): a setting never takes the number a line begins with.
-void ReadBackupSettingsText(FILE* fp, stBackupSettings* s);
+// too): a setting never takes the number a line begins with. Returns the first
+// line that is there but could not be read (a number that is none or out of
+// range, a line too long, a read error), sound when every line there was read.
+stFileCheck ReadBackupSettingsText(FILE* fp, stBackupSettings* s);

@@ -155,6 +155,14 @@ void ShowFileRefused(const char* path, const stFileCheck& why)
     ReportMessage(text, MB_OK | MB_ICONERROR);
 }
 
+void ShowSettingsLineUnread(const char* path, const stFileCheck& why)
+{
+    CString text;
+    text.Format("%s\nは壊れているため、読めない行の設定は既定の値のままです。\n%s\nこのファイルは書き換えずに残します。",
+                NameOrUnnamed(path), DamageText(why).GetString());
+    ReportMessage(text, MB_OK | MB_ICONERROR);
+}
+
 void ShowWriteFailed(const char* path)
 {
     CString text;

@@ -58,6 +58,9 @@ const char* ShownFileName(const char* path);
 // Messages of the document files; path may be null (a stream without a name).
 void ShowFileRefused(const char* path, const stFileCheck& why);
 void ShowWriteFailed(const char* path);
+// A settings file with a line that could not be read (the other lines were):
+// names the file and the line, and that the file is left as it is.
+void ShowSettingsLineUnread(const char* path, const stFileCheck& why);
 void ShowNoMemory();
 // "三角網用のメモリを確保できませんでした。": the TIN-line array cannot grow for a file.
 void ShowTinNoMemory();

@@ -134,6 +134,8 @@ int CopyContourFiles(const char* path, CSaveSet& set);
 void LoadContFiles();
 
 // The four lines of the parameter file g_ParamFilePath. Write: -1 written, 0 not
-// (cannot open or write). Read: -1 read, 0 the file cannot be opened.
+// (cannot open or write). Read: -1 read, 0 the file cannot be opened; a line
+// that could not be read is told, naming the file and the line, and marks the
+// file g_ParamFileDamaged.
 int WriteBackupSettings();
 int ReadBackupSettings();

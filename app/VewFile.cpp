@@ -288,11 +288,14 @@ int WriteBackupSettings()
     const bool ok = std::fprintf(fp, "%d\n%d\n%s\n%d\n", static_cast<int>(BackupPromptSetting()),
                                  static_cast<int>(g_BackupInterval), g_BackupFilePath,
                                  g_BackupToWorkFolder ? 1 : 0) > 0;
-    return (CloseWrittenStream(fp) && ok && set.Commit()) ? -1 : 0;
+    if (!CloseWrittenStream(fp) || !ok || !set.Commit()) return 0;
+    g_ParamFileDamaged = false;
+    return -1;
 }
 
 int ReadBackupSettings()
 {
+    g_ParamFileDamaged = false;
     FILE* fp = kfopen(g_ParamFilePath, "rt");
     if (!fp) return 0;
     stBackupSettings s;
@@ -300,8 +303,12 @@ int ReadBackupSettings()
     s.interval = g_BackupInterval;
     std::memcpy(s.path, g_BackupFilePath, sizeof(s.path));
     s.toWorkFolder = g_BackupToWorkFolder;
-    ReadBackupSettingsText(fp, &s);
+    const stFileCheck check = ReadBackupSettingsText(fp, &s);
     std::fclose(fp);
+    // A line not read keeps its setting's default: the user is told, and the
+    // file stays as it is for the user to mend (the reminder does not replace it).
+    g_ParamFileDamaged = !check.Sound();
+    if (g_ParamFileDamaged) ShowSettingsLineUnread(g_ParamFilePath, check);
     g_BackupPrompt = s.prompt;
     g_BackupInterval = s.interval;
     std::memcpy(g_BackupFilePath, s.path, sizeof(g_BackupFilePath));

@@ -7,6 +7,8 @@
 #include "frame/MainFrm.h"
 #include "ui/PreferenceDlg.h"
 
+#include <string>
+
 
 CBackupMsg* g_BackupMsg = nullptr;
 
@@ -31,13 +33,16 @@ void SendFrameTimer(UINT_PTR id)
 void NameBackupFile(bool toWorkFolder)
 {
     char userFolder[MAX_PATH] = "";
-    if (!toWorkFolder) DefaultBackupFolder(userFolder);
+    DefaultBackupFolder(userFolder);
     const char* folder = toWorkFolder ? g_WorkFolder : userFolder;
-    CString name = BACKUP_FILE_NAME;
+    std::string name = BACKUP_FILE_NAME;
+    // Others may share the work folder, with documents of the same title: the
+    // name tells this user's document from theirs.
     if (toWorkFolder)
-        if (CDocument* doc = ActiveDocument()) name = doc->GetTitle();
+        if (CDocument* doc = ActiveDocument())
+            name = WorkFolderBackupName(doc->GetTitle(), doc->GetPathName(), userFolder);
     // A path the parameter file cannot keep is no backup's: the backup then says so.
-    if (!ComposeBackupFilePath(folder, name, g_BackupFilePath)) g_BackupFilePath[0] = '\0';
+    if (!ComposeBackupFilePath(folder, name.c_str(), g_BackupFilePath)) g_BackupFilePath[0] = '\0';
 }
 
 BEGIN_MESSAGE_MAP(CBackupMsg, CDialogEx)
@@ -103,7 +108,8 @@ void CBackupMsg::OnBackup()
     // The backup replaces the previous one only when it was written in full; one
     // that cannot be is told with its file and why (the previous one stays).
     WriteVewFileWhole(g_BackupFilePath);
-    WriteBackupSettings();
+    // A parameter file with a line that could not be read stays for the user to mend.
+    if (!g_ParamFileDamaged) WriteBackupSettings();
     DestroyWindow();
 }
 

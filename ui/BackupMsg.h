@@ -26,6 +26,7 @@ protected:
 extern CBackupMsg* g_BackupMsg;
 
 // g_BackupFilePath for the document open now: in the work folder named after the
-// document's title (toWorkFolder), else the fixed name in the user's folder;
+// document's title, its path and the user (toWorkFolder: WorkFolderBackupName),
+// else the fixed name in the user's folder;
 // empty when the parameter file could not keep it.
 void NameBackupFile(bool toWorkFolder);

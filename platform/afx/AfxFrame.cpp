@@ -87,7 +87,8 @@ void CRecentFileList::Add(LPCSTR path)
     // A name holding a line break (legal on the application's platform) could
     // not be kept in the profile: it is not listed.
     if (!path || !*path || m_max == 0 || std::strpbrk(path, "\r\n")) return;
-    auto same = [&](const CString& n) { return n.CompareNoCase(path) == 0; };
+    // Names differing only in case are different files here: only the same name is one entry.
+    auto same = [&](const CString& n) { return std::strcmp(n.GetString(), path) == 0; };
     m_names.erase(std::remove_if(m_names.begin(), m_names.end(), same), m_names.end());
     m_names.insert(m_names.begin(), CString(path));
     if (m_names.size() > m_max) m_names.resize(m_max);

@@ -9,6 +9,8 @@
 #include "platform/text/Mbcs.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -26,6 +28,37 @@ std::string ParentOf(const std::string& native)
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return s.substr(0, slash);
+}
+
+int FollowLinks(const std::string& native, std::string* folder, std::string* name)
+{
+    constexpr int kMaxLinkHops = 40;   // as the system's own limit for a path
+    std::string path = native;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (hops == kMaxLinkHops) return ELOOP;
+        std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), to.data(), to.size());
+        if (n < 0) return errno;
+        if (static_cast<size_t>(n) >= to.size()) return ENAMETOOLONG;
+        to.resize(static_cast<size_t>(n));
+        if (to.empty()) return ENOENT;
+        if (to[0] != '/') {
+            const std::string parent = ParentOf(path);
+            to = (parent == "/" ? "" : parent) + "/" + to;
+        }
+        path = to;
+    }
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t slash = path.rfind('/');
+    *name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name->empty() || *name == "." || *name == "..") return EISDIR;
+    char* real = realpath(ParentOf(path).c_str(), nullptr);
+    if (!real) return errno;
+    *folder = real;
+    std::free(real);
+    return 0;
 }
 
 DWORD MissingPathError(const std::string& native)

@@ -34,6 +34,11 @@ DWORD ErrorForPath(int err, const std::string& native);
 
 // Folder part of a native path without the final separator ("." when none).
 std::string ParentOf(const std::string& native);
+// The file native names: symbolic links followed (relative ones from the
+// folder of the link) to a name that is no link, which may not exist yet; its
+// folder in canonical form, so that one folder has one spelling. 0, or the
+// errno of a loop (ELOOP) or a folder that is not there.
+int FollowLinks(const std::string& native, std::string* folder, std::string* name);
 // True when the last character of a CP932 text is '\' or '/' (a trail byte
 // 0x5C does not count).
 bool EndsWithSeparator(const char* cp932);

@@ -271,7 +271,14 @@ bool IniFile::Save(const char* pathCp932) const
         errno = ENOENT;
         return false;
     }
-    return ReplaceFile(native, Serialize());
+    // A settings file that is a symbolic link stays one: the file it points to
+    // is replaced, not the link.
+    std::string folder, name;
+    if (const int error = fsdetail::FollowLinks(native, &folder, &name)) {
+        errno = error;
+        return false;
+    }
+    return ReplaceFile(folder == "/" ? "/" + name : folder + "/" + name, Serialize());
 }
 
 void IniFile::Parse(const std::string& bytes)

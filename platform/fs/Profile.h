@@ -23,6 +23,7 @@ public:
     // Reads a file; false (and empty) when it cannot be read, e.g. is missing.
     bool Load(const char* pathCp932);
     // Writes every section atomically; false on failure, the old file untouched.
+    // A path that is a symbolic link stays one: the file it points to is replaced.
     bool Save(const char* pathCp932) const;
     void Parse(const std::string& bytes);
     std::string Serialize() const;

@@ -56,7 +56,6 @@ constexpr char kCommitting[] = "commit";
 constexpr char kUndoing[] = "undo";
 constexpr size_t kTokenDigits = 8;
 constexpr size_t kJournalMaxBytes = 1 << 20;
-constexpr int kMaxLinkHops = 40;                 // as the system's own limit for a path
 
 int g_renameFailure = 0;   // test switches of FsTestSwitches.h
 int g_killBefore = 0;
@@ -133,36 +132,6 @@ int CheckTarget(const std::string& path, bool* hadTarget, unsigned* mode)
     if ((st.st_mode & S_IWUSR) == 0) return EACCES;
     *hadTarget = true;
     *mode = st.st_mode & 07777;
-    return 0;
-}
-
-// The file native names: symbolic links followed (relative ones from the
-// folder of the link) to a name that is no link, which may not exist yet; its
-// folder in canonical form, so that one folder has one spelling. 0, or the
-// errno of a loop (ELOOP) or a folder that is not there.
-int FollowLinks(const std::string& native, std::string* folder, std::string* name)
-{
-    std::string path = native;
-    for (int hops = 0;; ++hops) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        if (hops == kMaxLinkHops) return ELOOP;
-        std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-        const ssize_t n = readlink(path.c_str(), to.data(), to.size());
-        if (n < 0) return errno;
-        if (static_cast<size_t>(n) >= to.size()) return ENAMETOOLONG;
-        to.resize(static_cast<size_t>(n));
-        if (to.empty()) return ENOENT;
-        path = to[0] == '/' ? to : Join(fsdetail::ParentOf(path), to);
-    }
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    const size_t slash = path.rfind('/');
-    *name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name->empty() || *name == "." || *name == "..") return EISDIR;
-    char* real = realpath(fsdetail::ParentOf(path).c_str(), nullptr);
-    if (!real) return errno;
-    *folder = real;
-    std::free(real);
     return 0;
 }
 
@@ -431,7 +400,7 @@ std::string SaveTargetPath(const char* targetCp932)
         return std::string();
     }
     std::string folder, name;
-    if (const int error = FollowLinks(ResolvePath(targetCp932), &folder, &name)) {
+    if (const int error = fsdetail::FollowLinks(ResolvePath(targetCp932), &folder, &name)) {
         errno = error;
         return std::string();
     }
@@ -478,7 +447,8 @@ const char* CSaveSet::Add(const char* target)
 {
     if (m_failed || !target || !*target) return FailWith(target, EINVAL), nullptr;
     std::string folder, name;
-    if (const int error = FollowLinks(ResolvePath(target), &folder, &name)) return FailWith(target, error), nullptr;
+    if (const int error = fsdetail::FollowLinks(ResolvePath(target), &folder, &name))
+        return FailWith(target, error), nullptr;
     bool had = false;
     unsigned mode = 0;
     if (const int refused = CheckTarget(Join(folder, name), &had, &mode)) return FailWith(target, refused), nullptr;
@@ -506,7 +476,7 @@ bool CSaveSet::Remove(const char* target)
 {
     if (m_failed || !target || !*target) return FailWith(target, EINVAL);
     std::string folder, name;
-    if (const int error = FollowLinks(ResolvePath(target), &folder, &name)) return FailWith(target, error);
+    if (const int error = fsdetail::FollowLinks(ResolvePath(target), &folder, &name)) return FailWith(target, error);
     bool had = false;
     unsigned mode = 0;
     if (const int refused = CheckTarget(Join(folder, name), &had, &mode)) return FailWith(target, refused);

@@ -125,6 +125,52 @@ TEST_F(MainFrameTest, BackupTimerFollowsTheParameterFile)
     }
 }
 
+// A parameter file with a line that cannot be read is told once at start-up,
+// naming the file and the line; the reminder's backup then leaves the file as
+// it is (rewriting it would put the default in place of what the user had),
+// and only a whole write of the settings replaces it.
+TEST_F(MainFrameTest, ADamagedParameterFileIsToldOnceAndTheReminderLeavesIt)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        const char8_t* line;   // in the message
+    };
+    const Case cases[] = {
+        {"an interval that is no number", "1\n5x\n/p/b.$BK\n1\n", u8"2 行目"},
+        {"a work-folder switch too long", "0\n5\n/p/b.$BK\n" + std::string(300, '1') + "\n", u8"4 行目"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char dataFolder[MAX_PATH];
+        ASSERT_GT(GetUserDataFolder(dataFolder), 0);
+        const std::string params = std::string(dataFolder) + "Terrava_para";
+        ASSERT_TRUE(WriteFileBytes(params, c.file));
+        ui.ClearMessageBoxes();
+        Start();
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& told = ui.MessageBoxes()[0].text;
+        EXPECT_NE(told.find(params), std::string::npos) << told;
+        EXPECT_NE(told.find(U8(c.line)), std::string::npos) << told;
+
+        new CBackupMsg(frame);
+        ASSERT_NE(g_BackupMsg, nullptr);
+        UserInputClick(GetDlgItem(g_BackupMsg->m_hWnd, 1749));
+        ui.Pump();
+        EXPECT_TRUE(PathFileExists(g_BackupFilePath));
+        EXPECT_EQ(ReadFileBytes(params), c.file);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+
+        EXPECT_EQ(WriteBackupSettings(), -1);
+        EXPECT_NE(ReadFileBytes(params), c.file);
+        frame->DestroyWindow();
+        ui.ClearMessageBoxes();
+        Start();
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        frame->DestroyWindow();
+    }
+}
+
 TEST_F(MainFrameTest, ReminderClosesAfterTwentySecondsOrWritesTheBackup)
 {
     Start();

@@ -26,6 +26,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "sections/SectionState.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Utf8.h"
 #include "ui/BackupMsg.h"
 #include "ui/DisplayPreferences.h"
@@ -60,6 +61,21 @@ protected:
         DialogDriver page = Page(Window()->m_BackupPage);
         SendMessage(page.Handle(), WM_COMMAND, MAKEWPARAM(1033, BN_CLICKED), reinterpret_cast<LPARAM>(page.Item(1033)));
         ui.Pump();
+    }
+    // The reminder's backup button (一時ファイルに保存), pressed.
+    void BackUpFromTheReminder()
+    {
+        new CBackupMsg(g_MainFrame);
+        ASSERT_NE(g_BackupMsg, nullptr);
+        DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    }
+    // What a backup into the work folder adds to the title of the document open
+    // now, for the user the test runs as (a dot and eight hex digits).
+    std::string BackupTag()
+    {
+        char userFolder[MAX_PATH];
+        DefaultBackupFolder(userFolder);
+        return WorkFolderBackupName("", g_MainDoc->GetPathName(), userFolder);
     }
     // Focus on a field, then away from it: its kill-focus handler runs.
     void Leave(DialogDriver& d, int id, int next)
@@ -135,9 +151,7 @@ TEST_F(SettingsCommandsTest, ReminderWaitsWhileOpenAndTheParameterFileKeepsTheRe
     EXPECT_EQ(backup.Check(1076), BST_CHECKED);
     EXPECT_EQ(backup.Text(1345), " 15");
     // The reminder's backup writes the parameter file meanwhile: it records the reminder on.
-    new CBackupMsg(g_MainFrame);
-    ASSERT_NE(g_BackupMsg, nullptr);
-    DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    BackUpFromTheReminder();
     EXPECT_EQ(FirstLine(g_ParamFilePath), "1");
     // Unticked on the page: the file records it off, the flag comes back off.
     SendMessage(backup.Item(1076), BM_CLICK, 0, 0);
@@ -166,8 +180,10 @@ TEST_F(SettingsCommandsTest, BackupFileNameFollowsTheFlagAndTheDocument)
     std::string work = g_WorkFolder;
     ASSERT_FALSE(work.empty());
     if (work.back() != '/') work += '/';
+    const std::string tag = BackupTag();
+    ASSERT_EQ(tag.size(), 9u);
     // The parameter file keeps a backup path of 258 bytes at most.
-    const std::string atLimit(BACKUP_FILE_PATH_MAX - work.size() - 4, 'L');
+    const std::string atLimit(BACKUP_FILE_PATH_MAX - work.size() - tag.size() - 4, 'L');
     const std::string overLimit = atLimit + "L";
     struct Case {
         const char* name;
@@ -176,11 +192,11 @@ TEST_F(SettingsCommandsTest, BackupFileNameFollowsTheFlagAndTheDocument)
         std::string expected;   // empty: there is no backup path
     };
     const Case cases[] = {
-        {"work folder and the document's title", 1, "A.RND", work + "A.RND.$BK"},
+        {"work folder and the document's title", 1, "A.RND", work + "A.RND" + tag + ".$BK"},
         {"own folder, fixed name", 0, "A.RND", std::string(userFolder) + "Terrava_backup.$BK"},
-        {"a title ending in .$BK gets no second one", 1, "B.$BK", work + "B.$BK"},
-        {"the same in lower case does", 1, "C.$bk", work + "C.$bk.$BK"},
-        {"a path at the limit of the parameter file", 1, atLimit, work + atLimit + ".$BK"},
+        {"a title ending in .$BK gets no second one", 1, "B.$BK", work + "B" + tag + ".$BK"},
+        {"the same in lower case does", 1, "C.$bk", work + "C.$bk" + tag + ".$BK"},
+        {"a path at the limit of the parameter file", 1, atLimit, work + atLimit + tag + ".$BK"},
         {"a path longer is none", 1, overLimit, ""},
     };
     for (const Case& c : cases) {
@@ -197,14 +213,12 @@ TEST_F(SettingsCommandsTest, BackupFileNameFollowsTheFlagAndTheDocument)
     // limit and writes nothing (never a file of another document's name).
     const std::string before = ReadFileBytes(g_ParamFilePath);
     ui.ClearMessageBoxes();
-    new CBackupMsg(g_MainFrame);
-    ASSERT_NE(g_BackupMsg, nullptr);
-    DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    BackUpFromTheReminder();
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"設定ファイルに記録できる 258 バイトを超える")), std::string::npos)
         << ui.MessageBoxes()[0].text;
     EXPECT_EQ(ReadFileBytes(g_ParamFilePath), before);
-    EXPECT_FALSE(std::filesystem::exists(work + overLimit + ".$BK"));
+    EXPECT_FALSE(std::filesystem::exists(work + overLimit + tag + ".$BK"));
 }
 
 TEST_F(SettingsCommandsTest, ColorPageEditsTheDisplayColours)
@@ -395,31 +409,87 @@ TEST_F(SettingsCommandsTest, ABackupIntoTheWorkFolderIsNamedAfterTheDocumentItHo
     std::string work = g_WorkFolder;
     if (work.back() != '/') work += '/';
     g_BackupToWorkFolder = 1;
+    const std::string a = work + "A.RND" + BackupTag() + ".$BK", b = work + "B.RND" + BackupTag() + ".$BK";
     g_MainDoc->CDocument::SetTitle("A.RND");
     Command(ID_SETTINGS);
     ASSERT_NE(Window(), nullptr);
     Command(ID_SETTINGS);
-    ASSERT_EQ(std::string(g_BackupFilePath), work + "A.RND.$BK");
-    ASSERT_TRUE(WriteFileBytes(work + "A.RND.$BK", "the backup of A"));
+    ASSERT_EQ(std::string(g_BackupFilePath), a);
+    ASSERT_TRUE(WriteFileBytes(a, "the backup of A"));
 
     g_MainDoc->CDocument::SetTitle("B.RND");
     ui.ClearMessageBoxes();
-    new CBackupMsg(g_MainFrame);
-    ASSERT_NE(g_BackupMsg, nullptr);
-    DialogDriver(ui, g_BackupMsg->m_hWnd).Click(1749);
+    BackUpFromTheReminder();
     EXPECT_TRUE(ui.MessageBoxes().empty());
-    EXPECT_EQ(ReadFileBytes(work + "A.RND.$BK"), "the backup of A");
-    EXPECT_TRUE(std::filesystem::exists(work + "B.RND.$BK"));
-    EXPECT_EQ(std::string(g_BackupFilePath), work + "B.RND.$BK");
-    std::filesystem::remove(work + "A.RND.$BK");
-    std::filesystem::remove(work + "B.RND.$BK");
+    EXPECT_EQ(ReadFileBytes(a), "the backup of A");
+    EXPECT_TRUE(std::filesystem::exists(b));
+    EXPECT_EQ(std::string(g_BackupFilePath), b);
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+}
+
+// Documents of one title backed up into one shared work folder (from two
+// folders, or by two users with their own data folders) each keep their own
+// backup; the same document of the same user backs up under the same name
+// again, and the backup page reads back what the reminder wrote.
+TEST_F(SettingsCommandsTest, DocumentsOfOneTitleKeepTheirOwnBackupsInASharedWorkFolder)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    g_BackupToWorkFolder = 1;
+    std::string work = g_WorkFolder;
+    if (work.back() != '/') work += '/';
+    const std::string other = data.File("other");
+    ASSERT_TRUE(std::filesystem::create_directory(other));
+    struct Case {
+        const char* name;
+        std::string document;   // its full path; the title is the same for all
+        std::string userData;   // XDG_DATA_HOME: whose backup it is
+    };
+    const std::string me = std::getenv("XDG_DATA_HOME");
+    const Case cases[] = {
+        {"a document in the data folder", data.File("site.RND"), me},
+        {"one of that title in another folder", other + "/site.RND", me},
+        {"the first document, another user", data.File("site.RND"), data.File("second-user")},
+    };
+    std::vector<std::string> backups;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv user("XDG_DATA_HOME", c.userData.c_str());
+        g_MainDoc->CDocument::SetPathName(c.document.c_str(), FALSE);
+        g_MainDoc->CDocument::SetTitle("site.RND");
+        ui.ClearMessageBoxes();
+        BackUpFromTheReminder();
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        const std::string path = g_BackupFilePath;
+        EXPECT_EQ(path.rfind(work + "site.RND", 0), 0u) << path;
+        EXPECT_EQ(path.substr(path.size() - 4), ".$BK");
+        EXPECT_TRUE(std::find(backups.begin(), backups.end(), path) == backups.end()) << path;
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+        backups.push_back(path);
+    }
+    for (const std::string& b : backups) EXPECT_TRUE(std::filesystem::exists(b)) << b;
+    // The same document of the same user again: its own backup is replaced.
+    g_MainDoc->CDocument::SetPathName(cases[0].document.c_str(), FALSE);
+    g_MainDoc->CDocument::SetTitle("site.RND");
+    BackUpFromTheReminder();
+    EXPECT_EQ(std::string(g_BackupFilePath), backups[0]);
+    // The backup page reads it back.
+    Command(ID_SETTINGS);
+    ASSERT_NE(Window(), nullptr);
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({backups[1]});
+    PressReadBackup();
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    Command(ID_SETTINGS);
+    for (const std::string& b : backups) std::filesystem::remove(b);
 }
 
 TEST_F(SettingsCommandsTest, ABackupThatCannotBeWrittenNamesItsFileAndWhyAndKeepsTheOldOne)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
     const std::string work = g_WorkFolder;
-    const std::string kept = data.File("kept.$BK");
+    const std::string kept = data.File("kept" + BackupTag() + ".$BK");
     ASSERT_TRUE(WriteFileBytes(kept, "the backup before"));
     g_BackupToWorkFolder = 1;
     struct Case {
@@ -437,7 +507,7 @@ TEST_F(SettingsCommandsTest, ABackupThatCannotBeWrittenNamesItsFileAndWhyAndKeep
         SCOPED_TRACE(c.name);
         std::snprintf(g_WorkFolder, MAX_PATH, "%s", c.folder.c_str());
         g_MainDoc->CDocument::SetTitle(c.title);
-        const std::string path = c.folder + c.title + ".$BK";
+        const std::string path = c.folder + c.title + BackupTag() + ".$BK";
         ui.ClearMessageBoxes();
         new CBackupMsg(g_MainFrame);
         ASSERT_NE(g_BackupMsg, nullptr);

@@ -662,18 +662,21 @@ TEST(BackupSettingsText, LinesSetWhatTheyHold)
         int32_t prompt, interval;
         const char* path;
         uint8_t toWorkFolder;
+        int64_t unread;   // the first line that could not be read; 0: none
     };
     const Case cases[] = {
-        {"zero interval and an empty path", "0\n0\n\n2\n", 0, 45, "/old/b.$BK", 0},
-        {"all four", "1\n30\n/home/u/b.$BK\n1\n", 1, 30, "/home/u/b.$BK", 1},
-        {"CR LF", "1\r\n30\r\n/home/u/b.$BK\r\n1\r\n", 1, 30, "/home/u/b.$BK", 1},
-        {"path on the last line without its end", "1\n30\n/p/b.$BK", 1, 30, "/p/b.$BK", 0},
-        {"path too long", "1\n30\n" + longPath + "\n1\n", 1, 30, "/old/b.$BK", 1},
-        {"first line only", "1\n", 1, 45, "/old/b.$BK", 0},
+        {"zero interval and an empty path", "0\n0\n\n2\n", 0, 45, "/old/b.$BK", 0, 2},
+        {"all four", "1\n30\n/home/u/b.$BK\n1\n", 1, 30, "/home/u/b.$BK", 1, 0},
+        {"CR LF", "1\r\n30\r\n/home/u/b.$BK\r\n1\r\n", 1, 30, "/home/u/b.$BK", 1, 0},
+        {"path on the last line without its end", "1\n30\n/p/b.$BK", 1, 30, "/p/b.$BK", 0, 0},
+        {"no path, another number as the work-folder switch", "0\n60\n\n2\n", 0, 60, "/old/b.$BK", 0, 0},
+        {"path too long", "1\n30\n" + longPath + "\n1\n", 1, 30, "/old/b.$BK", 1, 3},
+        {"work-folder switch too long", "1\n30\n/p/b.$BK\n" + longPath + "\n", 1, 30, "/p/b.$BK", 0, 4},
+        {"first line only", "1\n", 1, 45, "/old/b.$BK", 0, 0},
         // A reminder interval the settings dialog cannot give (a day at most):
         // in milliseconds it would wrap to a reminder every few seconds.
-        {"interval beyond a day", "1\n71583\n/home/u/b.$BK\n1\n", 1, 45, "/home/u/b.$BK", 1},
-        {"a day", "1\n1440\n/home/u/b.$BK\n1\n", 1, 1440, "/home/u/b.$BK", 1},
+        {"interval beyond a day", "1\n71583\n/home/u/b.$BK\n1\n", 1, 45, "/home/u/b.$BK", 1, 2},
+        {"a day", "1\n1440\n/home/u/b.$BK\n1\n", 1, 1440, "/home/u/b.$BK", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -683,17 +686,20 @@ TEST(BackupSettingsText, LinesSetWhatTheyHold)
         s.interval = 45;
         std::strcpy(s.path, "/old/b.$BK");
         s.toWorkFolder = 1;
-        ReadBackupSettingsText(file.get(), &s);
+        const stFileCheck check = ReadBackupSettingsText(file.get(), &s);
         EXPECT_EQ(s.prompt, c.prompt);
         EXPECT_EQ(s.interval, c.interval);
         EXPECT_STREQ(s.path, c.path);
         EXPECT_EQ(s.toWorkFolder, c.toWorkFolder);
+        EXPECT_EQ(check.Sound(), c.unread == 0);
+        EXPECT_EQ(check.record, c.unread);
     }
 }
 
 // Each bad field as the switch, the interval and the work-folder switch, and
 // the file cut each way: a line that is no whole number leaves its setting as
-// it was, never the number it begins with.
+// it was, never the number it begins with, and is named as the line not read;
+// lines the file does not have are no damage.
 TEST(BackupSettingsText, ALineThatIsNoWholeNumberLeavesItsSetting)
 {
     const std::string sound = "1\n30\n/home/u/b.$BK\n1\n";
@@ -708,7 +714,9 @@ TEST(BackupSettingsText, ALineThatIsNoWholeNumberLeavesItsSetting)
             s.prompt = 9;
             s.interval = 45;
             s.toWorkFolder = 1;
-            ReadBackupSettingsText(file.get(), &s);
+            const stFileCheck check = ReadBackupSettingsText(file.get(), &s);
+            EXPECT_FALSE(check.Sound());
+            EXPECT_EQ(check.record, at + 1);
             EXPECT_EQ(s.prompt, at == 0 ? 9 : 1);
             EXPECT_EQ(s.interval, at == 1 ? 45 : 30);
             EXPECT_EQ(s.toWorkFolder, 1);   // read, or left as it was
@@ -722,7 +730,7 @@ TEST(BackupSettingsText, ALineThatIsNoWholeNumberLeavesItsSetting)
         stBackupSettings s;
         s.prompt = 9;
         s.interval = 45;
-        ReadBackupSettingsText(file.get(), &s);
+        EXPECT_TRUE(ReadBackupSettingsText(file.get(), &s).Sound());
         EXPECT_EQ(s.prompt, 1);
         EXPECT_EQ(s.interval, 30);
         EXPECT_EQ(s.toWorkFolder, 0);   // a missing fourth line

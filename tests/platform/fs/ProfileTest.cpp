@@ -354,3 +354,57 @@ TEST(AppProfile, RecentFileListsSavedAtOnceStayWhole)
     EXPECT_EQ(mixed, 0) << whole << " whole";
     SetProfileLocation(nullptr, nullptr);
 }
+
+// A settings file that is a symbolic link (kept with the user's other settings
+// elsewhere) stays a link: the save goes to the file it points to, whether
+// that is there yet or not, and nothing is left beside either.
+TEST(PrivateProfile, ASettingsFileThatIsALinkKeepsTheLinkAndSavesToItsTarget)
+{
+    struct LinkCase {
+        const char* name;
+        const char* linkText;   // as the link holds it
+        bool targetThere;
+    };
+    const LinkCase cases[] = {
+        {"relative link to a file", "../kept/settings.ini", true},
+        {"link to a file not made yet", "../kept/settings.ini", false},
+        {"link to a link", "second.ini", true},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTempDir dir;
+        ASSERT_EQ(mkdir(dir.File("kept").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(dir.File("cfg").c_str(), 0700), 0);
+        const std::string target = dir.File("kept/settings.ini");
+        if (c.targetThere) ASSERT_TRUE(WriteFileBytes(target, "[A]\r\nold=1\r\n"));
+        if (std::string(c.linkText) == "second.ini")
+            ASSERT_EQ(symlink("../kept/settings.ini", dir.File("cfg/second.ini").c_str()), 0);
+        const std::string link = dir.File("cfg/terrava.ini");
+        ASSERT_EQ(symlink(c.linkText, link.c_str()), 0);
+
+        EXPECT_TRUE(WritePrivateProfileString("A", "new", "2", link.c_str()));
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(ReadFileBytes(target), c.targetThere ? "[A]\r\nold=1\r\nnew=2\r\n" : "[A]\r\nnew=2\r\n");
+        EXPECT_EQ(ListFolder(dir.File("kept")), std::vector<std::string>{"settings.ini"});
+        char out[8] = {};
+        EXPECT_EQ(GetPrivateProfileString("A", "new", "", out, sizeof(out), link.c_str()), 1u);
+        EXPECT_STREQ(out, "2");
+    }
+}
+
+// On this system names differing only in case are different files: each keeps
+// its place in the recent-file list; the same name again moves to the top.
+TEST(RecentFileList, NamesDifferingOnlyInCaseAreDifferentFiles)
+{
+    CRecentFileList list(0xE110, "Recent File List", "File%d", 4);
+    list.Add("/w/Site.RND");
+    list.Add("/w/site.RND");
+    list.Add("/w/SITE.rnd");
+    list.Add("/w/Site.RND");
+    ASSERT_EQ(list.GetSize(), 3);
+    EXPECT_EQ(std::string(list[0]), "/w/Site.RND");
+    EXPECT_EQ(std::string(list[1]), "/w/SITE.rnd");
+    EXPECT_EQ(std::string(list[2]), "/w/site.RND");
+}
