@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -294,6 +295,36 @@ TEST_F(ContourDialogTest, ARunWritesEveryLevelAndShowsTheContours)
     EXPECT_EQ(g_ContDlg, nullptr);
     EXPECT_EQ(g_ProgressHwnd, nullptr);
     EXPECT_TRUE(frame->IsWindowEnabled());
+}
+
+// Levels at decimal intervals, which binary fractions only come near: a floor at
+// the lowest point's height and the highest level asked for are both traced, each
+// level written at the lowest plus a whole number of intervals.
+TEST_F(ContourDialogTest, DecimalIntervalsReachTheFloorAndTheHighestLevel)
+{
+    // A basin whose floor at 2.000 (the lowest height) is a square of side 4,
+    // rising to 5 at the edge.
+    const GridTin basin = MakeGridTin(11, 11, 0, 0, 1, 1, [](double x, double y) {
+        return std::max(2.0, std::max(std::fabs(x - 5), std::fabs(y - 5)));
+    });
+    LoadTin(basin.points, basin.triangles);
+    g_ContourLow = 0.2;
+    g_ContourHigh = 4.0;
+    g_ContourInterval = 0.2;
+    g_ContourIndexInterval = 1;
+    g_ContourMethod = CONTOUR_METHOD_LINES;
+    DialogDriver d = OpenDialog();
+    d.Click(IDC_CALCULATE);
+    const ContourFilesRead read = Files();
+    ASSERT_TRUE(read.sound) << read.problem;
+    const std::vector<double> levels = PartLevels();
+    ASSERT_EQ(levels.size(), 11u);
+    for (size_t k = 0; k < levels.size(); ++k) EXPECT_NEAR(levels[k], 0.2 + 0.2 * double(k + 9), 1e-12) << k;
+    double floorLength = 0;
+    for (const ContourPartRead& part : read.parts)
+        for (size_t i = 1; i < part.points.size() && std::fabs(part.level - 2.0) < 1e-9; ++i)
+            floorLength += std::hypot(part.points[i][0] - part.points[i - 1][0], part.points[i][1] - part.points[i - 1][1]);
+    EXPECT_NEAR(floorLength, 16.0, 1e-3);
 }
 
 TEST_F(ContourDialogTest, ExistingContoursAreReplacedExtendedOrKept)
