@@ -100,13 +100,14 @@ protected:
         UserInputFocus(d.Item(IDC_TOLERANCE == id ? IDC_LOWEST : IDC_TOLERANCE));
         ui.Pump();
     }
-    // Runs the calculation from the dialog with levels 1..6 by 1.
-    void Calculate(int32_t method = CONTOUR_METHOD_LINES)
+    // Runs the calculation from the dialog, by default with levels 1..6 by 1.
+    void Calculate(int32_t method = CONTOUR_METHOD_LINES, double low = 1, double high = 6, double interval = 1,
+                   double indexInterval = 5)
     {
-        g_ContourLow = 1;
-        g_ContourHigh = 6;
-        g_ContourInterval = 1;
-        g_ContourIndexInterval = 5;
+        g_ContourLow = low;
+        g_ContourHigh = high;
+        g_ContourInterval = interval;
+        g_ContourIndexInterval = indexInterval;
         g_ContourMethod = method;
         DialogDriver d = OpenDialog();
         d.Click(IDC_CALCULATE);
@@ -308,13 +309,7 @@ TEST_F(ContourDialogTest, DecimalIntervalsReachTheFloorAndTheHighestLevel)
         return std::max(2.0, std::max(std::fabs(x - 5), std::fabs(y - 5)));
     });
     LoadTin(basin.points, basin.triangles);
-    g_ContourLow = 0.2;
-    g_ContourHigh = 4.0;
-    g_ContourInterval = 0.2;
-    g_ContourIndexInterval = 1;
-    g_ContourMethod = CONTOUR_METHOD_LINES;
-    DialogDriver d = OpenDialog();
-    d.Click(IDC_CALCULATE);
+    Calculate(CONTOUR_METHOD_LINES, 0.2, 4.0, 0.2, 1);
     const ContourFilesRead read = Files();
     ASSERT_TRUE(read.sound) << read.problem;
     const std::vector<double> levels = PartLevels();
