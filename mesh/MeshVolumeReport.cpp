@@ -52,7 +52,8 @@ std::string MeshVolumeTotalsText(double cut, double fill, bool areas)
     // A surplus as the text shows it: cut and fill summed over the same cells in
     // another order differ by rounding alone, no surplus of 0.0.
     const bool surplus = RoundAsPrinted(cut - fill, TOTAL_DECIMALS) > 0.0;
-    const std::string volumes = Format(LoadStringOrEmpty(surplus ? IDS_TOTALS_SURPLUS : IDS_TOTALS_SHORTAGE), cut, fill);
+    const std::string volumes =
+        Format(LoadStringOrEmpty(surplus ? IDS_TOTALS_SURPLUS : IDS_TOTALS_SHORTAGE), cut, fill);
     if (!areas) return volumes;
     // The area total in the plan area's words, then the volume text's note after
     // its question: areas are not saved as a volume file, so nothing is asked.

@@ -318,7 +318,8 @@ TEST_F(ContourDialogTest, DecimalIntervalsReachTheFloorAndTheHighestLevel)
     double floorLength = 0;
     for (const ContourPartRead& part : read.parts)
         for (size_t i = 1; i < part.points.size() && std::fabs(part.level - 2.0) < 1e-9; ++i)
-            floorLength += std::hypot(part.points[i][0] - part.points[i - 1][0], part.points[i][1] - part.points[i - 1][1]);
+            floorLength +=
+                std::hypot(part.points[i][0] - part.points[i - 1][0], part.points[i][1] - part.points[i - 1][1]);
     EXPECT_NEAR(floorLength, 16.0, 1e-3);
 }
 
