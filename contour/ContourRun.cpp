@@ -51,17 +51,29 @@ bool WorkFileHoldsContours() {
     return true;
 }
 
+// Level k of the run (see LevelSlack).
+double RunLevel(uint64_t k) { return g_ContourLow + static_cast<double>(k) * g_ContourInterval; }
+
+bool AboveRange(double level)
+{
+    return level > g_ContourHigh + LevelSlack(g_ContourHigh, g_ContourInterval) ||
+           level > g_RndZMax + LevelSlack(g_RndZMax, g_ContourInterval);
+}
+
+bool BelowPoints(double level) { return level < g_RndZMin - LevelSlack(g_RndZMin, g_ContourInterval); }
+
 // The levels the run's loop traces (those not below g_RndZMin) among the next
-// count levels it steps through from level on; *steps gets how many levels
+// count levels it steps through from level k on; *steps gets how many levels
 // that covers (at least one).
-std::vector<double> NextTracedLevels(double level, size_t count, size_t* steps)
+std::vector<double> NextTracedLevels(uint64_t k, size_t count, size_t* steps)
 {
     std::vector<double> levels;
     *steps = 0;
-    while (*steps < count && !(level > g_ContourHigh || level > g_RndZMax)) {
-        if (level >= g_RndZMin) levels.push_back(level);
+    double level = RunLevel(k);
+    while (*steps < count && !AboveRange(level)) {
+        if (!BelowPoints(level)) levels.push_back(level);
         ++*steps;
-        const double next = level + g_ContourInterval;
+        const double next = RunLevel(k + *steps);
         if (!(next > level)) break;
         level = next;
     }
@@ -157,7 +169,7 @@ void ShowSkippedLevels(HWND owner, const char* lead, const std::vector<double>& 
 stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, const std::function<bool(uint64_t)>& stop)
 {
     stContourLevels r;
-    g_ContourCurrentLevel = g_ContourLow;
+    g_ContourCurrentLevel = RunLevel(0);
     size_t planned = 0;         // levels ahead whose heights are planned
     std::vector<double> batch;  // levels traced at once, and where the loop is in them
     std::vector<int> results;
@@ -169,17 +181,17 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
             break;
         }
         const double level = g_ContourCurrentLevel;
-        if (level > g_ContourHigh || level > g_RndZMax) break;
+        if (AboveRange(level)) break;
         if (planned == 0) {
-            std::vector<double> heights = NextTracedLevels(level, LEVELS_PLANNED, &planned);
+            std::vector<double> heights = NextTracedLevels(done, LEVELS_PLANNED, &planned);
             for (double& h : heights) h += g_ContourLevelTolerance;
             PlanContourHeights(heights.data(), static_cast<int32_t>(heights.size()));
             atOnce = static_cast<size_t>(ContourLevelsAtOnce(static_cast<int32_t>(LEVELS_AT_ONCE)));
         }
-        if (level >= g_RndZMin) {
+        if (!BelowPoints(level)) {
             if (next == batch.size()) {
                 size_t steps = 0;
-                batch = NextTracedLevels(level, std::min(planned, atOnce), &steps);
+                batch = NextTracedLevels(done, std::min(planned, atOnce), &steps);
                 std::vector<double> heights(batch);
                 for (double& h : heights) h += g_ContourLevelTolerance;
                 TraceContourLevels(heights.data(), static_cast<int32_t>(heights.size()), results);
@@ -199,7 +211,7 @@ stContourLevels WriteContourLevels(CContourWorkFiles& files, int32_t method, con
             }
         }
         --planned;
-        g_ContourCurrentLevel += g_ContourInterval;
+        g_ContourCurrentLevel = RunLevel(done + 1);
         if (!(g_ContourCurrentLevel > level)) break;   // the interval no longer moves the level on
     }
     return r;

@@ -5,6 +5,8 @@
 
 #include "platform/base/Win32Types.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 extern int32_t g_ContourValid;              // non-zero: the work files hold contours
@@ -23,6 +25,18 @@ extern double g_ContourLevelTolerance;      // added to every level before traci
 extern int32_t g_ContourMethod;             // 0 straight lines, 1 smoothing spline, 2 spline through the points
 extern char g_ContourTempPath1[MAX_PATH];   // work file: the contour polyline stream
 extern char g_ContourTempPath2[MAX_PATH];   // work file: the level index
+
+// A series of levels (the contour run's, the slice levels' batch input) takes
+// its level k as the first plus k whole intervals, not as intervals added one
+// after another: 0.1 and 0.2 have no exact binary value, and the roundings of
+// the additions pile up (ten steps of 0.2 from 0 end at 1.9999999999999998), so
+// that a level fell a hair outside a limit it should have met. A level within
+// LevelSlack of a limit lies at it: far below any interval, and above the
+// rounding of one product and sum at the limit's size.
+inline double LevelSlack(double limit, double interval)
+{
+    return 1e-9 * std::max(std::fabs(limit), std::fabs(interval));
+}
 
 // The contours held go: both work files deleted, none drawn.
 void DropHeldContours();

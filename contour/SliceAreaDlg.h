@@ -39,9 +39,9 @@ stFileCheck ParseSliceLevelText(const char* text, size_t size, std::vector<stPas
 // Appends a row (flag and area as given); false when the table is full.
 bool AppendSliceLevel(double level, int32_t levelFlag, double area);
 
-// Batch input: from, the levels every interval towards "to" while strictly
-// before it, and "to" itself; an interval below 1e-4 gives "from" only. Each
-// level gets flag 1 when it is a multiple of the index interval (within 1e-6).
+// Batch input: from, the levels from + k interval towards "to" while before it
+// by more than LevelSlack, and "to" itself; an interval below 1e-4 gives "from"
+// only. Each level gets flag 1 when it is a multiple of the index interval (within 1e-6).
 // A level within 0.001 of a row that was there before the batch resets that
 // row's flag and area instead of adding one. With fresh the table is emptied
 // first. The interval and index interval become the contour intervals. False

@@ -1,5 +1,6 @@
 #include "mesh/MeshVolumeReport.h"
 
+#include "app/TextHelpers.h"
 #include "frame/SiblingPrograms.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
@@ -18,6 +19,7 @@ constexpr UINT IDS_TOTALS_SURPLUS = 5143;    // cut above fill
 constexpr UINT IDS_ASK_PLOT = 5537;
 constexpr UINT IDS_PLAN_AREA = 5626;         // "水平面積[ %%.%dlf ]"
 constexpr int TOTAL_LINES = 3;               // cut, fill, and surplus or shortage
+constexpr int TOTAL_DECIMALS = 1;            // of the totals' texts
 constexpr const char* PLOT_PROGRAM = "WEXDARN.exe";
 constexpr char NO_OVERLAP_TEXT[] =
     "現況と計画の両方の標高を持つメッシュ点がありません（二つの面が重なっていません）。\n\n";
@@ -47,8 +49,11 @@ size_t LineEnd(const std::string& text, int n)
 
 std::string MeshVolumeTotalsText(double cut, double fill, bool areas)
 {
+    // A surplus as the text shows it: cut and fill summed over the same cells in
+    // another order differ by rounding alone, no surplus of 0.0.
+    const bool surplus = RoundAsPrinted(cut - fill, TOTAL_DECIMALS) > 0.0;
     const std::string volumes =
-        Format(LoadStringOrEmpty(cut > fill ? IDS_TOTALS_SURPLUS : IDS_TOTALS_SHORTAGE), cut, fill);
+        Format(LoadStringOrEmpty(surplus ? IDS_TOTALS_SURPLUS : IDS_TOTALS_SHORTAGE), cut, fill);
     if (!areas) return volumes;
     // The area total in the plan area's words, then the volume text's note after
     // its question: areas are not saved as a volume file, so nothing is asked.

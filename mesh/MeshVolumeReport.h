@@ -4,11 +4,11 @@
 
 #include <string>
 
-// The text of the totals: cut, fill and the surplus (cut above fill) or the
-// shortage, each with one decimal, followed by the save question. For an area
-// run (areas: each cell's area stands as its fill) one line, the plan area total
-// (the fill), takes the place of the three, and no question follows: a volume
-// file cannot say its fills are areas.
+// The text of the totals: cut, fill and the surplus (cut above fill by what
+// shows above 0.0) or the shortage, each with one decimal, followed by the save
+// question. For an area run (areas: each cell's area stands as its fill) one
+// line, the plan area total (the fill), takes the place of the three, and no
+// question follows: a volume file cannot say its fills are areas.
 std::string MeshVolumeTotalsText(double cut, double fill, bool areas = false);
 // Its lines before the question, as they go to the clipboard.
 std::string MeshVolumeClipboardText(double cut, double fill, bool areas = false);

@@ -238,7 +238,9 @@ void CVolCalc2::ShowResult(double DL, double CA, double BA)
     m_ResultList.SetItemText(0, 1, text);
     m_ResultList.SetItemText(1, 1, FormatVolume(CA, m_Decimals));
     m_ResultList.SetItemText(2, 1, FormatVolume(BA, m_Decimals));
-    const double D = CA - BA;
+    // The difference as shown: CA and BA of a balanced TIN differ by the rounding
+    // of their sums alone, which is neither a surplus nor a shortage.
+    const double D = NoNegativeZero(CA - BA, m_Decimals);
     m_ResultList.SetItemText(3, 0, D == 0.0 ? EVEN : (D < 0.0 ? SHORTAGE : SURPLUS));
     m_ResultList.SetItemText(3, 1, FormatVolume(std::fabs(D), m_Decimals));
 }

@@ -180,7 +180,10 @@ void AddEarthworkStation(const stEarthworkStation& s, const stEarthworkRounding&
     t->cutVolume += s.CV;
     t->fillVolume += s.BV;
     t->reusedVolume = RoundedTo(r.reuseFactor * t->cutVolume, r.volumeDecimals);
-    t->balance = t->reusedVolume - t->fillVolume;
+    // Both are sums of volumes at the volume decimals: their difference is one too
+    // but for the rounding of the sums, which would turn a balance of 0 into a
+    // deficit of -0.000.
+    t->balance = RoundedTo(t->reusedVolume - t->fillVolume, r.volumeDecimals);
 }
 
 stEarthworkTotals CalcAverageEndVolumes(std::vector<stEarthworkStation>* stations, const stEarthworkRounding& r)

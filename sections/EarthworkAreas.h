@@ -69,7 +69,7 @@ struct stEarthworkTotals {
 void CalcAverageEndStation(const stEarthworkStation& previous, stEarthworkStation* s,
                            const stEarthworkRounding& rounding);
 // Adds a station's volumes to the totals and recomputes the reused volume and
-// the balance.
+// the balance (reused less fill, at the volume decimals; 0 never negative).
 void AddEarthworkStation(const stEarthworkStation& s, const stEarthworkRounding& rounding, stEarthworkTotals* t);
 
 // Average areas and volumes of stations whose CA and BA are set (the first

@@ -44,6 +44,7 @@ constexpr int64_t CORNER_LINES_PER_STATION = 1000;   // stations that pay for th
 constexpr double MESH_SECTION_POINT_TOL_MAX = 0.005;  // widest match of a mesh section point to a line
 constexpr double MESH_SECTION_TOL_MAX = 0.005;
 constexpr int STRETCH_DOUBLES = 8;               // entry X, Y, Z, distance; exit the same
+constexpr double POINT_STRETCH = 1e-9;           // metres along the line: a stretch this short is a point
 constexpr size_t STRETCH_BYTES = STRETCH_DOUBLES * sizeof(double);
 constexpr double SAME_EXIT_SQUARED = 5e-7;
 
@@ -904,6 +905,24 @@ stJodnOutcome ComputeJodnSections(int source, int threads, SectionCalcFeedback* 
 
 namespace {
 
+// A half line through TIN points (or a hair beside them) cuts the corners of
+// the triangles that only touch it there: stretches of no length at the
+// point, where the stretches on either side already meet. Chained, such a
+// stretch could be left over and joined after the far end, a row back at the
+// point. They go, all but stretch 0 (the nearest, where the chain begins);
+// the count left.
+int DropPointStretches(double* buf, int m)
+{
+    int kept = std::min(m, 1);
+    for (int k = 1; k < m; ++k) {
+        const double* e = buf + k * STRETCH_DOUBLES;
+        if (std::fabs(e[7] - e[3]) <= POINT_STRETCH) continue;
+        if (kept != k) std::memmove(buf + kept * STRETCH_DOUBLES, e, sizeof(double) * STRETCH_DOUBLES);
+        ++kept;
+    }
+    return kept;
+}
+
 // Rows of one side of a followed section from its chained stretches.
 int32_t FollowRows(stOdnStation* rec, int side, const double* buf, int m, int32_t room)
 {
@@ -1023,8 +1042,9 @@ stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer)
                     int32_t counts[2] = {0, 0};
                     for (int side = 0; side < 2 && haveGrid; ++side) {
                         const double ex = side == 0 ? g.lx : g.rx, ey = side == 0 ? g.ly : g.ry;
-                        const int m = grid.IntersectSegment(g.cx, g.cy, ex, ey, buf.data(), maxPoints, side + 1, k,
-                                                            JODN_LINE_TOL, 0);
+                        int m = grid.IntersectSegment(g.cx, g.cy, ex, ey, buf.data(), maxPoints, side + 1, k,
+                                                      JODN_LINE_TOL, 0);
+                        m = DropPointStretches(buf.data(), m);
                         if (m > 1) grid.ChainSegments(buf.data(), m, 1);
                         counts[side] = FollowRows(rec, side, buf.data(), m, room);
                     }

@@ -310,12 +310,15 @@ int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLin
         if (!list) continue;
         for (const stRndPoint* p : corner)
             std::fprintf(list, VOLUME_POINT_FORMAT, ListName(*p).c_str(), p->X, p->Y, p->Z, p->Z - DL);
-        std::fprintf(list, lineFormat.c_str(), area, up + down);
+        std::fprintf(list, lineFormat.c_str(), area, NoNegativeZero(up + down, decimals));
     }
     if (list) {
         std::fputs(VOLUME_SEPARATOR, list);
-        std::fprintf(list, FillDecimals(LoadStringOrEmpty(IDS_VOLUME_TOTALS), decimals).c_str(), *above, *below,
-                     *above + *below);
+        // Sums that round to nothing are written as 0, not -0.000: above and below
+        // a level through a balanced TIN differ by rounding alone.
+        std::fprintf(list, FillDecimals(LoadStringOrEmpty(IDS_VOLUME_TOTALS), decimals).c_str(),
+                     NoNegativeZero(*above, decimals), NoNegativeZero(*below, decimals),
+                     NoNegativeZero(*above + *below, decimals));
         if (std::ferror(list)) return TIN_REPORT_LIST_FAILED;
     }
     return TIN_REPORT_DONE;

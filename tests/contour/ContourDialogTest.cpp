@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -99,13 +100,14 @@ protected:
         UserInputFocus(d.Item(IDC_TOLERANCE == id ? IDC_LOWEST : IDC_TOLERANCE));
         ui.Pump();
     }
-    // Runs the calculation from the dialog with levels 1..6 by 1.
-    void Calculate(int32_t method = CONTOUR_METHOD_LINES)
+    // Runs the calculation from the dialog, by default with levels 1..6 by 1.
+    void Calculate(int32_t method = CONTOUR_METHOD_LINES, double low = 1, double high = 6, double interval = 1,
+                   double indexInterval = 5)
     {
-        g_ContourLow = 1;
-        g_ContourHigh = 6;
-        g_ContourInterval = 1;
-        g_ContourIndexInterval = 5;
+        g_ContourLow = low;
+        g_ContourHigh = high;
+        g_ContourInterval = interval;
+        g_ContourIndexInterval = indexInterval;
         g_ContourMethod = method;
         DialogDriver d = OpenDialog();
         d.Click(IDC_CALCULATE);
@@ -294,6 +296,31 @@ TEST_F(ContourDialogTest, ARunWritesEveryLevelAndShowsTheContours)
     EXPECT_EQ(g_ContDlg, nullptr);
     EXPECT_EQ(g_ProgressHwnd, nullptr);
     EXPECT_TRUE(frame->IsWindowEnabled());
+}
+
+// Levels at decimal intervals, which binary fractions only come near: a floor at
+// the lowest point's height and the highest level asked for are both traced, each
+// level written at the lowest plus a whole number of intervals.
+TEST_F(ContourDialogTest, DecimalIntervalsReachTheFloorAndTheHighestLevel)
+{
+    // A basin whose floor at 2.000 (the lowest height) is a square of side 4,
+    // rising to 5 at the edge.
+    const GridTin basin = MakeGridTin(11, 11, 0, 0, 1, 1, [](double x, double y) {
+        return std::max(2.0, std::max(std::fabs(x - 5), std::fabs(y - 5)));
+    });
+    LoadTin(basin.points, basin.triangles);
+    Calculate(CONTOUR_METHOD_LINES, 0.2, 4.0, 0.2, 1);
+    const ContourFilesRead read = Files();
+    ASSERT_TRUE(read.sound) << read.problem;
+    const std::vector<double> levels = PartLevels();
+    ASSERT_EQ(levels.size(), 11u);
+    for (size_t k = 0; k < levels.size(); ++k) EXPECT_NEAR(levels[k], 0.2 + 0.2 * double(k + 9), 1e-12) << k;
+    double floorLength = 0;
+    for (const ContourPartRead& part : read.parts)
+        for (size_t i = 1; i < part.points.size() && std::fabs(part.level - 2.0) < 1e-9; ++i)
+            floorLength +=
+                std::hypot(part.points[i][0] - part.points[i - 1][0], part.points[i][1] - part.points[i - 1][1]);
+    EXPECT_NEAR(floorLength, 16.0, 1e-3);
 }
 
 TEST_F(ContourDialogTest, ExistingContoursAreReplacedExtendedOrKept)

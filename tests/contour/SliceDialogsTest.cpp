@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr int IDC_LIST = 1579, IDC_BATCH = 1029, IDC_ASCENDING = 1960, IDC_DESCENDING = 1299;
@@ -144,6 +146,30 @@ TEST_F(SliceDialogsTest, BatchInputStepsTowardsTheEndAndResetsRowsItMeets)
         EXPECT_EQ(area.ListText(IDC_LIST, 4, 1), "90.000");
         g_ContAreaCalcDlg->DestroyWindow();
         ui.Pump();
+    }
+}
+
+// Decimal intervals, which binary fractions only come near: every level is the
+// first plus a whole number of intervals, and the last one stepped to is not kept
+// beside the end level a hair from it.
+TEST_F(SliceDialogsTest, BatchLevelsAtDecimalIntervalsEndOnceAtTheEnd)
+{
+    const struct {
+        double from, to, interval;
+        int32_t levels;
+    } cases[] = {{0.0, 1.0, 0.1, 11}, {95.0, 100.0, 0.1, 51}, {100.0, 95.0, 0.1, 51}, {99.0, 101.0, 0.2, 11},
+                 {10.0, 12.0, 0.25, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " by " << c.interval);
+        ASSERT_TRUE(AddSliceLevelBatch(c.from, c.to, c.interval, 1.0, true));
+        const std::vector<double> levels = Levels();
+        ASSERT_EQ(levels.size(), static_cast<size_t>(c.levels));
+        const double step = c.to > c.from ? c.interval : -c.interval;
+        for (size_t k = 0; k < levels.size(); ++k) EXPECT_NEAR(levels[k], c.from + step * double(k), 1e-12) << k;
+        EXPECT_EQ(levels.back(), c.to);
+        int32_t index = 0;
+        for (int32_t i = 1; i <= g_SliceLevelCount; ++i) index += g_SliceLevels[i].levelFlag;
+        EXPECT_EQ(index, static_cast<int32_t>(std::fabs(c.to - c.from)) + 1);
     }
 }
 

@@ -46,6 +46,11 @@ TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
     EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(12.0, 10.0)), U8(u8"　切土[12.0]\n　盛土[10.0]\n　残土[2.0]"));
     EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(5.0, 5.0)), U8(u8" 　切土[5.0]\n 　盛土[5.0]\n 不足土[0.0]"));
     EXPECT_NE(Cp932ToUtf8(MeshVolumeTotalsText(1.0, 3.0)).find(U8(u8"不足土[2.0]\n計算結果を保存しますか？")), std::string::npos);
+    // Cut and fill that are one sum of the same cells in another order differ by
+    // rounding alone: they are equal, not a surplus of 0.0.
+    const double cut = 0.1 + 0.2 + 0.7, fill = 0.7 + 0.2 + 0.1;
+    ASSERT_GT(cut, fill);
+    EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(cut, fill)), U8(u8" 　切土[1.0]\n 　盛土[1.0]\n 不足土[0.0]"));
 
     MakeOneCellMesh(11.0);
     ui.AnswerMessageBoxes({IDNO});

@@ -140,6 +140,32 @@ TEST_F(VolCalcTest, PlaneAndPyramidVolumesAndTheHolesOnlySwitch)
     }
 }
 
+// Planes through the datum level, as much above it as below: the two sums differ
+// by rounding alone, and the difference row shows them balanced ("---", 0.000),
+// neither a surplus nor a shortage of nothing.
+TEST_F(VolCalcTest, ABalancedTinIsNeitherSurplusNorShortage)
+{
+    CVolCalc2* w = nullptr;
+    for (int k = 1; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        const double DL = 100.0 + 0.137 * k, slope = 0.05 * k;
+        const GridTin g = MakeGridTin(11, 11, 0, 0, 1, 1, [&](double x, double) { return DL + slope * (x - 5.0); },
+                                      [k](int r, int c) { return (r * 7 + c * 3 + k) % 5 < 2; });
+        LoadTin(g.points, g.triangles);
+        if (!w) w = Open();
+        ASSERT_NE(w, nullptr);
+        DialogDriver d(ui, w->m_hWnd);
+        d.Click(1637);   // 3 decimals
+        char typed[32];
+        std::snprintf(typed, sizeof(typed), "%.3f", DL);
+        d.SetText(CVolCalc2::IDC_DL, typed);
+        d.Click(IDOK);
+        EXPECT_EQ(d.ListText(CVolCalc2::IDC_RESULT, 1, 1), d.ListText(CVolCalc2::IDC_RESULT, 2, 1));
+        EXPECT_EQ(d.ListText(CVolCalc2::IDC_RESULT, 3, 0), "---");
+        EXPECT_EQ(d.ListText(CVolCalc2::IDC_RESULT, 3, 1), "0.000");
+    }
+}
+
 TEST_F(VolCalcTest, OpeningKeepsTheDataRangeAndTheCommandTogglesTheWindow)
 {
     const GridTin g = MakeGridTin(3, 3, 0, 0, 1, 1, [](double x, double y) { return 10.0 + x + y; });

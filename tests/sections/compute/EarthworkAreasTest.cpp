@@ -118,6 +118,25 @@ TEST(EarthworkAreas, RoundingAndVolumes)
     EXPECT_DOUBLE_EQ(t.balance, 146.0);
 }
 
+// Cut and fill volumes that are equal decimals, summed from other stations: the
+// fill's sum comes out a hair above the reused cut (0.1 + 0.2 + 0.3 is
+// 0.6000000000000001), which is no deficit; the balance is 0, not a negative
+// zero that the lists and the .SD2 write as a deficit of -0.000.
+TEST(EarthworkAreas, EqualCutAndFillBalanceAtZero)
+{
+    stEarthworkRounding rounding;
+    std::vector<stEarthworkStation> st(4);
+    st[1].distance = st[2].distance = st[3].distance = 1.0;
+    st[1].CA = 0.6, st[1].BA = 0.2;
+    st[2].CA = 0.0, st[2].BA = 0.2;
+    st[3].CA = 0.0, st[3].BA = 0.4;
+    const stEarthworkTotals t = CalcAverageEndVolumes(&st, rounding);
+    EXPECT_NEAR(t.cutVolume, 0.6, 1e-12);
+    EXPECT_NEAR(t.fillVolume, 0.6, 1e-12);
+    EXPECT_EQ(t.balance, 0.0);
+    EXPECT_FALSE(std::signbit(t.balance));
+}
+
 }   // namespace
 
 // Long random lines (many segments, both directions of offset): every region is

@@ -104,6 +104,37 @@ TEST_F(SectionCalcTest, TiltedPlaneGivesThePlaneOnEveryLine)
     }
 }
 
+// Sections on a grid of TIN points, cut through the points and along the TIN
+// lines (across the rows, along them and along both diagonals, from a point and
+// from between points): every side runs outward once, each row on the plane.
+// A line through points cuts the corners of the triangles that only touch it
+// there; followed, they must not come back as rows after the far end.
+TEST_F(SectionCalcTest, SectionsThroughTinPointsAndAlongTinLinesRunOutwardOnce)
+{
+    LoadTestTin(JitteredGrid(8, 8, 5.0, 0.0, 5, Plane));
+    const double r = std::sqrt(0.5);
+    SetStations({MakeStation(0.0, 20, 20, 1, 0, 20, 20, "A"), MakeStation(10.0, 20, 15, 0, 1, 15, 25, "B"),
+                 MakeStation(20.0, 20, 20, r, r, 28, 28, "C"), MakeStation(30.0, 17.5, 20, 1, 0, 17.5, 22.5, "D"),
+                 MakeStation(40.0, 20, 20, r, -r, 28, 28, "E"), MakeStation(50.0, 15, 25, -r, r, 21, 21, "F")});
+    for (const Compute& compute : {kSections, kFollow}) {
+        ASSERT_FALSE(compute(1).failed);
+        for (int32_t i = 1; i <= g_RsnStationCount; ++i) {
+            const stRsnStation& s = g_RsnStations[i];
+            SCOPED_TRACE(s.name);
+            for (int side = 0; side < 2; ++side) {
+                const std::vector<Row> rows = Side(i, side);
+                EXPECT_GT(rows.size(), 2u);
+                double last = -1.0;
+                for (const Row& row : rows) {
+                    EXPECT_GT(row.d, last) << (side ? "right" : "left");
+                    last = row.d;
+                    EXPECT_NEAR(row.h, Plane(row.x, row.y), 1e-6);
+                }
+            }
+        }
+    }
+}
+
 // A station whose section lies wholly beyond the TIN has no ground: the
 // longitudinal line passes it by, not down to the placeholder 0 m; the stations
 // on the TIN and the crossings between them keep their heights on the plane.

@@ -7,6 +7,7 @@
 
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
+#include "resources/ProgramResources.h"
 #include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -279,6 +280,31 @@ TEST(TinReports, ListNamesAreCutOnACharacterBoundary)
             SCOPED_TRACE(k.name);
             EXPECT_NE(text.find("\n" + std::string(k.column)), std::string::npos);
         }
+    }
+}
+
+// Planes through the datum level, the same volume above it as below: the sums of
+// the triangles' prisms differ from each other by rounding alone, and the list
+// writes no volume as -0.000 (a triangle's, the BA total or the total).
+TEST(TinVolumeReport, ABalancedTinListsNoNegativeZero)
+{
+    RegisterTerravaResources();   // the totals line
+    TestTempDir dir;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        const double DL = 100.0 + 0.137 * seed, slope = 0.05 * seed;
+        const TestTin tin = JitteredGrid(10, 10, 1.0, 0.0, seed, [&](double x, double) { return DL + slope * (x - 5.0); });
+        const std::string path = dir.File("list.txt");
+        FILE* list = kfopen(path.c_str(), "wb");
+        ASSERT_NE(list, nullptr);
+        double above = 0, below = 0;
+        EXPECT_EQ(TinVolumeReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0, 3, list,
+                                  DL, &above, &below, nullptr),
+                  TIN_REPORT_DONE);
+        std::fclose(list);
+        EXPECT_NEAR(above + below, 0.0, 1e-9);
+        const std::string text = ReadFileBytes(path);
+        EXPECT_EQ(text.find("-0.000"), std::string::npos) << text.substr(text.size() - 200);
     }
 }
 
