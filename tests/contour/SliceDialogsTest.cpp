@@ -19,6 +19,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
 #include "platform/user/UiHost.h"
+#include "resources/ProgramResources.h"
 #include "tests/support/BadFields.h"
 #include "tests/support/PlanView.h"
 #include "tests/support/TestFrame.h"
@@ -40,6 +41,7 @@ class SliceDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RegisterTerravaResources();
         FreeBlock();
         ResetSliceLevels();
         view = new CTerravaView;
