@@ -39,6 +39,33 @@ TEST(FileDialogs, InitialFolderComesFromTheWorkFolderFile)
     EXPECT_STREQ(g_WorkFolder, "");
 }
 
+// A work folder whose name holds a line break cannot be the one line of the
+// work-folder file: writing it is refused and the file keeps the folder before,
+// never a first line that names another folder (its parent).
+TEST(FileDialogs, AWorkFolderWithALineBreakIsRefusedAndTheFolderBeforeKept)
+{
+    TestTempDir tmp;
+    ScopedEnv data("XDG_DATA_HOME", tmp.Path().c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", (tmp.Path() + "/config").c_str());
+    char dataFolder[MAX_PATH];
+    ASSERT_GT(GetUserDataFolder(dataFolder), 0);
+    const std::string listFile = std::string(dataFolder) + WORK_FOLDER_FILE;
+    const std::string before = tmp.Path() + "/site/";
+    std::snprintf(g_WorkFolder, MAX_PATH, "%s", before.c_str());
+    ASSERT_TRUE(WriteWorkFolderFile());
+    const std::string kept = ReadFileBytes(listFile);
+    for (const char* name : {"new\nsite", "new\rsite", "site\n"}) {
+        SCOPED_TRACE(name);
+        const std::string folder = tmp.Path() + "/" + name + "/";
+        std::snprintf(g_WorkFolder, MAX_PATH, "%s", folder.c_str());
+        EXPECT_FALSE(WriteWorkFolderFile());
+        EXPECT_EQ(ReadFileBytes(listFile), kept);
+        LoadFileDialogInitialDir();
+        EXPECT_EQ(std::string(g_WorkFolder), before);
+    }
+    std::remove(listFile.c_str());
+}
+
 TEST(FileDialogs, MultiSelectRefusesMoreThanAThousandFiles)
 {
     HeadlessUi ui;
