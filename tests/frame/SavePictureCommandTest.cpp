@@ -148,3 +148,16 @@ TEST_F(SavePictureCommandTest, CancelWritesNothingAndNoDataDisables)
     g_RndValid = 0;
     EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_FILE_SAVE_PICTURE).enabled);
 }
+
+// The viewer snapshot's name beside a chosen name that fits, when no path can
+// hold it ("data1.VEW" longer than the chosen name): nothing is written, and
+// the message names the snapshot as it would be, not a name cut to fit.
+TEST_F(SavePictureCommandTest, ASnapshotNameLongerThanAPathIsNamedWhole)
+{
+    const std::string viewer = FolderForPathOf(data.Path(), 4087, "VISTOLA_DATA1") + "/VISTOLA_DATA1";
+    ASSERT_TRUE(std::filesystem::create_directory(viewer));
+    Save(viewer + "/v.bmp", 300, 200);
+    EXPECT_TRUE(std::filesystem::is_empty(viewer));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(viewer + "/data1.VEW\n"), 0u) << ui.MessageBoxes()[0].text.substr(4000);
+}
