@@ -114,7 +114,10 @@ void WritePlanPlacement(const std::string& base, const char* ext, int32_t width,
     const int first = std::toupper(static_cast<unsigned char>(ext[0] == '.' ? ext[1] : ext[0]));
     // Any other extension leaves the world file's to the placement writer.
     const char* worldExt = first == 'J' ? "jgw" : first == 'B' ? "bpw" : nullptr;
-    WriteImagePlacementFiles((base + ".MPI").c_str(), &corners, worldExt, width, height);
+    // The picture stands without them; the file not written is named.
+    std::string failed;
+    if (!WriteImagePlacementFiles((base + ".MPI").c_str(), &corners, worldExt, width, height, &failed))
+        ReportNotWritten(failed.c_str());
 }
 
 } // namespace

@@ -161,3 +161,15 @@ TEST_F(SavePictureCommandTest, ASnapshotNameLongerThanAPathIsNamedWhole)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text.find(viewer + "/data1.VEW\n"), 0u) << ui.MessageBoxes()[0].text.substr(4000);
 }
+
+// A plan picture whose placement files cannot be written (here a folder holds
+// the ".MPI" name) is kept, and the placement file not written is named.
+TEST_F(SavePictureCommandTest, APlacementNotWrittenIsNamed)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(data.File("plan.MPI")));
+    Save(data.File("plan.bmp"), 300, 200);
+    EXPECT_GT(std::filesystem::file_size(data.File("plan.bmp")), 0u);
+    EXPECT_FALSE(Exists("plan.bpw"));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(data.File("plan.MPI") + "\n"), 0u) << ui.MessageBoxes()[0].text;
+}
