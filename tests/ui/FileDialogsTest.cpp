@@ -39,6 +39,36 @@ TEST(FileDialogs, InitialFolderComesFromTheWorkFolderFile)
     EXPECT_STREQ(g_WorkFolder, "");
 }
 
+// A line longer than any path (a damaged or hand-made file) names no folder:
+// never the folder of the part that fits. A line of the longest path is taken.
+TEST(FileDialogs, AWorkFolderLineLongerThanAPathIsNoFolder)
+{
+    TestTempDir tmp;
+    ScopedEnv data("XDG_DATA_HOME", tmp.Path().c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", (tmp.Path() + "/config").c_str());
+    char dataFolder[MAX_PATH];
+    ASSERT_GT(GetUserDataFolder(dataFolder), 0);
+    const std::string listFile = std::string(dataFolder) + WORK_FOLDER_FILE;
+    const auto folderOf = [](size_t bytes) {
+        std::string folder;
+        while (folder.size() + 200 < bytes) folder += "/" + std::string(199, 'd');
+        return folder + "/" + std::string(bytes - folder.size() - 2, 'e') + "/";
+    };
+    struct Case {
+        size_t bytes;
+        bool taken;
+    };
+    for (const Case& c : {Case{4095, true}, Case{4096, false}, Case{5000, false}}) {
+        SCOPED_TRACE(c.bytes);
+        const std::string folder = folderOf(c.bytes);
+        ASSERT_EQ(folder.size(), c.bytes);
+        ASSERT_TRUE(WriteFileBytes(listFile, folder + "\r\n"));
+        LoadFileDialogInitialDir();
+        EXPECT_EQ(std::string(g_WorkFolder), c.taken ? folder : std::string()) << std::string(g_WorkFolder).size();
+    }
+    std::remove(listFile.c_str());
+}
+
 // A work folder whose name holds a line break cannot be the one line of the
 // work-folder file: writing it is refused and the file keeps the folder before,
 // never a first line that names another folder (its parent).
