@@ -39,16 +39,30 @@ TEST(FileDialogs, InitialFolderComesFromTheWorkFolderFile)
     EXPECT_STREQ(g_WorkFolder, "");
 }
 
+namespace {
+
+// The work-folder file in a private data folder, removed at the end.
+class WorkFolderFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dataFolder[MAX_PATH];
+        ASSERT_GT(GetUserDataFolder(dataFolder), 0);
+        listFile = std::string(dataFolder) + WORK_FOLDER_FILE;
+    }
+    void TearDown() override { std::remove(listFile.c_str()); }
+    TestTempDir tmp;
+    ScopedEnv data{"XDG_DATA_HOME", tmp.Path().c_str()};
+    ScopedEnv config{"XDG_CONFIG_HOME", (tmp.Path() + "/config").c_str()};
+    std::string listFile;
+};
+
+} // namespace
+
 // A line longer than any path (a damaged or hand-made file) names no folder:
 // never the folder of the part that fits. A line of the longest path is taken.
-TEST(FileDialogs, AWorkFolderLineLongerThanAPathIsNoFolder)
+TEST_F(WorkFolderFile, ALineLongerThanAPathIsNoFolder)
 {
-    TestTempDir tmp;
-    ScopedEnv data("XDG_DATA_HOME", tmp.Path().c_str());
-    ScopedEnv config("XDG_CONFIG_HOME", (tmp.Path() + "/config").c_str());
-    char dataFolder[MAX_PATH];
-    ASSERT_GT(GetUserDataFolder(dataFolder), 0);
-    const std::string listFile = std::string(dataFolder) + WORK_FOLDER_FILE;
     const auto folderOf = [](size_t bytes) {
         std::string folder;
         while (folder.size() + 200 < bytes) folder += "/" + std::string(199, 'd');
@@ -66,20 +80,13 @@ TEST(FileDialogs, AWorkFolderLineLongerThanAPathIsNoFolder)
         LoadFileDialogInitialDir();
         EXPECT_EQ(std::string(g_WorkFolder), c.taken ? folder : std::string()) << std::string(g_WorkFolder).size();
     }
-    std::remove(listFile.c_str());
 }
 
 // A work folder whose name holds a line break cannot be the one line of the
 // work-folder file: writing it is refused and the file keeps the folder before,
 // never a first line that names another folder (its parent).
-TEST(FileDialogs, AWorkFolderWithALineBreakIsRefusedAndTheFolderBeforeKept)
+TEST_F(WorkFolderFile, AFolderWithALineBreakIsRefusedAndTheFolderBeforeKept)
 {
-    TestTempDir tmp;
-    ScopedEnv data("XDG_DATA_HOME", tmp.Path().c_str());
-    ScopedEnv config("XDG_CONFIG_HOME", (tmp.Path() + "/config").c_str());
-    char dataFolder[MAX_PATH];
-    ASSERT_GT(GetUserDataFolder(dataFolder), 0);
-    const std::string listFile = std::string(dataFolder) + WORK_FOLDER_FILE;
     const std::string before = tmp.Path() + "/site/";
     std::snprintf(g_WorkFolder, MAX_PATH, "%s", before.c_str());
     ASSERT_TRUE(WriteWorkFolderFile());
@@ -93,7 +100,6 @@ TEST(FileDialogs, AWorkFolderWithALineBreakIsRefusedAndTheFolderBeforeKept)
         LoadFileDialogInitialDir();
         EXPECT_EQ(std::string(g_WorkFolder), before);
     }
-    std::remove(listFile.c_str());
 }
 
 TEST(FileDialogs, MultiSelectRefusesMoreThanAThousandFiles)
