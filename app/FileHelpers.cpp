@@ -82,6 +82,9 @@ int GetUserDataFolder(char* out)
 
 bool WriteWorkFolderFile()
 {
+    // The folder is the file's one line: a line break in its name would leave
+    // another folder (its parent) as that line.
+    if (std::strpbrk(g_WorkFolder, "\r\n")) return false;
     char folder[MAX_PATH];
     if (GetUserDataFolder(folder) == 0) return false;
     const std::string path = std::string(folder) + WORK_FOLDER_FILE;

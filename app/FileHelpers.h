@@ -27,7 +27,8 @@ int GetUserDataFolder(char* out);
 
 // Writes g_WorkFolder as the one line of WORK_FOLDER_FILE in the per-user data
 // folder (text mode, replacing the file) and reads it back. False when there is no
-// data folder, the file cannot be written in full or does not read back the same.
+// data folder, the folder's name holds a line break (the file is then left as
+// it was), the file cannot be written in full or does not read back the same.
 bool WriteWorkFolderFile();
 
 // A unique name for a temporary work file with the prefix tag: in g_WorkFolder

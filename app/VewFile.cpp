@@ -285,8 +285,13 @@ int WriteBackupSettings()
     const char* temp = set.Add(g_ParamFilePath);
     FILE* fp = temp ? kfopen(temp, "wt") : nullptr;
     if (!fp) return 0;
+    // The path is one line: one holding a line break (a data file so named) is
+    // not kept, so that its part before the break is never read back as the
+    // backup's and the switch after it stays in its line. The backup is named
+    // again before each use.
+    const char* path = std::strpbrk(g_BackupFilePath, "\r\n") ? "" : g_BackupFilePath;
     const bool ok = std::fprintf(fp, "%d\n%d\n%s\n%d\n", static_cast<int>(BackupPromptSetting()),
-                                 static_cast<int>(g_BackupInterval), g_BackupFilePath,
+                                 static_cast<int>(g_BackupInterval), path,
                                  g_BackupToWorkFolder ? 1 : 0) > 0;
     if (!CloseWrittenStream(fp) || !ok || !set.Commit()) return 0;
     g_ParamFileDamaged = false;

@@ -28,6 +28,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 
 CMainFrame* g_MainFrame = nullptr;
 CStatusBar* g_StatusBar = nullptr;
@@ -574,7 +575,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     char userFolder[MAX_PATH] = "";
     DefaultBackupFolder(userFolder);
     if (!ComposeBackupFilePath(userFolder, BACKUP_FILE_NAME, g_BackupFilePath)) g_BackupFilePath[0] = '\0';
-    std::snprintf(g_ParamFilePath, MAX_PATH, "%s%s", userFolder, "Terrava_para");
+    // A folder that leaves no room for the name gives no parameter file: never
+    // the name cut to fit, another file of that folder.
+    const std::string paramFile = std::string(userFolder) + "Terrava_para";
+    g_ParamFilePath[0] = '\0';
+    if (paramFile.size() < static_cast<size_t>(MAX_PATH))
+        std::memcpy(g_ParamFilePath, paramFile.c_str(), paramFile.size() + 1);
 
     ClearOutline();
     ResetSelection();

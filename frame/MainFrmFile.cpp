@@ -36,10 +36,14 @@ BrowseResult BrowseWorkFolder(CWnd* owner, CString& folder)
 {
     for (;;) {
         if (!AfxBrowseForFolder(owner, kWorkFolderTitle, g_WorkFolder, folder)) return BrowseResult::Cancelled;
-        if (IsExistingFolder(folder)) break;
+        // The work-folder file keeps the folder as one line: a line break in its
+        // name cannot be kept.
+        const bool lineBreak = folder.FindOneOf("\r\n") >= 0;
+        if (IsExistingFolder(folder) && !lineBreak) break;
         CString warning;
         warning.Format("%s\n%s\n%s", "フォルダー :", static_cast<const char*>(folder),
-                       "は存在しません。別のフォルダーを選択してください。");
+                       lineBreak ? "は名前に改行を含むため、作業フォルダに設定できません。別のフォルダーを選択してください。"
+                                 : "は存在しません。別のフォルダーを選択してください。");
         AfxMessageBox(warning, MB_ICONWARNING);
     }
     if (!PathEndsWithSeparator(folder)) folder += '/';

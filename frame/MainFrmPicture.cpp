@@ -28,6 +28,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -60,25 +61,25 @@ void ReportNotWritten(const char* path)
 // "data1.TFG" when there are text flags, written whole or not at all.
 void WriteViewerData(const char* chosen)
 {
-    char drive[_MAX_DRIVE], dir[_MAX_DIR], path[MAX_PATH];
-    _splitpath(chosen, drive, dir, nullptr, nullptr);
-    std::snprintf(path, sizeof(path), "%s%sdata1.VEW", drive, dir);
+    // Built whole: a name no path can hold is refused by name, never cut to another.
+    const std::string folder = std::string(chosen, PathNameOffset(chosen));
+    std::string path = folder + "data1.VEW";
     CSaveSet set;
-    const char* temp = set.Add(path);
+    const char* temp = set.Add(path.c_str());
     FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
     // The snapshot writer closes the stream itself and names the file when it fails.
     if (!fp) {
-        ReportNotWritten(path);
+        ReportNotWritten(path.c_str());
         return;
     }
-    if (WriteVewFile(fp, path) != 0) return;
+    if (WriteVewFile(fp, path.c_str()) != 0) return;
     // The text flags travel with the snapshot when there are any.
     if (g_TextFlagCount > 0) {
-        std::snprintf(path, sizeof(path), "%s%sdata1.TFG", drive, dir);
-        const char* flags = set.Add(path);
+        path = folder + "data1.TFG";
+        const char* flags = set.Add(path.c_str());
         FILE* tf = flags ? kfopen(flags, "wt") : nullptr;
         if (!tf || WriteTextFlagFile(tf) != 0) {
-            ReportNotWritten(path);
+            ReportNotWritten(path.c_str());
             return;
         }
     }
@@ -86,17 +87,13 @@ void WriteViewerData(const char* chosen)
 }
 
 // A 3D picture has no ground placement: any older placement of the name goes.
-void DeletePlacementFiles(const char* base)
+void DeletePlacementFiles(const std::string& base)
 {
-    for (const char* ext : {".MPI", ".bpw", ".tfw", ".jgw"}) {
-        char path[MAX_PATH];
-        std::snprintf(path, sizeof(path), "%s%s", base, ext);
-        DeleteFile(path);
-    }
+    for (const char* ext : {".MPI", ".bpw", ".tfw", ".jgw"}) DeleteFile((base + ext).c_str());
 }
 
 // The ground corners of the plan picture of width x height pixels.
-void WritePlanPlacement(const char* base, const char* ext, int32_t width, int32_t height)
+void WritePlanPlacement(const std::string& base, const char* ext, int32_t width, int32_t height)
 {
     stViewProj& vp = g_ViewProj;
     SetupViewProjection(&vp, VIEW_MODE_SCREEN);
@@ -117,9 +114,10 @@ void WritePlanPlacement(const char* base, const char* ext, int32_t width, int32_
     const int first = std::toupper(static_cast<unsigned char>(ext[0] == '.' ? ext[1] : ext[0]));
     // Any other extension leaves the world file's to the placement writer.
     const char* worldExt = first == 'J' ? "jgw" : first == 'B' ? "bpw" : nullptr;
-    char mpi[MAX_PATH];
-    std::snprintf(mpi, sizeof(mpi), "%s.MPI", base);
-    WriteImagePlacementFiles(mpi, &corners, worldExt, width, height);
+    // The picture stands without them; the file not written is named.
+    std::string failed;
+    if (!WriteImagePlacementFiles((base + ".MPI").c_str(), &corners, worldExt, width, height, &failed))
+        ReportNotWritten(failed.c_str());
 }
 
 } // namespace
@@ -149,9 +147,9 @@ void CMainFrame::OnSavePicture()
         return;
     }
 
-    char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME], ext[_MAX_EXT], base[MAX_PATH];
-    _splitpath(chosen, drive, dir, name, ext);
-    std::snprintf(base, sizeof(base), "%s%s%s", drive, dir, name);
+    char ext[_MAX_EXT];
+    _splitpath(chosen, nullptr, nullptr, nullptr, ext);
+    const std::string base = PathWithoutExtension(chosen);
     const bool jpeg = IsJpegExtension(ext);
     const int32_t width = std::max(dialog.m_NormalWidth, 1);
     const int32_t height = std::max(dialog.m_NormalHeight, 1);

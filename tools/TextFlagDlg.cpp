@@ -537,10 +537,15 @@ void CTextFlg::ReadFields(stTextFlag& f, const stTextFlag& typed)
 void CTextFlg::OnRegister()
 {
     // The link is the flag file's last field, without quoting: a comma in it
-    // would make a line the file's reader refuses.
-    if (Trimmed(ItemText(this, IDC_LINK), true).find(',') != std::string::npos) {
-        AfxMessageBox(LINK_COMMA_TEXT, MB_OK | MB_ICONERROR);
-        if (CWnd* link = GetDlgItem(IDC_LINK)) link->SetFocus();
+    // would make a line the file's reader refuses. One longer than the record
+    // holds would be cut to another file's name.
+    const std::string link = Trimmed(ItemText(this, IDC_LINK), true);
+    const bool comma = link.find(',') != std::string::npos;
+    if (comma || link.size() > static_cast<size_t>(TEXT_FLAG_LINK_MAX)) {
+        const std::string text = comma ? std::string(LINK_COMMA_TEXT)
+                                       : link + "\n" + TEXT_FLAG_LINK_TOO_LONG_TEXT;
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+        if (CWnd* field = GetDlgItem(IDC_LINK)) field->SetFocus();
         return;
     }
     // A number edit holding no number registers nothing.

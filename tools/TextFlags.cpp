@@ -125,7 +125,8 @@ stFileCheck ReadFlagLine(const std::string& text, int64_t line, stTextFlag* f)
     }
     if (fields.size() < 3) return NumberDamage(line, NUMBER_EMPTY);
     if (fields.size() > 6) CopyCut(f->label, sizeof f->label, fields[6].c_str());
-    if (fields.size() > 7) CopyCut(f->link, sizeof f->link, fields[7].c_str());
+    if (fields.size() > 7 && !SetTextFlagLink(*f, fields[7].c_str()))
+        return {FILE_BAD_VALUE, line, TEXT_FLAG_LINK_TOO_LONG_TEXT};
     return {};
 }
 
@@ -179,7 +180,16 @@ void SetTextFlagLabel(stTextFlag& f, const char* text)
     CopyCut(f.label, sizeof f.label, s.c_str());
 }
 
-void SetTextFlagLink(stTextFlag& f, const char* text) { CopyCut(f.link, sizeof f.link, text); }
+const char TEXT_FLAG_LINK_TOO_LONG_TEXT[] = "リンクファイルの名前が長すぎます（261 バイトまで）。";
+static_assert(TEXT_FLAG_LINK_MAX == 261, "the text names the limit");
+
+bool SetTextFlagLink(stTextFlag& f, const char* text)
+{
+    const size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(TEXT_FLAG_LINK_MAX)) return false;
+    std::memcpy(f.link, text, length + 1);
+    return true;
+}
 
 // ---- File -------------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 constexpr int TEXT_FLAG_LIMIT = 5000;        // records 1..5000
 constexpr int TEXT_FLAG_LABEL_BYTES = 258;
 constexpr int TEXT_FLAG_LINK_BYTES = 262;
+constexpr int TEXT_FLAG_LINK_MAX = TEXT_FLAG_LINK_BYTES - 1;   // the longest link a record holds
 constexpr int TEXT_FLAG_SIZE_CLASSES = 3;    // 1 small, 2 medium, 3 large
 constexpr int TEXT_FLAG_COLORS = 4;          // colour indices 1..4
 constexpr int TEXT_FLAG_MIN_HEIGHT = 10;     // the dialog keeps the class heights within these
@@ -44,8 +45,11 @@ extern int32_t g_TextFlagSizes[TEXT_FLAG_SIZE_CLASSES + 1];
 // separates fields by commas), line breaks become blanks, and the result is cut
 // on a character boundary to fit the record.
 void SetTextFlagLabel(stTextFlag& f, const char* text);
-// Stores text as a flag link, cut on a character boundary to fit the record.
-void SetTextFlagLink(stTextFlag& f, const char* text);
+// Stores text as a flag link. A link longer than TEXT_FLAG_LINK_MAX is never
+// cut (a cut name names another file): false, and the record keeps its link.
+bool SetTextFlagLink(stTextFlag& f, const char* text);
+// Why a link longer than the record holds is refused (CP932).
+extern const char TEXT_FLAG_LINK_TOO_LONG_TEXT[];
 
 // ---- ".TFG" file --------------------------------------------------------------------------
 // Text, CP932, one record per line, fields separated by commas, no quoting:
@@ -64,9 +68,10 @@ void ClearTextFlags();
 // line and why, when it is empty, a line is longer than the writer makes one,
 // a colour is no integer 0..16777215, a class height no integer 10..64, a
 // flag's X, Y or Z is missing or not one number, a leader, size or colour
-// field is given but not one integer, or a line has fields past the link. A
-// label or link longer than the record holds is cut on a character boundary;
-// leader, size and colour a line leaves off get the defaults of a new flag.
+// field is given but not one integer, a line has fields past the link, or a
+// link is longer than the record holds. A label longer than the record holds
+// is cut on a character boundary; leader, size and colour a line leaves off
+// get the defaults of a new flag.
 // Past 5000 flags the limit message shows and the rest of the file is left.
 // Sets g_ShowTextFlags when the file was read. True when it was read.
 bool ReadTextFlagFile(const char* path, int32_t append);

@@ -79,7 +79,10 @@ void LoadFileDialogInitialDir()
     const bool got = std::fgets(line, sizeof(line), fp) != nullptr;
     std::fclose(fp);
     if (!got) return;
-    line[std::strcspn(line, "\r\n")] = '\0';
+    // A line longer than any path names no folder: never the folder of its first part.
+    const size_t length = std::strcspn(line, "\r\n");
+    if (length >= static_cast<size_t>(MAX_PATH)) return;
+    line[length] = '\0';
     char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME], ext[_MAX_EXT];
     _splitpath(line, drive, dir, name, ext);
     std::snprintf(g_WorkFolder, MAX_PATH, "%s%s", drive, dir);

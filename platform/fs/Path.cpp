@@ -63,7 +63,11 @@ void CopyPiece(char* out, size_t size, const char* from, size_t n)
 std::string NativePath(const char* cp932)
 {
     if (!cp932 || !*cp932) return {};
-    std::string s = Cp932ToUtf8(cp932);
+    // Bytes that are no CP932 text would all become the replacement character,
+    // one name for many: they name no file.
+    bool ok = false;
+    std::string s = Cp932ToUtf8(cp932, &ok);
+    if (!ok) return {};
     const bool drive = s.size() >= 2 && s[1] == ':' &&
                        ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
     if (drive) {

@@ -12,6 +12,8 @@
 // Native spelling of a CP932 path, without touching the file system: converted
 // to UTF-8 first, then '\' becomes '/' (so a trail byte 0x5C, as in 表, stays
 // part of its character) and a drive letter goes ("C:\dir\f" -> "/dir/f").
+// Empty, so that it names no file, when the bytes are no CP932 text (a byte
+// no character starts with, a lead byte without its trail byte).
 std::string NativePath(const char* cp932);
 // The reverse: the CP932 path whose native spelling is native, byte for byte.
 // False when there is none, so that any CP932 spelling would name another file:

@@ -433,9 +433,11 @@ bool QtUiHost::ChooseColor(HWND owner, COLORREF* color, COLORREF* customColors)
 bool QtUiHost::BrowseFolder(const FolderDialogRequest& request, std::string* folder)
 {
     QWidget* owner = OuterWidget(request.owner);
-    QFileDialog dialog(owner, FromCp932(request.title), NativeDir(request.initialDir));
+    CheckedFileDialog dialog(owner, FromCp932(request.title), NativeDir(request.initialDir));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    // A folder the program cannot spell is refused as a file name is.
+    dialog.accepting = [&dialog, &request] { return NamesConvert(dialog, request.owner); };
     PrepareFileDialog(dialog, owner);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     const QString chosen = dialog.selectedFiles().front();

@@ -28,6 +28,7 @@ class IUiHost* GetQtUiHost();
 
 struct FileDialogRequest;
 struct FileDialogResult;
+struct FolderDialogRequest;
 
 // Renders a window with its children as the screen would show them into a PNG
 // file (folders are created); false when the window has no widget or the file
@@ -137,6 +138,11 @@ bool PeerChooseMenuItem(HWND hwnd, UINT id);
 // the dialog's answer; false when the peer is not running.
 bool PeerRunFileDialog(const FileDialogRequest& request, const std::function<void()>& during,
                        FileDialogResult* result);
+// The same for the peer's folder browser: true and the chosen folder (CP932)
+// in folder when a folder was taken; false when none was or the peer is not
+// running.
+bool PeerRunFolderDialog(const FolderDialogRequest& request, const std::function<void()>& during,
+                         std::string* folder);
 // On the peer's open file dialog: whether the extension panel's widget is shown
 // inside it, the user choosing file type index (1-based), and the user naming
 // a file (UTF-8 path) and pressing the accept button.

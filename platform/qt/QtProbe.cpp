@@ -450,6 +450,18 @@ bool PeerRunFileDialog(const FileDialogRequest& request, const std::function<voi
     return true;
 }
 
+bool PeerRunFolderDialog(const FolderDialogRequest& request, const std::function<void()>& during,
+                         std::string* folder)
+{
+    QtUiHost* host = QtUiHost::Instance();
+    if (!host) return false;
+    QTimer::singleShot(0, [during] {
+        if (during) during();
+        if (QFileDialog* d = OpenFileDialog()) d->reject();
+    });
+    return host->BrowseFolder(request, folder);
+}
+
 bool PeerFileDialogLookAt(const char* utf8Entry, int waitMs, PeerFileDialogLook* out)
 {
     QFileDialog* dialog = OpenFileDialog();

@@ -980,6 +980,32 @@ TEST_F(DocumentFiles, BackupSettingsRoundTrip)
     EXPECT_EQ(g_BackupToWorkFolder, 1);
 }
 
+// A backup named after a data file whose name holds a line break: the path
+// cannot be one line of the settings file, so it is not kept there; the
+// settings after it read back as written, and no other path (the part before
+// the break) is read as the backup's.
+TEST_F(DocumentFiles, ABackupPathWithALineBreakLeavesTheOtherSettingsWhole)
+{
+    SetPath(g_ParamFilePath, dir.File("Terrava_para"));
+    for (const char* name : {"a\nb.$BK", "a\rb.$BK", "a\r\n1\n.$BK"}) {
+        SCOPED_TRACE(name);
+        g_BackupPrompt = 1;
+        g_BackupInterval = 25;
+        SetPath(g_BackupFilePath, dir.File(name));
+        g_BackupToWorkFolder = 0;
+        ASSERT_EQ(WriteBackupSettings(), -1);
+        g_BackupPrompt = 0;
+        g_BackupInterval = 60;
+        SetPath(g_BackupFilePath, dir.File("held.$BK"));
+        g_BackupToWorkFolder = 1;
+        ASSERT_EQ(ReadBackupSettings(), -1);
+        EXPECT_EQ(g_BackupPrompt, 1);
+        EXPECT_EQ(g_BackupInterval, 25);
+        EXPECT_EQ(std::string(g_BackupFilePath), dir.File("held.$BK"));
+        EXPECT_EQ(g_BackupToWorkFolder, 0);
+    }
+}
+
 // The backup's folder gets a '/' unless it ends in one; the last byte of 表 or
 // ソ (0x5C) is part of its character, so such a folder gets one too.
 TEST(BackupFilePath, FolderAndNameAreJoinedByOneSeparator)

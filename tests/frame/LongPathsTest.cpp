@@ -25,23 +25,6 @@ constexpr size_t NAME_MAX_BYTES = 255;
 
 using SetBytes = std::map<std::string, std::string>;   // extension -> bytes
 
-// A folder under root whose file "site.RND" has a path of exactly total bytes,
-// made of nested folders of at most 255-byte names.
-std::string FolderForPathOf(const std::string& root, size_t total)
-{
-    const size_t file = std::string("/site.RND").size();
-    std::string folder = root;
-    while (folder.size() + file < total) {
-        size_t room = total - file - folder.size() - 1;   // one for the separator
-        // The last folder needs a name of one byte at least: the one before leaves room for it.
-        size_t piece = std::min(room, NAME_MAX_BYTES);
-        if (room > NAME_MAX_BYTES && room - NAME_MAX_BYTES < 2) piece = NAME_MAX_BYTES - 2;
-        folder += "/" + std::string(piece, 'd');
-    }
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 class LongPathsTest : public ProgramTest {
 protected:
     static void CopySets(const std::string& folder)
@@ -106,7 +89,7 @@ TEST_F(LongPathsTest, SetsUnderLongPathsOpenAndSaveAsUnderShortOnes)
 
     for (size_t total : {259u, 260u, 300u, 4000u}) {
         SCOPED_TRACE(total);
-        const std::string folder = FolderForPathOf(data.Path() + "/" + std::to_string(total), total);
+        const std::string folder = FolderForPathOf(data.Path() + "/" + std::to_string(total), total, "site.RND");
         ASSERT_EQ((folder + "/site.RND").size(), total);
         CopySets(folder);
         OpenEditAndSave(folder);

@@ -13,6 +13,7 @@
 #include "platform/kernel/Module.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "ui/BackupMsg.h"
@@ -76,6 +77,28 @@ TEST_F(MainFrameTest, FirstStartChoosesTheDocumentsFolderOnce)
     EXPECT_EQ(std::string(g_WorkFolder), folder);
     EXPECT_EQ(g_DataSize, 20.0);
     EXPECT_EQ(g_ViewScale, 25.6);
+}
+
+// A per-user data folder whose path leaves no room for the parameter file's
+// name: the settings are neither read from nor written to the name cut to fit
+// (here "Terra", another file of that folder).
+TEST_F(MainFrameTest, AParameterFileNameLongerThanAPathIsNotCut)
+{
+    TestTempDir home;
+    // The data folder "<XDG_DATA_HOME>/kez/" of 4,090 bytes.
+    const std::string xdg = FolderForPathOf(home.Path(), 4090 - 1, "kez");
+    ScopedEnv data("XDG_DATA_HOME", xdg.c_str());
+    char dataFolder[MAX_PATH];
+    ASSERT_EQ(GetUserDataFolder(dataFolder), 4090);
+    const std::string cut = std::string(dataFolder) + "Terra";
+    const std::string other = "1\n5\n/x.$BK\n0\n";
+    ASSERT_TRUE(WriteFileBytes(cut, other));
+    g_BackupInterval = 60;
+    Start();
+    EXPECT_EQ(g_BackupInterval, 60);
+    EXPECT_EQ(std::string(g_ParamFilePath), "");
+    EXPECT_EQ(WriteBackupSettings(), 0);
+    EXPECT_EQ(ReadFileBytes(cut), other);
 }
 
 TEST_F(MainFrameTest, TemporaryFilesAreNamedInOrderAndDeletedAtShutdown)

@@ -148,3 +148,28 @@ TEST_F(SavePictureCommandTest, CancelWritesNothingAndNoDataDisables)
     g_RndValid = 0;
     EXPECT_FALSE(ui.QueryCmdUI(g_MainFrame, ID_FILE_SAVE_PICTURE).enabled);
 }
+
+// The viewer snapshot's name beside a chosen name that fits, when no path can
+// hold it ("data1.VEW" longer than the chosen name): nothing is written, and
+// the message names the snapshot as it would be, not a name cut to fit.
+TEST_F(SavePictureCommandTest, ASnapshotNameLongerThanAPathIsNamedWhole)
+{
+    const std::string viewer = FolderForPathOf(data.Path(), 4087, "VISTOLA_DATA1") + "/VISTOLA_DATA1";
+    ASSERT_TRUE(std::filesystem::create_directory(viewer));
+    Save(viewer + "/v.bmp", 300, 200);
+    EXPECT_TRUE(std::filesystem::is_empty(viewer));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(viewer + "/data1.VEW\n"), 0u) << ui.MessageBoxes()[0].text.substr(4000);
+}
+
+// A plan picture whose placement files cannot be written (here a folder holds
+// the ".MPI" name) is kept, and the placement file not written is named.
+TEST_F(SavePictureCommandTest, APlacementNotWrittenIsNamed)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(data.File("plan.MPI")));
+    Save(data.File("plan.bmp"), 300, 200);
+    EXPECT_GT(std::filesystem::file_size(data.File("plan.bmp")), 0u);
+    EXPECT_FALSE(Exists("plan.bpw"));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(data.File("plan.MPI") + "\n"), 0u) << ui.MessageBoxes()[0].text;
+}

@@ -456,6 +456,31 @@ TEST_F(TextFlagWindowTest, ALinkHoldingACommaIsRefused)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+// A link longer than the flag record holds was cut to fit, naming another file
+// (here losing its extension): it is refused on registering, naming it, and
+// the flag keeps its link; the longest link the record holds is taken.
+TEST_F(TextFlagWindowTest, ALinkLongerThanTheRecordIsRefused)
+{
+    StartWithFlags();
+    OpenWindow(IDC_EDIT);
+    Click(FlagAt(2));
+    ASSERT_TRUE(Flags()->Expanded());
+    const std::string tooLong = std::string(TEXT_FLAG_LINK_MAX - 3, 'p') + ".pdf";
+    Window().SetText(IDC_LINK, tooLong);
+    ui.ClearMessageBoxes();
+    Window().Click(IDC_REGISTER);
+    EXPECT_STREQ(g_TextFlags[2].link, "report.pdf");
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(tooLong + "\n"), 0u) << ui.MessageBoxes()[0].text;
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"長すぎます")), std::string::npos);
+
+    const std::string longest = std::string(TEXT_FLAG_LINK_MAX - 4, 'p') + ".pdf";
+    Window().SetText(IDC_LINK, longest);
+    Window().Click(IDC_REGISTER);
+    EXPECT_EQ(std::string(g_TextFlags[2].link), longest);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
 TEST_F(TextFlagWindowTest, DeleteTakesTwoClicksAndADragCancels)
 {
     StartWithFlags();

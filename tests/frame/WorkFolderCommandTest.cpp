@@ -104,3 +104,22 @@ TEST_F(WorkFolderCommandTest, CancelAndFailedWriteKeepTheStoredFolder)
     EXPECT_EQ(Cp932ToUtf8(static_cast<const char*>(g_StatusBar->GetPaneText(0))).find(U8(u8"が設定されました")), std::string::npos);
     std::filesystem::remove(listFile);
 }
+
+// A folder whose name holds a line break cannot be the work-folder file's one
+// line: the browser says so naming it and asks again, and the folder stored
+// stays (not the parent its first line would name).
+TEST_F(WorkFolderCommandTest, AFolderWithALineBreakIsRefusedAndTheStoredOneKept)
+{
+    const std::string stored = ListFile();
+    const std::string held = g_WorkFolder;
+    const std::string folder = chosen.Path() + "/new\nsite";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ui.NextFolder(folder);
+    ui.NextFolder("");
+    Command(ID_SELECT_WORK_FOLDER);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(folder), std::string::npos) << ui.MessageBoxes()[0].text;
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"改行")), std::string::npos) << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(ListFile(), stored);
+    EXPECT_EQ(std::string(g_WorkFolder), held);
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,22 @@ TestTempDir::~TestTempDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+std::string FolderForPathOf(const std::string& root, size_t total, const std::string& file)
+{
+    constexpr size_t NAME_MAX_BYTES = 255;
+    const size_t tail = file.size() + 1;   // the separator before the file's name
+    std::string folder = root;
+    while (folder.size() + tail < total) {
+        const size_t room = total - tail - folder.size() - 1;   // one for the separator
+        // The last folder needs a name of one byte at least: the one before leaves room for it.
+        size_t piece = std::min(room, NAME_MAX_BYTES);
+        if (room > NAME_MAX_BYTES && room - NAME_MAX_BYTES < 2) piece = NAME_MAX_BYTES - 2;
+        folder += "/" + std::string(piece, 'd');
+    }
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 std::string ReadFileBytes(const std::string& path)

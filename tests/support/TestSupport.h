@@ -2,6 +2,7 @@
 // Helpers every test program shares: where the fixture files are and a
 // private scratch folder per test.
 
+#include <cstddef>
 #include <string>
 
 // Path of a fixture file under tests/<folder>/data/.
@@ -24,6 +25,10 @@ public:
 private:
     std::string m_path;
 };
+
+// A folder made under root, of nested folders whose names are at most 255
+// bytes, such that its file named file has a path of exactly total bytes.
+std::string FolderForPathOf(const std::string& root, size_t total, const std::string& file);
 
 // Whole contents of a file as bytes ("" when it cannot be read).
 std::string ReadFileBytes(const std::string& path);

@@ -125,8 +125,8 @@ TEST_F(TextFlagFileTest, HandMadeLines)
         {"comma in a hand-made label", "1,2,3,60,3,2,A,B", 1, 2, 3, 60, 3, 2, "A", "B"},
         {"three fields take the defaults", "7,8,9", 7, 8, 9, TEXT_FLAG_DEFAULT_LEADER, 1, 1, "", ""},
         {"blanks before numbers", " 5, 6, 7, 40 , 2,1,L", 5, 6, 7, 40, 2, 1, "L", ""},
-        {"1000-byte line", "1,2,3,4,1,1," + longLabel + "," + std::string(700, 'c'), 1, 2, 3, 4, 1, 1,
-         longLabel.substr(0, 257), std::string(261, 'c')},
+        {"long label, the longest link", "1,2,3,4,1,1," + longLabel + "," + std::string(261, 'c'), 1, 2, 3, 4, 1,
+         1, longLabel.substr(0, 257), std::string(261, 'c')},
         {"cut on a character boundary", "1,2,3,4,1,1," + dbcsLabel, 1, 2, 3, 4, 1, 1, dbcsLabel.substr(0, 256), ""},
     };
     for (const Case& c : cases) {
@@ -198,6 +198,9 @@ TEST_F(TextFlagFileTest, EveryNumberIsReadWholeOrTheFileRefused)
     ExpectReadOrRefused(probe, sound, header + "1,2,3,4,1,1,L,a.pdf,b\n", 2, MANY_FIELDS_TEXT);
     ExpectReadOrRefused(probe, sound, header + "1,2,3,4,1,1,L," + std::string(2100, 'k') + "\n", 2,
                         LINE_TOO_LONG_TEXT);
+    // A link longer than the record holds: cut, it would name another file.
+    ExpectReadOrRefused(probe, sound, header + "1,2,3,4,1,1,L," + std::string(262, 'k') + ".pdf\n", 2,
+                        TEXT_FLAG_LINK_TOO_LONG_TEXT);
 }
 
 TEST_F(TextFlagFileTest, HeaderSetsColoursAndSizes)

@@ -39,6 +39,69 @@ TEST(FileDialogs, InitialFolderComesFromTheWorkFolderFile)
     EXPECT_STREQ(g_WorkFolder, "");
 }
 
+namespace {
+
+// The work-folder file in a private data folder, removed at the end.
+class WorkFolderFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dataFolder[MAX_PATH];
+        ASSERT_GT(GetUserDataFolder(dataFolder), 0);
+        listFile = std::string(dataFolder) + WORK_FOLDER_FILE;
+    }
+    void TearDown() override { std::remove(listFile.c_str()); }
+    TestTempDir tmp;
+    ScopedEnv data{"XDG_DATA_HOME", tmp.Path().c_str()};
+    ScopedEnv config{"XDG_CONFIG_HOME", (tmp.Path() + "/config").c_str()};
+    std::string listFile;
+};
+
+} // namespace
+
+// A line longer than any path (a damaged or hand-made file) names no folder:
+// never the folder of the part that fits. A line of the longest path is taken.
+TEST_F(WorkFolderFile, ALineLongerThanAPathIsNoFolder)
+{
+    const auto folderOf = [](size_t bytes) {
+        std::string folder;
+        while (folder.size() + 200 < bytes) folder += "/" + std::string(199, 'd');
+        return folder + "/" + std::string(bytes - folder.size() - 2, 'e') + "/";
+    };
+    struct Case {
+        size_t bytes;
+        bool taken;
+    };
+    for (const Case& c : {Case{4095, true}, Case{4096, false}, Case{5000, false}}) {
+        SCOPED_TRACE(c.bytes);
+        const std::string folder = folderOf(c.bytes);
+        ASSERT_EQ(folder.size(), c.bytes);
+        ASSERT_TRUE(WriteFileBytes(listFile, folder + "\r\n"));
+        LoadFileDialogInitialDir();
+        EXPECT_EQ(std::string(g_WorkFolder), c.taken ? folder : std::string()) << std::string(g_WorkFolder).size();
+    }
+}
+
+// A work folder whose name holds a line break cannot be the one line of the
+// work-folder file: writing it is refused and the file keeps the folder before,
+// never a first line that names another folder (its parent).
+TEST_F(WorkFolderFile, AFolderWithALineBreakIsRefusedAndTheFolderBeforeKept)
+{
+    const std::string before = tmp.Path() + "/site/";
+    std::snprintf(g_WorkFolder, MAX_PATH, "%s", before.c_str());
+    ASSERT_TRUE(WriteWorkFolderFile());
+    const std::string kept = ReadFileBytes(listFile);
+    for (const char* name : {"new\nsite", "new\rsite", "site\n"}) {
+        SCOPED_TRACE(name);
+        const std::string folder = tmp.Path() + "/" + name + "/";
+        std::snprintf(g_WorkFolder, MAX_PATH, "%s", folder.c_str());
+        EXPECT_FALSE(WriteWorkFolderFile());
+        EXPECT_EQ(ReadFileBytes(listFile), kept);
+        LoadFileDialogInitialDir();
+        EXPECT_EQ(std::string(g_WorkFolder), before);
+    }
+}
+
 TEST(FileDialogs, MultiSelectRefusesMoreThanAThousandFiles)
 {
     HeadlessUi ui;

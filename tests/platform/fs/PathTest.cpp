@@ -3,12 +3,14 @@
 // trail byte 0x5C that must never act as a separator.
 
 #include "FsTestHelpers.h"
+#include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -105,6 +107,26 @@ TEST(Cp932PathOf, OnlyASpellingThatComesBackTheSame)
         else
             EXPECT_EQ(cp932, "untouched");
     }
+}
+
+// Bytes that are no CP932 text (a byte no character starts with, a lead byte
+// without its trail byte: a damaged list or settings file) name no file: never
+// the file of a replacement character, which every such name would share.
+TEST(NativePath, BytesThatAreNoCp932NameNoFile)
+{
+    TestTempDir dir;
+    for (const char* name : {"/a\xFD.txt", "/a\x81.txt", "/a\xA0.txt"}) {
+        SCOPED_TRACE(name + 1);
+        const std::string path = dir.Path() + name;
+        EXPECT_EQ(NativePath(path.c_str()), "");
+        FILE* fp = kfopen(path.c_str(), "wb");
+        EXPECT_EQ(fp, nullptr);
+        if (fp) std::fclose(fp);
+        EXPECT_TRUE(ListFolder(dir.Path()).empty());
+    }
+    // A file of the replacement character's name is not opened by them either.
+    ASSERT_TRUE(WriteFileBytes(dir.Path() + U8(u8"/a\ufffd.txt"), "another file"));
+    EXPECT_EQ(kfopen((dir.Path() + "/a\xFE.txt").c_str(), "rb"), nullptr);
 }
 
 TEST(ResolvePath, FindsFilesAndFoldersInOtherCase)

@@ -153,3 +153,27 @@ TEST(FileDialogPeer, ANameTheProgramCannotHoldIsRefusedInTheDialog)
         EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"使えない文字")), std::string::npos) << ui.MessageBoxes()[0].text;
     }
 }
+
+// The folder browser: a folder whose name the program's text cannot hold
+// would reach it with "?" in its place (another folder, or none); it is
+// refused with a word and the browser stays open for another folder.
+TEST(FileDialogPeer, AFolderTheProgramCannotHoldIsRefusedInTheBrowser)
+{
+    HeadlessUi ui(true);
+    TestTempDir dir;
+    const std::string refused = dir.Path() + U8(u8"/Caf\u00e9");
+    const std::string taken = dir.Path() + U8(u8"/測量");
+    ASSERT_TRUE(std::filesystem::create_directory(refused));
+    ASSERT_TRUE(std::filesystem::create_directory(taken));
+    FolderDialogRequest request;
+    request.initialDir = Utf8ToCp932(dir.Path());
+    std::string folder;
+    ASSERT_TRUE(PeerRunFolderDialog(request, [&] {
+        EXPECT_TRUE(PeerFileDialogAccept(refused.c_str()));
+        // Still open: another folder is taken.
+        EXPECT_TRUE(PeerFileDialogAccept(taken.c_str()));
+    }, &folder));
+    EXPECT_EQ(folder, Utf8ToCp932(taken));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"使えない文字")), std::string::npos) << ui.MessageBoxes()[0].text;
+}
