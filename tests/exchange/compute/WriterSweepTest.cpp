@@ -1,0 +1,156 @@
+// The point writers given a small set of awkward values (plane coordinates at
+// and beyond the plane extents, a negative zero, thirds, values that round up
+// one more digit, names of double-byte characters or holding a separator,
+// flags at their limits) and read back with this program's own reader of each
+// format: every number comes back as the point holds it to the format's
+// decimals, every name as the reader keeps it, or the write refuses. No text
+// holds a negative zero ("-0.000"), "nan" or "inf".
+
+#include "exchange/CustomTextWrite.h"
+#include "exchange/PointLines.h"
+#include "exchange/SimaExport.h"
+
+#include "alignment/RouteText.h"
+#include "app/DocFileFormats.h"
+#include "tests/exchange/CustomTextFixture.h"
+#include "tests/exchange/TextLines.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/ReaderMutations.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Eight bytes of double-byte (CP932) characters: "アイウエ" in full-width katakana.
+const char KANA8[] = "\x83\x41\x83\x43\x83\x45\x83\x47";
+
+// The awkward set. Names stay within the 8 bytes every point format holds.
+std::vector<stTestPoint> AwkwardPoints()
+{
+    return {
+        {-299999.9995, 299999.9995, -0.0, KANA8},
+        {1e7, -1e7, 1.0 / 3, "A,B"},
+        {-1e7, 1e7, 9999.9995, "A\"B"},
+        {0.1 + 0.2, -1.0 / 3, -1234.56789, "A B"},
+        {-0.0, -0.00004, -0.0004, "A;B"},
+        {12.3456789012345, -98765.4321098765, -0.00049, "\"AB\""},
+        {-0.0000499, 0.0004999, 99999.9995, "X"},
+    };
+}
+
+// What is wrong with the numbers of a written text: a negative zero (a minus
+// before nothing but zeros), "nan" or "inf" in any case. Empty when nothing.
+std::string BadNumberText(const std::string& text)
+{
+    for (const reader_mutations::Place& at : reader_mutations::NumberPlaces(text)) {
+        const std::string number = text.substr(at.begin, at.end - at.begin);
+        if (number[0] == '-' && number.find_first_of("123456789") == std::string::npos)
+            return "line " + std::to_string(at.line) + ": " + number;
+    }
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"nan", "inf"})
+        if (lower.find(word) != std::string::npos) return word;
+    return {};
+}
+
+// The value read back is the value held to decimals places.
+void ExpectHeld(double read, double held, int decimals, const char* what)
+{
+    const double step = std::pow(10.0, -decimals);
+    EXPECT_LE(std::fabs(read - held), step / 2 * (1 + 1e-9) + std::fabs(held) * 1e-15)
+        << what << ": held " << held << ", read " << read;
+}
+
+// A name as a point reader keeps it from a field.
+std::string KeptName(const char* text, size_t length)
+{
+    char kept[RND_NAME_BYTES] = {};
+    CutImportName(text, length, kept);
+    return kept;
+}
+
+class WriterSweepTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDocumentArrays();
+        LoadTestPoints(AwkwardPoints());
+        g_TextOutColumns.clear();
+        g_TextOutValidOnly = 0;
+        g_TextOutRoundCm = g_TextOutLatLong = g_TextOutDms = 0;
+        g_TextOutWorldDatum = 1;
+        g_TextOutUseFillColour = 1;
+        g_TextOutFillColour = RGB(255, 255, 255);
+        g_PlaneZone = 0;
+    }
+    void TearDown() override { FreeDocumentArrays(); }
+    TestTempDir dir;
+};
+
+} // namespace
+
+// SIMA coordinate records, read back by the SIMA reader of the point import.
+TEST_F(WriterSweepTest, SimaPoints)
+{
+    const std::string path = dir.File("out.sim");
+    ASSERT_EQ(WriteSimaFile(path.c_str(), 0, 1, 0), SIMA_WRITTEN);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(BadNumberText(text), "") << text;
+    int32_t i = 0;
+    for (std::string line : Lines(text)) {
+        stParsedPoint p;
+        if (ParseTextLine(IMPORT_KIND_SIMA, line.data(), line.size(), &p) != LINE_POINT) continue;
+        ASSERT_LT(i, g_RndCount) << line;
+        const stRndPoint& held = g_RndPoints[++i];
+        SCOPED_TRACE(line);
+        ExpectHeld(p.x, held.X, 3, "X");
+        ExpectHeld(p.y, held.Y, 3, "Y");
+        ExpectHeld(p.z, held.Z, 3, "Z");
+        const std::string name = CommaFreeName(held.name);
+        EXPECT_EQ(KeptName(p.name, p.nameLength), KeptName(name.data(), name.size()));
+    }
+    EXPECT_EQ(i, g_RndCount);
+}
+
+// The point file's fixed columns: each line either holds the point exactly
+// (four decimals for X and Y, three for Z, the flags whole) or is refused.
+TEST_F(WriterSweepTest, PointFileLines)
+{
+    std::vector<stTestPoint> points = AwkwardPoints();
+    const int16_t flags1[] = {0, 999, -99, 1000, -100, 32767, -32768};
+    for (size_t k = 0; k < points.size(); ++k) points[k].flag1 = flags1[k];
+    LoadTestPoints(points);
+    g_RndPoints[2].flag2 = 255;
+    g_RndPoints[3].flag3 = 9;
+    g_RndPoints[4].flag3 = -1;
+    g_RndPoints[5].flag2 = 100;
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        const stRndPoint& held = g_RndPoints[i];
+        char line[RND_LINE_BYTES];
+        const bool exact = FormatRndLine(&held, line);
+        const std::string text(line, RND_LINE_CHARS);
+        SCOPED_TRACE(text);
+        if (!exact) {
+            EXPECT_NE(text.find('*'), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(BadNumberText(text), "");
+        stRndPoint back;
+        ASSERT_TRUE(ParseRndLine(line, RND_LINE_CHARS, &back));
+        ExpectHeld(back.X, held.X, RND_XY_DECIMALS, "X");
+        ExpectHeld(back.Y, held.Y, RND_XY_DECIMALS, "Y");
+        ExpectHeld(back.Z, held.Z, RND_Z_DECIMALS, "Z");
+        EXPECT_EQ(back.flag1, held.flag1);
+        EXPECT_EQ(back.flag2, held.flag2);
+        EXPECT_EQ(back.flag3, held.flag3);
+        EXPECT_STREQ(back.name, held.name);
+    }
+}
