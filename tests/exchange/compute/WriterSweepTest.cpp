@@ -120,6 +120,39 @@ TEST_F(WriterSweepTest, SimaPoints)
     EXPECT_EQ(i, g_RndCount);
 }
 
+// The custom point text, comma- and blank-separated, plain and rounded to
+// centimetres, read back by the layout reader.
+TEST_F(WriterSweepTest, CustomPointText)
+{
+    const std::vector<int32_t> ids = {COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z};
+    for (const char* file : {"out.csv", "out.xyz"})
+        for (uint8_t roundCm : {0, 1}) {
+            SCOPED_TRACE(std::string(file) + (roundCm ? " in centimetres" : ""));
+            g_TextOutRoundCm = roundCm;
+            const std::string path = dir.File(file);
+            int32_t count = 0;
+            ASSERT_EQ(WriteCustomPointText(path.c_str(), Columns({COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z}), &count),
+                      TEXT_OUT_WRITTEN);
+            const std::string text = ReadFileBytes(path);
+            EXPECT_EQ(BadNumberText(text), "") << text;
+            const std::vector<std::string> lines = Lines(text);
+            ASSERT_EQ(static_cast<int32_t>(lines.size()), g_RndCount);
+            for (int32_t i = 1; i <= g_RndCount; ++i) {
+                std::string line = lines[static_cast<size_t>(i - 1)];
+                SCOPED_TRACE(line);
+                std::vector<stFieldSpan> spans;
+                stParsedPoint p;
+                ASSERT_EQ(ParseSeparatedLine(line.data(), line.size(), ids, spans, &p), LINE_POINT);
+                const stRndPoint& held = g_RndPoints[i];
+                const int decimals = roundCm ? 2 : 4;
+                ExpectHeld(p.x, held.X, decimals, "X");
+                ExpectHeld(p.y, held.Y, decimals, "Y");
+                ExpectHeld(p.z, held.Z, decimals, "Z");
+                EXPECT_EQ(KeptName(p.name, p.nameLength), KeptName(held.name, std::strlen(held.name)));
+            }
+        }
+}
+
 // The point file's fixed columns: each line either holds the point exactly
 // (four decimals for X and Y, three for Z, the flags whole) or is refused.
 TEST_F(WriterSweepTest, PointFileLines)
