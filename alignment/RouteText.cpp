@@ -209,11 +209,28 @@ int FormatFixedFast(double v, int width, int decimals, char* buf, int size)
 
 void CRouteText::Fixed(double v, int width, int decimals, const char* field, bool strict)
 {
+    PutNumber(v, width, decimals, field, strict, false);
+}
+
+void CRouteText::LeftOffset(double offset, int width, int decimals, const char* field)
+{
+    PutNumber(-std::fabs(offset), width, decimals, field, width > 0, true);
+}
+
+void CRouteText::PutNumber(double v, int width, int decimals, const char* field, bool strict, bool keepZeroSign)
+{
     if (!Ok()) return;
     if (!std::isfinite(v)) return Fail(TEXT_NOT_FINITE, field);
     char buf[400];
-    int n = FormatFixedFast(v, width, decimals, buf, static_cast<int>(sizeof(buf)));
-    if (n < 0) n = std::snprintf(buf, sizeof(buf), "%*.*f", width, decimals, v);
+    const auto format = [&](double x) {
+        const int n = FormatFixedFast(x, width, decimals, buf, static_cast<int>(sizeof(buf)));
+        return n >= 0 ? n : std::snprintf(buf, sizeof(buf), "%*.*f", width, decimals, x);
+    };
+    int n = format(v);
+    // A minus before nothing but zeros: the value rounds to zero and is written as zero.
+    if (!keepZeroSign && n > 0 && n < static_cast<int>(sizeof(buf)) && std::strchr(buf, '-') &&
+        !std::strpbrk(buf, "123456789"))
+        n = format(0.0);
     if (n < 0 || n >= static_cast<int>(sizeof(buf)) || (strict && n > width)) return Fail(TEXT_TOO_WIDE, field);
     text.append(buf, static_cast<size_t>(n));
 }

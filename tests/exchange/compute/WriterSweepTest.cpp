@@ -15,21 +15,18 @@
 #include "tests/exchange/CustomTextFixture.h"
 #include "tests/exchange/TextLines.h"
 #include "tests/support/DocumentArrays.h"
-#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WriterSweep.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Eight bytes of double-byte (CP932) characters: "アイウエ" in full-width katakana.
-const char KANA8[] = "\x83\x41\x83\x43\x83\x45\x83\x47";
+using namespace writer_sweep;
 
 // The awkward set. Names stay within the 8 bytes every point format holds.
 std::vector<stTestPoint> AwkwardPoints()
@@ -43,30 +40,6 @@ std::vector<stTestPoint> AwkwardPoints()
         {12.3456789012345, -98765.4321098765, -0.00049, "\"AB\""},
         {-0.0000499, 0.0004999, 99999.9995, "X"},
     };
-}
-
-// What is wrong with the numbers of a written text: a negative zero (a minus
-// before nothing but zeros), "nan" or "inf" in any case. Empty when nothing.
-std::string BadNumberText(const std::string& text)
-{
-    for (const reader_mutations::Place& at : reader_mutations::NumberPlaces(text)) {
-        const std::string number = text.substr(at.begin, at.end - at.begin);
-        if (number[0] == '-' && number.find_first_of("123456789") == std::string::npos)
-            return "line " + std::to_string(at.line) + ": " + number;
-    }
-    std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* word : {"nan", "inf"})
-        if (lower.find(word) != std::string::npos) return word;
-    return {};
-}
-
-// The value read back is the value held to decimals places.
-void ExpectHeld(double read, double held, int decimals, const char* what)
-{
-    const double step = std::pow(10.0, -decimals);
-    EXPECT_LE(std::fabs(read - held), step / 2 * (1 + 1e-9) + std::fabs(held) * 1e-15)
-        << what << ": held " << held << ", read " << read;
 }
 
 // A name as a point reader keeps it from a field.
