@@ -7,11 +7,16 @@
 // holds a negative zero ("-0.000"), "nan" or "inf".
 
 #include "exchange/CustomTextWrite.h"
+#include "exchange/DxfWriter.h"
 #include "exchange/PointLines.h"
 #include "exchange/SimaExport.h"
 
 #include "alignment/RouteText.h"
 #include "app/DocFileFormats.h"
+#include "dxf/DxfReader.h"
+#include "dxf/DxfLayers.h"
+#include "dxf/DxfStore.h"
+#include "platform/kernel/GlobalMemory.h"
 #include "tests/exchange/CustomTextFixture.h"
 #include "tests/exchange/TextLines.h"
 #include "tests/support/DocumentArrays.h"
@@ -159,4 +164,39 @@ TEST_F(WriterSweepTest, PointFileLines)
         EXPECT_EQ(back.flag3, held.flag3);
         EXPECT_STREQ(back.name, held.name);
     }
+}
+
+// DXF points and texts of the names, read back by the drawing reader (X from
+// group 20, Y from 10, Z from 30), each with five decimals.
+TEST_F(WriterSweepTest, DxfPointsAndTexts)
+{
+    const std::string path = dir.File("out.dxf");
+    ASSERT_EQ(DxfOpen(path.c_str(), 1), 0);
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        const stRndPoint& p = g_RndPoints[i];
+        ASSERT_EQ(DxfWritePoint(p.X, p.Y, p.Z, 7, 0), 0);
+        ASSERT_EQ(DxfWriteText(p.X, p.Y, p.Z, -0.0, 1.0 / 3, p.name, 7, 0), 0);
+    }
+    ASSERT_EQ(DxfClose(), 0);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(BadNumberText(text), "");
+
+    DiscardDxfStore();
+    stDxfReadReport report;
+    ASSERT_EQ(ReadDxfIntoStore(path.c_str(), stDxfReadOptions{}, {}, &report), DxfReadResult::Ok);
+    EXPECT_FALSE(report.Any());
+    ASSERT_EQ(g_DxfVertexCount, 2 * g_RndCount);
+    const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        const stRndPoint& held = g_RndPoints[i];
+        for (int32_t k : {2 * i - 1, 2 * i}) {
+            SCOPED_TRACE(k);
+            ExpectHeld(v[k].origX, held.X, 5, "group 20");
+            ExpectHeld(v[k].origY, held.Y, 5, "group 10");
+            ExpectHeld(v[k].Z, held.Z, 5, "group 30");
+        }
+        EXPECT_STREQ(v[2 * i].text, held.name);
+    }
+    GlobalUnlock(g_DxfVertices);
+    DiscardDxfStore();
 }
