@@ -8,6 +8,7 @@
 
 #include "exchange/CustomTextWrite.h"
 #include "exchange/DxfWriter.h"
+#include "exchange/ExportFile.h"
 #include "exchange/PointLines.h"
 #include "exchange/SimaExport.h"
 
@@ -17,7 +18,9 @@
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfStore.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "mesh/MeshModel.h"
 #include "tests/exchange/CustomTextFixture.h"
+#include "tests/exchange/SurfaceFixture.h"
 #include "tests/exchange/TextLines.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
@@ -199,4 +202,73 @@ TEST_F(WriterSweepTest, DxfPointsAndTexts)
     }
     GlobalUnlock(g_DxfVertices);
     DiscardDxfStore();
+}
+
+// The TIN coordinate text: nine numbers of 16 columns a line, the three
+// corners of a triangle, each read back from its columns.
+TEST_F(WriterSweepTest, TinCoordinateText)
+{
+    LoadTestTin({{1, 2, 3}, {4, 5, 6}, {5, 6, 7}});
+    for (int32_t eastingFirst : {0, 1}) {
+        SCOPED_TRACE(eastingFirst);
+        const std::string path = dir.File("tin.txt");
+        ASSERT_EQ(WriteTinCoordinateLines(path.c_str(), g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount,
+                                          eastingFirst),
+                  0);
+        const std::string text = ReadFileBytes(path);
+        EXPECT_EQ(BadNumberText(text), "") << text;
+        const std::vector<std::string> lines = Lines(text);
+        ASSERT_EQ(lines.size(), 3u) << text;
+        for (const std::string& line : lines) {
+            SCOPED_TRACE(line);
+            ASSERT_EQ(line.size(), 9u * 16);
+            double v[9];
+            for (int k = 0; k < 9; ++k) ASSERT_EQ(ReadColumnNumber(line, 16 * k + 1, 16 * k + 16, &v[k]), NUMBER_OK);
+            for (int c = 0; c < 3; ++c) {
+                // The corner the line holds is one of the points, to three decimals.
+                const double x = v[3 * c + (eastingFirst ? 1 : 0)], y = v[3 * c + (eastingFirst ? 0 : 1)];
+                bool found = false;
+                for (int32_t i = 1; i <= g_RndCount && !found; ++i) {
+                    const stRndPoint& p = g_RndPoints[i];
+                    found = std::fabs(x - p.X) <= 0.0005 + 1e-9 && std::fabs(y - p.Y) <= 0.0005 + 1e-9 &&
+                            std::fabs(v[3 * c + 2] - p.Z) <= 0.0005 + 1e-9;
+                }
+                EXPECT_TRUE(found) << "corner " << c;
+            }
+        }
+    }
+}
+
+// The mesh elevation text, comma-separated and numbered, of nodes at the
+// awkward positions.
+TEST_F(WriterSweepTest, MeshElevationText)
+{
+    std::vector<stMeshCell> cells(static_cast<size_t>(g_RndCount) + 1);
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        stMeshCell& m = cells[static_cast<size_t>(i)];
+        m = stMeshCell{};
+        m.X = g_RndPoints[i].X;
+        m.Y = g_RndPoints[i].Y;
+        m.Z = g_RndPoints[i].Z;
+        m.ZFlag = 1;
+    }
+    for (bool numbered : {false, true}) {
+        SCOPED_TRACE(numbered);
+        const std::string path = dir.File("mesh.txt");
+        ASSERT_EQ(WriteMeshElevationLines(path.c_str(), cells.data(), g_RndCount, 1, numbered, true), 0);
+        const std::string text = ReadFileBytes(path);
+        EXPECT_EQ(BadNumberText(text), "") << text;
+        const std::vector<std::string> lines = Lines(text);
+        ASSERT_EQ(static_cast<int32_t>(lines.size()), g_RndCount);
+        for (int32_t i = 1; i <= g_RndCount; ++i) {
+            std::string line = lines[static_cast<size_t>(i - 1)];
+            SCOPED_TRACE(line);
+            stParsedPoint p;
+            if (numbered) line = line.substr(line.find(' '));
+            ASSERT_EQ(ParseDelimitedLine(line.data(), line.size(), true, &p), LINE_POINT);
+            ExpectHeld(p.x, g_RndPoints[i].X, 3, "X");
+            ExpectHeld(p.y, g_RndPoints[i].Y, 3, "Y");
+            ExpectHeld(p.z, g_RndPoints[i].Z, 3, "Z");
+        }
+    }
 }
