@@ -73,7 +73,8 @@ bool PutSunmapRecord(FILE* fp, int32_t code, int32_t layer, int32_t kind, std::i
         }
     int n = std::snprintf(line, sizeof line, "%4d%4d%6d%4d", code, layer, 0, kind);
     for (double v : values) {
-        if (!std::isfinite(v) || std::snprintf(line + n, sizeof line - n, "%13.3lf", v) != VALUE_COLUMNS) {
+        if (!std::isfinite(v) ||
+            std::snprintf(line + n, sizeof line - n, "%13.3lf", NoNegativeZero(v, 3)) != VALUE_COLUMNS) {
             if (wide) *wide = v;
             return false;
         }

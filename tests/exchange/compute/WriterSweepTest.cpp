@@ -11,9 +11,12 @@
 #include "exchange/ExportFile.h"
 #include "exchange/PointLines.h"
 #include "exchange/SimaExport.h"
+#include "exchange/TraceMaster.h"
 
 #include "alignment/RouteText.h"
 #include "app/DocFileFormats.h"
+#include "contour/ContourFiles.h"
+#include "contour/ContourState.h"
 #include "dxf/DxfReader.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfStore.h"
@@ -271,4 +274,40 @@ TEST_F(WriterSweepTest, MeshElevationText)
             ExpectHeld(p.z, g_RndPoints[i].Z, 3, "Z");
         }
     }
+}
+
+// The contour writers (SIMA coordinate records, SUNMAP, Trace Master) of a
+// contour work file whose parts lie at the awkward positions and levels: each
+// writes only numbers without a negative zero, or refuses (SUNMAP: a number
+// wider than its columns).
+TEST_F(WriterSweepTest, ContourWriters)
+{
+    std::snprintf(g_ContourTempPath1, sizeof g_ContourTempPath1, "%s", dir.File("work.CT1").c_str());
+    CContourWorkFiles files;
+    const double leading[CONTOUR_LEADING_RECORDS] = {-0.0004, 9999.9995, 0.5, 5};
+    ASSERT_TRUE(files.Open(g_ContourTempPath1, dir.File("work.CT2").c_str(), false, leading));
+    const double x1[] = {-0.0, -0.0004, 1.0 / 3}, y1[] = {-0.00004, 0.0, -2.0 / 3};
+    const double x2[] = {-299999.9995, -299999.9}, y2[] = {299999.9995, 299999.9};
+    ASSERT_TRUE(files.WritePart(CONTOUR_CODE_STRAIGHT, -0.0004, x1, y1, 3));
+    ASSERT_TRUE(files.WritePart(CONTOUR_CODE_STRAIGHT, 9999.9995, x2, y2, 2));
+    ASSERT_TRUE(files.Close());
+    LoadTestPoints({{-0.0004, -0.0, -0.0, "A"}, {1.0 / 3, 2.0 / 3, 1, "B"}});
+
+    const std::string sima = dir.File("c.sim");
+    ASSERT_EQ(WriteSimaFile(sima.c_str(), 1, 0, 1), SIMA_WRITTEN);
+    EXPECT_EQ(BadNumberText(ReadFileBytes(sima)), "") << ReadFileBytes(sima);
+
+    const std::string sunmap = dir.File("c.dat");
+    double wide = 0;
+    const int r = WriteSunmapFile(sunmap.c_str(), 500, 1, 2, 3, 4, &wide);
+    ASSERT_TRUE(r == SIMA_WRITTEN || r == SUNMAP_TOO_WIDE) << r;
+    if (r == SIMA_WRITTEN) EXPECT_EQ(BadNumberText(ReadFileBytes(sunmap)), "") << ReadFileBytes(sunmap);
+
+    std::snprintf(g_TraceOutputPath, sizeof g_TraceOutputPath, "%s", dir.File("c.trc").c_str());
+    double x0 = 0, y0 = 0;
+    TraceMasterOrigin(&x0, &y0);
+    ASSERT_EQ(WriteTraceMasterFile(x0, y0, 500, "A", -0.0004, -0.0, "B", 1.0 / 3, 2.0 / 3), TRACE_WRITTEN);
+    EXPECT_EQ(BadNumberText(ReadFileBytes(g_TraceOutputPath)), "") << ReadFileBytes(g_TraceOutputPath);
+    g_TraceOutputPath[0] = '\0';
+    g_ContourTempPath1[0] = '\0';
 }
