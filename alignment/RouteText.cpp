@@ -4,6 +4,7 @@
 
 #include "app/PlaneGeometry.h"
 #include "app/TextHelpers.h"
+#include "platform/base/CString.h"
 #include "platform/text/Mbcs.h"
 #include "sections/SectionRecords.h"
 
@@ -259,6 +260,19 @@ void CRouteText::Name(const char* name, int width)
     const size_t before = text.size();
     Cut(name, width);
     text.append(static_cast<size_t>(width) - (text.size() - before), ' ');
+}
+
+std::string TextFaultMessage(const char* path, const CRouteText& t)
+{
+    std::string where;
+    if (t.faultRecord > 0 && !t.faultName.empty())
+        where = StringPrintf("%lld 件目（%s）の", static_cast<long long>(t.faultRecord), t.faultName.c_str());
+    else if (t.faultRecord > 0)
+        where = StringPrintf("%lld 件目の", static_cast<long long>(t.faultRecord));
+    else
+        where = "見出し行の";
+    return StringPrintf("%s\nは書き込めませんでした。\n%s %s が%s。", path, where.c_str(), t.faultField,
+                        t.fault == TEXT_NOT_FINITE ? "数値になっていません" : "欄の桁数に収まりません");
 }
 
 // ---- Reading a text ----------------------------------------------------------------------

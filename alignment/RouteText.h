@@ -69,6 +69,10 @@ private:
     std::string m_name;
 };
 
+// The message of a text that could not be made: path, the record (its number
+// and name, or the heading line) and the field that did not fit or is no number.
+std::string TextFaultMessage(const char* path, const CRouteText& t);
+
 // ---- Reading a text -------------------------------------------------------------------
 
 // The lines of a text: LF, CR LF or a lone CR ends a line (as the point-file
