@@ -44,6 +44,17 @@ const std::vector<Table>& Tables()
     return tables;
 }
 
+// The plane positions of the IPs read back (0-based) are those of the table (1-based).
+void ExpectIpsHeld(const std::vector<stIpPoint>& read, const std::vector<stIpPoint>& ips)
+{
+    ASSERT_EQ(read.size() + 1, ips.size());
+    for (size_t i = 1; i < ips.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectHeld(read[i - 1].x, ips[i].x, 5, "IP X");
+        ExpectHeld(read[i - 1].y, ips[i].y, 5, "IP Y");
+    }
+}
+
 } // namespace
 
 // The alignment file: the IP lines read back whole, in their columns.
@@ -69,12 +80,10 @@ TEST(AlignmentWriterSweep, AlignmentFile)
         stAlgFile file;
         stFileCheck why;
         ASSERT_TRUE(ParseAlgText(out.text, 100, &file, &why)) << out.text;
-        ASSERT_EQ(static_cast<int32_t>(file.ips.size()), count);
-        for (int32_t i = 1; i <= count; ++i) {
+        ExpectIpsHeld(file.ips, ips);
+        for (int32_t i = 1; i <= count && static_cast<size_t>(i) <= file.ips.size(); ++i) {
             const stIpPoint& held = ips[static_cast<size_t>(i)];
             const stIpPoint& read = file.ips[static_cast<size_t>(i - 1)];
-            ExpectHeld(read.x, held.x, 5, "X");
-            ExpectHeld(read.y, held.y, 5, "Y");
             ExpectHeld(read.radius, held.radius, 3, "R");
             ExpectHeld(read.a1, held.a1, 3, "A1");
         }
@@ -142,13 +151,7 @@ TEST(AlignmentWriterSweep, StationAndRouteSimaFiles)
         stSimaRoute route;
         stFileCheck why;
         ASSERT_TRUE(ParseRouteSima(sima.text, &route, &why)) << why.record;
-        ASSERT_EQ(static_cast<int32_t>(route.ips.size()), count);
-        for (int32_t i = 1; i <= count; ++i) {
-            const stIpPoint& held = ips[static_cast<size_t>(i)];
-            const stIpPoint& back = route.ips[static_cast<size_t>(i - 1)];
-            ExpectHeld(back.x, held.x, 5, "IP X");
-            ExpectHeld(back.y, held.y, 5, "IP Y");
-        }
+        ExpectIpsHeld(route.ips, ips);
         ASSERT_EQ(static_cast<int32_t>(route.stations.size()), stationCount);
         for (int32_t i = 1; i <= stationCount; ++i) {
             const stRsnStation& held = stations[static_cast<size_t>(i)];

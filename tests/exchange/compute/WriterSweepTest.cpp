@@ -61,22 +61,25 @@ std::string KeptName(const char* text, size_t length)
     return kept;
 }
 
-class WriterSweepTest : public ::testing::Test {
+// The custom text export's start settings (all points written) and the awkward set.
+class WriterSweepTest : public CustomTextOutTest {
 protected:
     void SetUp() override
     {
-        ResetDocumentArrays();
+        CustomTextOutTest::SetUp();
         LoadTestPoints(AwkwardPoints());
-        g_TextOutColumns.clear();
         g_TextOutValidOnly = 0;
-        g_TextOutRoundCm = g_TextOutLatLong = g_TextOutDms = 0;
-        g_TextOutWorldDatum = 1;
-        g_TextOutUseFillColour = 1;
-        g_TextOutFillColour = RGB(255, 255, 255);
-        g_PlaneZone = 0;
     }
-    void TearDown() override { FreeDocumentArrays(); }
-    TestTempDir dir;
+    // The lines of a written file of one line per point, its numbers checked.
+    std::vector<std::string> PointLines(const std::string& path)
+    {
+        const std::string text = ReadFileBytes(path);
+        EXPECT_EQ(BadNumberText(text), "") << text;
+        std::vector<std::string> lines = Lines(text);
+        EXPECT_EQ(static_cast<int32_t>(lines.size()), g_RndCount) << text;
+        lines.resize(static_cast<size_t>(g_RndCount));
+        return lines;
+    }
 };
 
 } // namespace
@@ -117,10 +120,7 @@ TEST_F(WriterSweepTest, CustomPointText)
             int32_t count = 0;
             ASSERT_EQ(WriteCustomPointText(path.c_str(), Columns({COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z}), &count),
                       TEXT_OUT_WRITTEN);
-            const std::string text = ReadFileBytes(path);
-            EXPECT_EQ(BadNumberText(text), "") << text;
-            const std::vector<std::string> lines = Lines(text);
-            ASSERT_EQ(static_cast<int32_t>(lines.size()), g_RndCount);
+            const std::vector<std::string> lines = PointLines(path);
             for (int32_t i = 1; i <= g_RndCount; ++i) {
                 std::string line = lines[static_cast<size_t>(i - 1)];
                 SCOPED_TRACE(line);
@@ -259,10 +259,7 @@ TEST_F(WriterSweepTest, MeshElevationText)
         SCOPED_TRACE(numbered);
         const std::string path = dir.File("mesh.txt");
         ASSERT_EQ(WriteMeshElevationLines(path.c_str(), cells.data(), g_RndCount, 1, numbered, true), 0);
-        const std::string text = ReadFileBytes(path);
-        EXPECT_EQ(BadNumberText(text), "") << text;
-        const std::vector<std::string> lines = Lines(text);
-        ASSERT_EQ(static_cast<int32_t>(lines.size()), g_RndCount);
+        const std::vector<std::string> lines = PointLines(path);
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             std::string line = lines[static_cast<size_t>(i - 1)];
             SCOPED_TRACE(line);
