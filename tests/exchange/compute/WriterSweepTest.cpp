@@ -9,6 +9,7 @@
 #include "exchange/CustomTextWrite.h"
 #include "exchange/DxfWriter.h"
 #include "exchange/ExportFile.h"
+#include "exchange/NmeaConvert.h"
 #include "exchange/PointLines.h"
 #include "exchange/SimaExport.h"
 #include "exchange/TraceMaster.h"
@@ -20,6 +21,7 @@
 #include "dxf/DxfReader.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfStore.h"
+#include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "mesh/MeshModel.h"
 #include "tests/exchange/CustomTextFixture.h"
@@ -307,4 +309,39 @@ TEST_F(WriterSweepTest, ContourWriters)
     EXPECT_EQ(BadNumberText(ReadFileBytes(g_TraceOutputPath)), "") << ReadFileBytes(g_TraceOutputPath);
     g_TraceOutputPath[0] = '\0';
     g_ContourTempPath1[0] = '\0';
+}
+
+// The NMEA track's point, alignment and route files of fixes at the awkward
+// positions, the points and the alignment read back by their readers.
+TEST_F(WriterSweepTest, NmeaTrackFiles)
+{
+    std::vector<stNmeaFix> fixes;
+    for (int32_t i = 1; i <= g_RndCount; ++i) fixes.push_back({g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z, 1});
+    const std::string rnd = dir.File("t.RND"), alg = dir.File("t.ALG"), rut = dir.File("t.RUT");
+    ASSERT_TRUE(WriteNmeaRandom(rnd.c_str(), fixes));
+    ASSERT_TRUE(WriteNmeaAlignment(alg.c_str(), fixes));
+    ASSERT_TRUE(WriteNmeaRoute(rut.c_str(), fixes));
+    for (const std::string& path : {rnd, alg, rut}) EXPECT_EQ(BadNumberText(ReadFileBytes(path)), "") << path;
+
+    FILE* fp = kfopen(rnd.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    std::vector<stRndPoint> read(static_cast<size_t>(g_RndCount) + RND_READ_HEADROOM + 2);
+    stRndReadCount count;
+    int32_t zone = 0;
+    ReadRndLines(fp, &count, &zone, g_RndCount + 2, read.data());
+    std::fclose(fp);
+    ASSERT_EQ(count.count, g_RndCount);
+    stAlgFile file;
+    stFileCheck why;
+    ASSERT_TRUE(ParseAlgText(ReadFileBytes(alg), 100, &file, &why)) << ReadFileBytes(alg);
+    ASSERT_EQ(static_cast<int32_t>(file.ips.size()), g_RndCount);
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        SCOPED_TRACE(i);
+        const stRndPoint& held = g_RndPoints[i];
+        ExpectHeld(read[static_cast<size_t>(i - 1)].X, held.X, 4, "X");
+        ExpectHeld(read[static_cast<size_t>(i - 1)].Y, held.Y, 4, "Y");
+        ExpectHeld(read[static_cast<size_t>(i - 1)].Z, held.Z, 3, "Z");
+        ExpectHeld(file.ips[static_cast<size_t>(i - 1)].x, held.X, 5, "IP X");
+        ExpectHeld(file.ips[static_cast<size_t>(i - 1)].y, held.Y, 5, "IP Y");
+    }
 }
