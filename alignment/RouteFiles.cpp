@@ -46,17 +46,7 @@ constexpr UINT IDS_STATION_LIST = 5066;      // "     ＊＊＊　各点座標�
 
 void ShowTextFault(const char* path, const CRouteText& t)
 {
-    CString where;
-    if (t.faultRecord > 0 && !t.faultName.empty())
-        where.Format("%lld 件目（%s）の", static_cast<long long>(t.faultRecord), t.faultName.c_str());
-    else if (t.faultRecord > 0)
-        where.Format("%lld 件目の", static_cast<long long>(t.faultRecord));
-    else
-        where = "見出し行の";
-    CString text;
-    text.Format("%s\nは書き込めませんでした。\n%s %s が%s。", path, where.GetString(), t.faultField,
-                t.fault == TEXT_NOT_FINITE ? "数値になっていません" : "欄の桁数に収まりません");
-    ReportMessage(text, MB_OK | MB_ICONERROR);
+    ReportMessage(TextFaultMessage(path, t).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void Info(UINT id) { ReportMessage(LoadStringOrEmpty(id), MB_OK | MB_ICONINFORMATION); }

@@ -4,6 +4,7 @@
 
 #include "app/PlaneGeometry.h"
 #include "app/TextHelpers.h"
+#include "platform/base/CString.h"
 #include "platform/text/Mbcs.h"
 #include "sections/SectionRecords.h"
 
@@ -209,11 +210,28 @@ int FormatFixedFast(double v, int width, int decimals, char* buf, int size)
 
 void CRouteText::Fixed(double v, int width, int decimals, const char* field, bool strict)
 {
+    PutNumber(v, width, decimals, field, strict, false);
+}
+
+void CRouteText::LeftOffset(double offset, int width, int decimals, const char* field)
+{
+    PutNumber(-std::fabs(offset), width, decimals, field, width > 0, true);
+}
+
+void CRouteText::PutNumber(double v, int width, int decimals, const char* field, bool strict, bool keepZeroSign)
+{
     if (!Ok()) return;
     if (!std::isfinite(v)) return Fail(TEXT_NOT_FINITE, field);
     char buf[400];
-    int n = FormatFixedFast(v, width, decimals, buf, static_cast<int>(sizeof(buf)));
-    if (n < 0) n = std::snprintf(buf, sizeof(buf), "%*.*f", width, decimals, v);
+    const auto format = [&](double x) {
+        const int n = FormatFixedFast(x, width, decimals, buf, static_cast<int>(sizeof(buf)));
+        return n >= 0 ? n : std::snprintf(buf, sizeof(buf), "%*.*f", width, decimals, x);
+    };
+    int n = format(v);
+    // A minus before nothing but zeros: the value rounds to zero and is written as zero.
+    if (!keepZeroSign && n > 0 && n < static_cast<int>(sizeof(buf)) && std::strchr(buf, '-') &&
+        !std::strpbrk(buf, "123456789"))
+        n = format(0.0);
     if (n < 0 || n >= static_cast<int>(sizeof(buf)) || (strict && n > width)) return Fail(TEXT_TOO_WIDE, field);
     text.append(buf, static_cast<size_t>(n));
 }
@@ -242,6 +260,19 @@ void CRouteText::Name(const char* name, int width)
     const size_t before = text.size();
     Cut(name, width);
     text.append(static_cast<size_t>(width) - (text.size() - before), ' ');
+}
+
+std::string TextFaultMessage(const char* path, const CRouteText& t)
+{
+    std::string where;
+    if (t.faultRecord > 0 && !t.faultName.empty())
+        where = StringPrintf("%lld 件目（%s）の", static_cast<long long>(t.faultRecord), t.faultName.c_str());
+    else if (t.faultRecord > 0)
+        where = StringPrintf("%lld 件目の", static_cast<long long>(t.faultRecord));
+    else
+        where = "見出し行の";
+    return StringPrintf("%s\nは書き込めませんでした。\n%s %s が%s。", path, where.c_str(), t.faultField,
+                        t.fault == TEXT_NOT_FINITE ? "数値になっていません" : "欄の桁数に収まりません");
 }
 
 // ---- Reading a text ----------------------------------------------------------------------

@@ -37,8 +37,13 @@ public:
     void Record(int64_t record, std::string name);
     void Raw(std::string_view s) { text += s; }
     void Eol() { text += "\r\n"; }
-    // printf "%<width>.<decimals>f"; strict: the text must fit the width.
+    // printf "%<width>.<decimals>f"; strict: the text must fit the width. A value
+    // that rounds to zero is written without a sign ("0.000", never "-0.000").
     void Fixed(double v, int width, int decimals, const char* field, bool strict = true);
+    // A left point's offset as -|offset| in "%<width>.<decimals>f" (no width: any
+    // length): the minus stays when it rounds to zero, as the section readers
+    // and other programs tell a left point by its sign.
+    void LeftOffset(double offset, int width, int decimals, const char* field);
     // "%.<decimals>f" of a finite value.
     void Free(double v, int decimals, const char* field) { Fixed(v, 0, decimals, field, false); }
     // "%<width>d" (left-aligned with a negative width); it must fit.
@@ -59,9 +64,14 @@ public:
 
 private:
     void Fail(int32_t why, const char* field);
+    void PutNumber(double v, int width, int decimals, const char* field, bool strict, bool keepZeroSign);
     int64_t m_record = 0;
     std::string m_name;
 };
+
+// The message of a text that could not be made: path, the record (its number
+// and name, or the heading line) and the field that did not fit or is no number.
+std::string TextFaultMessage(const char* path, const CRouteText& t);
 
 // ---- Reading a text -------------------------------------------------------------------
 

@@ -106,11 +106,14 @@ void RndLine(CRouteText* out, const char* name, double x, double y, double z)
     out->Eol();
 }
 
-void CsvLine(CRouteText* out, const std::string& name, double offset, double x, double y, double z)
+// left: a left point, whose negative offset keeps its minus also when it rounds to zero.
+void CsvLine(CRouteText* out, const std::string& name, double offset, double x, double y, double z,
+             bool left = false)
 {
     out->Raw(CommaFreeName(name));   // a comma would end the name field early
     out->Raw(",");
-    out->Free(offset, 3, "距離");
+    if (left && std::signbit(offset)) out->LeftOffset(offset, 0, 3, "距離");
+    else out->Free(offset, 3, "距離");
     out->Raw(",");
     out->Free(x, 4, "X");
     out->Raw(",");
@@ -142,7 +145,7 @@ void FormatOdnText(const std::vector<const stOdnStation*>& sections, bool crossS
         const int32_t left = OdnRowsHeld(s, s->leftCount);
         for (int32_t r = 1; r <= left; ++r) {
             const stOdnPoint* p = OdnRow(s, r);
-            out->Fixed(-std::fabs(p->leftOffset), 10, 3, "横断点の距離");
+            out->LeftOffset(p->leftOffset, 10, 3, "横断点の距離");
             out->Fixed(p->leftHeight, 10, 3, "横断点の標高");
             if (p->leftNamed) {
                 out->Raw(" ");
@@ -326,7 +329,7 @@ void FormatJodnRnd(const std::vector<const stOdnStation*>& sections, const stPro
         if (options.csv) {
             for (int32_t r = left; r >= 1; --r) {
                 const stOdnPoint* p = OdnRow(s, r);
-                if (kept(p->leftX, p->leftY)) CsvLine(out, name, p->leftOffset, p->leftX, p->leftY, p->leftHeight);
+                if (kept(p->leftX, p->leftY)) CsvLine(out, name, p->leftOffset, p->leftX, p->leftY, p->leftHeight, true);
             }
             if (kept(s->centreX, s->centreY)) CsvLine(out, name, 0.0, s->centreX, s->centreY, s->groundHeight);
             for (int32_t r = 1; r <= right; ++r) {

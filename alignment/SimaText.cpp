@@ -372,10 +372,12 @@ void FormatOdnSima(const std::vector<const stOdnStation*>& sections, CRouteText*
     Line(out, "G00,02,-,");
     Line(out, "I00,,,");
     int64_t i = 0;
-    auto point = [&](const char* name, int32_t named, double offset, double height) {
+    auto point = [&](const char* name, int32_t named, bool left, double offset, double height) {
         out->Raw("I02,");
         if (named) out->Raw(CommaFreeName(name));
-        Number(out, offset, 3, "距離");
+        out->Raw(",");
+        if (left) out->LeftOffset(offset, 0, 3, "距離");
+        else out->Free(offset, 3, "距離");
         Number(out, height, 3, "標高");
         out->Raw(",\r\n");
     };
@@ -389,12 +391,12 @@ void FormatOdnSima(const std::vector<const stOdnStation*>& sections, CRouteText*
         out->Raw(",1,\r\n");
         for (int32_t r = OdnRowsHeld(s, s->leftCount); r >= 1; --r) {
             const stOdnPoint* p = OdnRow(s, r);
-            point(FieldText(p->leftName).c_str(), p->leftNamed, -std::fabs(p->leftOffset), p->leftHeight);
+            point(FieldText(p->leftName).c_str(), p->leftNamed, true, p->leftOffset, p->leftHeight);
         }
         const int32_t right = OdnRowsHeld(s, s->rightCount);
         for (int32_t r = 1; r <= right; ++r) {
             const stOdnPoint* p = OdnRow(s, r);
-            point(FieldText(p->rightName).c_str(), p->rightNamed, p->rightOffset, p->rightHeight);
+            point(FieldText(p->rightName).c_str(), p->rightNamed, false, p->rightOffset, p->rightHeight);
         }
     }
     Line(out, "I99,");

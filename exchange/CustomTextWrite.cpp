@@ -59,9 +59,9 @@ std::string FormatTextOutCoordinate(double v, bool roundCm)
     char text[64];
     if (roundCm) {
         const double rounded = std::floor(std::fabs(v) * 100 + 0.5) * (v < 0 ? -1 : 1) / 100;
-        std::snprintf(text, sizeof text, "%.2f0", rounded);
+        std::snprintf(text, sizeof text, "%.2f0", NoNegativeZero(rounded, 2));
     } else {
-        std::snprintf(text, sizeof text, "%.4f", v);
+        std::snprintf(text, sizeof text, "%.4f", NoNegativeZero(v, 4));
     }
     return text;
 }
@@ -69,7 +69,7 @@ std::string FormatTextOutCoordinate(double v, bool roundCm)
 std::string FormatTextOutAngle(double degrees, bool dms)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.9f", degrees);
+    std::snprintf(text, sizeof text, "%.9f", NoNegativeZero(degrees, 9));
     if (!dms) return text;
     // Split without the sign, which goes in front of the whole number: -1.5 is -13000, not -2 and 30 minutes.
     const stDms split = SplitDegrees(std::fabs(RoundAsPrinted(degrees, 9)));

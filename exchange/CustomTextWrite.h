@@ -27,12 +27,12 @@ bool TextOutColourColumn(int32_t id);
 // The blank column of this export.
 stColumnItem TextOutBlankItem();
 // A coordinate as written: "%.4f", or rounded to centimetres away from zero
-// with three decimals.
+// with three decimals; a value that rounds to zero without a sign.
 std::string FormatTextOutCoordinate(double v, bool roundCm);
 // Latitude or longitude as written: "%.9f" degrees, or that value as
 // degrees-minutes-seconds "DDMMSS.SSSSS" with the seconds carried into the
 // minutes and the minutes into the degrees, a minus sign before the whole
-// number for a southern or western value.
+// number for a southern or western value; a value that rounds to zero without one.
 std::string FormatTextOutAngle(double degrees, bool dms);
 
 constexpr int TEXT_OUT_WRITTEN = 0, TEXT_OUT_NOT_OPENED = -1, TEXT_OUT_FAILED = -2;

@@ -1,5 +1,6 @@
 #include "exchange/DxfWriter.h"
 
+#include "app/TextHelpers.h"
 #include "dxf/DxfLayers.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
@@ -190,7 +191,8 @@ public:
         if (m_used + NUMBER_ROOM > BUFFER_BYTES) Flush();
         if (m_failed) return;
         char* p = m_buf.get() + m_used;
-        m_used += std::to_chars(p, p + NUMBER_ROOM, v, std::chars_format::fixed, decimals).ptr - p;
+        const double shown = NoNegativeZero(v, decimals);   // a value that rounds to zero: no "-0.00000"
+        m_used += std::to_chars(p, p + NUMBER_ROOM, shown, std::chars_format::fixed, decimals).ptr - p;
         Put("\r\n");
     }
     void Integer(int32_t v)

@@ -4,7 +4,8 @@
 // types, layers 0-15 and text styles; the ENTITIES section alone), the entity
 // writers and the close. Callers give survey coordinates (X northing, Y easting,
 // Z elevation); the writer puts Y in group 10, X in group 20, Z in group 30.
-// Numbers are "%.5f" (the text rotation "%f"), integers and handles decimal,
+// Numbers are "%.5f" (the text rotation "%f"; a value that rounds to zero without
+// a sign), integers and handles decimal,
 // every line ends with CR LF.
 //
 // The file is written beside its target and put in place only by a successful

@@ -4,6 +4,7 @@
 #include "exchange/ExportFile.h"
 
 #include "app/DataStore.h"
+#include "app/TextHelpers.h"
 #include "mesh/MeshModel.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
@@ -61,10 +62,11 @@ int WriteMeshElevationLines(const char* path, const stMeshCell* cells, int32_t c
         for (int32_t c = 1; c <= cols; ++c) {
             const stMeshCell& m = cells[c + cols * (r - 1)];
             if (!withMissing && m.ZFlag == 0) continue;
+            const double y = NoNegativeZero(m.Y, 3), x = NoNegativeZero(m.X, 3), z = NoNegativeZero(m.Z, 3);
             if (numbered)
-                std::fprintf(fp, "%d  %.3f  %.3f  %.3f\n", ++n, m.Y, m.X, m.Z);
+                std::fprintf(fp, "%d  %.3f  %.3f  %.3f\n", ++n, y, x, z);
             else
-                std::fprintf(fp, "%.3f,%.3f,%.3f\n", m.Y, m.X, m.Z);
+                std::fprintf(fp, "%.3f,%.3f,%.3f\n", y, x, z);
         }
     }
     return out.Close() ? 0 : -1;
@@ -87,10 +89,11 @@ int WriteTinCoordinateLines(const char* path, const stRndPoint* points, int32_t 
             const int32_t corner[3] = {TriPoint(lines[i].start), TriPoint(lines[i].end), std::abs(lines[i].right)};
             for (int32_t k : corner) {
                 const stRndPoint& p = points[k];
+                const double x = NoNegativeZero(p.X, 3), y = NoNegativeZero(p.Y, 3), z = NoNegativeZero(p.Z, 3);
                 if (eastingFirst == 1)
-                    std::fprintf(fp, "%16.3lf%16.3lf%16.3lf", p.Y, p.X, p.Z);
+                    std::fprintf(fp, "%16.3lf%16.3lf%16.3lf", y, x, z);
                 else
-                    std::fprintf(fp, "%16.3lf%16.3lf%16.3lf", p.X, p.Y, p.Z);
+                    std::fprintf(fp, "%16.3lf%16.3lf%16.3lf", x, y, z);
             }
             std::fputc('\n', fp);
         }

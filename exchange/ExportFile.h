@@ -30,7 +30,8 @@ private:
     FILE* m_fp = nullptr;
 };
 
-// Cells 1..cols x rows, row after row: "Y,X,Z" (%.3f) or "n  Y  X  Z" with n the
+// Cells 1..cols x rows, row after row: "Y,X,Z" (%.3f; a value that rounds to
+// zero without a sign, as in the TIN text below) or "n  Y  X  Z" with n the
 // running number of the written line; cells without elevation (ZFlag 0) are left
 // out unless withMissing. 0 written, -1 the file could not be written.
 int WriteMeshElevationLines(const char* path, const stMeshCell* cells, int32_t cols, int32_t rows, bool numbered,

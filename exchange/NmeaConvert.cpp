@@ -4,6 +4,7 @@
 #include "app/Feedback.h"
 #include "app/Geodesy.h"
 #include "app/PlaneGeometry.h"
+#include "app/TextHelpers.h"
 #include "exchange/ExportFile.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -223,7 +224,8 @@ bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, Progr
         previous = &f;
         char name[16];
         std::snprintf(name, sizeof name, "%d", number);
-        std::fprintf(fp, "%-12.12s%12.3f%15.4f%15.4f%10.3f\n", name, distance, f.X, f.Y, f.Z);
+        std::fprintf(fp, "%-12.12s%12.3f%15.4f%15.4f%10.3f\n", name, distance, NoNegativeZero(f.X, 4),
+                     NoNegativeZero(f.Y, 4), NoNegativeZero(f.Z, 3));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "alignment/RouteText.h"
 #include "app/DataStore.h"
+#include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "exchange/DxfExports.h"
@@ -72,7 +73,8 @@ bool PutSunmapRecord(FILE* fp, int32_t code, int32_t layer, int32_t kind, std::i
         }
     int n = std::snprintf(line, sizeof line, "%4d%4d%6d%4d", code, layer, 0, kind);
     for (double v : values) {
-        if (!std::isfinite(v) || std::snprintf(line + n, sizeof line - n, "%13.3lf", v) != VALUE_COLUMNS) {
+        if (!std::isfinite(v) ||
+            std::snprintf(line + n, sizeof line - n, "%13.3lf", NoNegativeZero(v, 3)) != VALUE_COLUMNS) {
             if (wide) *wide = v;
             return false;
         }
@@ -102,7 +104,8 @@ int WriteSimaFile(const char* path, int32_t contours, int32_t tin, int32_t parce
             const stRndPoint& p = g_RndPoints[i];
             // A comma would end the name field early: it is written full-width, as the route records do.
             const std::string name = CommaFreeName(std::string_view(p.name, strnlen(p.name, RND_NAME_BYTES)));
-            std::fprintf(fp, "A01,%ld,%s,%.3lf,%.3lf,%.3lf,\n", ++point, name.c_str(), p.X, p.Y, p.Z);
+            std::fprintf(fp, "A01,%ld,%s,%.3lf,%.3lf,%.3lf,\n", ++point, name.c_str(), NoNegativeZero(p.X, 3),
+                         NoNegativeZero(p.Y, 3), NoNegativeZero(p.Z, 3));
         }
         std::vector<uint8_t> owners(static_cast<size_t>(std::max(g_TriLineCount, 0)) + 16, 0);
         if (g_TriLineCount > 0 &&
@@ -130,7 +133,8 @@ int WriteSimaFile(const char* path, int32_t contours, int32_t tin, int32_t parce
             while (reader.Next(&level, x, y)) {
                 std::fprintf(pf, "D00,%ld,,2,\n", ++parcel);
                 for (size_t k = 0; k < x.size(); ++k) {
-                    std::fprintf(fp, "A01,%ld,,%.3lf,%.3lf,%.3lf,\n", ++point, x[k], y[k], level);
+                    std::fprintf(fp, "A01,%ld,,%.3lf,%.3lf,%.3lf,\n", ++point, NoNegativeZero(x[k], 3),
+                                 NoNegativeZero(y[k], 3), NoNegativeZero(level, 3));
                     std::fprintf(pf, "B01,%ld,,\n", point);
                 }
                 std::fputs("D99,\n", pf);

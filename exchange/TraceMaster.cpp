@@ -68,12 +68,13 @@ public:
     void Start() { std::fprintf(m_out, "105,0\n"); }
     void Point(const PaperPoint& p)
     {
-        std::fprintf(m_out, "  4,%d,%.1lf,%.1lf\n", m_layer, p.x, p.y);
+        std::fprintf(m_out, "  4,%d,%.1lf,%.1lf\n", m_layer, NoNegativeZero(p.x, 1), NoNegativeZero(p.y, 1));
         m_bounds->Take(p.x, p.y);
     }
     void End()
     {
-        std::fprintf(m_out, "  5,%d,%d,%d,%d,%d,%.3lf\n", m_layer, 0, 0, m_index ? 15 : 9, m_index ? 2 : 1, m_level);
+        std::fprintf(m_out, "  5,%d,%d,%d,%d,%d,%.3lf\n", m_layer, 0, 0, m_index ? 15 : 9, m_index ? 2 : 1,
+                     NoNegativeZero(m_level, 3));
     }
     // P, midpoint, Q as one element when both halves are long enough.
     void Segment(const PaperPoint& p, const PaperPoint& q)
@@ -215,7 +216,7 @@ int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1,
     std::fprintf(out, "100,0,%c%s%c,%.1lf,%.1lf,%.1lf,%.1lf\n", '"', TracePaperName(g_TracePaper), '"', 0.0, 0.0,
                  width, height);
     std::fprintf(out, "101,0,%c%s%c,%.1lf,%.1lf,%.3lf,%.3lf,0.0,0.0,0.0000\n", '"', TITLE_DRAWING, '"',
-                 static_cast<double>(scale), static_cast<double>(scale), X0, Y0);
+                 static_cast<double>(scale), static_cast<double>(scale), NoNegativeZero(X0, 3), NoNegativeZero(Y0, 3));
     std::fprintf(out, "104,0,0,%c%s%c\n", '"', TITLE_LAYER, '"');
     std::fprintf(out, "105,0\n");
     const struct {
@@ -224,9 +225,10 @@ int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1,
     } marks[2] = {{name1, X1, Y1}, {name2, X2, Y2}};
     for (const auto& m : marks) {
         const double x = (m.X - X0) * unit, y = (m.Y - Y0) * unit;
-        std::fprintf(out, "53,0,%.1lf,%.1lf,0.0000,14\n", x, y);
+        std::fprintf(out, "53,0,%.1lf,%.1lf,0.0000,14\n", NoNegativeZero(x, 1), NoNegativeZero(y, 1));
         bounds->Take(x, y);
-        std::fprintf(out, "30,0,%.1lf,%.1lf,%c%s%c,0.0,0,0,0,0,0,0,0,0,30,20,10,14,1\n", x, y + 2.0, '"', m.name, '"');
+        std::fprintf(out, "30,0,%.1lf,%.1lf,%c%s%c,0.0,0,0,0,0,0,0,0,0,30,20,10,14,1\n", NoNegativeZero(x, 1),
+                     NoNegativeZero(y + 2.0, 1), '"', m.name, '"');
     }
 
     double level;

@@ -278,7 +278,8 @@ bool FormatOdnSftTexts(CRouteText* odn, CRouteText* jdn)
                 const stOdnSftPoint* p = OdnSftRow(t, r);
                 const double offset = left ? p->leftOffset : p->rightOffset;
                 if (std::fabs(offset) < ROW_MIN_OFFSET) continue;
-                odn->Fixed(left ? -std::fabs(offset) : offset, 10, 3, "横断点の距離");
+                if (left) odn->LeftOffset(offset, 10, 3, "横断点の距離");
+                else odn->Fixed(offset, 10, 3, "横断点の距離");
                 odn->Fixed(left ? p->leftHeight : p->rightHeight, 10, 3, "横断点の標高");
                 odn->Eol();
             }

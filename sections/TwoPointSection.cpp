@@ -158,48 +158,70 @@ int CalcTwoPointSection(int method, const char* startName, const char* endName)
     return cut ? TWO_POINT_SECTION_CUT : TWO_POINT_SECTION_DONE;
 }
 
-int WriteTwoPointSectionText(FILE* fp, int format)
+int WriteTwoPointSectionText(FILE* fp, int format, CRouteText* fault)
 {
     if (format != TWO_POINT_FILE_CROSS && format != TWO_POINT_FILE_LONGITUDINAL) return -1;
     COdnBlockLock lock(g_OdnBlockMem);
     if (!lock.Block()) return -1;
     const stOdnStation* s = g_OdnCount >= 1 ? GetOdnRecord(lock.Block(), 1) : nullptr;
     if (!s) return -1;
-    for (int i = 0; i < 5; ++i) std::fputs("********************\n", fp);
+    // Made whole first: a number wider than its columns would run into the next
+    // one (and a reader take other numbers), so such a section is not written.
+    CRouteText out;
+    for (int i = 0; i < 5; ++i) out.Raw("********************\n");
     char name[ODN_NAME_BYTES + 1];
     ColumnName(name, s->name);
+    out.Record(1, name);   // the station, then its points: the records a refusal counts
     if (format == TWO_POINT_FILE_CROSS) {
-        std::fprintf(fp, "%3d%-12.12s%12.3f%12.3f%12.3f%3d\n", 1, name, s->chainage, s->groundHeight, s->planHeight,
-                     s->centreFlag);
+        out.Int(1, 3, "番号");
+        out.Name(name, FILE_NAME_COLUMNS);
     } else {
-        std::fprintf(fp, "%5d\n%5d\n", 1, 1);
-        std::fprintf(fp, "%-12.12s%12.3f%12.3f%12.3f\n", name, s->chainage, s->groundHeight, s->planHeight);
+        out.Raw("    1\n    1\n");
+        out.Name(name, FILE_NAME_COLUMNS);
     }
+    out.Fixed(s->chainage, 12, 3, "追加距離");
+    out.Fixed(s->groundHeight, 12, 3, "地盤高");
+    out.Fixed(s->planHeight, 12, 3, "計画高");
+    if (format == TWO_POINT_FILE_CROSS) out.Int(s->centreFlag, 3, "中心の区分");
+    out.Raw("\n");
     const int32_t rows = OdnRowsHeld(s, s->rightCount);
     for (int32_t r = 1; r <= rows; ++r) {
         const stOdnPoint* p = OdnRow(s, r);
         if (std::fabs(p->rightOffset) < SAME_PLACE) continue;
         char pointName[ODN_NAME_BYTES + 1] = {};
         std::memcpy(pointName, p->rightName, ODN_NAME_BYTES);
+        out.Record(r + 1, p->rightNamed ? pointName : "");
         if (format == TWO_POINT_FILE_CROSS) {
+            out.Fixed(p->rightOffset, 10, 3, "距離");
+            out.Fixed(p->rightHeight, 10, 3, "標高");
             // The last field of its line: the name whole.
-            if (p->rightNamed) std::fprintf(fp, "%10.3f%10.3f %s\n", p->rightOffset, p->rightHeight, pointName);
-            else std::fprintf(fp, "%10.3f%10.3f\n", p->rightOffset, p->rightHeight);
-        } else if (p->rightNamed) {
-            ColumnName(pointName, p->rightName);
-            std::fprintf(fp, "%-12.12s%12.3f%12.3f%12.3f\n", pointName, p->rightOffset, p->rightHeight, 0.0);
+            if (p->rightNamed) out.Raw(std::string(" ") + pointName);
         } else {
-            std::fprintf(fp, "            %12.3f%12.3f%12.3f\n", p->rightOffset, p->rightHeight, 0.0);
+            if (p->rightNamed) ColumnName(pointName, p->rightName);
+            out.Name(p->rightNamed ? pointName : "", FILE_NAME_COLUMNS);
+            out.Fixed(p->rightOffset, 12, 3, "距離");
+            out.Fixed(p->rightHeight, 12, 3, "標高");
+            out.Fixed(0.0, 12, 3, "標高");
         }
+        out.Raw("\n");
     }
-    std::fputs("E\n", fp);
+    out.Raw("E\n");
+    if (!out.Ok()) {
+        if (fault) *fault = out;
+        return -1;
+    }
+    std::fputs(out.text.c_str(), fp);
     return 0;
 }
 
-int WriteTwoPointSectionFile(const char* path, int format)
+int WriteTwoPointSectionFile(const char* path, int format, std::string* why)
 {
     CExportFile file;
     if (!file.Open(path, "wt")) return -1;
-    if (WriteTwoPointSectionText(file.Stream(), format) != 0) return -1;
+    CRouteText fault;
+    if (WriteTwoPointSectionText(file.Stream(), format, &fault) != 0) {
+        if (why && !fault.Ok()) *why = TextFaultMessage(path, fault);
+        return -1;
+    }
     return file.Close() ? 0 : -1;
 }

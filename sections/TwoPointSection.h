@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+class CRouteText;
 
 constexpr int TWO_POINT_BY_TIN = 1;
 constexpr int TWO_POINT_BY_CONTOURS = 2;
@@ -34,11 +37,15 @@ int CalcTwoPointSection(int method, const char* startName = nullptr, const char*
 // Writes station 1 of the block onto the text stream fp in the form format
 // (TWO_POINT_FILE_CROSS or _LONGITUDINAL); names in the fixed 12-byte columns are
 // cut on a character boundary; points whose offset is below 0.001 in absolute
-// value are left out. 0 when written (the stream's errors are the caller's to
-// see); -1, nothing written, without a block, a station or a known format.
-int WriteTwoPointSectionText(FILE* fp, int format);
+// value are left out; a value that rounds to zero is written without a sign.
+// 0 when written (the stream's errors are the caller's to see); -1, nothing
+// written, without a block, a station or a known format, or when a number is
+// wider than its columns or not finite (*fault, null allowed, then names the
+// point and the field).
+int WriteTwoPointSectionText(FILE* fp, int format, CRouteText* fault = nullptr);
 
 // WriteTwoPointSectionText into the file path, in text mode. 0 when written; -1
 // without a block, a station, or a file that could not be written whole (a
-// failed write leaves no file).
-int WriteTwoPointSectionFile(const char* path, int format);
+// failed write leaves no file). *why (null allowed) is the message of a number
+// that did not fit, naming the point and the field.
+int WriteTwoPointSectionFile(const char* path, int format, std::string* why = nullptr);

@@ -122,9 +122,10 @@ bool RunTwoPointSection(const char* startName, const char* endName)
     if (save.DoModal() != IDOK) return true;
     const CString path = save.GetPathName();
     SetDataFolderOf(path);
-    if (WriteTwoPointSectionFile(path, dlg.m_SaveFormat) != 0) {
+    std::string why;
+    if (WriteTwoPointSectionFile(path, dlg.m_SaveFormat, &why) != 0) {
         // The file is what the sibling program would open: it is not started without it.
-        AfxMessageBox(path + "\nファイルが作成できませんでした。", MB_ICONERROR);
+        AfxMessageBox(why.empty() ? path + "\nファイルが作成できませんでした。" : CString(why.c_str()), MB_ICONERROR);
         return true;
     }
     // The sibling program of the file: its window forward when it runs, else started with the

@@ -127,6 +127,8 @@ public:
     std::string FormatIp(const char* name, double x, double y, double radius, double entry, double exit,
                          double curve2);
     std::string FormatEndMarks(double a, double b);
+    // Whether an IP's numbers are finite and fit their columns.
+    bool Fits(double x, double y, double radius, double entry, double exit, double curve2);
     double header[5] = {20.0, 0, 0, 0, 0};
     int32_t headerInts[3] = {0, 0, 0};
 };

@@ -4,6 +4,7 @@
 // files made on the program's home platform.
 #include "xml/LandXml.h"
 
+#include "app/TextHelpers.h"
 #include "platform/fs/FileStream.h"
 #include "platform/text/Mbcs.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <numeric>
 
@@ -104,11 +106,26 @@ bool IsLeftOffset(double offset) { return offset <= -0.0005; }
 void AppendFixed(std::string& out, double v, int width, int precision)
 {
     char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+    auto r = std::to_chars(buf, buf + sizeof buf, NoNegativeZero(v, precision), std::chars_format::fixed, precision);
     size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
     if (n < static_cast<size_t>(width))
         out.append(static_cast<size_t>(width) - n, ' ');
     out.append(buf, n);
+}
+
+// Whether each value is finite and "%.<decimals>f" of it fits width columns: a
+// wider number would run into the next column and move every field after it.
+bool FitsColumns(std::initializer_list<double> values, int width, int decimals)
+{
+    for (double v : values) {
+        if (!std::isfinite(v))
+            return false;
+        char buf[400];
+        auto r = std::to_chars(buf, buf + sizeof buf, NoNegativeZero(v, decimals), std::chars_format::fixed, decimals);
+        if (r.ec != std::errc() || r.ptr - buf > width)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -143,8 +160,9 @@ bool Rndout::Fits(double x, double y, double z)
 
 std::string Algout::FormatHeader()
 {
-    return Format("%10.3lf%10.3lf%10.3lf%10.3lf%10.3lf%4d%2d%2d", header[0], header[1], header[2], header[3],
-                  header[4], headerInts[0], headerInts[1], headerInts[2]);
+    return Format("%10.3lf%10.3lf%10.3lf%10.3lf%10.3lf%4d%2d%2d", NoNegativeZero(header[0], 3),
+                  NoNegativeZero(header[1], 3), NoNegativeZero(header[2], 3), NoNegativeZero(header[3], 3),
+                  NoNegativeZero(header[4], 3), headerInts[0], headerInts[1], headerInts[2]);
 }
 
 std::string Algout::FormatIp(const char* name, double x, double y, double radius, double entry, double exit,
@@ -152,13 +170,19 @@ std::string Algout::FormatIp(const char* name, double x, double y, double radius
 {
     std::string field = CutMbcs(name ? name : "", 5);
     field.resize(5, ' ');
-    return Format("%s   %15.5lf%15.5lf%10.3lf%10.3lf%10.3lf%10.3lf", field.c_str(), x, y, radius, entry, exit,
-                  curve2);
+    return Format("%s   %15.5lf%15.5lf%10.3lf%10.3lf%10.3lf%10.3lf", field.c_str(), NoNegativeZero(x, 5),
+                  NoNegativeZero(y, 5), NoNegativeZero(radius, 3), NoNegativeZero(entry, 3), NoNegativeZero(exit, 3),
+                  NoNegativeZero(curve2, 3));
+}
+
+bool Algout::Fits(double x, double y, double radius, double entry, double exit, double curve2)
+{
+    return FitsColumns({x, y}, 15, 5) && FitsColumns({radius, entry, exit, curve2}, 10, 3);
 }
 
 std::string Algout::FormatEndMarks(double a, double b)
 {
-    return Format("++++++++%15.5lf", a) + "\n" + Format("--------%15.5lf", b);
+    return Format("++++++++%15.5lf", NoNegativeZero(a, 5)) + "\n" + Format("--------%15.5lf", NoNegativeZero(b, 5));
 }
 
 // ---- Registration and selection -------------------------------------------------
@@ -406,6 +430,19 @@ bool landxml::createAlg()
         return false;
     }
 
+    if (!FitsColumns({start}, 10, 3)) {
+        notices.push_back(fileName + "\n線形 \"" + name + "\" を読み込みませんでした。\n"
+                          + "開始測点の追加距離が線形ファイルの桁に収まりません。\n");
+        return false;
+    }
+    for (size_t i = 0; i < m; ++i) {
+        const stLandXmlIp& ip = ipRecords[i];
+        if (!algout.Fits(ip.x, ip.y, ip.radius, ip.entryLength, ip.exitLength, ip.curve2)) {
+            notices.push_back(fileName + "\n線形 \"" + name + "\" を読み込みませんでした。\n" + std::to_string(i + 1)
+                              + " 番目の点 \"" + ip.name + "\": 数値が線形ファイルの桁に収まりません。\n");
+            return false;
+        }
+    }
     const std::string file = BaseName() + ".alg";
     TextOut out(workFolder + file);
     if (!out.IsOpen())
@@ -476,9 +513,25 @@ RsnStation BuildRsnStation(const stLandXmlStation& rec, double dx, double dy, do
 
 std::string FormatRsnStation(const RsnStation& s)
 {
-    return Format("%15.5lf%5d%5d       %s", s.chainage, s.kind, s.number, s.name.c_str()) + "\r\n"
-        + Format("%15.5lf%15.5lf", s.cy, s.cx) + "\r\n" + Format("%15.5lf%15.5lf", s.ly, s.lx) + "\r\n"
-        + Format("%15.5lf%15.5lf", s.ry, s.rx) + "\r\n" + "E";
+    const auto pair = [](double a, double b) {
+        return Format("%15.5lf%15.5lf", NoNegativeZero(a, 5), NoNegativeZero(b, 5));
+    };
+    return Format("%15.5lf%5d%5d       %s", NoNegativeZero(s.chainage, 5), s.kind, s.number, s.name.c_str()) + "\r\n"
+        + pair(s.cy, s.cx) + "\r\n" + pair(s.ly, s.lx) + "\r\n" + pair(s.ry, s.rx) + "\r\n" + "E";
+}
+
+// The notice of a station or cross-section file left out: the station whose
+// numbers do not fit their columns (1-based) would move the fields after them.
+std::string WideStationNotice(const std::string& fileName, const std::string& alignment, const char* what,
+                              size_t index, const std::string& station)
+{
+    return fileName + "\n線形 \"" + alignment + "\" の" + what + "ファイルを作りませんでした。\n" + std::to_string(index)
+        + " 番目の測点 \"" + station + "\": 数値がファイルの桁に収まりません。\n";
+}
+
+bool RsnStationFits(const RsnStation& s)
+{
+    return FitsColumns({s.chainage, s.cx, s.cy, s.lx, s.ly, s.rx, s.ry}, 15, 5);
 }
 
 }  // namespace
@@ -489,9 +542,6 @@ std::string FormatRsnStation(const RsnStation& s)
 bool landxml::WriteStationFile(const std::string& path)
 {
     if (stationRecords.empty())
-        return false;
-    TextOut out(path);
-    if (!out.IsOpen())
         return false;
     const size_t count = stationRecords.size();
     double lastDx = alignmentDx, lastDy = alignmentDy;
@@ -509,6 +559,7 @@ bool landxml::WriteStationFile(const std::string& path)
         lastDx = dx;
         lastDy = dy;
     };
+    std::vector<RsnStation> stations;
     for (size_t i = 0; i < count; ++i) {
         double dx, dy;
         if (count == 1)
@@ -520,9 +571,20 @@ bool landxml::WriteStationFile(const std::string& path)
         const stLandXmlStation& rec = stationRecords[i];
         // The number has five columns: past 99,999 it is 0, as in the cross-section
         // file, so the name stays at its column and the reader takes no cut number.
-        if (!rec.section.empty())
-            out.Line(FormatRsnStation(BuildRsnStation(rec, dx, dy, rec.skew, static_cast<int32_t>(i > 99999 ? 0 : i))));
+        if (rec.section.empty())
+            continue;
+        stations.push_back(BuildRsnStation(rec, dx, dy, rec.skew, static_cast<int32_t>(i > 99999 ? 0 : i)));
+        if (!RsnStationFits(stations.back())) {
+            notices.push_back(WideStationNotice(fileName, XmlGetAttribute("name", alignmentAttributes), "測点", i + 1,
+                                                rec.name));
+            return false;
+        }
     }
+    TextOut out(path);
+    if (!out.IsOpen())
+        return false;
+    for (const RsnStation& st : stations)
+        out.Line(FormatRsnStation(st));
     out.Line("**");
     return out.Close();
 }
@@ -531,6 +593,17 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
 {
     if (stationRecords.empty())
         return false;
+    for (size_t i = 0; i < stationRecords.size(); ++i) {
+        const stLandXmlStation& rec = stationRecords[i];
+        bool fits = FitsColumns({rec.chainage, rec.z}, 12, 3);
+        for (const stLandXmlSectionPoint& p : rec.section)
+            fits = fits && FitsColumns({p.offset, p.elevation}, 10, 3);
+        if (!fits) {
+            notices.push_back(WideStationNotice(fileName, XmlGetAttribute("name", alignmentAttributes), "横断", i + 1,
+                                                rec.name));
+            return false;
+        }
+    }
     TextOut out(path);
     if (!out.IsOpen())
         return false;
@@ -545,16 +618,18 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
         // The number has three columns (no reader takes it): past 999 it is 0, as
         // the section writer of the program has it, so the fields after it stay put.
         out.Line(Format("%3d%-12.12s%12.3f%12.3f%12.3f%3d", static_cast<int>(i > 999 ? 0 : i), name.c_str(),
-                        rec.chainage, rec.z, 0.0, 0));
+                        NoNegativeZero(rec.chainage, 3), NoNegativeZero(rec.z, 3), 0.0, 0));
         // Left points from the centre outwards, then right points. A point on
         // the centre line is written "0.000" (never a negative zero) and heads the
         // right group, the side the loaders give an unsigned offset.
         for (auto it = order.rbegin(); it != order.rend(); ++it)
             if (IsLeftOffset(rec.section[*it].offset))
-                out.Line(Format("%10.3f%10.3f", -std::fabs(rec.section[*it].offset), rec.section[*it].elevation));
+                out.Line(Format("%10.3f%10.3f", -std::fabs(rec.section[*it].offset),
+                                NoNegativeZero(rec.section[*it].elevation, 3)));
         for (size_t k : order)
             if (!IsLeftOffset(rec.section[k].offset))
-                out.Line(Format("%10.3f%10.3f", std::fabs(rec.section[k].offset), rec.section[k].elevation));
+                out.Line(Format("%10.3f%10.3f", std::fabs(rec.section[k].offset),
+                                NoNegativeZero(rec.section[k].elevation, 3)));
         out.Line("E");
     }
     return out.Close();

@@ -1,5 +1,6 @@
 // The fixed-point fields of the route and section texts: the same characters
-// as printf's "%*.*f" for every value, width and number of decimals, and the
+// as printf's "%*.*f" for every value, width and number of decimals (but no
+// sign on a value that rounds to zero, except a left point's offset), and the
 // refusal of values that do not fit or are not finite.
 
 #include "alignment/RouteText.h"
@@ -8,15 +9,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
 namespace {
 
+// printf's text, but a value that rounds to zero without its sign.
 std::string Printf(double v, int width, int decimals)
 {
     char buf[512];
     std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
+    if (!std::strpbrk(buf, "123456789")) std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, 0.0);
     return buf;
 }
 
@@ -64,4 +68,23 @@ TEST(RouteText, FixedFieldsThatDoNotFitAreRefused)
     EXPECT_EQ(Field(-12345.5, 9, 3, true), "<refused>");
     EXPECT_EQ(Field(NAN, 9, 3), "<refused>");
     EXPECT_EQ(Field(INFINITY, 9, 3), "<refused>");
+}
+
+// A value a hair below zero is written as zero; a left point's offset keeps its
+// minus when it rounds to zero, as the section readers tell its side by it.
+TEST(RouteText, ZeroHasNoSignButALeftOffsetKeepsIt)
+{
+    EXPECT_EQ(Field(-0.0, 10, 3), "     0.000");
+    EXPECT_EQ(Field(-0.0004, 0, 3), "0.000");
+    EXPECT_EQ(Field(-0.0005, 0, 3), "-0.001");
+    const auto left = [](double offset, int width) {
+        CRouteText t;
+        t.LeftOffset(offset, width, 3, "x");
+        return t.Ok() ? t.text : "<refused>";
+    };
+    EXPECT_EQ(left(0.0, 10), "    -0.000");
+    EXPECT_EQ(left(0.0004, 10), "    -0.000");
+    EXPECT_EQ(left(-2.5, 10), "    -2.500");
+    EXPECT_EQ(left(2.5, 0), "-2.500");
+    EXPECT_EQ(left(123456.5, 8), "<refused>");
 }
