@@ -51,6 +51,11 @@
 //    order of the points within a cell, of the lines and of every list is the one
 //    the point numbers give, so the TIN is the same; the lines are written in
 //    point numbers at the end (and when asked to show them).
+// 10. Flat triangles: a triangle whose corners lie on one line on the stored
+//    coordinates (a row of points a hair inside an outline line, that the jitter
+//    turned into a zigzag) is noted as it is closed; once the run is complete its
+//    lines are flipped until no such triangle is left (tin/TinFlatTriangles.h),
+//    on either way, so that both still give the same TIN.
 // Not checked: that the outline runs counter-clockwise and does not cross itself.
 // A clockwise outline finds no point on the search side of its first line; an
 // outline that crosses itself can leave a base line with crossing points only.
@@ -60,6 +65,7 @@
 #include "app/DataStore.h"
 #include "platform/kernel/VirtualMemory.h"
 #include "tin/TinCoincident.h"
+#include "tin/TinFlatTriangles.h"
 #include "tin/TinMeshFront.h"
 #include "tin/TinPredicates.h"
 #include "tin/WorkBlock.h"
@@ -244,6 +250,7 @@ struct TinSearchFront : TinInputs {
     std::vector<int32_t> outlineInCell; // outline lines passing each cell
     std::vector<int32_t> outlineSums;   // summed-area table of outline lines per cell, (GRID + 1)^2
     int32_t openOutlineCursor = 1;      // first outline entry whose point may still be open
+    std::vector<TinTriangleCorners> flats;   // triangles closed flat on the stored coordinates
 
     // ---- Search state of the base line A -> B (working numbers)
     int32_t A = 0, B = 0;
@@ -983,6 +990,10 @@ stTinFrontResult TinSearchFront::TriangulateFront(double epsilon, ITinFrontEvent
         if (const int32_t l = FindLine(B, P)) SetRightApex(l, A);
         else if (!FindLine(P, B)) AppendLine(P, B, A, 0);
 
+        if (TinJitteredMayBeFlat(xy[A].x, xy[A].y, xy[B].x, xy[B].y, xy[P].x, xy[P].y) &&
+            TinStoredFlat(pts, number[A], number[B], number[P]))
+            flats.push_back({number[A], number[B], number[P]});
+
         CheckPointFanClosed(P);
         if (lines[j].left >= 1) CheckPointFanClosed(lines[j].left);
         CheckPointFanClosed(B);
@@ -1107,10 +1118,16 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
     if (m->mesh) {
         m->mesh->DeferClosedMarks(m->deferMarks);
         const bool made = m->mesh->Run(eps, events, &result, &announced);
+        std::vector<TinTriangleCorners> flats;
+        if (made) flats = m->mesh->FlatTriangles();
         // A complete run whose marks wait keeps its work memory until they are settled.
         if (!made || result.stop != TinStop::Complete || !m->deferMarks) m->mesh.reset();
         result.leftOut = m->coincidence.leftOut;
-        if (made) return result;
+        if (made) {
+            if (result.stop == TinStop::Complete)
+                UnfoldFlatTriangles(m->pts, m->count, m->out, result.lineCount, flats);
+            return result;
+        }
     }
     m->FindLeftOut();
     TinSearchFront search(*m, m->leftOut);
@@ -1123,6 +1140,7 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
     search.BuildTinPointGrid();
     search.InitTinFrontFromOutline();
     result = search.TriangulateFront(eps, events, !announced);
+    if (result.stop == TinStop::Complete) UnfoldFlatTriangles(m->pts, m->count, m->out, result.lineCount, search.flats);
     result.searchFront = true;
     result.leftOut = m->coincidence.leftOut;
     return result;

@@ -112,6 +112,8 @@ public:
 // s < 0 of each outline line.
 // Output: lines 1..lineCount of the line array of `capacity` records; outline
 // line i is line i. Work marks 2 are written on points whose fan is complete.
+// A complete TIN holds no triangle flat on the stored coordinates where a flip
+// can take it away (tin/TinFlatTriangles.h).
 // The coordinates of the points are never changed: the jitter is applied to a
 // working copy.
 //

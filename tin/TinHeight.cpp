@@ -49,7 +49,7 @@ int InterpolateTriangleZ(double X1, double Y1, double Z1, double X2, double Y2, 
     if ((Y1 - y) * (X2 - x) - (Y2 - y) * (X1 - x) < 0.0) return 0;
     if ((X3 - x) * (Y2 - y) - (Y3 - y) * (X2 - x) < 0.0) return 0;
     if ((Y3 - y) * (X1 - x) - (X3 - x) * (Y1 - y) < 0.0) return 0;
-    const double d = (X3 - X1) * (Y2 - Y1) - (X2 - X1) * (Y3 - Y1);
+    const double d = TriangleDoubleArea(X1, Y1, X2, Y2, X3, Y3);
     if (d < TRI_MIN_DOUBLE_AREA) return 0;
     // The plane z = Z1 + gx (x - X1) + gy (y - Y1) through the three points.
     const double gx = ((Z3 - Z1) * (Y2 - Y1) - (Z2 - Z1) * (Y3 - Y1)) / d;

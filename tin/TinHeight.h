@@ -17,6 +17,14 @@ static_assert(sizeof(stTriLineBox) == 32);
 
 constexpr double TRI_MIN_DOUBLE_AREA = 1e-12;   // smaller doubled areas are no triangle
 
+// Doubled plan area of the triangle (X1, Y1), (X2, Y2), (X3, Y3) given in TIN order
+// (start, end, right apex): positive when it turns the TIN's way, counter-clockwise
+// on the map. The triangle holds heights only from TRI_MIN_DOUBLE_AREA up.
+inline double TriangleDoubleArea(double X1, double Y1, double X2, double Y2, double X3, double Y3)
+{
+    return (X3 - X1) * (Y2 - Y1) - (X2 - X1) * (Y3 - Y1);
+}
+
 // Height at (x, y) of the triangle (X1, Y1, Z1), (X2, Y2, Z2), (X3, Y3, Z3) given in
 // TIN order (start, end, right apex: counter-clockwise on the map). Points on an
 // edge or a vertex are inside. -1 with z when inside, 0 (z untouched) when outside,

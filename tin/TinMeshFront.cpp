@@ -21,7 +21,12 @@
 //    searches here (its single-cell hit count stays 0).
 // 4. Boundary-line count: as in the search front, over the grid points not yet
 //    closed.
-// 5. Degenerate input (two points on one spot, a point on an outline line, an
+// 5. Flat triangles: the triangles whose corners lie on one line on the stored
+//    coordinates are noted before the lines (the jittered coordinates tell the
+//    few that may), on the pass that counts the triangles for their release;
+//    CTinFront flips them away after a complete run, as it does after the search
+//    front.
+// 6. Degenerate input (two points on one spot, a point on an outline line, an
 //    outline that crosses, touches or repeats itself or runs clockwise) is left
 //    to the search front before anything is written: Run returns false.
 
@@ -107,11 +112,15 @@ struct TrianglePageCounts {
 // are never passed three times: they are not counted.
 class CTriangleRelease {
 public:
-    CTriangleRelease(const int32_t* tv, int32_t count, int32_t lastVertex)
+    // Each counted triangle also goes to each(t): one read of the triangles
+    // serves both.
+    template <typename EachTriangle>
+    CTriangleRelease(const int32_t* tv, int32_t count, int32_t lastVertex, EachTriangle each)
         : m_tv(tv), m_lastVertex(lastVertex), m_large(tv, count), m_part(tv, count)
     {
         for (int32_t t = 0; t < count; ++t) {
             if (OnFrame(t)) continue;
+            each(t);
             for (size_t k = m_large.First(t); k <= m_large.Last(t); ++k) m_large.expected[k] += TRI_SIDES;
             for (size_t k = m_part.First(t); k <= m_part.Last(t); ++k) m_part.expected[k] += TRI_SIDES;
         }
@@ -460,6 +469,24 @@ bool CTinMeshFront::OutlineEnclosesRight() const
     return area < -OUTLINE_AREA_TOLERANCE * bound;
 }
 
+// Triangle t (off the frame) into m_flats when its corners lie on one line on
+// the stored coordinates: the jittered ones tell the few that may. The corners
+// of a triangle some triangles ahead are fetched meanwhile.
+inline void CTinMeshFront::NoteIfFlat(int32_t t)
+{
+    const int32_t* v = m_mesh.tv + 6 * static_cast<ptrdiff_t>(t);
+    if (t + AHEAD_MID < m_mesh.triangles) {
+        const int32_t* ahead = v + 6 * AHEAD_MID;
+        for (int k = 0; k < 3; ++k)
+            if (ahead[k] <= m_vertices) __builtin_prefetch(m_xy + ahead[k]);
+    }
+    // Counter-clockwise in the (x, y) frame: v0, v2, v1 is the TIN's order.
+    const stTinXY &a = m_xy[v[0]], &b = m_xy[v[2]], &c = m_xy[v[1]];
+    if (!TinJitteredMayBeFlat(a.x, a.y, b.x, b.y, c.x, c.y)) return;
+    const int32_t pa = m_number[v[0]], pb = m_number[v[2]], pc = m_number[v[1]];
+    if (TinStoredFlat(m_pts, pa, pb, pc)) m_flats.push_back({pa, pb, pc});
+}
+
 // ---- Lines, fans, outline watch ----------------------------------------------------
 
 // Line l (half-edge h, twin o) into the line array in point numbers; an outline
@@ -752,7 +779,9 @@ bool CTinMeshFront::Run(double eps, ITinFrontEvents* events, stTinFrontResult* r
     // their three goes back (CTriangleRelease). Triangles outside the outline
     // but off the frame (in the bays of a concave outline) never have three:
     // their pages stay, as does the state array.
-    CTriangleRelease release(m_mesh.tv, m_mesh.triangles, m_vertices);
+    // The triangles flat on the stored coordinates are noted on that pass too.
+    m_flats.clear();
+    CTriangleRelease release(m_mesh.tv, m_mesh.triangles, m_vertices, [this](int32_t t) { NoteIfFlat(t); });
     auto passed = [&](int32_t h, int32_t o) {
         release.Passed(TinTriangle(h));
         release.Passed(TinTriangle(o));

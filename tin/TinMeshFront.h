@@ -5,6 +5,7 @@
 
 #include "tin/TinCoincident.h"
 #include "tin/TinDelaunay.h"
+#include "tin/TinFlatTriangles.h"
 #include "tin/TinFront.h"
 #include "tin/WorkBlock.h"
 
@@ -36,6 +37,9 @@ public:
     // Whether a point may hold mark 2 now: one held it before the run, or the
     // marks were written while it ran.
     bool ClosedMarksLeft() const { return m_closedBefore || m_marksWritten; }
+    // The triangles of the run (and of the outline's bays) that are flat on the
+    // stored coordinates (tin/TinFlatTriangles.h), in point numbers.
+    const std::vector<TinTriangleCorners>& FlatTriangles() const { return m_flats; }
 
 private:
     void WriteLine(int32_t l, int32_t h, int32_t o) const;
@@ -50,6 +54,7 @@ private:
     bool AnyOutlinePointOpen();
     bool ForceOutline();
     bool OutlineEnclosesRight() const;
+    void NoteIfFlat(int32_t t);
     void ClearLinesFrom(int32_t first) const;
     int ClampedIndex(double v, double origin, double extent) const;
     int32_t CellOf(const stRndPoint& p) const;
@@ -82,6 +87,7 @@ private:
     // Per line from the one the run is at to the last: its half-edge, start ->
     // end, at the line's number modulo the size (a power of two).
     std::vector<int32_t> m_lineEdges;
+    std::vector<TinTriangleCorners> m_flats;
     int32_t m_vertices = 0;
     int32_t m_usable = 0;               // points with both flags 0 (counted by BuildGrid), less those left out
     stTinCoincidence m_coincidence;

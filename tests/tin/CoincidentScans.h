@@ -40,9 +40,10 @@ inline int LoadScan(double side, const Scan& scan)
 inline Scan PlainSites(std::vector<Site> sites) { return Scan{sites, std::vector<int>(sites.size(), 0)}; }
 
 // The first line whose right or left apex is not strictly on its side by the
-// exact predicate on the stored X, Y: a triangle without area, or one turned
-// over; "" when none.
-inline std::string FlatOrTurnedTriangle()
+// exact predicate on the stored X, Y, or whose triangle there has a doubled area
+// (turning the TIN's way) below minDoubleArea: a triangle without area, or one
+// turned over; "" when none.
+inline std::string FlatOrTurnedTriangle(double minDoubleArea = 0.0)
 {
     for (int32_t i = 1; i <= g_TriLineCount; ++i) {
         const stTriLine& l = g_TriLines[i];
@@ -51,7 +52,8 @@ inline std::string FlatOrTurnedTriangle()
             if (apex <= 0) continue;
             const stRndPoint& c = g_RndPoints[apex];
             const double side = TinOrient(a.X, a.Y, b.X, b.Y, c.X, c.Y);
-            if (apex == l.right ? side >= 0 : side <= 0)
+            const double area = apex == l.right ? -side : side;
+            if (area <= 0 || area < minDoubleArea)
                 return "line " + std::to_string(i) + " (" + std::to_string(l.start) + " -> " + std::to_string(l.end) +
                        "), apex " + std::to_string(apex);
         }

@@ -4,6 +4,7 @@
 #include "app/StartValues.h"
 #include "app/PickLists.h"
 #include "tin/Tin.h"
+#include "tin/TinHeight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,24 @@ void LoadDocument(const std::vector<Site>& ring, const std::vector<Site>& sites)
     g_BndList[ringCount + 2] = 0;
 }
 
+void LoadRowInsideOutline(double step, int count, double inset)
+{
+    constexpr double X0 = -29950.123, Y0 = 49870.456;
+    const std::vector<Site> ring = {{X0, Y0}, {X0 + 20, Y0 + 10}, {X0 + 14, Y0 + 22}, {X0 - 6, Y0 + 12}};
+    // Unit normal of the first line, towards the inside.
+    const double nx = -1 / std::sqrt(5.0), ny = 2 / std::sqrt(5.0);
+    std::vector<Site> sites;
+    const double rowX = X0 + inset * nx, rowY = Y0 + inset * ny;
+    for (int i = 1; i <= count; ++i) sites.push_back({rowX + step * i, rowY + step / 2 * i});
+    for (int r = 1; r <= 6; ++r)
+        for (int i = 1; i <= 39; ++i)
+            sites.push_back({X0 + 0.5 * i - 0.25 * r + 0.01 * ((7 * i + 3 * r) % 5),
+                             Y0 + 0.25 * i + 0.5 * r + 0.01 * ((3 * i + r) % 4)});
+    LoadDocument(ring, sites);
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z = 100.0 + 0.003 * ((5 * k) % 7);
+    PrepareOutline();
+}
+
 void PrepareOutline()
 {
     OrientPolygonCcw(g_BndList);
@@ -150,6 +169,36 @@ std::set<std::array<int32_t, 3>> TriangleSet()
         }
     }
     return set;
+}
+
+std::set<std::array<int32_t, 3>> RightTriangleSet()
+{
+    std::set<std::array<int32_t, 3>> set;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const stTriLine& t = g_TriLines[i];
+        if (t.right == TRI_NO_SIDE || t.right == 0) continue;
+        std::array<int32_t, 3> tri = {TriPoint(t.start), TriPoint(t.end), TriPoint(t.right)};
+        std::sort(tri.begin(), tri.end());
+        set.insert(tri);
+    }
+    return set;
+}
+
+std::string HeightMissAtPoints(double tolerance)
+{
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        if (p.flag1 != 0) continue;
+        double z = 0;
+        if (!TinFindTriangleZ(p.X, p.Y, g_RndPoints, g_TriLines, g_TriLineCount, &z, nullptr))
+            return "no triangle at point " + std::to_string(k);
+        if (std::fabs(z - p.Z) > tolerance) {
+            std::ostringstream s;
+            s << "point " << k << ": height " << z << " found, " << p.Z << " its own";
+            return s.str();
+        }
+    }
+    return "";
 }
 
 int32_t TinVertexCount()

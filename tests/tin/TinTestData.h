@@ -27,6 +27,14 @@ std::vector<Site> CombOutline();
 // The square (0,0)-(side,side), counter-clockwise on the map.
 std::vector<Site> SquareOutline(double side);
 
+// Survey points at survey coordinates (X about -29950, Y about 49870) inside a
+// four-sided outline whose first line, 22 m long, runs slanted: `count` points
+// `step` apart along X (half that along Y) on one straight row `inset` metres
+// inside that line, the strip between them empty, and six rows further in. Heights
+// change by millimetres from point to point. Loaded as LoadDocument does, the
+// outline prepared.
+void LoadRowInsideOutline(double step, int count, double inset);
+
 // The document: ring points 1..r (outline points, state 0x01) then the sites;
 // g_BndList lists the ring in the order given, closed. The line array gets room
 // for four lines a point.
@@ -41,6 +49,15 @@ bool MakeDocumentTin(const std::vector<Site>& ring, const std::vector<Site>& sit
 // Triangles of the document's lines (hole marks read through), each as its
 // sorted point numbers.
 std::set<std::array<int32_t, 3>> TriangleSet();
+
+// The triangles that are the right triangle of a line, where the height search
+// looks: TriangleSet() when every triangle is.
+std::set<std::array<int32_t, 3>> RightTriangleSet();
+
+// The first point of the document (exclusion flag 0) at whose X, Y the linear
+// height search of the document's TIN finds no triangle or a height more than
+// tolerance off the point's own; "" when none.
+std::string HeightMissAtPoints(double tolerance);
 
 // Vertices a complete TIN of the document must use: the outline points and the
 // points with exclusion flag 0 and TIN work mark 0.

@@ -4,10 +4,12 @@
 // input must reach the search front with nothing half done.
 
 #include "app/DataStore.h"
+#include "tests/tin/CoincidentScans.h"
 #include "tests/tin/TinArraysFixture.h"
 #include "tests/tin/TinTestData.h"
 #include "tin/Tin.h"
 #include "tin/TinFront.h"
+#include "tin/TinHeight.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,45 @@ TEST_F(MeshFrontTest, MakesTheLinesOfTheSearchFrontWithEmptyCirclesInsideTheOutl
         EXPECT_TRUE(SameLineRecords(mesh.lines, search.lines));
         EXPECT_EQ(mesh.marks, search.marks);
         EXPECT_EQ(mesh.result.usablePoints, search.result.usablePoints);
+    }
+}
+
+// A row of survey points a hair inside an outline line, at survey coordinates:
+// the points are triangulated on jittered coordinates, on which the row zigzags,
+// and the empty strip between the row and the outline line was closed with
+// triangles of three points of the row, flat on the stored coordinates, and with
+// lines along the row over its points. The height found at a point of the row
+// then came from its neighbours, millimetres off. Both ways must make a TIN of
+// proper triangles only, with every point a corner that gives its own height.
+TEST_F(MeshFrontTest, ClosesNoFlatTriangleAlongARowInsideAnOutlineLine)
+{
+    struct RowCase {
+        const char* name;
+        double step;
+        int count;
+        double inset;
+    };
+    const RowCase cases[] = {
+        {"points exactly on one line, 10 um inside", 0.5, 39, 1e-5},
+        {"decimal coordinates, 10 um inside", 0.4, 49, 1e-5},
+        {"decimal coordinates, 20 um inside", 0.3, 66, 2e-5},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadRowInsideOutline(c.step, c.count, c.inset);
+        FrontRun runs[2];
+        for (const int way : {0, 1}) {
+            SCOPED_TRACE(way ? "search front" : "mesh front");
+            runs[way] = Triangulate(way == 1);
+            ASSERT_EQ(runs[way].result.stop, TinStop::Complete);
+            EXPECT_EQ(runs[way].result.searchFront, way == 1);
+            EXPECT_EQ(FlatOrTurnedTriangle(TRI_MIN_DOUBLE_AREA), "");
+            EXPECT_EQ(HeightMissAtPoints(1e-6), "");
+            EXPECT_EQ(CheckTin(), "");
+            EXPECT_EQ(g_TriLineCount, 3 * TinVertexCount() - g_BndList[0] - 3);
+            EXPECT_EQ(RightTriangleSet(), TriangleSet());
+        }
+        EXPECT_TRUE(SameLineRecords(runs[0].lines, runs[1].lines));
     }
 }
 

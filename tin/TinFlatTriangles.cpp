@@ -1,0 +1,231 @@
+#include "tin/TinFlatTriangles.h"
+
+#include "app/DataStore.h"
+#include "tin/TinPredicates.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+namespace {
+
+constexpr int FLIPS_PER_FLAT = 64;   // far above the flips a flat triangle takes: a guard only
+constexpr double COORDINATE_ROUNDING = 8 * TIN_HALF_ULP;   // of the largest coordinate
+
+// TRI_MIN_DOUBLE_AREA and what the rounding of the coordinates (a few units of
+// the last place of the largest) makes of the doubled area of p, q, r.
+double FlatBound(const stRndPoint& p, const stRndPoint& q, const stRndPoint& r)
+{
+    const double largest =
+        std::max({std::fabs(p.X), std::fabs(p.Y), std::fabs(q.X), std::fabs(q.Y), std::fabs(r.X), std::fabs(r.Y)});
+    const double sides = std::fabs(q.X - p.X) + std::fabs(q.Y - p.Y) + std::fabs(r.X - p.X) + std::fabs(r.Y - p.Y);
+    return TRI_MIN_DOUBLE_AREA + COORDINATE_ROUNDING * largest * sides;
+}
+
+uint64_t EdgeKey(int32_t a, int32_t b)
+{
+    const auto lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
+    return (static_cast<uint64_t>(hi) << 32) | lo;
+}
+
+TinTriangleCorners Sorted(int32_t a, int32_t b, int32_t c)
+{
+    TinTriangleCorners t{a, b, c};
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+class CFlatUnfold {
+public:
+    CFlatUnfold(const stRndPoint* points, stTriLine* lines) : m_pts(points), m_lines(lines) {}
+
+    // The lines that touch a corner of a flat triangle, by their two ends.
+    void IndexLines(int32_t pointCount, int32_t lineCount, const std::set<TinTriangleCorners>& flats)
+    {
+        std::vector<uint8_t> corner(static_cast<size_t>(pointCount) + 1, 0);
+        for (const TinTriangleCorners& t : flats)
+            for (const int32_t k : t) corner[static_cast<size_t>(k)] = 1;
+        for (int32_t i = 1; i <= lineCount; ++i) {
+            const stTriLine& l = m_lines[i];
+            if (corner[static_cast<size_t>(l.start)] || corner[static_cast<size_t>(l.end)])
+                m_lineOf[EdgeKey(l.start, l.end)] = i;
+        }
+    }
+
+    int32_t LineOf(int32_t a, int32_t b) const
+    {
+        const auto it = m_lineOf.find(EdgeKey(a, b));
+        return it == m_lineOf.end() ? 0 : it->second;
+    }
+
+    double DoubleArea(int32_t a, int32_t b, int32_t c) const
+    {
+        return TriangleDoubleArea(m_pts[a].X, m_pts[a].Y, m_pts[b].X, m_pts[b].Y, m_pts[c].X, m_pts[c].Y);
+    }
+
+    // Three points on one line: no turn either way beyond FlatBound.
+    bool Collinear(int32_t a, int32_t b, int32_t c) const
+    {
+        return std::fabs(DoubleArea(a, b, c)) < FlatBound(m_pts[a], m_pts[b], m_pts[c]);
+    }
+
+    // A triangle of the lines would be flat.
+    bool Flat(int32_t a, int32_t b, int32_t c) const { return TinStoredFlat(m_pts, a, b, c); }
+
+    double Length2(int32_t a, int32_t b) const
+    {
+        const double dx = m_pts[b].X - m_pts[a].X, dy = m_pts[b].Y - m_pts[a].Y;
+        return dx * dx + dy * dy;
+    }
+
+    // m lies strictly between u and v along their line.
+    bool Between(int32_t u, int32_t m, int32_t v) const
+    {
+        const stRndPoint &a = m_pts[u], &b = m_pts[m], &c = m_pts[v];
+        return (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y) > 0;
+    }
+
+    // A flat triangle the lines hold: corners on one line, its longest side a
+    // line with the middle point as an apex.
+    bool Holds(const TinTriangleCorners& t) const
+    {
+        int32_t u, m, v;
+        if (!Split(t, &u, &m, &v)) return false;
+        const int32_t e = LineOf(u, v);
+        return e && (m_lines[e].left == m || m_lines[e].right == m);
+    }
+
+    double LongestSide2(const TinTriangleCorners& t) const
+    {
+        return std::max({Length2(t[0], t[1]), Length2(t[1], t[2]), Length2(t[0], t[2])});
+    }
+
+    // The longest side u-v and the middle point m of three points on one line.
+    bool Split(const TinTriangleCorners& t, int32_t* u, int32_t* m, int32_t* v) const
+    {
+        if (!Collinear(t[0], t[1], t[2])) return false;
+        const double a = Length2(t[1], t[2]), b = Length2(t[0], t[2]), c = Length2(t[0], t[1]);
+        if (a >= b && a >= c) *u = t[1], *m = t[0], *v = t[2];
+        else if (b >= c) *u = t[0], *m = t[1], *v = t[2];
+        else *u = t[0], *m = t[2], *v = t[1];
+        return Between(*u, *m, *v);
+    }
+
+    // The flip of the longest side of flat triangle t; the flat triangles it
+    // removes and makes go out of and into `flats`. False, nothing changed, when
+    // it cannot be done.
+    bool Flip(const TinTriangleCorners& t, std::set<TinTriangleCorners>* flats);
+
+private:
+    // The triangle of line r with apex on its right (or left) turns the TIN's way.
+    bool Proper(const stTriLine& r, int32_t apex, bool right) const
+    {
+        return right ? !Flat(r.start, r.end, apex) : !Flat(r.end, r.start, apex);
+    }
+
+    // Puts `now` into the slot of line l that holds `was`; with proper, the
+    // triangle of that slot must turn the TIN's way. When `now` lies on the
+    // line's other side and the triangle there is flat (its side tells nothing),
+    // the line is turned round: the slots, and so the line that has each
+    // triangle on its right, stay. An outline line is never turned.
+    bool Replace(int32_t l, int32_t was, int32_t now, bool proper)
+    {
+        stTriLine& r = m_lines[l];
+        const bool right = r.right == was;
+        if (!right && r.left != was) return false;
+        (right ? r.right : r.left) = now;
+        if (!proper || Proper(r, now, right)) return true;
+        const int32_t other = right ? r.left : r.right;
+        if (other <= 0 || !Collinear(r.start, r.end, other)) return false;
+        std::swap(r.start, r.end);
+        return Proper(r, now, right);
+    }
+
+    const stRndPoint* m_pts;
+    stTriLine* m_lines;
+    std::unordered_map<uint64_t, int32_t> m_lineOf;
+};
+
+bool CFlatUnfold::Flip(const TinTriangleCorners& t, std::set<TinTriangleCorners>* flats)
+{
+    int32_t u, m, v;
+    if (!Split(t, &u, &m, &v)) return false;
+    const int32_t e = LineOf(u, v);
+    if (!e) return false;
+    const stTriLine side = m_lines[e];
+    const int32_t x = side.right == m ? side.left : (side.left == m ? side.right : 0);
+    if (x <= 0) return false;   // an outline line, or no triangle beyond
+    const bool proper = !Collinear(u, v, x);
+    if (!proper && !Between(u, x, v)) return false;   // the longer flat triangle beyond goes first
+    const int32_t um = LineOf(u, m), mv = LineOf(m, v), ux = LineOf(u, x), vx = LineOf(v, x);
+    if (!um || !mv || !ux || !vx || LineOf(m, x)) return false;
+
+    const int32_t touched[4] = {um, mv, ux, vx};
+    stTriLine before[4];
+    for (int i = 0; i < 4; ++i) before[i] = m_lines[touched[i]];
+    auto undo = [&] {
+        for (int i = 0; i < 4; ++i) m_lines[touched[i]] = before[i];
+        m_lines[e] = side;
+        return false;
+    };
+    // Triangles u, m, x and m, v, x: the apices beyond the flat triangle's sides
+    // and beyond the other triangle's sides change.
+    if (!Replace(um, v, x, proper) || !Replace(mv, u, x, proper) || !Replace(ux, v, m, proper) ||
+        !Replace(vx, u, m, proper))
+        return undo();
+    // The new line m-x has the triangle on its right that no other line has so.
+    const bool firstOwned = m_lines[um].right == x || m_lines[ux].right == m;
+    const int32_t right = firstOwned ? v : u, left = firstOwned ? u : v;
+    stTriLine& n = m_lines[e];
+    n.start = m;
+    n.end = x;
+    if (proper && Flat(m, x, right)) std::swap(n.start, n.end);
+    n.right = right;
+    n.left = left;
+    if (proper && (Flat(n.start, n.end, right) || Flat(n.end, n.start, left))) return undo();
+    m_lineOf.erase(EdgeKey(u, v));
+    m_lineOf[EdgeKey(m, x)] = e;
+    flats->erase(t);
+    flats->erase(Sorted(u, v, x));
+    if (!proper) {
+        flats->insert(Sorted(u, m, x));
+        flats->insert(Sorted(m, v, x));
+    }
+    return true;
+}
+
+} // namespace
+
+bool TinStoredFlat(const stRndPoint* points, int32_t a, int32_t b, int32_t c)
+{
+    const stRndPoint &p = points[a], &q = points[b], &r = points[c];
+    return TriangleDoubleArea(p.X, p.Y, q.X, q.Y, r.X, r.Y) < FlatBound(p, q, r);
+}
+
+int32_t UnfoldFlatTriangles(const stRndPoint* points, int32_t pointCount, stTriLine* lines, int32_t lineCount,
+                            const std::vector<TinTriangleCorners>& flats)
+{
+    if (flats.empty()) return 0;
+    std::set<TinTriangleCorners> left;
+    for (const TinTriangleCorners& t : flats) left.insert(Sorted(t[0], t[1], t[2]));
+    CFlatUnfold unfold(points, lines);
+    unfold.IndexLines(pointCount, lineCount, left);
+    for (auto it = left.begin(); it != left.end();) it = unfold.Holds(*it) ? std::next(it) : left.erase(it);
+
+    int64_t guard = FLIPS_PER_FLAT * static_cast<int64_t>(left.size());
+    for (bool flipped = true; flipped && !left.empty() && guard > 0;) {
+        flipped = false;
+        std::vector<TinTriangleCorners> order(left.begin(), left.end());
+        std::stable_sort(order.begin(), order.end(), [&](const TinTriangleCorners& a, const TinTriangleCorners& b) {
+            return unfold.LongestSide2(a) > unfold.LongestSide2(b);
+        });
+        for (const TinTriangleCorners& t : order) {
+            if (!left.count(t) || guard <= 0) continue;
+            if (unfold.Flip(t, &left)) {
+                flipped = true;
+                --guard;
+            }
+        }
+    }
+    return static_cast<int32_t>(left.size());
+}
