@@ -351,8 +351,12 @@ int CLatticeWriter::Write(const char* path)
     // A lattice cut short is no lattice: the set goes uncommitted.
     if (cancelled) return LATTICE_RND_CANCELLED;
     if (m_writeFailed || !closed) return LATTICE_RND_CANNOT_WRITE;
-    // No point written: no file.
-    if (m_written == 0) set.Remove(path);
+    // No point written: the set goes uncommitted, so a file of that name and the
+    // TIN beside it stay as they were.
+    if (m_written == 0) {
+        ShowStatusText("No RND point written");
+        return m_missing > 0 ? LATTICE_RND_NONE_ON_TIN : LATTICE_RND_NONE_IN_AREA;
+    }
     char triPath[MAX_PATH];
     CompanionPath(path, ".tri", triPath);
     set.Remove(triPath);

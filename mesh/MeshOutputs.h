@@ -30,6 +30,11 @@ constexpr int LATTICE_RND_BAD_PATH = -1;     // path shorter than four character
 constexpr int LATTICE_RND_CANNOT_WRITE = -2; // the file cannot be created (or written)
 constexpr int LATTICE_RND_NO_MEMORY = -3;    // nothing written
 constexpr int LATTICE_RND_CANCELLED = -4;    // the cancel key: the file and its ".tri" as they were
+// No point to write (the file and its ".tri" as they were): no lattice point
+// inside the frame and the calculation area, or none on the TIN and no elevation
+// for the missing ones (the rule takes the lowest or highest written one).
+constexpr int LATTICE_RND_NONE_IN_AREA = -5;
+constexpr int LATTICE_RND_NONE_ON_TIN = -6;
 
 // What the lattice output takes from its command: the file flags of the points
 // and the cancel key, read before every lattice row (null: never cancelled).
@@ -48,8 +53,8 @@ struct stLatticeRndOptions {
 // of g_MeshMissingRule and 1 as the second flag (not when the rule takes the
 // lowest or highest written elevation and no point was written). The status line
 // shows the progress; options.cancel ends both passes and writes nothing, so a
-// file of that name and the ".tri" beside it stay as they were. A file without
-// points is removed, and so is the ".tri" beside the path.
+// file of that name and the ".tri" beside it stay as they were. Without a point to
+// write nothing is written either; otherwise the ".tri" beside the path is removed.
 int WriteTriangleArrayRnd(const char* path, const stLatticeRndOptions& options = {});
 
 // The cut-and-fill table of the cells (every node but the last column and row, which
