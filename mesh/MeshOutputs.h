@@ -20,8 +20,9 @@ bool MeshGridIsRectangular(const stMeshCell* cells, int32_t cols, int32_t rows);
 // Writes the nodes to path (withMissing: nodes without elevation too) and removes
 // the ".TRI" beside it; with withMissing, for a rectangular grid of at least 2 x 2
 // nodes, writes the grid TIN there (header {0, 0, count, 1}, then start, end, left,
-// right of each line). A file that cannot be created is named in a message. True
-// when the point file was written.
+// right of each line). A file that cannot be created is named in a message, and
+// so is one left as it was because there is no node to write (none held, or none
+// with an elevation without withMissing). True when the point file was written.
 bool WriteMeshRandomPoints(const char* path, bool withMissing);
 
 // Results of WriteTriangleArrayRnd.
