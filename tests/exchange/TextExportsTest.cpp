@@ -16,22 +16,31 @@
 
 #include <unistd.h>
 
-// The command writers: the form dialog and the missing-cell question decide;
-// a file that cannot be written is named as failed and nothing is left.
-TEST(MeshElevationText, CommandAsksAndReportsFailure)
+namespace {
+
+// The 3 x 2 mesh of cells (index 0 unused) in memory; none held when cells is empty.
+void LoadTestMesh(const std::vector<stMeshCell>& cells)
 {
-    RegisterTerravaResources();
-    HeadlessUi ui;
     ResetDocumentArrays();
-    const std::vector<stMeshCell> cells = TestMeshCells();
-    ASSERT_TRUE(EnsureMeshCellRoom(7));
-    {
+    if (!cells.empty()) {
+        ASSERT_TRUE(EnsureMeshCellRoom(static_cast<int64_t>(cells.size())));
         CMeshCellLock lock(g_MeshCellsMem);
         std::copy(cells.begin(), cells.end(), lock.Get());
     }
     g_MeshCols = 3;
     g_MeshRows = 2;
     g_MeshValid = 1;
+}
+
+}   // namespace
+
+// The command writers: the form dialog and the missing-cell question decide;
+// a file that cannot be written is named as failed and nothing is left.
+TEST(MeshElevationText, CommandAsksAndReportsFailure)
+{
+    RegisterTerravaResources();
+    HeadlessUi ui;
+    LoadTestMesh(TestMeshCells());
     TestTempDir dir;
     const std::string path = dir.File("mesh.txt");
     ui.OnModal(CMeshtxt_type::IDD, [](DialogDriver& d) { d.Click(1048); });   // CSV
@@ -82,18 +91,10 @@ TEST(MeshElevationText, NothingToWriteLeavesTheChosenFile)
     const std::string path = dir.File("site.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetDocumentArrays();
         std::vector<stMeshCell> cells = TestMeshCells();
         if (!c.elevations)
             for (stMeshCell& m : cells) m.ZFlag = 0;
-        if (c.held) {
-            ASSERT_TRUE(EnsureMeshCellRoom(7));
-            CMeshCellLock lock(g_MeshCellsMem);
-            std::copy(cells.begin(), cells.end(), lock.Get());
-        }
-        g_MeshCols = 3;
-        g_MeshRows = 2;
-        g_MeshValid = 1;
+        LoadTestMesh(c.held ? cells : std::vector<stMeshCell>{});
         ASSERT_TRUE(WriteFileBytes(path, "the user's text"));
         ui.ClearMessageBoxes();
         ui.OnModal(CMeshtxt_type::IDD, [](DialogDriver& d) { d.Click(1048); });
