@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -41,6 +42,8 @@ constexpr char ORDER_LEAD[] = "出力順 : ";
 constexpr char NO_POINTS[] = "対象点がありません。";
 constexpr char NO_ZONE[] = "系が指定されていません。";
 constexpr char CANNOT_OPEN[] = "ファイルを開けませんでした。";
+constexpr char NO_POINT_WRITTEN[] = "\n\n出力の設定に合う点がありません（有効な点のみ、色の列には色名か塗り色のある点のみが出力されます）。"
+                                    "ファイルは書き込んでいません。";
 constexpr char FILTER[] = "テキスト (*.csv,*.txt)|*.csv;*.txt|xyzファイル (スペース区切り *.xyz)|*.xyz|";
 constexpr char SAVE_TITLE[] = "ランダム点テキスト出力";
 constexpr char PROGRESS_TEXT[] = "ランダム点出力中 ";
@@ -326,6 +329,10 @@ void CCustomTextOutDlg::OnOK()
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (result == TEXT_OUT_NOT_OPENED) {
         MessageBox(CANNOT_OPEN, "", MB_OK);
+        return;
+    }
+    if (result == TEXT_OUT_NO_POINT) {
+        MessageBox((std::string(path.GetString()) + NO_POINT_WRITTEN).c_str(), "", MB_OK);
         return;
     }
     if (result != TEXT_OUT_WRITTEN) {

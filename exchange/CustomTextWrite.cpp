@@ -145,6 +145,7 @@ int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& colu
         std::fprintf(out.Stream(), "%s\n", line.c_str());
         ++written;
     }
+    if (written == 0) return TEXT_OUT_NO_POINT;   // not put in place
     if (!out.Close()) return TEXT_OUT_FAILED;
     *count = written;
     return TEXT_OUT_WRITTEN;

@@ -35,10 +35,12 @@ std::string FormatTextOutCoordinate(double v, bool roundCm);
 // number for a southern or western value; a value that rounds to zero without one.
 std::string FormatTextOutAngle(double degrees, bool dms);
 
-constexpr int TEXT_OUT_WRITTEN = 0, TEXT_OUT_NOT_OPENED = -1, TEXT_OUT_FAILED = -2;
+constexpr int TEXT_OUT_WRITTEN = 0, TEXT_OUT_NOT_OPENED = -1, TEXT_OUT_FAILED = -2, TEXT_OUT_NO_POINT = -3;
 
 // Writes the points by columns to path under the settings above (the zone is
 // g_PlaneZone); *count the lines written. A file that cannot be created gives
 // TEXT_OUT_NOT_OPENED, a failed write TEXT_OUT_FAILED; no file is left then.
+// When the settings leave every point out, TEXT_OUT_NO_POINT: a file of that
+// name stays as it was.
 int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& columns, int32_t* count,
                          ProgressFeedback* pace = nullptr);

@@ -54,6 +54,11 @@ bool CExportFile::Close()
 int WriteMeshElevationLines(const char* path, const stMeshCell* cells, int32_t cols, int32_t rows, bool numbered,
                             bool withMissing)
 {
+    // Without a line to write, a file of that name stays as it was.
+    bool any = false;
+    for (int64_t i = 1; cells && !any && i <= static_cast<int64_t>(cols) * rows; ++i)
+        any = withMissing || cells[i].ZFlag != 0;
+    if (!any) return 1;
     CExportFile out;
     if (!out.Open(path, "wt")) return -1;
     FILE* fp = out.Stream();

@@ -127,6 +127,9 @@ int WriteSimaFile(const char* path, int32_t contours, int32_t tin, int32_t parce
         CContourPartReader reader;
         if (!reader.Open(g_ContourTempPath1)) {
             if (contoursLeftOut) *contoursLeftOut = true;
+            // A file with nothing but the contours that could not be read is no
+            // export: a file of that name stays as it was.
+            if (!tin) return SIMA_FAILED;
         } else {
             double level;
             std::vector<double> x, y;

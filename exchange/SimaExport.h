@@ -13,7 +13,8 @@ constexpr int SIMA_WRITTEN = 0, SIMA_FAILED = -1;
 // parcel with the triangle list. Returns -1 when neither part is chosen or the
 // file (or the private temporary file of the parcels) cannot be written: no
 // file is left then. A contour work file that cannot be opened leaves the
-// contours out and sets *contoursLeftOut (null allowed).
+// contours out and sets *contoursLeftOut (null allowed); without the TIN that
+// is -1, and a file of that name stays as it was.
 int WriteSimaFile(const char* path, int32_t contours, int32_t tin, int32_t parcels,
                   bool* contoursLeftOut = nullptr);
 

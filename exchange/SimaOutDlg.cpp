@@ -172,10 +172,8 @@ void CSimaOut::OnOutput()
         CProgressWindow progress(PROGRESS_KIND_SIMA, LoadStringOrEmpty(IDS_SIMA_PROGRESS), m_hWnd);
         result = WriteSimaFile(path, m_ContoursOn, m_TinOn, m_TinAsParcels, &leftOut);
     }
-    if (result != SIMA_WRITTEN)
-        ShowFileNotCreated(m_hWnd);
-    else if (leftOut)
-        ::MessageBox(m_hWnd, CONTOURS_LEFT_OUT, "", MB_OK | MB_ICONWARNING);
+    if (result != SIMA_WRITTEN) ShowFileNotCreated(m_hWnd);
+    if (leftOut) ::MessageBox(m_hWnd, CONTOURS_LEFT_OUT, "", MB_OK | MB_ICONWARNING);
     DestroyWindow();
 }
 

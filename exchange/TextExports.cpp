@@ -7,11 +7,15 @@
 #include "mesh/MeshModel.h"
 #include "platform/res/Resources.h"
 
+#include <string>
+
 namespace {
 
 constexpr UINT IDS_NOT_CREATED = 5336;        // "ファイルが作成できませんでした。"
 constexpr UINT IDS_NOT_CREATED_TITLE = 5339;  // "ファイル作成失敗"
 constexpr UINT IDS_ASK_MISSING = 5492;        // "欠損点も出力しますか"
+constexpr char NO_ELEVATION[] = "\n\n標高の求まったメッシュ点がありません。ファイルは書き込んでいません。";
+constexpr char NO_NODES[] = "\n\nメッシュ点がありません。ファイルは書き込んでいません。";
 
 } // namespace
 
@@ -29,8 +33,15 @@ void WriteMeshElevationText(const char* path)
     CMeshCellLock lock(g_MeshCellsMem);
     const int64_t count = static_cast<int64_t>(g_MeshCols) * g_MeshRows;
     const bool whole = g_MeshValid && lock.Get() && count > 0 && lock.Held() > count;
-    if (WriteMeshElevationLines(path, whole ? lock.Get() : nullptr, g_MeshCols, g_MeshRows, numbered, withMissing) != 0)
+    const int result =
+        WriteMeshElevationLines(path, whole ? lock.Get() : nullptr, g_MeshCols, g_MeshRows, numbered, withMissing);
+    if (result < 0) {
         ShowFileNotCreated();
+    } else if (result > 0) {
+        std::string text = path;
+        text += whole ? NO_ELEVATION : NO_NODES;
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+    }
 }
 
 void WriteTinCoordinateText(const char* path, int32_t eastingFirst)

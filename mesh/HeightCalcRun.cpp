@@ -36,6 +36,8 @@ constexpr char MSG_OPEN_FAILED[] = "%s が開けませんでした。";
 constexpr char MSG_FEW_POINTS[] = "%s\n点数が 2点以下です。";
 constexpr char MSG_FEW_LINES[] = "%s\n面数が 0 です。";
 constexpr char MSG_NO_INPUT[] = "%s\n点数が 0点です。";
+constexpr char MSG_NONE_COMPUTED[] = "%s\n\n【基準地形データ】上の座標がなく、標高を求めた点がありません。ファイルは書き込んでいません。";
+constexpr char STATUS_NONE_COMPUTED[] = "標高を求めた点がありません。";
 constexpr char MSG_DISJOINT[] = "【基準地形データ】 %s%s\n【任意座標データ】 %s%s\n\n"
                                 "【基準地形データ】上に【任意座標データ】がありません。";
 constexpr char STATUS_DISJOINT[] = "【基準地形データ】上に【任意座標データ】がありません。";
@@ -172,6 +174,12 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
     int32_t count = 0;
     for (const stHeightCalcPoint& p : m_Input)
         if (p.computed || m_OutputUncomputed) ++count;
+    // Nothing to write: the file the user chose stays as it was.
+    if (count == 0) {
+        ShowPathMessage(MSG_NONE_COMPUTED, m_OutputPath);
+        SetStatus(STATUS_NONE_COMPUTED);
+        return false;
+    }
     // Room for the whole append before anything is written, so that a shortage
     // leaves both the points and the file as they were.
     if (m_AppendToRandom && count > 0 && EnsureRndRoomFor(count) != 0) {

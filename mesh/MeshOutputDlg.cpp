@@ -33,6 +33,9 @@ constexpr char CSV_FILTER[] = "テキスト (*.csv,*.txt)|*.csv;*.txt||";
 constexpr char ASK_FILE[] = "出力データ量が大きい為、コピーに時間がかかります。\nファイルに保存しますか ?";
 constexpr char CANNOT_OPEN[] = "ファイルが開けませんでした。";
 constexpr char CANNOT_WRITE[] = "に書き込めませんでした。";
+constexpr char NONE_IN_AREA[] = "\n\nメッシュ枠と計算エリアの内に格子点がありません。ファイルは書き込んでいません。";
+constexpr char NONE_ON_TIN[] = "\n\n格子点がTINの上になく、欠測点に与える標高（書き出した点の最低・最高）もありません。"
+                              "ファイルは書き込んでいません。";
 constexpr char SAVED[] = "%s に保存されました。";
 constexpr int PROGRESS_SIZE = 40;
 constexpr DWORD KEY_RELEASE_STEP_MS = 50;
@@ -156,6 +159,10 @@ void RunTriangleArrayCommand()
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (result == LATTICE_RND_CANNOT_WRITE) {
         AfxMessageBox(std::string(path.GetString()).append(CANNOT_WRITE).c_str(), MB_OK | MB_ICONERROR);
+    } else if (result == LATTICE_RND_NONE_IN_AREA || result == LATTICE_RND_NONE_ON_TIN) {
+        std::string text = path.GetString();
+        text += result == LATTICE_RND_NONE_IN_AREA ? NONE_IN_AREA : NONE_ON_TIN;
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
     } else if (result == LATTICE_RND_NO_MEMORY) {
         AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR);
     }

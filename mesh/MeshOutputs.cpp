@@ -45,6 +45,16 @@ void ShowCannotWrite(const char* path)
     ReportMessage(text.c_str(), MB_OK | MB_ICONERROR);
 }
 
+// Tells that path was not written, and why.
+void ShowNothingWritten(const char* path, const char* why)
+{
+    std::string text = path;
+    text += "\n\n";
+    text += why;
+    text += "ファイルは書き込んでいません。";
+    ReportMessage(text.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
 // "%3d-%3d" of column and row, unpadded when that is too wide for the point
 // file's name columns, empty when even that is: a cut name would name another node.
 void MeshNodeName(int32_t col, int32_t row, char* out, size_t size)
@@ -101,7 +111,15 @@ bool WriteMeshRandomPoints(const char* path, bool withMissing)
     CMeshCellLock lock(g_MeshCellsMem);
     const stMeshCell* cells = lock.Get();
     const int64_t count = static_cast<int64_t>(g_MeshCols) * g_MeshRows;
-    if (!cells || lock.Held() <= count) return false;
+    // Without a node to write, the files of that name stay as they were.
+    if (!cells || count <= 0 || lock.Held() <= count) {
+        ShowNothingWritten(path, "メッシュ点がありません。");
+        return false;
+    }
+    if (!withMissing && std::none_of(cells + 1, cells + count + 1, [](const stMeshCell& n) { return n.ZFlag != 0; })) {
+        ShowNothingWritten(path, "標高の求まったメッシュ点がありません。");
+        return false;
+    }
     const std::string text = MeshNodesRndText(cells, g_MeshCols, g_MeshRows, withMissing);
     if (text.empty()) {
         ShowCannotWrite(path);
@@ -351,8 +369,12 @@ int CLatticeWriter::Write(const char* path)
     // A lattice cut short is no lattice: the set goes uncommitted.
     if (cancelled) return LATTICE_RND_CANCELLED;
     if (m_writeFailed || !closed) return LATTICE_RND_CANNOT_WRITE;
-    // No point written: no file.
-    if (m_written == 0) set.Remove(path);
+    // No point written: the set goes uncommitted, so a file of that name and the
+    // TIN beside it stay as they were.
+    if (m_written == 0) {
+        ShowStatusText("No RND point written");
+        return m_missing > 0 ? LATTICE_RND_NONE_ON_TIN : LATTICE_RND_NONE_IN_AREA;
+    }
     char triPath[MAX_PATH];
     CompanionPath(path, ".tri", triPath);
     set.Remove(triPath);

@@ -20,8 +20,9 @@ bool MeshGridIsRectangular(const stMeshCell* cells, int32_t cols, int32_t rows);
 // Writes the nodes to path (withMissing: nodes without elevation too) and removes
 // the ".TRI" beside it; with withMissing, for a rectangular grid of at least 2 x 2
 // nodes, writes the grid TIN there (header {0, 0, count, 1}, then start, end, left,
-// right of each line). A file that cannot be created is named in a message. True
-// when the point file was written.
+// right of each line). A file that cannot be created is named in a message, and
+// so is one left as it was because there is no node to write (none held, or none
+// with an elevation without withMissing). True when the point file was written.
 bool WriteMeshRandomPoints(const char* path, bool withMissing);
 
 // Results of WriteTriangleArrayRnd.
@@ -30,6 +31,11 @@ constexpr int LATTICE_RND_BAD_PATH = -1;     // path shorter than four character
 constexpr int LATTICE_RND_CANNOT_WRITE = -2; // the file cannot be created (or written)
 constexpr int LATTICE_RND_NO_MEMORY = -3;    // nothing written
 constexpr int LATTICE_RND_CANCELLED = -4;    // the cancel key: the file and its ".tri" as they were
+// No point to write (the file and its ".tri" as they were): no lattice point
+// inside the frame and the calculation area, or none on the TIN and no elevation
+// for the missing ones (the rule takes the lowest or highest written one).
+constexpr int LATTICE_RND_NONE_IN_AREA = -5;
+constexpr int LATTICE_RND_NONE_ON_TIN = -6;
 
 // What the lattice output takes from its command: the file flags of the points
 // and the cancel key, read before every lattice row (null: never cancelled).
@@ -48,8 +54,8 @@ struct stLatticeRndOptions {
 // of g_MeshMissingRule and 1 as the second flag (not when the rule takes the
 // lowest or highest written elevation and no point was written). The status line
 // shows the progress; options.cancel ends both passes and writes nothing, so a
-// file of that name and the ".tri" beside it stay as they were. A file without
-// points is removed, and so is the ".tri" beside the path.
+// file of that name and the ".tri" beside it stay as they were. Without a point to
+// write nothing is written either; otherwise the ".tri" beside the path is removed.
 int WriteTriangleArrayRnd(const char* path, const stLatticeRndOptions& options = {});
 
 // The cut-and-fill table of the cells (every node but the last column and row, which

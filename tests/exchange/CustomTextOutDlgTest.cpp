@@ -112,3 +112,52 @@ TEST_F(CustomTextOutDlgTest, LayoutAndOutput)
         },
         IDCANCEL);
 }
+
+// Settings that leave every point out: the file the user chose stays as it was,
+// the user is told that nothing was written and why, and the dialog stays open
+// for other settings.
+TEST_F(CustomTextOutDlgTest, NothingToWriteLeavesTheChosenFile)
+{
+    struct Case {
+        const char* name;
+        void (*setUp)();
+        std::vector<int32_t> columns;
+    };
+    const Case cases[] = {
+        {"only valid points, none valid",
+         [] {
+             for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].flag1 = 1;
+         },
+         {COLUMN_X, COLUMN_Y, COLUMN_Z}},
+        {"colour columns without a colour name or a fill colour",
+         [] {
+             LoadTestPoints({{1, 2, 3, "P1"}});
+             g_TextOutUseFillColour = 0;
+         },
+         {COLUMN_X, COLUMN_R, COLUMN_G, COLUMN_B}},
+    };
+    const std::string path = dir.File("site.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        std::vector<stColumnItem> columns = DefaultColumnItems();
+        for (stColumnItem& item : columns)
+            item.enabled = std::find(c.columns.begin(), c.columns.end(), item.id) != c.columns.end();
+        g_TextOutColumns = columns;
+        ASSERT_TRUE(WriteFileBytes(path, "the user's text"));
+        ui.ClearMessageBoxes();
+        Run(
+            [&](DialogDriver& d) {
+                ui.NextFileDialog({path});
+                d.Click(IDOK);
+                EXPECT_FALSE(d.IsEnded());
+                d.Click(IDCANCEL);
+            },
+            IDCANCEL);
+        EXPECT_EQ(ReadFileBytes(path), "the user's text");
+        ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+        const std::string text = ui.MessageBoxTexts()[0];
+        EXPECT_NE(text.find("site.txt"), std::string::npos) << text;
+        EXPECT_NE(text.find(U8(u8"書き込んでいません")), std::string::npos) << text;
+    }
+}

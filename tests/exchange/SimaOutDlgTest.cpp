@@ -189,3 +189,24 @@ TEST_F(SimaOutWindowTest, SunmapLayerTooWideIsRefusedByName)
     ASSERT_NE(g_SunmapOutDlg, nullptr);
     EXPECT_EQ(d.Text(1527), "12345");
 }
+
+// Contours alone whose work file cannot be read leave nothing to write: the
+// file the user chose stays as it was, and both why and that no file was made
+// are said.
+TEST_F(SimaOutWindowTest, ContoursAloneWithoutTheirWorkFileLeaveTheChosenFile)
+{
+    g_TriValid = 0;
+    unlink(g_ContourTempPath1);
+    ASSERT_TRUE(WriteFileBytes(path, "the user's sima"));
+    new CSimaOut;
+    ASSERT_NE(g_SimaOutDlg, nullptr);
+    DialogDriver d(ui, g_SimaOutDlg->m_hWnd);
+    EXPECT_EQ(d.Check(1249), BST_CHECKED);
+    EXPECT_EQ(d.Check(1944), BST_UNCHECKED);
+    ui.NextFileDialog({path});
+    d.Click(2136);
+    EXPECT_EQ(ReadFileBytes(path), "the user's sima");
+    EXPECT_EQ(ui.MessageBoxTexts(),
+              (std::vector<std::string>{Cp932ToUtf8("ファイルが作成できませんでした。"),
+                                        Cp932ToUtf8("等高線の作業ファイルが読めないため、等高線は出力していません。")}));
+}

@@ -16,6 +16,7 @@
 #include "tests/frame/SecondProgram.h"
 
 #include "contour/ContourState.h"
+#include "mesh/MeshModel.h"
 #include "mesh/MeshOutputDlg.h"
 #include "modes/ToolWindows.h"
 #include "platform/fs/DataSetLock.h"
@@ -396,11 +397,21 @@ TEST_F(TwoProgramsTest, AnExportOfPointsWritesOverNoSetOpenReadOnlyNorOneAnother
         EXPECT_EQ(setBytes("other"), theirs);
         EXPECT_EQ(ReadFileBytes(otherLock), foreign);
     }
-    // Yes writes the lattice over it, and its lock stays the other program's.
+    // Yes writes the lattice over it, and its lock stays the other program's. A
+    // mesh frame inside the TIN gives the lattice points to write (without one
+    // nothing is written, and the files stay).
+    g_MeshOriginX = -31300;
+    g_MeshOriginY = -10530;
+    g_MeshRotation = 0;
+    g_MeshLength = g_MeshWidth = 100;
+    g_MeshPitchL = g_MeshPitchW = 10;
+    g_MeshValid = 1;
     ui.ClearMessageBoxes();
     ui.AnswerMessageBoxes({IDYES});
     ui.NextFileDialog({other});
     RunTriangleArrayCommand();
+    g_MeshValid = 0;
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);   // the question only
     EXPECT_NE(setBytes("other"), theirs);
     EXPECT_EQ(ReadFileBytes(otherLock), foreign);
 }

@@ -223,6 +223,29 @@ TEST_F(HeightCalcTest, DisjointExtentsAreReportedAndNothingIsWritten)
     EXPECT_EQ(ReadFileBytes(dir.File("out.csv")), "kept\n");
 }
 
+// Coordinates around the reference terrain but none on it: nothing to write,
+// the file the user chose stays as it was, the message names it and says why,
+// and the status counts no file.
+TEST_F(HeightCalcTest, NoCoordinateOnTheTerrainKeepsTheChosenFile)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("around.csv"), "500,2050,W\n5000,2050,E\n"));
+    calc.m_CoordinatePath = dir.File("around.csv").c_str();
+    for (const char* name : {"out.csv", "out.RND"}) {
+        SCOPED_TRACE(name);
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(WriteFileBytes(dir.File(name), "kept\n"));
+        calc.m_OutputPath = dir.File(name).c_str();
+        int32_t count = -1;
+        EXPECT_FALSE(calc.RunHeightCalc(&count));
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(ReadFileBytes(dir.File(name)), "kept\n");
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0].find(dir.File(name)), 0u) << BoxTexts()[0];
+        EXPECT_NE(BoxTexts()[0].find(U8(u8"書き込んでいません")), std::string::npos) << BoxTexts()[0];
+        EXPECT_EQ(std::string(calc.m_StatusText).find(" 0 点"), std::string::npos);
+    }
+}
+
 TEST_F(HeightCalcTest, AbortKeepsTheFileAndThePointsAppendAddsAndZooms)
 {
     ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A\n1010,2010,B\n5000,2000,FAR\n"));

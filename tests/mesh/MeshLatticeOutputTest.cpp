@@ -274,13 +274,6 @@ TEST_F(MeshLatticeOutputTest, EscapeInEitherPassEndsBothAndWritesNothing)
 
 TEST_F(MeshLatticeOutputTest, NothingToWriteOrNoRoom)
 {
-    // The frame beyond the TIN and nothing to take the lowest height from: no file.
-    SetMeshFrame(500, 500, 0, 80, 80, 10, 10);
-    g_MeshMissingRule = MESH_MISSING_LOWEST;
-    ASSERT_TRUE(WriteFileBytes(path, "old"));
-    EXPECT_EQ(WriteTriangleArrayRnd(path.c_str()), LATTICE_RND_DONE);
-    EXPECT_FALSE(std::filesystem::exists(path));
-
     EXPECT_EQ(WriteTriangleArrayRnd("a.R"), LATTICE_RND_BAD_PATH);
 
     // A lattice of 10^12 points is refused before anything is written.
@@ -309,4 +302,50 @@ TEST_F(MeshLatticeOutputTest, NothingToWriteOrNoRoom)
     SimulateDiskFull(false);
     EXPECT_EQ(ReadFileBytes(path), "old points");
     EXPECT_EQ(ReadFileBytes(tri), "old tin");
+}
+
+// A lattice without a point to write is no file: the file the user chose (here
+// the point file of the open set) and the TIN beside it stay as they were, the
+// user is told why nothing was written, and the status line claims no file.
+TEST_F(MeshLatticeOutputTest, NothingToWriteLeavesTheChosenFileAndItsTin)
+{
+    struct Case {
+        const char* name;
+        void (*setUp)();
+        const char8_t* reason;
+    };
+    const Case cases[] = {
+        {"frame beyond the TIN, no height for the missing points",
+         [] {
+             SetMeshFrame(500, 500, 0, 80, 80, 10, 10);
+             g_MeshMissingRule = MESH_MISSING_LOWEST;
+         },
+         u8"TIN"},
+        {"area beside the frame",
+         [] { SetMeshArea({{300, 300}, {320, 300}, {320, 320}, {300, 320}}); },
+         u8"エリア"},
+    };
+    const std::string site = dir.File("site.RND"), tri = dir.File("site.TRI");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_MeshAreaPolyCount = 0;
+        g_MeshMissingRule = MESH_MISSING_GIVEN;
+        SetMeshFrame(55, 57, 0, 80, 80, 10, 10);
+        c.setUp();
+        ASSERT_TRUE(WriteFileBytes(site, "the set's points"));
+        ASSERT_TRUE(WriteFileBytes(tri, "the set's tin"));
+        const auto entries = [this] { return std::distance(std::filesystem::directory_iterator(dir.File("")), {}); };
+        const auto before = entries();
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({site});
+        Command();
+        EXPECT_EQ(ReadFileBytes(site), "the set's points");
+        EXPECT_EQ(ReadFileBytes(tri), "the set's tin");
+        EXPECT_EQ(entries(), before);
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_NE(BoxTexts()[0].find("site.RND"), std::string::npos) << BoxTexts()[0];
+        EXPECT_NE(BoxTexts()[0].find(U8(c.reason)), std::string::npos) << BoxTexts()[0];
+        const std::string status = g_StatusBar->GetPaneText(0).GetString();
+        EXPECT_EQ(status.find("created"), std::string::npos) << status;
+    }
 }

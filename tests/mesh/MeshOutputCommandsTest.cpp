@@ -117,6 +117,39 @@ TEST_F(MeshOutputCommandsTest, NodesGoToTheChosenRandomPointFile)
     EXPECT_FALSE(std::filesystem::exists(rnd));
 }
 
+// Nodes without a point to write (no elevation computed and the missing nodes
+// left out, or no nodes held): the file the user chose and the TIN beside it
+// stay as they were, and the message names the file and says why.
+TEST_F(MeshOutputCommandsTest, NoNodeToWriteLeavesTheChosenRandomPointFile)
+{
+    struct Case {
+        const char* name;
+        bool held;
+    };
+    const Case cases[] = {{"no elevation computed", true}, {"no nodes held", false}};
+    const std::string rnd = dir.File("site.RND"), tri = dir.File("site.TRI");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeMesh(3, 3);
+        {
+            CMeshCellLock lock(g_MeshCellsMem);
+            for (int32_t i = 1; i <= g_MeshCellCount; ++i) lock.Get()[i].ZFlag = 0;
+        }
+        if (!c.held) g_MeshRows = 10;   // more nodes than the memory holds
+        ASSERT_TRUE(WriteFileBytes(rnd, "the set's points"));
+        ASSERT_TRUE(WriteFileBytes(tri, "the set's tin"));
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({rnd});
+        ui.AnswerMessageBoxes({IDNO, IDOK});
+        Command(ID_MESH_RANDOM_POINTS);
+        EXPECT_EQ(ReadFileBytes(rnd), "the set's points");
+        EXPECT_EQ(ReadFileBytes(tri), "the set's tin");
+        ASSERT_EQ(BoxTexts().size(), 2u);
+        EXPECT_NE(BoxTexts()[1].find("site.RND"), std::string::npos) << BoxTexts()[1];
+        EXPECT_NE(BoxTexts()[1].find(U8(u8"書き込んでいません")), std::string::npos) << BoxTexts()[1];
+    }
+}
+
 TEST_F(MeshOutputCommandsTest, CellTableToTheClipboard)
 {
     MakeMesh(3, 3);

@@ -107,6 +107,13 @@ TEST_F(SimaExportTest, FailuresLeaveNoFile)
     ASSERT_EQ(WriteSimaFile(path.c_str(), 1, 1, 0, &leftOut), SIMA_WRITTEN);
     EXPECT_TRUE(leftOut);
     EXPECT_EQ(Lines(ReadFileBytes(path)).size(), 2u + 5u + 1u + 6u);   // head, points, A99, the list
+
+    // Contours alone left out: nothing to write, the file before stays.
+    const std::string before = ReadFileBytes(path);
+    leftOut = false;
+    EXPECT_EQ(WriteSimaFile(path.c_str(), 1, 0, 1, &leftOut), SIMA_FAILED);
+    EXPECT_TRUE(leftOut);
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 // SUNMAP: codes 1, 2, 2 along a polyline, index contours by level (interval 5:
