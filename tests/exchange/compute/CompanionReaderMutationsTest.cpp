@@ -159,6 +159,36 @@ TEST_F(HeightListSweep, PointFileAndText)
     EXPECT_EQ(faults, "");
 }
 
+// ---- Outline list ------------------------------------------------------------------------------
+
+namespace {
+
+class OutlineListSweep : public CompanionSweep {
+protected:
+    Loaded Read(const std::string& text)
+    {
+        FILE* fp = kfopen(Put(text).c_str(), "rb");
+        if (!fp) return Refused(0);
+        std::vector<int32_t> list(BND_LIST_ENTRIES, -1);
+        const stFileCheck why = ReadBndList(fp, 12, list.data());
+        std::fclose(fp);
+        if (!why.Sound()) return Refused(why.record);
+        std::vector<double> v;
+        for (int32_t i = 0; i <= list[0] + 1; ++i) v.push_back(list[static_cast<size_t>(i)]);
+        return Whole(v);
+    }
+};
+
+} // namespace
+
+TEST_F(OutlineListSweep, PointNumbers)
+{
+    const std::string text = "********************\r\n********************\r\n********************\r\n"
+                             "********************\r\n********************\r\nBOUND1\r\n"
+                             "     4\r\n     3\r\n    11\r\n     7\r\n     5\r\n";
+    EXPECT_EQ(Sweep({"BND", text, true, ' ', [this](const std::string& t) { return Read(t); }}), "");
+}
+
 // ---- Slice level list --------------------------------------------------------------------------
 
 namespace {
