@@ -84,6 +84,8 @@ int FormatNumber(int32_t n, char* out)
 
 // ---- Pasted text --------------------------------------------------------------------------------
 
+constexpr char TABLE_FIELDS_PAST_NAME_TEXT[] = "点名の後ろにも値があります（列がずれています）。";
+
 struct Span {
     const char* begin;
     const char* end;
@@ -216,6 +218,18 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stF
         if (f == NUMBER_OK) {
             f = ReadNumberField(field(2).begin, field(2).end, &p.Z);
             if (f == NUMBER_EMPTY) f = NUMBER_OK, p.Z = 0;
+        }
+        // The program's table: its number is a whole number or empty, and no
+        // field past the name holds text (the columns would be moved).
+        if (numberFirst && f == NUMBER_OK) {
+            int32_t pointNumber = 0;
+            f = ReadIntegerField(fields[0].begin, fields[0].end, INT32_MIN, INT32_MAX, &pointNumber);
+            if (f == NUMBER_EMPTY) f = NUMBER_OK;
+            for (size_t k = 5; f == NUMBER_OK && k < fields.size(); ++k)
+                if (Trimmed(fields[k]).begin != Trimmed(fields[k]).end) {
+                    if (fault) *fault = {FILE_BAD_VALUE, number, TABLE_FIELDS_PAST_NAME_TEXT};
+                    return {};
+                }
         }
         SetName(p, field(3));
         int32_t flagValue = 0;

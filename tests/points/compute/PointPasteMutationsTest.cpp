@@ -42,6 +42,10 @@ TEST(PointPasteMutations, TabSeparatedLines)
         {"pasted lines", "100.125\t200.250\t10.500\tP1\t0\t3\r\n101.000\t201.000\t11.250\tP2\t1\t3\r\n"
                          "102.500\t-202.750\t12.000\tP3\t0\t2\r\n",
          false, ' ', ReadPaste, {0.0}, nullptr, Whole},
+        {"program's table", PointTableHeading() + "   1\t     100.125\t     200.250\t      10.500\tP1\n"
+                                                  "   2\t     101.000\t     201.000\t      11.250\tP2\n"
+                                                  "   3\t     102.500\t    -202.750\t      12.000\tP3\n",
+         false, ' ', ReadPaste, {0.0}, nullptr, Whole},
     };
     std::string faults;
     for (const Family& f : families) faults += Sweep(f);
