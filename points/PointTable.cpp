@@ -98,21 +98,9 @@ Span Trimmed(Span s)
     return s;
 }
 
-// Whether a field that is no number begins like one (a digit, a sign or a
-// point after blanks, in half or full width): a bad number, where other text is
-// a heading.
-bool LooksNumeric(Span s)
-{
-    const Span t = Trimmed(s);
-    if (t.begin == t.end) return false;
-    const char c = *t.begin;
-    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') return true;
-    if (t.end - t.begin < 2) return false;
-    // CP932 full-width digits 0x824F..0x8258, plus 0x817B, minus 0x817C, point 0x8144.
-    const auto lead = static_cast<unsigned char>(t.begin[0]), trail = static_cast<unsigned char>(t.begin[1]);
-    return (lead == 0x82 && trail >= 0x4F && trail <= 0x58) ||
-           (lead == 0x81 && (trail == 0x7B || trail == 0x7C || trail == 0x44));
-}
+// Whether a field that is no number begins like one: a bad number, where other
+// text is a heading.
+bool LooksNumeric(Span s) { return BeginsLikeNumber(s.begin, s.end); }
 
 std::vector<Span> SplitTabs(Span line)
 {
