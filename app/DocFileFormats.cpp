@@ -309,6 +309,7 @@ bool CLineReader::Deliver(size_t length, size_t ending, const char** line, size_
     *line = m_buf.data() + m_begin;
     *out = length;
     m_begin += length + ending;
+    m_ended = ending > 0;
     return true;
 }
 

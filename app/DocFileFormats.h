@@ -125,6 +125,9 @@ public:
     // 1-based number of the line Next gave last (of the line that was too long
     // after TooLong).
     int64_t LineNumber() const { return m_line; }
+    // The line Next gave last had its line end (false only for a last line
+    // the stream ends inside).
+    bool Ended() const { return m_ended; }
 
 private:
     bool Fill();
@@ -135,6 +138,7 @@ private:
     size_t m_begin = 0, m_end = 0;
     int64_t m_line = 0;
     bool m_eof = false, m_failed = false, m_tooLong = false;
+    bool m_ended = true;
     bool m_full = false;   // the last read filled the block
 };
 
