@@ -149,10 +149,8 @@ TEST_F(HeightListSweep, PointFileAndText)
     const std::vector<Family> families = {
         {"height list, point file", ReadFileBytes(TestDataPath("alignment", "golden/points.RND")), true, ' ',
          List(true), {0.0}},
-        // A line cut after its Y is a line without a name.
         {"height list, text", "100.125,200.250,P1\r\n101.000,201.000,P2\r\n102.500,-202.750,P3\r\n", false, ',',
-         List(false), {}, nullptr,
-         [](const std::string& change, const std::string&) { return change == "file cut mid-line"; }},
+         List(false)},
     };
     std::string faults;
     for (const Family& f : families) faults += Sweep(f);
