@@ -924,10 +924,7 @@ TEST_F(DocumentFiles, OutlineTextMutationSweep)
         WriteFileBytes(path, text);
         if (!ReadBndText(kfopen(path.c_str(), "rt"), path.c_str())) {
             const std::string said = ui.MessageBoxes().size() == 1 ? ui.MessageBoxes()[0].text : "";
-            const size_t at = said.find(path) == 0 ? said.find(U8(u8" 行目")) : std::string::npos;
-            size_t begin = at;
-            while (at != std::string::npos && begin > 0 && said[begin - 1] >= '0' && said[begin - 1] <= '9') --begin;
-            return reader_mutations::Refused(at == std::string::npos ? 0 : std::atoll(said.substr(begin, at - begin).c_str()));
+            return reader_mutations::Refused(said.find(path) == 0 ? reader_mutations::LineNamedIn(said) : 0);
         }
         reader_mutations::Loaded r;
         r.kind = reader_mutations::Loaded::WHOLE;

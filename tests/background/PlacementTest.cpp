@@ -458,12 +458,7 @@ TEST_F(Placement, MutationSweep)
                 // The world file is named as the reader looked it up, in any letter case.
                 const bool named = ui.MessageBoxes().size() == 1 &&
                                    strncasecmp(ui.MessageBoxes()[0].text.c_str(), path.c_str(), path.size()) == 0;
-                const std::string said = named ? ui.MessageBoxes()[0].text : "";
-                const size_t at = said.find(U8(u8" 行目"));
-                size_t begin = at;
-                while (at != std::string::npos && begin > 0 && said[begin - 1] >= '0' && said[begin - 1] <= '9')
-                    --begin;
-                return reader_mutations::Refused(at == std::string::npos ? 0 : std::atoll(said.substr(begin, at - begin).c_str()));
+                return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(ui.MessageBoxes()[0].text) : 0);
             }
             reader_mutations::Loaded r;
             r.kind = reader_mutations::Loaded::WHOLE;

@@ -10,6 +10,8 @@
 // changed text holds ("12." is 12). A family's adapter gives the values a read
 // loaded as one list of numbers in file order.
 
+#include "tests/support/Utf8.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace reader_mutations {
@@ -38,6 +41,24 @@ inline Loaded Refused(int64_t line)
     r.kind = Loaded::REFUSED;
     r.line = line;
     return r;
+}
+
+inline Loaded Whole(std::vector<double> values)
+{
+    Loaded r;
+    r.kind = Loaded::WHOLE;
+    r.values = std::move(values);
+    return r;
+}
+
+// The line a refusal's message names ("N 行目", the message in UTF-8), or 0.
+inline int64_t LineNamedIn(const std::string& message)
+{
+    const size_t at = message.find(U8(u8" 行目"));
+    if (at == std::string::npos) return 0;
+    size_t begin = at;
+    while (begin > 0 && message[begin - 1] >= '0' && message[begin - 1] <= '9') --begin;
+    return std::atoll(message.substr(begin, at - begin).c_str());   // the program's own message, not file data
 }
 
 // The numbers of a text the writer of a format made, in order: the values of a

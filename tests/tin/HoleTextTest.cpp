@@ -14,7 +14,6 @@
 #include "tin/HoleText.h"
 #include "tin/TinHoles.h"
 
-#include <cctype>
 #include <cstdio>
 #include <sstream>
 
@@ -261,11 +260,7 @@ TEST_F(HoleTextTest, MutationSweep)
         if (!Read(text)) {
             const std::vector<std::string> said = BoxTexts();
             const bool named = said.size() == 1 && said[0].find(dir.File("holes.HOL")) == 0;
-            const size_t at = named ? said[0].find(U8(u8" 行目")) : std::string::npos;
-            size_t begin = at;
-            while (at != std::string::npos && begin > 0 && std::isdigit(static_cast<unsigned char>(said[0][begin - 1])))
-                --begin;
-            return reader_mutations::Refused(at == std::string::npos ? 0 : std::stoll(said[0].substr(begin, at - begin)));
+            return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(said[0]) : 0);
         }
         reader_mutations::Loaded r;
         r.kind = reader_mutations::Loaded::WHOLE;

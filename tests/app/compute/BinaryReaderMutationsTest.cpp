@@ -25,14 +25,6 @@ using namespace reader_mutations;
 void AppendInt32(std::string& t, int32_t v) { t.append(reinterpret_cast<const char*>(&v), sizeof v); }
 void AppendDouble(std::string& t, double v) { t.append(reinterpret_cast<const char*>(&v), sizeof v); }
 
-Loaded Whole(std::vector<double> values)
-{
-    Loaded r;
-    r.kind = Loaded::WHOLE;
-    r.values = std::move(values);
-    return r;
-}
-
 class BinaryReaderSweep : public ::testing::Test {
 protected:
     // An open stream over bytes written to the scratch folder.

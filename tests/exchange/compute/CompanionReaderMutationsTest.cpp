@@ -14,38 +14,18 @@
 #include "tests/support/ReaderMutations.h"
 #include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/Utf8.h"
 #include "tools/TextFlags.h"
 #include "tools/TunnelAxis.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace reader_mutations;
-
-Loaded Whole(std::vector<double> values)
-{
-    Loaded r;
-    r.kind = Loaded::WHOLE;
-    r.values = std::move(values);
-    return r;
-}
-
-// The line a refusal's message names ("N 行目"), or 0.
-int64_t LineOfMessage(const std::string& text)
-{
-    const size_t at = text.find(U8(u8"行目"));
-    if (at == std::string::npos) return 0;
-    size_t begin = at;
-    while (begin > 0 && (text[begin - 1] == ' ' || (text[begin - 1] >= '0' && text[begin - 1] <= '9'))) --begin;
-    return std::atoll(text.substr(begin, at - begin).c_str());   // the program's own message, not file data
-}
 
 // Reads of a text through a file of the scratch folder.
 class CompanionSweep : public ::testing::Test {
@@ -60,7 +40,7 @@ protected:
     // The refusal shown last, by the line it names.
     Loaded RefusedAsShown()
     {
-        const int64_t line = reports.MessageBoxes().empty() ? 0 : LineOfMessage(reports.MessageBoxes().back().text);
+        const int64_t line = reports.MessageBoxes().empty() ? 0 : LineNamedIn(reports.MessageBoxes().back().text);
         reports.ClearMessageBoxes();
         return Refused(line);
     }

@@ -28,7 +28,7 @@ Loaded ReadPaste(const std::string& text)
     return r;
 }
 
-bool Whole(const std::string& change, const std::string&) { return change == "file cut mid-line"; }
+bool CutNotTried(const std::string& change, const std::string&) { return change == "file cut mid-line"; }
 
 } // namespace
 
@@ -41,11 +41,11 @@ TEST(PointPasteMutations, TabSeparatedLines)
     const std::vector<Family> families = {
         {"pasted lines", "100.125\t200.250\t10.500\tP1\t0\t3\r\n101.000\t201.000\t11.250\tP2\t1\t3\r\n"
                          "102.500\t-202.750\t12.000\tP3\t0\t2\r\n",
-         false, ' ', ReadPaste, {0.0}, nullptr, Whole},
+         false, ' ', ReadPaste, {0.0}, nullptr, CutNotTried},
         {"program's table", PointTableHeading() + "   1\t     100.125\t     200.250\t      10.500\tP1\n"
                                                   "   2\t     101.000\t     201.000\t      11.250\tP2\n"
                                                   "   3\t     102.500\t    -202.750\t      12.000\tP3\n",
-         false, ' ', ReadPaste, {0.0}, nullptr, Whole},
+         false, ' ', ReadPaste, {0.0}, nullptr, CutNotTried},
     };
     std::string faults;
     for (const Family& f : families) faults += Sweep(f);

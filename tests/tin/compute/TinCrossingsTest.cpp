@@ -27,7 +27,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -437,11 +436,7 @@ TEST_F(TinCrossingsDocTest, MutationSweep)
                                      : MergeBridgeTunnelPoints(path.c_str(), kfopen(path.c_str(), "rt"));
             if (!g_reported.empty() || (portals && read != 1)) {
                 const std::string said = g_reported.size() == 1 ? g_reported[0] : "";
-                const size_t at = said.find(path) == 0 ? said.find(U8(u8" 行目")) : std::string::npos;
-                size_t begin = at;
-                while (at != std::string::npos && begin > 0 && said[begin - 1] >= '0' && said[begin - 1] <= '9') --begin;
-                return reader_mutations::Refused(at == std::string::npos ? 0
-                                                                         : std::atoll(said.substr(begin, at - begin).c_str()));
+                return reader_mutations::Refused(said.find(path) == 0 ? reader_mutations::LineNamedIn(said) : 0);
             }
             reader_mutations::Loaded r;
             r.kind = g_RndCount == 0 ? reader_mutations::Loaded::NOTHING : reader_mutations::Loaded::WHOLE;

@@ -16,24 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace reader_mutations;
-
-// The line a refusal's text names ("N 行目"), or 0.
-int64_t LineOfText(const std::string& text)
-{
-    const std::string mark = U8(u8"行目");
-    const size_t at = text.find(mark);
-    if (at == std::string::npos) return 0;
-    size_t begin = at;
-    while (begin > 0 && (text[begin - 1] == ' ' || (text[begin - 1] >= '0' && text[begin - 1] <= '9'))) --begin;
-    return std::atoll(text.substr(begin, at - begin).c_str());   // the program's own text, not file data
-}
 
 class MapFileSweep : public ::testing::Test {
 protected:
@@ -69,7 +57,7 @@ TEST_F(MapFileSweep, NumericMap)
         if (!why.empty()) {
             // A refusal of the header without a line names the file's first line.
             const std::string text = Cp932ToUtf8(why);
-            const int64_t line = LineOfText(text);
+            const int64_t line = LineNamedIn(text);
             return Refused(line > 0 ? line : text.find(U8(u8"ヘッダー")) != std::string::npos ? 1 : 0);
         }
         Loaded r;
