@@ -309,6 +309,7 @@ bool CLineReader::Deliver(size_t length, size_t ending, const char** line, size_
     *line = m_buf.data() + m_begin;
     *out = length;
     m_begin += length + ending;
+    m_ended = ending > 0;
     return true;
 }
 
@@ -568,6 +569,9 @@ stFileCheck CheckRndStream(FILE* fp, const stFileProgress& progress)
 
 // ---- Outline list --------------------------------------------------------------------
 
+constexpr char BND_HEADER_CUT_TEXT[] = "ファイルが見出しの行の途中で終わっています。";
+constexpr char BND_NO_COUNT_TEXT[] = "点数の行がなく、一覧が途中で終わっています。";
+
 stFileCheck ReadBndList(FILE* fp, int32_t pointCount, int32_t* list)
 {
     CLineReader lines(fp);
@@ -576,7 +580,9 @@ stFileCheck ReadBndList(FILE* fp, int32_t pointCount, int32_t* list)
     for (int i = 0; i < BND_HEADER_LINES; ++i) {
         if (lines.Next(&line, &length)) continue;
         if (lines.TooLong()) return Damage(FILE_LINE_TOO_LONG, lines.LineNumber());
-        return Damage(lines.Failed() ? FILE_READ_ERROR : FILE_TRUNCATED, 0);
+        if (lines.Failed()) return Damage(FILE_READ_ERROR, 0);
+        // The first header line the file does not hold.
+        return {FILE_TRUNCATED, lines.LineNumber() + 1, BND_HEADER_CUT_TEXT};
     }
 
     std::vector<int32_t> entries;
@@ -601,7 +607,9 @@ stFileCheck ReadBndList(FILE* fp, int32_t pointCount, int32_t* list)
     }
     if (lines.TooLong()) return Damage(FILE_LINE_TOO_LONG, lines.LineNumber());
     if (lines.Failed()) return Damage(FILE_READ_ERROR, i);
-    if (count < 0 || static_cast<int64_t>(entries.size()) != count) return Damage(FILE_TRUNCATED, i);
+    // The count line missing, blank or empty: the file says nothing of its list.
+    if (count < 0) return {FILE_TRUNCATED, BND_HEADER_LINES + 1, BND_NO_COUNT_TEXT};
+    if (static_cast<int64_t>(entries.size()) != count) return Damage(FILE_TRUNCATED, i);
 
     list[0] = count;
     std::copy(entries.begin(), entries.end(), list + 1);

@@ -103,6 +103,9 @@ inline constexpr char EMPTY_FILE_TEXT[] = "ファイルが空です。";
 // The reason a reader of a format with short lines gives for a line longer than
 // any line of its format (with FILE_LINE_TOO_LONG and the line).
 inline constexpr char LINE_TOO_LONG_TEXT[] = "行が長すぎます（この種類のファイルの行としてありえない長さです）。";
+// A text that ends inside its last line right after a separator: the fields
+// after it were cut off with the rest of the file.
+inline constexpr char LINE_CUT_TEXT[] = "ファイルが行の途中（区切りの後）で終わっています。";
 // The reason for a comma-separated line with more fields than its layout (with
 // FILE_BAD_VALUE and the line): a decimal comma ("12,5") or a comma in a name.
 inline constexpr char MANY_FIELDS_TEXT[] = "欄が多すぎます（「,」の入った数値や名前は読めません）。";
@@ -125,6 +128,9 @@ public:
     // 1-based number of the line Next gave last (of the line that was too long
     // after TooLong).
     int64_t LineNumber() const { return m_line; }
+    // The line Next gave last had its line end (false only for a last line
+    // the stream ends inside).
+    bool Ended() const { return m_ended; }
 
 private:
     bool Fill();
@@ -135,6 +141,7 @@ private:
     size_t m_begin = 0, m_end = 0;
     int64_t m_line = 0;
     bool m_eof = false, m_failed = false, m_tooLong = false;
+    bool m_ended = true;
     bool m_full = false;   // the last read filled the block
 };
 

@@ -99,9 +99,10 @@ int ReadTriFile(FILE* fp, const char* path = nullptr);
 // Reads an outline given as coordinate lines ("X,Y[,Z]") into the emptied
 // g_BndList: each vertex takes the first point within 0.001 m in plan (its
 // flags 1 and 2 cleared, state 1) or a new point. Stops at the end, an empty
-// line or a full outline list (message shown). A line that is no coordinate
-// refuses the whole file before anything changes (named in a message with its
-// line, path may be null). beforeChange runs once the whole file was read,
+// line or a full outline list (message shown). A line that is no coordinate,
+// or a last line the file ends inside right after a comma (cut), refuses the
+// whole file before anything changes (named in a message with its line, path
+// may be null). beforeChange runs once the whole file was read,
 // before the first change (a caller empties the outline there); pointsChanged,
 // when given, tells whether a point was added or had its flags cleared. Closes
 // the stream. True when the file was read.

@@ -160,6 +160,19 @@ void FormatWithSeparators(CString& text)
     text = WithThousandsSeparators(text.str()).c_str();
 }
 
+bool BeginsLikeNumber(const char* begin, const char* end)
+{
+    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+    if (begin == end) return false;
+    const char c = *begin;
+    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') return true;
+    if (end - begin < 2) return false;
+    // Full-width digits 0x824F..0x8258, plus 0x817B, minus 0x817C, point 0x8144.
+    const auto lead = static_cast<unsigned char>(begin[0]), trail = static_cast<unsigned char>(begin[1]);
+    return (lead == 0x82 && trail >= 0x4F && trail <= 0x58) ||
+           (lead == 0x81 && (trail == 0x7B || trail == 0x7C || trail == 0x44));
+}
+
 int CountDecimals(const char* text)
 {
     std::string s(text);

@@ -34,6 +34,11 @@ void InsertThousandsSeparators(char* text);
 // The same on a CString, without the length limit.
 void FormatWithSeparators(CString& text);
 
+// Whether a field begins like a number after blanks and tabs: a digit, a sign
+// or a point, in half or full width (CP932). Pasted tables tell a heading from a
+// bad number by it.
+bool BeginsLikeNumber(const char* begin, const char* end);
+
 // Significant decimals of a number text: "1.500" gives 1, "2.000" 0, "0.125" 3.
 int CountDecimals(const char* text);
 

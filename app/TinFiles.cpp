@@ -104,7 +104,9 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
     CLineReader lines(fp);
     const char* line;
     size_t length;
+    bool afterSeparator = false;   // the last coordinate line ends with a comma
     while (lines.Next(&line, &length) && length > 0) {
+        afterSeparator = line[length - 1] == ',';
         stCoordinate c;
         int field = 0;
         const eNumberFault fault = ReadCoordinateLine(line, line + length, &c.x, &c.y, &c.z, &field);
@@ -118,6 +120,8 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
     std::fclose(fp);
     stFileCheck why = lines.EndDamage();
     if (why.Sound() && coordinates.empty()) why = {FILE_TRUNCATED, 0, NO_COORDINATE_TEXT};
+    // A last line the file ends inside, after a comma: cut there, its Z lost.
+    if (why.Sound() && afterSeparator && !lines.Ended()) why = {FILE_TRUNCATED, lines.LineNumber(), LINE_CUT_TEXT};
     if (!why.Sound()) {
         ShowFileRefused(path, why);
         return false;

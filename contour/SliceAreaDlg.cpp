@@ -8,6 +8,7 @@
 #include "contour/SliceCalc.h"
 #include "contour/SliceContours.h"
 #include "app/PickLists.h"
+#include "app/TextHelpers.h"
 #include "platform/res/Resources.h"
 #include "platform/user/CommCtrl.h"
 #include "ui/DlgNumbers.h"
@@ -88,7 +89,15 @@ stFileCheck ParseSliceLevelText(const char* text, size_t size, std::vector<stPas
     for (const char* next = text; NextTextLine(&next, end, &line, &stop);) {
         ++lineNumber;
         const bool isRow = StartsWithNumber(line, stop);
-        if (!isRow && !read.empty() && !IsBlankLine(line, static_cast<size_t>(stop - line))) {
+        // Before the first row a line is a heading only when none of its fields
+        // begins like a number: a first row with a bad level is no heading.
+        bool rowLike = !read.empty();
+        for (const char* field = line; !isRow && !rowLike && field <= stop;) {
+            const char* tab = std::find(field, stop, '\t');
+            rowLike = BeginsLikeNumber(field, tab);
+            field = tab + 1;
+        }
+        if (!isRow && rowLike && !IsBlankLine(line, static_cast<size_t>(stop - line))) {
             double level = 0.0;
             return NumberDamage(lineNumber, ReadNumberField(line, std::find(line, stop, '\t'), &level));
         }

@@ -28,8 +28,9 @@ struct stPastedLevel {
 // The rows of a pasted text: lines end at LF (a CR before it is dropped; text
 // after the last LF is the last line), fields at TAB: level, flag, area, further
 // fields passed over. Blank lines are passed over, and so are the lines before
-// the first row whose first field does not begin a number (headings), so the
-// table's own copy gives back its rows. Every field of a row is read whole: the
+// the first row none of whose fields begins like a number (a digit, a sign or a
+// point, in half or full width: headings), so the table's own copy gives back
+// its rows. Every field of a row is read whole: the
 // level a finite number, the flag an integer, the area a finite number; an empty
 // or missing flag or area is 0. A row with a field that is none, or a line after
 // the first row that is no row, refuses the whole paste: the check names the

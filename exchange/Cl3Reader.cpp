@@ -1,7 +1,8 @@
 // CL3 point clouds: a 115-byte header (only its colour flag is used), then
 // blocks of a 5-byte head (int32 count, one byte) and count records of
 // Y, X, Z (doubles), intensity (float) and, with the colour flag, red, green
-// and blue bytes. A negative count ends the file. A record whose Y, X or Z is
+// and blue bytes. A negative count ends the file; bytes after it are damage
+// (what was read before stays, and is told). A record whose Y, X or Z is
 // no finite number is no point: it is counted by its number in the file.
 
 #include "exchange/ImportAppend.h"
@@ -75,7 +76,11 @@ int ImportCl3Points(const char* path, const stImportOptions& options, const char
         }
         position += CL3_BLOCK_HEAD_BYTES;
         const int32_t count = Read<int32_t>(head);
-        if (count < 0) break;
+        if (count < 0) {
+            // The end mark: bytes after it are records no count reaches.
+            if (position < fileBytes) report->damaged = true;
+            break;
+        }
         // A count the rest of the file cannot hold is damage: what is there is read.
         const int64_t left = (fileBytes - position) / recordBytes;
         int64_t take = count;
@@ -136,6 +141,8 @@ int ImportCl3Points(const char* path, const stImportOptions& options, const char
         if (result != IMPORT_DONE || cut) break;
     }
     if (std::ferror(fp)) report->damaged = true;
+    // Read to its end: a file without a point is told so.
+    report->pointText = result == IMPORT_DONE && !report->damaged;
     std::fclose(fp);
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     if (append.Added() > 0) AssignIntensityClasses(g_RndPoints, append.First());

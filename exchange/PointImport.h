@@ -72,7 +72,7 @@ struct stImportFileReport {
     bool openFailed = false;      // the file could not be opened or counted
     bool damaged = false;         // a binary file ended early or could not be read to its end
     bool noMemory = false;        // the point array could not grow: the rest of the file was not read
-    bool pointText = false;       // a text reader read the file to its end: no point at all is told
+    bool pointText = false;       // a text reader (or the CL3 reader) read the file to its end: no point at all is told
     void NoteBad(int64_t line, eLineFault why = LINE_FAULT_NONE)
     {
         if (badLines++ == 0) firstBadLine = line;

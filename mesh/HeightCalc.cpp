@@ -225,11 +225,13 @@ bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out
     const char* line;
     size_t length;
     uint64_t done = 0;
+    bool afterSeparator = false;   // the last text line ends with a comma
     try {
         while (reader.Next(&line, &length)) {
             done += length + 1;
             if (rnd && reader.LineNumber() <= RND_HEADER_LINES) continue;
             if (IsBlankLine(line, length)) continue;
+            afterSeparator = !rnd && line[length - 1] == ',';
             if (length > static_cast<size_t>(HEIGHT_CALC_LINE_BYTES)) {
                 *check = {FILE_LINE_TOO_LONG, reader.LineNumber(), LIST_LINE_TOO_LONG_TEXT};
                 break;
@@ -251,6 +253,9 @@ bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out
         return false;
     }
     if (check->Sound()) *check = reader.EndDamage();
+    // A last line the file ends inside, after a comma: cut there, with the lines after it.
+    if (check->Sound() && afterSeparator && !reader.Ended())
+        *check = {FILE_TRUNCATED, reader.LineNumber(), LINE_CUT_TEXT};
     if (!check->Sound()) {
         out->clear();
         return false;

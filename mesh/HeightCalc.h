@@ -89,8 +89,9 @@ eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHe
 // Reads every coordinate of an open stream (after the five header lines of an
 // ".rnd"; blank lines are passed over) into out (replaced). progress gets the
 // bytes read. False with check set, out empty, when the stream cannot be read
-// to its end, a line is longer than HEIGHT_CALC_LINE_BYTES or is no coordinate
-// (check names the line and the reason).
+// to its end, a line is longer than HEIGHT_CALC_LINE_BYTES or is no coordinate,
+// or the text ends inside its last line right after a comma (cut) (check names
+// the line and the reason).
 bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out, stFileCheck* check,
                          const stFileProgress& progress = {});
 

@@ -84,6 +84,8 @@ int FormatNumber(int32_t n, char* out)
 
 // ---- Pasted text --------------------------------------------------------------------------------
 
+constexpr char TABLE_FIELDS_PAST_NAME_TEXT[] = "点名の後ろにも値があります（列がずれています）。";
+
 struct Span {
     const char* begin;
     const char* end;
@@ -96,15 +98,9 @@ Span Trimmed(Span s)
     return s;
 }
 
-// Whether a field that is no number begins like one (a digit, a sign or a
-// point after blanks): a bad number, where other text is a heading.
-bool LooksNumeric(Span s)
-{
-    const Span t = Trimmed(s);
-    if (t.begin == t.end) return false;
-    const char c = *t.begin;
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
-}
+// Whether a field that is no number begins like one: a bad number, where other
+// text is a heading.
+bool LooksNumeric(Span s) { return BeginsLikeNumber(s.begin, s.end); }
 
 std::vector<Span> SplitTabs(Span line)
 {
@@ -181,6 +177,9 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stF
     std::vector<stRndPoint> points;
     if (!text) return points;
     const char* end = text + strnlen(text, length);
+    // A byte-order mark before the first line belongs to no field.
+    constexpr char BOM[] = "\xEF\xBB\xBF";
+    if (end - text >= 3 && std::memcmp(text, BOM, 3) == 0) text += 3;
     bool firstLine = true, numberFirst = false;
     int64_t number = 0;
     Span s{text, text};
@@ -207,6 +206,18 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stF
         if (f == NUMBER_OK) {
             f = ReadNumberField(field(2).begin, field(2).end, &p.Z);
             if (f == NUMBER_EMPTY) f = NUMBER_OK, p.Z = 0;
+        }
+        // The program's table: its number is a whole number or empty, and no
+        // field past the name holds text (the columns would be moved).
+        if (numberFirst && f == NUMBER_OK) {
+            int32_t pointNumber = 0;
+            f = ReadIntegerField(fields[0].begin, fields[0].end, INT32_MIN, INT32_MAX, &pointNumber);
+            if (f == NUMBER_EMPTY) f = NUMBER_OK;
+            for (size_t k = 5; f == NUMBER_OK && k < fields.size(); ++k)
+                if (Trimmed(fields[k]).begin != Trimmed(fields[k]).end) {
+                    if (fault) *fault = {FILE_BAD_VALUE, number, TABLE_FIELDS_PAST_NAME_TEXT};
+                    return {};
+                }
         }
         SetName(p, field(3));
         int32_t flagValue = 0;

@@ -33,10 +33,12 @@ int FormatPointTableLine(int32_t number, const stRndPoint& p, char* out);
 //    the LF is dropped (and only that), so LF-only text loses no character.
 //  - Fields are split at tabs, each tab one field. A first line whose first
 //    field is text that does not begin like a number (a digit, a sign or a
-//    point) is a heading and skipped; empty and blank lines are skipped.
+//    point, in half or full width) is a heading and skipped; empty and blank
+//    lines are skipped. A byte-order mark before the first line is passed over.
 //  - When the first line read is the program's own heading the text is the
-//    program's table: number, X, Y, Z, name. Otherwise lines are X, Y, Z,
-//    name, first flag, third flag.
+//    program's table: number, X, Y, Z, name (the number a whole number or
+//    empty, no text past the name). Otherwise lines are X, Y, Z, name, first
+//    flag, third flag.
 //  - Every number is read whole (ReadNumberField; the flags as 16-bit
 //    integers). X and Y must be there; an empty or missing Z or flag is 0, a
 //    missing name empty. The name is trimmed of blanks and cut to 8 bytes on a

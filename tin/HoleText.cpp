@@ -21,6 +21,7 @@ namespace {
 constexpr UINT IDS_HOLE_POINT_NOT_FOUND = 5675;   // "中抜になるランダム点が見つかりません。"
 constexpr double HOLE_MATCH_TOL = 0.001;          // metres in X and in Y, strict
 constexpr char NO_COORDINATE_TEXT[] = "座標の行がありません。";
+constexpr char HOLE_CUT_TEXT[] = "ファイルが行の途中で終わっています（最後の中抜に終わりの E がありません）。";
 constexpr int32_t HOLE_END = 0;                   // a read item that ends the current hole
 
 // The first point within the tolerance of (x, y) on both axes; 0 when none.
@@ -148,6 +149,10 @@ bool ReadHoleText(FILE* fp, const char* path)
     std::fclose(fp);
     stFileCheck why = lines.EndDamage();
     if (why.Sound() && items.empty()) why = {FILE_TRUNCATED, 0, NO_COORDINATE_TEXT};
+    // A last hole without its "E" whose last line the file ends inside: the text
+    // was cut there, and the ring read so far is not the hole.
+    if (why.Sound() && items.back() != HOLE_END && !lines.Ended())
+        why = {FILE_TRUNCATED, lines.LineNumber(), HOLE_CUT_TEXT};
     if (!why.Sound()) {
         ShowFileRefused(path, why);
         return false;

@@ -10,9 +10,10 @@
 // or an empty line, matching each vertex with the first point within 0.001 m in
 // X and Y (strictly), and closes the stream. Only then are the holes applied to
 // the TIN by that kind. False, with nothing applied, when a line is no
-// coordinate or the text holds none (named in a message with the file, path
-// may be null, and the line), or when a vertex matches no point ("中抜になるラ
-// ンダム点が見つかりません。").
+// coordinate, the text holds none, or it ends inside a last line whose hole has
+// no "E" (cut there) (named in a message with the file, path may be null, and
+// the line), or when a vertex matches no point ("中抜になるランダム点が見つかり
+// ません。").
 bool ReadHoleText(FILE* fp, const char* path = nullptr);
 
 // Results of WriteHoleText.

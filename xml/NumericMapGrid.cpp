@@ -119,6 +119,16 @@ std::string ReadNumericMapFile(const char* path, stNumericMap* map)
             row[c] = dm / 10.0;
         }
     }
+    // A line after the rows the header's flags announce holds a row they do not:
+    // its values would be dropped while the notice told of nodes without data. A
+    // blank line or one of control characters (an end-of-file mark) may follow.
+    while (src.Next(&text, &length)) {
+        const bool control = std::all_of(text, text + length, [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+        if (IsBlankLine(text, length) || control) continue;
+        return NumericMapMessage(path, ("は壊れているため読み込みませんでした。\n" + std::to_string(src.LineNumber()) +
+                                        " 行目: ヘッダーの行の印が示す行より多くの行があります。").c_str());
+    }
+    if (src.Failed()) return NumericMapMessage(path, "を読み込めません。");
     return {};
 }
 

@@ -24,6 +24,7 @@
 #include "ui/Progress.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -907,6 +908,38 @@ TEST_F(DocumentFiles, OutlineTextWithALineThatIsNoCoordinateChangesNothing)
         EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"2 行目")), std::string::npos) << ui.MessageBoxes()[0].text;
         EXPECT_NE(ui.MessageBoxes()[0].text.find("outline.txt"), std::string::npos);
     }
+}
+
+// The outline text swept over texts one slip away from a good one
+// (tests/support/ReaderMutations.h): refused naming its file and line, nothing
+// changed, or read as exactly the outline the text holds.
+TEST_F(DocumentFiles, OutlineTextMutationSweep)
+{
+    const std::string path = dir.File("outline.txt");
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        g_RndCount = 0;
+        WriteRndEndRecord(g_RndPoints, 0);
+        g_BndList[0] = 0;
+        ui.ClearMessageBoxes();
+        WriteFileBytes(path, text);
+        if (!ReadBndText(kfopen(path.c_str(), "rt"), path.c_str())) {
+            const std::string said = ui.MessageBoxes().size() == 1 ? ui.MessageBoxes()[0].text : "";
+            return reader_mutations::Refused(said.find(path) == 0 ? reader_mutations::LineNamedIn(said) : 0);
+        }
+        reader_mutations::Loaded r;
+        r.kind = reader_mutations::Loaded::WHOLE;
+        for (int32_t i = 1; i <= g_BndList[0]; ++i) {
+            const stRndPoint& p = g_RndPoints[g_BndList[i]];
+            r.values.insert(r.values.end(), {p.X, p.Y, p.Z});
+        }
+        return r;
+    };
+    // A missing Z is 0.
+    const reader_mutations::Family outline{"outline text",
+                                           "100.125,200.250,10.500\r\n101.000,201.000,11.250\r\n"
+                                           "102.500,-202.750,12.000\r\n",
+                                           false, ',', read, {0.0}};
+    EXPECT_EQ(reader_mutations::Sweep(outline), "");
 }
 
 TEST_F(DocumentFiles, OutlineTextStopsAtAFullOutlineList)

@@ -10,6 +10,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/Utf8.h"
 #include "tests/support/TestSupport.h"
 
@@ -431,4 +432,49 @@ TEST_F(Placement, GdalReadsOurWorldFile)
     const std::string info = ReadFileBytes(out);
     // GeoTransform = origin x, A, B / origin y, D, E.
     EXPECT_NE(info.find("GeoTransform =\n  1000, 1, 0.3\n  2000, 0.75, -0.4"), std::string::npos) << info;
+}
+
+// The ".MPI" and the world file swept over files one slip away from the good
+// ones (tests/support/ReaderMutations.h): each refused naming its file and line,
+// the image unplaced, or read as exactly the corners the file holds.
+TEST_F(Placement, MutationSweep)
+{
+    SetMainImage(dir.File("plan.tif"));
+    const double nw[2] = {-12345.6784, 98765.4321}, ne[2] = {-12145.1234, 98775.0}, sw[2] = {-12355.5, 98665.25};
+    PlaceOnCorners(nw, ne, sw);
+    WriteImagePlacementFiles(nullptr, nullptr, nullptr);
+    const std::string mpiPath = dir.File("plan.MPI"), worldPath = dir.File("plan.TFW");
+    const std::string mpi = ReadFileBytes(mpiPath), world = ReadFileBytes(worldPath);
+    // Reads text as the file at path, with the other file absent.
+    auto reader = [&](const std::string& path) {
+        return [&, path](const std::string& text) {
+            kremove(mpiPath.c_str());
+            WriteFileBytes(path, text);
+            SetMainImage(dir.File("plan.tif"));
+            ui.ClearMessageBoxes();
+            const int read = ReadImagePlacementFiles(1);
+            kremove(path.c_str());
+            if (read != 1 || g_MainImage.placeState == BACK_IMAGE_UNPLACED) {
+                // The world file is named as the reader looked it up, in any letter case.
+                const bool named = ui.MessageBoxes().size() == 1 &&
+                                   strncasecmp(ui.MessageBoxes()[0].text.c_str(), path.c_str(), path.size()) == 0;
+                return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(ui.MessageBoxes()[0].text) : 0);
+            }
+            reader_mutations::Loaded r;
+            r.kind = reader_mutations::Loaded::WHOLE;
+            for (int i = 0; i < 4; ++i) r.values.insert(r.values.end(), {CornerOf(i)[0], CornerOf(i)[1]});
+            return r;
+        };
+    };
+    // The ".MPI" holds columns: the northing in the first 15 characters. The
+    // corners are computed from the world file's six numbers.
+    reader_mutations::Family worldFile{"world file", world, false, ' ', reader(worldPath)};
+    worldFile.computed = true;
+    const std::vector<reader_mutations::Family> families = {
+        {"MPI", mpi, true, ' ', reader(mpiPath)},
+        worldFile,
+    };
+    std::string faults;
+    for (const reader_mutations::Family& f : families) faults += reader_mutations::Sweep(f);
+    EXPECT_EQ(faults, "");
 }

@@ -10,12 +10,17 @@
 // changed text holds ("12." is 12). A family's adapter gives the values a read
 // loaded as one list of numbers in file order.
 
+#include "tests/support/Utf8.h"
+
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace reader_mutations {
@@ -36,6 +41,24 @@ inline Loaded Refused(int64_t line)
     r.kind = Loaded::REFUSED;
     r.line = line;
     return r;
+}
+
+inline Loaded Whole(std::vector<double> values)
+{
+    Loaded r;
+    r.kind = Loaded::WHOLE;
+    r.values = std::move(values);
+    return r;
+}
+
+// The line a refusal's message names ("N 行目", the message in UTF-8), or 0.
+inline int64_t LineNamedIn(const std::string& message)
+{
+    const size_t at = message.find(U8(u8" 行目"));
+    if (at == std::string::npos) return 0;
+    size_t begin = at;
+    while (begin > 0 && message[begin - 1] >= '0' && message[begin - 1] <= '9') --begin;
+    return std::atoll(message.substr(begin, at - begin).c_str());   // the program's own message, not file data
 }
 
 // The numbers of a text the writer of a format made, in order: the values of a
@@ -363,6 +386,81 @@ inline std::string Sweep(const Family& f)
         if (f.ruled && f.ruled(c.what, "")) continue;
         if (text != f.good) judge(c.what, 0, text, std::nan(""), {}, c.prefixOnly);
     }
+    return faults;
+}
+
+// ---- Binary files ------------------------------------------------------------------------------
+//
+// A binary reader over files one slip away from a good one: each count made
+// larger than the file or negative, each index far out of range (a negative
+// one may be a mark of the format), each double NaN
+// or infinite, the file cut before each field and inside it, a byte too many.
+// A reader must refuse the file (a record may be 0: the header), or load what
+// the good file loads (a byte it never reads may change), never a value that is
+// not finite or one the file does not hold.
+
+struct BinaryField {
+    size_t at;   // byte offset
+    enum Kind { COUNT, INDEX, REAL } kind;   // int32 count, int32 index into a table, double
+};
+
+struct BinaryFamily {
+    const char* name;
+    std::string good;
+    std::vector<BinaryField> fields;
+    Reader read;
+};
+
+inline std::string WithInt32(std::string t, size_t at, int32_t v)
+{
+    std::memcpy(&t[at], &v, sizeof v);
+    return t;
+}
+
+inline std::string WithDouble(std::string t, size_t at, double v)
+{
+    std::memcpy(&t[at], &v, sizeof v);
+    return t;
+}
+
+inline std::string BinarySweep(const BinaryFamily& f)
+{
+    std::string faults;
+    const Loaded good = f.read(f.good);
+    if (good.kind != Loaded::WHOLE || good.values.empty()) return std::string(f.name) + ": the good file is not read\n";
+    auto judge = [&](const std::string& what, const std::string& bytes) {
+        const Loaded r = f.read(bytes);
+        std::string why;
+        for (double v : r.values)
+            if (!std::isfinite(v)) why = "loaded a value that is not finite";
+        if (!why.empty() || r.kind == Loaded::REFUSED || r.kind == Loaded::NOTHING) {
+        } else if (r.kind == Loaded::LINES_LEFT_OUT) {
+            if (!Subsequence(good.values, r.values)) why = "records left out, and a value changed";
+        } else if (r.values != good.values) {
+            why = "read whole, " + std::to_string(r.values.size()) + " values of " + std::to_string(good.values.size()) +
+                  (r.values.size() == good.values.size() ? ", a value changed" : "");
+        }
+        if (!why.empty()) faults += std::string(f.name) + ", " + what + ": " + why + "\n";
+    };
+    for (const BinaryField& field : f.fields) {
+        const std::string at = " at byte " + std::to_string(field.at);
+        int32_t was = 0;
+        std::memcpy(&was, &f.good[field.at], sizeof was);
+        if (field.kind == BinaryField::COUNT) {
+            for (int32_t v : {was + 1, was * 1000 + 7, INT32_MAX, -1, INT32_MIN})
+                judge("count " + std::to_string(v) + at, WithInt32(f.good, field.at, v));
+        } else if (field.kind == BinaryField::INDEX) {
+            for (int32_t v : {was + 1000000, INT32_MAX, INT32_MIN})
+                judge("index " + std::to_string(v) + at, WithInt32(f.good, field.at, v));
+        } else {
+            for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+                judge("double " + std::to_string(v) + at, WithDouble(f.good, field.at, v));
+        }
+        judge("cut before the field" + at, f.good.substr(0, field.at));
+        judge("cut inside the field" + at, f.good.substr(0, field.at + 2));
+    }
+    judge("last byte cut", f.good.substr(0, f.good.size() - 1));
+    judge("a byte too many", f.good + std::string(1, '\0'));
     return faults;
 }
 

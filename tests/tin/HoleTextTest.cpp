@@ -7,6 +7,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/support/BadFieldFaults.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TinDocFixture.h"
@@ -243,3 +244,32 @@ TEST_F(HoleTextTest, WritingReportsNoHolesAndFilesThatCannotBeWritten)
 }
 
 } // namespace
+
+// The text swept over texts one slip away from a good one
+// (tests/support/ReaderMutations.h): each refused naming its file and line, the
+// TIN as it was, or read as exactly the holes the text holds.
+TEST_F(HoleTextTest, MutationSweep)
+{
+    Prepare();
+    const std::vector<stTriLine> tin = LineRecords();
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+        g_TriLineCount = static_cast<int32_t>(tin.size());
+        ui.ClearMessageBoxes();
+        ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
+        if (!Read(text)) {
+            const std::vector<std::string> said = BoxTexts();
+            const bool named = said.size() == 1 && said[0].find(dir.File("holes.HOL")) == 0;
+            return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(said[0]) : 0);
+        }
+        reader_mutations::Loaded r;
+        r.kind = reader_mutations::Loaded::WHOLE;
+        for (const stTriLine& l : LineRecords())
+            r.values.insert(r.values.end(), {static_cast<double>(l.start), static_cast<double>(l.end),
+                                             static_cast<double>(l.left), static_cast<double>(l.right)});
+        return r;
+    };
+    // A missing Z is 0; Z takes no part in finding a vertex's point.
+    const reader_mutations::Family holes{"hole text", RingText(ringA) + RingText(ringB), false, ',', read, {0.0}};
+    EXPECT_EQ(reader_mutations::Sweep(holes), "");
+}

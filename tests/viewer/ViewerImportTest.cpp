@@ -23,6 +23,7 @@
 #include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "viewer/SilentRun.h"
@@ -718,3 +719,43 @@ TEST_F(ViewerImportTest, ViewerImportDialogRoutesItsKinds)
 }
 
 } // namespace
+
+// The RIEGL and SkyMaster readers swept over files one slip away from a good
+// one (tests/support/ReaderMutations.h): each refused naming its line, the
+// points before it kept, or read as exactly the points the file holds.
+TEST_F(ViewerImportTest, MutationSweep)
+{
+    auto reader = [&](int kind) {
+        return [&, kind](const std::string& text) {
+            ResetDocumentArrays(100);
+            ui.ClearMessageBoxes();
+            ui.OnModal(kind == IMPORT_KIND_VIEWER_3DD ? 217 : 2102, [](DialogDriver& d) { d.Click(IDOK); });
+            stViewerReadArgs args;
+            args.keepZero = 1;
+            const std::string path = File("in.txt", text);
+            const int result = kind == IMPORT_KIND_VIEWER_3DD ? ReadRiegl3ddFile(path.c_str(), args)
+                                                              : ReadSkyMasterLatLonFile(path.c_str(), args);
+            if (result != VIEWER_READ_DONE) return reader_mutations::Refused(LastViewerReadNote().refusedLine);
+            reader_mutations::Loaded r;
+            r.kind = g_RndCount == 0 ? reader_mutations::Loaded::NOTHING : reader_mutations::Loaded::WHOLE;
+            for (int32_t i = 1; i <= g_RndCount; ++i)
+                r.values.insert(r.values.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
+            return r;
+        };
+    };
+    // Positions computed from polar measurements and latitudes. A RIEGL line
+    // without all its marks and a SkyMaster line without its latitude or
+    // longitude (no fix) count for no point.
+    const auto noPoint = [](const std::string& change, const std::string&) {
+        return change == "empty" || change == "line split" || change == "file cut mid-line";
+    };
+    reader_mutations::Family riegl{"RIEGL", "r10.000;eTW0;eTB90;eTI90\r\nr12.500;eTW0;eTB45;eTI80\r\nr5;eTW0;eTB0;eTI0\r\n",
+                                   false, ' ', reader(IMPORT_KIND_VIEWER_3DD), {}, nullptr, noPoint};
+    reader_mutations::Family sky{"SkyMaster",
+                                 "1,2026/12/14,P1,36-00-00.000,139-50-00.000,25.5\r\n"
+                                 "2,2026/12/14,P2,36-00-01.000,139-50-01.000,26.5\r\n"
+                                 "3,2026/12/14,P3,36-00-02.000,139-50-02.000,27.5\r\n",
+                                 false, ',', reader(IMPORT_KIND_VIEWER_LATLON), {0.0}, nullptr, noPoint};
+    riegl.computed = sky.computed = true;
+    EXPECT_EQ(reader_mutations::Sweep(riegl) + reader_mutations::Sweep(sky), "");
+}

@@ -588,7 +588,8 @@ TEST(BndList, CountAndEntriesMustAgree)
         {"CR LF and a blank line after", "3\r\n5\r\n6\r\n7\r\n  \r\n", FILE_SOUND, 0, {3, 5, 6, 7, 5}},
         {"CR line ends", "2\r1\r2\r", FILE_SOUND, 0, {2, 1, 2, 1}},
         {"count 0", "     0\n", FILE_SOUND, 0, {0}},
-        {"header only", "", FILE_TRUNCATED, 0, {}},
+        {"header only", "", FILE_TRUNCATED, 7, {}},   // the count line named
+        {"blank count line", "  \n1\n", FILE_TRUNCATED, 7, {}},
         {"count beyond 32 bits", "4294967299\n1\n", FILE_BAD_COUNT, 0, {}},
         {"count with an exponent", "1e3\n1\n", FILE_BAD_VALUE, 7, {}},   // lines named from here on
         {"entry with a fraction", "2\n1\n2.9\n", FILE_BAD_VALUE, 9, {}},

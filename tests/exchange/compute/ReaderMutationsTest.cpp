@@ -501,3 +501,35 @@ TEST(ReaderMutations, FixedColumnNumberPastItsField)
         EXPECT_EQ(ParseTextLine(c.kind, line.data(), line.size(), &p) == LINE_POINT, c.point);
     }
 }
+
+// The CL3 point cloud (a header, then blocks of a count and records of Y, X,
+// Z and an intensity) swept over files one slip away from a good one: a count
+// larger than the file or negative, a coordinate that is not finite, the file
+// cut inside any field. What is read before damage is kept and told.
+TEST_F(PointImportSweep, Cl3PointCloud)
+{
+    std::string good(115, '\0');
+    std::vector<BinaryField> fields = {{good.size(), BinaryField::COUNT}};
+    const int32_t count = 3;
+    good.append(reinterpret_cast<const char*>(&count), sizeof count);
+    good += '\0';
+    const double yxz[count][3] = {{200.25, 100.125, 10.5}, {201.0, 101.0, 11.25}, {-202.75, 102.5, 12.0}};
+    for (const auto& r : yxz) {
+        for (double v : r) {
+            fields.push_back({good.size(), BinaryField::REAL});
+            good.append(reinterpret_cast<const char*>(&v), sizeof v);
+        }
+        const float intensity = 50.0f;
+        good.append(reinterpret_cast<const char*>(&intensity), sizeof intensity);
+    }
+    const Reader read = [this](const std::string& bytes) {
+        ResetDocumentArrays();
+        stImportFileReport report;
+        if (ImportCl3Points(File("in.CL3", bytes).c_str(), Options(IMPORT_KIND_CL3, 0), "", &report) != IMPORT_DONE)
+            return Refused(0);
+        Loaded r = Points(report);
+        if (report.damaged) r.kind = Loaded::LINES_LEFT_OUT;
+        return r;
+    };
+    EXPECT_EQ(BinarySweep({"CL3", good, fields, read}), "");
+}

@@ -14,6 +14,7 @@
 #include "platform/text/Cp932.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TestTin.h"
@@ -417,6 +418,54 @@ TEST_F(TinCrossingsDocTest, EveryPortalValueIsReadWholeOrTheFileRefused)
             EXPECT_NE(said.find(FaultReason(BadFieldFault(f, p.integer))), std::string::npos) << said;
             EXPECT_NE(said.find(U8(u8"7 行目")), std::string::npos) << said;
         }
+}
+
+// The merge's point file and the portals' route file swept over files one slip
+// away from a good one (tests/support/ReaderMutations.h): each refused naming
+// its file and line, nothing added, or read as exactly what the file holds.
+TEST_F(TinCrossingsDocTest, MutationSweep)
+{
+    const std::string path = dir.File("in.txt");
+    // The points a read added, or the line its refusal names.
+    auto reader = [&](bool portals) {
+        return [&, portals](const std::string& text) {
+            ResetDocumentArrays();
+            g_reported.clear();
+            WriteFileBytes(path, text);
+            const int read = portals ? GetTunnelOpeningPoints(kfopen(path.c_str(), "rt"), path.c_str())
+                                     : MergeBridgeTunnelPoints(path.c_str(), kfopen(path.c_str(), "rt"));
+            if (!g_reported.empty() || (portals && read != 1)) {
+                const std::string said = g_reported.size() == 1 ? g_reported[0] : "";
+                return reader_mutations::Refused(said.find(path) == 0 ? reader_mutations::LineNamedIn(said) : 0);
+            }
+            reader_mutations::Loaded r;
+            r.kind = g_RndCount == 0 ? reader_mutations::Loaded::NOTHING : reader_mutations::Loaded::WHOLE;
+            for (int32_t i = 1; i <= g_RndCount; ++i)
+                r.values.insert(r.values.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
+            return r;
+        };
+    };
+    std::string route = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\n";
+    const int kinds[] = {0, 2, -2, 2, 0};
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        char line[160];
+        std::snprintf(line, sizeof(line), "%-24s%15.3f%15.3f%10.3f%3d%10.3f%10.3f\r\n", "NO", 100.125 + 20.0 * k,
+                      50.25, 30.5, kinds[k], 8.5, 6.25);
+        route += line;
+    }
+    // A blank Z of a merged point is 0. The arches are computed from the
+    // portals, and a blank kind takes no part.
+    reader_mutations::Family portals{"tunnel portals", route, true, ' ', reader(true), {}, nullptr,
+                                     [](const std::string& change, const std::string&) { return change == "empty"; }};
+    portals.computed = true;
+    const std::vector<reader_mutations::Family> families = {
+        {"bridge and tunnel merge", ReadFileBytes(TestDataPath("alignment", "golden/points.RND")), true, ' ',
+         reader(false), {0.0}},
+        portals,
+    };
+    std::string faults;
+    for (const reader_mutations::Family& f : families) faults += reader_mutations::Sweep(f);
+    EXPECT_EQ(faults, "");
 }
 
 } // namespace
