@@ -121,7 +121,6 @@ TEST_F(BadFiles, EachIsRefusedAndTheHeldDataStay)
         MakeHeldData();
         const Held before = Held::Now();
         bool outlineEmptied = false;
-        size_t messages = 1;
 
         if (kind == ".TRI") {
             FILE* fp = kfopen(copy.c_str(), "rb");
@@ -146,17 +145,16 @@ TEST_F(BadFiles, EachIsRefusedAndTheHeldDataStay)
             ASSERT_TRUE(WriteFileBytes(stem + ".ct1", "stream"));
             LoadContFiles();
         } else if (kind == ".PARA") {
-            // The settings have no message: a line that does not fit is not taken.
+            // A line that does not fit is not taken, and the file and line are told.
             std::snprintf(g_ParamFilePath, MAX_PATH, "%s", copy.c_str());
             EXPECT_EQ(ReadBackupSettings(), -1);
-            messages = 0;
         } else {
             ADD_FAILURE() << "no reader for " << kind;
             continue;
         }
 
-        ASSERT_EQ(ui.MessageBoxes().size(), messages);
-        if (messages) EXPECT_NE(ui.MessageBoxes()[0].text.find(name.substr(0, name.size() - kind.size())), std::string::npos)
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(name.substr(0, name.size() - kind.size())), std::string::npos)
             << ui.MessageBoxes()[0].text;
         const Held after = Held::Now();
         EXPECT_EQ(after.rndCount, before.rndCount);
