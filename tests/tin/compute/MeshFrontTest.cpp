@@ -211,18 +211,20 @@ TEST_F(MeshFrontTest, ClosesNoFlatTriangleAlongARowInsideAnOutlineLine)
 // line than the jitter, some of them end on or beyond the jittered outline line
 // and no line reaches them. Each point inside the outline on its stored
 // coordinates is either a corner of the TIN that gives its own height, or is
-// counted among the points told as left out; none is lost without a word.
+// counted among the points told as left out; none is lost without a word. A
+// row exactly on the line stays outside and is not counted.
 TEST_F(MeshFrontTest, TellsThePointsInsideTheOutlineThatNoLineReaches)
 {
-    for (const double inset : {1e-6, 3e-6, 5e-6}) {
+    constexpr int ROW = 39;
+    for (const double inset : {0.0, 1e-6, 3e-6, 5e-6}) {
         SCOPED_TRACE(std::to_string(inset * 1e6) + " um inside");
-        LoadRowInsideOutline(0.5, 39, inset);
+        LoadRowInsideOutline(0.5, ROW, inset);
         std::vector<int32_t> inside;
         for (int32_t k = 1; k <= g_RndCount; ++k) {
             const stRndPoint& p = g_RndPoints[k];
             if (!(p.state & RND_STATE_OUTLINE) && p.flag1 == 0 && p.flag2 == 0) inside.push_back(k);
         }
-        ASSERT_EQ(inside.size(), static_cast<size_t>(g_RndCount - g_BndList[0]));
+        ASSERT_EQ(inside.size(), static_cast<size_t>(g_RndCount - g_BndList[0] - (inset > 0 ? 0 : ROW)));
         for (const int way : {0, 1}) {
             SCOPED_TRACE(way ? "search front" : "mesh front");
             const FrontRun run = Triangulate(way == 1);
