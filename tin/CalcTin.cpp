@@ -52,6 +52,12 @@ const char* const TEXT_LEFT_OUT =
     "X, Y ごとに標高の最も低い点で三角網を作成する場合は「いいえ」\n"
     "計算しない場合は「キャンセル」を選択してください。";
 
+const char* const TEXT_INSIDE_LEFT_OUT =
+    "外周の内側にある点のうち %d 点が三角網に入っていません (例: 点 %d)。\n"
+    "外周の線に近すぎる (約 0.01 mm 以内) ため、三角網の作成では外周の外側になりました。\n"
+    "これらの点の位置の標高は、点の標高ではなく周りの三角形から求められます。\n"
+    "点を外周の線から離すか、外周の点にしてください。";
+
 const char* const TEXT_OUTLINE_ABOVE = "外周の点の位置 %s か所では、外周の点より低い点があっても外周の点を使います。\n";
 
 constexpr UINT INFO_STYLE = MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL;
@@ -136,6 +142,17 @@ bool AcceptLeftOutPoints(ITinRunWindows& windows, const stTinCoincidence& same)
     if (answer == IDNO) return true;
     if (answer == IDYES) windows.QueueDuplicateCheck();
     return false;
+}
+
+// Points inside the outline that the complete TIN does not reach: told, with
+// one of them picked while the message shows; nothing in a silent run.
+void TellInsideLeftOut(const ITinRunWindows& windows, const stTinFrontResult& run)
+{
+    if (run.insideLeftOut == 0 || windows.Silent()) return;
+    g_PickPointA = run.insideLeftOutExample;
+    const std::string text = StringPrintf(TEXT_INSIDE_LEFT_OUT, run.insideLeftOut, run.insideLeftOutExample);
+    TinReportMessage(text.c_str(), INFO_STYLE);
+    ClearPicks();
 }
 
 TinRunWindowsMaker g_TinRunWindowsMaker = nullptr;
@@ -226,6 +243,7 @@ void CalcTin()
             front.reset();
             MakeDocumentTinOrder();
         }
+        TellInsideLeftOut(*windows, run);
         break;
     case TinStop::NoPoint:
         // The base line it stopped at stays picked, so that the view shows where.

@@ -1033,6 +1033,30 @@ struct CTinFront::Impl : TinInputs {
                                        &coincidence);
         leftOutFound = true;
     }
+
+    // The points of a complete run inside the outline on their stored
+    // coordinates (exclusion flag 0, work mark 0) that no line reaches, less
+    // those at the X, Y of a point kept: a hair inside an outline line, the
+    // jitter put them on or beyond it. A TIN of every usable point and outline
+    // point has 3V - N - 3 lines: only a TIN of another count is looked into.
+    void CountInsideLeftOut(stTinFrontResult* result)
+    {
+        int64_t vertices = result->usablePoints;
+        for (int32_t i = 1; i <= outlineCount; ++i)
+            if (pts[bnd[i]].flag1 != 0) ++vertices;
+        if (result->lineCount == 3 * vertices - outlineCount - 3) return;
+        std::vector<uint8_t> reached(static_cast<size_t>(count) + 1, 0);
+        for (int32_t i = 1; i <= result->lineCount; ++i) {
+            reached[static_cast<size_t>(TriPoint(out[i].start))] = 1;
+            reached[static_cast<size_t>(TriPoint(out[i].end))] = 1;
+        }
+        FindLeftOut();
+        for (int32_t k = 1; k <= count; ++k) {
+            if (reached[static_cast<size_t>(k)] || pts[k].flag1 != 0 || pts[k].flag2 != MARK_USABLE) continue;
+            if (std::binary_search(leftOut.begin(), leftOut.end(), k)) continue;
+            if (result->insideLeftOut++ == 0) result->insideLeftOutExample = k;
+        }
+    }
 };
 
 CTinFront::CTinFront(stRndPoint* points, int32_t pointCount, const int32_t* outline, stTriLine* lines,
@@ -1124,8 +1148,10 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
         if (!made || result.stop != TinStop::Complete || !m->deferMarks) m->mesh.reset();
         result.leftOut = m->coincidence.leftOut;
         if (made) {
-            if (result.stop == TinStop::Complete)
+            if (result.stop == TinStop::Complete) {
                 UnfoldFlatTriangles(m->pts, m->count, m->out, result.lineCount, flats);
+                m->CountInsideLeftOut(&result);
+            }
             return result;
         }
     }
@@ -1140,9 +1166,12 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
     search.BuildTinPointGrid();
     search.InitTinFrontFromOutline();
     result = search.TriangulateFront(eps, events, !announced);
-    if (result.stop == TinStop::Complete) UnfoldFlatTriangles(m->pts, m->count, m->out, result.lineCount, search.flats);
     result.searchFront = true;
     result.leftOut = m->coincidence.leftOut;
+    if (result.stop == TinStop::Complete) {
+        UnfoldFlatTriangles(m->pts, m->count, m->out, result.lineCount, search.flats);
+        m->CountInsideLeftOut(&result);
+    }
     return result;
 }
 

@@ -116,6 +116,21 @@ TEST_F(CalcTinTest, EndingsShowTheirMessageAndFlagOnlyACompleteTin)
              EXPECT_EQ(g_RedrawFlags, -1);
              EXPECT_EQ(g_PickPointA, 0);
          }},
+        // Nearer an outline line than the jitter, some points of the row end on
+        // or beyond the jittered line and no line reaches them: told, not left
+        // to give their neighbours' height without a word.
+        {"row of points 1 um inside an outline line", [] { LoadRowInsideOutline(0.5, 39, 1e-6); },
+         {u8"三角網作成終了    0.00秒\n749 ライン",
+          u8"外周の内側にある点のうち 25 点が三角網に入っていません (例: 点 6)。\n"
+          u8"外周の線に近すぎる (約 0.01 mm 以内) ため、三角網の作成では外周の外側になりました。\n"
+          u8"これらの点の位置の標高は、点の標高ではなく周りの三角形から求められます。\n"
+          u8"点を外周の線から離すか、外周の点にしてください。"},
+         -1, -1,
+         [this] {
+             ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+             EXPECT_EQ(ui.MessageBoxes().at(1).type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL));
+             EXPECT_EQ(g_PickPointA, 0);
+         }},
         {"line limit",
          [&] {
              random500();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -203,6 +204,52 @@ TEST_F(MeshFrontTest, ClosesNoFlatTriangleAlongARowInsideAnOutlineLine)
             EXPECT_EQ(RightTriangleSet(), TriangleSet());
         }
         EXPECT_TRUE(SameLineRecords(runs[0].lines, runs[1].lines));
+    }
+}
+
+// A row of survey points 1 to 5 micrometres inside an outline line: nearer the
+// line than the jitter, some of them end on or beyond the jittered outline line
+// and no line reaches them. Each point inside the outline on its stored
+// coordinates is either a corner of the TIN that gives its own height, or is
+// counted among the points told as left out; none is lost without a word. A
+// row exactly on the line stays outside and is not counted.
+TEST_F(MeshFrontTest, TellsThePointsInsideTheOutlineThatNoLineReaches)
+{
+    constexpr int ROW = 39;
+    for (const double inset : {0.0, 1e-6, 3e-6, 5e-6}) {
+        SCOPED_TRACE(std::to_string(inset * 1e6) + " um inside");
+        LoadRowInsideOutline(0.5, ROW, inset);
+        std::vector<int32_t> inside;
+        for (int32_t k = 1; k <= g_RndCount; ++k) {
+            const stRndPoint& p = g_RndPoints[k];
+            if (!(p.state & RND_STATE_OUTLINE) && p.flag1 == 0 && p.flag2 == 0) inside.push_back(k);
+        }
+        ASSERT_EQ(inside.size(), static_cast<size_t>(g_RndCount - g_BndList[0] - (inset > 0 ? 0 : ROW)));
+        for (const int way : {0, 1}) {
+            SCOPED_TRACE(way ? "search front" : "mesh front");
+            const FrontRun run = Triangulate(way == 1);
+            ASSERT_EQ(run.result.stop, TinStop::Complete);
+            std::vector<uint8_t> vertex(static_cast<size_t>(g_RndCount) + 1, 0);
+            for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+                vertex[static_cast<size_t>(TriPoint(g_TriLines[i].start))] = 1;
+                vertex[static_cast<size_t>(TriPoint(g_TriLines[i].end))] = 1;
+            }
+            std::vector<int32_t> missing;
+            for (const int32_t k : inside) {
+                if (!vertex[static_cast<size_t>(k)]) {
+                    missing.push_back(k);
+                    continue;
+                }
+                const stRndPoint& p = g_RndPoints[k];
+                double z = 0;
+                ASSERT_TRUE(TinFindTriangleZ(p.X, p.Y, g_RndPoints, g_TriLines, g_TriLineCount, &z, nullptr)) << k;
+                EXPECT_NEAR(z, p.Z, 1e-6) << "point " << k;
+            }
+            EXPECT_EQ(run.result.insideLeftOut, static_cast<int32_t>(missing.size()));
+            if (missing.empty()) EXPECT_EQ(run.result.insideLeftOutExample, 0);
+            else EXPECT_TRUE(std::find(missing.begin(), missing.end(), run.result.insideLeftOutExample) != missing.end())
+                     << "example " << run.result.insideLeftOutExample;
+        }
     }
 }
 
