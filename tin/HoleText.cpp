@@ -124,7 +124,8 @@ bool ReadHoleText(FILE* fp, const char* path)
     CLineReader lines(fp);
     const char* line;
     size_t length;
-    while (lines.Next(&line, &length) && length > 0) {
+    while (lines.Next(&line, &length)) {
+        if (IsBlankLine(line, length)) continue;   // empty lines between vertices or holes are read past
         // A line holding an "E" ends the hole unless it is a coordinate ("4.5E+00,...").
         double x = 0, y = 0, z = 0;
         int field = 0;

@@ -120,6 +120,34 @@ TEST_F(HoleTextTest, AVertexWithAnExponentIsNoEndOfItsHole)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+// Empty lines between the vertices or the holes are read past: every hole after
+// them is applied as though they were not there.
+TEST_F(HoleTextTest, EmptyLinesAreReadPast)
+{
+    Prepare();
+    const std::vector<stTriLine> tin = LineRecords();
+    ApplyRing(ringA, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
+    ApplyRing(ringB, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
+    const std::vector<stTriLine> expected = LineRecords();
+    const std::string a = RingText(ringA), b = RingText(ringB);
+    const size_t second = a.find('\n') + 1;   // the start of the second vertex of ring A
+    const std::string texts[] = {
+        a + "\r\n" + b,
+        a.substr(0, second) + "\r\n  \r\n" + a.substr(second) + b,
+        "\r\n" + a + b + "\r\n\r\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+        g_TriLineCount = static_cast<int32_t>(tin.size());
+        ui.ClearMessageBoxes();
+        ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
+        EXPECT_TRUE(Read(text));
+        EXPECT_TRUE(SameLineRecords(LineRecords(), expected));
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+    }
+}
+
 TEST_F(HoleTextTest, TheKindDialogClosedWithoutOkAppliesNothing)
 {
     Prepare();
