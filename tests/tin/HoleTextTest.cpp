@@ -148,6 +148,27 @@ TEST_F(HoleTextTest, EmptyLinesAreReadPast)
     }
 }
 
+// A vertex line whose number holds an "E" but is no number the program holds
+// ("1.0E+400") is a bad vertex, refused naming its line, not the end of a hole.
+TEST_F(HoleTextTest, ABadNumberWithAnExponentIsRefusedNotTakenForAnEnd)
+{
+    Prepare();
+    const std::vector<stTriLine> tin = LineRecords();
+    const std::string a = RingText(ringA);
+    const size_t second = a.find('\n') + 1;
+    for (const char* bad : {"1.0E+400,5.0,1.0\r\n", "5.0,-1E+999,1.0\r\n", "5.0,5.0,1.0E400\r\n", "1.5E,5.0,1.0\r\n"}) {
+        SCOPED_TRACE(bad);
+        ui.ClearMessageBoxes();
+        ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
+        EXPECT_FALSE(Read(a.substr(0, second) + bad + a.substr(second) + RingText(ringB)));
+        EXPECT_TRUE(SameLineRecords(LineRecords(), tin));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(dir.File("holes.HOL")), 0u) << said;
+        EXPECT_NE(said.find(U8(u8"2 行目")), std::string::npos) << said;
+    }
+}
+
 TEST_F(HoleTextTest, TheKindDialogClosedWithoutOkAppliesNothing)
 {
     Prepare();
