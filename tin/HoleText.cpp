@@ -151,7 +151,10 @@ bool ReadHoleText(FILE* fp, const char* path)
         const int32_t k = FindHolePoint(x, y);
         if (!k) {
             std::fclose(fp);
-            TinReportMessage(LoadStringOrEmpty(IDS_HOLE_POINT_NOT_FOUND), MB_OK | MB_ICONERROR);
+            CString text;
+            text.Format("%s\n%lld 行目: %s", ShownFileName(path), static_cast<long long>(lines.LineNumber()),
+                        LoadStringOrEmpty(IDS_HOLE_POINT_NOT_FOUND));
+            TinReportMessage(text, MB_OK | MB_ICONERROR);
             return false;
         }
         items.push_back(k);

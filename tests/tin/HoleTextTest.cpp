@@ -189,7 +189,13 @@ TEST_F(HoleTextTest, AVertexThatMatchesNoPointAppliesNoHole)
     const std::vector<stTriLine> tin = LineRecords();
     ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
     EXPECT_FALSE(Read(RingText(ringA) + RingText(ringB, 0.001)));   // 0.001 is not within the tolerance
-    ASSERT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"中抜になるランダム点が見つかりません。")});
+    // The message names the file and a line of ring B (its vertices come after
+    // the ringA.size() lines of ring A).
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string& said = ui.MessageBoxes()[0].text;
+    EXPECT_EQ(said.find(dir.File("holes.HOL")), 0u) << said;
+    EXPECT_GT(reader_mutations::LineNamedIn(said), static_cast<int64_t>(ringA.size())) << said;
+    EXPECT_NE(said.find(U8(u8"中抜になるランダム点が見つかりません。")), std::string::npos) << said;
     EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_TRUE(SameLineRecords(LineRecords(), tin));
 }
