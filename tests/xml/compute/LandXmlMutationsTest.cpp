@@ -113,3 +113,48 @@ TEST(LandXmlMutations, APointWithAFourthNumberIsLeftOutAndTold)
             << t.reader.notices[0];
     }
 }
+
+namespace {
+
+// The numbers of the alignment, station and section files the full pass wrote
+// for an alignment (through their own writers' text).
+Loaded ReadAlignment(const std::string& text)
+{
+    TwoPasses t(text);
+    if (!t.Scan() || !t.Full(LANDXML_ALIGNMENT)) return Refused(t.reader.messages.empty() ? 0 : 1);
+    Loaded r;
+    const bool told = !t.reader.notices.empty() || !t.reader.messages.empty();
+    r.kind = told ? Loaded::LINES_LEFT_OUT : Loaded::WHOLE;
+    r.line = told ? 1 : 0;
+    for (const std::string& made : t.reader.createdFiles) {
+        const std::string path = made.find('/') == std::string::npos ? t.work + made : made;
+        FILE* fp = kfopen(path.c_str(), "rb");
+        if (!fp) continue;
+        std::string written;
+        char block[4096];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, fp)) > 0;) written.append(block, n);
+        std::fclose(fp);
+        const std::vector<double> numbers = NumbersOf(written);
+        r.values.insert(r.values.end(), numbers.begin(), numbers.end());
+    }
+    if (r.values.empty() && r.kind == Loaded::WHOLE) r.kind = Loaded::NOTHING;
+    return r;
+}
+
+} // namespace
+
+// An alignment with a cross section, as the route data load takes it: refused
+// naming a line, told, or written as exactly the alignment the document holds.
+TEST(LandXmlMutations, Alignments)
+{
+    const std::string alignment =
+        Doc("\n<Alignments><Alignment name=\"A\"><CoordGeom>\n"
+            "<Line><Start>1100.125 2050.250</Start><End>1100.125 2150.500</End></Line>\n"
+            "<Line><Start>1100.125 2150.500</Start><End>1200.750 2250.500</End></Line>\n</CoordGeom>\n"
+            "<CrossSects><CrossSect sta=\"50.25\" angleSkew=\"0\"><CrossSectSurf>\n"
+            "<PntList2D>-10.5 55.5 0 56.25 10.5 56.5</PntList2D>\n</CrossSectSurf></CrossSect></CrossSects>\n"
+            "</Alignment></Alignments>\n");
+    Family f{"alignment", alignment, false, ' ', ReadAlignment};
+    f.computed = true;   // chainages and coordinates are computed from the elements
+    EXPECT_EQ(Sweep(f), "");
+}
