@@ -52,6 +52,15 @@ protected:
         return ReadHoleText(kfopen(path.c_str(), "rt"), path.c_str());
     }
 
+    // Both rings applied as contour holes, as the text of both reads back.
+    void ApplyBothRingsAsContourHoles()
+    {
+        for (const std::vector<int32_t>* ring : {&ringA, &ringB}) {
+            SetPickList(*ring);
+            MarkLinesInSelectionPolygon((*ring)[0] + 1, 0);
+        }
+    }
+
     TestTempDir dir;
     std::vector<int32_t> ringA, ringB;
 };
@@ -126,8 +135,7 @@ TEST_F(HoleTextTest, EmptyLinesAreReadPast)
 {
     Prepare();
     const std::vector<stTriLine> tin = LineRecords();
-    ApplyRing(ringA, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
-    ApplyRing(ringB, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
+    ApplyBothRingsAsContourHoles();
     const std::vector<stTriLine> expected = LineRecords();
     const std::string a = RingText(ringA), b = RingText(ringB);
     const size_t second = a.find('\n') + 1;   // the start of the second vertex of ring A
@@ -246,8 +254,7 @@ TEST_F(HoleTextTest, WrittenHolesReadBackToTheSameHoleLines)
 {
     Prepare();
     const std::vector<stTriLine> tin = LineRecords();
-    ApplyRing(ringA, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
-    ApplyRing(ringB, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
+    ApplyBothRingsAsContourHoles();
     const std::vector<stTriLine> holes = LineRecords();
     ClearPointSelection();
 

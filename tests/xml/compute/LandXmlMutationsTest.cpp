@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ namespace {
 
 using namespace reader_mutations;
 
-// The points of every point file the full pass wrote.
-Loaded ReadPoints(const std::string& text, int kind)
+// A full pass of the document's items of kind: refused, or the values take()
+// finds in each file it wrote, told when points or lines were left out.
+Loaded ReadFull(const std::string& text, int kind, const std::function<void(const std::string& path, Loaded*)>& take)
 {
     TwoPasses t(text);
     // A refused document is told in a message naming its line.
@@ -29,22 +31,28 @@ Loaded ReadPoints(const std::string& text, int kind)
     const bool told = !t.reader.notices.empty() || !t.reader.messages.empty();
     r.kind = told ? Loaded::LINES_LEFT_OUT : Loaded::WHOLE;
     r.line = told ? 1 : 0;
-    for (const std::string& made : t.reader.createdFiles) {
-        const std::string path = made.find('/') == std::string::npos ? t.work + made : made;
-        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".rnd") != 0) continue;
+    for (const std::string& made : t.reader.createdFiles)
+        take(made.find('/') == std::string::npos ? t.work + made : made, &r);
+    if (r.values.empty() && r.kind == Loaded::WHOLE) r.kind = Loaded::NOTHING;
+    return r;
+}
+
+// The points of every point file the full pass wrote.
+Loaded ReadPoints(const std::string& text, int kind)
+{
+    return ReadFull(text, kind, [](const std::string& path, Loaded* r) {
+        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".rnd") != 0) return;
         FILE* fp = kfopen(path.c_str(), "rb");
-        if (!fp) continue;
+        if (!fp) return;
         std::vector<stRndPoint> dest(66);
         stRndReadCount count;
         int32_t zone = 0;
         ReadRndLines(fp, &count, &zone, 64, dest.data());
         std::fclose(fp);
         for (int32_t i = 0; i < count.count; ++i)
-            r.values.insert(r.values.end(), {dest[static_cast<size_t>(i)].X, dest[static_cast<size_t>(i)].Y,
-                                             dest[static_cast<size_t>(i)].Z});
-    }
-    if (r.values.empty() && r.kind == Loaded::WHOLE) r.kind = Loaded::NOTHING;
-    return r;
+            r->values.insert(r->values.end(), {dest[static_cast<size_t>(i)].X, dest[static_cast<size_t>(i)].Y,
+                                               dest[static_cast<size_t>(i)].Z});
+    });
 }
 
 } // namespace
@@ -120,25 +128,10 @@ namespace {
 // for an alignment (through their own writers' text).
 Loaded ReadAlignment(const std::string& text)
 {
-    TwoPasses t(text);
-    if (!t.Scan() || !t.Full(LANDXML_ALIGNMENT)) return Refused(t.reader.messages.empty() ? 0 : 1);
-    Loaded r;
-    const bool told = !t.reader.notices.empty() || !t.reader.messages.empty();
-    r.kind = told ? Loaded::LINES_LEFT_OUT : Loaded::WHOLE;
-    r.line = told ? 1 : 0;
-    for (const std::string& made : t.reader.createdFiles) {
-        const std::string path = made.find('/') == std::string::npos ? t.work + made : made;
-        FILE* fp = kfopen(path.c_str(), "rb");
-        if (!fp) continue;
-        std::string written;
-        char block[4096];
-        for (size_t n; (n = std::fread(block, 1, sizeof block, fp)) > 0;) written.append(block, n);
-        std::fclose(fp);
-        const std::vector<double> numbers = NumbersOf(written);
-        r.values.insert(r.values.end(), numbers.begin(), numbers.end());
-    }
-    if (r.values.empty() && r.kind == Loaded::WHOLE) r.kind = Loaded::NOTHING;
-    return r;
+    return ReadFull(text, LANDXML_ALIGNMENT, [](const std::string& path, Loaded* r) {
+        const std::vector<double> numbers = NumbersOf(ReadFileBytes(path));
+        r->values.insert(r->values.end(), numbers.begin(), numbers.end());
+    });
 }
 
 } // namespace
