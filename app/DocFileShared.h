@@ -57,6 +57,8 @@ const char* ShownFileName(const char* path);
 
 // Messages of the document files; path may be null (a stream without a name).
 void ShowFileRefused(const char* path, const stFileCheck& why);
+// The lines of a point file that were no points and not read: how many, and the first of them.
+void ShowSkippedLines(const char* path, const stRndReadCount& read);
 void ShowWriteFailed(const char* path);
 // A settings file with a line that could not be read (the other lines were):
 // names the file and the line, and that the file is left as it is.

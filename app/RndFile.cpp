@@ -90,6 +90,19 @@ bool EnsureReadRoom(int32_t capacity)
 // Lines of the last point read that were no points: named after the load.
 stRndReadCount s_LastRead;
 
+// After a point array that could not grow: small empty arrays, as after a start.
+void FallBackToEmptyArrays()
+{
+    g_RndCapacity = FALLBACK_RND_CAPACITY;
+    ResizeRndArray(FALLBACK_RND_CAPACITY);
+    g_TriLineCapacity = FALLBACK_TRI_CAPACITY;
+    ResizeTriLineArray(FALLBACK_TRI_CAPACITY);
+    g_RndCount = 0;
+    if (g_RndPoints) WriteRndEndRecord(g_RndPoints, 0);
+}
+
+} // namespace
+
 void ShowSkippedLines(const char* path, const stRndReadCount& read)
 {
     if (read.skipped == 0) return;
@@ -105,19 +118,6 @@ void ShowSkippedLines(const char* path, const stRndReadCount& read)
                 static_cast<long long>(read.skipped), numbers.GetString());
     ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
 }
-
-// After a point array that could not grow: small empty arrays, as after a start.
-void FallBackToEmptyArrays()
-{
-    g_RndCapacity = FALLBACK_RND_CAPACITY;
-    ResizeRndArray(FALLBACK_RND_CAPACITY);
-    g_TriLineCapacity = FALLBACK_TRI_CAPACITY;
-    ResizeTriLineArray(FALLBACK_TRI_CAPACITY);
-    g_RndCount = 0;
-    if (g_RndPoints) WriteRndEndRecord(g_RndPoints, 0);
-}
-
-} // namespace
 
 // ---- Paths and elevation range ----------------------------------------------------------
 

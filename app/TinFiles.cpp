@@ -105,7 +105,8 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
     const char* line;
     size_t length;
     bool afterSeparator = false;   // the last coordinate line ends with a comma
-    while (lines.Next(&line, &length) && length > 0) {
+    while (lines.Next(&line, &length)) {
+        if (IsBlankLine(line, length)) continue;   // empty lines are read past
         afterSeparator = line[length - 1] == ',';
         stCoordinate c;
         int field = 0;

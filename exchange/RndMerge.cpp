@@ -300,6 +300,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
     const int32_t base = g_RndCount;
     CMergeWindow window(view);
     bool grown = true;
+    stRndReadCount skipped;
     {
         CDocFileBusy busy;
         CMergeBar bar(view, estimate);
@@ -316,7 +317,13 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
         size_t length;
         stRndPoint read;
         while (lines.Next(&line, &length)) {
-            if (!ParseRndLine(line, length, &read)) continue;
+            if (IsBlankLine(line, length)) continue;
+            if (!ParseRndLine(line, length, &read)) {
+                // A line that is no point is not merged: counted and named after the merge.
+                if (skipped.skipped < RND_SKIPPED_NOTED) skipped.skippedLines[skipped.skipped] = lines.LineNumber();
+                ++skipped.skipped;
+                continue;
+            }
             if (!RoomForOneMore()) {
                 grown = false;
                 break;
@@ -338,6 +345,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
     CString status;
     status.Format(ADDED_TEXT, MergeCountText(added).GetString());
     ShowStatusText(status);
+    ShowSkippedLines(path, skipped);
     if (!grown) {
         view.CloseWindow();
         TinReportMessage(noMemory, MB_OK | MB_ICONERROR);

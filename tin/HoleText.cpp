@@ -12,6 +12,7 @@
 #include "tin/TinMessages.h"
 #include "tin/TinUi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,13 @@ int32_t FindHolePoint(double x, double y)
         if (std::fabs(g_RndPoints[k].X - x) < HOLE_MATCH_TOL && std::fabs(g_RndPoints[k].Y - y) < HOLE_MATCH_TOL)
             return k;
     return 0;
+}
+
+// A line that ends a hole: an "E" in it and no digit.
+bool IsHoleEndLine(const char* line, size_t length)
+{
+    const char* end = line + length;
+    return std::memchr(line, 'E', length) && std::find_if(line, end, [](char c) { return c >= '0' && c <= '9'; }) == end;
 }
 
 void AppendToPickList(int32_t k)
@@ -124,12 +132,14 @@ bool ReadHoleText(FILE* fp, const char* path)
     CLineReader lines(fp);
     const char* line;
     size_t length;
-    while (lines.Next(&line, &length) && length > 0) {
-        // A line holding an "E" ends the hole unless it is a coordinate ("4.5E+00,...").
+    while (lines.Next(&line, &length)) {
+        if (IsBlankLine(line, length)) continue;   // empty lines between vertices or holes are read past
+        // A line holding an "E" and no digit ("E", "END") ends the hole; one with
+        // digits is a vertex ("4.5E+00,...") and refused when it is a bad one ("1.0E+400").
         double x = 0, y = 0, z = 0;
         int field = 0;
         const eNumberFault fault = ReadCoordinateLine(line, line + length, &x, &y, &z, &field);
-        if (fault != NUMBER_OK && std::memchr(line, 'E', length)) {
+        if (fault != NUMBER_OK && IsHoleEndLine(line, length)) {
             items.push_back(HOLE_END);
             continue;
         }
@@ -141,7 +151,10 @@ bool ReadHoleText(FILE* fp, const char* path)
         const int32_t k = FindHolePoint(x, y);
         if (!k) {
             std::fclose(fp);
-            TinReportMessage(LoadStringOrEmpty(IDS_HOLE_POINT_NOT_FOUND), MB_OK | MB_ICONERROR);
+            CString text;
+            text.Format("%s\n%lld 行目: %s", ShownFileName(path), static_cast<long long>(lines.LineNumber()),
+                        LoadStringOrEmpty(IDS_HOLE_POINT_NOT_FOUND));
+            TinReportMessage(text, MB_OK | MB_ICONERROR);
             return false;
         }
         items.push_back(k);

@@ -452,6 +452,16 @@ int ReadDxfEntitiesAsRnd(const char* path, const stViewerReadArgs& args)
     return ReadDxfEntitiesWith(path, options, args);
 }
 
+namespace {
+
+// A line that holds no whole record, passed over: counted, the first kept.
+void PassOver(int64_t line)
+{
+    if (s_note.linesPassedOver++ == 0) s_note.firstPassedOver = line;
+}
+
+} // namespace
+
 eRieglLine Parse3ddLine(const char* line, size_t length, double* x, double* y, double* z, eNumberFault* fault)
 {
     std::vector<std::string> tokens(1);
@@ -472,7 +482,7 @@ eRieglLine Parse3ddLine(const char* line, size_t length, double* x, double* y, d
         else if (size_t atB = t.find("eTB"); atB != std::string::npos) b = v.substr(atB + 3), hasB = true;
         else if (size_t atI = t.find("eTI"); atI != std::string::npos) inc = v.substr(atI + 3), hasInc = true;
     }
-    if (!hasR || !hasStatus || !hasB || !hasInc) return RIEGL_SKIPPED;
+    if (!hasR || !hasStatus || !hasB || !hasInc) return RIEGL_PART;
     double distance = 0, horizontal = 0, vertical = 0;
     int64_t code = 0;
     *fault = ReadIntegerField(status.data(), status.data() + status.size(), INT64_MIN, INT64_MAX, &code);
@@ -504,7 +514,8 @@ int ReadRiegl3ddFile(const char* path, const stViewerReadArgs& args)
         eNumberFault fault = NUMBER_OK;
         const eRieglLine r = Parse3ddLine(line, length, &x, &y, &z, &fault);
         if (r == RIEGL_BAD) return points.Refuse(src.LineNumber(), NumberFaultText(fault));
-        if (r == RIEGL_SKIPPED || !points.Wanted(z)) continue;
+        if (r == RIEGL_PART && !IsBlankLine(line, length)) PassOver(src.LineNumber());
+        if (r != RIEGL_POINT || !points.Wanted(z)) continue;
         if (!points.Store(x, y, z)) {
             CViewerPoints::Finish();
             return VIEWER_READ_NO_MEMORY;
@@ -549,10 +560,14 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     while (src.Opened() && src.Next(&line, &length)) {
         if (src.Overlong()) return points.Refuse(src.LineNumber(), LINE_TOO_LONG_TEXT);
         const std::vector<std::string> f = CommaFields(std::string_view(line, length));
-        // A line without a position (an empty last line) is no point.
-        if (static_cast<int>(f.size()) <= SKY_LON_FIELD || FieldOr(f, SKY_LAT_FIELD).empty() ||
-            FieldOr(f, SKY_LON_FIELD).empty())
+        // A record without a position (no fix) is no point. A line that ends
+        // before its height field without a position was cut short (or split
+        // in two): it is counted among the lines passed over.
+        if (FieldOr(f, SKY_LAT_FIELD).empty() || FieldOr(f, SKY_LON_FIELD).empty()) {
+            if (static_cast<int>(f.size()) <= SKY_HEIGHT_FIELD && !IsBlankLine(line, length))
+                PassOver(src.LineNumber());
             continue;
+        }
         // An empty height is a height of 0.
         double latitude = 0, longitude = 0, height = 0;
         const std::string& h = FieldOr(f, SKY_HEIGHT_FIELD);
@@ -586,6 +601,10 @@ std::string ViewerReadNoteText(const char* path, const stViewerReadNote& note)
                       static_cast<long long>(note.refusedLine), note.reason ? note.reason : "");
         return text;
     }
+    if (note.linesPassedOver > 0)
+        return std::string(path) + "\nの " + std::to_string(note.linesPassedOver) +
+               " 行は途中で切れているか分かれていて点として読めないため、読み込みませんでした（最初は " +
+               std::to_string(note.firstPassedOver) + " 行目）。ほかの行の点は読み込みました。";
     if (note.endedEarly && note.endLine == 0) {
         std::snprintf(text, sizeof(text), "%s\nは空です。", path);
         return text;

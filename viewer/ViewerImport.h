@@ -31,6 +31,8 @@ struct stViewerReadNote {
     const char* reason = nullptr;     // and why
     bool endedEarly = false;          // a DXF without its EOF: its complete entities stay;
     int64_t endLine = 0;              // it ends after this line (0: it is empty)
+    int64_t linesPassedOver = 0;      // lines without a whole record (cut short or split), not read
+    int64_t firstPassedOver = 0;      // the first of them
 };
 const stViewerReadNote& LastViewerReadNote();
 // The message of a note for path (empty when there is nothing to tell).
@@ -56,10 +58,11 @@ struct stDxfReadOptions;
 int ReadDxfEntitiesWith(const char* path, const stDxfReadOptions& options, const stViewerReadArgs& args);
 
 // One ".3dd" line: r, status, horizontal and vertical angle. RIEGL_SKIPPED
-// when the line does not count (a comment line "m...", a value missing,
-// status not 0); RIEGL_BAD with *fault when it has all four tokens and the
-// text after a token's mark is no whole number.
-enum eRieglLine { RIEGL_POINT, RIEGL_SKIPPED, RIEGL_BAD };
+// when the line does not count (a comment line "m...", status not 0);
+// RIEGL_PART when a token is missing (a line cut short or split); RIEGL_BAD
+// with *fault when it has all four tokens and the text after a token's mark is
+// no whole number.
+enum eRieglLine { RIEGL_POINT, RIEGL_SKIPPED, RIEGL_BAD, RIEGL_PART };
 eRieglLine Parse3ddLine(const char* line, size_t length, double* x, double* y, double* z, eNumberFault* fault);
 
 // Dialog 217 "RIEGL設置座標": the instrument position, each edit shown again

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr size_t HEADER_FLAGS_AT = 225;         // the row flags, one byte per row from the north
+constexpr size_t ROW_NUMBER_AT = 6, ROW_NUMBER_BYTES = 3;   // the row's number (1 from the north), "%03d"
 constexpr size_t DATA_FIELDS_AT = 9;
 constexpr size_t DATA_FIELD_BYTES = 5;
 constexpr int32_t POINT_ROOM = 100;             // records kept free beyond the grid
@@ -107,6 +108,16 @@ std::string ReadNumericMapFile(const char* path, stNumericMap* map)
         // Every field of a row is a whole number of decimetres (-9999: no data);
         // a line shorter than its row or a field of other text is refused.
         const std::string line(text, length);
+        // The row's number ends the first columns: a line of another row (one
+        // missing before it, doubled or out of order) would shift every later row.
+        int32_t number = 0;
+        const eNumberFault rowFault = Field(line, ROW_NUMBER_AT, ROW_NUMBER_BYTES, 0, 999, &number);
+        if (rowFault != NUMBER_OK) return FieldMessage(path, src.LineNumber(), rowFault);
+        if (number != r + 1)
+            return NumericMapMessage(path, ("は壊れているため読み込みませんでした。\n" + std::to_string(src.LineNumber()) +
+                                            " 行目: " + std::to_string(r + 1) + " 行目の格子のデータのはずが、行番号が " +
+                                            std::to_string(number) + " です（行が欠けているか順が違います）。")
+                                               .c_str());
         for (int32_t c = 0; c < C; ++c) {
             int32_t dm = 0;
             const eNumberFault fault =

@@ -878,17 +878,18 @@ TEST_F(DocumentFiles, OutlineTextTakesPointsWithinAMillimetre)
                                      "5,5,7\n"               // no point: a new one
                                      "10.0011,10\n"          // beyond the millimetre: a new one
                                      "\n"
-                                     "0,0\n"));              // after the empty line: not read
+                                     "20,20\n"));            // after the empty line: read, a new one
     ReadBndText(kfopen(path.c_str(), "rt"));
-    EXPECT_EQ(std::vector<int32_t>(g_BndList, g_BndList + 6), (std::vector<int32_t>{4, 1, 2, 4, 5, 1}));
-    ASSERT_EQ(g_RndCount, 5);
+    EXPECT_EQ(std::vector<int32_t>(g_BndList, g_BndList + 7), (std::vector<int32_t>{5, 1, 2, 4, 5, 6, 1}));
+    ASSERT_EQ(g_RndCount, 6);
     EXPECT_EQ(g_RndPoints[1].flag1, 0);
     EXPECT_EQ(g_RndPoints[2].flag2, 0);
     EXPECT_EQ(g_RndPoints[3].flag1, 1);
     EXPECT_EQ(g_RndPoints[4].Z, 7.0);
     EXPECT_EQ(g_RndPoints[5].X, 10.0011);
-    for (int i : {1, 2, 4, 5}) EXPECT_EQ(g_RndPoints[i].state, RND_STATE_OUTLINE) << i;
-    EXPECT_EQ(g_RndPoints[6].clipCode, RND_END_MARK);
+    EXPECT_EQ(g_RndPoints[6].X, 20.0);
+    for (int i : {1, 2, 4, 5, 6}) EXPECT_EQ(g_RndPoints[i].state, RND_STATE_OUTLINE) << i;
+    EXPECT_EQ(g_RndPoints[7].clipCode, RND_END_MARK);
 }
 
 TEST_F(DocumentFiles, OutlineTextWithALineThatIsNoCoordinateChangesNothing)

@@ -52,6 +52,15 @@ protected:
         return ReadHoleText(kfopen(path.c_str(), "rt"), path.c_str());
     }
 
+    // Both rings applied as contour holes, as the text of both reads back.
+    void ApplyBothRingsAsContourHoles()
+    {
+        for (const std::vector<int32_t>* ring : {&ringA, &ringB}) {
+            SetPickList(*ring);
+            MarkLinesInSelectionPolygon((*ring)[0] + 1, 0);
+        }
+    }
+
     TestTempDir dir;
     std::vector<int32_t> ringA, ringB;
 };
@@ -120,6 +129,54 @@ TEST_F(HoleTextTest, AVertexWithAnExponentIsNoEndOfItsHole)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+// Empty lines between the vertices or the holes are read past: every hole after
+// them is applied as though they were not there.
+TEST_F(HoleTextTest, EmptyLinesAreReadPast)
+{
+    Prepare();
+    const std::vector<stTriLine> tin = LineRecords();
+    ApplyBothRingsAsContourHoles();
+    const std::vector<stTriLine> expected = LineRecords();
+    const std::string a = RingText(ringA), b = RingText(ringB);
+    const size_t second = a.find('\n') + 1;   // the start of the second vertex of ring A
+    const std::string texts[] = {
+        a + "\r\n" + b,
+        a.substr(0, second) + "\r\n  \r\n" + a.substr(second) + b,
+        "\r\n" + a + b + "\r\n\r\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+        g_TriLineCount = static_cast<int32_t>(tin.size());
+        ui.ClearMessageBoxes();
+        ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
+        EXPECT_TRUE(Read(text));
+        EXPECT_TRUE(SameLineRecords(LineRecords(), expected));
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+    }
+}
+
+// A vertex line whose number holds an "E" but is no number the program holds
+// ("1.0E+400") is a bad vertex, refused naming its line, not the end of a hole.
+TEST_F(HoleTextTest, ABadNumberWithAnExponentIsRefusedNotTakenForAnEnd)
+{
+    Prepare();
+    const std::vector<stTriLine> tin = LineRecords();
+    const std::string a = RingText(ringA);
+    const size_t second = a.find('\n') + 1;
+    for (const char* bad : {"1.0E+400,5.0,1.0\r\n", "5.0,-1E+999,1.0\r\n", "5.0,5.0,1.0E400\r\n", "1.5E,5.0,1.0\r\n"}) {
+        SCOPED_TRACE(bad);
+        ui.ClearMessageBoxes();
+        ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
+        EXPECT_FALSE(Read(a.substr(0, second) + bad + a.substr(second) + RingText(ringB)));
+        EXPECT_TRUE(SameLineRecords(LineRecords(), tin));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(dir.File("holes.HOL")), 0u) << said;
+        EXPECT_NE(said.find(U8(u8"2 行目")), std::string::npos) << said;
+    }
+}
+
 TEST_F(HoleTextTest, TheKindDialogClosedWithoutOkAppliesNothing)
 {
     Prepare();
@@ -140,7 +197,13 @@ TEST_F(HoleTextTest, AVertexThatMatchesNoPointAppliesNoHole)
     const std::vector<stTriLine> tin = LineRecords();
     ui.OnModal(HOLE_KIND_DIALOG, [](DialogDriver& d) { d.Click(1065); });
     EXPECT_FALSE(Read(RingText(ringA) + RingText(ringB, 0.001)));   // 0.001 is not within the tolerance
-    ASSERT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"中抜になるランダム点が見つかりません。")});
+    // The message names the file and a line of ring B (its vertices come after
+    // the ringA.size() lines of ring A).
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string& said = ui.MessageBoxes()[0].text;
+    EXPECT_EQ(said.find(dir.File("holes.HOL")), 0u) << said;
+    EXPECT_GT(reader_mutations::LineNamedIn(said), static_cast<int64_t>(ringA.size())) << said;
+    EXPECT_NE(said.find(U8(u8"中抜になるランダム点が見つかりません。")), std::string::npos) << said;
     EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_TRUE(SameLineRecords(LineRecords(), tin));
 }
@@ -191,8 +254,7 @@ TEST_F(HoleTextTest, WrittenHolesReadBackToTheSameHoleLines)
 {
     Prepare();
     const std::vector<stTriLine> tin = LineRecords();
-    ApplyRing(ringA, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
-    ApplyRing(ringB, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); });
+    ApplyBothRingsAsContourHoles();
     const std::vector<stTriLine> holes = LineRecords();
     ClearPointSelection();
 

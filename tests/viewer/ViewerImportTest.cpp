@@ -388,7 +388,16 @@ TEST_F(ViewerImportTest, BadNumbersRefuseTheFileWithItsLineAndReason)
                                      (place.from == 43 && text.empty());
                 if (readAsItStands) {
                     EXPECT_EQ(result, VIEWER_READ_DONE);
-                    EXPECT_TRUE(ui.MessageBoxTexts().empty());
+                    // A line cut short of a whole record is passed over, counted and named.
+                    const bool passedOver = !bad.text && (r.kind == IMPORT_KIND_VIEWER_3DD || place.from <= 29);
+                    if (passedOver) {
+                        ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+                        EXPECT_NE(ui.MessageBoxTexts()[0].find(U8(u8"最初は ") + std::to_string(place.line + 1) +
+                                                               U8(u8" 行目")),
+                                  std::string::npos);
+                    } else {
+                        EXPECT_TRUE(ui.MessageBoxTexts().empty());
+                    }
                     EXPECT_GE(g_RndCount, static_cast<int32_t>(r.pointsOfGoodFile));
                     continue;
                 }
@@ -437,7 +446,10 @@ TEST_F(ViewerImportTest, BadNumbersRefuseTheFileWithItsLineAndReason)
                 EXPECT_NE(ui.MessageBoxTexts()[0].find(U8(u8"行目で途中で終わっています")), std::string::npos);
             } else {
                 EXPECT_EQ(g_RndCount, 1);   // the first line; the cut one has not all its numbers
-                EXPECT_TRUE(ui.MessageBoxTexts().empty());
+                // A line cut inside is passed over and named.
+                EXPECT_EQ(ui.MessageBoxTexts().size(), cut == CUT_MID_LINE ? 1u : 0u);
+                if (cut == CUT_MID_LINE && !ui.MessageBoxTexts().empty())
+                    EXPECT_NE(ui.MessageBoxTexts()[0].find(U8(u8"最初は 2 行目")), std::string::npos);
             }
         }
     }
@@ -570,6 +582,52 @@ TEST_F(ViewerImportTest, SkyMasterZoneChoiceAndPoints)
 
     // An empty file gives 1 and asks nothing.
     EXPECT_EQ(ReadSkyMasterLatLonFile(File("empty.txt", "").c_str(), args), VIEWER_READ_STOPPED);
+}
+
+// A line cut short or split in two holds no whole point: its points are not
+// read, and the lines passed over are counted and the first named, while the
+// lines a format passes over by its own rules (a RIEGL header or a measurement
+// without an echo, an empty line) are not.
+TEST_F(ViewerImportTest, LinesPassedOverAreCountedAndTheFirstNamed)
+{
+    struct Case {
+        const char* name;
+        int32_t kind;
+        std::string text;
+        int32_t points;
+        int64_t passed, first;
+    };
+    const Case cases[] = {
+        {"RIEGL line cut short", IMPORT_KIND_VIEWER_3DD,
+         "m...header\r\nr10.000;eTW0;eTB90;eTI90\r\nr10.000;eTW1;eTB90;eTI90\r\nr12.500;eTW0\r\n\r\nr5;eTW0;eTB0;eTI0\r\n",
+         2, 1, 4},
+        {"RIEGL line split in two", IMPORT_KIND_VIEWER_3DD,
+         "r10.000;eTW0;eTB90;eTI90\r\nr12.500;eTW0\r\n;eTB45;eTI80\r\nr5;eTW0;eTB0;eTI0\r\n", 2, 2, 2},
+        {"SkyMaster line cut short", IMPORT_KIND_VIEWER_LATLON,
+         "1,2026/12/14,P1,36-00-00.000,139-50-00.000,25.5\r\n2,2026/12/14,P2,36-00-01.000\r\n"
+         "3,2026/12/14,P3,36-00-02.000,139-50-02.000,27.5\r\n\r\n",
+         2, 1, 2},
+        {"SkyMaster line split in two", IMPORT_KIND_VIEWER_LATLON,
+         "1,2026/12/14,P1,36-00-00.000,139-50-00.000,25.5\r\n2,2026/12/14,P2,36-00-01.000\r\n,139-50-01.000,26.5\r\n"
+         "3,2026/12/14,P3,36-00-02.000,139-50-02.000,27.5\r\n",
+         2, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays(100);
+        ui.ClearMessageBoxes();
+        ui.OnModal(c.kind == IMPORT_KIND_VIEWER_3DD ? 217 : 2102, [](DialogDriver& d) { d.Click(IDOK); });
+        const std::string path = File("passed.txt", c.text);
+        EXPECT_EQ(ReadViewerFiles(nullptr, c.kind, {CString(path.c_str())}), VIEWER_READ_DONE);
+        EXPECT_EQ(g_RndCount, c.points);
+        EXPECT_EQ(LastViewerReadNote().linesPassedOver, c.passed);
+        EXPECT_EQ(LastViewerReadNote().firstPassedOver, c.first);
+        ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+        const std::string said = ui.MessageBoxTexts()[0];
+        EXPECT_EQ(said.find(path), 0u) << said;
+        EXPECT_NE(said.find(std::to_string(c.first) + U8(u8" 行目")), std::string::npos) << said;
+        EXPECT_NE(said.find(U8(u8"の ") + std::to_string(c.passed) + U8(u8" 行は")), std::string::npos) << said;
+    }
 }
 
 TEST_F(ViewerImportTest, ANulByteInsideALineIsNoEndOfItsLastNumber)
@@ -738,17 +796,19 @@ TEST_F(ViewerImportTest, MutationSweep)
             if (result != VIEWER_READ_DONE) return reader_mutations::Refused(LastViewerReadNote().refusedLine);
             reader_mutations::Loaded r;
             r.kind = g_RndCount == 0 ? reader_mutations::Loaded::NOTHING : reader_mutations::Loaded::WHOLE;
+            if (LastViewerReadNote().linesPassedOver > 0) {
+                r.kind = reader_mutations::Loaded::LINES_LEFT_OUT;
+                r.line = LastViewerReadNote().firstPassedOver;
+            }
             for (int32_t i = 1; i <= g_RndCount; ++i)
                 r.values.insert(r.values.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
             return r;
         };
     };
-    // Positions computed from polar measurements and latitudes. A RIEGL line
-    // without all its marks and a SkyMaster line without its latitude or
-    // longitude (no fix) count for no point.
-    const auto noPoint = [](const std::string& change, const std::string&) {
-        return change == "empty" || change == "line split" || change == "file cut mid-line";
-    };
+    // Positions computed from polar measurements and latitudes. A SkyMaster
+    // record without its latitude or longitude (no fix) counts for no point; a
+    // line cut short or split is passed over, counted and named.
+    const auto noPoint = [](const std::string& change, const std::string&) { return change == "empty"; };
     reader_mutations::Family riegl{"RIEGL", "r10.000;eTW0;eTB90;eTI90\r\nr12.500;eTW0;eTB45;eTI80\r\nr5;eTW0;eTB0;eTI0\r\n",
                                    false, ' ', reader(IMPORT_KIND_VIEWER_3DD), {}, nullptr, noPoint};
     reader_mutations::Family sky{"SkyMaster",

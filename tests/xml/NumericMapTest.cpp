@@ -237,6 +237,36 @@ TEST_F(NumericMapTest, BadFilesAndCancelsKeepTheData)
     }
 }
 
+// The row number at the start of each data line is the row the line is read
+// for: a line missing, doubled or out of order is refused at the first line
+// whose number is not its row's, rather than every later row shifted.
+TEST_F(NumericMapTest, ADataLineOfAnotherRowIsRefusedNamingTheLine)
+{
+    const std::vector<int> dm = {11, 12, 21, 22, 31, 32, 41, 42};
+    const std::vector<std::string> lines = SplitLines(MemFile(4, 2, 2000, dm));
+    const std::string flagged = MemFile(4, 2, 2000, dm, "1101");   // rows 1, 2 and 4 have a line
+    struct Case { const char* name; std::string text; int line; };
+    const Case cases[] = {
+        {"rows 2 and 3 swapped", JoinLines({lines[0], lines[1], lines[3], lines[2], lines[4]}), 3},
+        {"row 2 missing, row 4 doubled", JoinLines({lines[0], lines[1], lines[3], lines[4], lines[4]}), 3},
+        {"a line for a row flagged without one", JoinLines({SplitLines(flagged)[0], lines[1], lines[2], lines[3]}), 4},
+        {"row number not a number", JoinLines({lines[0], lines[1], "      0x2" + lines[2].substr(9), lines[3], lines[4]}), 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TwoPoints();
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(WriteFileBytes(dir.File("rows.MEM"), k.text));
+        EXPECT_FALSE(ImportNumericMap(dir.File("rows.MEM").c_str()));
+        EXPECT_EQ(g_RndCount, 2);
+        EXPECT_EQ(g_RndPoints[2].Z, 8);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(dir.File("rows.MEM")), 0u) << said;
+        EXPECT_NE(said.find(std::to_string(k.line) + U8(u8" 行目")), std::string::npos) << said;
+    }
+}
+
 // A corner's minutes or seconds of 60 or more are no angle: the file is refused
 // at its header line, not placed a minute or a degree away.
 TEST_F(NumericMapTest, CornerMinutesAndSecondsBelowSixty)

@@ -10,6 +10,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/PolygonIndex.h"
 #include "tests/exchange/RndMergeFixture.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -324,4 +325,44 @@ TEST_F(RndMergeTest, PointArrayThatCannotGrowKeepsThePointsAdded)
     EXPECT_EQ(g_RndPoints[8].Z, 3);
     ExpectEndMark();
     EXPECT_EQ(g_DataModified, -1);
+}
+
+// The point file merged into the data swept over files one slip away from a
+// good one (tests/support/ReaderMutations.h): refused naming its file and line
+// with the data as they were, or merged as exactly the points the file holds.
+TEST_F(RndMergeTest, MergeIntoTheDataMutationSweep)
+{
+    const std::string path = dir.File("in.RND");
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        LoadTestPoints({{0, 0, 1, "B1"}, {0, 10, 2, "B2"}, {10, 10, 3, "B3"}, {10, 0, 4, "B4"},
+                        {5, 5, 5, "IN"}, {20, 20, 6, "OUT"}});
+        MarkOutline();
+        reports.ClearMessageBoxes();
+        WriteFileBytes(path, text);
+        MergeRndIntoDocument(list.data(), path.c_str(), quiet);
+        const int32_t before = 6;
+        reader_mutations::Loaded r;
+        r.kind = g_RndCount == before ? reader_mutations::Loaded::NOTHING : reader_mutations::Loaded::WHOLE;
+        for (int32_t i = before + 1; i <= g_RndCount; ++i)
+            r.values.insert(r.values.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
+        // Lines that are no points are left out, counted and named.
+        if (reports.MessageBoxes().size() == 1 &&
+            reports.MessageBoxes()[0].text.find(U8(u8"点として読めないため")) != std::string::npos) {
+            r.kind = reader_mutations::Loaded::LINES_LEFT_OUT;
+            r.line = reader_mutations::LineNamedIn(reports.MessageBoxes()[0].text);
+            return r;
+        }
+        if (!reports.MessageBoxes().empty()) {
+            const std::string said = reports.MessageBoxes()[0].text;
+            const bool named = reports.MessageBoxes().size() == 1 && said.find(path) == 0 && g_RndCount == before;
+            return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(said) : 0);
+        }
+        return r;
+    };
+    const reader_mutations::Family merge{"point file merge",
+                                         Header() + RndLine("F-IN", 2.25, 2.5, 9.125) +
+                                             RndLine("F-OUT", -1.5, 5.75, 8.5, 1, 0, 2) +
+                                             RndLine("F-FAR", 50.125, 50.5, 7.25),
+                                         true, ' ', read, {0.0}};   // an empty Z is 0
+    EXPECT_EQ(reader_mutations::Sweep(merge), "");
 }

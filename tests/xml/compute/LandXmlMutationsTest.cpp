@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ namespace {
 
 using namespace reader_mutations;
 
-// The points of every point file the full pass wrote.
-Loaded ReadPoints(const std::string& text, int kind)
+// A full pass of the document's items of kind: refused, or the values take()
+// finds in each file it wrote, told when points or lines were left out.
+Loaded ReadFull(const std::string& text, int kind, const std::function<void(const std::string& path, Loaded*)>& take)
 {
     TwoPasses t(text);
     // A refused document is told in a message naming its line.
@@ -29,22 +31,28 @@ Loaded ReadPoints(const std::string& text, int kind)
     const bool told = !t.reader.notices.empty() || !t.reader.messages.empty();
     r.kind = told ? Loaded::LINES_LEFT_OUT : Loaded::WHOLE;
     r.line = told ? 1 : 0;
-    for (const std::string& made : t.reader.createdFiles) {
-        const std::string path = made.find('/') == std::string::npos ? t.work + made : made;
-        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".rnd") != 0) continue;
+    for (const std::string& made : t.reader.createdFiles)
+        take(made.find('/') == std::string::npos ? t.work + made : made, &r);
+    if (r.values.empty() && r.kind == Loaded::WHOLE) r.kind = Loaded::NOTHING;
+    return r;
+}
+
+// The points of every point file the full pass wrote.
+Loaded ReadPoints(const std::string& text, int kind)
+{
+    return ReadFull(text, kind, [](const std::string& path, Loaded* r) {
+        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".rnd") != 0) return;
         FILE* fp = kfopen(path.c_str(), "rb");
-        if (!fp) continue;
+        if (!fp) return;
         std::vector<stRndPoint> dest(66);
         stRndReadCount count;
         int32_t zone = 0;
         ReadRndLines(fp, &count, &zone, 64, dest.data());
         std::fclose(fp);
         for (int32_t i = 0; i < count.count; ++i)
-            r.values.insert(r.values.end(), {dest[static_cast<size_t>(i)].X, dest[static_cast<size_t>(i)].Y,
-                                             dest[static_cast<size_t>(i)].Z});
-    }
-    if (r.values.empty() && r.kind == Loaded::WHOLE) r.kind = Loaded::NOTHING;
-    return r;
+            r->values.insert(r->values.end(), {dest[static_cast<size_t>(i)].X, dest[static_cast<size_t>(i)].Y,
+                                               dest[static_cast<size_t>(i)].Z});
+    });
 }
 
 } // namespace
@@ -112,4 +120,34 @@ TEST(LandXmlMutations, APointWithAFourthNumberIsLeftOutAndTold)
         EXPECT_NE(t.reader.notices[0].find("座標がそろっていないか数値でない点: 1（5 行目）"), std::string::npos)
             << t.reader.notices[0];
     }
+}
+
+namespace {
+
+// The numbers of the alignment, station and section files the full pass wrote
+// for an alignment (through their own writers' text).
+Loaded ReadAlignment(const std::string& text)
+{
+    return ReadFull(text, LANDXML_ALIGNMENT, [](const std::string& path, Loaded* r) {
+        const std::vector<double> numbers = NumbersOf(ReadFileBytes(path));
+        r->values.insert(r->values.end(), numbers.begin(), numbers.end());
+    });
+}
+
+} // namespace
+
+// An alignment with a cross section, as the route data load takes it: refused
+// naming a line, told, or written as exactly the alignment the document holds.
+TEST(LandXmlMutations, Alignments)
+{
+    const std::string alignment =
+        Doc("\n<Alignments><Alignment name=\"A\"><CoordGeom>\n"
+            "<Line><Start>1100.125 2050.250</Start><End>1100.125 2150.500</End></Line>\n"
+            "<Line><Start>1100.125 2150.500</Start><End>1200.750 2250.500</End></Line>\n</CoordGeom>\n"
+            "<CrossSects><CrossSect sta=\"50.25\" angleSkew=\"0\"><CrossSectSurf>\n"
+            "<PntList2D>-10.5 55.5 0 56.25 10.5 56.5</PntList2D>\n</CrossSectSurf></CrossSect></CrossSects>\n"
+            "</Alignment></Alignments>\n");
+    Family f{"alignment", alignment, false, ' ', ReadAlignment};
+    f.computed = true;   // chainages and coordinates are computed from the elements
+    EXPECT_EQ(Sweep(f), "");
 }
