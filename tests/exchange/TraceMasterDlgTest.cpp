@@ -161,4 +161,22 @@ TEST_F(TraceMasterDialogTest, DamagedWorkFileIsToldAndTheDrawingKept)
     EXPECT_EQ(ReadFileBytes(out), "the drawing before\n");
 }
 
+// A reference point whose name holds a double quote: the dialog names it and
+// says why, and the drawing written before is left as it was.
+TEST_F(TraceMasterDialogTest, AQuoteInAReferenceNameIsTold)
+{
+    RegisterTerravaResources();
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({{3, 150, {{0, 0}, {1, 0}}}})));
+    LoadTestPoints({{0, 0, 1, "P1"}, {10, 10, 1, "P\"2"}});
+    g_TraceRefPoint1 = g_RndPoints[1];
+    g_TraceRefPoint2 = g_RndPoints[2];
+    const std::string out = dir.File("drawing.txt");
+    ASSERT_TRUE(WriteFileBytes(out, "the drawing before\n"));
+    OutputTo(out);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind("P\"2\n" + Cp932ToUtf8("基準点の名前に「\"」があるため"), 0), 0u)
+        << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(ReadFileBytes(out), "the drawing before\n");
+}
+
 } // namespace
