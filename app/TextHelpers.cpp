@@ -112,6 +112,14 @@ std::string SjisCut(std::string_view text, int n)
     return s;
 }
 
+std::string TypedPointName(std::string_view text, int n)
+{
+    std::string kept;
+    for (const char c : text.substr(0, text.find('\0')))
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) kept += c;
+    return SjisCut(kept, n);
+}
+
 void DropDoubleByteChars(char* text)
 {
     char* out = text;

@@ -16,6 +16,10 @@ void TruncateSjisString(char* text, int n);
 void TruncateSjisCString(CString& text, int n);
 // text up to its first NUL, cut as TruncateSjisString cuts it.
 std::string SjisCut(std::string_view text, int n);
+// A point name as typed into a field: control characters (a pasted tab or line
+// end, at which the point writers would cut the name) dropped, then cut as
+// SjisCut cuts it.
+std::string TypedPointName(std::string_view text, int n);
 // Removes the double-byte characters of text in place, keeping the single-byte
 // ones in order; a lead byte without a trail byte after it goes alone.
 void DropDoubleByteChars(char* text);

@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/UnsavedParts.h"
 #include "dxf/DxfLayers.h"
+#include "exchange/TextExports.h"
 #include "exchange/DxfExports.h"
 #include "platform/res/Resources.h"
 #include "ui/FileDialogs.h"
@@ -111,7 +112,7 @@ bool SaveVectorDataAs(CWnd* owner, bool askRounding)
     if (askRounding && HasMapCodeLayers())
         round = AfxMessageBox(ROUND_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
     if (WriteVectorDataDxf(path, g_VectorSave3D == 1 ? 1 : 0, round) != 0) {
-        AfxMessageBox(WRITE_FAILED, MB_OK | MB_ICONERROR);
+        if (!ShowDxfRefusal(path)) AfxMessageBox(WRITE_FAILED, MB_OK | MB_ICONERROR);
         return false;
     }
     g_VectorDataUnsaved = 0;

@@ -4,8 +4,12 @@
 #include "dxf/DxfLayers.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
+#include "platform/base/CString.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +23,7 @@ constexpr int32_t FIRST_HANDLE_SEED = 1024;
 constexpr size_t BUFFER_BYTES = 1 << 20;
 constexpr size_t ENTITY_ROOM = 4096;   // the fixed lines of any entity and a layer name
 constexpr size_t NUMBER_ROOM = 400;    // one fixed-point double and its line end
+std::string g_DxfRefusal;   // why the open file was refused, empty when it was not
 
 // The fixed texts below use LF; Raw turns each into CR LF.
 
@@ -179,9 +184,21 @@ public:
     }
     void Line(std::string_view s)
     {
+        // An entity writer's first line names its kind, unless the record goes on
+        // one begun before (a further vertex of an LWPOLYLINE starts with " 10").
+        if (m_entityStarts && std::any_of(s.begin(), std::find(s.begin(), s.end(), '\r'),
+                                          [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+        {
+            m_entity = s;
+            ++m_records;
+        }
+        m_entityStarts = false;
+        m_group = s;
         Put(s);
         Put("\r\n");
     }
+    // An entity writer begins: its first line, when not a group code, is the kind of a new record.
+    void NextRecord() { m_entityStarts = true; }
     // "%.5f" (a double of any size has room: at most 309 digits before the point).
     void Number(double v) { Fixed(v, 5); }
     // "%f": six decimals.
@@ -190,6 +207,17 @@ public:
     {
         if (m_used + NUMBER_ROOM > BUFFER_BYTES) Flush();
         if (m_failed) return;
+        if (!std::isfinite(v)) {
+            // "nan" or "inf" is no number a drawing reader takes: the file is refused.
+            const size_t code = m_group.find_first_not_of(' ');
+            g_DxfRefusal = StringPrintf("%lld 番目の図形（%s）のグループ %s の値が数値ではありません"
+                                        "（nan または inf）。DXF ファイルは作成しませんでした。",
+                                        static_cast<long long>(m_records),
+                                        std::string(m_entity).c_str(),
+                                        std::string(m_group.substr(std::min(code, m_group.size()))).c_str());
+            m_failed = true;
+            return;
+        }
         char* p = m_buf.get() + m_used;
         const double shown = NoNegativeZero(v, decimals);   // a value that rounds to zero: no "-0.00000"
         m_used += std::to_chars(p, p + NUMBER_ROOM, shown, std::chars_format::fixed, decimals).ptr - p;
@@ -229,6 +257,10 @@ private:
     std::unique_ptr<char[]> m_buf;
     size_t m_used = 0;
     bool m_failed = false;
+    int64_t m_records = 0;           // entity records begun since the open
+    bool m_entityStarts = false;
+    std::string_view m_entity;       // the kind of the record being written (a literal)
+    std::string_view m_group;        // the last group code line (a literal)
 };
 
 std::unique_ptr<CDxfOutput> g_out;
@@ -236,6 +268,7 @@ std::unique_ptr<CDxfOutput> g_out;
 int Start(const char* path, std::string_view head, bool r12Layers, int32_t r14)
 {
     g_out.reset();
+    g_DxfRefusal.clear();
     g_DxfHandleSeed = FIRST_HANDLE_SEED;
     g_DxfR14 = r14;
     auto out = std::make_unique<CDxfOutput>();
@@ -259,6 +292,7 @@ int Start(const char* path, std::string_view head, bool r12Layers, int32_t r14)
 CDxfOutput* Begin(size_t room = ENTITY_ROOM)
 {
     if (!g_out || g_out->Failed()) return nullptr;
+    g_out->NextRecord();
     g_out->Room(room);
     return g_out.get();
 }
@@ -401,6 +435,8 @@ int DxfOpen(const char* path, int32_t fullHeader)
 int DxfOpenR12(const char* path) { return Start(path, kR12Head, true, 0); }
 
 bool DxfIsOpen() { return g_out != nullptr; }
+
+const std::string& DxfRefusalText() { return g_DxfRefusal; }
 
 int DxfClose()
 {

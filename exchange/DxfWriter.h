@@ -15,6 +15,7 @@
 // after a failure nothing more is written and the close discards the file.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Entity handle counter: 1024 after every open, incremented before each handle.
@@ -62,3 +63,8 @@ int DxfWriteHiddenLine(double x1, double y1, double z1, double x2, double y2, do
 int DxfClose();
 // Drops the open file without writing it (a caller that gives up midway).
 void DxfAbandon();
+// Why the last file opened was refused, naming the record (its number from 1
+// after the open, its kind) and the group: a value that is not finite (nan or
+// inf) fails the writer that meets it as a failed output does. Empty when the
+// file met no such value; cleared by every open.
+const std::string& DxfRefusalText();

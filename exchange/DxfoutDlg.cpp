@@ -294,7 +294,7 @@ void CDxfout::OnOutput()
     g_DxfExportBusy = -1;
     bool leftOut = false;
     const int result = WriteTinContourDxf(&leftOut);
-    if (result != DXF_EXPORT_WRITTEN)
+    if (result != DXF_EXPORT_WRITTEN && !ShowDxfRefusal(g_DxfOutPath))
         ShowFileNotCreated(m_hWnd);
     else if (leftOut)
         ::MessageBox(m_hWnd, CONTOURS_LEFT_OUT, "", MB_OK | MB_ICONWARNING);

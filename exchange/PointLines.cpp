@@ -385,9 +385,11 @@ void CutImportName(const char* text, size_t length, char* out)
     unsigned char kept[NAME_TAKE_BYTES];
     int n = 0;
     for (size_t i = 0; i < length && text[i] && n < NAME_TAKE_BYTES; ++i) {
-        const char c = text[i];
-        if (c == ' ' || c == '"' || c == '\n' || c == '\r') continue;
-        kept[n++] = static_cast<unsigned char>(c);
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // A tab or other control character would end the name in the point
+        // writers that separate fields by it; it goes as a blank does.
+        if (c == ' ' || c == '"' || c < 0x20 || c == 0x7f) continue;
+        kept[n++] = c;
     }
     // Walk whole characters; a double-byte character that would pass byte 8, or a
     // lead byte without its trail, is left out.

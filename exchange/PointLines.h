@@ -104,7 +104,8 @@ private:
     int m_openRunsFields = 0;
 };
 
-// A point name from text: blanks, double quotes, CR and LF removed, at most 11
+// A point name from text: blanks, double quotes and control characters (tab,
+// CR, LF and the others) removed, at most 11
 // bytes taken, then cut to 8 bytes without splitting a double-byte character.
 // out holds 12 bytes and is zero-filled behind the name.
 void CutImportName(const char* text, size_t length, char* out);

@@ -4,6 +4,8 @@
 #include "exchange/TextExports.h"
 
 #include "app/DataStore.h"
+#include "app/Report.h"
+#include "exchange/DxfWriter.h"
 #include "mesh/MeshModel.h"
 #include "platform/res/Resources.h"
 
@@ -23,6 +25,13 @@ void ShowFileNotCreated(HWND owner)
 {
     ::MessageBox(owner, LoadStringOrEmpty(IDS_NOT_CREATED), LoadStringOrEmpty(IDS_NOT_CREATED_TITLE),
                  MB_OK | MB_ICONERROR);
+}
+
+bool ShowDxfRefusal(const char* path)
+{
+    if (DxfRefusalText().empty()) return false;
+    ReportMessage((std::string(path ? path : "") + "\n" + DxfRefusalText()).c_str(), MB_OK | MB_ICONERROR);
+    return true;
 }
 
 void WriteMeshElevationText(const char* path)

@@ -10,6 +10,10 @@
 
 // Shows "ファイルが作成できませんでした。" / "ファイル作成失敗" with the error icon.
 void ShowFileNotCreated(HWND owner = nullptr);
+// After a DXF write that failed: when the writer refused the file for a value
+// that is not finite, shows path and the record it names and returns true;
+// false (nothing shown) for any other failure.
+bool ShowDxfRefusal(const char* path);
 
 // The command's writer: asks the form (dialog 2049) and whether cells without
 // elevation are written, then writes the document's mesh (an empty file without

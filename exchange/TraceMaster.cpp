@@ -203,6 +203,7 @@ int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1,
     stTraceBounds drawn;
     if (!bounds) bounds = &drawn;
     *bounds = stTraceBounds{};
+    if (std::strchr(name1, '"') || std::strchr(name2, '"')) return TRACE_NAME_QUOTED;
     CContourPartReader reader;
     if (!reader.Open(g_ContourTempPath1)) return TRACE_NOT_WRITTEN;
     // Written beside a file of that name, which it replaces only when whole.

@@ -19,6 +19,7 @@ constexpr int TRACE_ELEMENT_POINTS = 199;        // point records before an elem
 constexpr int TRACE_WRITTEN = 0;
 constexpr int TRACE_NOT_WRITTEN = -1;            // work file not readable, output not made or not written
 constexpr int TRACE_WORK_DAMAGED = -2;           // the contour work file is damaged
+constexpr int TRACE_NAME_QUOTED = -3;            // a mark's name holds a double quote
 
 extern int32_t g_TraceScale;          // scale denominator
 extern double g_TraceTolerance;       // straightness tolerance, degrees
@@ -33,7 +34,9 @@ void TracePaperSize(int paper, double* width, double* height);
 // Writes g_TraceOutputPath from the contour work file g_ContourTempPath1, read
 // as CContourPartReader reads it. TRACE_WRITTEN; TRACE_NOT_WRITTEN when the work
 // file cannot be opened, the output cannot be made or not be written completely;
-// TRACE_WORK_DAMAGED (damage says where) when the work file cannot be read whole.
+// TRACE_WORK_DAMAGED (damage says where) when the work file cannot be read whole;
+// TRACE_NAME_QUOTED when name1 or name2 holds a double quote (the names are
+// written between double quotes, which the format does not escape).
 // On failure no output file is left and a file there before stays as it was.
 // The paper rectangle (0.1 mm) that the written marks and point records cover;
 // empty when nothing was drawn.

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 CTraseM* g_TraseMDlg = nullptr;
 
@@ -33,6 +34,8 @@ constexpr UINT IDS_TEXT_FILTER = 5314;       // "テキストファイル (*.TXT
 constexpr UINT IDS_PROGRESS_TITLE = 5324;    // "トレースマスター出力"
 constexpr int PROGRESS_WINDOW = 114;
 constexpr int32_t PROGRESS_KIND_TRACE = 9;
+// The drawing writes a mark's name between double quotes, which it cannot escape.
+constexpr char NAME_QUOTED_TEXT[] = "基準点の名前に「\"」があるため出力できません。名前を変えてから出力してください。";
 
 void ShowValue(CWnd* dialog, UINT id, const char* format, double value, bool integer)
 {
@@ -160,6 +163,9 @@ void CTraseM::OnOutput()
                                             name2, g_TraceRefPoint2.X, g_TraceRefPoint2.Y, &damage, &drawn);
     if (result == TRACE_WORK_DAMAGED)
         ShowFileRefused(g_ContourTempPath1, damage);
+    else if (result == TRACE_NAME_QUOTED)
+        AfxMessageBox((std::string(std::strchr(name1, '"') ? name1 : name2) + "\n" + NAME_QUOTED_TEXT).c_str(),
+                      MB_OK | MB_ICONERROR);
     else if (result != TRACE_WRITTEN)
         ShowFileNotCreated(m_hWnd);
     if (g_ProgressHwnd && ::IsWindow(g_ProgressHwnd)) ::DestroyWindow(g_ProgressHwnd);

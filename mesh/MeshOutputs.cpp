@@ -175,13 +175,16 @@ std::string MeshVolumeTableLine(const stMeshCell& n, char sep)
     std::string out;
     char text[512];
     auto append = [&](int len) { out.append(text, static_cast<size_t>(std::clamp<int>(len, 0, sizeof(text) - 1))); };
-    append(std::snprintf(text, sizeof(text), "%d%c%d%c%.3f%c%.3f%c", n.Col, sep, n.Row, sep, n.X, sep, n.Y, sep));
-    if (current) append(std::snprintf(text, sizeof(text), "%.3f", n.Z));
+    // Values that round to zero from below are written without a sign.
+    auto mm = [](double v) { return NoNegativeZero(v, 3); };
+    append(std::snprintf(text, sizeof(text), "%d%c%d%c%.3f%c%.3f%c", n.Col, sep, n.Row, sep, mm(n.X), sep, mm(n.Y),
+                         sep));
+    if (current) append(std::snprintf(text, sizeof(text), "%.3f", mm(n.Z)));
     out += sep;
-    if (plan) append(std::snprintf(text, sizeof(text), "%.3f", n.PlanZ));
+    if (plan) append(std::snprintf(text, sizeof(text), "%.3f", mm(n.PlanZ)));
     out += sep;
-    append(std::snprintf(text, sizeof(text), "%.3f%c%.3f%c%.3f%c%.3f\n", n.AvgZ, sep, n.AvgPlanZ, sep, n.Cut, sep,
-                         n.Fill));
+    append(std::snprintf(text, sizeof(text), "%.3f%c%.3f%c%.3f%c%.3f\n", mm(n.AvgZ), sep, mm(n.AvgPlanZ), sep,
+                         mm(n.Cut), sep, mm(n.Fill)));
     return out;
 }
 

@@ -124,6 +124,9 @@ stFileCheck GridRecords(const stMeshHeader& h, int64_t* records)
     return *records < 0 ? Bad(FILE_BAD_COUNT, MESH_FILE_HEADER_LINES, GRID_TOO_LARGE_TEXT) : stFileCheck{};
 }
 
+// A value written "%.3f": one that rounds to zero from below without a sign.
+double Mm(double v) { return NoNegativeZero(v, 3); }
+
 } // namespace
 
 // ---- Making the texts -------------------------------------------------------------------
@@ -147,13 +150,13 @@ void AppendMvoHeader(std::string& text, const stMeshHeader& h, bool nodeVolumes)
 
 void AppendMshNodeLine(std::string& text, const stMeshCell& c)
 {
-    Appendf(text, "%.3f,%.3f,%.3f,%d,%d,%d\n", c.X, c.Y, c.Z, c.Col, c.Row, c.ZFlag);
+    Appendf(text, "%.3f,%.3f,%.3f,%d,%d,%d\n", Mm(c.X), Mm(c.Y), Mm(c.Z), c.Col, c.Row, c.ZFlag);
 }
 
 void AppendMvoNodeLine(std::string& text, const stMeshCell& c)
 {
-    Appendf(text, "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d,%d\n", c.X, c.Y, c.Z, c.PlanZ, c.AvgZ, c.AvgPlanZ,
-            c.Cut, c.Fill, c.Col, c.Row, c.ZFlag, c.PlanFlag);
+    Appendf(text, "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d,%d\n", Mm(c.X), Mm(c.Y), Mm(c.Z),
+            Mm(c.PlanZ), Mm(c.AvgZ), Mm(c.AvgPlanZ), Mm(c.Cut), Mm(c.Fill), c.Col, c.Row, c.ZFlag, c.PlanFlag);
 }
 
 void AppendOutlineBlock(std::string& text, const char* key, const stMeshOutlinePt* records, int32_t count)
@@ -162,7 +165,7 @@ void AppendOutlineBlock(std::string& text, const char* key, const stMeshOutlineP
     Appendf(text, "%d\n", count);
     for (int32_t i = 0; i < count; ++i) {
         const stMeshOutlinePt& p = records[i];
-        Appendf(text, "%.3f,%.3f,%.3f,%.3f,%d,%d,%d\n", p.X, p.Y, p.Z, p.Dist, p.Col, p.Row, p.Kind);
+        Appendf(text, "%.3f,%.3f,%.3f,%.3f,%d,%d,%d\n", Mm(p.X), Mm(p.Y), Mm(p.Z), Mm(p.Dist), p.Col, p.Row, p.Kind);
     }
 }
 
@@ -171,7 +174,7 @@ std::string MakeMboText(const stMeshAreaPt* points, int32_t count)
     std::string text;
     for (int i = 0; i < MESH_FILE_HEADER_LINES; ++i) Appendf(text, "%s\n", MESH_STARS);
     Appendf(text, "%d\n", count);
-    for (int32_t i = 1; i <= count; ++i) Appendf(text, "%.3f,%.3f\n", points[i].x, points[i].y);
+    for (int32_t i = 1; i <= count; ++i) Appendf(text, "%.3f,%.3f\n", Mm(points[i].x), Mm(points[i].y));
     return text;
 }
 

@@ -50,6 +50,8 @@ void AppendMeshHeader(std::string& text, const stMeshHeader& h);
 // The same for a mesh volume file: the fifth line is MVO_NODE_VOLUMES_MARK when
 // the volumes are one per node.
 void AppendMvoHeader(std::string& text, const stMeshHeader& h, bool nodeVolumes);
+// In the lines below a "%.3f" value that rounds to zero from below is written
+// without a sign.
 // "%.3f,%.3f,%.3f,%d,%d,%d": X, Y, Z, Col, Row, ZFlag.
 void AppendMshNodeLine(std::string& text, const stMeshCell& c);
 // "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d,%d": every field of the node.

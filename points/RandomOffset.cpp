@@ -337,11 +337,9 @@ void CRandomOffset::OnEditKillFocus(UINT id)
     case IDC_RING2_Z_VALUE: m_Ring2ZValue = v; break;
     case IDC_MOVE: if (v != 0.0) m_Move = v; break;
     case IDC_NAME: {
-        char name[NAME_KEPT_BYTES + 1] = {};
-        std::strncpy(name, text.GetString(), NAME_KEPT_BYTES);
-        TruncateSjisString(name, NAME_KEPT_BYTES);
+        const std::string name = TypedPointName(text.GetString(), NAME_KEPT_BYTES);
         std::memset(m_Name, 0, sizeof(m_Name));
-        std::memcpy(m_Name, name, std::strlen(name));
+        std::memcpy(m_Name, name.data(), name.size());
         break;
     }
     default: return;

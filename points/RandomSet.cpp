@@ -174,18 +174,16 @@ void CRandomSet::OnElevationKillFocus()
     g_RandomSetChanged = -1;
 }
 
-// The first 8 bytes, never half of a double-byte character; the bytes after
+// The first 8 bytes without control characters, never half of a double-byte character; the bytes after
 // the name's end (the colour cache) stay.
 void CRandomSet::OnNameKillFocus()
 {
     CString text;
     m_NameEdit.GetWindowText(text);
-    char name[NAME_KEPT_BYTES + 1] = {};
-    std::strncpy(name, text.GetString(), NAME_KEPT_BYTES);
-    TruncateSjisString(name, NAME_KEPT_BYTES);
+    const std::string name = TypedPointName(text.GetString(), NAME_KEPT_BYTES);
     std::memset(g_EditPoint.name, 0, NAME_KEPT_BYTES + 1);
-    std::memcpy(g_EditPoint.name, name, std::strlen(name));
-    m_NameEdit.SetWindowText(name);
+    std::memcpy(g_EditPoint.name, name.data(), name.size());
+    m_NameEdit.SetWindowText(name.c_str());
     g_RandomSetChanged = -1;
 }
 

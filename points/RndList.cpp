@@ -751,8 +751,7 @@ void CRndList::OnRegister()
     MarkModified(DATA_PART_POINTS);
     CString name;
     GetDlgItemText(IDC_NAME, name);
-    name = Trimmed(name);
-    TruncateSjisCString(name, NAME_KEPT_BYTES);
+    name = TypedPointName(Trimmed(name).GetString(), NAME_KEPT_BYTES).c_str();
 
     g_TakeBackCount = 0;
     stRndPoint& p = g_RndPoints[n];

@@ -1,5 +1,6 @@
 #include "sections/CrossOdnDlg.h"
 
+#include "exchange/TextExports.h"
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
@@ -680,7 +681,7 @@ void CCrossOdn_DXF::Report(int result, const char* path, const stFileCheck& dama
     if (result == CROSS_DXF_NO_SECTIONS) AfxMessageBox(NO_MEMORY, MB_OK | MB_ICONERROR);
     else if (result == CROSS_DXF_INCOMPLETE) AfxMessageBox(SECTIONS_MISSING, MB_OK | MB_ICONERROR);
     else if (result == CROSS_DXF_CONTOURS_DAMAGED) ShowFileRefused(g_ContourTempPath1, damage);
-    else if (result != CROSS_DXF_WRITTEN) ShowWriteFailed(path);
+    else if (result != CROSS_DXF_WRITTEN && !ShowDxfRefusal(path)) ShowWriteFailed(path);
 }
 
 void CCrossOdn_DXF::OnSectionOutput()

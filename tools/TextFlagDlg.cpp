@@ -548,6 +548,13 @@ void CTextFlg::OnRegister()
         if (CWnd* field = GetDlgItem(IDC_LINK)) field->SetFocus();
         return;
     }
+    // A label longer than the record holds (as stored, commas full-width) would be cut.
+    const std::string label = Trimmed(ItemText(this, IDC_LABEL), false);
+    if (TextFlagLabelText(label.c_str()).size() > static_cast<size_t>(TEXT_FLAG_LABEL_MAX)) {
+        AfxMessageBox((label + "\n" + TEXT_FLAG_LABEL_TOO_LONG_TEXT).c_str(), MB_OK | MB_ICONERROR);
+        if (CWnd* field = GetDlgItem(IDC_LABEL)) field->SetFocus();
+        return;
+    }
     // A number edit holding no number registers nothing.
     stTextFlag typed{};
     if (!TakeNumbers(typed)) return;

@@ -32,15 +32,6 @@ constexpr char WIDE_COMMA[] = "\x81\x43";   // "，" in CP932
 constexpr size_t TFG_LINE_MAX_BYTES = 2048;
 
 
-// Copies text into a record field of n bytes, cut on a character boundary.
-void CopyCut(char* field, size_t n, const char* text)
-{
-    const size_t len = strnlen(text, n);
-    std::memcpy(field, text, len);
-    field[len < n ? len : n - 1] = '\0';
-    TruncateSjisString(field, static_cast<int>(n - 1));
-}
-
 constexpr int32_t COLOR_VALUE_MAX = 0xFFFFFF;   // red + 256 green + 65536 blue
 constexpr size_t FLAG_FIELDS = 8;               // x, y, z, leader, size, colour, label, link
 
@@ -124,7 +115,8 @@ stFileCheck ReadFlagLine(const std::string& text, int64_t line, stTextFlag* f)
         if (fault != NUMBER_OK) return NumberDamage(line, fault);
     }
     if (fields.size() < 3) return NumberDamage(line, NUMBER_EMPTY);
-    if (fields.size() > 6) CopyCut(f->label, sizeof f->label, fields[6].c_str());
+    if (fields.size() > 6 && !SetTextFlagLabel(*f, fields[6].c_str()))
+        return {FILE_BAD_VALUE, line, TEXT_FLAG_LABEL_TOO_LONG_TEXT};
     if (fields.size() > 7 && !SetTextFlagLink(*f, fields[7].c_str()))
         return {FILE_BAD_VALUE, line, TEXT_FLAG_LINK_TOO_LONG_TEXT};
     return {};
@@ -168,7 +160,7 @@ stFileCheck ReadFlagFile(FILE* fp, int32_t room, stFlagFile* out)
 
 // ---- Record text ------------------------------------------------------------------------------
 
-void SetTextFlagLabel(stTextFlag& f, const char* text)
+std::string TextFlagLabelText(const char* text)
 {
     std::string s;
     for (const char* p = text; *p; p = MbcsNext(p)) {
@@ -177,7 +169,18 @@ void SetTextFlagLabel(stTextFlag& f, const char* text)
         else if (n == 1 && (*p == '\n' || *p == '\r')) s += ' ';
         else s.append(p, n);
     }
-    CopyCut(f.label, sizeof f.label, s.c_str());
+    return s;
+}
+
+const char TEXT_FLAG_LABEL_TOO_LONG_TEXT[] = "ラベルの文字が長すぎます（257 バイトまで）。";
+static_assert(TEXT_FLAG_LABEL_MAX == 257, "the text names the limit");
+
+bool SetTextFlagLabel(stTextFlag& f, const char* text)
+{
+    const std::string s = TextFlagLabelText(text);
+    if (s.size() > static_cast<size_t>(TEXT_FLAG_LABEL_MAX)) return false;
+    std::memcpy(f.label, s.c_str(), s.size() + 1);
+    return true;
 }
 
 const char TEXT_FLAG_LINK_TOO_LONG_TEXT[] = "リンクファイルの名前が長すぎます（261 バイトまで）。";
@@ -202,11 +205,11 @@ int WriteTextFlagFile(FILE* fp)
                            g_TextFlagSizes[3]) >= 0;
     const int32_t count = std::min<int32_t>(g_TextFlagCount, TEXT_FLAG_LIMIT);
     for (int32_t i = 1; i <= count && ok; ++i) {
-        stTextFlag label{};
-        SetTextFlagLabel(label, g_TextFlags[i].label);   // a label set directly may still hold commas
+        // A label set directly may still hold commas.
+        const std::string label = TextFlagLabelText(g_TextFlags[i].label);
         const stTextFlag& f = g_TextFlags[i];
         ok = std::fprintf(fp, "%.3f,%.3f,%.3f,%d,%d,%d,%s,%.*s\n", f.x, f.y, f.z, f.leader, f.size, f.color,
-                          label.label, static_cast<int>(strnlen(f.link, sizeof f.link)), f.link) >= 0;
+                          label.c_str(), static_cast<int>(strnlen(f.link, sizeof f.link)), f.link) >= 0;
     }
     return (std::fclose(fp) == 0 && ok) ? 0 : -1;
 }

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int TEXT_FLAG_LIMIT = 5000;        // records 1..5000
 constexpr int TEXT_FLAG_LABEL_BYTES = 258;
 constexpr int TEXT_FLAG_LINK_BYTES = 262;
+constexpr int TEXT_FLAG_LABEL_MAX = TEXT_FLAG_LABEL_BYTES - 1;   // the longest label a record holds
 constexpr int TEXT_FLAG_LINK_MAX = TEXT_FLAG_LINK_BYTES - 1;   // the longest link a record holds
 constexpr int TEXT_FLAG_SIZE_CLASSES = 3;    // 1 small, 2 medium, 3 large
 constexpr int TEXT_FLAG_COLORS = 4;          // colour indices 1..4
@@ -41,10 +43,15 @@ extern int32_t g_TextFlagSizes[TEXT_FLAG_SIZE_CLASSES + 1];
 
 // ---- Record text --------------------------------------------------------------------------
 
-// Stores text as a flag label: a comma becomes the full-width "，" (the file
-// separates fields by commas), line breaks become blanks, and the result is cut
-// on a character boundary to fit the record.
-void SetTextFlagLabel(stTextFlag& f, const char* text);
+// text as a flag label holds it: a comma becomes the full-width "，" (the file
+// separates fields by commas), line breaks become blanks.
+std::string TextFlagLabelText(const char* text);
+// Stores text as a flag label (TextFlagLabelText). A label longer than
+// TEXT_FLAG_LABEL_MAX then is never cut (the flag would say less than was
+// typed or read): false, and the record keeps its label.
+bool SetTextFlagLabel(stTextFlag& f, const char* text);
+// Why a label longer than the record holds is refused (CP932).
+extern const char TEXT_FLAG_LABEL_TOO_LONG_TEXT[];
 // Stores text as a flag link. A link longer than TEXT_FLAG_LINK_MAX is never
 // cut (a cut name names another file): false, and the record keeps its link.
 bool SetTextFlagLink(stTextFlag& f, const char* text);
@@ -69,9 +76,8 @@ void ClearTextFlags();
 // a colour is no integer 0..16777215, a class height no integer 10..64, a
 // flag's X, Y or Z is missing or not one number, a leader, size or colour
 // field is given but not one integer, a line has fields past the link, or a
-// link is longer than the record holds. A label longer than the record holds
-// is cut on a character boundary; leader, size and colour a line leaves off
-// get the defaults of a new flag.
+// label or link is longer than the record holds. Leader, size and colour a
+// line leaves off get the defaults of a new flag.
 // Past 5000 flags the limit message shows and the rest of the file is left.
 // Sets g_ShowTextFlags when the file was read. True when it was read.
 bool ReadTextFlagFile(const char* path, int32_t append);

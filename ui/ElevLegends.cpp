@@ -8,6 +8,7 @@
 #include "app/WindowHelpers.h"
 #include "contour/ElevColorParams.h"
 #include "contour/ElevColorRules.h"
+#include "exchange/TextExports.h"
 #include "exchange/DxfExports.h"
 #include "render/ElevColorTable.h"
 #include "ui/DlgNumbers.h"
@@ -204,7 +205,7 @@ void CSlopeDisp::OnExport()
     if (!AskSavePath("DXF", IDS_DXF_FILTER, IDS_DXF_TITLE, &path)) return;
     const int result = WriteSlopeTrianglesDxf(path, m_MinAngle, m_MaxAngle, m_Layer, m_Color);
     if (result == SLOPE_DXF_NO_MEMORY) ShowNoMemory();
-    else if (result != SLOPE_DXF_WRITTEN) ShowWriteFailed(path);
+    else if (result != SLOPE_DXF_WRITTEN && !ShowDxfRefusal(path)) ShowWriteFailed(path);
 }
 
 void CSlopeDisp::OnPaint()

@@ -14,8 +14,8 @@ int32_t g_DxfSnapMode = DXF_SNAP_NONE;
 void SetNewPointName(const char* text)
 {
     char name[RND_NAME_BYTES] = {};
-    std::strncpy(name, text ? text : "", COLOR_NAME_BYTES);
-    TruncateSjisString(name, COLOR_NAME_BYTES);
+    const std::string kept = TypedPointName(text ? text : "", COLOR_NAME_BYTES);
+    std::memcpy(name, kept.data(), kept.size());
     std::memcpy(g_NewPointName, name, sizeof(g_NewPointName));
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -177,6 +178,26 @@ TEST_F(DxfoutDlgTest, NothingToWriteAndAFailedExport)
     EXPECT_EQ(ui.MessageBoxes()[1].caption, Cp932ToUtf8("ファイル作成失敗"));
     EXPECT_EQ(Settings().substr(0, 6), "1\r\n1\r\n");
     EXPECT_EQ(g_DxfExportBusy, 0);
+}
+
+// A damaged TIN whose point holds a height that is not a number: the drawing
+// was written with "nan" in it. The file is refused, the message naming it and
+// the record, and a file there before stays as it was.
+TEST_F(DxfoutDlgTest, AValueThatIsNotFiniteWritesNoFile)
+{
+    g_RndPoints[2].Z = std::nan("");
+    const std::string out = dir.File("a.dxf");
+    ASSERT_TRUE(WriteFileBytes(out, "as it was"));
+    Run([&](DialogDriver& d) {
+        EXPECT_EQ(d.Check(IDC_TIN), BST_CHECKED);
+        ui.NextFileDialog({out});
+        d.Click(IDC_OUTPUT);
+    });
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string& text = ui.MessageBoxes()[0].text;
+    EXPECT_EQ(text.find(out + "\n"), 0u) << text;
+    EXPECT_NE(text.find("3DFACE"), std::string::npos) << text;
+    EXPECT_EQ(ReadFileBytes(out), "as it was");
 }
 
 // Group 62 holds a 16-bit integer: a colour typed beyond it once went into the

@@ -27,6 +27,20 @@ protected:
         CTraseM dialog;
         dialog.DoModal();
     }
+    // The dialog run over a drawing written before ("the drawing before"), of
+    // the work file bytes and the reference points P1 and name2; the drawing's path.
+    std::string OutputOverADrawing(const std::string& work, const char* name2)
+    {
+        RegisterTerravaResources();
+        EXPECT_TRUE(WriteFileBytes(g_ContourTempPath1, work));
+        LoadTestPoints({{0, 0, 1, "P1"}, {10, 10, 1, name2}});
+        g_TraceRefPoint1 = g_RndPoints[1];
+        g_TraceRefPoint2 = g_RndPoints[2];
+        const std::string out = dir.File("drawing.txt");
+        EXPECT_TRUE(WriteFileBytes(out, "the drawing before\n"));
+        OutputTo(out);
+        return out;
+    }
     HeadlessUi ui;
 };
 
@@ -143,21 +157,25 @@ TEST_F(TraceMasterDialogTest, DrawingBeyondTheSheetIsTold)
 // as damaged, and the drawing written before is left as it was.
 TEST_F(TraceMasterDialogTest, DamagedWorkFileIsToldAndTheDrawingKept)
 {
-    RegisterTerravaResources();
     std::string bytes = WorkFile({{3, 150, {{0, 0}, {1, 0}}}});
     bytes.resize(bytes.size() - sizeof(stContourRec));   // the header still counts two points
-    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, bytes));
-    LoadTestPoints({{0, 0, 1, "P1"}, {10, 10, 1, "P2"}});
-    g_TraceRefPoint1 = g_RndPoints[1];
-    g_TraceRefPoint2 = g_RndPoints[2];
-    const std::string out = dir.File("drawing.txt");
-    ASSERT_TRUE(WriteFileBytes(out, "the drawing before\n"));
-    OutputTo(out);
+    const std::string out = OutputOverADrawing(bytes, "P2");
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(std::string(g_ContourTempPath1) +
                                                   Cp932ToUtf8("\nは壊れているため読み込みませんでした。"),
                                               0),
               0u);
+    EXPECT_EQ(ReadFileBytes(out), "the drawing before\n");
+}
+
+// A reference point whose name holds a double quote: the dialog names it and
+// says why, and the drawing written before is left as it was.
+TEST_F(TraceMasterDialogTest, AQuoteInAReferenceNameIsTold)
+{
+    const std::string out = OutputOverADrawing(WorkFile({{3, 150, {{0, 0}, {1, 0}}}}), "P\"2");
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind("P\"2\n" + Cp932ToUtf8("基準点の名前に「\"」があるため"), 0), 0u)
+        << ui.MessageBoxes()[0].text;
     EXPECT_EQ(ReadFileBytes(out), "the drawing before\n");
 }
 

@@ -481,6 +481,33 @@ TEST_F(TextFlagWindowTest, ALinkLongerThanTheRecordIsRefused)
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
 }
 
+// A label longer than the flag record holds (commas counted as the full-width
+// commas it is stored with) was cut to fit without a word: it is refused on
+// registering, naming it, and the flag keeps its label; the longest label the
+// record holds is taken.
+TEST_F(TextFlagWindowTest, ALabelLongerThanTheRecordIsRefused)
+{
+    StartWithFlags();
+    OpenWindow(IDC_EDIT);
+    Click(FlagAt(2));
+    ASSERT_TRUE(Flags()->Expanded());
+    const std::string before = g_TextFlags[2].label;
+    const std::string tooLong = std::string(TEXT_FLAG_LABEL_MAX - 1, 'q') + ",";
+    Window().SetText(IDC_LABEL, tooLong);
+    ui.ClearMessageBoxes();
+    Window().Click(IDC_REGISTER);
+    EXPECT_EQ(std::string(g_TextFlags[2].label), before);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(tooLong + "\n"), 0u) << ui.MessageBoxes()[0].text;
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"長すぎます")), std::string::npos);
+
+    const std::string longest(TEXT_FLAG_LABEL_MAX, 'q');
+    Window().SetText(IDC_LABEL, longest);
+    Window().Click(IDC_REGISTER);
+    EXPECT_EQ(std::string(g_TextFlags[2].label), longest);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
 TEST_F(TextFlagWindowTest, DeleteTakesTwoClicksAndADragCancels)
 {
     StartWithFlags();

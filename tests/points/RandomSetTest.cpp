@@ -74,11 +74,15 @@ TEST_F(RandomSet, RegisterReplacesOrAppendsThePoint)
                   d.SetText(1333, "NEWPOINT12");
                   d.PressKey(VK_TAB);
                   EXPECT_EQ(d.Text(1333), "NEWPOINT");
+                  // A pasted tab would cut the name in the point writers.
+                  d.SetText(1333, "NEW\tPNT");
+                  d.PressKey(VK_TAB);
+                  EXPECT_EQ(d.Text(1333), "NEWPNT");
                   d.Click(2135);
               }),
               IDOK);
     EXPECT_EQ(g_RndCount, 4);
-    EXPECT_STREQ(g_RndPoints[4].name, "NEWPOINT");
+    EXPECT_STREQ(g_RndPoints[4].name, "NEWPNT");
     EXPECT_EQ(g_TakeBackCount, -1);
     EXPECT_EQ(g_RndValid, 1);
     EXPECT_EQ(g_RndPoints[5].clipCode, RND_END_MARK);

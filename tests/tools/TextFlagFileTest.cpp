@@ -108,9 +108,9 @@ TEST_F(TextFlagFileTest, WritesTheGoldenFileAndReadsItBack)
 
 TEST_F(TextFlagFileTest, HandMadeLines)
 {
-    const std::string longLabel(300, 'a');
-    std::string dbcsLabel(128, 'b');   // 128 bytes, then double-byte characters across byte 257
-    for (int i = 0; i < 100; ++i) dbcsLabel += "山";
+    const std::string longLabel(TEXT_FLAG_LABEL_MAX, 'a');
+    std::string dbcsLabel(TEXT_FLAG_LABEL_MAX - 2 * 64, 'b');   // then double-byte characters to byte 257
+    for (int i = 0; i < 64; ++i) dbcsLabel += "山";
     struct Case {
         const char* name;
         std::string line;
@@ -125,9 +125,9 @@ TEST_F(TextFlagFileTest, HandMadeLines)
         {"comma in a hand-made label", "1,2,3,60,3,2,A,B", 1, 2, 3, 60, 3, 2, "A", "B"},
         {"three fields take the defaults", "7,8,9", 7, 8, 9, TEXT_FLAG_DEFAULT_LEADER, 1, 1, "", ""},
         {"blanks before numbers", " 5, 6, 7, 40 , 2,1,L", 5, 6, 7, 40, 2, 1, "L", ""},
-        {"long label, the longest link", "1,2,3,4,1,1," + longLabel + "," + std::string(261, 'c'), 1, 2, 3, 4, 1,
-         1, longLabel.substr(0, 257), std::string(261, 'c')},
-        {"cut on a character boundary", "1,2,3,4,1,1," + dbcsLabel, 1, 2, 3, 4, 1, 1, dbcsLabel.substr(0, 256), ""},
+        {"the longest label, the longest link", "1,2,3,4,1,1," + longLabel + "," + std::string(261, 'c'), 1, 2, 3,
+         4, 1, 1, longLabel, std::string(261, 'c')},
+        {"the longest label of double-byte characters", "1,2,3,4,1,1," + dbcsLabel, 1, 2, 3, 4, 1, 1, dbcsLabel, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +201,11 @@ TEST_F(TextFlagFileTest, EveryNumberIsReadWholeOrTheFileRefused)
     // A link longer than the record holds: cut, it would name another file.
     ExpectReadOrRefused(probe, sound, header + "1,2,3,4,1,1,L," + std::string(262, 'k') + ".pdf\n", 2,
                         TEXT_FLAG_LINK_TOO_LONG_TEXT);
+    // A label longer than the record holds: cut, the flag would say less than the file.
+    ExpectReadOrRefused(probe, sound, header + "1,2,3,4,1,1," + std::string(258, 'a') + ",a.pdf\n", 2,
+                        TEXT_FLAG_LABEL_TOO_LONG_TEXT);
+    ExpectReadOrRefused(probe, sound, header + "1,2,3,4,1,1," + std::string(256, 'a') + "山\n", 2,
+                        TEXT_FLAG_LABEL_TOO_LONG_TEXT);
 }
 
 TEST_F(TextFlagFileTest, HeaderSetsColoursAndSizes)

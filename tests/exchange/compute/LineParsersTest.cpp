@@ -319,7 +319,7 @@ TEST(SplitFields, SeparatorsAndLimits)
     EXPECT_EQ(SplitFields(forty.c_str(), spans, ','), SPLIT_FIELDS_MAX);
 }
 
-TEST(CutImportName, DoubleByteCharactersAreNeverSplit)
+TEST(CutImportName, KeepsWhatAPointFileHolds)
 {
     struct Case {
         const char* name;
@@ -332,6 +332,8 @@ TEST(CutImportName, DoubleByteCharactersAreNeverSplit)
         {"five double-byte characters", "測点名前長", "測点名前"},
         {"blanks and quotes go", "\"A B\"", "AB"},
         {"a dangling lead byte goes", "AB\x93", "AB"},
+        {"a tab and other control characters go", "A\tB\x01" "C\x1f\x7f" "D", "ABCD"},
+        {"a control character does not end a double-byte name", "測\t点", "測点"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

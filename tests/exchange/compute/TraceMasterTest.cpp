@@ -159,6 +159,23 @@ TEST_F(TraceMasterTest, OriginAndFailures)
     EXPECT_EQ(ReadFileBytes(g_TraceOutputPath), held);
 }
 
+// A mark's name is written between double quotes, which the format does not
+// escape: a name holding one would end the field inside the name and split the
+// line. Such a name refuses the drawing (the file there before stays), while
+// the other marks' characters are written as they are.
+TEST_F(TraceMasterTest, AMarkNameHoldingAQuoteRefusesTheDrawing)
+{
+    ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, WorkFile({{3, 10, {{0, 0}, {1, 0}}}})));
+    ASSERT_TRUE(WriteFileBytes(g_TraceOutputPath, "as it was"));
+    EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A\"B", 0, 0, "C", 0, 0), TRACE_NAME_QUOTED);
+    EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A", 0, 0, "\"", 0, 0), TRACE_NAME_QUOTED);
+    EXPECT_EQ(ReadFileBytes(g_TraceOutputPath), "as it was");
+    EXPECT_EQ(WriteTraceMasterFile(0, 0, 500, "A,B", 0, 0, "C'D", 0, 0), TRACE_WRITTEN);
+    const std::string text = ReadFileBytes(g_TraceOutputPath);
+    EXPECT_NE(text.find(",\"A,B\","), std::string::npos) << text;
+    EXPECT_NE(text.find(",\"C'D\","), std::string::npos) << text;
+}
+
 // A work file that cannot be read whole is no drawing: the writer says so and
 // where, writes nothing, and leaves a drawing there before as it was. Points
 // after a bad count are never read out of step as parts of their own.

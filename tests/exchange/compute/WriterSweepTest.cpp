@@ -209,6 +209,31 @@ TEST_F(WriterSweepTest, DxfPointsAndTexts)
     DiscardDxfStore();
 }
 
+// A value that is not finite (a damaged mesh or TIN could hold one) was written
+// "nan" or "inf", a drawing no reader takes: the writer refuses the file, naming
+// the record and its group, and a file of that name stays as it was.
+TEST_F(WriterSweepTest, DxfRefusesAValueThatIsNotFinite)
+{
+    const std::string path = dir.File("out.dxf");
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(bad);
+        WriteFileBytes(path, "as it was");
+        ASSERT_EQ(DxfOpen(path.c_str(), 1), 0);
+        ASSERT_EQ(DxfWritePoint(1, 2, 3, 7, 0), 0);
+        EXPECT_EQ(DxfWriteLine(1, 2, 3, 4, bad, 6, 7, 0), -1);
+        EXPECT_EQ(DxfWritePoint(1, 2, 3, 7, 0), -1);
+        EXPECT_EQ(DxfClose(), -1);
+        EXPECT_EQ(ReadFileBytes(path), "as it was");
+        const std::string why = DxfRefusalText();
+        EXPECT_EQ(why.find("2 "), 0u) << why;
+        EXPECT_NE(why.find("LINE"), std::string::npos) << why;
+        EXPECT_NE(why.find(" 11 "), std::string::npos) << why;
+    }
+    ASSERT_EQ(DxfOpen(path.c_str(), 1), 0);
+    EXPECT_EQ(DxfRefusalText(), "");
+    DxfAbandon();
+}
+
 // The TIN coordinate text: nine numbers of 16 columns a line, the three
 // corners of a triangle, each read back from its columns.
 TEST_F(WriterSweepTest, TinCoordinateText)

@@ -3,9 +3,11 @@
 #include "app/DocumentFiles.h"
 #include "mesh/MeshGridText.h"
 #include "mesh/MeshOutputs.h"
+#include "mesh/MeshText.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/mesh/MeshComputeSupport.h"
+#include "tests/support/WriterSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,22 @@ TEST(MeshVolumeTable, ElevationsANodeDidNotGetAreLeftEmpty)
         const stMeshCell n{10.0, 20.0, 0.0, 0.0, c.z, c.planZ, 0.5, 0.75, 1.0, 2.0, 3, 4, c.zFlag, c.planFlag, {}};
         EXPECT_EQ(MeshVolumeTableLine(n, ','), c.line);
     }
+}
+
+// The cut-and-fill table (CSV) and the mesh files' node, outline and area
+// lines of values a hair below zero: each written as zero, without a sign.
+TEST(MeshVolumeTable, ValuesRoundingToZeroFromBelowHaveNoSign)
+{
+    const double hair = -0.0004;
+    const stMeshCell n{hair, -0.0, hair, hair, hair, hair, hair, hair, hair, hair, 3, 4, 1, 1, {}};
+    std::string text = MeshVolumeTableLine(n, ',');
+    AppendMshNodeLine(text, n);
+    AppendMvoNodeLine(text, n);
+    const stMeshOutlinePt outline{hair, hair, hair, hair, hair, 1, 2, 0, {}};
+    AppendOutlineBlock(text, "OUTLINE", &outline, 1);
+    const stMeshAreaPt area[2] = {{}, {hair, -0.0, hair}};
+    text += MakeMboText(area, 1);
+    EXPECT_EQ(writer_sweep::BadNumberText(text), "") << text;
 }
 
 }   // namespace
