@@ -6,6 +6,7 @@
 #include "background/BackImage.h"
 #include "background/LocalTiles.h"
 #include "background/MapTiles.h"
+#include "background/TileProvider.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "points/RandomSet.h"
 #include "tests/frame/ProgramFixture.h"
@@ -186,5 +187,29 @@ TEST(LocalTileLevels, ARepaintWithTheSameFolderDoesNotLookAgain)
     repaint();
     EXPECT_GT(LocalTileLevelProbes(), afterSet);
     stop(0);
+    SetLocalTileFolder("");
+}
+
+// A tile folder the settings refuse to keep (a line break in its name): the
+// dialog said nothing and closed, the folder used after was the one before.
+// The refusal is told naming the folder, and the dialog stays open.
+TEST_F(LocalTiles, AFolderTheSettingsRefuseIsToldAndTheDialogStaysOpen)
+{
+    ASSERT_TRUE(Start());
+    SetLocalTileFolder(data.Path());
+    const auto select = reinterpret_cast<PFN_DatumSel19>(LocalTileEntry("DatumSel19"));
+    ASSERT_TRUE(select);
+    const std::string typed = data.File("a\nb");
+    ui.OnModal(IDD_LOCAL_TILES, [&](DialogDriver& d) {
+        d.SetText(IDC_TILE_FOLDER, typed);
+        d.Click(IDOK);
+        EXPECT_FALSE(d.IsEnded());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(typed + "\n", 0), 0u) << ui.MessageBoxes()[0].text;
+        d.Click(IDCANCEL);
+    });
+    int32_t zone = 9, datum = 1, kind = 1;
+    EXPECT_EQ(select(&zone, &datum, &kind, nullptr), 0);
+    EXPECT_EQ(LocalTileFolder(), data.Path());
     SetLocalTileFolder("");
 }
