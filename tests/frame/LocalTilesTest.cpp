@@ -11,6 +11,7 @@
 #include "points/RandomSet.h"
 #include "tests/frame/ProgramFixture.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/Utf8.h"
 
 #include <cstdio>
 #include <cstring>
@@ -206,6 +207,31 @@ TEST_F(LocalTiles, AFolderTheSettingsRefuseIsToldAndTheDialogStaysOpen)
         EXPECT_FALSE(d.IsEnded());
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(typed + "\n", 0), 0u) << ui.MessageBoxes()[0].text;
+        d.Click(IDCANCEL);
+    });
+    int32_t zone = 9, datum = 1, kind = 1;
+    EXPECT_EQ(select(&zone, &datum, &kind, nullptr), 0);
+    EXPECT_EQ(LocalTileFolder(), data.Path());
+    SetLocalTileFolder("");
+}
+
+// A tile folder typed with a character the program's text lacks (é) reached it
+// with '?' in its place, and that folder (another, or none) was kept. The
+// field refuses such text naming itself, and the dialog stays open.
+TEST_F(LocalTiles, AFolderTypedWithACharacterTheProgramLacksIsRefused)
+{
+    ASSERT_TRUE(Start());
+    SetLocalTileFolder(data.Path());
+    const auto select = reinterpret_cast<PFN_DatumSel19>(LocalTileEntry("DatumSel19"));
+    ASSERT_TRUE(select);
+    ui.OnModal(IDD_LOCAL_TILES, [&](DialogDriver& d) {
+        d.SetText(IDC_TILE_FOLDER, data.Path() + U8(u8"/Caf\u00e9"));
+        d.Click(IDOK);
+        EXPECT_FALSE(d.IsEnded());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& text = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(text.rfind(U8(u8"タイルフォルダ"), 0), 0u) << text;
+        EXPECT_NE(text.find(U8(u8"使えない文字")), std::string::npos) << text;
         d.Click(IDCANCEL);
     });
     int32_t zone = 9, datum = 1, kind = 1;
