@@ -504,13 +504,17 @@ TEST_F(LandXmlLoadTest, ADataNameLongerThanAPathIsRefused)
     std::snprintf(g_DataFilePath, MAX_PATH, "%s", "kept.rnd");
     const std::string work = FolderForPathOf(data.Path(), MAX_PATH, "site.rnd") + "/";
     std::snprintf(g_WorkFolder, MAX_PATH, "%s", work.c_str());
-    ui.ClearMessageBoxes();
-    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 2);
-    ui.Pump();
-    EXPECT_EQ(g_RndCount, 0);
-    EXPECT_STREQ(g_DataFilePath, "kept.rnd");
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(work + "site.rnd\n", 0), 0u) << ui.MessageBoxes()[0].text.substr(4000);
+    // The import refused, nothing read, the name kept, the name refused told whole.
+    const auto refused = [&](int32_t kind, const std::string& name) {
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(kind), true), 2);
+        ui.Pump();
+        EXPECT_EQ(g_RndCount, 0);
+        EXPECT_STREQ(g_DataFilePath, "kept.rnd");
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(name + "\n", 0), 0u) << ui.MessageBoxes()[0].text.substr(4000);
+    };
+    refused(LANDXML_SURFACE, work + "site.rnd");
 
     // The points' name beside a LandXML file whose folder leaves no room for it.
     std::snprintf(g_WorkFolder, MAX_PATH, "%s/", data.Path().c_str());
@@ -524,11 +528,5 @@ TEST_F(LandXmlLoadTest, ADataNameLongerThanAPathIsRefused)
     const std::string deep = folder + "s.xml";
     ASSERT_TRUE(std::filesystem::copy_file(xml, deep));
     xml = deep;
-    ui.ClearMessageBoxes();
-    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_POINTS), true), 2);
-    ui.Pump();
-    EXPECT_EQ(g_RndCount, 0);
-    EXPECT_STREQ(g_DataFilePath, "kept.rnd");
-    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(folder + Cp932ToUtf8(produced) + "\n", 0), 0u) << ui.MessageBoxes()[0].text.substr(4000);
+    refused(LANDXML_POINTS, folder + Cp932ToUtf8(produced));
 }

@@ -191,51 +191,36 @@ TEST(LocalTileLevels, ARepaintWithTheSameFolderDoesNotLookAgain)
     SetLocalTileFolder("");
 }
 
-// A tile folder the settings refuse to keep (a line break in its name): the
-// dialog said nothing and closed, the folder used after was the one before.
-// The refusal is told naming the folder, and the dialog stays open.
-TEST_F(LocalTiles, AFolderTheSettingsRefuseIsToldAndTheDialogStaysOpen)
+// A tile folder the dialog cannot keep: one the settings refuse (a line break
+// in its name) closed the dialog without a word, the folder before still used;
+// one typed with a character the program's text lacks (é) reached it with '?'
+// in its place and that folder (another, or none) was kept. Each is told, the
+// first naming the folder, the second the field, and the dialog stays open.
+TEST_F(LocalTiles, AFolderTheDialogCannotKeepIsToldAndTheDialogStaysOpen)
 {
     ASSERT_TRUE(Start());
     SetLocalTileFolder(data.Path());
     const auto select = reinterpret_cast<PFN_DatumSel19>(LocalTileEntry("DatumSel19"));
     ASSERT_TRUE(select);
-    const std::string typed = data.File("a\nb");
-    ui.OnModal(IDD_LOCAL_TILES, [&](DialogDriver& d) {
-        d.SetText(IDC_TILE_FOLDER, typed);
-        d.Click(IDOK);
-        EXPECT_FALSE(d.IsEnded());
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(typed + "\n", 0), 0u) << ui.MessageBoxes()[0].text;
-        d.Click(IDCANCEL);
-    });
-    int32_t zone = 9, datum = 1, kind = 1;
-    EXPECT_EQ(select(&zone, &datum, &kind, nullptr), 0);
-    EXPECT_EQ(LocalTileFolder(), data.Path());
-    SetLocalTileFolder("");
-}
-
-// A tile folder typed with a character the program's text lacks (é) reached it
-// with '?' in its place, and that folder (another, or none) was kept. The
-// field refuses such text naming itself, and the dialog stays open.
-TEST_F(LocalTiles, AFolderTypedWithACharacterTheProgramLacksIsRefused)
-{
-    ASSERT_TRUE(Start());
-    SetLocalTileFolder(data.Path());
-    const auto select = reinterpret_cast<PFN_DatumSel19>(LocalTileEntry("DatumSel19"));
-    ASSERT_TRUE(select);
-    ui.OnModal(IDD_LOCAL_TILES, [&](DialogDriver& d) {
-        d.SetText(IDC_TILE_FOLDER, data.Path() + U8(u8"/Caf\u00e9"));
-        d.Click(IDOK);
-        EXPECT_FALSE(d.IsEnded());
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        const std::string& text = ui.MessageBoxes()[0].text;
-        EXPECT_EQ(text.rfind(U8(u8"タイルフォルダ"), 0), 0u) << text;
-        EXPECT_NE(text.find(U8(u8"使えない文字")), std::string::npos) << text;
-        d.Click(IDCANCEL);
-    });
-    int32_t zone = 9, datum = 1, kind = 1;
-    EXPECT_EQ(select(&zone, &datum, &kind, nullptr), 0);
-    EXPECT_EQ(LocalTileFolder(), data.Path());
+    const struct {
+        std::string typed, told;
+    } cases[] = {
+        {data.File("a\nb"), data.File("a\nb") + "\n"},
+        {data.Path() + U8(u8"/Caf\u00e9"), U8(u8"タイルフォルダ\nこの名前には、このプログラムで使えない文字")},
+    };
+    for (const auto& c : cases) {
+        ui.ClearMessageBoxes();
+        ui.OnModal(IDD_LOCAL_TILES, [&](DialogDriver& d) {
+            d.SetText(IDC_TILE_FOLDER, c.typed);
+            d.Click(IDOK);
+            EXPECT_FALSE(d.IsEnded());
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(c.told, 0), 0u) << ui.MessageBoxes()[0].text;
+            d.Click(IDCANCEL);
+        });
+        int32_t zone = 9, datum = 1, kind = 1;
+        EXPECT_EQ(select(&zone, &datum, &kind, nullptr), 0);
+        EXPECT_EQ(LocalTileFolder(), data.Path());
+    }
     SetLocalTileFolder("");
 }
