@@ -119,7 +119,8 @@ void MakeTempFileName(const char* tag, char* out)
     char temp[MAX_PATH] = "";
     const DWORD length = GetTempPath(MAX_PATH, temp);
     if (length == 0 || length >= static_cast<DWORD>(MAX_PATH)) temp[0] = '\0';
-    std::snprintf(out, MAX_PATH, TEMP_FALLBACK_FORMAT, temp, tag);
+    // Cut to fit, the names of two tags could be one file: a name that does not fit is none.
+    if (!CopyPath(out, StringPrintf(TEMP_FALLBACK_FORMAT, temp, tag))) out[0] = '\0';
 }
 
 // ---- Folder trees -------------------------------------------------------------------

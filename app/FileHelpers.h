@@ -33,8 +33,9 @@ bool WriteWorkFolderFile();
 
 // A unique name for a temporary work file with the prefix tag: in g_WorkFolder
 // when that folder exists, else in the private temporary folder; only when no
-// unique name can be had, "<temporary folder>_#<tag>.$$$". out holds MAX_PATH
-// bytes. The file is not created.
+// unique name can be had, "<temporary folder>_#<tag>.$$$", or an empty out when
+// that does not fit in MAX_PATH bytes either. out holds MAX_PATH bytes. The file
+// is not created.
 void MakeTempFileName(const char* tag, char* out);
 
 // Deletes the folder path with everything in it; trailing separators are ignored.

@@ -602,7 +602,19 @@ protected:
     {
         CString folder;
         m_FolderEdit.GetWindowText(folder);
-        SetLocalTileFolder(static_cast<const char*>(folder));
+        // Characters the program's text lacks came as '?': that is no folder the user named.
+        if (!EditTextHeld(m_FolderEdit.m_hWnd)) {
+            AfxMessageBox("タイルフォルダ\nこの名前には、このプログラムで使えない文字が含まれています。\n"
+                          "別のフォルダを指定してください。",
+                          MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        // A folder the settings refuse to keep is told: the one before stays in use.
+        if (!SetLocalTileFolder(static_cast<const char*>(folder))) {
+            AfxMessageBox(folder + "\nタイルフォルダを設定に保存できませんでした。\n別のフォルダを指定してください。",
+                          MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         m_Zone = std::max(m_ZoneCombo.GetCurSel(), 0);
         m_Datum = 1;
         m_Kind = std::max(m_KindCombo.GetCurSel(), 0) + 1;
@@ -665,11 +677,15 @@ std::string LocalTileFolder()
                : g_FolderWithoutApp;
 }
 
-void SetLocalTileFolder(const std::string& folder)
+bool SetLocalTileFolder(const std::string& folder)
 {
-    if (CWinApp* app = AfxGetApp()) app->WriteProfileString(PROFILE_SECTION, PROFILE_FOLDER, folder.c_str());
-    else g_FolderWithoutApp = folder;
+    if (CWinApp* app = AfxGetApp()) {
+        if (!app->WriteProfileString(PROFILE_SECTION, PROFILE_FOLDER, folder.c_str())) return false;
+    } else {
+        g_FolderWithoutApp = folder;
+    }
     KnownFolder().Forget();
+    return true;
 }
 
 int32_t LocalTileLevelProbes()

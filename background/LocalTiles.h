@@ -14,9 +14,10 @@
 // The entry point of this provider with that name, or null.
 void* LocalTileEntry(const char* name);
 
-// The tile folder (CP932), kept in the user's settings.
+// The tile folder (CP932), kept in the user's settings. False when the
+// settings refuse to keep it (the folder before stays).
 std::string LocalTileFolder();
-void SetLocalTileFolder(const std::string& folder);
+bool SetLocalTileFolder(const std::string& folder);
 
 // How many level folders have been looked for so far (for the tests: the
 // folder's levels are read once until the folder or the layer changes).

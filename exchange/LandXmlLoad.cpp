@@ -27,10 +27,19 @@
 
 namespace {
 
-void CopyPath(char* out, const std::string& path)
+// The data's name to be kept in g_DataFilePath: one longer than a path is
+// refused and said in full, as cut to fit it would name another set (whose
+// contour files Clear data would delete).
+bool DataNameFits(const std::string& name)
 {
-    std::snprintf(out, MAX_PATH, "%s", path.c_str());
+    if (name.size() < static_cast<size_t>(MAX_PATH)) return true;
+    AfxMessageBox((name + "\nは名前が長すぎるため、読み込んだデータの名前にできません。\n読み込みは行いませんでした。").c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
+
+// path has passed DataNameFits.
+void CopyPath(char* out, const std::string& path) { std::memcpy(out, path.c_str(), path.size() + 1); }
 
 // What stopped the read of the converted points, naming the user's file. Line
 // numbers of the converted file mean nothing in the LandXML file: only the
@@ -72,6 +81,7 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOth
         if (g_RndCount >= 1 || g_TriLineCount >= 1)
             answer = AfxMessageBox(LANDXML_SURFACE_QUESTION, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
+            if (!DataNameFits(std::string(g_WorkFolder) + produced)) return false;
             // The data set read replaces all but the mesh (the alignment and the
             // drawing too): their unsaved changes are asked about first.
             if (!MayReplaceParts(DATA_PARTS_DATA_SET)) break;
@@ -94,6 +104,7 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOth
         break;
     }
     case LANDXML_POINTS: {
+        if (!DataNameFits(shown)) return false;
         stImportOptions options;
         options.kind = IMPORT_KIND_RANDOM;
         options.readZeroZ = 1;

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "platform/base/CString.h"
 #include "platform/fs/Path.h"
 #include "platform/gdi/Surface.h"
 #include "platform/res/Cursors.h"
@@ -317,14 +318,21 @@ public:
 
 // The chosen names reach the program as CP932: a character it lacks would
 // become '?', and one CP932 holds only as another (〜 as ～) would come back
-// changed; either names another file than the one chosen. Such a name is refused
-// with a word (through the program's message box, as its other messages).
+// changed; either names another file than the one chosen. A name longer than a
+// path would be cut where the program keeps it, naming another file too. Such a
+// name is refused with a word (through the program's message box, as its other
+// messages).
 bool NamesConvert(QFileDialog& dialog, HWND owner)
 {
     for (const QString& path : dialog.selectedFiles()) {
-        if (Cp932PathOf(path.toStdString(), nullptr)) continue;
+        const bool held = Cp932PathOf(path.toStdString(), nullptr);
         const std::string shown = Utf8ToCp932(path.toStdString());
-        const std::string text = shown + PATH_NOT_HELD_TEXT +
+        if (held && shown.size() < static_cast<size_t>(MAX_PATH)) continue;
+        const std::string why =
+            held ? Utf8ToCp932(StringPrintf(reinterpret_cast<const char*>(u8"\nこの名前は長すぎます（%d バイトまで）。"),
+                                            MAX_PATH - 1))
+                 : std::string(PATH_NOT_HELD_TEXT);
+        const std::string text = shown + why +
                                  Utf8ToCp932(reinterpret_cast<const char*>(u8"\n別の名前を指定してください。"));
         ::MessageBox(owner, text.c_str(), "", MB_OK | MB_ICONEXCLAMATION);
         return false;

@@ -267,6 +267,10 @@ void QtUiHost::FromUser(HWND hwnd, F&& action)
 
 QString FromCp932(const std::string& cp932);
 std::string ToCp932(const QString& text);
+// The user's text of an edit told to the program as CP932, with whether every
+// character was held (one CP932 lacks becomes '?': the program's path fields
+// refuse such text instead of taking it as a name).
+void UserTypedText(HWND hwnd, const QString& text);
 // A window's text as Qt text.
 QString WindowTextOf(HWND hwnd);
 // Win32 '&' mnemonics removed ("&&" stays one '&'), for widgets that show no mnemonic.

@@ -243,7 +243,7 @@ void QtUiHost::ConnectInput(PeerWindow& w)
         break;
     case WidgetKind::LineEdit:
         connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
-                [this, h](const QString& text) { FromUser(h, [&] { UserInputEditText(h, ToCp932(text)); }); });
+                [this, h](const QString& text) { FromUser(h, [&] { UserTypedText(h, text); }); });
         break;
     case WidgetKind::TextEdit: {
         auto* edit = static_cast<QPlainTextEdit*>(widget);
@@ -251,7 +251,7 @@ void QtUiHost::ConnectInput(PeerWindow& w)
         connect(edit, &QPlainTextEdit::textChanged, this, [this, h, edit] {
             QString text = edit->toPlainText();
             text.replace(u'\n', QLatin1String("\r\n"));
-            FromUser(h, [&] { UserInputEditText(h, ToCp932(text)); });
+            FromUser(h, [&] { UserTypedText(h, text); });
         });
         break;
     }

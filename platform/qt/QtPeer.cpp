@@ -161,6 +161,13 @@ QString FromCp932(const std::string& cp932) { return QString::fromStdString(Cp93
 
 std::string ToCp932(const QString& text) { return Utf8ToCp932(text.toStdString()); }
 
+void UserTypedText(HWND hwnd, const QString& text)
+{
+    bool held = true;
+    const std::string cp932 = Utf8ToCp932(text.toStdString(), &held);
+    UserInputEditText(hwnd, cp932, held);
+}
+
 QString WindowTextOf(HWND hwnd)
 {
     const int length = GetWindowTextLength(hwnd);

@@ -682,7 +682,7 @@ void QtUiHost::ApplyStyle(PeerWindow& w)
             RefuseDrops(combo->lineEdit());
             const HWND h = hwnd;
             connect(combo->lineEdit(), &QLineEdit::textEdited, this,
-                    [this, h](const QString& text) { FromUser(h, [&] { UserInputEditText(h, ToCp932(text)); }); });
+                    [this, h](const QString& text) { FromUser(h, [&] { UserTypedText(h, text); }); });
         } else if (!editable && combo->isEditable()) {
             combo->setEditable(false);
         }

@@ -93,7 +93,9 @@ void DialogDriver::SetText(int id, const std::string& utf8)
     HWND h = Item(id);
     if (!h || !ShownToUser(h)) return;
     UserInputFocus(h);
-    UserInputEditText(h, Utf8ToCp932(utf8));
+    bool held = true;
+    const std::string cp932 = Utf8ToCp932(utf8, &held);
+    UserInputEditText(h, cp932, held);
     m_ui.Pump();
 }
 

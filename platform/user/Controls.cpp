@@ -186,6 +186,7 @@ void SetEditText(HWND hwnd, const char* text, bool notify)
     std::string t = text ? text : "";
     if (w->kind == ControlKind::Edit && t.size() > static_cast<size_t>(w->control.limit)) t.resize(w->control.limit);
     w->text = std::move(t);
+    w->control.textNotHeld = false;
     w->control.selStart = w->control.selEnd = 0;
     NotifyPeer(hwnd, PeerChange::Text | PeerChange::Selection);
     if (notify) {
@@ -227,8 +228,12 @@ LRESULT EditProc(HWND hwnd, WindowData* w, UINT msg, WPARAM wParam, LPARAM lPara
         t.replace(static_cast<size_t>(c.selStart), static_cast<size_t>(c.selEnd - c.selStart), repl ? repl : "");
         const int caret = c.selStart + static_cast<int>(std::strlen(repl ? repl : ""));
         c.modified = true;
+        const bool notHeld = c.textNotHeld;   // the '?' typed stay in the text
         SetEditText(hwnd, t.c_str(), true);
-        if (WindowData* again = FindWindowData(hwnd)) again->control.selStart = again->control.selEnd = caret;
+        if (WindowData* again = FindWindowData(hwnd)) {
+            again->control.selStart = again->control.selEnd = caret;
+            again->control.textNotHeld = notHeld;
+        }
         return 0;
     }
     case EM_GETMODIFY: return c.modified;
@@ -889,7 +894,13 @@ void UserInputClick(HWND hwnd)
     ClickButton(hwnd);
 }
 
-void UserInputEditText(HWND hwnd, const std::string& text)
+bool EditTextHeld(HWND hwnd)
+{
+    const WindowData* w = FindWindowData(hwnd);
+    return !w || !w->control.textNotHeld;
+}
+
+void UserInputEditText(HWND hwnd, const std::string& text, bool held)
 {
     WindowData* w = FindWindowData(hwnd);
     if (!w || !IsWindowEnabled(hwnd)) return;
@@ -899,9 +910,11 @@ void UserInputEditText(HWND hwnd, const std::string& text)
         SetEditText(hwnd, text.c_str(), true);
         if (WindowData* again = FindWindowData(hwnd)) {
             again->control.selStart = again->control.selEnd = static_cast<int>(again->text.size());
+            again->control.textNotHeld = !held;
         }
     } else if (w->kind == ControlKind::ComboBox) {
         w->text = text;
+        w->control.textNotHeld = !held;
         NotifyParent(hwnd, CBN_EDITUPDATE);
         if (IsWindow(hwnd)) NotifyParent(hwnd, CBN_EDITCHANGE);
     }

@@ -149,8 +149,9 @@ bool UserInputKey(HWND hwnd, UINT msg, int vk, LPARAM flags = 0);
 bool UserInputChar(HWND hwnd, unsigned ch);
 // A push button, check box or radio button clicked (enabled ones only).
 void UserInputClick(HWND hwnd);
-// The user changed an edit's text (or a combo's edit part) to text (CP932).
-void UserInputEditText(HWND hwnd, const std::string& text);
+// The user changed an edit's text (or a combo's edit part) to text (CP932);
+// held false when the typed text had characters CP932 lacks ('?' in text).
+void UserInputEditText(HWND hwnd, const std::string& text, bool held = true);
 // The user picked item index of a list or combo box (-1: none).
 void UserInputSelect(HWND hwnd, int index);
 // A list box item was double-clicked.

@@ -235,6 +235,9 @@ int GetDlgCtrlID(HWND hwnd);
 BOOL SetWindowText(HWND hwnd, LPCSTR text);
 int GetWindowText(HWND hwnd, char* out, int size);
 int GetWindowTextLength(HWND hwnd);
+// False when the user typed into the edit (or a combo's edit part) characters
+// CP932 lacks: its text holds '?' in their place, no name the user gave.
+bool EditTextHeld(HWND hwnd);
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 inline LONG GetWindowLong(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtr(hwnd, index)); }

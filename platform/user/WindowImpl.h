@@ -32,6 +32,7 @@ struct ControlState {
     int selEnd = 0;
     int limit = 0x7FFFFFFE;
     bool modified = false;
+    bool textNotHeld = false;   // the user's text had characters CP932 lacks ('?' in their place)
     char passwordChar = 0;
     // Lists and combos
     std::vector<ListItem> items;

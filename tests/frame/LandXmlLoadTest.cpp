@@ -14,6 +14,7 @@
 #include "exchange/RouteDataLoad.h"
 #include "frame/MainFrm.h"
 #include "platform/testkit/TreeDriver.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/LandXmlGen.h"
 #include "tools/TextFlags.h"
@@ -491,4 +492,41 @@ TEST_F(LandXmlLoadTest, SaveUnderTheMadeUpNameAsksBeforeReplacingAFile)
     ASSERT_EQ(g_RndCount, SURFACE_POINTS);
     ExpectPlainSaveAsksBeforeReplacing(earlier, "earlier conversion\n");
     EXPECT_FALSE(std::filesystem::exists(contours));
+}
+
+// A surface read as the data set names it in the work folder, points read name
+// it beside the LandXML file: a name longer than a path was cut to fit, another
+// set's name (Clear data deleting that set's contour files). Such a name is
+// refused, said in full, and nothing is read.
+TEST_F(LandXmlLoadTest, ADataNameLongerThanAPathIsRefused)
+{
+    ASSERT_TRUE(Start());
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", "kept.rnd");
+    const std::string work = FolderForPathOf(data.Path(), MAX_PATH, "site.rnd") + "/";
+    std::snprintf(g_WorkFolder, MAX_PATH, "%s", work.c_str());
+    // The import refused, nothing read, the name kept, the name refused told whole.
+    const auto refused = [&](int32_t kind, const std::string& name) {
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(kind), true), 2);
+        ui.Pump();
+        EXPECT_EQ(g_RndCount, 0);
+        EXPECT_STREQ(g_DataFilePath, "kept.rnd");
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(name + "\n", 0), 0u) << ui.MessageBoxes()[0].text.substr(4000);
+    };
+    refused(LANDXML_SURFACE, work + "site.rnd");
+
+    // The points' name beside a LandXML file whose folder leaves no room for it.
+    std::snprintf(g_WorkFolder, MAX_PATH, "%s/", data.Path().c_str());
+    ASSERT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_POINTS), true), 0);
+    ui.Pump();
+    const std::string produced = std::string(g_DataFilePath).substr(data.Path().size() + 1);
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", "kept.rnd");
+    g_RndCount = 0;
+    const std::string folder = FolderForPathOf(data.File("p"), MAX_PATH, produced) + "/";
+    ASSERT_GT(produced.size(), std::string("s.xml").size()) << produced;
+    const std::string deep = folder + "s.xml";
+    ASSERT_TRUE(std::filesystem::copy_file(xml, deep));
+    xml = deep;
+    refused(LANDXML_POINTS, folder + Cp932ToUtf8(produced));
 }

@@ -6,10 +6,12 @@
 #include "background/BackImage.h"
 #include "background/LocalTiles.h"
 #include "background/MapTiles.h"
+#include "background/TileProvider.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "points/RandomSet.h"
 #include "tests/frame/ProgramFixture.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/Utf8.h"
 
 #include <cstdio>
 #include <cstring>
@@ -186,5 +188,39 @@ TEST(LocalTileLevels, ARepaintWithTheSameFolderDoesNotLookAgain)
     repaint();
     EXPECT_GT(LocalTileLevelProbes(), afterSet);
     stop(0);
+    SetLocalTileFolder("");
+}
+
+// A tile folder the dialog cannot keep: one the settings refuse (a line break
+// in its name) closed the dialog without a word, the folder before still used;
+// one typed with a character the program's text lacks (é) reached it with '?'
+// in its place and that folder (another, or none) was kept. Each is told, the
+// first naming the folder, the second the field, and the dialog stays open.
+TEST_F(LocalTiles, AFolderTheDialogCannotKeepIsToldAndTheDialogStaysOpen)
+{
+    ASSERT_TRUE(Start());
+    SetLocalTileFolder(data.Path());
+    const auto select = reinterpret_cast<PFN_DatumSel19>(LocalTileEntry("DatumSel19"));
+    ASSERT_TRUE(select);
+    const struct {
+        std::string typed, told;
+    } cases[] = {
+        {data.File("a\nb"), data.File("a\nb") + "\n"},
+        {data.Path() + U8(u8"/Caf\u00e9"), U8(u8"タイルフォルダ\nこの名前には、このプログラムで使えない文字")},
+    };
+    for (const auto& c : cases) {
+        ui.ClearMessageBoxes();
+        ui.OnModal(IDD_LOCAL_TILES, [&](DialogDriver& d) {
+            d.SetText(IDC_TILE_FOLDER, c.typed);
+            d.Click(IDOK);
+            EXPECT_FALSE(d.IsEnded());
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(c.told, 0), 0u) << ui.MessageBoxes()[0].text;
+            d.Click(IDCANCEL);
+        });
+        int32_t zone = 9, datum = 1, kind = 1;
+        EXPECT_EQ(select(&zone, &datum, &kind, nullptr), 0);
+        EXPECT_EQ(LocalTileFolder(), data.Path());
+    }
     SetLocalTileFolder("");
 }

@@ -5,6 +5,7 @@
 #include "app/FileHelpers.h"
 
 #include "platform/fs/FileApi.h"
+#include "platform/fs/TempFiles.h"
 #include "tests/platform/fs/FsTestHelpers.h"
 #include "tests/support/TestSupport.h"
 
@@ -101,6 +102,33 @@ TEST(MakeTempFileName, UniqueNamesInTheWorkFolderCreateNothing)
     EXPECT_STRNE(first, second);
     EXPECT_FALSE(Exists(first));
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{});
+}
+
+// A private temporary folder so long that no unique name fits beside it and
+// the fallback name "<folder>_#<tag>.$$$" does not fit either: cut to fit, the
+// five work files would all be "<folder>_#kez", one file. No name is given.
+TEST(MakeTempFileName, NoNameWhenTheFallbackDoesNotFit)
+{
+    TestTempDir dir;
+    std::snprintf(g_WorkFolder, MAX_PATH, "%s/", dir.File("missing").c_str());
+    size_t suffix = 0;   // what the private folder adds to TMPDIR
+    {
+        ScopedEnv tmp("TMPDIR", dir.Path().c_str());
+        char temp[MAX_PATH] = "";
+        ASSERT_NE(GetTempPath(MAX_PATH, temp), 0u);
+        suffix = std::strlen(temp) - dir.Path().size();
+    }
+    const size_t tempLength = MAX_PATH - 6;   // "_#kez" fits, ".$$$" does not
+    const std::string base = FolderForPathOf(dir.Path(), tempLength - suffix, "t") + "/t";
+    ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+    ScopedEnv tmp("TMPDIR", base.c_str());
+    char temp[MAX_PATH] = "";
+    ASSERT_EQ(GetTempPath(MAX_PATH, temp), tempLength);
+    char first[MAX_PATH] = "x", second[MAX_PATH] = "x";
+    MakeTempFileName("kez$1", first);
+    MakeTempFileName("kez$2", second);
+    EXPECT_EQ(std::strlen(first), 0u) << std::string(first).substr(4000);
+    EXPECT_EQ(std::strlen(second), 0u) << std::string(second).substr(4000);
 }
 
 // A tree with a link to a folder outside it and a link to a file outside it.

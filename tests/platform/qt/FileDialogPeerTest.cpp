@@ -177,3 +177,27 @@ TEST(FileDialogPeer, AFolderTheProgramCannotHoldIsRefusedInTheBrowser)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"使えない文字")), std::string::npos) << ui.MessageBoxes()[0].text;
 }
+
+// A name typed longer than a path can be (4095 bytes as the program spells it)
+// was taken and cut to fit by what keeps it (the DXF output, the trace output,
+// the surface export, the mesh file), naming another file. The dialog refuses
+// it with a word and stays open for another name.
+TEST(FileDialogPeer, ANameLongerThanAPathIsRefusedInTheDialog)
+{
+    HeadlessUi ui(true);
+    TestTempDir dir;
+    const std::string refused = FolderForPathOf(dir.Path(), MAX_PATH, "a.RND") + "/a.RND";
+    const std::string taken = dir.Path() + "/taken.RND";
+    CFileDialog dialog(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "RND (*.RND)|*.RND||");
+    ui.NextFileDialogScript([&](FileDialogDriver& d) {
+        d.ShowWithPeer([&] {
+            EXPECT_TRUE(PeerFileDialogAccept(refused.c_str()));
+            EXPECT_TRUE(PeerFileDialogAccept(taken.c_str()));
+        });
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(std::string(dialog.GetPathName()), taken);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string& text = ui.MessageBoxes()[0].text;
+    EXPECT_EQ(text.rfind(refused + U8(u8"\nこの名前は長すぎます（4095 バイトまで）。"), 0), 0u) << text.substr(4000);
+}
