@@ -159,7 +159,9 @@ stTunnelRouteResult ReadTunnelRouteFile(const char* path, double heightDiff, std
     }
     // The stations, read whole before the axis changes.
     std::vector<stTunnelAxisEntry> read;
-    while (static_cast<int32_t>(read.size()) < TUNNEL_ROUTE_MAX && lines.Next(&text, &length) && length > 0) {
+    // An empty line (a hand edit) is passed over: the stations after it are read too.
+    while (static_cast<int32_t>(read.size()) < TUNNEL_ROUTE_MAX && lines.Next(&text, &length)) {
+        if (length == 0) continue;
         const std::string_view line(text, length);
         stTunnelAxisEntry e{};
         eNumberFault fault = ReadColumnNumber(line, ROUTE_X, ROUTE_X + ROUTE_FIELD - 1, &e.x);

@@ -107,13 +107,15 @@ TEST(TunnelRouteFile, StationsHeightsAndFaults)
     EXPECT_EQ(ReadTunnelRouteFile(dir.File("missing.RUT").c_str(), 5, &axis).status, TUNNEL_ROUTE_NOT_OPENED);
     EXPECT_EQ(axis.size(), 1u);   // kept
 
-    // Heights 10 and 14 (the height difference added) around a station without one.
+    // Heights 10 and 14 (the height difference added) around a station without one; an
+    // empty line among the stations is passed over, and the station after it read.
     std::string body = std::string(HEADER) + Station(0, 0, 5) + Station(10, 0, 0) + Station(20, 5, 9) +
-                       Station(30, 5, 0) + "\n" + Station(99, 99, 99);
+                       Station(30, 5, 0) + "\n" + Station(99, 99, 0);
     ASSERT_TRUE(WriteFileBytes(path, body));
     stTunnelRouteResult r = ReadTunnelRouteFile(path.c_str(), 5, &axis);
     ASSERT_EQ(r.status, TUNNEL_ROUTE_READ);
-    ASSERT_EQ(r.count, 4);   // the blank line ends the stations
+    ASSERT_EQ(r.count, 5);
+    EXPECT_DOUBLE_EQ(axis[4].x, 99);
     EXPECT_FALSE(r.full);
     EXPECT_DOUBLE_EQ(axis[1].x, 10);
     EXPECT_DOUBLE_EQ(axis[2].y, 5);
@@ -121,6 +123,7 @@ TEST(TunnelRouteFile, StationsHeightsAndFaults)
     EXPECT_DOUBLE_EQ(axis[1].z, 12);
     EXPECT_DOUBLE_EQ(axis[2].z, 14);
     EXPECT_DOUBLE_EQ(axis[3].z, 14);   // only an earlier height: copied
+    EXPECT_DOUBLE_EQ(axis[4].z, 14);
 
     // No heights at all: every station stands at the height difference.
     body = std::string(HEADER) + Station(0, 0, 0) + Station(1, 2, 0);
