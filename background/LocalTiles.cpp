@@ -8,6 +8,7 @@
 #include "platform/afx/Afx.h"
 #include "platform/fs/Fs.h"
 #include "points/RandomSet.h"
+#include "ui/TypedText.h"
 
 #include <png.h>
 #include <jpeglib.h>
@@ -603,12 +604,7 @@ protected:
         CString folder;
         m_FolderEdit.GetWindowText(folder);
         // Characters the program's text lacks came as '?': that is no folder the user named.
-        if (!EditTextHeld(m_FolderEdit.m_hWnd)) {
-            AfxMessageBox("タイルフォルダ\nこの名前には、このプログラムで使えない文字が含まれています。\n"
-                          "別のフォルダを指定してください。",
-                          MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
+        if (RefuseTextNotHeld(m_FolderEdit.m_hWnd, "タイルフォルダ")) return;
         // A folder the settings refuse to keep is told: the one before stays in use.
         if (!SetLocalTileFolder(static_cast<const char*>(folder))) {
             AfxMessageBox(folder + "\nタイルフォルダを設定に保存できませんでした。\n別のフォルダを指定してください。",

@@ -16,6 +16,7 @@
 #include "app/ViewRequests.h"
 #include "ui/DlgNumbers.h"
 #include "ui/PointInputSettings.h"
+#include "ui/TypedText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -337,6 +338,8 @@ void CRandomOffset::OnEditKillFocus(UINT id)
     case IDC_RING2_Z_VALUE: m_Ring2ZValue = v; break;
     case IDC_MOVE: if (v != 0.0) m_Move = v; break;
     case IDC_NAME: {
+        // A name with characters the program's text lacks is refused: the name before is shown again.
+        if (RefuseTextNotHeld(GetDlgItem(IDC_NAME)->m_hWnd, "点名")) break;
         const std::string name = TypedPointName(text.GetString(), NAME_KEPT_BYTES);
         std::memset(m_Name, 0, sizeof(m_Name));
         std::memcpy(m_Name, name.data(), name.size());

@@ -10,6 +10,7 @@
 #include "app/ViewRequests.h"
 #include "ui/DlgNumbers.h"
 #include "ui/PointInputSettings.h"
+#include "ui/TypedText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,6 +181,11 @@ void CRandomSet::OnNameKillFocus()
 {
     CString text;
     m_NameEdit.GetWindowText(text);
+    // A name with characters the program's text lacks is refused: the name before stays.
+    if (RefuseTextNotHeld(m_NameEdit.m_hWnd, "点名")) {
+        m_NameEdit.SetWindowText(SjisCut(std::string_view(g_EditPoint.name, NAME_KEPT_BYTES), NAME_KEPT_BYTES).c_str());
+        return;
+    }
     const std::string name = TypedPointName(text.GetString(), NAME_KEPT_BYTES);
     std::memset(g_EditPoint.name, 0, NAME_KEPT_BYTES + 1);
     std::memcpy(g_EditPoint.name, name.data(), name.size());

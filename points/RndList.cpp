@@ -20,6 +20,7 @@
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
 #include "ui/Progress.h"
+#include "ui/TypedText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -730,6 +731,8 @@ void CRndList::OnRegister()
     if (!TakeTypedNumber(this, IDC_X, &xyz[0]) || !TakeTypedNumber(this, IDC_Y, &xyz[1]) ||
         !TakeTypedNumber(this, IDC_Z, &xyz[2]))
         return;
+    // A name with characters the program's text lacks registers nothing.
+    if (RefuseTextNotHeld(GetDlgItem(IDC_NAME)->m_hWnd, "点名")) return;
     const bool append = n == g_RndCount + 1;
     if (append) {
         // A point that cannot be stored is not counted: the user hears of it.

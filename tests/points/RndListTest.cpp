@@ -121,6 +121,24 @@ TEST_F(RndListTest, WithoutPointsTheFreeRowAppendsPointOne)
     EXPECT_EQ(Selected(), std::vector<int>{1});
 }
 
+// A name typed with a character the program's text lacks (é came as '?')
+// registers nothing: the field is named and the list keeps what it had.
+TEST_F(RndListTest, ANameWithACharacterTheProgramLacksRegistersNothing)
+{
+    DialogDriver d = Open();
+    d.ClickListCell(IDC_LIST, 0, 0);
+    d.SetText(IDC_X, "1");
+    d.SetText(IDC_Y, "2");
+    d.SetText(IDC_Z, "3");
+    d.SetText(IDC_NAME, U8(u8"Caf\u00e9"));
+    d.Click(IDC_REGISTER);
+    EXPECT_EQ(g_RndCount, 0);
+    EXPECT_EQ(g_DataModified, 0);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"点名"), 0), 0u) << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(d.ListRowCount(IDC_LIST), 1);
+}
+
 TEST_F(RndListTest, OpensAtTheListSelection)
 {
     LoadPoints(10);
