@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/TextHelpers.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
@@ -20,6 +21,7 @@
 #include "ui/DlgNumbers.h"
 #include "ui/DlgTips.h"
 #include "ui/OwnerDrawButtons.h"
+#include "ui/TypedText.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -314,9 +316,15 @@ void CBlockSelect::OnRenameSwitch()
 
 void CBlockSelect::OnNameLeft()
 {
-    char text[256] = {};
-    GetDlgItemText(IDC_NAME, text, sizeof(text));
-    std::snprintf(m_Name, sizeof(m_Name), "%s", text);   // at most 19 bytes
+    // A name with characters the program's text lacks is refused: the name before is shown again.
+    if (!RefuseTextNotHeld(GetDlgItem(IDC_NAME)->m_hWnd, "点名")) {
+        CString text;
+        GetDlgItemText(IDC_NAME, text);
+        // Control characters dropped, as every point name field drops them; at most 19 bytes.
+        const std::string name = TypedPointName(text.GetString(), REGION_NAME_BUFFER - 1);
+        std::memset(m_Name, 0, sizeof(m_Name));
+        std::memcpy(m_Name, name.data(), name.size());
+    }
     UpdateControls();
 }
 

@@ -7,7 +7,9 @@
 #include "modes/ModeFactory.h"
 #include "points/BlockSelect.h"
 #include "points/RegionRange.h"
+#include "tests/support/Utf8.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -78,4 +80,34 @@ TEST_F(RegionEditorTest, ACircleRangeIsPlacedByAClick)
     Drag(Pixel(4, 4), Pixel(9, 9));   // everything in the rectangle, but only the range is taken
     EXPECT_TRUE(Selected(3));
     EXPECT_FALSE(Selected(1));
+}
+
+// The rename field: a pasted tab or line end (at which the point writers would
+// cut the name) is dropped as in every point name field, and a name with a
+// character the program's text lacks (é came as '?') is refused naming the
+// field, the name before staying.
+TEST_F(RegionEditorTest, TheRenameFieldKeepsOnlyANameAsTyped)
+{
+    constexpr int IDC_NAME = 1321, IDC_RADIUS = 1314;
+    struct Case {
+        std::string typed;
+        const char* kept;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"NEW\tNAME\r\n", "NEWNAME", false},
+        {U8(u8"Caf\u00e9"), "NEWNAME", true},
+    };
+    DialogDriver d(ui, g_BlockSelectDlg->m_hWnd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        ui.ClearMessageBoxes();
+        UserInputFocus(d.Item(IDC_NAME));
+        d.SetText(IDC_NAME, c.typed);
+        UserInputFocus(d.Item(IDC_RADIUS));   // the field is left
+        ui.Pump();
+        EXPECT_EQ(d.Text(IDC_NAME), c.kept);
+        ASSERT_EQ(ui.MessageBoxes().size(), c.refused ? 1u : 0u);
+        if (c.refused) EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"点名"), 0), 0u) << ui.MessageBoxes()[0].text;
+    }
 }
