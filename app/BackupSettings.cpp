@@ -6,7 +6,6 @@
 #include "platform/base/CString.h"
 #include "platform/fs/Path.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -20,9 +19,10 @@ char g_ParamFilePath[MAX_PATH] = {};
 bool g_ParamFileDamaged = false;
 int32_t g_BackupPromptHeld = -1;
 
-void DefaultBackupFolder(char* out)
+std::string DefaultBackupFolder()
 {
-    if (GetUserDataFolder(out) == 0) std::snprintf(out, MAX_PATH, "%s", g_ProgramFolder);
+    char folder[MAX_PATH] = "";   // the system's folder call; MAX_PATH is the system's path limit
+    return GetUserDataFolder(folder) != 0 ? std::string(folder) : std::string(g_ProgramFolder);
 }
 
 bool ComposeBackupFilePath(const char* folder, const char* name, char* out)

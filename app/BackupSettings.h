@@ -33,7 +33,7 @@ inline int32_t BackupPromptSetting() { return g_BackupPromptHeld >= 0 ? g_Backup
 // The folder of a backup that does not go to the work folder, with its
 // separator: the per-user data folder (the program folder may not be
 // written), or the program folder when there is none.
-void DefaultBackupFolder(char* out /* MAX_PATH */);
+std::string DefaultBackupFolder();
 // folder, a separator unless it ends with one, name, and ".$BK" unless name
 // ends with it already (exact case). False, out untouched, when the path is
 // longer than BACKUP_FILE_PATH_MAX.

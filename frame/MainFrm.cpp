@@ -572,12 +572,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     MakeTempFileName("kez$6", g_QdnTempPath);
     // The program folder may not be written: the parameter and backup files
     // live in the per-user data folder.
-    char userFolder[MAX_PATH] = "";
-    DefaultBackupFolder(userFolder);
-    if (!ComposeBackupFilePath(userFolder, BACKUP_FILE_NAME, g_BackupFilePath)) g_BackupFilePath[0] = '\0';
+    const std::string userFolder = DefaultBackupFolder();
+    if (!ComposeBackupFilePath(userFolder.c_str(), BACKUP_FILE_NAME, g_BackupFilePath)) g_BackupFilePath[0] = '\0';
     // A folder that leaves no room for the name gives no parameter file: never
     // the name cut to fit, another file of that folder.
-    const std::string paramFile = std::string(userFolder) + "Terrava_para";
+    const std::string paramFile = userFolder + "Terrava_para";
     g_ParamFilePath[0] = '\0';
     if (paramFile.size() < static_cast<size_t>(MAX_PATH))
         std::memcpy(g_ParamFilePath, paramFile.c_str(), paramFile.size() + 1);

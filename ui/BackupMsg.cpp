@@ -9,7 +9,6 @@
 
 #include <string>
 
-
 CBackupMsg* g_BackupMsg = nullptr;
 
 namespace {
@@ -32,15 +31,14 @@ void SendFrameTimer(UINT_PTR id)
 
 void NameBackupFile(bool toWorkFolder)
 {
-    char userFolder[MAX_PATH] = "";
-    DefaultBackupFolder(userFolder);
-    const char* folder = toWorkFolder ? g_WorkFolder : userFolder;
+    const std::string userFolder = DefaultBackupFolder();
+    const char* folder = toWorkFolder ? g_WorkFolder : userFolder.c_str();
     std::string name = BACKUP_FILE_NAME;
     // Others may share the work folder, with documents of the same title: the
     // name tells this user's document from theirs.
     if (toWorkFolder)
         if (CDocument* doc = ActiveDocument())
-            name = WorkFolderBackupName(doc->GetTitle(), doc->GetPathName(), userFolder);
+            name = WorkFolderBackupName(doc->GetTitle(), doc->GetPathName(), userFolder.c_str());
     // A path the parameter file cannot keep is no backup's: the backup then says so.
     if (!ComposeBackupFilePath(folder, name.c_str(), g_BackupFilePath)) g_BackupFilePath[0] = '\0';
 }

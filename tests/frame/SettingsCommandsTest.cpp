@@ -73,9 +73,7 @@ protected:
     // now, for the user the test runs as (a dot and eight hex digits).
     std::string BackupTag()
     {
-        char userFolder[MAX_PATH];
-        DefaultBackupFolder(userFolder);
-        return WorkFolderBackupName("", g_MainDoc->GetPathName(), userFolder);
+        return WorkFolderBackupName("", g_MainDoc->GetPathName(), DefaultBackupFolder().c_str());
     }
     // Focus on a field, then away from it: its kill-focus handler runs.
     void Leave(DialogDriver& d, int id, int next)
@@ -175,8 +173,7 @@ TEST_F(SettingsCommandsTest, ReminderWaitsWhileOpenAndTheParameterFileKeepsTheRe
 TEST_F(SettingsCommandsTest, BackupFileNameFollowsTheFlagAndTheDocument)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
-    char userFolder[MAX_PATH];
-    DefaultBackupFolder(userFolder);
+    const std::string userFolder = DefaultBackupFolder();
     std::string work = g_WorkFolder;
     ASSERT_FALSE(work.empty());
     if (work.back() != '/') work += '/';
@@ -193,7 +190,7 @@ TEST_F(SettingsCommandsTest, BackupFileNameFollowsTheFlagAndTheDocument)
     };
     const Case cases[] = {
         {"work folder and the document's title", 1, "A.RND", work + "A.RND" + tag + ".$BK"},
-        {"own folder, fixed name", 0, "A.RND", std::string(userFolder) + "Terrava_backup.$BK"},
+        {"own folder, fixed name", 0, "A.RND", userFolder + "Terrava_backup.$BK"},
         {"a title ending in .$BK gets no second one", 1, "B.$BK", work + "B" + tag + ".$BK"},
         {"the same in lower case does", 1, "C.$bk", work + "C.$bk" + tag + ".$BK"},
         {"a path at the limit of the parameter file", 1, atLimit, work + atLimit + tag + ".$BK"},
