@@ -201,6 +201,7 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
     }
 
     int64_t written = 0, unwritable = 0, read = 0;
+    stRndReadCount skipped;
     bool ok = true, stopped = false;
     {
         CDocFileBusy busy;
@@ -230,10 +231,14 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
         stRndPoint scratch;
         while (ok && lines.Next(&line, &length)) {
             ++read;
-            const bool point = ParseRndLine(line, length, &scratch);
-            if (!point || polygon.Outside(scratch.X, scratch.Y)) {
+            if (IsBlankLine(line, length)) {
+            } else if (!ParseRndLine(line, length, &scratch)) {
+                // A line that is no point is not carried into the new file: counted and named after the merge.
+                if (skipped.skipped < RND_SKIPPED_NOTED) skipped.skippedLines[skipped.skipped] = lines.LineNumber();
+                ++skipped.skipped;
+            } else if (polygon.Outside(scratch.X, scratch.Y)) {
                 ok = std::fwrite(line, 1, length, out) == length && std::fwrite("\r\n", 1, 2, out) == 2;
-                if (point) ++written;
+                ++written;
             }
             if (!view.Step(read)) {
                 stopped = true;
@@ -268,6 +273,7 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
         text.Format(NOT_WRITTEN, MergeCountText(unwritable).GetString());
         TinReportMessage(text, MB_OK | MB_ICONWARNING);
     }
+    ShowSkippedLines(inPath, skipped);
 }
 
 void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view)

@@ -36,8 +36,9 @@ int64_t EstimateLineCount(const char* path);
 // Writes a new point file: five header lines, every point in memory without
 // the outside mark (flag2, as MarkPointsInPolygon mode 0 sets it) or on the
 // polygon's boundary, then every
-// line of the input whose point lies outside the polygon (lines that are no
-// point are copied too). The output replaces outPath only when it was written
+// line of the input whose point lies outside the polygon. Lines that are no
+// point are not carried over: they are counted and the first of them named
+// after the merge. The output replaces outPath only when it was written
 // whole (it may name the input). The count written goes to the status bar;
 // files that cannot be opened, read or written are reported.
 void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath, RndMergeView& view);

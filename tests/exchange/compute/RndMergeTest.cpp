@@ -9,6 +9,7 @@
 #include "app/DocFileFormats.h"
 #include "app/PlaneGeometry.h"
 #include "app/PolygonIndex.h"
+#include "platform/fs/FileStream.h"
 #include "tests/exchange/RndMergeFixture.h"
 #include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
@@ -149,7 +150,7 @@ TEST_F(RndMergeTest, NewFileHoldsThePointsInsideThenTheFileOutside)
     std::istringstream written(ReadFileBytes(out));
     std::vector<std::string> lines;
     for (std::string l; std::getline(written, l);) lines.push_back(l.substr(0, l.find('\r')));
-    ASSERT_EQ(lines.size(), 5u + 5u + 3u);
+    ASSERT_EQ(lines.size(), 5u + 5u + 2u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], "********************");
     // Points in memory without the outside mark, in order, in the file's columns.
     const char* names[] = {"B1", "B2", "B3", "B4", "IN"};
@@ -165,10 +166,15 @@ TEST_F(RndMergeTest, NewFileHoldsThePointsInsideThenTheFileOutside)
         EXPECT_EQ(p.Z, g_RndPoints[i + 1].Z);
         EXPECT_EQ(l.substr(52, 9), "  0  0  0");
     }
-    // The file's lines outside (and what is no point) unchanged; inside and on the boundary gone.
+    // The file's points outside unchanged; inside and on the boundary gone.
     EXPECT_EQ(lines[10] + "\r\n", RndLine("F-OUT", -1, 5, 9, 1, 0, 2));
-    EXPECT_EQ(lines[11], "remark");
-    EXPECT_EQ(lines[12] + "\r\n", RndLine("F-FAR", 50, 50, 9));
+    EXPECT_EQ(lines[11] + "\r\n", RndLine("F-FAR", 50, 50, 9));
+    // The line that is no point is not carried into the new file: counted and named.
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    const std::string said = reports.MessageBoxes()[0].text;
+    EXPECT_NE(said.find("old.RND"), std::string::npos) << said;
+    EXPECT_NE(said.find(U8(u8"の 1 行は点として読めない")), std::string::npos) << said;
+    EXPECT_EQ(reader_mutations::LineNamedIn(said), 9) << said;
 }
 
 // A point on the outline's side that is no outline point (a row the outline runs
@@ -362,6 +368,47 @@ TEST_F(RndMergeTest, MergeIntoTheDataMutationSweep)
     const reader_mutations::Family merge{"point file merge",
                                          Header() + RndLine("F-IN", 2.25, 2.5, 9.125) +
                                              RndLine("F-OUT", -1.5, 5.75, 8.5, 1, 0, 2) +
+                                             RndLine("F-FAR", 50.125, 50.5, 7.25),
+                                         true, ' ', read, {0.0}};   // an empty Z is 0
+    EXPECT_EQ(reader_mutations::Sweep(merge), "");
+}
+
+// The merge into a new file swept the same way: the file's lines that are no
+// points are left out of the new file, counted and named; the points outside
+// the outline are carried over exactly.
+TEST_F(RndMergeTest, MergeIntoANewFileMutationSweep)
+{
+    const std::string in = dir.File("in.RND"), out = dir.File("new.RND");
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        reports.ClearMessageBoxes();
+        WriteFileBytes(in, text);
+        kremove(out.c_str());
+        MergeRndFiles(list.data(), in.c_str(), out.c_str(), quiet);
+        std::istringstream written(ReadFileBytes(out));
+        reader_mutations::Loaded r;
+        r.kind = reader_mutations::Loaded::WHOLE;
+        int32_t n = 0;
+        for (std::string l; std::getline(written, l); ++n) {
+            if (n < 5 + 5) continue;   // the header and the five points in memory not marked outside
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            stRndPoint p;
+            // A line of the new file that is no point stands as a value no file holds.
+            if (!ParseRndLine(l.c_str(), l.size(), &p)) p.X = p.Y = p.Z = std::nan("");
+            r.values.insert(r.values.end(), {p.X, p.Y, p.Z});
+        }
+        if (reports.MessageBoxes().size() == 1 &&
+            reports.MessageBoxes()[0].text.find(U8(u8"点として読めないため")) != std::string::npos) {
+            r.kind = reader_mutations::Loaded::LINES_LEFT_OUT;
+            r.line = reader_mutations::LineNamedIn(reports.MessageBoxes()[0].text);
+        } else if (!reports.MessageBoxes().empty()) {
+            const std::string said = reports.MessageBoxes()[0].text;
+            return reader_mutations::Refused(said.find(in) == 0 ? reader_mutations::LineNamedIn(said) : 0);
+        }
+        return r;
+    };
+    const reader_mutations::Family merge{"point file merge into a new file",
+                                         Header() + RndLine("F-OUT", -1.5, 5.75, 8.5, 1, 0, 2) +
+                                             RndLine("F-IN", 2.25, 2.5, 9.125) +
                                              RndLine("F-FAR", 50.125, 50.5, 7.25),
                                          true, ' ', read, {0.0}};   // an empty Z is 0
     EXPECT_EQ(reader_mutations::Sweep(merge), "");
