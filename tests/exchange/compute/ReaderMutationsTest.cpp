@@ -316,6 +316,18 @@ protected:
             return Points(report);
         };
     }
+    // The text import as the program runs it (and a custom layout that is one of the fixed ones).
+    Reader ImportDelimited()
+    {
+        return [this](const std::string& text) {
+            ResetDocumentArrays();
+            const std::string path = File("in.txt", text);
+            stImportFileReport report;
+            if (ImportDelimitedPoints(path.c_str(), Options(IMPORT_KIND_TEXT, 0), nullptr, &report) != IMPORT_DONE)
+                return Refused(report.firstBadLine);
+            return Points(report);
+        };
+    }
     // The custom layout: a name, X, Y and Z in that order.
     Reader ImportCustom()
     {
@@ -366,6 +378,10 @@ TEST_F(PointImportSweep, PointTexts)
          "A01,3,P3,102.500,-202.750,12.000,\r\nA99\r\n",
          false, ',', Import(IMPORT_KIND_SIMA)},
         {"RND import", Golden("golden/points.RND"), true, ' ', Import(IMPORT_KIND_RANDOM)},
+        {"text import, commas", "100.125,200.250,10.500,P1\r\n101.000,201.000,11.250,P2\r\n102.500,-202.750,12.000,P3\r\n",
+         false, ',', ImportDelimited()},
+        {"text import, blanks", "100.125 200.250 10.500\r\n101.000 201.000 11.250\r\n102.500 -202.750 12.000\r\n",
+         false, ' ', ImportDelimited()},
         {"custom layout", "P1 100.125 200.250 10.500\r\nP2 101.000 201.000 11.250\r\nP3 102.500 -202.750 12.000\r\n",
          false, ' ', ImportCustom()},
         {"custom layout, commas", "P1,100.125,200.250,10.500\r\nP2,101.000,201.000,11.250\r\nP3,102.500,-202.750,12.000\r\n",
