@@ -14,6 +14,7 @@
 #include "platform/text/Cp932.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/MapStoreTestSupport.h"
@@ -371,4 +372,36 @@ TEST_F(HtfImportTest, BadNumbersRefuseTheFile)
         EXPECT_LT(Records().size(), whole);
         EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     }
+}
+
+// The reader swept over files one slip away from a good one
+// (tests/support/ReaderMutations.h): refused naming its file and line with the
+// store as it was, or read as exactly the records the file holds.
+TEST_F(HtfImportTest, MutationSweep)
+{
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        if (Import(text) != 0) {
+            const bool named = ui.MessageBoxes().size() == 1 &&
+                               ui.MessageBoxes()[0].text.find(dir.File("a.htf")) == 0 && g_DxfVertexCount == 0;
+            return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(ui.MessageBoxes()[0].text) : 0);
+        }
+        reader_mutations::Loaded r;
+        r.kind = ui.MessageBoxes().empty() ? reader_mutations::Loaded::WHOLE : reader_mutations::Loaded::REFUSED;
+        for (const stDxfVertex& v : Records())
+            r.values.insert(r.values.end(), {static_cast<double>(v.kind), v.X, v.Y, v.Z, v.origX, v.origY,
+                                             static_cast<double>(v.layer), static_cast<double>(v.colour)});
+        return r;
+    };
+    // A record's class code, subcode and elevation may be left out.
+    reader_mutations::Family htf{"HTF",
+                                 "%COORDSYSTEM REALM\r\n%LINE 3 111 2 100.5\r\n10.5 20.25\r\n11.125 21.5\r\n"
+                                 "12.75 -22.5\r\n%POINT 121 4 Lake\r\n5.5 6.25\r\n%AREA 2 500 1 3.5\r\n1.5 2.5\r\n"
+                                 "3.25 4.75\r\n",
+                                 false, ' ', read};
+    htf.ruled = [](const std::string& change, const std::string& line) {
+        return change == "empty" && line.rfind('%', 0) == 0;
+    };
+    EXPECT_EQ(reader_mutations::Sweep(htf), "");
 }
