@@ -9,6 +9,7 @@
 #include "app/Feedback.h"
 #include "app/Geodesy.h"
 #include "exchange/TextLineSource.h"
+#include "platform/base/CString.h"
 #include "platform/base/WinConst.h"
 #include "platform/text/Cp932.h"
 
@@ -90,6 +91,9 @@ public:
     stMapNumberFault bad;   // a number that is no number of its kind: the read ends
     // Records of a feature whose closing tag never came (a file cut short).
     bool Unfinished() const { return !m_grid && g_DxfVertexCount >= m_featureFirst; }
+    // The file's root element came to its end: a file cut short between two
+    // features, or inside one before its first position, does not.
+    bool RootClosed() const { return m_rootClosed; }
     // Grid values were read but no grid gave them places: the file is refused.
     void RefuseUnplacedValues()
     {
@@ -98,6 +102,7 @@ public:
 
 private:
     bool Position(double lat, double lon);
+    void NoteRoot(const std::string& line);
     bool GridValue(double z, const std::string& label, int64_t line);
     void FinishFeature(const stFeatureEnd& e);
     void ComputeGrid();
@@ -130,7 +135,22 @@ private:
     int64_t m_row = 1, m_col = 1;
     int32_t m_gridFirst = 0;   // first record of the grid's values
     std::vector<int64_t> m_valueLines;   // the line of each grid value
+    std::string m_root;                  // the root element's closing tag, once it opened
+    bool m_rootClosed = false;
 };
+
+void CGsiReader::NoteRoot(const std::string& line)
+{
+    size_t at = 0;
+    while (m_root.empty() && (at = line.find('<', at)) != std::string::npos) {
+        ++at;
+        if (at < line.size() && (line[at] == '?' || line[at] == '!' || line[at] == '/')) continue;
+        size_t end = at;
+        while (end < line.size() && !std::strchr(" \t\r/>", line[end])) ++end;
+        if (end > at) m_root = "</" + line.substr(at, end - at) + ">";
+    }
+    if (!m_root.empty() && line.find(m_root) != std::string::npos) m_rootClosed = true;
+}
 
 bool CGsiReader::Position(double lat, double lon)
 {
@@ -221,6 +241,7 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         m_utf8 = XmlDeclaresUtf8(line);
     }
     if (m_utf8 && !m_scan) line = Utf8ToCp932(line);
+    NoteRoot(line);
 
     for (const char* tag : kStarts)
         if (line.find(tag) != std::string::npos) {
@@ -385,7 +406,9 @@ GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sin
         return GsiXmlResult::Unreadable;
     }
     if (sink.Added() == 0) return GsiXmlResult::NoFeatures;
-    return reader.Unfinished() ? GsiXmlResult::Unfinished : GsiXmlResult::Read;
+    m_fault.line = m_src->LineNumber();
+    if (reader.Unfinished()) return GsiXmlResult::Unfinished;
+    return reader.RootClosed() ? GsiXmlResult::Read : GsiXmlResult::CutShort;
 }
 
 void ReportGsiXmlResult(const char* path, GsiXmlResult result, const stMapNumberFault& fault)
@@ -399,7 +422,15 @@ void ReportGsiXmlResult(const char* path, GsiXmlResult result, const stMapNumber
         return;
     case GsiXmlResult::NoFeatures: ReportMapFile(path, "には読み込める地物がありません。", MB_ICONEXCLAMATION); return;
     case GsiXmlResult::Unfinished:
-        ReportMapFile(path, "は地物の途中で終わっています。最後の地物は属性なしで読み込みました。", MB_ICONEXCLAMATION);
+    case GsiXmlResult::CutShort:
+    {
+        const std::string what =
+            StringPrintf("は %lld 行目で%s", static_cast<long long>(fault.line),
+                         result == GsiXmlResult::Unfinished
+                             ? "地物の途中で終わっています。最後の地物は属性なしで読み込みました。"
+                             : "途中で終わっています。そこまでの地物を読み込みました。");
+        ReportMapFile(path, what.c_str(), MB_ICONEXCLAMATION);
         return;
+    }
     }
 }

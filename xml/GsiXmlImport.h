@@ -32,6 +32,7 @@ enum class GsiXmlResult {
     Read,         // read whole
     NoFeatures,   // no feature in it
     Unfinished,   // cut short inside a feature: the last one was read without its attributes
+    CutShort,     // cut short between features (the root element never closed): the features read are kept
     StoreFull,    // the store could not grow: this file's records were taken away, earlier files' stay
     Unreadable,   // a read error: nothing of this file was kept
     BadValue,     // a number that is no number of its kind (CGsiXmlFile::Fault): nothing of this file was kept
@@ -55,7 +56,7 @@ public:
     // The features into sink, on the datum of g_DatumChoice about the origin of
     // g_PlaneZone, feedback ticked with the bytes read.
     GsiXmlResult Read(const stMapClassStyle& style, CMapVectorSink& sink, ProgressFeedback& feedback);
-    // After BadValue: the line and why.
+    // After BadValue: the line and why; after Unfinished and CutShort: the line the file ends at.
     const stMapNumberFault& Fault() const { return m_fault; }
 
 private:
@@ -63,5 +64,6 @@ private:
     stMapNumberFault m_fault;
 };
 
-// The message of a result naming the file (none for Read); fault for BadValue.
+// The message of a result naming the file (none for Read); fault for BadValue,
+// Unfinished and CutShort.
 void ReportGsiXmlResult(const char* path, GsiXmlResult result, const stMapNumberFault& fault = {});

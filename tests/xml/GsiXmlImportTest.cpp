@@ -15,6 +15,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/MapStoreTestSupport.h"
@@ -375,4 +376,67 @@ TEST_F(GsiXmlImportTest, APositionBeyondLatitudeOrLongitudeRefusesTheFile)
         EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("a.xml"), LineOf(SplitLines(text), c.badLine),
                                                                FaultReason(NUMBER_OUT_OF_RANGE)));
     }
+}
+
+// A file that ends before its root element closes was cut short, wherever the
+// cut falls: between two features, or inside one before its first position.
+// The features read whole are kept, and the message names the line the file
+// ends at.
+TEST_F(GsiXmlImportTest, AFileCutBetweenOrBeforeFeaturesIsTold)
+{
+    const std::string first = kHead + Contour("100.0", false, "35.5 139.5", "35.501 139.501");
+    const std::string second = Contour("-50.5", true, "35.6 139.6", "35.601 139.601");
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {
+        {"between features", first},
+        {"inside a feature before its positions", first + second.substr(0, second.find("<loc>"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(c.text), 0);
+        EXPECT_EQ(g_DxfVertexCount, 2);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(dir.File("a.xml")), 0u) << said;
+        EXPECT_EQ(reader_mutations::LineNamedIn(said), std::count(c.text.begin(), c.text.end(), '\n')) << said;
+    }
+}
+
+// The reader swept over files one slip away from a good one
+// (tests/support/ReaderMutations.h): refused naming its file and line with the
+// store as it was, or read as exactly the records the file holds.
+TEST_F(GsiXmlImportTest, MutationSweep)
+{
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        if (Import(text) != 0) {
+            const bool named = ui.MessageBoxes().size() == 1 &&
+                               ui.MessageBoxes()[0].text.find(dir.File("a.xml")) == 0 && g_DxfVertexCount == 0;
+            return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(ui.MessageBoxes()[0].text) : 0);
+        }
+        reader_mutations::Loaded r;
+        r.kind = ui.MessageBoxes().empty() ? reader_mutations::Loaded::WHOLE : reader_mutations::Loaded::REFUSED;
+        // A file cut short keeps the features read and names the line it ends at.
+        if (ui.MessageBoxes().size() == 1 && ui.MessageBoxes()[0].text.find(dir.File("a.xml")) == 0) {
+            r.kind = reader_mutations::Loaded::LINES_LEFT_OUT;
+            r.line = reader_mutations::LineNamedIn(ui.MessageBoxes()[0].text);
+        }
+        for (const stDxfVertex& v : Records())
+            r.values.insert(r.values.end(), {static_cast<double>(v.kind), v.X, v.Y, v.Z,
+                                             static_cast<double>(v.layer), static_cast<double>(v.colour)});
+        return r;
+    };
+    // The positions are latitudes and longitudes: the plane coordinates are computed.
+    reader_mutations::Family gsi{"GSI XML",
+                                 kHead + Contour("100.0", false, "35.5 139.5", "35.501 139.501") +
+                                     Contour("-50.5", true, "35.6 139.6", "35.601 139.601") +
+                                     "<ElevPt gml:id=\"E1\">\n<pos>\n<gml:Point gml:id=\"E1-g\">\n"
+                                     "<gml:pos>35.55 139.55</gml:pos>\n</gml:Point>\n</pos>\n<alti>123.4</alti>\n"
+                                     "</ElevPt>\n</Dataset>\n",
+                                 false, ' ', read};
+    gsi.computed = true;
+    EXPECT_EQ(reader_mutations::Sweep(gsi), "");
 }
