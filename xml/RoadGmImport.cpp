@@ -33,6 +33,7 @@ constexpr const char* TEXT_ALSO_VECTORS =
     "ベクトルデータ（背景DXF）形式にも読み込みますか？\n（現在のベクトルデータは破棄されます）";
 constexpr const char* TEXT_TOO_MANY_IPS = "IP点が多すぎます。500点までを読み込みました。";
 constexpr const char* TEXT_HALF_POSITION = "緯度（lat）と経度（lon）の一方がありません。";
+constexpr const char* TEXT_TAG_SPLIT = "要素のタグが次の行へ続いています。この形式は 1 行に 1 要素で読みます。";
 constexpr int32_t STATION_GROW_MIN = 50;
 constexpr int32_t GPX_STATION_RESERVE = 100000;
 constexpr double GPX_MIN_STEP = 1.0;      // metres between two stations of a track
@@ -119,6 +120,8 @@ public:
     CRoadGmReader(bool vectors, const char* path, bool check = false) : m_vectors(vectors, path), m_check(check) {}
     // False once memory ran out, or at a number that is no number (Fault()).
     bool Line(const std::string& line, int64_t number);
+    // The first line whose element tag goes on over the next line, or 0.
+    int64_t SplitLine() const { return m_splitLine; }
     void End()
     {
         CloseBlock();
@@ -128,6 +131,7 @@ public:
 
 private:
     enum Block { NONE, PIS, ELEMENT_POINTS, INTERMEDIATE, ELEMENT };
+    bool ReadLine(const std::string& line, int64_t number);
     void ReadPoint(const std::string& line);
     bool AppendIp(const char* name, double x, double y);
     void CloseBlock();
@@ -143,6 +147,7 @@ private:
     const bool m_check;
     int64_t m_number = 0;          // the line at hand
     int64_t m_elementNumber = 0;   // the line of m_elementLine
+    int64_t m_splitLine = 0;
     stMapNumberFault m_fault;
     Block m_block = NONE;
     stRoadGmPoint m_point;              // attribute values kept from line to line
@@ -219,7 +224,23 @@ void CRoadGmReader::ApplyElement()
     if (s > 0.001 && e < 0.001) ip.a2 = a;
 }
 
+// A tag opened on the line and not closed there: its attributes go on over the next line.
+bool TagLeftOpen(const std::string& line)
+{
+    const size_t open = line.rfind('<');
+    return open != std::string::npos && line.find('>', open) == std::string::npos;
+}
+
 bool CRoadGmReader::Line(const std::string& line, int64_t number)
+{
+    // The reader takes an element's attributes from its line: those on a line
+    // after it would be missed, and the element before would give them.
+    if (m_splitLine == 0 && (m_block != NONE || line.find("<GmElement") != std::string::npos) && TagLeftOpen(line))
+        m_splitLine = number;
+    return ReadLine(line, number);
+}
+
+bool CRoadGmReader::ReadLine(const std::string& line, int64_t number)
 {
     m_number = number;
     if (m_block != NONE) {
@@ -428,6 +449,7 @@ int ImportRoadGmXml(const char* path)
         if (overlong) fault.Refuse(overlong, LINE_TOO_LONG_TEXT);
     }
     else if (!MapXmlClosed(whole)) fault.Cut(std::count(whole.begin(), whole.end(), '\n'));
+    else if (check.SplitLine() > 0) fault.Refuse(check.SplitLine(), TEXT_TAG_SPLIT);
     if (fault.Any()) {
         ReportMapNumberFault(path, fault);
         return -1;

@@ -17,6 +17,7 @@
 #include "sections/SectionStore.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/MapStoreTestSupport.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -409,4 +411,86 @@ TEST_F(RoadGmImportTest, TrackPointsBeyondOrWithoutLatitudeOrLongitudeChangeNoth
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_EQ(ui.MessageBoxes()[0].text, RefusedAtLineText(dir.File("track.gpx"), 7, c.reason));
     }
+}
+
+// An element whose attributes go on over the next line would take those it
+// lacks on its first line from the element before (a place the file does not
+// hold): the file is refused at the line the tag opens, the alignment as it was.
+TEST_F(RoadGmImportTest, AnElementSplitOverTwoLinesChangesNothing)
+{
+    const std::string clothoid = "<GmElement Name=\"C1\" RefPI=\"IP2\">\n<Clothoid StartRadius=\"300\" EndRadius=\"0\" A=\"90\"/>\n"
+                                 "</GmElement>\n";
+    struct Case { const char* name; std::string from, to; };
+    const Case cases[] = {
+        {"a PI", "<PI Name=\"IP2\" x=\"200\"", "<PI Name=\"IP2\"\n x=\"200\""},
+        {"an element point", "<ElementPnt Name=\"E5\" x=\"40\"", "<ElementPnt Name=\"E5\"\n x=\"40\""},
+        {"a station", "<IntermediatePnt Name=\"No.1\" x=\"10\"", "<IntermediatePnt Name=\"No.1\"\n x=\"10\""},
+        {"a clothoid", "<Clothoid StartRadius=\"300\"", "<Clothoid StartRadius=\"300\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = RoadText(clothoid);
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        g_IpCount = 1;
+        g_IpPoints[1] = stIpPoint{};
+        g_IpPoints[1].x = 5;
+        g_RsnStationCount = 0;
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(RoadGm(text), -1);
+        EXPECT_EQ(g_IpCount, 1);
+        EXPECT_EQ(g_IpPoints[1].x, 5);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(dir.File("road.xml")), 0u) << said;
+        EXPECT_EQ(reader_mutations::LineNamedIn(said), std::count(text.begin(), text.begin() + int64_t(at), '\n') + 1)
+            << said;
+    }
+}
+
+// The two readers swept over files one slip away from a good one
+// (tests/support/ReaderMutations.h): refused naming the file and line with the
+// alignment as it was, or read as exactly what the file holds. The road
+// geometry's numbers are attributes, which the sweep leaves as they are: its
+// file is swept by the changes to the whole file.
+TEST_F(RoadGmImportTest, MutationSweep)
+{
+    const auto read = [&](bool gpx) {
+        return [&, gpx](const std::string& text) {
+            g_IpCount = 0;
+            g_RsnStationCount = 0;
+            DiscardDxfStore();
+            ui.ClearMessageBoxes();
+            ui.OnMessageBox([&](const MessageBoxRecord& box) {
+                if (box.text.find(U8(u8"ベクトルデータ（背景DXF）形式にも")) != std::string::npos)
+                    ui.AnswerMessageBoxes({IDNO});
+            });
+            const int result = gpx ? Gpx(text) : RoadGm(text);
+            const std::string path = dir.File(gpx ? "track.gpx" : "road.xml");
+            std::vector<std::string> said;
+            for (const auto& box : ui.MessageBoxes())
+                if (box.text.find(U8(u8"ベクトルデータ（背景DXF）形式にも")) == std::string::npos) said.push_back(box.text);
+            if (result != 0 || !said.empty()) {
+                const bool named = said.size() == 1 && said[0].find(path) == 0 && g_IpCount == 0 &&
+                                   g_RsnStationCount == 0;
+                return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(said[0]) : 0);
+            }
+            reader_mutations::Loaded r;
+            r.kind = reader_mutations::Loaded::WHOLE;
+            for (int32_t i = 1; i <= g_IpCount; ++i)
+                r.values.insert(r.values.end(), {g_IpPoints[i].x, g_IpPoints[i].y, g_IpPoints[i].radius});
+            for (int32_t i = 1; i <= g_RsnStationCount; ++i)
+                r.values.insert(r.values.end(), {g_RsnStations[i].chainage, g_RsnStations[i].x, g_RsnStations[i].y,
+                                                 g_RsnStations[i].profileHeight});
+            return r;
+        };
+    };
+    std::string active;
+    for (int i = 0; i < 4; ++i) active += TrackPoint(LAT + i * 1.6 * DEG_PER_M, LON, 10.25 + i);
+    // The stations are computed from latitudes and longitudes.
+    reader_mutations::Family gpx{"GPX", GpxText(Track("ACTIVE LOG", active)), false, ' ', read(true)};
+    gpx.computed = true;
+    const reader_mutations::Family road{"road geometry", RoadText(""), false, ' ', read(false)};
+    EXPECT_EQ(reader_mutations::Sweep(gpx) + reader_mutations::Sweep(road), "");
 }
