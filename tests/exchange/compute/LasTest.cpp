@@ -8,6 +8,7 @@
 #include "app/DocFileFormats.h"
 #include "platform/fs/FileStream.h"
 #include "render/PointColors.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
@@ -502,4 +503,30 @@ TEST_F(LasTest, ImportWorkerListsTheFilesRead)
     ASSERT_EQ(reports.MessageBoxes().size(), 1u);
     EXPECT_EQ(reports.MessageBoxes()[0].text,
               "2" + Utf8("ファイル、正常に読み込みました") + "\n\n[LAS ver.1.2] a.las\n[LAS ver.1.4] b.las\n");
+}
+
+// The reader swept over files one slip away from a good one
+// (tests/support/ReaderMutations.h): the offset of the points, the count of
+// variable-length records and the point count made larger than the file or
+// negative, each scale and offset not finite, the file cut before and inside
+// each: refused, or read as exactly the points the file holds.
+TEST_F(LasTest, BinaryMutationSweep)
+{
+    const std::string good = LasBytes(2, 1, {{1001.25, 2002.5, 3.75}, {1004.5, 2005.25, 6.5}, {998.75, 1997.5, -1.25}});
+    std::vector<reader_mutations::BinaryField> fields = {
+        {96, reader_mutations::BinaryField::COUNT}, {100, reader_mutations::BinaryField::COUNT},
+        {107, reader_mutations::BinaryField::COUNT}};
+    for (size_t at = 131; at <= 171; at += 8) fields.push_back({at, reader_mutations::BinaryField::REAL});
+    SetPoints({"A"});
+    const reader_mutations::Reader read = [&](const std::string& bytes) {
+        SetPoints({"A"});
+        reports.ClearMessageBoxes();
+        if (Import(File("in.las", bytes)) == IMPORT_UNUSABLE) return reader_mutations::Refused(0);
+        reader_mutations::Loaded r;
+        r.kind = m_damaged ? reader_mutations::Loaded::LINES_LEFT_OUT : reader_mutations::Loaded::WHOLE;
+        for (int32_t i = 2; i <= g_RndCount; ++i)
+            r.values.insert(r.values.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
+        return r;
+    };
+    EXPECT_EQ(reader_mutations::BinarySweep({"LAS", good, fields, read}), "");
 }
