@@ -173,6 +173,18 @@ int ReadBmpPixels(FILE* fp)
         Refuse("圧縮された、またはこの色数のBMPは読めません");
         return BMP_FAILED;
     }
+    // The information headers the format has; the palette follows the header
+    // and ends before the pixels.
+    if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64 && headerSize != 108 && headerSize != 124) {
+        Refuse("BMPの情報ヘッダーの長さが正しくありません");
+        return BMP_FAILED;
+    }
+    const uint32_t paletteEntries =
+        bits <= 8 && bits > 1 ? std::min<uint32_t>(colorsUsed ? colorsUsed : (1u << bits), 1u << bits) : 0;
+    if (uint64_t{14} + headerSize + uint64_t{4} * paletteEntries > pixelOffset) {
+        Refuse("BMPのカラーパレットが画素データに重なっています");
+        return BMP_FAILED;
+    }
     const int64_t height = rawHeight < 0 ? -rawHeight : rawHeight;
     if (width <= 0 || height <= 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) {
         Refuse("画像の大きさが扱える範囲にありません");
@@ -190,8 +202,9 @@ int ReadBmpPixels(FILE* fp)
     NewImage img;
     if (!AllocImage(&img, width, height, storeBpp)) return BMP_FAILED;
     uint32_t palette[256] = {};
-    if (bits <= 8 && bits > 1) {
-        const uint32_t entries = std::min<uint32_t>(colorsUsed ? colorsUsed : (1u << bits), 256);
+    if (paletteEntries > 0) {
+        // No more entries than the bits of a pixel can name.
+        const uint32_t entries = paletteEntries;
         std::vector<uint8_t> pal(size_t(entries) * 4);
         if (std::fseek(fp, long(14 + headerSize), SEEK_SET) != 0 || std::fread(pal.data(), 1, pal.size(), fp) != pal.size())
             return BMP_FAILED;

@@ -13,6 +13,7 @@
 #include "resources/ProgramResources.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,15 @@ TEST_F(ImageFiles, RefusedFilesKeepThePreviousImage)
     const uint32_t big = 60000;
     std::memcpy(&wide[18], &big, 4);
     std::memcpy(&wide[22], &big, 4);
+    // An 8-bit file whose information header is of no length the format has
+    // (the palette would be read from inside it or from the file's first
+    // bytes), and one whose palette runs into its pixels.
+    const std::string bmp8 = ReadFileBytes(TestDataPath("background", "bmp8.bmp"));
+    const auto withInt32 = [&](uint32_t v, size_t at) {
+        std::string b = bmp8;
+        std::memcpy(&b[at], &v, 4);
+        return b;
+    };
     std::string jpeg = ReadFileBytes(TestDataPath("background", "jpeg_rgb.jpg"));
     jpeg.resize(jpeg.size() / 2);
     std::string png = ReadFileBytes(TestDataPath("background", "png24.png"));
@@ -146,6 +156,9 @@ TEST_F(ImageFiles, RefusedFilesKeepThePreviousImage)
     struct Case { const char* name; std::string bytes; };
     const Case cases[] = {
         {"rle.bmp", ReadFileBytes(TestDataPath("background", "bmp_rle.bmp"))},
+        {"header of 41 bytes.bmp", withInt32(41, 14)},
+        {"header of 0xFFFFFFFF bytes.bmp", withInt32(0xFFFFFFFF, 14)},
+        {"palette into the pixels.bmp", withInt32(54 + 4 * 112 - 4, 10)},
         {"deep.png", ReadFileBytes(TestDataPath("background", "png48.png"))},
         {"truncated.bmp", good.substr(0, good.size() - 10)},
         {"huge.bmp", huge},
@@ -291,4 +304,40 @@ TEST_F(ImageFiles, SavedBmpAndFramePicturesReadBack)
     EXPECT_EQ(SaveBackgroundBmp(blocked.c_str()), 0);
     ASSERT_FALSE(ui.MessageBoxes().empty());
     EXPECT_EQ(ui.MessageBoxes().back().text, "Failed in OpenFile!");
+}
+
+// The BMP reader swept over files one slip away from a good one
+// (tests/support/ReaderMutations.h): the offset of the pixels, the header size
+// and the colour count made larger than the file or negative, the file cut
+// before and inside each: refused, or read as exactly the pixels the file
+// holds.
+TEST_F(ImageFiles, BmpMutationSweep)
+{
+    for (const char* name : {"bmp8.bmp", "bmp4.bmp", "bmp24.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string good = ReadFileBytes(TestDataPath("background", name));
+        std::vector<reader_mutations::BinaryField> fields;
+        // A width or height changed within the rows the file has is an image
+        // the file holds: those two fields are not changed.
+        for (size_t at : {10, 14, 46}) fields.push_back({at, reader_mutations::BinaryField::COUNT});
+        const std::string path = dir.File("in.bmp");
+        const reader_mutations::Reader read = [&](const std::string& bytes) {
+            ForgetMainImage();
+            WriteFileBytes(path, bytes);
+            if (ReadBackgroundBmp(path.c_str()) != 1) return reader_mutations::Refused(0);
+            reader_mutations::Loaded r;
+            r.kind = reader_mutations::Loaded::WHOLE;
+            const stBackImage& m = g_MainImage;
+            r.values = {double(m.width), double(m.height), double(m.is1Bit), double(m.is8Bit)};
+            const int rowBytes = m.is1Bit ? (m.width + 7) / 8 : m.is8Bit ? m.width : 4 * m.width;
+            const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
+            for (int y = 0; y < m.height; ++y)
+                for (int x = 0; x < rowBytes; ++x) r.values.push_back(p[size_t(y) * m.stride + x]);
+            GlobalUnlock(g_MainImageBits);
+            if (m.is8Bit)
+                for (int i = 0; i < 256; ++i) r.values.push_back(g_MainImagePalette[i]);
+            return r;
+        };
+        EXPECT_EQ(reader_mutations::BinarySweep({name, good, fields, read}), "");
+    }
 }
