@@ -17,6 +17,7 @@
 #include "sections/SectionStore.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/Utf8.h"
 #include "tests/xml/NumberVariants.h"
 #include "xml/MapStore.h"
@@ -337,4 +338,37 @@ TEST_F(TsAsBuiltImportTest, BadNumbersAndCutFilesChangeNothing)
         EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(cut == CUT_EMPTY ? u8"ファイルが空です" : u8"途中で終わっています")),
                   std::string::npos);
     }
+}
+
+// The reader swept over files one slip away from a good one
+// (tests/support/ReaderMutations.h): refused naming the file and line with the
+// data as they were, or read as exactly what the file holds. Its numbers are
+// attributes, which the sweep leaves as they are: the file is swept by the
+// changes to the whole file, and by the cross sections' distances.
+TEST_F(TsAsBuiltImportTest, MutationSweep)
+{
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        g_IpCount = g_RsnStationCount = g_PlusStationCount = 0;
+        ui.ClearMessageBoxes();
+        const int result = Import(text);
+        if (result != 1 || !ui.MessageBoxes().empty()) {
+            const bool named = ui.MessageBoxes().size() == 1 && ui.MessageBoxes()[0].text.find(dir.File("ts.xml")) == 0 &&
+                               g_RndCount == 1 && g_IpCount + g_RsnStationCount + g_PlusStationCount == 0;
+            return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(ui.MessageBoxes()[0].text) : 0);
+        }
+        reader_mutations::Loaded r;
+        r.kind = reader_mutations::Loaded::WHOLE;
+        for (int32_t i = 1; i <= g_RndCount; ++i)
+            r.values.insert(r.values.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
+        for (int32_t i = 1; i <= g_IpCount; ++i)
+            r.values.insert(r.values.end(), {g_IpPoints[i].x, g_IpPoints[i].y, g_IpPoints[i].radius, g_IpPoints[i].a1,
+                                             g_IpPoints[i].a2});
+        for (int32_t i = 1; i <= g_RsnStationCount; ++i)
+            r.values.insert(r.values.end(), {g_RsnStations[i].chainage, g_RsnStations[i].x, g_RsnStations[i].y,
+                                             g_RsnStations[i].profileHeight});
+        for (int32_t i = 1; i <= g_PlusStationCount; ++i) r.values.push_back(g_PlusStations[i]);
+        return r;
+    };
+    EXPECT_EQ(reader_mutations::Sweep({"TS as-built", AsBuilt(Alignment("A", 100, 2)), false, ' ', read}), "");
 }

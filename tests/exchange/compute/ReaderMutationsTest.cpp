@@ -226,6 +226,27 @@ Loaded ReadRnd(const std::string& text)
     return r;
 }
 
+// The backup settings: a line not read keeps its setting and is named; the
+// settings read are the values (the path holds no number).
+Loaded ReadBackup(const std::string& text)
+{
+    ScratchFile file(text);
+    FILE* fp = kfopen(file.Path().c_str(), "rb");
+    if (!fp) return Refused(0);
+    constexpr int32_t KEPT = -12345;
+    stBackupSettings s;
+    s.prompt = s.interval = KEPT;
+    s.toWorkFolder = 7;
+    const stFileCheck check = ReadBackupSettingsText(fp, &s);
+    std::fclose(fp);
+    Loaded r;
+    r.kind = check.Sound() ? Loaded::WHOLE : Loaded::LINES_LEFT_OUT;
+    r.line = check.record;
+    for (double v : {double(s.prompt), double(s.interval), double(s.toWorkFolder)})
+        if (v != KEPT && v != 7) r.values.push_back(v);
+    return r;
+}
+
 // A grid place without a value.
 constexpr double MISSING = -99999.0;
 
@@ -285,6 +306,9 @@ TEST(ReaderMutations, DocumentTexts)
         {"earthwork ODN", Golden("golden/set.ODN"), true, ' ', ReadDoryoOdn},
         {"MSH", MSH_TEXT, false, ',', ReadMsh},
         {"RND", Golden("golden/points.RND"), true, ' ', ReadRnd, {0.0}},
+        // Older files end after the path: a file cut inside its path cannot be told from one.
+        {"backup settings", "1\r\n15\r\n/w/backup\r\n1\r\n", false, ' ', ReadBackup, {}, nullptr,
+         [](const std::string& change, const std::string&) { return change == "file cut mid-line"; }},
         {"MBO", "********************\r\n********************\r\n********************\r\n"
                 "********************\r\n********************\r\n3\r\n100.125,200.250\r\n"
                 "101.000,201.000\r\n102.500,-202.750\r\n",
