@@ -412,22 +412,8 @@ TEST_F(GsiXmlImportTest, MutationSweep)
     const reader_mutations::Reader read = [&](const std::string& text) {
         DiscardDxfStore();
         ui.ClearMessageBoxes();
-        if (Import(text) != 0) {
-            const bool named = ui.MessageBoxes().size() == 1 &&
-                               ui.MessageBoxes()[0].text.find(dir.File("a.xml")) == 0 && g_DxfVertexCount == 0;
-            return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(ui.MessageBoxes()[0].text) : 0);
-        }
-        reader_mutations::Loaded r;
-        r.kind = ui.MessageBoxes().empty() ? reader_mutations::Loaded::WHOLE : reader_mutations::Loaded::REFUSED;
-        // A file cut short keeps the features read and names the line it ends at.
-        if (ui.MessageBoxes().size() == 1 && ui.MessageBoxes()[0].text.find(dir.File("a.xml")) == 0) {
-            r.kind = reader_mutations::Loaded::LINES_LEFT_OUT;
-            r.line = reader_mutations::LineNamedIn(ui.MessageBoxes()[0].text);
-        }
-        for (const stDxfVertex& v : Records())
-            r.values.insert(r.values.end(), {static_cast<double>(v.kind), v.X, v.Y, v.Z,
-                                             static_cast<double>(v.layer), static_cast<double>(v.colour)});
-        return r;
+        const bool imported = Import(text) == 0;
+        return StoreReadForSweep(imported, ui.MessageBoxTexts(), dir.File("a.xml"));
     };
     // The positions are latitudes and longitudes: the plane coordinates are computed.
     reader_mutations::Family gsi{"GSI XML",

@@ -382,17 +382,8 @@ TEST_F(HtfImportTest, MutationSweep)
     const reader_mutations::Reader read = [&](const std::string& text) {
         DiscardDxfStore();
         ui.ClearMessageBoxes();
-        if (Import(text) != 0) {
-            const bool named = ui.MessageBoxes().size() == 1 &&
-                               ui.MessageBoxes()[0].text.find(dir.File("a.htf")) == 0 && g_DxfVertexCount == 0;
-            return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(ui.MessageBoxes()[0].text) : 0);
-        }
-        reader_mutations::Loaded r;
-        r.kind = ui.MessageBoxes().empty() ? reader_mutations::Loaded::WHOLE : reader_mutations::Loaded::REFUSED;
-        for (const stDxfVertex& v : Records())
-            r.values.insert(r.values.end(), {static_cast<double>(v.kind), v.X, v.Y, v.Z, v.origX, v.origY,
-                                             static_cast<double>(v.layer), static_cast<double>(v.colour)});
-        return r;
+        const bool imported = Import(text) == 0;
+        return StoreReadForSweep(imported, ui.MessageBoxTexts(), dir.File("a.htf"));
     };
     // A record's class code, subcode and elevation may be left out.
     reader_mutations::Family htf{"HTF",

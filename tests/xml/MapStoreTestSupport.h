@@ -4,6 +4,7 @@
 
 #include "app/DataStore.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/Utf8.h"
 #include "xml/MapStore.h"
 
@@ -19,6 +20,28 @@ inline std::vector<stDxfVertex> StoredVectors()
     std::vector<stDxfVertex> out(v + 1, v + 1 + g_DxfVertexCount);
     GlobalUnlock(g_DxfVertices);
     return out;
+}
+
+// A map import into the background store as the mutation sweep sees it
+// (tests/support/ReaderMutations.h): refused (imported false) naming path and a
+// line with the store empty; read with one message naming path and a line (a
+// file cut short, the records read kept); or read whole. The values: each
+// record's kind, place, elevation, layer and colour.
+inline reader_mutations::Loaded StoreReadForSweep(bool imported, const std::vector<std::string>& said,
+                                                  const std::string& path)
+{
+    const bool named = said.size() == 1 && said[0].find(path) == 0;
+    const int64_t line = named ? reader_mutations::LineNamedIn(said[0]) : 0;
+    if (!imported) return reader_mutations::Refused(g_DxfVertexCount == 0 ? line : 0);
+    reader_mutations::Loaded r;
+    r.kind = said.empty() ? reader_mutations::Loaded::WHOLE
+             : named      ? reader_mutations::Loaded::LINES_LEFT_OUT
+                          : reader_mutations::Loaded::REFUSED;
+    r.line = line;
+    for (const stDxfVertex& v : StoredVectors())
+        r.values.insert(r.values.end(), {static_cast<double>(v.kind), v.X, v.Y, v.Z, v.origX, v.origY,
+                                         static_cast<double>(v.layer), static_cast<double>(v.colour)});
+    return r;
 }
 
 // Class i on layer firstLayer + i with colour 1 + i.
