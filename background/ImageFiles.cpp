@@ -141,6 +141,11 @@ uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (ui
 void Put16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 void Put32(uint8_t* p, uint32_t v) { Put16(p, v); Put16(p + 2, v >> 16); }
 
+double Brightness(uint32_t bgr)
+{
+    return 0.6 * ((bgr >> 8) & 0xFF) + 0.3 * ((bgr >> 16) & 0xFF) + 0.3 * (bgr & 0xFF);
+}
+
 int64_t FileBytes(FILE* fp)
 {
     const long at = std::ftell(fp);
@@ -179,9 +184,10 @@ int ReadBmpPixels(FILE* fp)
         Refuse("BMPの情報ヘッダーの長さが正しくありません");
         return BMP_FAILED;
     }
-    const uint32_t paletteEntries =
-        bits <= 8 && bits > 1 ? std::min<uint32_t>(colorsUsed ? colorsUsed : (1u << bits), 1u << bits) : 0;
-    if (uint64_t{14} + headerSize + uint64_t{4} * paletteEntries > pixelOffset) {
+    uint32_t paletteEntries = bits <= 8 ? std::min<uint32_t>(colorsUsed ? colorsUsed : (1u << bits), 1u << bits) : 0;
+    const bool paletteFits = uint64_t{14} + headerSize + uint64_t{4} * paletteEntries <= pixelOffset;
+    if (bits == 1 && !paletteFits) paletteEntries = 0;   // a two-colour image without its colours: black and white
+    if (!paletteFits && bits > 1) {
         Refuse("BMPのカラーパレットが画素データに重なっています");
         return BMP_FAILED;
     }
@@ -209,9 +215,14 @@ int ReadBmpPixels(FILE* fp)
         if (std::fseek(fp, long(14 + headerSize), SEEK_SET) != 0 || std::fread(pal.data(), 1, pal.size(), fp) != pal.size())
             return BMP_FAILED;
         for (uint32_t i = 0; i < entries; ++i) palette[i] = Bgr(pal[4 * i + 2], pal[4 * i + 1], pal[4 * i]);
-        std::memcpy(img.palette, palette, PALETTE_BYTES);
-        img.hasPalette = true;
+        if (bits > 1) {
+            std::memcpy(img.palette, palette, PALETTE_BYTES);
+            img.hasPalette = true;
+        }
     }
+    // A two-colour image is kept with a set bit white: one whose second colour
+    // is the darker has its bits flipped.
+    const bool invert = bits == 1 && paletteEntries == 2 && Brightness(palette[1]) < Brightness(palette[0]);
     std::vector<uint8_t> row(fileRow);
     if (std::fseek(fp, long(pixelOffset), SEEK_SET) != 0) return BMP_FAILED;
     for (int64_t i = 0; i < height; ++i) {
@@ -219,6 +230,8 @@ int ReadBmpPixels(FILE* fp)
         uint8_t* out = img.Row(int32_t(rawHeight < 0 ? height - 1 - i : i));
         if (bits == 1) {
             std::memcpy(out, row.data(), std::min<size_t>(row.size(), size_t(img.stride)));
+            if (invert)
+                for (size_t b = 0; b < std::min<size_t>(row.size(), size_t(img.stride)); ++b) out[b] = uint8_t(~out[b]);
         } else if (bits == 24) {
             for (int64_t x = 0; x < width; ++x) {
                 std::memcpy(out + 4 * x, row.data() + 3 * x, 3);
@@ -378,11 +391,6 @@ bool ForEachTiffRow(TIFF* tif, const TiffLayout& t, Put put)
             put(y, s, line.data());
         }
     return true;
-}
-
-double Brightness(uint32_t bgr)
-{
-    return 0.6 * ((bgr >> 8) & 0xFF) + 0.3 * ((bgr >> 16) & 0xFF) + 0.3 * (bgr & 0xFF);
 }
 
 } // namespace

@@ -313,7 +313,7 @@ TEST_F(ImageFiles, SavedBmpAndFramePicturesReadBack)
 // holds.
 TEST_F(ImageFiles, BmpMutationSweep)
 {
-    for (const char* name : {"bmp8.bmp", "bmp4.bmp", "bmp24.bmp"}) {
+    for (const char* name : {"bmp1.bmp", "bmp8.bmp", "bmp4.bmp", "bmp24.bmp"}) {
         SCOPED_TRACE(name);
         const std::string good = ReadFileBytes(TestDataPath("background", name));
         std::vector<reader_mutations::BinaryField> fields;
@@ -340,4 +340,19 @@ TEST_F(ImageFiles, BmpMutationSweep)
         };
         EXPECT_EQ(reader_mutations::BinarySweep({name, good, fields, read}), "");
     }
+}
+
+// A two-colour BMP names its colours in its palette: one whose first colour is
+// white and second black, its pixel bits flipped, is the same picture and lands
+// in the store as the usual one does (a set bit is white, as a TIFF's is).
+TEST_F(ImageFiles, TwoColourBmpWithItsPaletteTheOtherWayRound)
+{
+    std::string bmp = ReadFileBytes(TestDataPath("background", "bmp1.bmp"));
+    ASSERT_EQ(bmp.substr(54, 8), std::string("\0\0\0\0\xFF\xFF\xFF\0", 8));
+    bmp.replace(54, 8, std::string("\xFF\xFF\xFF\0\0\0\0\0", 8));
+    for (size_t i = 62; i < bmp.size(); ++i) bmp[i] = char(~uint8_t(bmp[i]));
+    const std::string path = dir.File("white-black.bmp");
+    ASSERT_TRUE(WriteFileBytes(path, bmp));
+    ASSERT_EQ(ReadBackgroundBmp(path.c_str()), 1);
+    ExpectStoreMatches(LoadPix(TestDataPath("background", "bmp1.bmp") + ".pix"));
 }
