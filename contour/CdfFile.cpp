@@ -260,6 +260,11 @@ int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask, stCdfLookAt* l
     const char* line;
     size_t length;
     while (lines.Next(&line, &length)) {
+        // A file saved by an editor with the UTF-8 mark before its first line.
+        if (lines.LineNumber() == 1 && length >= 3 && std::memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
+            line += 3;
+            length -= 3;
+        }
         // Comments and short lines (the line end counted) are passed over.
         if (length == 0 || line[0] == ';' || static_cast<int>(length) + 1 < CDF_MIN_LINE) continue;
         const int comma = KeyComma(line, static_cast<int>(length));

@@ -15,6 +15,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -501,4 +502,38 @@ TEST_F(CdfFileTest, AFailedWriteLeavesTheExistingFileWhole)
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
     EXPECT_EQ(files, 1) << "no temporary file is left behind";
+}
+
+// The reader swept over files one slip away from a good one
+// (tests/support/ReaderMutations.h): refused naming its file and line with
+// every setting as it was, or read as exactly the settings the file holds.
+// A line that is no key line (a tab where the comma goes) is passed over, as
+// the malformed entries above are: that change is not tried.
+TEST_F(CdfFileTest, MutationSweep)
+{
+    ReportRecorder reports;
+    const std::string path = dir.File("sweep.CDF");
+    const auto settings = [&] {
+        stCdfLookAt at = lookAt;
+        return reader_mutations::NumbersOf(FormatCdfText(at));
+    };
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        SetUp();
+        g_ViewCenterX = 0;
+        const std::vector<double> before = settings();
+        reports.ClearMessageBoxes();
+        WriteFileBytes(path, text);
+        uint32_t mask = 0;
+        if (ReadCdfFile(path.c_str(), CDF_READ_ALL, &mask, &lookAt) != 1) {
+            const bool named = reports.MessageBoxes().size() == 1 &&
+                               reports.MessageBoxes()[0].text.find(path) != std::string::npos && settings() == before;
+            return reader_mutations::Refused(named ? reader_mutations::LineNamedIn(reports.MessageBoxes()[0].text) : 0);
+        }
+        return reader_mutations::Whole(settings());
+    };
+    reader_mutations::Family cdf{"CDF", "d003, 1\r\nd006,   105.250\r\nd022,  1234.56789\r\nv001,     5000.1234\r\n"
+                                        "v019,123.456\r\nv020,7.5\r\n",
+                                 false, ',', read};
+    cdf.ruled = [](const std::string& change, const std::string&) { return change == "tab separator"; };
+    EXPECT_EQ(reader_mutations::Sweep(cdf), "");
 }
