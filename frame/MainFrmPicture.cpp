@@ -5,6 +5,7 @@
 #include "frame/MainFrm.h"
 
 #include "app/DocumentFiles.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "background/BackImage.h"
@@ -83,7 +84,8 @@ void WriteViewerData(const char* chosen)
             return;
         }
     }
-    set.Commit();
+    // Not put in place: the files there stay as they were, and the one at fault is named.
+    if (!set.Commit()) ReportSaveFailureText(*set.FailedTarget() ? set.FailedTarget() : path.c_str(), set.FailedError());
 }
 
 // A 3D picture has no ground placement: any older placement of the name goes.

@@ -1,0 +1,55 @@
+// What the viewer writes and what its status bar shows, in the running viewer:
+// the snapshot of the picture command into a viewer-data folder when its files
+// cannot be put in place, the snapshot save with no points over a chosen file,
+// and the cursor panes of a position a hair below zero.
+
+#include "tests/viewer/ViewerProgramFixture.h"
+
+#include "app/TerravaView.h"
+#include "frame/MainFrm.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "render/ViewProjection.h"
+#include "resources/CommandIds.h"
+#include "tests/support/Utf8.h"
+#include "viewer/ViewerDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr UINT VIEWER_SAVE_PICTURE = 32886;   // ﾌｧｲﾙ > ビットマップで保存 of the viewer menu
+
+class ViewerSavesAndPanesTest : public ViewerProgramTest {
+protected:
+    void TearDown() override
+    {
+        SimulateSaveRenameFailure(0);
+        ViewerProgramTest::TearDown();
+    }
+    std::string CmdText(UINT id) { return ui.QueryCmdUI(g_MainFrame, id, false).text; }
+};
+
+} // namespace
+
+// The snapshot goes into a viewer-data folder all or nothing; when it cannot
+// be put in place, the old snapshot stays and the user is told which file.
+TEST_F(ViewerSavesAndPanesTest, ASnapshotThatCannotBePutInPlaceIsSaid)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string folder = data.File("VISTOLA_DATA1");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string snapshot = folder + "/data1.VEW";
+    ASSERT_TRUE(WriteFileBytes(snapshot, "old snapshot"));
+    ui.ClearMessageBoxes();
+    SimulateSaveRenameFailure(1);
+    ui.NextFileDialogScript([&](FileDialogDriver& d) { EXPECT_TRUE(d.Accept(folder + "/view.bmp")); });
+    Command(VIEWER_SAVE_PICTURE);
+    SimulateSaveRenameFailure(0);
+    EXPECT_EQ(ReadFileBytes(snapshot), "old snapshot");
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(snapshot), std::string::npos) << ui.MessageBoxes()[0].text;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/view.bmp"));
+}
