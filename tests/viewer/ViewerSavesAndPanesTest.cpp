@@ -53,3 +53,20 @@ TEST_F(ViewerSavesAndPanesTest, ASnapshotThatCannotBePutInPlaceIsSaid)
     EXPECT_NE(ui.MessageBoxes()[0].text.find(snapshot), std::string::npos) << ui.MessageBoxes()[0].text;
     EXPECT_FALSE(std::filesystem::exists(folder + "/view.bmp"));
 }
+
+// With no points there is nothing to save: no file is asked for, a snapshot
+// the user has is not replaced by an empty one, and the user is told.
+TEST_F(ViewerSavesAndPanesTest, TheSnapshotSaveWithoutPointsKeepsTheChosenFile)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(g_RndCount, 0);
+    const std::string path = data.File("kept.VEW");
+    ASSERT_TRUE(WriteFileBytes(path, "a snapshot the user has"));
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({path});
+    Command(ID_SAVE_VIEWER_DATA);
+    EXPECT_EQ(ReadFileBytes(path), "a snapshot the user has");
+    EXPECT_TRUE(ui.FileDialogs().empty()) << "no file is asked for";
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"出力するデータがありません。"));
+}
