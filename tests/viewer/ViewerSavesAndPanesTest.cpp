@@ -70,3 +70,30 @@ TEST_F(ViewerSavesAndPanesTest, TheSnapshotSaveWithoutPointsKeepsTheChosenFile)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"出力するデータがありません。"));
 }
+
+// A cursor position a hair below zero is shown as zero, without a minus sign,
+// as the point lists and reports show such values.
+TEST_F(ViewerSavesAndPanesTest, CursorPanesShowNoMinusZero)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    g_CursorWorldValid = -1;
+    g_View3D = 0;
+    g_ShowLatLong = 0;
+    g_CursorWorldX = -0.0004;
+    g_CursorWorldY = -0.00049;
+    EXPECT_EQ(CmdText(ID_PANE_X), "X :      0.000");
+    EXPECT_EQ(CmdText(ID_PANE_Y), "Y :      0.000");
+    // Values that round away from zero keep their sign.
+    g_CursorWorldX = -0.0005001;
+    EXPECT_EQ(CmdText(ID_PANE_X), "X :     -0.001");
+    // The height of the side view.
+    g_View3D = 1;
+    g_SideView = 1;
+    g_ViewProj.sideView = 1;
+    g_CursorWorldZ = -0.0003;
+    EXPECT_EQ(CmdText(ID_PANE_X), "H :      0.000");
+    g_View3D = 0;
+    g_SideView = 0;
+    g_ViewProj.sideView = 0;
+    g_CursorWorldValid = 0;
+}
