@@ -6,16 +6,20 @@
 #include "tests/viewer/ViewerProgramFixture.h"
 
 #include "app/TerravaView.h"
+#include "app/ViewerFolderCommand.h"
 #include "frame/MainFrm.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "render/ViewProjection.h"
 #include "resources/CommandIds.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
+#include "tools/TextFlags.h"
 #include "viewer/ViewerDoc.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -27,6 +31,8 @@ protected:
     void TearDown() override
     {
         SimulateSaveRenameFailure(0);
+        SimulateDiskFull(false);
+        g_TextFlagCount = 0;
         ViewerProgramTest::TearDown();
     }
     std::string CmdText(UINT id) { return ui.QueryCmdUI(g_MainFrame, id, false).text; }
@@ -52,6 +58,32 @@ TEST_F(ViewerSavesAndPanesTest, ASnapshotThatCannotBePutInPlaceIsSaid)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(snapshot), std::string::npos) << ui.MessageBoxes()[0].text;
     EXPECT_FALSE(std::filesystem::exists(folder + "/view.bmp"));
+}
+
+// A folder for viewer colleagues written while the disk fills up: each file
+// that could not be written is listed, and none of them is left there half
+// written for the viewer to read.
+TEST_F(ViewerSavesAndPanesTest, AViewerFolderKeepsNoHalfWrittenFile)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    g_TextFlagCount = 1;
+    g_TextFlags[1] = stTextFlag{};
+    SetTextFlagLabel(g_TextFlags[1], "flag");
+    stViewerFolderParts parts;
+    parts.textFlags = true;
+    for (uint64_t room : {uint64_t{0}, uint64_t{5000}}) {
+        SCOPED_TRACE(room);
+        SimulateDiskFullAfterBytes(room);
+        const stViewerFolderResult r = WriteViewerFolder(parts);
+        SimulateDiskFull(false);
+        ASSERT_TRUE(r.created);
+        const std::set<std::string> failed(r.failed.begin(), r.failed.end());
+        EXPECT_TRUE(failed.count(r.folder + "site.vew"));
+        // The folder's name is CP932, as the program names files.
+        for (const auto& entry : std::filesystem::directory_iterator(Cp932ToUtf8(r.folder)))
+            EXPECT_FALSE(failed.count(r.folder + Utf8ToCp932(entry.path().filename().string())))
+                << entry.path().filename() << " was left half written";
+    }
 }
 
 // With no points there is nothing to save: no file is asked for, a snapshot
