@@ -60,6 +60,22 @@ TEST_F(ViewerSavesAndPanesTest, ASnapshotThatCannotBePutInPlaceIsSaid)
     EXPECT_FALSE(std::filesystem::exists(folder + "/view.bmp"));
 }
 
+// A picture that cannot be written is said, as a JPEG as well as a BMP, and
+// no file is left under its name.
+TEST_F(ViewerSavesAndPanesTest, APictureThatCannotBeWrittenIsSaid)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    for (const char* name : {"gone/view.jpg", "gone/view.bmp"}) {
+        SCOPED_TRACE(name);
+        ui.ClearMessageBoxes();
+        ui.NextFileDialogScript([&](FileDialogDriver& d) { EXPECT_TRUE(d.Accept(data.File(name))); });
+        Command(VIEWER_SAVE_PICTURE);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text, "Failed in OpenFile!");
+        EXPECT_FALSE(std::filesystem::exists(data.File("gone")));
+    }
+}
+
 // A folder for viewer colleagues written while the disk fills up: each file
 // that could not be written is listed, and none of them is left there half
 // written for the viewer to read.
