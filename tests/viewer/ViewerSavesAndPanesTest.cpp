@@ -60,6 +60,30 @@ TEST_F(ViewerSavesAndPanesTest, ASnapshotThatCannotBePutInPlaceIsSaid)
     EXPECT_FALSE(std::filesystem::exists(folder + "/view.bmp"));
 }
 
+// The snapshot and its text flags go into a viewer-data folder as one set: a
+// snapshot without flags takes away the flag file an earlier one left there,
+// so that the viewer never shows the new points with the old flags.
+TEST_F(ViewerSavesAndPanesTest, ASnapshotWithoutFlagsTakesTheOldFlagFileAway)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string folder = data.File("VISTOLA_DATA1");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    auto save = [&] {
+        ui.NextFileDialogScript([&](FileDialogDriver& d) { EXPECT_TRUE(d.Accept(folder + "/view.bmp")); });
+        Command(VIEWER_SAVE_PICTURE);
+    };
+    g_TextFlagCount = 1;
+    g_TextFlags[1] = stTextFlag{};
+    SetTextFlagLabel(g_TextFlags[1], "old flag");
+    save();
+    ASSERT_TRUE(std::filesystem::exists(folder + "/data1.TFG"));
+    g_TextFlagCount = 0;
+    save();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/data1.VEW"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/data1.TFG"));
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 // A picture that cannot be written is said, as a JPEG as well as a BMP, and
 // no file is left under its name.
 TEST_F(ViewerSavesAndPanesTest, APictureThatCannotBeWrittenIsSaid)
