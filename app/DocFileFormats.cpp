@@ -706,6 +706,21 @@ int64_t StreamBytesBeforeHole(FILE* fp)
 
 // ---- Viewer snapshot ---------------------------------------------------------------------
 
+namespace {
+
+constexpr char VEW_CHANGED_TEXT[] = "読み込み中にファイルが変わりました。";
+
+// A snapshot point whose coordinates are all numbers.
+stFileCheck CheckVewPointRecord(const unsigned char* r, int64_t index)
+{
+    double xyz[3];
+    std::memcpy(xyz, r + RND_NAME_BYTES, sizeof(xyz));
+    const bool finite = std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
+    return finite ? stFileCheck{} : Damage(FILE_BAD_VALUE, index);
+}
+
+} // namespace
+
 stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& progress)
 {
     const int64_t bytes = StreamBytes(fp);
@@ -718,12 +733,7 @@ stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& pr
     if (n < 0) return Damage(FILE_BAD_COUNT, 0);
     if (VewFileBytes(n, 0, 0) > bytes) return Damage(FILE_TRUNCATED, 0);
 
-    stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4, [](const unsigned char* r, int64_t index) {
-        double xyz[3];
-        std::memcpy(xyz, r + RND_NAME_BYTES, sizeof(xyz));
-        const bool finite = std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
-        return finite ? stFileCheck{} : Damage(FILE_BAD_VALUE, index);
-    });
+    stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4, CheckVewPointRecord);
     if (!c.Sound()) return c;
 
     unsigned char header[TRI_HEADER_BYTES];
@@ -766,7 +776,10 @@ stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* poin
     if (!ReadInt32(fp, &stored) || stored != n) return ShortRead(fp, 0);
 
     ClearRecord(&points[0]);
+    // Every record is checked again as it is taken: a file written over in place
+    // since the first pass is refused rather than held unchecked.
     stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4, [points](const unsigned char* r, int64_t index) {
+        if (const stFileCheck bad = CheckVewPointRecord(r, index); !bad.Sound()) return bad;
         stRndPoint& p = points[index];
         ClearRecord(&p);
         char name[RND_NAME_BYTES + 1];
@@ -785,6 +798,7 @@ stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* poin
     unsigned char header[TRI_HEADER_BYTES];
     if (!ReadExact(fp, header, sizeof(header))) return ShortRead(fp, 0);
     if (Int32At(header + 4 * TRI_HEADER_COUNT) != layout.lines) return Damage(FILE_BAD_COUNT, 0);
+    if (Int32At(header + 4 * TRI_HEADER_FLAG) != layout.triFlag) return {FILE_BAD_VALUE, 0, VEW_CHANGED_TEXT};
     if (m > 0) {
         c = ReadTriRecords(fp, m, n, lines + 1, progress, static_cast<uint64_t>(VewFileBytes(n, 0, 0) - 4));
         if (!c.Sound()) return c;

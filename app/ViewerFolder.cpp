@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace {
@@ -77,12 +78,28 @@ void CopyTextFlagLinks(const std::string& folder, std::vector<std::string>* fail
     }
 }
 
+// Writes one file of the folder beside its name and puts it there only when
+// write (which closes the stream, true when all of it was written) succeeded:
+// a file that fails leaves nothing of itself for the viewer to read.
+bool WriteWhole(const std::string& path, const char* mode, const std::function<bool(FILE*)>& write)
+{
+    CSaveSet set;
+    const char* temp = set.Add(path.c_str());
+    FILE* fp = temp ? kfopen(temp, mode) : nullptr;
+    if (!fp) return false;
+    if (!write(fp)) {
+        set.Fail();
+        return false;
+    }
+    return set.Commit();
+}
+
 bool WriteText(const std::string& path, const std::string& text)
 {
-    FILE* fp = kfopen(path.c_str(), "wb");
-    if (!fp) return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
-    return std::fclose(fp) == 0 && ok;
+    return WriteWhole(path, "wb", [&text](FILE* fp) {
+        const bool ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
+        return std::fclose(fp) == 0 && ok;
+    });
 }
 
 } // namespace
@@ -126,8 +143,8 @@ stViewerFolderResult WriteViewerFolderOf(const stViewerFolderParts& parts, const
     if (Exists(manual)) Copy(manual, r.folder + VIEWER_MANUAL, &r.failed);
 
     const std::string vew = stem + ".vew";
-    FILE* fp = kfopen(vew.c_str(), "wb");
-    if (!fp || WriteVewFile(fp, vew.c_str()) != 0) r.failed.push_back(vew);
+    if (!WriteWhole(vew, "wb", [&vew](FILE* fp) { return WriteVewFile(fp, vew.c_str()) == 0; }))
+        r.failed.push_back(vew);
     if (parts.image && g_MainImagePath[0]) CopyImage(r.folder, &r.failed);
     // The document writes the alignment set for a path ending in ".alg".
     if (parts.alignment && (!document.saveAlignment || !document.saveAlignment((stem + ".alg").c_str())))
@@ -135,8 +152,7 @@ stViewerFolderResult WriteViewerFolderOf(const stViewerFolderParts& parts, const
     if (parts.drawing && WriteVectorDataDxf((stem + ".dxf").c_str(), 1, 0) != 0) r.failed.push_back(stem + ".dxf");
     if (parts.textFlags) {
         const std::string tfg = stem + ".tfg";
-        FILE* tf = kfopen(tfg.c_str(), "wt");
-        if (!tf || WriteTextFlagFile(tf) != 0) r.failed.push_back(tfg);
+        if (!WriteWhole(tfg, "wt", [](FILE* fp) { return WriteTextFlagFile(fp) == 0; })) r.failed.push_back(tfg);
         CopyTextFlagLinks(r.folder, &r.failed);
     }
     if (parts.contours) {

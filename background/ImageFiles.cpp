@@ -996,7 +996,11 @@ int SaveFramePixelsJpeg(const char* path, const stFramePixels& t, int quality)
 {
     if (!t.pixels || t.width <= 0 || t.height <= 0) return 0;
     OutFile out(path);
-    if (!out.fp) return 0;
+    // Said as for a BMP: a picture the user asked for is never missing without a word.
+    if (!out.fp) {
+        ErrorBox("Failed in OpenFile!");
+        return 0;
+    }
     JpegWrite s;
     s.cinfo.err = jpeg_std_error(&s.err.mgr);
     s.err.mgr.error_exit = JpegErrorExit;

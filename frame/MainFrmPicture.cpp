@@ -5,6 +5,7 @@
 #include "frame/MainFrm.h"
 
 #include "app/DocumentFiles.h"
+#include "app/Report.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "background/BackImage.h"
@@ -58,7 +59,8 @@ void ReportNotWritten(const char* path)
 }
 
 // The viewer snapshot beside the chosen name: "data1.VEW" in its folder, with
-// "data1.TFG" when there are text flags, written whole or not at all.
+// "data1.TFG" when there are text flags (without, an older one goes), written
+// whole or not at all.
 void WriteViewerData(const char* chosen)
 {
     // Built whole: a name no path can hold is refused by name, never cut to another.
@@ -73,17 +75,22 @@ void WriteViewerData(const char* chosen)
         return;
     }
     if (WriteVewFile(fp, path.c_str()) != 0) return;
-    // The text flags travel with the snapshot when there are any.
+    // The text flags travel with the snapshot when there are any; a flag file
+    // left from an earlier snapshot would be read with this one, so it goes.
+    path = folder + "data1.TFG";
     if (g_TextFlagCount > 0) {
-        path = folder + "data1.TFG";
         const char* flags = set.Add(path.c_str());
         FILE* tf = flags ? kfopen(flags, "wt") : nullptr;
         if (!tf || WriteTextFlagFile(tf) != 0) {
             ReportNotWritten(path.c_str());
             return;
         }
+    } else if (!set.Remove(path.c_str())) {
+        ReportNotWritten(path.c_str());
+        return;
     }
-    set.Commit();
+    // Not put in place: the files there stay as they were, and the one at fault is named.
+    if (!set.Commit()) ReportSaveFailureText(*set.FailedTarget() ? set.FailedTarget() : path.c_str(), set.FailedError());
 }
 
 // A 3D picture has no ground placement: any older placement of the name goes.

@@ -26,6 +26,7 @@ constexpr int POINT_COUNT_PANE = 7;
 constexpr int CURSOR_PANES[] = {1, 2, 3, 4, 5, 6};   // position, drag, visible size
 constexpr int PANE_TEXT_BYTES = 511;   // a string-table text is cut to this before use
 constexpr double MIN_DRAG = 1e-5;      // metres: a shorter drag has direction 0
+constexpr int PANE_DECIMALS = 3;       // of the cursor's X, Y and H: a value that shows as zero has no minus
 
 // The string's format, cut to the pane's length.
 CString PaneFormat(UINT id) { return CString(LoadStringOrEmpty(id)).Left(PANE_TEXT_BYTES); }
@@ -92,9 +93,9 @@ void CMainFrame::OnUpdatePaneX(CCmdUI* ui)
         if (CursorLatLong(&latitude, &longitude))
             text = FormatDms(PaneFormat(IDS_LATITUDE), latitude);
         else
-            text.Format("X : %10.3f", g_CursorWorldX);
+            text.Format("X : %10.3f", NoNegativeZero(g_CursorWorldX, PANE_DECIMALS));
     } else if (SideViewInForce()) {
-        text.Format("H : %10.3f", g_CursorWorldZ);
+        text.Format("H : %10.3f", NoNegativeZero(g_CursorWorldZ, PANE_DECIMALS));
     } else {
         text = " ";
     }
@@ -111,7 +112,7 @@ void CMainFrame::OnUpdatePaneY(CCmdUI* ui)
         if (CursorLatLong(&latitude, &longitude))
             text = FormatDms(PaneFormat(IDS_LONGITUDE), longitude);
         else
-            text.Format("Y : %10.3f", g_CursorWorldY);
+            text.Format("Y : %10.3f", NoNegativeZero(g_CursorWorldY, PANE_DECIMALS));
     }
     ui->SetText(text);
 }

@@ -20,6 +20,7 @@ constexpr UINT IDS_NO_MEMORY = 5386;
 constexpr UINT IDS_MESH_NOT_INSTALLED = 5365;
 constexpr UINT IDS_MESH_NO_PATH = 5364;
 constexpr UINT IDS_MESH_BAD_FILE = 5366;
+constexpr UINT IDS_NOTHING_TO_WRITE = 5614;   // "出力するデータがありません。"
 
 } // namespace
 
@@ -66,6 +67,12 @@ void CDunex_3DDoc::OnStartMeshProgram()
 
 void CDunex_3DDoc::OnSaveViewerData()
 {
+    // A snapshot without points holds nothing: no file is asked for, and none
+    // the user has is replaced by an empty one.
+    if (g_RndCount < 1) {
+        AfxMessageBox(LoadStringOrEmpty(IDS_NOTHING_TO_WRITE), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     CKEZFileDialog dlg(FALSE, "VEW", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, VIEWER_DATA_FILTER);
     dlg.m_ofn.lpstrTitle = VIEWER_DATA_TITLE;
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;

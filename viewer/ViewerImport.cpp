@@ -14,6 +14,7 @@
 #include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
 #include "app/PlaneGeometry.h"
+#include "app/TextHelpers.h"
 #include "app/UnsavedParts.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfInputDlg.h"
@@ -633,6 +634,7 @@ ViewerReader ViewerReaderOfKind(int32_t kind)
 
 namespace {
 constexpr UINT IDC_POS_X = 1288, IDC_POS_Y = 1289, IDC_POS_Z = 1292;
+constexpr int POSITION_DECIMALS = 3;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRieglPosDlg, CDialogEx)
@@ -669,8 +671,9 @@ void CRieglPosDlg::OnEditDone(UINT id)
     CString text;
     GetDlgItemText(id, text);
     ReadTypedNumber(text.GetString(), value);
-    text.Format("%.3f", *value);
-    SetDlgItemText(id, text);
+    // Three decimals, more where the value has them: the text shown is read
+    // again at "OK", and it must give back the position typed.
+    SetDlgItemText(id, ExactDecimalText(*value, POSITION_DECIMALS).c_str());
 }
 
 void CRieglPosDlg::TakeAll()

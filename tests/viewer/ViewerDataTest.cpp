@@ -8,6 +8,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
+#include "app/Feedback.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "app/TerravaDoc.h"
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -177,6 +180,74 @@ TEST_F(ViewerDataTest, AnUnreadableSnapshotIsSaidAndTheDataStay)
     }
     const std::vector<std::string> texts = ui.MessageBoxTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), U8(u8"Vistolaファイルが読み込みできません")), texts.end());
+}
+
+namespace {
+
+// A progress bar that runs an action once, when it is told the first value
+// of at least `at` (the end of the snapshot reader's checking pass).
+std::function<void()> g_OnProgress;
+uint64_t g_ProgressAt = 0;
+class CActingFeedback final : public ProgressFeedback {
+public:
+    bool Tick(uint64_t done) override
+    {
+        if (done >= g_ProgressAt && g_OnProgress) std::exchange(g_OnProgress, nullptr)();
+        return false;
+    }
+    void ShowNow(uint64_t) override {}
+    bool AbortKey(int) const override { return false; }
+    bool QuitSeen() const override { return false; }
+};
+
+} // namespace
+
+// A snapshot written over in place (not renamed into place) between the
+// reader's checking pass and its reading pass: what the reading pass meets is
+// checked as the first pass checks it, so a coordinate that is no number or a
+// TIN kind other than the one checked is refused and said, never held.
+TEST_F(ViewerDataTest, ASnapshotWrittenOverWhileItIsReadIsNeverHeldUnchecked)
+{
+    LoadDemoPoints(true);
+    g_TriFlag = 0;
+    ASSERT_GT(g_BndList[0], 2);
+    const std::string path = WriteSnapshot("changing");
+    const std::string first = ReadFileBytes(path);
+    const size_t lines = 4 + 40 * static_cast<size_t>(g_RndCount);   // the TIN header
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> change;
+    };
+    const Case cases[] = {
+        {"a coordinate that is no number",
+         [](std::string& b) {
+             const double nan = std::nan("");
+             std::memcpy(&b[4 + 40 * 4 + RND_NAME_BYTES], &nan, sizeof nan);
+         }},
+        {"another TIN kind", [lines](std::string& b) { b[lines + 4] = 1; }},
+    };
+    FeedbackFactories acting;
+    acting.bar = [](const char*, int, uint64_t, HWND, DWORD) -> std::unique_ptr<ProgressFeedback> {
+        return std::make_unique<CActingFeedback>();
+    };
+    InstallFeedbackFactories(acting);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileBytes(path, first));
+        std::string second = first;
+        c.change(second);
+        g_ProgressAt = first.size();
+        g_OnProgress = [&] { ASSERT_TRUE(WriteFileBytes(path, second)); };
+        ui.ClearMessageBoxes();
+        const int read = ReadVewFile(path.c_str());
+        EXPECT_EQ(g_OnProgress, nullptr) << "the file was written over between the passes";
+        EXPECT_EQ(read, -1);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        for (int32_t i = 1; i <= g_RndCount; ++i) ASSERT_TRUE(std::isfinite(g_RndPoints[i].X)) << i;
+        EXPECT_EQ(g_TriFlag, 0);
+    }
+    g_OnProgress = nullptr;
+    InstallFeedbackFactories({});
 }
 
 TEST_F(ViewerDataTest, TheOpenCommandAsksInTheWorkFolderAndReplacesTheData)

@@ -545,6 +545,31 @@ TEST_F(ViewerImportTest, Riegl3ddFromTheInstrumentPosition)
     EXPECT_NEAR(g_RndPoints[2].Y, 0.03, 1e-9);
 }
 
+// The instrument position keeps what was typed: a value with more decimals
+// than three is shown and taken whole (the position moves every point), and a
+// small negative one is not made zero.
+TEST_F(ViewerImportTest, TheInstrumentPositionTypedIsTheOneTaken)
+{
+    const std::string path = File("one.3dd", "r10.000;eTW0;eTB0;eTI90\r\n");
+    std::string shownX, shownY;
+    ui.OnModal(217, [&](DialogDriver& d) {
+        d.SetText(1288, "12.3456");
+        d.SetText(1289, "-0.0004");
+        d.SetText(1292, "7.25");   // each edit left shows its value again
+        shownX = d.Text(1288);
+        shownY = d.Text(1289);
+        d.Click(IDOK);
+    });
+    stViewerReadArgs args;
+    ASSERT_EQ(ReadRiegl3ddFile(path.c_str(), args), VIEWER_READ_DONE);
+    ASSERT_EQ(g_RndCount, 1);
+    EXPECT_EQ(shownX, "12.3456");
+    EXPECT_EQ(shownY, "-0.0004");
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].X, 12.3456 + 10.0);
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].Y, -0.0004);
+    EXPECT_NEAR(g_RndPoints[1].Z, 7.25, 1e-12);
+}
+
 TEST_F(ViewerImportTest, SkyMasterZoneChoiceAndPoints)
 {
     // Zone IX's origin (36°N, 139°50'E) is X 0, Y 0 there.
