@@ -150,10 +150,10 @@ bool OfferTakeOver(CDataSetLock& lock, const char* path, stLockOwner* owner)
 // The files of held that changed on disk since they were noted, one a line
 // after a line break each ("" none). A file gone since is only made again by a
 // save: not counted.
-CString ChangedFiles(const stHeldSet& held)
+CString ChangedFiles(const std::vector<stFileNote>& files)
 {
     CString changed;
-    for (const stFileNote& note : held.files) {
+    for (const stFileNote& note : files) {
         const stFileNote now = NoteOf(note.path);
         if (!now.exists || SameNote(note, now)) continue;
         changed += "\n";
@@ -161,6 +161,30 @@ CString ChangedFiles(const stHeldSet& held)
     }
     return changed;
 }
+
+// A save over files as they were noted: when one of them changed on disk since,
+// the user decides (default No), told that the change is an export's of this
+// program (byExport) or another program's. True when the save may go on.
+bool MaySaveOverChanges(const std::vector<stFileNote>& files, bool byExport)
+{
+    // A file there and other than read would be lost.
+    const CString changed = ChangedFiles(files);
+    if (changed.IsEmpty()) return true;
+    CString text;
+    if (byExport)
+        text.Format("次のファイルは、読み込んだ後に、このプログラムの書き出しによって書き換えられています。%s\n\n"
+                    "上書き保存すると、書き出した内容は失われます。上書き保存しますか？",
+                    changed.GetString());
+    else
+        text.Format("次のファイルは、読み込んだ後に別のプログラムによって変更されています。%s\n\n"
+                    "上書き保存すると、その変更は失われます。上書き保存しますか？",
+                    changed.GetString());
+    return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
+// The mesh and drawing files read or saved, by HeldFileKind, for the program's
+// run: a new document keeps the mesh, and a file's note only ever adds a question.
+std::vector<stFileNote> g_heldFiles[2];
 
 // An export of this program may write over path now. When that is the data
 // file of the set held, the next save's question names the export as the
@@ -171,7 +195,7 @@ void NoteExportOverHeldSet(const char* path)
     stHeldSet& held = g_held[DataSetKindOf(path)];
     const std::string target = SaveTargetPath(path);
     if (target.empty() || target != held.target) return;
-    if (!held.exportWrote && !ChangedFiles(held).IsEmpty()) held.changedElsewhere = true;
+    if (!held.exportWrote && !ChangedFiles(held.files).IsEmpty()) held.changedElsewhere = true;
     held.exportWrote = true;
 }
 
@@ -257,19 +281,7 @@ bool BeginDataSetSave(const char* path)
             RefuseReadOnly(path);
             return false;
         }
-        // A file there and other than read would be lost: the user decides (default No).
-        const CString changed = ChangedFiles(held);
-        if (changed.IsEmpty()) return true;
-        CString text;
-        if (held.exportWrote && !held.changedElsewhere)
-            text.Format("次のファイルは、読み込んだ後に、このプログラムの書き出しによって書き換えられています。%s\n\n"
-                        "上書き保存すると、書き出した内容は失われます。上書き保存しますか？",
-                        changed.GetString());
-        else
-            text.Format("次のファイルは、読み込んだ後に別のプログラムによって変更されています。%s\n\n"
-                        "上書き保存すると、その変更は失われます。上書き保存しますか？",
-                        changed.GetString());
-        return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+        return MaySaveOverChanges(held.files, held.exportWrote && !held.changedElsewhere);
     }
     stLockOwner owner;
     if (g_saving.lock.Take(path, &owner) != LOCK_HELD || OfferTakeOver(g_saving.lock, path, &owner)) return true;
@@ -321,4 +333,25 @@ void ReleaseDataSets()
     g_opening = stHeldSet{};
     g_saving = stHeldSet{};
     g_openPending = false;
+}
+
+void NoteHeldFile(HeldFileKind kind, const char* path)
+{
+    const std::string target = SaveTargetPath(path);
+    if (target.empty()) return;
+    std::vector<stFileNote>& notes = g_heldFiles[kind];
+    for (stFileNote& note : notes)
+        if (note.path == target) {
+            note = NoteOf(target);
+            return;
+        }
+    notes.push_back(NoteOf(target));
+}
+
+bool MaySaveOverHeldFile(HeldFileKind kind, const char* path)
+{
+    const std::string target = SaveTargetPath(path);
+    for (const stFileNote& note : g_heldFiles[kind])
+        if (!target.empty() && note.path == target) return MaySaveOverChanges({note}, false);
+    return true;
 }

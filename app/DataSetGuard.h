@@ -50,3 +50,15 @@ void ReleaseDataSets();
 // The set of one kind is no longer held, its lock gone (its data were replaced by
 // data read from elsewhere).
 void ReleaseDataSet(DataSetKind kind);
+
+// Files the document reads and saves one at a time, apart from the data sets:
+// the mesh (".MSH") and the drawing of the vector tools (".DXF"). No lock is
+// kept for them (a drawing is mostly a background map many programs read, and
+// each save names its file anew); each file read or saved is noted as the
+// set's files are, so that a save over one that changed on disk since asks.
+enum HeldFileKind { HELD_FILE_MESH, HELD_FILE_DRAWING };
+// The file at path was read into the document or saved from it: noted as it is now.
+void NoteHeldFile(HeldFileKind kind, const char* path);
+// Before a save of kind to path: when path is a file noted and it changed on
+// disk since, the user decides (default No). False when it must not be written.
+bool MaySaveOverHeldFile(HeldFileKind kind, const char* path);

@@ -15,7 +15,12 @@
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/SecondProgram.h"
 
+#include "background/VectorRecords.h"
 #include "contour/ContourState.h"
+#include "dxf/DxfReadCommand.h"
+#include "dxf/DxfReader.h"
+#include "dxf/DxfStore.h"
+#include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
 #include "mesh/MeshOutputDlg.h"
 #include "modes/ToolWindows.h"
@@ -34,6 +39,28 @@
 namespace {
 
 constexpr int ANSWER_YES = IDYES, ANSWER_NO = IDNO, ANSWER_CANCEL = IDCANCEL;
+
+// A mesh of 3 x 3 nodes with its outline, as a mesh file holds it.
+constexpr const char MESH_TEXT[] = "********************\r\n"
+                                   "********************\r\n"
+                                   "********************\r\n"
+                                   "********************\r\n"
+                                   "********************\r\n"
+                                   "100.000,200.000,0.0000000,20.000,20.000,10.000,10.000,1,3,3\r\n"
+                                   "110.000,210.000,51.500,1,1,1\r\n"
+                                   "120.000,210.000,52.000,2,1,1\r\n"
+                                   "130.000,210.000,52.500,3,1,1\r\n"
+                                   "110.000,220.000,52.500,1,2,1\r\n"
+                                   "120.000,220.000,53.000,2,2,1\r\n"
+                                   "130.000,220.000,53.500,3,2,1\r\n"
+                                   "110.000,230.000,53.500,1,3,1\r\n"
+                                   "120.000,230.000,54.000,2,3,1\r\n"
+                                   "130.000,230.000,54.500,3,3,1\r\n"
+                                   "OUTLINE\r\n"
+                                   "3\r\n"
+                                   "100.000,200.000,50.000,0.000,1,1,0\r\n"
+                                   "130.000,200.000,51.500,30.000,3,1,1\r\n"
+                                   "130.000,230.000,54.500,60.000,3,3,2\r\n";
 
 class TwoProgramsTest : public ProgramTest {
 protected:
@@ -514,5 +541,54 @@ TEST_F(TwoProgramsTest, AFileRewrittenAtTheSameSizeWithItsTimeRestoredIsNotSaved
         Command(ID_FILE_SAVE);
         EXPECT_FALSE(g_MainDoc->IsModified());
         EXPECT_NE(ReadFileBytes(file), bytes);
+    }
+}
+
+// The mesh and the drawing are saved apart from the data set, each through its
+// own save dialog: a save over the file read, changed on disk by another program
+// since, asks (default No), No leaves that program's file as it is, and Yes
+// writes and makes the file as saved the one the next save compares with.
+TEST_F(TwoProgramsTest, ASaveOverAMeshOrDrawingFileAnotherProgramChangedAsksFirst)
+{
+    ASSERT_TRUE(Start());
+    const std::string mesh = data.File("site.MSH"), drawing = data.File("site.DXF");
+    ASSERT_TRUE(WriteFileBytes(mesh, MESH_TEXT));
+    ASSERT_TRUE(WriteFileBytes(drawing, ReadFileBytes(TestDataPath("dxf", "entities.dxf"))));
+    ui.NextFileDialog({mesh});
+    ASSERT_EQ(OpenMeshFileDialog(), 1);
+    ASSERT_TRUE(ReadBackgroundDxf(drawing.c_str(), DefaultDxfReadOptions(), false));
+    ASSERT_GT(g_DxfVertexCount, 0);
+
+    const struct {
+        const char* name;
+        std::string path;
+        bool (*save)();
+    } cases[] = {
+        {"mesh", mesh, [] { return SaveMeshFileDialog(); }},
+        {"drawing", drawing, [] { return SaveVectorDataAs(nullptr, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto save = [&](std::initializer_list<int> answers) {
+            ui.ClearMessageBoxes();
+            ui.AnswerMessageBoxes(answers);
+            ui.NextFileDialog({c.path});
+            return c.save();
+        };
+        // Another program changes the file read here.
+        const std::string theirs = ReadFileBytes(c.path) + "\r\n";
+        ASSERT_TRUE(WriteFileBytes(c.path, theirs));
+        EXPECT_FALSE(save({IDNO}));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const MessageBoxRecord box = ui.MessageBoxes()[0];
+        EXPECT_TRUE(Has(box.text, U8(u8"読み込んだ後に別のプログラムによって変更されています"))) << box.text;
+        EXPECT_TRUE(Has(box.text, c.path)) << box.text;
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+        EXPECT_EQ(ReadFileBytes(c.path), theirs);
+        EXPECT_TRUE(save({IDYES}));
+        EXPECT_NE(ReadFileBytes(c.path), theirs);
+        // Saved here, unchanged since: the next save asks nothing.
+        EXPECT_TRUE(save({}));
+        EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
     }
 }
