@@ -13,11 +13,16 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/text/Cp932.h"
+#include "tin/TinOrder.h"
 
 #include <strings.h>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,7 +34,8 @@ constexpr const char* WATCHED_POINT_COMPANIONS[] = {".TRI", ".BND", ".CT1", ".CT
 
 // One file of a set as it was on disk. The inode's change time moves with every
 // write (and with every change of its times), so a file rewritten and given its
-// old modification time back still differs.
+// old modification time back still differs, where the times can tell; where they
+// cannot (TimesCannotTell), the file is also known by its bytes.
 struct stFileNote {
     std::string path;   // native, links followed
     bool exists = false;
@@ -38,20 +44,74 @@ struct stFileNote {
     timespec ctime{};
     dev_t dev = 0;
     ino_t ino = 0;
+    bool printed = false;   // print holds the fingerprint of the file's bytes
+    uint64_t print = 0;
 };
 
-stFileNote NoteOf(const std::string& native)
+// How recent a change time is that a write after it may leave as it is.
+constexpr time_t RECENT_CHANGE_SECONDS = 2;
+constexpr size_t PRINT_BLOCK_BYTES = 1 << 20;
+
+// A later write may leave the file's times as they are: on a file system that
+// keeps whole seconds (FAT, shares over it; its change time is no more than the
+// modification time) a write within the same second, or one given its old time
+// back, shows the times the file had; and a file changed in the last seconds
+// may be written again within the same tick of the clock its times are stamped
+// with (coarse on many systems, up to seconds on shares).
+bool TimesCannotTell(const struct stat& st)
+{
+    if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0) return true;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return st.st_ctim.tv_sec >= now.tv_sec - RECENT_CHANGE_SECONDS;
+}
+
+// The fingerprint of the bytes of the regular file at native path, in blocks of
+// PRINT_BLOCK_BYTES: false when it cannot be read.
+bool ContentFingerprint(const std::string& native, uint64_t* print)
+{
+    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    std::vector<char> block(PRINT_BLOCK_BYTES);
+    uint64_t h = 0;
+    bool end = false;
+    while (!end) {
+        size_t filled = 0;
+        while (filled < block.size()) {
+            const ssize_t n = read(fd, block.data() + filled, block.size() - filled);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                close(fd);
+                return false;
+            }
+            if (n == 0) {
+                end = true;
+                break;
+            }
+            filled += static_cast<size_t>(n);
+        }
+        h = MixFingerprint(h, BytesFingerprint(block.data(), filled));
+    }
+    close(fd);
+    *print = h;
+    return true;
+}
+
+// The file at native as it is now; with the fingerprint of its bytes (withPrint)
+// when its times cannot tell a later write.
+stFileNote NoteOf(const std::string& native, bool withPrint)
 {
     stFileNote note;
     note.path = native;
     struct stat st;
-    if (stat(native.c_str(), &st) != 0) return note;
+    if (SaveTargetStatus(native, &st) != 0) return note;
     note.exists = true;
     note.size = st.st_size;
     note.mtime = st.st_mtim;
     note.ctime = st.st_ctim;
     note.dev = st.st_dev;
     note.ino = st.st_ino;
+    if (withPrint && S_ISREG(st.st_mode) && TimesCannotTell(st)) note.printed = ContentFingerprint(native, &note.print);
     return note;
 }
 
@@ -70,7 +130,7 @@ std::vector<stFileNote> NoteFiles(const char* path, DataSetKind kind)
     std::vector<stFileNote> notes;
     const auto add = [&](const char* file) {
         const std::string native = SaveTargetPath(file);
-        if (!native.empty()) notes.push_back(NoteOf(native));
+        if (!native.empty()) notes.push_back(NoteOf(native, true));
     };
     add(path);
     char companion[MAX_PATH];
@@ -154,8 +214,11 @@ CString ChangedFiles(const std::vector<stFileNote>& files)
 {
     CString changed;
     for (const stFileNote& note : files) {
-        const stFileNote now = NoteOf(note.path);
-        if (!now.exists || SameNote(note, now)) continue;
+        const stFileNote now = NoteOf(note.path, false);
+        if (!now.exists) continue;
+        uint64_t print = 0;
+        if (SameNote(note, now) && !(note.printed && ContentFingerprint(note.path, &print) && print != note.print))
+            continue;
         changed += "\n";
         changed += Utf8ToCp932(note.path).c_str();
     }
@@ -342,10 +405,10 @@ void NoteHeldFile(HeldFileKind kind, const char* path)
     std::vector<stFileNote>& notes = g_heldFiles[kind];
     for (stFileNote& note : notes)
         if (note.path == target) {
-            note = NoteOf(target);
+            note = NoteOf(target, true);
             return;
         }
-    notes.push_back(NoteOf(target));
+    notes.push_back(NoteOf(target, true));
 }
 
 bool MaySaveOverHeldFile(HeldFileKind kind, const char* path)

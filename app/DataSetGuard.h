@@ -1,8 +1,10 @@
 #pragma once
 // The data sets the document holds open, as other programs see them: the lock
 // beside each set while it is open (platform/fs/DataSetLock.h), whether it was
-// opened for reading only, and its files as they were read (size, time and
-// identity), so that a save over a set that changed on disk since asks first.
+// opened for reading only, and its files as they were read (size, times and
+// identity; and their bytes' fingerprint where the times cannot tell a later
+// write: whole-second times, or a change just made), so that a save over a set
+// that changed on disk since asks first.
 // The document holds two sets: the points (a point file or snapshot with its
 // companions) and the alignment (".ALG" with its companions).
 //

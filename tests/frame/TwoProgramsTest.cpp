@@ -25,12 +25,14 @@
 #include "mesh/MeshOutputDlg.h"
 #include "modes/ToolWindows.h"
 #include "platform/fs/DataSetLock.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "points/RandomBox.h"
 #include "tests/support/Utf8.h"
 #include "ui/DataClear.h"
 
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -541,6 +543,69 @@ TEST_F(TwoProgramsTest, AFileRewrittenAtTheSameSizeWithItsTimeRestoredIsNotSaved
         Command(ID_FILE_SAVE);
         EXPECT_FALSE(g_MainDoc->IsModified());
         EXPECT_NE(ReadFileBytes(file), bytes);
+    }
+}
+
+// On a file system that keeps two-second times and no change time of its own
+// (FAT, a share over it), a file rewritten at the same size and given its old
+// time back (as a copy tool keeping times does; a write within the same two
+// seconds is the same) shows the times it had: a save over it still asks, of
+// the data set and of the mesh alike, and a save over a file as saved here asks
+// nothing.
+TEST_F(TwoProgramsTest, OnAFileSystemOfTwoSecondTimesARewriteOfTheSameSizeIsNotSavedOverUnasked)
+{
+    const std::string path = CopyDemo(), mesh = data.File("site.MSH");
+    ASSERT_TRUE(WriteFileBytes(mesh, MESH_TEXT));
+    // Both copied long ago with their times kept.
+    const timespec old[2] = {{1500000000, 0}, {1500000000, 0}};
+    for (const std::string& file : {path, mesh}) ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    struct TwoSecondTimes {
+        TwoSecondTimes() { SimulateTwoSecondFileTimes(true); }
+        ~TwoSecondTimes() { SimulateTwoSecondFileTimes(false); }
+    } twoSecondTimes;
+    ASSERT_TRUE(Start({path.c_str()}));
+    ui.NextFileDialog({mesh});
+    ASSERT_EQ(OpenMeshFileDialog(), 1);
+
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<bool()> save;
+    } cases[] = {
+        {"points", path,
+         [&] {
+             g_RndPoints[2].Z += 1.0;
+             g_DataModified = -1;
+             Command(ID_FILE_SAVE);
+             return !g_MainDoc->IsModified();
+         }},
+        {"mesh", mesh,
+         [&] {
+             ui.NextFileDialog({mesh});
+             return SaveMeshFileDialog();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = ReadFileBytes(c.path);
+        const size_t digit = bytes.find_first_of("123456789", bytes.size() / 2);
+        ASSERT_NE(digit, std::string::npos);
+        bytes[digit] = bytes[digit] == '9' ? '8' : static_cast<char>(bytes[digit] + 1);
+        ASSERT_TRUE(WriteFileBytes(c.path, bytes));
+        ASSERT_EQ(utimensat(AT_FDCWD, c.path.c_str(), old, 0), 0);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        EXPECT_FALSE(c.save());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"読み込んだ後に別のプログラムによって変更されています")));
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, c.path)) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(ReadFileBytes(c.path), bytes);
+        ui.AnswerMessageBoxes({IDYES});
+        EXPECT_TRUE(c.save());
+        EXPECT_NE(ReadFileBytes(c.path), bytes);
+        ui.ClearMessageBoxes();
+        EXPECT_TRUE(c.save());
+        EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
     }
 }
 
