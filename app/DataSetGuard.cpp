@@ -262,6 +262,18 @@ void NoteExportOverHeldSet(const char* path)
     held.exportWrote = true;
 }
 
+// No lock can be made beside the set at path (why: the text after its name):
+// it opens all the same, and the user learns that another program opening it
+// is not told that this one has it.
+void SayNoLock(const char* path, const char* why)
+{
+    CString text;
+    text.Format("%s\n%s開いていることを示すロックファイル（名前の後に %s）を作れません。\n"
+                "別のプログラムがこのファイルを開いても、ここで開いていることは伝わりません。",
+                path, why, DATA_SET_LOCK_SUFFIX);
+    ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 // The set at path was opened read-only: it is not written over.
 void RefuseReadOnly(const char* path)
 {
@@ -296,13 +308,9 @@ bool BeginDataSetOpen(const char* path)
     g_openPending = false;
     stLockOwner owner;
     const DataSetLockResult taken = g_opening.lock.Take(path, &owner);
-    if (taken == LOCK_NAME_TOO_LONG) {
-        CString text;
-        text.Format("%s\nは名前が長すぎるため、開いていることを示すロックファイル（名前の後に %s）を作れません。\n"
-                    "別のプログラムがこのファイルを開いても、ここで開いていることは伝わりません。",
-                    path, DATA_SET_LOCK_SUFFIX);
-        ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
-    }
+    if (taken == LOCK_NAME_TOO_LONG) SayNoLock(path, "は名前が長すぎるため、");
+    // (A set that is not there says so as its read fails.)
+    if (taken == LOCK_UNAVAILABLE && PathFileExists(path)) SayNoLock(path, "は、フォルダーに書き込めないなどのため、");
     if (taken == LOCK_HELD && !OfferTakeOver(g_opening.lock, path, &owner)) {
         CString text;
         text.Format("%s\nは別のプログラムが開いています（%s）。\n\n"

@@ -16,7 +16,8 @@ enum DataSetKind { DATA_SET_POINTS, DATA_SET_ALIGNMENT };
 // ".ALG" files are alignments, every other file points.
 DataSetKind DataSetKindOf(const char* path);
 
-// Before the set at path is read: its lock is taken and its files noted. When
+// Before the set at path is read: its lock is taken and its files noted (where
+// no lock can be made, the user is told so and the set opens). When
 // another program has it, the user opens it read-only (Yes), opens it all the
 // same (No: no lock is kept; saves then ask when the files changed), or not at
 // all (Cancel: false).

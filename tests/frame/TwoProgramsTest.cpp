@@ -15,6 +15,7 @@
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/SecondProgram.h"
 
+#include "app/DataSetGuard.h"
 #include "background/VectorRecords.h"
 #include "contour/ContourState.h"
 #include "dxf/DxfReadCommand.h"
@@ -377,6 +378,46 @@ TEST_F(TwoProgramsTest, ALockOfAnotherHostShowsItsAgeAndIsTakenOverOnlyWhenTheUs
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ReadFileBytes(other), otherBytes);
     EXPECT_EQ(ReadLockOwner(otherLock).pid, static_cast<long>(getpid()));
+}
+
+// Where no lock can be made beside a set (a folder this user may not write; a
+// folder standing where the lock file would be), the set opens all the same and
+// the user is told that another program opening it will not learn that this
+// one has it.
+TEST_F(TwoProgramsTest, ASetBesideWhichNoLockCanBeMadeOpensAndSaysSo)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start());
+    const struct {
+        const char* name;
+        bool (*block)(const std::string& folder, const std::string& lock);
+        void (*unblock)(const std::string& folder, const std::string& lock);
+    } cases[] = {
+        {"a folder in place of the lock", [](const std::string&, const std::string& lock) {
+             return std::filesystem::create_directory(lock);
+         }, [](const std::string&, const std::string& lock) { std::filesystem::remove(lock); }},
+        // Root writes into any folder: that case is left to other users.
+        {"a folder this user may not write", [](const std::string& folder, const std::string&) {
+             return geteuid() != 0 && chmod(folder.c_str(), 0555) == 0;
+         }, [](const std::string& folder, const std::string&) { chmod(folder.c_str(), 0755); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.block(data.Path(), Lock())) continue;
+        ui.ClearMessageBoxes();
+        const bool opened = g_MainDoc->OnOpenDocument(path.c_str());
+        c.unblock(data.Path(), Lock());
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(g_RndCount, DEMO_POINTS);
+        EXPECT_FALSE(IsDataSetReadOnly(path.c_str()));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& text = ui.MessageBoxes()[0].text;
+        EXPECT_TRUE(Has(text, path)) << text;
+        EXPECT_TRUE(Has(text, U8(u8"ロックファイル（名前の後に .~lock）を作れません"))) << text;
+        EXPECT_TRUE(Has(text, U8(u8"ここで開いていることは伝わりません"))) << text;
+        Command(ID_FILE_NEW);
+        g_RndCount = 0;
+    }
 }
 
 TEST_F(TwoProgramsTest, AnExportOfPointsWritesOverNoSetOpenReadOnlyNorOneAnotherProgramHasUnasked)
