@@ -308,6 +308,15 @@ bool BeginDataSetOpen(const char* path)
     g_openPending = false;
     stLockOwner owner;
     const DataSetLockResult taken = g_opening.lock.Take(path, &owner);
+    if (taken == LOCK_TAKEN && owner.gone) {
+        // The lock of a program of this host that ended without closing the set:
+        // taken over, and the user learns that program's unsaved work is not in it.
+        CString text;
+        text.Format("%s\nを開いていたプログラム（%s）は、閉じずに終わっています。残っていたロックを引き継ぎました。\n"
+                    "そのプログラムで保存されていなかった変更は、このファイルにはありません。",
+                    path, OwnerText(owner).GetString());
+        ReportMessage(text, MB_OK | MB_ICONINFORMATION);
+    }
     if (taken == LOCK_NAME_TOO_LONG) SayNoLock(path, "は名前が長すぎるため、");
     // (A set that is not there says so as its read fails.)
     if (taken == LOCK_UNAVAILABLE && PathFileExists(path)) SayNoLock(path, "は、フォルダーに書き込めないなどのため、");

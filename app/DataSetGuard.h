@@ -17,7 +17,8 @@ enum DataSetKind { DATA_SET_POINTS, DATA_SET_ALIGNMENT };
 DataSetKind DataSetKindOf(const char* path);
 
 // Before the set at path is read: its lock is taken and its files noted (where
-// no lock can be made, the user is told so and the set opens). When
+// no lock can be made, the user is told so and the set opens; a lock left by a
+// program of this host that is gone is taken over with a word). When
 // another program has it, the user opens it read-only (Yes), opens it all the
 // same (No: no lock is kept; saves then ask when the files changed), or not at
 // all (Cancel: false).

@@ -3,9 +3,11 @@
 // it) or for editing; then a save over files the other program saved since
 // they were read asks first (also when a file kept its size and got its time
 // back; a file this program's export wrote is named as the export's), and a
-// save onto a set another program has open asks too; a lock left
-// by a killed program is taken over, and the lock goes when the document
-// closes. The second program may be another user's; a lock file that holds no
+// save onto a set another program has open asks too; a lock left by a killed
+// program is taken over with a word, and the lock goes when the document
+// closes; where no lock can be made the open says so. The mesh and drawing
+// files are checked on save as the sets are. The second program may be
+// another user's; a lock file that holds no
 // lock record names nobody; a lock of another host tells its age and is taken
 // over when the user says so; of two programs starting at once, the one that
 // does not get the set names the one that did. The bytes on disk are checked
@@ -229,7 +231,7 @@ TEST_F(TwoProgramsTest, ASaveOntoASetAnotherProgramHasOpenAsksFirst)
     EXPECT_EQ(second.Wait(), 0);
 }
 
-TEST_F(TwoProgramsTest, ALockLeftByAKilledProgramIsTakenOverAndGoesWhenTheDocumentCloses)
+TEST_F(TwoProgramsTest, ALockLeftByAKilledProgramIsTakenOverWithAWordAndGoesWhenTheDocumentCloses)
 {
     const std::string path = CopyDemo();
     CSecondProgram killed({Step("start", path), Step("signal", data.File("open")), Step("wait", data.File("never"))});
@@ -238,8 +240,15 @@ TEST_F(TwoProgramsTest, ALockLeftByAKilledProgramIsTakenOverAndGoesWhenTheDocume
     killed.Kill();
     ASSERT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(gone));
 
+    // Taken over with a word naming the program gone; the set opens for editing.
     ASSERT_TRUE(Start({path.c_str()}));
-    EXPECT_EQ(ui.MessageBoxes().size(), 0u);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const MessageBoxRecord box = ui.MessageBoxes()[0];
+    EXPECT_TRUE(Has(box.text, path)) << box.text;
+    EXPECT_TRUE(Has(box.text, U8(u8"プロセス ") + std::to_string(gone) + U8(u8"、"))) << box.text;
+    EXPECT_TRUE(Has(box.text, U8(u8"閉じずに終わっています"))) << box.text;
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    EXPECT_FALSE(IsDataSetReadOnly(path.c_str()));
     EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
     Command(ID_FILE_NEW);
     EXPECT_FALSE(std::filesystem::exists(Lock()));
