@@ -13,11 +13,16 @@
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/text/Cp932.h"
+#include "tin/TinOrder.h"
 
 #include <strings.h>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,7 +34,8 @@ constexpr const char* WATCHED_POINT_COMPANIONS[] = {".TRI", ".BND", ".CT1", ".CT
 
 // One file of a set as it was on disk. The inode's change time moves with every
 // write (and with every change of its times), so a file rewritten and given its
-// old modification time back still differs.
+// old modification time back still differs, where the times can tell; where they
+// cannot (TimesCannotTell), the file is also known by its bytes.
 struct stFileNote {
     std::string path;   // native, links followed
     bool exists = false;
@@ -38,20 +44,74 @@ struct stFileNote {
     timespec ctime{};
     dev_t dev = 0;
     ino_t ino = 0;
+    bool printed = false;   // print holds the fingerprint of the file's bytes
+    uint64_t print = 0;
 };
 
-stFileNote NoteOf(const std::string& native)
+// How recent a change time is that a write after it may leave as it is.
+constexpr time_t RECENT_CHANGE_SECONDS = 2;
+constexpr size_t PRINT_BLOCK_BYTES = 1 << 20;
+
+// A later write may leave the file's times as they are: on a file system that
+// keeps whole seconds (FAT, shares over it; its change time is no more than the
+// modification time) a write within the same second, or one given its old time
+// back, shows the times the file had; and a file changed in the last seconds
+// may be written again within the same tick of the clock its times are stamped
+// with (coarse on many systems, up to seconds on shares).
+bool TimesCannotTell(const struct stat& st)
+{
+    if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0) return true;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return st.st_ctim.tv_sec >= now.tv_sec - RECENT_CHANGE_SECONDS;
+}
+
+// The fingerprint of the bytes of the regular file at native path, in blocks of
+// PRINT_BLOCK_BYTES: false when it cannot be read.
+bool ContentFingerprint(const std::string& native, uint64_t* print)
+{
+    const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    std::vector<char> block(PRINT_BLOCK_BYTES);
+    uint64_t h = 0;
+    bool end = false;
+    while (!end) {
+        size_t filled = 0;
+        while (filled < block.size()) {
+            const ssize_t n = read(fd, block.data() + filled, block.size() - filled);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                close(fd);
+                return false;
+            }
+            if (n == 0) {
+                end = true;
+                break;
+            }
+            filled += static_cast<size_t>(n);
+        }
+        h = MixFingerprint(h, BytesFingerprint(block.data(), filled));
+    }
+    close(fd);
+    *print = h;
+    return true;
+}
+
+// The file at native as it is now; with the fingerprint of its bytes (withPrint)
+// when its times cannot tell a later write.
+stFileNote NoteOf(const std::string& native, bool withPrint)
 {
     stFileNote note;
     note.path = native;
     struct stat st;
-    if (stat(native.c_str(), &st) != 0) return note;
+    if (SaveTargetStatus(native, &st) != 0) return note;
     note.exists = true;
     note.size = st.st_size;
     note.mtime = st.st_mtim;
     note.ctime = st.st_ctim;
     note.dev = st.st_dev;
     note.ino = st.st_ino;
+    if (withPrint && S_ISREG(st.st_mode) && TimesCannotTell(st)) note.printed = ContentFingerprint(native, &note.print);
     return note;
 }
 
@@ -70,7 +130,7 @@ std::vector<stFileNote> NoteFiles(const char* path, DataSetKind kind)
     std::vector<stFileNote> notes;
     const auto add = [&](const char* file) {
         const std::string native = SaveTargetPath(file);
-        if (!native.empty()) notes.push_back(NoteOf(native));
+        if (!native.empty()) notes.push_back(NoteOf(native, true));
     };
     add(path);
     char companion[MAX_PATH];
@@ -150,17 +210,44 @@ bool OfferTakeOver(CDataSetLock& lock, const char* path, stLockOwner* owner)
 // The files of held that changed on disk since they were noted, one a line
 // after a line break each ("" none). A file gone since is only made again by a
 // save: not counted.
-CString ChangedFiles(const stHeldSet& held)
+CString ChangedFiles(const std::vector<stFileNote>& files)
 {
     CString changed;
-    for (const stFileNote& note : held.files) {
-        const stFileNote now = NoteOf(note.path);
-        if (!now.exists || SameNote(note, now)) continue;
+    for (const stFileNote& note : files) {
+        const stFileNote now = NoteOf(note.path, false);
+        if (!now.exists) continue;
+        uint64_t print = 0;
+        if (SameNote(note, now) && !(note.printed && ContentFingerprint(note.path, &print) && print != note.print))
+            continue;
         changed += "\n";
         changed += Utf8ToCp932(note.path).c_str();
     }
     return changed;
 }
+
+// A save over files as they were noted: when one of them changed on disk since,
+// the user decides (default No), told that the change is an export's of this
+// program (byExport) or another program's. True when the save may go on.
+bool MaySaveOverChanges(const std::vector<stFileNote>& files, bool byExport)
+{
+    // A file there and other than read would be lost.
+    const CString changed = ChangedFiles(files);
+    if (changed.IsEmpty()) return true;
+    CString text;
+    if (byExport)
+        text.Format("次のファイルは、読み込んだ後に、このプログラムの書き出しによって書き換えられています。%s\n\n"
+                    "上書き保存すると、書き出した内容は失われます。上書き保存しますか？",
+                    changed.GetString());
+    else
+        text.Format("次のファイルは、読み込んだ後に別のプログラムによって変更されています。%s\n\n"
+                    "上書き保存すると、その変更は失われます。上書き保存しますか？",
+                    changed.GetString());
+    return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
+// The mesh and drawing files read or saved, by HeldFileKind, for the program's
+// run: a new document keeps the mesh, and a file's note only ever adds a question.
+std::vector<stFileNote> g_heldFiles[2];
 
 // An export of this program may write over path now. When that is the data
 // file of the set held, the next save's question names the export as the
@@ -171,8 +258,20 @@ void NoteExportOverHeldSet(const char* path)
     stHeldSet& held = g_held[DataSetKindOf(path)];
     const std::string target = SaveTargetPath(path);
     if (target.empty() || target != held.target) return;
-    if (!held.exportWrote && !ChangedFiles(held).IsEmpty()) held.changedElsewhere = true;
+    if (!held.exportWrote && !ChangedFiles(held.files).IsEmpty()) held.changedElsewhere = true;
     held.exportWrote = true;
+}
+
+// No lock can be made beside the set at path (why: the text after its name):
+// it opens all the same, and the user learns that another program opening it
+// is not told that this one has it.
+void SayNoLock(const char* path, const char* why)
+{
+    CString text;
+    text.Format("%s\n%s開いていることを示すロックファイル（名前の後に %s）を作れません。\n"
+                "別のプログラムがこのファイルを開いても、ここで開いていることは伝わりません。",
+                path, why, DATA_SET_LOCK_SUFFIX);
+    ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The set at path was opened read-only: it is not written over.
@@ -209,13 +308,18 @@ bool BeginDataSetOpen(const char* path)
     g_openPending = false;
     stLockOwner owner;
     const DataSetLockResult taken = g_opening.lock.Take(path, &owner);
-    if (taken == LOCK_NAME_TOO_LONG) {
+    if (taken == LOCK_TAKEN && owner.gone) {
+        // The lock of a program of this host that ended without closing the set:
+        // taken over, and the user learns that program's unsaved work is not in it.
         CString text;
-        text.Format("%s\nは名前が長すぎるため、開いていることを示すロックファイル（名前の後に %s）を作れません。\n"
-                    "別のプログラムがこのファイルを開いても、ここで開いていることは伝わりません。",
-                    path, DATA_SET_LOCK_SUFFIX);
-        ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
+        text.Format("%s\nを開いていたプログラム（%s）は、閉じずに終わっています。残っていたロックを引き継ぎました。\n"
+                    "そのプログラムで保存されていなかった変更は、このファイルにはありません。",
+                    path, OwnerText(owner).GetString());
+        ReportMessage(text, MB_OK | MB_ICONINFORMATION);
     }
+    if (taken == LOCK_NAME_TOO_LONG) SayNoLock(path, "は名前が長すぎるため、");
+    // (A set that is not there says so as its read fails.)
+    if (taken == LOCK_UNAVAILABLE && PathFileExists(path)) SayNoLock(path, "は、フォルダーに書き込めないなどのため、");
     if (taken == LOCK_HELD && !OfferTakeOver(g_opening.lock, path, &owner)) {
         CString text;
         text.Format("%s\nは別のプログラムが開いています（%s）。\n\n"
@@ -257,19 +361,7 @@ bool BeginDataSetSave(const char* path)
             RefuseReadOnly(path);
             return false;
         }
-        // A file there and other than read would be lost: the user decides (default No).
-        const CString changed = ChangedFiles(held);
-        if (changed.IsEmpty()) return true;
-        CString text;
-        if (held.exportWrote && !held.changedElsewhere)
-            text.Format("次のファイルは、読み込んだ後に、このプログラムの書き出しによって書き換えられています。%s\n\n"
-                        "上書き保存すると、書き出した内容は失われます。上書き保存しますか？",
-                        changed.GetString());
-        else
-            text.Format("次のファイルは、読み込んだ後に別のプログラムによって変更されています。%s\n\n"
-                        "上書き保存すると、その変更は失われます。上書き保存しますか？",
-                        changed.GetString());
-        return ReportMessage(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+        return MaySaveOverChanges(held.files, held.exportWrote && !held.changedElsewhere);
     }
     stLockOwner owner;
     if (g_saving.lock.Take(path, &owner) != LOCK_HELD || OfferTakeOver(g_saving.lock, path, &owner)) return true;
@@ -321,4 +413,25 @@ void ReleaseDataSets()
     g_opening = stHeldSet{};
     g_saving = stHeldSet{};
     g_openPending = false;
+}
+
+void NoteHeldFile(HeldFileKind kind, const char* path)
+{
+    const std::string target = SaveTargetPath(path);
+    if (target.empty()) return;
+    std::vector<stFileNote>& notes = g_heldFiles[kind];
+    for (stFileNote& note : notes)
+        if (note.path == target) {
+            note = NoteOf(target, true);
+            return;
+        }
+    notes.push_back(NoteOf(target, true));
+}
+
+bool MaySaveOverHeldFile(HeldFileKind kind, const char* path)
+{
+    const std::string target = SaveTargetPath(path);
+    for (const stFileNote& note : g_heldFiles[kind])
+        if (!target.empty() && note.path == target) return MaySaveOverChanges({note}, false);
+    return true;
 }

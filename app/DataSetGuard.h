@@ -1,8 +1,10 @@
 #pragma once
 // The data sets the document holds open, as other programs see them: the lock
 // beside each set while it is open (platform/fs/DataSetLock.h), whether it was
-// opened for reading only, and its files as they were read (size, time and
-// identity), so that a save over a set that changed on disk since asks first.
+// opened for reading only, and its files as they were read (size, times and
+// identity; and their bytes' fingerprint where the times cannot tell a later
+// write: whole-second times, or a change just made), so that a save over a set
+// that changed on disk since asks first.
 // The document holds two sets: the points (a point file or snapshot with its
 // companions) and the alignment (".ALG" with its companions).
 //
@@ -14,7 +16,9 @@ enum DataSetKind { DATA_SET_POINTS, DATA_SET_ALIGNMENT };
 // ".ALG" files are alignments, every other file points.
 DataSetKind DataSetKindOf(const char* path);
 
-// Before the set at path is read: its lock is taken and its files noted. When
+// Before the set at path is read: its lock is taken and its files noted (where
+// no lock can be made, the user is told so and the set opens; a lock left by a
+// program of this host that is gone is taken over with a word). When
 // another program has it, the user opens it read-only (Yes), opens it all the
 // same (No: no lock is kept; saves then ask when the files changed), or not at
 // all (Cancel: false).
@@ -50,3 +54,15 @@ void ReleaseDataSets();
 // The set of one kind is no longer held, its lock gone (its data were replaced by
 // data read from elsewhere).
 void ReleaseDataSet(DataSetKind kind);
+
+// Files the document reads and saves one at a time, apart from the data sets:
+// the mesh (".MSH") and the drawing of the vector tools (".DXF"). No lock is
+// kept for them (a drawing is mostly a background map many programs read, and
+// each save names its file anew); each file read or saved is noted as the
+// set's files are, so that a save over one that changed on disk since asks.
+enum HeldFileKind { HELD_FILE_MESH, HELD_FILE_DRAWING };
+// The file at path was read into the document or saved from it: noted as it is now.
+void NoteHeldFile(HeldFileKind kind, const char* path);
+// Before a save of kind to path: when path is a file noted and it changed on
+// disk since, the user decides (default No). False when it must not be written.
+bool MaySaveOverHeldFile(HeldFileKind kind, const char* path);

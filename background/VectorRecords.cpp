@@ -2,6 +2,7 @@
 
 #include "background/VectorRecords.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/UnsavedParts.h"
 #include "dxf/DxfLayers.h"
@@ -107,7 +108,8 @@ bool SaveVectorDataAs(CWnd* owner, bool askRounding)
     dlg.m_ofn.lpstrTitle = SAVE_TITLE;
     if (dlg.DoModal() != IDOK) return false;
     const CString path = dlg.GetPathName();
-    if (path.IsEmpty()) return false;
+    // Not over a drawing changed on disk since it was read or saved here, unasked.
+    if (path.IsEmpty() || !MaySaveOverHeldFile(HELD_FILE_DRAWING, path)) return false;
     uint8_t round = 0;
     if (askRounding && HasMapCodeLayers())
         round = AfxMessageBox(ROUND_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
@@ -117,6 +119,7 @@ bool SaveVectorDataAs(CWnd* owner, bool askRounding)
     }
     g_VectorDataUnsaved = 0;
     MarkUnmodified(DATA_PART_DRAWINGS);
+    NoteHeldFile(HELD_FILE_DRAWING, path);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "dxf/DxfReadCommand.h"
 
 #include "dxf/DxfLayers.h"
+#include "app/DataSetGuard.h"
 #include "app/DocFileShared.h"
 #include "app/DataStore.h"
 #include "platform/afx/Afx.h"
@@ -35,6 +36,8 @@ bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool a
     char text[400];
     switch (result) {
     case DxfReadResult::Ok:
+        // A save of the drawing over this file asks when it changed on disk since.
+        NoteHeldFile(HELD_FILE_DRAWING, path);
         if (report.Any() || report.records == 0)
             AfxMessageBox(DxfLeftOutText(path, report).c_str(), MB_OK | MB_ICONEXCLAMATION);
         return true;

@@ -1,6 +1,7 @@
 #include "mesh/MeshFiles.h"
 
 #include "alignment/RouteFiles.h"
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/UnsavedParts.h"
@@ -439,7 +440,10 @@ int32_t OpenMeshFileDialog()
     // The mesh read replaces the one held: its unsaved changes are asked about first.
     if (dlg.DoModal() != IDOK || !MayReplaceParts(DATA_PART_MESH)) return 0;
     const bool read = ReadMeshFile(dlg.GetPathName());
-    if (read) MarkUnmodified(DATA_PART_MESH);
+    if (read) {
+        MarkUnmodified(DATA_PART_MESH);
+        NoteHeldFile(HELD_FILE_MESH, dlg.GetPathName());
+    }
     RedrawAfterRead();
     return read ? 1 : 0;
 }
@@ -449,8 +453,12 @@ bool SaveMeshFileDialog()
     CKEZFileDialog dlg(FALSE, "MSH", g_MeshFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        LoadStringOrEmpty(IDS_MESH_FILTER));
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_MESH_SAVE_TITLE);
-    if (dlg.DoModal() != IDOK || !WriteMeshFile(dlg.GetPathName())) return false;
+    // Not over a mesh file changed on disk since it was read or saved here, unasked.
+    if (dlg.DoModal() != IDOK || !MaySaveOverHeldFile(HELD_FILE_MESH, dlg.GetPathName()) ||
+        !WriteMeshFile(dlg.GetPathName()))
+        return false;
     MarkUnmodified(DATA_PART_MESH);
+    NoteHeldFile(HELD_FILE_MESH, dlg.GetPathName());
     return true;
 }
 

@@ -271,6 +271,7 @@ DataSetLockResult CDataSetLock::TakeLock(const char* path, const stLockOwner* re
         return LOCK_TAKEN;
     }
     DataSetLockResult judged = LOCK_UNAVAILABLE;
+    stLockOwner stale;   // the process of this host whose lock left behind was removed
     for (int attempt = 0; attempt < kJudgeAttempts; ++attempt) {
         const int fd = OpenLockFile(lockPath);
         if (fd < 0) {
@@ -282,6 +283,7 @@ DataSetLockResult CDataSetLock::TakeLock(const char* path, const stLockOwner* re
             if (own >= 0) {
                 g_held[lockPath] = {own, 1};
                 m_lockPath = lockPath;
+                *owner = stale;
                 return LOCK_TAKEN;
             }
             if (errno == EEXIST) continue;   // another program's lock came first
@@ -330,6 +332,10 @@ DataSetLockResult CDataSetLock::TakeLock(const char* path, const stLockOwner* re
         if (unlink(lockPath.c_str()) != 0 && errno != ENOENT) {
             close(fd);
             return LOCK_UNAVAILABLE;
+        }
+        if (named.valid && !named.owner.otherHost && named.owner.pid != getpid()) {
+            stale = named.owner;
+            stale.gone = true;
         }
         close(fd);
     }

@@ -37,6 +37,7 @@ struct stLockOwner {
     bool otherHost = false;     // named host is not this one
     int64_t ageSeconds = -1;    // since the lock was written; -1 when not known
     bool mayTakeOver = false;   // held only because its host is another one: TakeOver may take it
+    bool gone = false;          // taken: the lock replaced was left by this process of this host, now gone
     bool Known() const { return !host.empty(); }
 };
 
@@ -59,7 +60,9 @@ public:
     CDataSetLock& operator=(CDataSetLock&& other) noexcept;
 
     // Takes the lock of the data file at path (CP932; the file itself need not
-    // exist yet). A lock taken before is released first.
+    // exist yet). A lock taken before is released first. Taken in place of a
+    // stale lock that named another process of this host, owner names that
+    // process (gone set); else a take leaves owner empty.
     DataSetLockResult Take(const char* path, stLockOwner* owner);
     // As Take, but a lock of another host that names seen (as a Take found it,
     // mayTakeOver set) and that no program holds here is replaced by this

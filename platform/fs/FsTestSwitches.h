@@ -25,6 +25,11 @@ void SimulateSaveRenameFailure(int nth);
 // clean-up), as a killed program would: the set then leaves every file as it
 // is. 0: never.
 void SimulateSaveKilledBefore(int step);
+// true: the file status SaveTargetStatus (SaveSet.h) gives has the times of a
+// file system that keeps them in two-second steps and has no change time of
+// its own (FAT, and network shares over it): a file rewritten within the same
+// two seconds, or given its old time back, shows the times it had.
+void SimulateTwoSecondFileTimes(bool on);
 // Named shared memory of this process carries tag in its system name, so that
 // test programs running side by side (and a real program of the same user)
 // never meet on one name; "" (the default): plain names.

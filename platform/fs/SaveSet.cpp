@@ -59,6 +59,7 @@ constexpr size_t kJournalMaxBytes = 1 << 20;
 
 int g_renameFailure = 0;   // test switches of FsTestSwitches.h
 int g_killBefore = 0;
+bool g_twoSecondTimes = false;   // SimulateTwoSecondFileTimes
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -391,6 +392,8 @@ bool FinishSet(const std::string& path, const std::string& tag)
 void SimulateSaveRenameFailure(int nth) { g_renameFailure = nth; }
 void SimulateSaveKilledBefore(int step) { g_killBefore = step; }
 
+void SimulateTwoSecondFileTimes(bool on) { g_twoSecondTimes = on; }
+
 // ---- Where a save writes ---------------------------------------------------------
 
 std::string SaveTargetPath(const char* targetCp932)
@@ -405,6 +408,19 @@ std::string SaveTargetPath(const char* targetCp932)
         return std::string();
     }
     return Join(folder, name);
+}
+
+int SaveTargetStatus(const std::string& native, struct stat* st)
+{
+    if (stat(native.c_str(), st) != 0) return -1;
+    if (g_twoSecondTimes) {
+        // As FAT keeps them: the modification time in even seconds, and no change
+        // time of its own (the modification time stands for it).
+        st->st_mtim.tv_sec -= st->st_mtim.tv_sec % 2;
+        st->st_mtim.tv_nsec = 0;
+        st->st_ctim = st->st_mtim;
+    }
+    return 0;
 }
 
 // ---- The set ------------------------------------------------------------------

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 // One file of a save set, as the set and its journal record it.
 struct stSaveSetEntry {
     std::string folder;      // canonical native folder of the target
@@ -96,6 +98,11 @@ private:
 // it, links followed as a set follows them, its folder in canonical form. ""
 // with errno set when the links loop or the folder is not there.
 std::string SaveTargetPath(const char* targetCp932);
+// The status of the file at a native path (a SaveTargetPath), links followed,
+// as stat gives it: 0, or -1 with errno. Under SimulateTwoSecondFileTimes
+// (FsTestSwitches.h) its times are those a file system keeping two-second
+// times gives.
+int SaveTargetStatus(const std::string& native, struct stat* st);
 
 // Completes or undoes a commit that was cut short in folder (CP932), and removes
 // the temporary files of saves there that no running program is making. Returns

@@ -15,6 +15,7 @@
 #include "tests/frame/SecondProgram.h"
 
 #include "app/DocFileFormats.h"
+#include "tests/support/Utf8.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -157,10 +158,15 @@ TEST_F(KilledSaveTest, AKillAtAnyMomentOfASaveLeavesOneSavesWholeSetThatOpensCom
         saving.Kill();
         std::filesystem::remove(File(".RND") + ".cycle");
 
-        // The next program opens both sets complete, asking nothing (the killed one's lock is stale).
+        // The next program opens both sets complete, asking nothing: the killed
+        // one's locks are stale, and it only says it took them over.
         const std::string opened = Run({});
         EXPECT_NE(opened.find(counts), std::string::npos) << opened;
-        EXPECT_EQ(opened.find("box "), std::string::npos) << opened;
+        for (size_t box = opened.find("box "); box != std::string::npos; box = opened.find("box ", box + 1)) {
+            const std::string line = opened.substr(box, opened.find('\n', box) - box);
+            EXPECT_EQ(line.rfind("box " + std::to_string(IDOK) + " ", 0), 0u) << line;
+            EXPECT_NE(line.find(U8(u8"閉じずに終わっています。残っていたロックを引き継ぎました")), std::string::npos) << line;
+        }
         const SetFiles points = Read(kPointSet), alignment = Read(kAlignmentSet);
         EXPECT_TRUE(points == points0 || points == points1) << "the point set is no save's whole set";
         EXPECT_TRUE(alignment == alignment0 || alignment == alignment1) << "the alignment set is no save's whole set";

@@ -3,9 +3,11 @@
 // it) or for editing; then a save over files the other program saved since
 // they were read asks first (also when a file kept its size and got its time
 // back; a file this program's export wrote is named as the export's), and a
-// save onto a set another program has open asks too; a lock left
-// by a killed program is taken over, and the lock goes when the document
-// closes. The second program may be another user's; a lock file that holds no
+// save onto a set another program has open asks too; a lock left by a killed
+// program is taken over with a word, and the lock goes when the document
+// closes; where no lock can be made the open says so. The mesh and drawing
+// files are checked on save as the sets are. The second program may be
+// another user's; a lock file that holds no
 // lock record names nobody; a lock of another host tells its age and is taken
 // over when the user says so; of two programs starting at once, the one that
 // does not get the set names the one that did. The bytes on disk are checked
@@ -15,17 +17,25 @@
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/SecondProgram.h"
 
+#include "app/DataSetGuard.h"
+#include "background/VectorRecords.h"
 #include "contour/ContourState.h"
+#include "dxf/DxfReadCommand.h"
+#include "dxf/DxfReader.h"
+#include "dxf/DxfStore.h"
+#include "mesh/MeshFiles.h"
 #include "mesh/MeshModel.h"
 #include "mesh/MeshOutputDlg.h"
 #include "modes/ToolWindows.h"
 #include "platform/fs/DataSetLock.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "points/RandomBox.h"
 #include "tests/support/Utf8.h"
 #include "ui/DataClear.h"
 
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,6 +44,28 @@
 namespace {
 
 constexpr int ANSWER_YES = IDYES, ANSWER_NO = IDNO, ANSWER_CANCEL = IDCANCEL;
+
+// A mesh of 3 x 3 nodes with its outline, as a mesh file holds it.
+constexpr const char MESH_TEXT[] = "********************\r\n"
+                                   "********************\r\n"
+                                   "********************\r\n"
+                                   "********************\r\n"
+                                   "********************\r\n"
+                                   "100.000,200.000,0.0000000,20.000,20.000,10.000,10.000,1,3,3\r\n"
+                                   "110.000,210.000,51.500,1,1,1\r\n"
+                                   "120.000,210.000,52.000,2,1,1\r\n"
+                                   "130.000,210.000,52.500,3,1,1\r\n"
+                                   "110.000,220.000,52.500,1,2,1\r\n"
+                                   "120.000,220.000,53.000,2,2,1\r\n"
+                                   "130.000,220.000,53.500,3,2,1\r\n"
+                                   "110.000,230.000,53.500,1,3,1\r\n"
+                                   "120.000,230.000,54.000,2,3,1\r\n"
+                                   "130.000,230.000,54.500,3,3,1\r\n"
+                                   "OUTLINE\r\n"
+                                   "3\r\n"
+                                   "100.000,200.000,50.000,0.000,1,1,0\r\n"
+                                   "130.000,200.000,51.500,30.000,3,1,1\r\n"
+                                   "130.000,230.000,54.500,60.000,3,3,2\r\n";
 
 class TwoProgramsTest : public ProgramTest {
 protected:
@@ -199,7 +231,7 @@ TEST_F(TwoProgramsTest, ASaveOntoASetAnotherProgramHasOpenAsksFirst)
     EXPECT_EQ(second.Wait(), 0);
 }
 
-TEST_F(TwoProgramsTest, ALockLeftByAKilledProgramIsTakenOverAndGoesWhenTheDocumentCloses)
+TEST_F(TwoProgramsTest, ALockLeftByAKilledProgramIsTakenOverWithAWordAndGoesWhenTheDocumentCloses)
 {
     const std::string path = CopyDemo();
     CSecondProgram killed({Step("start", path), Step("signal", data.File("open")), Step("wait", data.File("never"))});
@@ -208,8 +240,15 @@ TEST_F(TwoProgramsTest, ALockLeftByAKilledProgramIsTakenOverAndGoesWhenTheDocume
     killed.Kill();
     ASSERT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(gone));
 
+    // Taken over with a word naming the program gone; the set opens for editing.
     ASSERT_TRUE(Start({path.c_str()}));
-    EXPECT_EQ(ui.MessageBoxes().size(), 0u);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const MessageBoxRecord box = ui.MessageBoxes()[0];
+    EXPECT_TRUE(Has(box.text, path)) << box.text;
+    EXPECT_TRUE(Has(box.text, U8(u8"プロセス ") + std::to_string(gone) + U8(u8"、"))) << box.text;
+    EXPECT_TRUE(Has(box.text, U8(u8"閉じずに終わっています"))) << box.text;
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    EXPECT_FALSE(IsDataSetReadOnly(path.c_str()));
     EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
     Command(ID_FILE_NEW);
     EXPECT_FALSE(std::filesystem::exists(Lock()));
@@ -348,6 +387,46 @@ TEST_F(TwoProgramsTest, ALockOfAnotherHostShowsItsAgeAndIsTakenOverOnlyWhenTheUs
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ReadFileBytes(other), otherBytes);
     EXPECT_EQ(ReadLockOwner(otherLock).pid, static_cast<long>(getpid()));
+}
+
+// Where no lock can be made beside a set (a folder this user may not write; a
+// folder standing where the lock file would be), the set opens all the same and
+// the user is told that another program opening it will not learn that this
+// one has it.
+TEST_F(TwoProgramsTest, ASetBesideWhichNoLockCanBeMadeOpensAndSaysSo)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start());
+    const struct {
+        const char* name;
+        bool (*block)(const std::string& folder, const std::string& lock);
+        void (*unblock)(const std::string& folder, const std::string& lock);
+    } cases[] = {
+        {"a folder in place of the lock", [](const std::string&, const std::string& lock) {
+             return std::filesystem::create_directory(lock);
+         }, [](const std::string&, const std::string& lock) { std::filesystem::remove(lock); }},
+        // Root writes into any folder: that case is left to other users.
+        {"a folder this user may not write", [](const std::string& folder, const std::string&) {
+             return geteuid() != 0 && chmod(folder.c_str(), 0555) == 0;
+         }, [](const std::string& folder, const std::string&) { chmod(folder.c_str(), 0755); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.block(data.Path(), Lock())) continue;
+        ui.ClearMessageBoxes();
+        const bool opened = g_MainDoc->OnOpenDocument(path.c_str());
+        c.unblock(data.Path(), Lock());
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(g_RndCount, DEMO_POINTS);
+        EXPECT_FALSE(IsDataSetReadOnly(path.c_str()));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& text = ui.MessageBoxes()[0].text;
+        EXPECT_TRUE(Has(text, path)) << text;
+        EXPECT_TRUE(Has(text, U8(u8"ロックファイル（名前の後に .~lock）を作れません"))) << text;
+        EXPECT_TRUE(Has(text, U8(u8"ここで開いていることは伝わりません"))) << text;
+        Command(ID_FILE_NEW);
+        g_RndCount = 0;
+    }
 }
 
 TEST_F(TwoProgramsTest, AnExportOfPointsWritesOverNoSetOpenReadOnlyNorOneAnotherProgramHasUnasked)
@@ -514,5 +593,117 @@ TEST_F(TwoProgramsTest, AFileRewrittenAtTheSameSizeWithItsTimeRestoredIsNotSaved
         Command(ID_FILE_SAVE);
         EXPECT_FALSE(g_MainDoc->IsModified());
         EXPECT_NE(ReadFileBytes(file), bytes);
+    }
+}
+
+// On a file system that keeps two-second times and no change time of its own
+// (FAT, a share over it), a file rewritten at the same size and given its old
+// time back (as a copy tool keeping times does; a write within the same two
+// seconds is the same) shows the times it had: a save over it still asks, of
+// the data set and of the mesh alike, and a save over a file as saved here asks
+// nothing.
+TEST_F(TwoProgramsTest, OnAFileSystemOfTwoSecondTimesARewriteOfTheSameSizeIsNotSavedOverUnasked)
+{
+    const std::string path = CopyDemo(), mesh = data.File("site.MSH");
+    ASSERT_TRUE(WriteFileBytes(mesh, MESH_TEXT));
+    // Both copied long ago with their times kept.
+    const timespec old[2] = {{1500000000, 0}, {1500000000, 0}};
+    for (const std::string& file : {path, mesh}) ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    struct TwoSecondTimes {
+        TwoSecondTimes() { SimulateTwoSecondFileTimes(true); }
+        ~TwoSecondTimes() { SimulateTwoSecondFileTimes(false); }
+    } twoSecondTimes;
+    ASSERT_TRUE(Start({path.c_str()}));
+    ui.NextFileDialog({mesh});
+    ASSERT_EQ(OpenMeshFileDialog(), 1);
+
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<bool()> save;
+    } cases[] = {
+        {"points", path,
+         [&] {
+             g_RndPoints[2].Z += 1.0;
+             g_DataModified = -1;
+             Command(ID_FILE_SAVE);
+             return !g_MainDoc->IsModified();
+         }},
+        {"mesh", mesh,
+         [&] {
+             ui.NextFileDialog({mesh});
+             return SaveMeshFileDialog();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = ReadFileBytes(c.path);
+        const size_t digit = bytes.find_first_of("123456789", bytes.size() / 2);
+        ASSERT_NE(digit, std::string::npos);
+        bytes[digit] = bytes[digit] == '9' ? '8' : static_cast<char>(bytes[digit] + 1);
+        ASSERT_TRUE(WriteFileBytes(c.path, bytes));
+        ASSERT_EQ(utimensat(AT_FDCWD, c.path.c_str(), old, 0), 0);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        EXPECT_FALSE(c.save());
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"読み込んだ後に別のプログラムによって変更されています")));
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, c.path)) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(ReadFileBytes(c.path), bytes);
+        ui.AnswerMessageBoxes({IDYES});
+        EXPECT_TRUE(c.save());
+        EXPECT_NE(ReadFileBytes(c.path), bytes);
+        ui.ClearMessageBoxes();
+        EXPECT_TRUE(c.save());
+        EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
+    }
+}
+
+// The mesh and the drawing are saved apart from the data set, each through its
+// own save dialog: a save over the file read, changed on disk by another program
+// since, asks (default No), No leaves that program's file as it is, and Yes
+// writes and makes the file as saved the one the next save compares with.
+TEST_F(TwoProgramsTest, ASaveOverAMeshOrDrawingFileAnotherProgramChangedAsksFirst)
+{
+    ASSERT_TRUE(Start());
+    const std::string mesh = data.File("site.MSH"), drawing = data.File("site.DXF");
+    ASSERT_TRUE(WriteFileBytes(mesh, MESH_TEXT));
+    ASSERT_TRUE(WriteFileBytes(drawing, ReadFileBytes(TestDataPath("dxf", "entities.dxf"))));
+    ui.NextFileDialog({mesh});
+    ASSERT_EQ(OpenMeshFileDialog(), 1);
+    ASSERT_TRUE(ReadBackgroundDxf(drawing.c_str(), DefaultDxfReadOptions(), false));
+    ASSERT_GT(g_DxfVertexCount, 0);
+
+    const struct {
+        const char* name;
+        std::string path;
+        bool (*save)();
+    } cases[] = {
+        {"mesh", mesh, [] { return SaveMeshFileDialog(); }},
+        {"drawing", drawing, [] { return SaveVectorDataAs(nullptr, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto save = [&](std::initializer_list<int> answers) {
+            ui.ClearMessageBoxes();
+            ui.AnswerMessageBoxes(answers);
+            ui.NextFileDialog({c.path});
+            return c.save();
+        };
+        // Another program changes the file read here.
+        const std::string theirs = ReadFileBytes(c.path) + "\r\n";
+        ASSERT_TRUE(WriteFileBytes(c.path, theirs));
+        EXPECT_FALSE(save({IDNO}));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const MessageBoxRecord box = ui.MessageBoxes()[0];
+        EXPECT_TRUE(Has(box.text, U8(u8"読み込んだ後に別のプログラムによって変更されています"))) << box.text;
+        EXPECT_TRUE(Has(box.text, c.path)) << box.text;
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+        EXPECT_EQ(ReadFileBytes(c.path), theirs);
+        EXPECT_TRUE(save({IDYES}));
+        EXPECT_NE(ReadFileBytes(c.path), theirs);
+        // Saved here, unchanged since: the next save asks nothing.
+        EXPECT_TRUE(save({}));
+        EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
     }
 }

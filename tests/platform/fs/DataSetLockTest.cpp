@@ -104,17 +104,19 @@ TEST_F(DataSetLockTest, HeldByAnotherProgramOrHostStaleWhenItsProcessIsGone)
         std::string text;      // the lock file's lines: host, process, its start stamp, user
         bool systemLock;       // another open of the file holds the system's lock
         DataSetLockResult result;
+        long gone = 0;         // taken: the process of this host named as gone (0: none is)
     };
     const std::string parent = std::to_string(getppid());
+    const long gonePid = GonePid();
     std::string binary(4096, '\0');
     for (size_t k = 0; k < binary.size(); ++k) binary[k] = static_cast<char>(k * 7 + 3);
     const Case cases[] = {
         {"a program holding the system's lock", Host() + "\n" + parent + "\n\nkato\n", true, LOCK_HELD},
         {"a running process of this host", Host() + "\n" + parent + "\n\nkato\n", false, LOCK_HELD},
-        {"a process of this host that is gone", Host() + "\n" + std::to_string(GonePid()) + "\n\nkato\n", false,
-         LOCK_TAKEN},
+        {"a process of this host that is gone", Host() + "\n" + std::to_string(gonePid) + "\n\nkato\n", false,
+         LOCK_TAKEN, gonePid},
         {"a process started after the one named", Host() + "\n" + parent + "\n" + parent + "-1\nkato\n", false,
-         LOCK_TAKEN},
+         LOCK_TAKEN, getppid()},
         {"another host", "far-away\n4242\n\nkato\n", false, LOCK_HELD},
         {"a file that says nothing yet", "", false, LOCK_TAKEN},
         {"text that is no lock record", "hello\nworld\n", false, LOCK_TAKEN},
@@ -142,6 +144,10 @@ TEST_F(DataSetLockTest, HeldByAnotherProgramOrHostStaleWhenItsProcessIsGone)
             EXPECT_FALSE(lock.Held());
         } else {
             EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
+            // The stale lock's process is named; content that is no lock record names nobody.
+            EXPECT_EQ(owner.gone, c.gone != 0);
+            EXPECT_EQ(owner.pid, c.gone);
+            EXPECT_EQ(owner.user, c.gone ? "kato" : "");
         }
         close(other);
         lock.Release();
