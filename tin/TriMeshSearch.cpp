@@ -157,7 +157,9 @@ struct Corner {
 
 // A point of the plan edge e1 -> e2 at parameter t, with its height. At t = 1 the
 // second end as it is: e1 + (e2 - e1) may miss it in the last place (heights more
-// than twice apart).
+// than twice apart). A point that comes out at an end's plan position (a segment
+// through a TIN point a hair off it) takes that end's height, as the plane does
+// at a corner.
 void PointOnEdge(const Corner& e1, const Corner& e2, double t, double out[3])
 {
     if (t == 1.0) {
@@ -169,6 +171,8 @@ void PointOnEdge(const Corner& e1, const Corner& e2, double t, double out[3])
     out[0] = e1.X + t * (e2.X - e1.X);
     out[1] = e1.Y + t * (e2.Y - e1.Y);
     out[2] = e1.Z + t * (e2.Z - e1.Z);
+    if (out[0] == e2.X && out[1] == e2.Y) out[2] = e2.Z;
+    if (out[0] == e1.X && out[1] == e1.Y) out[2] = e1.Z;
 }
 
 // Strictly inside the triangle: the same strict sign against all three edges.
