@@ -100,6 +100,18 @@ void SortCrossingsByPosition(stMeshCrossing* records, int32_t n)
                          [](const stMeshCrossing& a, const stMeshCrossing& b) { return a.pos < b.pos; });
 }
 
+int32_t MergeRepeatedCrossings(stMeshCrossing* records, int32_t n)
+{
+    if (n < 2) return n;
+    int32_t kept = 1;
+    for (int32_t i = 2; i <= n; ++i) {
+        const stMeshCrossing& last = records[kept];
+        if (records[i].level == last.level && records[i].pos - last.pos <= MESH_CONTOUR_TOLS.coincide) continue;
+        records[++kept] = records[i];
+    }
+    return kept;
+}
+
 int32_t LastBracketingPair(const stMeshCrossing* records, int32_t n, double x)
 {
     if (n < 2) return 0;
@@ -201,9 +213,14 @@ bool CMeshContourPasses::MapRow(int32_t r, int32_t method, bool toPlan, const st
                                 CRowCrossingScratch& scratch, stMeshCrossing* row, stMeshCell* cells,
                                 stMeshElevRange* range) const
 {
-    const auto n = static_cast<int32_t>(scratch.Count(r));
-    const bool interpolate = n >= 2 && scratch.ReadRow(r, row);
-    if (interpolate) SortCrossingsByPosition(row, n);
+    const auto recorded = static_cast<int32_t>(scratch.Count(r));
+    const bool read = recorded >= 2 && scratch.ReadRow(r, row);
+    int32_t n = recorded;
+    if (read) {
+        SortCrossingsByPosition(row, n);
+        n = MergeRepeatedCrossings(row, n);
+    }
+    const bool interpolate = read && n >= 2;
     for (int32_t c = 1; c <= m_Cols; ++c) {
         stMeshCell& cell = cells[c + int64_t{r - 1} * m_Cols];
         const double v = m_ColumnV[static_cast<size_t>(c)];
@@ -227,5 +244,5 @@ bool CMeshContourPasses::MapRow(int32_t r, int32_t method, bool toPlan, const st
             cell.ZFlag = found ? 1 : 0;
         }
     }
-    return !(n >= 2 && !interpolate);
+    return !(recorded >= 2 && !read);
 }

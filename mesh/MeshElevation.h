@@ -112,6 +112,14 @@ constexpr int MESH_CURVE_MAX_AVERAGING = 64;
 
 // Ascending by position; equal positions keep their order. records[1..n].
 void SortCrossingsByPosition(stMeshCrossing* records, int32_t n);
+// Crossings of one level that follow one another within MESH_CONTOUR_TOLS.coincide
+// along the row are one crossing, kept as the first of them: a row through a
+// contour vertex meets the segments on both sides of it there, and a row through
+// the point where a contour part ends and the next part of its level begins meets
+// both parts (both halves of the row line meet a contour through the row's start).
+// Counted twice, such a crossing bent the curve method's polynomial (a node
+// decimetres off). records[1..n] sorted; the number kept, moved to the front.
+int32_t MergeRepeatedCrossings(stMeshCrossing* records, int32_t n);
 // The pair k, k + 1 that brackets x (pos_k <= x <= pos_k+1) last in the list; 0
 // for none (n < 2, or x outside the positions). records sorted.
 int32_t LastBracketingPair(const stMeshCrossing* records, int32_t n, double x);
@@ -158,9 +166,10 @@ public:
     // tolerance; each segment's crossings go to scratch. False once scratch failed.
     bool CrossPart(int64_t part, double level, const std::vector<double>& xs, const std::vector<double>& ys,
                    CRowCrossingScratch& scratch);
-    // Pass 2 for row r: its crossings read from scratch into row and sorted; each
-    // node gets position, Col and Row, and the elevation interpolated by method
-    // (missing outside the area and in a row of fewer than two crossings) in Z and
+    // Pass 2 for row r: its crossings read from scratch into row, sorted and
+    // repeats merged (MergeRepeatedCrossings); each node gets position, Col and
+    // Row, and the elevation interpolated by method (missing outside the area and
+    // in a row of fewer than two crossings) in Z and
     // ZFlag, or PlanZ and PlanFlag (a missing node copies Z) when toPlan; range
     // folds each elevation found. False when the row's crossings could not be read.
     bool MapRow(int32_t r, int32_t method, bool toPlan, const stMeshAreaCopy& area, CRowCrossingScratch& scratch,

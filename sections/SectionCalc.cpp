@@ -1576,7 +1576,11 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
                     const double ex = side == 1 ? g.lx : g.rx, ey = side == 1 ? g.ly : g.ry;
                     double x = 0.0, y = 0.0;
                     if (!CrossLine(a, b, g.cx, g.cy, ex, ey, &x, &y)) continue;
-                    const double h = a.Z + dz * std::hypot(x - a.X, y - a.Y) / length;
+                    // At a line's end (the station line through a TIN point) the
+                    // point's own height: the step along the line may miss it.
+                    double h = a.Z + dz * std::hypot(x - a.X, y - a.Y) / length;
+                    if (x == b.X && y == b.Y) h = b.Z;
+                    if (x == a.X && y == a.Y) h = a.Z;
                     const double d = std::hypot(x - g.cx, y - g.cy);
                     if (d < JODN_LINE_TOL) add({j, 0, 0, x, y, h, 0.0});
                     else add({j, side, 0, x, y, h, d});

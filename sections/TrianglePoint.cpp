@@ -9,7 +9,7 @@ int PointInTriangleZ(const stRndPoint* a, const stRndPoint* b, const stRndPoint*
 {
     const int result = ClassifyPointInTriangle(a->X, a->Y, b->X, b->Y, c->X, c->Y, x, y);
     if (result != TRI_POINT_OUTSIDE && z)
-        *z = TrianglePlaneZ(a->X, a->Y, a->Z, b->X, b->Y, b->Z, c->X, c->Y, c->Z, x, y);
+        *z = TrianglePlaneZ(a->X, a->Y, a->Z, b->X, b->Y, b->Z, c->X, c->Y, c->Z, x, y, result);
     return result;
 }
 

@@ -36,15 +36,55 @@ inline int ClassifyPointInTriangle(double ax, double ay, double bx, double by, d
            (ca >= -TRI_POINT_SIDE_TOL && ca <= TRI_POINT_SIDE_TOL);
 }
 
+// Height at (x, y) of the triangle (ax, ay, az), (bx, by, bz), (cx, cy, cz) where
+// ClassifyPointInTriangle puts (x, y) on one of its sides or corners: at a corner
+// (on two sides) that corner's height, on a side whose ends have the same height
+// that height; plane, the plane's height there, otherwise.
+inline double HeightOnTriangleSides(double ax, double ay, double az, double bx, double by, double bz, double cx,
+                                    double cy, double cz, double x, double y, double plane)
+{
+    // The side values as ClassifyPointInTriangle works them out.
+    const auto on = [x, y](double px, double py, double qx, double qy) {
+        const double s = (qx - px) * (y - py) - (qy - py) * (x - px);
+        return s >= -TRI_POINT_SIDE_TOL && s <= TRI_POINT_SIDE_TOL;
+    };
+    const bool onAB = on(ax, ay, bx, by), onBC = on(bx, by, cx, cy), onCA = on(cx, cy, ax, ay);
+    if (onBC && onCA) return cz;
+    if (onAB && onBC) return bz;
+    if (onCA && onAB) return az;
+    if (onAB && az == bz) return az;
+    if (onBC && bz == cz) return bz;
+    if (onCA && cz == az) return cz;
+    return plane;
+}
+
 // Height at (x, y) of the plane through (ax, ay, az), (bx, by, bz), (cx, cy, cz);
-// the triangle must have plan area. Exact at the first corner.
+// the triangle must have plan area; where is what ClassifyPointInTriangle says of
+// (x, y) against it. The plane is reckoned from the first corner, which makes it
+// exact there only: at the other corners, and along a side whose ends have the
+// same height, it would miss the surveyed height in the last place (200.25 as
+// 200.24999999999997). So a point on a side or a corner takes its height from
+// HeightOnTriangleSides: a corner's own, or that of a side between two equal
+// heights, which the plane has all along that side's line. A point strictly
+// inside, as nearly every point is, takes the plane's height after one branch:
+// the search grid asks this for millions of points.
 inline double TrianglePlaneZ(double ax, double ay, double az, double bx, double by, double bz, double cx,
-                             double cy, double cz, double x, double y)
+                             double cy, double cz, double x, double y, int where)
 {
     const double d = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
     const double gx = ((bz - az) * (cy - ay) - (cz - az) * (by - ay)) / d;
     const double gy = ((bx - ax) * (cz - az) - (cx - ax) * (bz - az)) / d;
-    return az + gx * (x - ax) + gy * (y - ay);
+    const double plane = az + gx * (x - ax) + gy * (y - ay);
+    if (where < TRI_POINT_ON_EDGE) return plane;
+    return HeightOnTriangleSides(ax, ay, az, bx, by, bz, cx, cy, cz, x, y, plane);
+}
+
+// The same for a point the caller has not classified.
+inline double TrianglePlaneZ(double ax, double ay, double az, double bx, double by, double bz, double cx,
+                             double cy, double cz, double x, double y)
+{
+    return TrianglePlaneZ(ax, ay, az, bx, by, bz, cx, cy, cz, x, y,
+                          ClassifyPointInTriangle(ax, ay, bx, by, cx, cy, x, y));
 }
 
 // ClassifyPointInTriangle on the records' X and Y; unless the point is outside, z

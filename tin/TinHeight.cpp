@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/EditPoint.h"
+#include "sections/TrianglePoint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,10 +52,9 @@ int InterpolateTriangleZ(double X1, double Y1, double Z1, double X2, double Y2, 
     if ((Y3 - y) * (X1 - x) - (X3 - x) * (Y1 - y) < 0.0) return 0;
     const double d = TriangleDoubleArea(X1, Y1, X2, Y2, X3, Y3);
     if (d < TRI_MIN_DOUBLE_AREA) return 0;
-    // The plane z = Z1 + gx (x - X1) + gy (y - Y1) through the three points.
-    const double gx = ((Z3 - Z1) * (Y2 - Y1) - (Z2 - Z1) * (Y3 - Y1)) / d;
-    const double gy = ((X3 - X1) * (Z2 - Z1) - (X2 - X1) * (Z3 - Z1)) / d;
-    *z = Z1 + gx * (x - X1) + gy * (y - Y1);
+    // The plane through the three points, exact at each of them and along a side
+    // between two of the same height.
+    *z = TrianglePlaneZ(X1, Y1, Z1, X2, Y2, Z2, X3, Y3, Z3, x, y);
     return -1;
 }
 

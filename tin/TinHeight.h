@@ -27,9 +27,10 @@ inline double TriangleDoubleArea(double X1, double Y1, double X2, double Y2, dou
 
 // Height at (x, y) of the triangle (X1, Y1, Z1), (X2, Y2, Z2), (X3, Y3, Z3) given in
 // TIN order (start, end, right apex: counter-clockwise on the map). Points on an
-// edge or a vertex are inside. -1 with z when inside, 0 (z untouched) when outside,
-// when the triangle is given the other way round or when its doubled area is below
-// TRI_MIN_DOUBLE_AREA.
+// edge or a vertex are inside; the height is TrianglePlaneZ's (a corner's own at a
+// corner, exact along a side between equal heights). -1 with z when inside, 0 (z
+// untouched) when outside, when the triangle is given the other way round or when
+// its doubled area is below TRI_MIN_DOUBLE_AREA.
 int InterpolateTriangleZ(double X1, double Y1, double Z1, double X2, double Y2, double Z2, double X3, double Y3,
                          double Z3, double x, double y, double* z);
 

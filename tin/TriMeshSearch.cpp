@@ -155,12 +155,24 @@ struct Corner {
     double X, Y, Z;
 };
 
-// A point of the plan edge e1 -> e2 at parameter t, with its height.
+// A point of the plan edge e1 -> e2 at parameter t, with its height. At t = 1 the
+// second end as it is: e1 + (e2 - e1) may miss it in the last place (heights more
+// than twice apart). A point that comes out at an end's plan position (a segment
+// through a TIN point a hair off it) takes that end's height, as the plane does
+// at a corner.
 void PointOnEdge(const Corner& e1, const Corner& e2, double t, double out[3])
 {
+    if (t == 1.0) {
+        out[0] = e2.X;
+        out[1] = e2.Y;
+        out[2] = e2.Z;
+        return;
+    }
     out[0] = e1.X + t * (e2.X - e1.X);
     out[1] = e1.Y + t * (e2.Y - e1.Y);
     out[2] = e1.Z + t * (e2.Z - e1.Z);
+    if (out[0] == e2.X && out[1] == e2.Y) out[2] = e2.Z;
+    if (out[0] == e1.X && out[1] == e1.Y) out[2] = e1.Z;
 }
 
 // Strictly inside the triangle: the same strict sign against all three edges.
@@ -182,11 +194,11 @@ bool StrictlyInside(const Corner v[3], double x, double y)
 bool EndInside(const Corner v[3], double x, double y, double out[3])
 {
     if (!StrictlyInside(v, x, y)) return false;
-    if (ClassifyPointInTriangle(v[0].X, v[0].Y, v[1].X, v[1].Y, v[2].X, v[2].Y, x, y) <= TRI_POINT_OUTSIDE)
-        return false;
+    const int where = ClassifyPointInTriangle(v[0].X, v[0].Y, v[1].X, v[1].Y, v[2].X, v[2].Y, x, y);
+    if (where <= TRI_POINT_OUTSIDE) return false;
     out[0] = x;
     out[1] = y;
-    out[2] = TrianglePlaneZ(v[0].X, v[0].Y, v[0].Z, v[1].X, v[1].Y, v[1].Z, v[2].X, v[2].Y, v[2].Z, x, y);
+    out[2] = TrianglePlaneZ(v[0].X, v[0].Y, v[0].Z, v[1].X, v[1].Y, v[1].Z, v[2].X, v[2].Y, v[2].Z, x, y, where);
     return true;
 }
 
@@ -323,24 +335,26 @@ double CornersTurn(const P& a, const P& b, const P& c)
     return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
 }
 
-// The triangle of corners a, b, c (start, end, right apex) holds (x, y), inside
-// or on its boundary; its plane height at (x, y). With the TIN's turn given
+// Where the triangle of corners a, b, c (start, end, right apex) holds (x, y),
+// inside or on its boundary: ClassifyPointInTriangle's answer, 0 where it does not
+// hold; its height at (x, y) for that answer. With the TIN's turn given
 // (+1 or -1, most triangles' sign of CornersTurn), a triangle that does not turn
 // that way by TRI_MIN_DOUBLE_AREA holds nothing, as in TinFindTriangleZ: turned
 // over or flat (points a hair from an outline line, or in a row, that the
 // triangulation's jitter laid over), its plane is no surface and gave heights
 // metres from the points'.
 template <class P>
-bool CornersHold(const P& a, const P& b, const P& c, double x, double y, double turn)
+int CornersHold(const P& a, const P& b, const P& c, double x, double y, double turn)
 {
-    if (turn != 0.0 && CornersTurn(a, b, c) * turn < TRI_MIN_DOUBLE_AREA) return false;
-    return ClassifyPointInTriangle(a.X, a.Y, b.X, b.Y, c.X, c.Y, x, y) > TRI_POINT_OUTSIDE;
+    if (turn != 0.0 && CornersTurn(a, b, c) * turn < TRI_MIN_DOUBLE_AREA) return 0;
+    const int where = ClassifyPointInTriangle(a.X, a.Y, b.X, b.Y, c.X, c.Y, x, y);
+    return where > TRI_POINT_OUTSIDE ? where : 0;
 }
 
 template <class P>
-double CornersPlaneZ(const P& a, const P& b, const P& c, double x, double y)
+double CornersPlaneZ(const P& a, const P& b, const P& c, double x, double y, int where)
 {
-    return TrianglePlaneZ(a.X, a.Y, a.Z, b.X, b.Y, b.Z, c.X, c.Y, c.Z, x, y);
+    return TrianglePlaneZ(a.X, a.Y, a.Z, b.X, b.Y, b.Z, c.X, c.Y, c.Z, x, y, where);
 }
 
 // The whole box lies on one side of the line through (x0, y0) along (dx, dy).
@@ -1297,7 +1311,7 @@ void CTriMeshSearch::ForEachRangeSlot(const stTriGridCell& own, F f) const
     }
 }
 
-int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) const
+int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y, int* where) const
 {
     const double rx = (x - m_OriginX) * m_InvBoxUnit, ry = (y - m_OriginY) * m_InvBoxUnit;
     const int64_t end = static_cast<int64_t>(c.first) + c.count;
@@ -1311,7 +1325,10 @@ int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) con
         for (; s + BOX_BATCH <= end; s += BOX_BATCH) {
             for (unsigned hits = test.Inside(m_Boxes + s); hits != 0; hits &= hits - 1) {
                 const int64_t k = s + __builtin_ctz(hits);
-                if (Holds(k, x, y)) return k;
+                if (const int w = Holds(k, x, y)) {
+                    *where = w;
+                    return k;
+                }
             }
         }
     }
@@ -1319,7 +1336,10 @@ int64_t CTriMeshSearch::ScanCell(const stTriGridCell& c, double x, double y) con
     for (; s < end; ++s) {
         const stTriGridBox& b = m_Boxes[s];
         if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) continue;
-        if (Holds(s, x, y)) return s;
+        if (const int w = Holds(s, x, y)) {
+            *where = w;
+            return s;
+        }
     }
     return 0;
 }
@@ -1335,16 +1355,18 @@ auto CTriMeshSearch::OnCorners(int64_t s, F f) const
     return f(m_Points[t.start], m_Points[t.end], m_Points[t.Right()]);
 }
 
-bool CTriMeshSearch::Holds(int64_t s, double x, double y) const
+int CTriMeshSearch::Holds(int64_t s, double x, double y) const
 {
     return OnCorners(s, [x, y, t = m_Turn](const auto& a, const auto& b, const auto& c) {
         return CornersHold(a, b, c, x, y, t);
     });
 }
 
-double CTriMeshSearch::PlaneZ(int64_t s, double x, double y) const
+double CTriMeshSearch::PlaneZ(int64_t s, double x, double y, int where) const
 {
-    return OnCorners(s, [x, y](const auto& a, const auto& b, const auto& c) { return CornersPlaneZ(a, b, c, x, y); });
+    return OnCorners(s, [x, y, where](const auto& a, const auto& b, const auto& c) {
+        return CornersPlaneZ(a, b, c, x, y, where);
+    });
 }
 
 const stTriGridCell* CTriMeshSearch::CellAt(double x, double y, int* ix, int* iy) const
@@ -1367,16 +1389,17 @@ int64_t CTriMeshSearch::FindSlot(double x, double y, double* z) const
     const stTriGridCell& own = *cell;
     PrefetchBoxes(own);
     if (!m_CornerPlaces) PrefetchSlots(own);
-    int64_t slot = ScanCell(own, x, y);
+    int where = 0;
+    int64_t slot = ScanCell(own, x, y, &where);
     if (!slot) PrefetchRange(own);
     for (int gx = own.ixLow; gx <= own.ixHigh && !slot; ++gx) {
         for (int gy = own.iyLow; gy <= own.iyHigh && !slot; ++gy) {
             if (gx == ix && gy == iy) continue;
-            slot = ScanCell(m_Cells[gx * TRI_GRID_SIDE + gy], x, y);
+            slot = ScanCell(m_Cells[gx * TRI_GRID_SIDE + gy], x, y, &where);
         }
     }
     if (slot) {
-        *z = PlaneZ(slot, x, y);
+        *z = PlaneZ(slot, x, y, where);
         return slot;
     }
     return FindBorderSlot(x, y, own, z);
@@ -1400,8 +1423,9 @@ int64_t CTriMeshSearch::FindLowestSlot(double x, double y, double* z) const
     ForEachRangeSlot(*cell, [&](int64_t s) {
         const stTriGridBox& b = m_Boxes[s];
         if (rx < b.minX || rx > b.maxX || ry < b.minY || ry > b.maxY) return false;
-        if (!Holds(s, x, y)) return false;
-        const double zs = PlaneZ(s, x, y);
+        const int where = Holds(s, x, y);
+        if (!where) return false;
+        const double zs = PlaneZ(s, x, y, where);
         if (!best || zs < bestZ) {
             best = s;
             bestZ = zs;

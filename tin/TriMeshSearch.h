@@ -189,12 +189,16 @@ protected:
     // A cursor query: the walk's answer, else byGrid's.
     int32_t FindFromCursor(double x, double y, double* z, stTriCursor* cursor,
                            int64_t (CTriMeshSearch::*byGrid)(double, double, double*) const) const;
-    // The first slot of cell c whose triangle holds (x, y); 0 for none.
-    int64_t ScanCell(const stTriGridCell& c, double x, double y) const;
-    // Slot s's triangle holds (x, y), inside or on its boundary; its plane height
-    // at (x, y). From the corner copy where there is one, else from the records.
-    bool Holds(int64_t s, double x, double y) const;
-    double PlaneZ(int64_t s, double x, double y) const;
+    // The first slot of cell c whose triangle holds (x, y), with Holds' answer
+    // for it in where; 0 for none (where untouched).
+    int64_t ScanCell(const stTriGridCell& c, double x, double y, int* where) const;
+    // Slot s's triangle holds (x, y), inside or on its boundary:
+    // ClassifyPointInTriangle's answer (above TRI_POINT_OUTSIDE), else 0; and its
+    // height at (x, y) for that answer (TrianglePlaneZ: exact at the corners and
+    // on sides between equal heights). From the corner copy where there is one,
+    // else from the records.
+    int Holds(int64_t s, double x, double y) const;
+    double PlaneZ(int64_t s, double x, double y, int where) const;
     // f(a, b, c) on slot s's corners (start, end, right apex) as the above read them.
     template <class F>
     auto OnCorners(int64_t s, F f) const;

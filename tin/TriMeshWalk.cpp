@@ -414,6 +414,9 @@ int64_t CTriMeshSearch::WalkTo(int64_t from, double x, double y, double* z) cons
         for (int k = 0; k < 3; ++k) c[k] = &points[w->corner[k]];
         if (!clearlyInside()) return 0;
     }
-    *z = TrianglePlaneZ(c[0]->X, c[0]->Y, c[0]->Z, c[1]->X, c[1]->Y, c[1]->Z, c[2]->X, c[2]->Y, c[2]->Z, x, y);
+    // Clearly inside is strictly inside as ClassifyPointInTriangle sees it (every
+    // side value beyond TRI_WALK_MIN_SIDE): the plane's height.
+    *z = TrianglePlaneZ(c[0]->X, c[0]->Y, c[0]->Z, c[1]->X, c[1]->Y, c[1]->Z, c[2]->X, c[2]->Y, c[2]->Z, x, y,
+                        TRI_POINT_INSIDE);
     return t;
 }

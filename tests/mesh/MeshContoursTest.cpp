@@ -87,6 +87,45 @@ TEST_F(MeshContoursTest, AContourThroughTheRowStartIsFoundByBothHalvesAndNodesOn
     }
 }
 
+// A row through a contour vertex, or through the point where one contour goes on
+// as another part of the same level, meets that contour once: the nodes get the
+// heights of the same contours drawn without the vertex and in one part. Contours
+// X = 0 .. 50 at levels that flatten out, so that the curve is no straight line;
+// the one at X = 20 has a vertex on row 2 (Y = 10), the one at X = 30 ends on row
+// 3 (Y = 20) where its second part begins.
+TEST_F(MeshContoursTest, AContourVertexOnARowIsOneCrossing)
+{
+    const double levels[] = {10, 12, 13, 13.5, 13.7, 13.8};
+    std::vector<TestContour> plain, drawn;
+    for (int k = 0; k < 6; ++k) {
+        const double x = 10.0 * k;
+        plain.push_back({levels[k], {{x, -10}, {x, 50}}});
+        if (k == 2) {
+            drawn.push_back({levels[k], {{x, -10}, {x, 10}, {x, 50}}});
+        } else if (k == 3) {
+            drawn.push_back({levels[k], {{x, -10}, {x, 20}}});
+            drawn.push_back({levels[k], {{x, 20}, {x, 50}}});
+        } else {
+            drawn.push_back(plain.back());
+        }
+    }
+    SetMeshFrame(0, 0, 0, 50, 20, 2.5, 10);   // X = v, Y = u
+    for (int32_t method : {MESH_CONTOUR_LINEAR, MESH_CONTOUR_CURVE}) {
+        SCOPED_TRACE(method);
+        Write(plain);
+        ASSERT_EQ(Run(method), MESH_ELEV_DONE);
+        const std::vector<stMeshCell> expected = MeshCells();
+        Write(drawn);
+        ASSERT_EQ(Run(method), MESH_ELEV_DONE);
+        const std::vector<stMeshCell> got = MeshCells();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].ZFlag, 1);
+            EXPECT_EQ(got[i].Z, expected[i].Z) << "node at (" << got[i].X << ", " << got[i].Y << ")";
+        }
+    }
+}
+
 TEST_F(MeshContoursTest, ARowWithFewerThanTwoCrossingsIsMissing)
 {
     // Row 1 (Y = 0) crosses both contours, row 2 (Y = 10) only the first.

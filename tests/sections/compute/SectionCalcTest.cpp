@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <random>
 #include <string>
 #include <vector>
@@ -132,6 +133,53 @@ TEST_F(SectionCalcTest, SectionsThroughTinPointsAndAlongTinLinesRunOutwardOnce)
                 }
             }
         }
+    }
+}
+
+// A station's centre on a TIN point, and a section row at one, carry the point's
+// surveyed height exactly, from the TIN sections, the sections that follow the
+// TIN and those from the TIN-line crossings: a jittered TIN with millimetre
+// heights of a low site (some more than twice others), each station centred on
+// a point and cut towards a neighbour.
+TEST_F(SectionCalcTest, CentresAndRowsAtTinPointsCarryTheirHeightsExactly)
+{
+    const TestTin tin = JitteredGrid(8, 8, 5.0, 1.0, 5, [](double x, double y) {
+        return std::round(1000.0 * (0.4 + 0.9 * std::fabs(std::sin(0.37 * x + 0.21 * y)) + 0.011 * x)) / 1000.0;
+    });
+    LoadTestTin(tin);
+    SetIpBox(0, 0, 40, 40);
+    std::vector<stRsnStation> stations;
+    std::vector<const stRndPoint*> centres;
+    for (int32_t p = 11; p <= 70; p += 3) {
+        const stRndPoint &c = tin.points[p], &toward = tin.points[p + 10];
+        const double len = std::hypot(toward.X - c.X, toward.Y - c.Y);
+        stations.push_back(MakeStation(10.0 * static_cast<double>(stations.size()), c.X, c.Y, (toward.X - c.X) / len,
+                                       (toward.Y - c.Y) / len, 15, 15, "S"));
+        centres.push_back(&c);
+    }
+    SetStations(stations);
+    const Compute kLineCrossings = [](int) { return ComputeCrossOdnSections(); };
+    const char* names[] = {"TIN", "following", "TIN-line crossings"};
+    int name = 0;
+    for (const Compute& compute : {kSections, kFollow, kLineCrossings}) {
+        SCOPED_TRACE(names[name++]);
+        ASSERT_FALSE(compute(1).failed);
+        int atPoints = 0;
+        for (int32_t i = 1; i <= g_RsnStationCount; ++i) {
+            const stRndPoint& c = *centres[static_cast<size_t>(i - 1)];
+            EXPECT_EQ(Header(i).groundHeight, c.Z) << std::setprecision(17) << "centre (" << c.X << ", " << c.Y << ")";
+            for (int side = 0; side < 2; ++side) {
+                for (const Row& row : Side(i, side)) {
+                    for (int32_t p = 1; p <= tin.PointCount(); ++p) {
+                        const stRndPoint& q = tin.points[p];
+                        if (row.x != q.X || row.y != q.Y) continue;
+                        ++atPoints;
+                        EXPECT_EQ(row.h, q.Z) << std::setprecision(17) << "row at (" << q.X << ", " << q.Y << ")";
+                    }
+                }
+            }
+        }
+        EXPECT_GT(atPoints, 0);
     }
 }
 

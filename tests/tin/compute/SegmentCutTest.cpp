@@ -55,6 +55,37 @@ TEST(ClipSegmentToTriangle, Cases)
     }
 }
 
+// A segment along a side gives that side's corners as they are surveyed, in plan
+// and in height, where it reaches them: heights more than twice apart, as near the
+// sea, that stepping the whole side from one corner misses in the last place.
+TEST(ClipSegmentToTriangle, AlongASideItsCornersAreExact)
+{
+    const stRndPoint A{0, 0, 2.105}, B{0.3, 4.1, 7.331}, C{4, 0, 3.1};
+    struct Case {
+        const char* name;
+        double px, py, qx, qy;
+        int border;
+        const stRndPoint* first;
+        const stRndPoint* second;
+    };
+    const Case cases[] = {
+        {"from corner to corner", A.X, A.Y, B.X, B.Y, 0, &A, &B},
+        {"beyond both corners", -0.3, -4.1, 0.6, 8.2, 0, &A, &B},
+        {"on the border against its way", 0.6, 8.2, A.X, A.Y, TRI_BORDER_FIRST_SIDE, &B, &A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double stretch[2][3] = {};
+        ASSERT_EQ(ClipSegmentToTriangle(&A, &B, &C, c.px, c.py, c.qx, c.qy, stretch, c.border), TRI_CLIP_INSIDE);
+        const stRndPoint* ends[2] = {c.first, c.second};
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(stretch[k][0], ends[k]->X) << k;
+            EXPECT_EQ(stretch[k][1], ends[k]->Y) << k;
+            EXPECT_EQ(stretch[k][2], ends[k]->Z) << k;
+        }
+    }
+}
+
 struct Stretch {
     double p[2][4];
 };

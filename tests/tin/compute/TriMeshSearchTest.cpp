@@ -9,6 +9,7 @@
 #include "platform/kernel/TestSwitches.h"
 #include "sections/TrianglePoint.h"
 #include "tests/tin/TestTin.h"
+#include "tin/TinHeight.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <random>
 #include <tuple>
 
@@ -888,3 +890,76 @@ TEST(TriMeshSearch, CursorsOutOfPlaceAreHarmless)
 }
 
 } // namespace
+
+// A surveyed height comes back exactly where it was surveyed: at every TIN point,
+// and on every TIN line between two points of the same height (there the plane
+// holds that height along the whole line), from the grid, from a cursor, from the
+// lower-surface query, from the corner copy and from the linear search over the
+// lines. A jittered TIN of millimetre heights, and one whose rows of points are
+// levels, its plan positions on a 1/64 m raster so that the points a quarter,
+// half and three quarters along a line lie on it exactly.
+TEST(TriMeshSearch, HeightsAtPointsAndOnLevelLinesAreExact)
+{
+    const auto mm = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+    TestTin levels = JitteredGrid(18, 16, 7.0, 1.3, 23, Terrain, 30000.0, -12000.0);
+    for (int32_t p = 1; p <= levels.PointCount(); ++p) {
+        stRndPoint& q = levels.points[p];
+        q.X = std::round(q.X * 64.0) / 64.0;
+        q.Y = std::round(q.Y * 64.0) / 64.0;
+        q.Z = mm(200.25 + 0.37 * std::round((q.X - 30000.0) / 7.0));
+    }
+    struct Case {
+        const char* name;
+        TestTin tin;
+        bool levelLines;
+    };
+    const Case cases[] = {
+        {"jittered, millimetre heights",
+         JitteredGrid(
+             24, 20, 7.0, 1.3, 17, [&](double x, double y) { return mm(Terrain(x + 35210.0, y - 12480.0) + 150.0); },
+             -35210.0, 12480.0),
+         false},
+        {"rows of points at levels", levels, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestTin& tin = c.tin;
+        CTriMeshSearch grid, copied;
+        ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+        ASSERT_EQ(copied.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+        ASSERT_TRUE(copied.BuildCornerCopy());
+        ASSERT_TRUE(grid.BuildWalk());
+        struct Place {
+            double x, y, z;
+        };
+        std::vector<Place> places;
+        for (int32_t p = 1; p <= tin.PointCount(); ++p)
+            places.push_back({tin.points[p].X, tin.points[p].Y, tin.points[p].Z});
+        for (int32_t i = 1; i <= tin.LineCount(); ++i) {
+            const stRndPoint &a = tin.points[tin.lines[i].start], &b = tin.points[tin.lines[i].end];
+            if (a.Z != b.Z) continue;
+            for (const double t : {0.25, 0.5, 0.75})
+                places.push_back({a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y), a.Z});
+        }
+        if (c.levelLines) ASSERT_GT(places.size(), static_cast<size_t>(tin.PointCount()));
+        stTriCursor cursor;
+        int wrong = 0;
+        for (const Place& p : places) {
+            double z[5] = {-1.0, -1.0, -1.0, -1.0, -1.0};
+            ASSERT_NE(grid.FindZ(p.x, p.y, &z[0]), 0);
+            ASSERT_NE(grid.FindZ(p.x, p.y, &z[1], &cursor), 0);
+            ASSERT_NE(grid.FindZInRange(p.x, p.y, &z[2]), 0);
+            ASSERT_NE(copied.FindZ(p.x, p.y, &z[3]), 0);
+            ASSERT_NE(TinFindTriangleZ(p.x, p.y, tin.points.data(), tin.lines.data(), tin.LineCount(), &z[4],
+                                       nullptr),
+                      0);
+            for (int k = 0; k < 5; ++k) {
+                if (z[k] == p.z) continue;
+                if (++wrong <= 5)
+                    ADD_FAILURE() << std::setprecision(17) << "query " << k << " at (" << p.x << ", " << p.y
+                                  << "): " << z[k] << " instead of " << p.z;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
