@@ -9,6 +9,7 @@
 #include "app/TextHelpers.h"
 #include "app/UnsavedParts.h"
 #include "render/ViewHistory.h"
+#include "ui/TypedText.h"
 
 #include <cmath>
 #include <cstring>
@@ -91,7 +92,10 @@ void CIpSet::OnFieldDone(UINT id)
     // A value that is no finite number leaves the field as it was.
     const bool finite = ReadCellNumber(text.GetString(), &v);
     switch (id) {
-    case IDC_IP_NAME: SetIpName(g_EditIp.name, text.GetString()); break;
+    case IDC_IP_NAME:
+        // A name with characters the program's text lacks is refused: the name before is shown again.
+        if (!RefuseTextNotHeld(GetDlgItem(IDC_IP_NAME)->m_hWnd, "点名")) SetIpName(g_EditIp.name, text.GetString());
+        break;
     case IDC_IP_NUMBER: {
         int32_t n = 0;
         if (ReadCellInteger(TrimCell(text.GetString()), &n)) g_EditIp.number = n;

@@ -13,6 +13,7 @@
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
+#include "ui/TypedText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -226,7 +227,10 @@ void CRsnNameChg::OnFieldDone(UINT id)
     double v = 0;
     const bool finite = ReadCellNumber(text.GetString(), &v);
     switch (id) {
-    case IDC_PREFIX: m_Settings.prefix = TrimCell(text.GetString()); break;
+    case IDC_PREFIX:
+        // Letters with characters the program's text lacks are refused: the letters before are shown again.
+        if (!RefuseTextNotHeld(GetDlgItem(IDC_PREFIX)->m_hWnd, "文字")) m_Settings.prefix = TrimCell(text.GetString());
+        break;
     case IDC_INTERVAL:
         if (finite && v > 0) m_Settings.interval = v;
         break;

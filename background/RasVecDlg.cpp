@@ -26,6 +26,7 @@
 #include "render/ViewProjection.h"
 #include "app/ViewRequests.h"
 #include "ui/PointInputSettings.h"
+#include "ui/TypedText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -611,6 +612,11 @@ void CRasVecdlg::OnEditLeft(UINT id)
         g_TraceVectorLayer = static_cast<int32_t>(m_Layer.GetValue());
         break;
     case IDC_NAME:
+        // A name with characters the program's text lacks is refused: the name before is shown again.
+        if (RefuseTextNotHeld(GetDlgItem(IDC_NAME)->m_hWnd, "点名")) {
+            SetDlgItemText(IDC_NAME, m_Name);
+            break;
+        }
         GetDlgItemText(IDC_NAME, text, sizeof text);
         CopyTracePointName(m_Name, text);
         break;

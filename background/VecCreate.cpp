@@ -25,6 +25,7 @@
 #include "tin/TinHeight.h"
 #include "app/ViewRequests.h"
 #include "ui/ColorSwatches.h"
+#include "ui/TypedText.h"
 #include "xml/MapCodeDlg.h"
 
 #include <algorithm>
@@ -697,6 +698,11 @@ void CVecCreate::OnEditLeft(UINT id)
         m_Escape = false;
         break;
     case IDC_TEXT_EDIT: {
+        // A text with characters the program's text lacks is refused: the text before is shown again.
+        if (RefuseTextNotHeld(GetDlgItem(IDC_TEXT_EDIT)->m_hWnd, "文字")) {
+            SetDlgItemText(IDC_TEXT_EDIT, g_VecText);
+            break;
+        }
         GetDlgItemText(IDC_TEXT_EDIT, text, 32);
         std::snprintf(g_VecText, sizeof g_VecText, "%s", text);
         CVectorLock lock;

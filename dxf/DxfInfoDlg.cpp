@@ -25,6 +25,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/PointInputSettings.h"
 #include "ui/Progress.h"
+#include "ui/TypedText.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -690,6 +691,11 @@ void CDxfInfo::OnNumberLeft()
 
 void CDxfInfo::OnNameLeft()
 {
+    // A name with characters the program's text lacks is refused: the name before is shown again.
+    if (RefuseTextNotHeld(GetDlgItem(IDC_POINT_NAME)->m_hWnd, "追加点名")) {
+        SetDlgItemText(IDC_POINT_NAME, g_NewPointName);
+        return;
+    }
     char name[64] = {};
     GetDlgItemText(IDC_POINT_NAME, name, sizeof name);
     std::memset(g_NewPointName, 0, sizeof g_NewPointName);
@@ -698,6 +704,10 @@ void CDxfInfo::OnNameLeft()
 
 void CDxfInfo::OnNewNameLeft()
 {
+    if (RefuseTextNotHeld(GetDlgItem(IDC_NEW_NAME)->m_hWnd, "点名")) {
+        SetDlgItemText(IDC_NEW_NAME, m_NewName);
+        return;
+    }
     char name[64] = {};
     GetDlgItemText(IDC_NEW_NAME, name, sizeof name);
     std::memset(m_NewName, 0, sizeof m_NewName);

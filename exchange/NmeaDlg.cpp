@@ -13,6 +13,7 @@
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 #include "ui/Set19.h"
+#include "ui/TypedText.h"
 #include "xml/MapStore.h"
 
 #include <algorithm>
@@ -224,6 +225,8 @@ void CNmeaDialog::OnOK()
         ::MessageBox(m_hWnd, NO_KIND, "", MB_OK | MB_ICONWARNING);
         return;
     }
+    // A path with characters the program's text lacks names no file the user gave.
+    if (RefuseTextNotHeld(GetDlgItem(IDC_OUTPUT)->m_hWnd, "出力ファイル")) return;
     CString typed;
     GetDlgItemText(IDC_OUTPUT, typed);
     const std::string output = Trimmed(typed);

@@ -12,6 +12,7 @@
 #include "points/RndTextFile.h"
 #include "ui/FileDialogs.h"
 #include "ui/PointInputSettings.h"
+#include "ui/TypedText.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -276,9 +277,12 @@ void CRandom_Box::OnDZChange()
 
 void CRandom_Box::OnNameKillFocus()
 {
-    CString text;
-    m_Name.GetWindowText(text);
-    SetNewPointName(text);
+    // A name with characters the program's text lacks is refused: the name before is shown again.
+    if (!RefuseTextNotHeld(m_Name.m_hWnd, "点名")) {
+        CString text;
+        m_Name.GetWindowText(text);
+        SetNewPointName(text);
+    }
     m_Name.SetWindowText(g_NewPointName);
 }
 

@@ -3,6 +3,7 @@
 #include "sections/CrossSaveDlg.h"
 
 #include "platform/text/Mbcs.h"
+#include "ui/TypedText.h"
 
 #include <cstring>
 
@@ -74,6 +75,11 @@ BOOL CCrossSave::PreTranslateMessage(MSG* msg)
 
 void CCrossSave::OnOK()
 {
+    // A name with characters the program's text lacks is refused: the dialog stays for another.
+    if (RefuseTextNotHeld(m_NameEdit.m_hWnd, "点名")) {
+        m_NameEdit.SetFocus();
+        return;
+    }
     CString text;
     m_NameEdit.GetWindowText(text);
     CutCp932Text(text, CROSS_SAVE_NAME_BYTES - 1, m_Name);

@@ -29,6 +29,7 @@
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
 #include "ui/FileDialogs.h"
+#include "ui/TypedText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -536,6 +538,13 @@ void CTextFlg::ReadFields(stTextFlag& f, const stTextFlag& typed)
 
 void CTextFlg::OnRegister()
 {
+    // A label or link with characters the program's text lacks is no text the
+    // user gave: refused naming the field, which gets the focus.
+    for (const auto& [id, field] : {std::pair<int, const char*>{IDC_LABEL, "文字"}, {IDC_LINK, "LINK"}}) {
+        if (!RefuseTextNotHeld(GetDlgItem(id)->m_hWnd, field)) continue;
+        GetDlgItem(id)->SetFocus();
+        return;
+    }
     // The link is the flag file's last field, without quoting: a comma in it
     // would make a line the file's reader refuses. One longer than the record
     // holds would be cut to another file's name.
@@ -664,9 +673,16 @@ void CTextFlg::OnSizeClass()
 void CTextFlg::OnEditLeft(UINT id)
 {
     const std::string text = ItemText(this, static_cast<int>(id));
+    // Text with characters the program's text lacks stays as typed, for the
+    // registration to refuse (a text set anew would count as the user's).
+    const bool held = EditTextHeld(GetDlgItem(static_cast<int>(id))->m_hWnd);
     switch (id) {
-    case IDC_LABEL: SetDlgItemText(IDC_LABEL, Trimmed(text, false).c_str()); break;
-    case IDC_LINK: SetDlgItemText(IDC_LINK, Trimmed(text, true).c_str()); break;
+    case IDC_LABEL:
+        if (held) SetDlgItemText(IDC_LABEL, Trimmed(text, false).c_str());
+        break;
+    case IDC_LINK:
+        if (held) SetDlgItemText(IDC_LINK, Trimmed(text, true).c_str());
+        break;
     case IDC_X:
     case IDC_Y:
     case IDC_Z: {

@@ -242,7 +242,8 @@ void CKEZColorNameEdit::OnSetFocus(CWnd* old)
 
 // Trims blanks, tabs and line breaks at both ends, then cuts to 8 bytes on a
 // character boundary. The text is tidied before the default handling, so the
-// owner's EN_KILLFOCUS reads the tidy name.
+// owner's EN_KILLFOCUS reads the tidy name; text typed with characters the
+// program's text lacks is left for the owner to refuse.
 void CKEZColorNameEdit::OnKillFocus(CWnd* next)
 {
     const int length = GetWindowTextLength();
@@ -257,7 +258,9 @@ void CKEZColorNameEdit::OnKillFocus(CWnd* next)
     text = text.substr(start, end - start);
     TruncateSjisString(text.data(), COLOR_NAME_BYTES);
     text.resize(std::strlen(text.c_str()));
-    if (text != before) SetWindowText(text.c_str());
+    // Text with characters the program's text lacks stays as typed, so that the
+    // owner still sees it is no name the user gave (a new text counts as held).
+    if (text != before && EditTextHeld(m_hWnd)) SetWindowText(text.c_str());
     CEdit::OnKillFocus(next);
     if (IsWindow(m_hWnd)) DrawSwatch();
 }

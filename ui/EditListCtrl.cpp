@@ -1,5 +1,7 @@
 #include "ui/EditListCtrl.h"
 
+#include "ui/TypedText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,6 +18,14 @@ constexpr int RESERVED_ROW_COLORS = 1000;
 constexpr int RESERVED_CELL_COLORS = 100;
 constexpr int CHECK_PEN_WIDTH = 2;
 constexpr UINT STATE_CHECKED = 2;        // state image of a checked row
+
+// A column heading without the blanks that place it.
+std::string TrimmedHeading(const std::string& heading)
+{
+    const size_t first = heading.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return heading.substr(first, heading.find_last_not_of(' ') - first + 1);
+}
 
 } // namespace
 
@@ -287,6 +297,12 @@ void EditListCtrl::EndEdit(bool commit)
     m_Editor.GetWindowText(text);
     const int row = m_EditRow, column = m_EditColumn;
     HideEdit();
+    // Text with characters the program's text lacks (each came as '?') is no
+    // text the user gave: refused naming the column, the cell keeps its text.
+    if (commit && m_OnEditCommit && RefuseTextNotHeld(m_Editor.m_hWnd, TrimmedHeading(ColumnHeading(column)).c_str())) {
+        SetItemText(row, column, old);
+        return;
+    }
     if (commit && m_OnEditCommit) {
         m_OnEditCommit(row, column, text);
         if (::IsWindow(m_hWnd)) SetItemText(row, column, text);

@@ -20,7 +20,9 @@
 //   4. Callbacks (all optional; row and column -1 for none):
 //        m_OnEditCommit(row, column, text&): an edit ended with commit; the
 //          owner checks or reformats text, which then becomes the cell's text.
-//          Without it no edit is ever stored.
+//          Without it no edit is ever stored. Text typed with characters the
+//          program's text lacks never reaches it: the grid refuses it, naming
+//          the column, and the cell keeps its text.
 //        m_OnEditStarting, m_OnEditorPlaced, m_OnCellClicked (row, column),
 //        m_OnLButtonUp (flags, point), m_OnRButtonDown (row, column),
 //        m_OnCheckChanged (row, with LVS_EX_CHECKBOXES).

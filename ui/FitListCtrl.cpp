@@ -66,15 +66,21 @@ void CFitListCtrl::NoteCellText(int column, const char* text)
     if (GetColumnWidth(column) < need) SetColumnWidth(column, need);
 }
 
-int CFitListCtrl::LeastColumnWidth(int column) const
+std::string CFitListCtrl::ColumnHeading(int column) const
 {
     char heading[256] = {};
     LVCOLUMN info{};
     info.mask = LVCF_TEXT;
     info.pszText = heading;
     info.cchTextMax = sizeof heading;
+    return GetColumn(column, &info) ? heading : "";
+}
+
+int CFitListCtrl::LeastColumnWidth(int column) const
+{
+    const std::string heading = ColumnHeading(column);
     int least = 0;
-    if (GetColumn(column, &info) && heading[0]) least = MeasureText(heading) + LIST_VIEW_INSETS;
+    if (!heading.empty()) least = MeasureText(heading.c_str()) + LIST_VIEW_INSETS;
     if (column >= 0 && column < static_cast<int>(m_TextWidths.size()))
         least = std::max(least, m_TextWidths[static_cast<size_t>(column)]);
     return least;

@@ -14,6 +14,7 @@
 #include "platform/afx/AfxCmn.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 // DrawText flags a cell's text is drawn with besides its alignment.
@@ -23,6 +24,8 @@ class CFitListCtrl : public CListCtrl {
     DECLARE_DYNAMIC(CFitListCtrl)
 public:
     ~CFitListCtrl() override;
+    // The heading of column as it was given; empty without one.
+    std::string ColumnHeading(int column) const;
 
 protected:
     // Pixels a cell of column takes beside its text (insets, a check box);

@@ -1,6 +1,7 @@
 #include "ui/PointInputSettings.h"
 
 #include "app/TextHelpers.h"
+#include "ui/TypedText.h"
 
 #include <cstring>
 
@@ -69,8 +70,11 @@ void CPointNameSnapDlg::ShowNameAndSnap()
 
 void CPointNameSnapDlg::OnNameKillFocus()
 {
-    char text[256] = {};
-    m_NameEdit.GetWindowText(text, sizeof(text));
-    SetNewPointName(text);
+    // A name with characters the program's text lacks is refused: the name before is shown again.
+    if (!RefuseTextNotHeld(m_NameEdit.m_hWnd, "点名")) {
+        CString text;
+        m_NameEdit.GetWindowText(text);
+        SetNewPointName(text);
+    }
     m_NameEdit.SetWindowText(g_NewPointName);
 }

@@ -50,17 +50,7 @@ protected:
         InitRouteSectionSettings();
         SetTestIps({{"BP", 0, 0, 0, 0}, {"IP", 0, 300, 0, 100}, {"EP", 0, 300, 300, 0}});
     }
-    void MakeStations(int n)
-    {
-        g_RsnStationCount = 0;
-        ASSERT_TRUE(ReserveRouteStations(n));
-        for (int k = 1; k <= n; ++k) {
-            stRsnStation& s = g_RsnStations[++g_RsnStationCount];
-            std::memset(&s, 0, sizeof s);
-            s.chainage = s.x = 10.0 * k;
-            std::snprintf(s.name, sizeof s.name, "S%d", k);
-        }
-    }
+    void MakeStations(int n) { ASSERT_TRUE(MakeTestStations(n)); }
     // Types text into cell (row, column) of a grid and commits it with Enter.
     void TypeIntoCell(DialogDriver& d, EditListCtrl& grid, int row, int column, const char* text)
     {

@@ -188,6 +188,32 @@ TEST_F(TextFlagWindowTest, AddNeedsAnOperationAndALabel)
     EXPECT_EQ(g_TextFlagCount, 4);
 }
 
+// A label or link typed with a character the program's text lacks (é came as
+// '?') registers nothing: the field is named and the table stays as it was.
+TEST_F(TextFlagWindowTest, ALabelOrLinkWithACharacterTheProgramLacksRegistersNothing)
+{
+    StartWithFlags();
+    OpenWindow(IDC_ADD);
+    Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + 60));
+    const struct {
+        int id;
+        std::string field;
+    } fields[] = {{IDC_LABEL, U8(u8"文字")}, {IDC_LINK, "LINK"}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        ui.ClearMessageBoxes();
+        Window().SetText(IDC_LABEL, "New");
+        Window().SetText(IDC_LINK, "");
+        Window().SetText(f.id, U8(u8"Caf\u00e9"));
+        Window().Click(IDC_REGISTER);
+        EXPECT_EQ(g_TextFlagCount, 2);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& text = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(text.rfind(f.field, 0), 0u) << text;
+        EXPECT_NE(text.find(U8(u8"使えない文字")), std::string::npos) << text;
+    }
+}
+
 // A save of the table that the disk cannot take leaves the file saved before as
 // it was, says so, and keeps the changes unsaved (closing still asks).
 TEST_F(TextFlagWindowTest, ASaveTheDiskCannotTakeKeepsTheFileAndTheQuestion)

@@ -6,9 +6,11 @@
 #include "alignment/IpPoints.h"
 #include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
+#include "alignment/StationEdits.h"
 #include "platform/testkit/HeadlessUi.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 
@@ -32,6 +34,21 @@ inline void SetTestIps(std::initializer_list<stTestIp> ips)
         p.y = ip.y;
         p.radius = ip.radius;
     }
+}
+
+// The stations S1 .. Sn, station k at chainage and X 10 k, their other fields
+// cleared; false when there is no room for them.
+inline bool MakeTestStations(int n)
+{
+    g_RsnStationCount = 0;
+    if (!ReserveRouteStations(n)) return false;
+    for (int k = 1; k <= n; ++k) {
+        stRsnStation& s = g_RsnStations[++g_RsnStationCount];
+        std::memset(&s, 0, sizeof s);
+        s.chainage = s.x = 10.0 * k;
+        std::snprintf(s.name, sizeof s.name, "S%d", k);
+    }
+    return true;
 }
 
 inline void MakeTurnAlignment()
