@@ -59,10 +59,10 @@ struct stTinFrontResult {
     int32_t gridHits = 0;        // searches that stopped on a single cell
     bool searchFront = false;    // the search front made the lines (degenerate input, or asked for)
     int32_t leftOut = 0;         // points left out at the X, Y of a point kept
-    // Of a complete run: points inside the outline on their stored coordinates
-    // (usable, not at the X, Y of a point kept) that no line reaches: a hair
-    // inside an outline line, the jitter put them on or beyond it. One of them
-    // in insideLeftOutExample (0 when none).
+    // Of a complete run: points inside the outline by their marks (usable, not
+    // at the X, Y of a point kept) that no line reaches: on an outline line or
+    // beyond it, where the marks are not current, the jitter may put them
+    // beyond it. One of them in insideLeftOutExample (0 when none).
     int32_t insideLeftOut = 0;
     int32_t insideLeftOutExample = 0;
 };
