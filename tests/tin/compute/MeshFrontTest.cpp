@@ -340,6 +340,29 @@ TEST_F(MeshFrontTest, KeepsEveryPointInsideTheOutlineHoweverNearItsLines)
     }
 }
 
+// A grid scan read from a file with three decimals whose edge rows lie on the
+// outline through its corners up to the rounding: its edge points are on the
+// outline lines, outside, and stay out of the TIN untold, and its inner points
+// are corners of a proper TIN that give their own heights, on both ways.
+TEST_F(MeshFrontTest, TriangulatesAGridScanWhoseEdgeRowsLieOnTheOutline)
+{
+    constexpr int COLUMNS = 41, ROWS = 31;
+    LoadRoundedGridScan(COLUMNS, ROWS);
+    const std::vector<int32_t> inside = PointsInsideOutline();
+    ASSERT_EQ(inside.size(), static_cast<size_t>((COLUMNS - 2) * (ROWS - 2)));
+    for (const int way : {0, 1}) {
+        SCOPED_TRACE(way ? "search front" : "mesh front");
+        const FrontRun run = Triangulate(way == 1);
+        ASSERT_EQ(run.result.stop, TinStop::Complete);
+        EXPECT_EQ(InsidePointMissing(inside), "");
+        EXPECT_EQ(run.result.insideLeftOut, 0);
+        EXPECT_EQ(TinVertexCount(), static_cast<int32_t>(inside.size()) + 4);
+        EXPECT_EQ(FlatOrTurnedTriangle(TRI_MIN_DOUBLE_AREA), "");
+        EXPECT_EQ(CheckTin(), "");
+        EXPECT_EQ(g_TriLineCount, 3 * TinVertexCount() - g_BndList[0] - 3);
+    }
+}
+
 // Early ends leave what the search front leaves: the lines so far in the same
 // order, the same marks.
 TEST_F(MeshFrontTest, StopsAtTheSameLineAsTheSearchFront)
