@@ -132,19 +132,6 @@ struct stTinLineNode {
     int32_t nextEnd;
 };
 
-// The fixed 15-bit sequence the jitter is drawn from.
-class JitterSequence {
-public:
-    int Next()
-    {
-        m_state = m_state * 214013u + 2531011u;
-        return static_cast<int>((m_state >> 16) & 0x7FFF);
-    }
-
-private:
-    uint32_t m_state = 1;
-};
-
 // Records 1..capacity-1 cleared (the mesh front clears what follows its lines
 // when it ends), then outline line i as record i: open on the right, no side on
 // the left, flag 1.
@@ -176,15 +163,6 @@ stOutlineBox TinGridBox(const stRndPoint* points, const int32_t* outline)
     const double marginX = (maxX - minX) * GRID_MARGIN_SHARE + GRID_MARGIN;
     const double marginY = (maxY - minY) * GRID_MARGIN_SHARE + GRID_MARGIN;
     return stOutlineBox{minX - marginX, maxX + marginX, minY - marginY, maxY + marginY};
-}
-
-void TinJitterPairs(stTinOffset* pairs)
-{
-    JitterSequence draw;
-    for (int i = 0; i < TIN_JITTER_PAIRS; ++i) {
-        pairs[i].x = draw.Next() * TIN_JITTER_UNIT;
-        pairs[i].y = draw.Next() * TIN_JITTER_UNIT;
-    }
 }
 
 double TinEpsilonFromTolerance(double tolerance)

@@ -23,12 +23,10 @@ stOutlineBox OutlineBox(const stRndPoint* points, const int32_t* outline);
 // side by 0.001 of its extent plus 1 m, per axis.
 stOutlineBox TinGridBox(const stRndPoint* points, const int32_t* outline);
 
-// One jitter offset: added to X and to Y.
+// One jitter offset: added to X and to Y (tin/TinJitter.h makes them).
 struct stTinOffset {
     double x, y;
 };
-// The fixed sequence of TIN_JITTER_PAIRS offsets; point k takes offset k % 64.
-void TinJitterPairs(stTinOffset* pairs);
 
 // The orientation tolerance used while triangulating, from the duplicate-point
 // distance: |tolerance + 0.0005| reduced by factors of 0.08 to at most 5e-7, and

@@ -17,6 +17,19 @@ constexpr double PAIR_SPAN = 32768 * TIN_JITTER_UNIT;   // the pairs' components
 constexpr double OFFSET_LOW = -4 * TIN_OUTLINE_CLEARANCE;   // an offset's components lie in (OFFSET_LOW, TIN_JITTER_MAX)
 constexpr int MOVE_ROUNDS = 6;   // moves away from the lines still too near; one or two serve a single line
 
+// The fixed 15-bit sequence the pairs are drawn from.
+class JitterSequence {
+public:
+    int Next()
+    {
+        m_state = m_state * 214013u + 2531011u;
+        return static_cast<int>((m_state >> 16) & 0x7FFF);
+    }
+
+private:
+    uint32_t m_state = 1;
+};
+
 // A point of the run near outline line `line` (outline[line] -> outline[line + 1]).
 struct stNearLine {
     int32_t k;      // point number
@@ -48,7 +61,11 @@ double SegmentDistance(double ax, double ay, double bx, double by, double px, do
 
 CTinJitter::CTinJitter(const stRndPoint* points, const int32_t* outline) : m_pts(points), m_outline(outline)
 {
-    TinJitterPairs(m_pairs);
+    JitterSequence draw;
+    for (stTinOffset& pair : m_pairs) {
+        pair.x = draw.Next() * TIN_JITTER_UNIT;
+        pair.y = draw.Next() * TIN_JITTER_UNIT;
+    }
 }
 
 int32_t CTinJitter::KeepOutlineSides(const stTinCellFrame& frame, const CellPoints& cellPoints,

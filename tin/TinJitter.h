@@ -31,8 +31,10 @@ struct stTinCellFrame {
 // The offsets of one run.
 //
 // Rules:
-// 1. Point k takes pair k % 64 of the fixed sequence (TinJitterPairs), outline
-//    points always: their jittered coordinates make the jittered outline lines.
+// 1. Point k takes pair k % 64 of a fixed sequence of 15-bit draws times
+//    TIN_JITTER_UNIT (so a recalculation of the same data gives the same TIN),
+//    outline points always: their jittered coordinates make the jittered
+//    outline lines.
 // 2. A point of the run (not an outline point) within NEAR_REACH (twice what the
 //    jitter can move a point and a line apart) of an outline line keeps its pair
 //    when, on the jittered coordinates, it lies on the side of every such line
