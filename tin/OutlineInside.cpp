@@ -15,7 +15,12 @@
 //    its centre decides inside (0) or outside (-1) for all its points.
 // 4. The point test counts the outline lines crossing X = P.X on either side of
 //    P, +2 or -2 by direction, a vertex on that line counting half for each of its
-//    two lines; 4 is inside. A point on a line is outside.
+//    two lines; 4 is inside. A point on a line is outside, and so is a point on
+//    it up to the rounding of the coordinates (within a few units of the last
+//    place of the largest of them: points of a file that lie on one straight
+//    line in its decimals, an outline through a grid's corners along its edge
+//    rows, say): no TIN could hold it but one whose triangles along that line
+//    are flat.
 // When the frame's work memory cannot be had, every point is tested against the
 // whole outline instead (slower, same marks).
 
@@ -39,6 +44,7 @@ constexpr double SIDE_REACH = 2e-5;             // beyond sqrt(SIDE_TOUCH): an e
 constexpr int32_t SPARE_SEGMENTS = 256;
 constexpr int INSIDE_SUM = 4;
 constexpr int32_t POINTS_AHEAD = 16;            // points fetched ahead of the marking
+constexpr double ON_LINE_ROUNDING = 8.881784197001252e-16;   // 4 x 2^-52: units of the last place, of a coordinate
 
 constexpr int CODE_CROSSED = 1;
 constexpr int CODE_INSIDE = 0;
@@ -50,6 +56,16 @@ constexpr uint8_t MARK_OUTSIDE = 1;
 bool SameVertex(const stOutlineSegment& s, double y, double x)
 {
     return (s.y1 == y && s.x1 == x) || (s.y2 == y && s.x2 == x);
+}
+
+// The side value of a point on the segment's line up to the rounding of the
+// coordinates: the segment's size times a few units of the last place of the
+// largest coordinate.
+double OnLineBound(const stOutlineSegment& s, double px, double py)
+{
+    const double largest = std::max({std::fabs(px), std::fabs(py), std::fabs(s.x1), std::fabs(s.y1), std::fabs(s.x2),
+                                     std::fabs(s.y2)});
+    return ON_LINE_ROUNDING * largest * (std::fabs(s.x2 - s.x1) + std::fabs(s.y2 - s.y1));
 }
 
 // The signed crossing count of IsOutsideOutline over any sequence of segments.
@@ -67,7 +83,7 @@ int OutsideBySegments(SegmentAt at, int32_t count, double px, double py)
             continue;
         }
         const double e = (s.y2 - s.y1) * (px - s.x2) - (py - s.y2) * (s.x2 - s.x1);
-        if (e == 0) {
+        if (std::fabs(e) <= OnLineBound(s, px, py)) {
             if (between) return 1;
             continue;
         }

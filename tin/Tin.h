@@ -29,9 +29,10 @@ struct stOutlineSegment {
 };
 
 // Writes the TIN work mark of every point 1..g_RndCount: 1 outside the outline
-// (or on one of its lines), 0 inside; outline points always 0. Nothing for an
-// outline of fewer than three points.
+// (or on one of its lines, up to the rounding of the coordinates), 0 inside;
+// outline points always 0. Nothing for an outline of fewer than three points.
 void MarkPointsOutsideOutline();
 // 1 when point p is outside the polygon the segments belong to or lies on one
-// of them, 0 when it is inside (the outline counter-clockwise).
+// of them (up to the rounding of the coordinates), 0 when it is inside (the
+// outline counter-clockwise).
 int IsOutsideOutline(const stOutlineSegment* segments, int32_t count, const stRndPoint& p);

@@ -4,7 +4,8 @@
 // upright on its edge, whose height at a plan point is no height at all. Points
 // closer than TIN_SAME_PLACE in X and in Y count as one position too: the
 // triangulation moves every point by up to 7.63e-6 m (the jitter that settles
-// ties), which can turn a triangle over whose edge is hardly longer than that.
+// ties; a few micrometres more beside an outline line), which can turn a
+// triangle over whose edge is hardly longer than that.
 // Internal to tin/ (both fronts leave out the same points), its tests, and the
 // duplicate merges that must reach as far as the TIN does.
 

@@ -7,6 +7,7 @@
 
 #include "tin/TinFront.h"
 #include "tin/TinHeight.h"
+#include "tin/TinJitter.h"
 
 #include <array>
 #include <cmath>
@@ -21,12 +22,13 @@ using TinTriangleCorners = std::array<int32_t, 3>;
 
 // Whether the triangle of jittered corners a, b, c (TIN order) may be flat on the
 // stored coordinates: its doubled area is below TRI_MIN_DOUBLE_AREA plus what the
-// jitter (at most TIN_JITTER_UNIT * 32768 on each axis, taken twice for the
-// rounding) can change it by. Almost every triangle of a TIN is far above that;
-// the few below are tested on the stored coordinates.
+// jitter (two offsets differ by less than TIN_JITTER_MAX and a few clearances on
+// each axis, taken as twice TIN_JITTER_MAX for the rounding) can change it by.
+// Almost every triangle of a TIN is far above that; the few below are tested on
+// the stored coordinates.
 inline bool TinJitteredMayBeFlat(double ax, double ay, double bx, double by, double cx, double cy)
 {
-    constexpr double REACH = 2 * 32768 * TIN_JITTER_UNIT;
+    constexpr double REACH = 2 * TIN_JITTER_MAX;
     const double ux = bx - ax, uy = by - ay, vx = cx - ax, vy = cy - ay;
     const double bound = REACH * (std::fabs(ux) + std::fabs(uy) + std::fabs(vx) + std::fabs(vy)) + 8 * REACH * REACH;
     return TriangleDoubleArea(ax, ay, bx, by, cx, cy) < TRI_MIN_DOUBLE_AREA + bound;

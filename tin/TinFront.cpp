@@ -37,7 +37,9 @@
 // 6. Jitter: 64 offset pairs of at most 7.63e-6 (a fixed sequence, so a
 //    recalculation of the same data gives the same TIN) are added, by point number
 //    modulo 64, to a working copy of the coordinates; the points themselves are
-//    never moved. The grid is built on the coordinates as stored.
+//    never moved. A point nearer an outline line than that takes an offset that
+//    keeps it on its side of the line (tin/TinJitter.h), so that a point inside
+//    the outline stays inside. The grid is built on the coordinates as stored.
 // 7. Adjacency: every line is linked at the tail of its start point's start list
 //    and of its end point's end list, through next-line indices kept per line, so
 //    the links can never outgrow the line array.
@@ -66,6 +68,7 @@
 #include "platform/kernel/VirtualMemory.h"
 #include "tin/TinCoincident.h"
 #include "tin/TinFlatTriangles.h"
+#include "tin/TinJitter.h"
 #include "tin/TinMeshFront.h"
 #include "tin/TinPredicates.h"
 #include "tin/WorkBlock.h"
@@ -129,19 +132,6 @@ struct stTinLineNode {
     int32_t nextEnd;
 };
 
-// The fixed 15-bit sequence the jitter is drawn from.
-class JitterSequence {
-public:
-    int Next()
-    {
-        m_state = m_state * 214013u + 2531011u;
-        return static_cast<int>((m_state >> 16) & 0x7FFF);
-    }
-
-private:
-    uint32_t m_state = 1;
-};
-
 // Records 1..capacity-1 cleared (the mesh front clears what follows its lines
 // when it ends), then outline line i as record i: open on the right, no side on
 // the left, flag 1.
@@ -173,15 +163,6 @@ stOutlineBox TinGridBox(const stRndPoint* points, const int32_t* outline)
     const double marginX = (maxX - minX) * GRID_MARGIN_SHARE + GRID_MARGIN;
     const double marginY = (maxY - minY) * GRID_MARGIN_SHARE + GRID_MARGIN;
     return stOutlineBox{minX - marginX, maxX + marginX, minY - marginY, maxY + marginY};
-}
-
-void TinJitterPairs(stTinOffset* pairs)
-{
-    JitterSequence draw;
-    for (int i = 0; i < TIN_JITTER_PAIRS; ++i) {
-        pairs[i].x = draw.Next() * TIN_JITTER_UNIT;
-        pairs[i].y = draw.Next() * TIN_JITTER_UNIT;
-    }
 }
 
 double TinEpsilonFromTolerance(double tolerance)
@@ -928,17 +909,26 @@ stTinFrontResult TinSearchFront::TriangulateFront(double epsilon, ITinFrontEvent
     eps2 = epsilon * epsilon;
     hits = 0;
 
-    stTinOffset jitter[TIN_JITTER_PAIRS];
-    TinJitterPairs(jitter);
+    const CTinJitter jitter(pts, bnd);
     xy[0] = XY{0, 0};
     mark[0] = MARK_USABLE;
     for (int32_t w = 1; w <= pointsInUse; ++w) {
         const int32_t k = number[w];
-        const stTinOffset& j = jitter[k % TIN_JITTER_PAIRS];
+        const stTinOffset& j = jitter.Pair(k);
         xy[w] = XY{pts[k].X + j.x, pts[k].Y + j.y};
         mark[w] = pts[k].flag2;
         slot[w] = mark[w] == MARK_CLOSED ? SLOT_CLOSED : 0;
     }
+    jitter.KeepOutlineSides(
+        stTinCellFrame{gridX0, gridY0, extentX, extentY, GRID},
+        [this](int ix, int iy, const CTinJitter::PointVisit& visit) {
+            const stTinGridCell& cell = cells[CellNumber(ix, iy)];
+            for (int32_t w = cell.first; w < cell.first + cell.count; ++w) visit(w, number[w]);
+        },
+        [this](int32_t w, const stTinOffset& j) {
+            const stRndPoint& p = pts[number[w]];
+            xy[w] = XY{p.X + j.x, p.Y + j.y};
+        });
     int32_t usable = 0;
     for (int32_t k = 1; k <= count; ++k)
         if (pts[k].flag1 == 0 && pts[k].flag2 == MARK_USABLE) ++usable;
@@ -1034,11 +1024,12 @@ struct CTinFront::Impl : TinInputs {
         leftOutFound = true;
     }
 
-    // The points of a complete run inside the outline on their stored
-    // coordinates (exclusion flag 0, work mark 0) that no line reaches, less
-    // those at the X, Y of a point kept: a hair inside an outline line, the
-    // jitter put them on or beyond it. A TIN of every usable point and outline
-    // point has 3V - N - 3 lines: only a TIN of another count is looked into.
+    // The points of a complete run inside the outline by their marks (exclusion
+    // flag 0, work mark 0) that no line reaches, less those at the X, Y of a
+    // point kept: the jitter keeps a point on its side of the outline lines it
+    // is near, so these lie on an outline line or beyond it, where the marks
+    // are not current. A TIN of every usable point and outline point has
+    // 3V - N - 3 lines: only a TIN of another count is looked into.
     void CountInsideLeftOut(stTinFrontResult* result)
     {
         int64_t vertices = result->usablePoints;

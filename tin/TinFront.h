@@ -23,12 +23,10 @@ stOutlineBox OutlineBox(const stRndPoint* points, const int32_t* outline);
 // side by 0.001 of its extent plus 1 m, per axis.
 stOutlineBox TinGridBox(const stRndPoint* points, const int32_t* outline);
 
-// One jitter offset: added to X and to Y.
+// One jitter offset: added to X and to Y (tin/TinJitter.h makes them).
 struct stTinOffset {
     double x, y;
 };
-// The fixed sequence of TIN_JITTER_PAIRS offsets; point k takes offset k % 64.
-void TinJitterPairs(stTinOffset* pairs);
 
 // The orientation tolerance used while triangulating, from the duplicate-point
 // distance: |tolerance + 0.0005| reduced by factors of 0.08 to at most 5e-7, and
@@ -59,10 +57,10 @@ struct stTinFrontResult {
     int32_t gridHits = 0;        // searches that stopped on a single cell
     bool searchFront = false;    // the search front made the lines (degenerate input, or asked for)
     int32_t leftOut = 0;         // points left out at the X, Y of a point kept
-    // Of a complete run: points inside the outline on their stored coordinates
-    // (usable, not at the X, Y of a point kept) that no line reaches: a hair
-    // inside an outline line, the jitter put them on or beyond it. One of them
-    // in insideLeftOutExample (0 when none).
+    // Of a complete run: points inside the outline by their marks (usable, not
+    // at the X, Y of a point kept) that no line reaches: on an outline line or
+    // beyond it, where the marks are not current, the jitter may put them
+    // beyond it. One of them in insideLeftOutExample (0 when none).
     int32_t insideLeftOut = 0;
     int32_t insideLeftOutExample = 0;
 };

@@ -6,8 +6,8 @@
 //    2^k x 2^k cells with about two to eight points a cell, and take working
 //    numbers cell by cell along a Hilbert curve (in point order within a cell),
 //    so that points near in the plane are near in memory and in the order of
-//    insertion. Their jittered coordinates (the same 64 offset pairs the search
-//    front adds) are kept per working number; the points are never moved.
+//    insertion. Their jittered coordinates (the offsets the search front adds,
+//    tin/TinJitter.h) are kept per working number; the points are never moved.
 // 2. Triangulation: the Delaunay triangulation of those points (exact
 //    predicates), then every outline line forced into it. The triangles reached
 //    from the inner side of the outline lines without crossing one are the TIN:
@@ -35,6 +35,7 @@
 #include "app/DataStore.h"
 #include "platform/kernel/VirtualMemory.h"
 #include "tin/TinCoincident.h"
+#include "tin/TinJitter.h"
 
 #include <algorithm>
 #include <bit>
@@ -59,7 +60,6 @@ constexpr size_t WORK_ALIGN = 64;          // bytes: each work array on its own 
 constexpr int MAX_SIDE_BITS = 13;           // at most 8192 x 8192 cells
 constexpr double BEYOND_CIRCLE_SHARE = 1.1; // of R^2: the circle of the boundary-line count
 constexpr double WHOLE_CELL_SLACK = 1e-7;    // of the drawing's size: margin of a cell counted whole
-constexpr double TIN_JITTER_MAX = 32768 * TIN_JITTER_UNIT;   // beyond the largest jitter of a point
 constexpr int WATCH_FIRST_SHARE = 4;        // boundary counts re-evaluated once lines exceed 4 N
 constexpr int WATCH_LAST_SHARE = 32;        // and ended at 32 N
 constexpr int WATCH_PERIOD = 32;            // lines between two re-evaluations
@@ -319,8 +319,7 @@ bool CTinMeshFront::BuildGrid()
     m_closedBefore = closedBefore;
     Carve(m_base, m_vertices);
 
-    stTinOffset jitter[TIN_JITTER_PAIRS];
-    TinJitterPairs(jitter);
+    const CTinJitter jitter(m_pts, m_bnd);
     int32_t* number = m_number;
     stTinXY* xy = m_xy;
     TinPointPairs pairs;
@@ -344,7 +343,7 @@ bool CTinMeshFront::BuildGrid()
         working[k] = w;
         number[w] = k;
         const double X = m_pts[k].X, Y = m_pts[k].Y;
-        const stTinOffset& j = jitter[k % TIN_JITTER_PAIRS];
+        const stTinOffset& j = jitter.Pair(k);
         xy[w] = stTinXY{X + j.x, Y + j.y};
         // A point at the place of one placed before it in its cell (TinSamePlace)
         // is as near the other's jittered coordinates when given the other's
@@ -364,7 +363,7 @@ bool CTinMeshFront::BuildGrid()
         }
         const double reach = TIN_SAME_PLACE + SAME_PLACE_SLACK * (1 + std::fabs(X) + std::fabs(Y));
         for (int32_t a = first; a < w; ++a) {
-            const stTinOffset& ja = jitter[number[a] % TIN_JITTER_PAIRS];
+            const stTinOffset& ja = jitter.Pair(number[a]);
             if (std::fabs(X + ja.x - xy[a].x) <= reach && std::fabs(Y + ja.y - xy[a].y) <= reach &&
                 TinSamePlace(m_pts[k], m_pts[number[a]]))
                 pairs.emplace_back(number[a], k);
@@ -376,6 +375,16 @@ bool CTinMeshFront::BuildGrid()
     for (int32_t i = 1; i <= m_outlineCount + 1; ++i) m_outline[i] = working[m_bnd[i]];
     m_coincidence = {};
     if (!pairs.empty() || !crowded.empty() || !nearSide.empty()) LeaveOutCoincidentPoints(&pairs, crowded, &nearSide);
+    jitter.KeepOutlineSides(
+        stTinCellFrame{m_gridX0, m_gridY0, m_extentX, m_extentY, m_side},
+        [this](int ix, int iy, const CTinJitter::PointVisit& visit) {
+            const int32_t c = ix * m_side + iy;
+            for (int32_t w = m_cellFirst[c]; w < m_cellEnd[c]; ++w) visit(w, m_number[w]);
+        },
+        [this](int32_t w, const stTinOffset& j) {
+            const stRndPoint& p = m_pts[m_number[w]];
+            m_xy[w] = stTinXY{p.X + j.x, p.Y + j.y};
+        });
     return true;
 }
 

@@ -116,12 +116,22 @@ TEST_F(CalcTinTest, EndingsShowTheirMessageAndFlagOnlyACompleteTin)
              EXPECT_EQ(g_RedrawFlags, -1);
              EXPECT_EQ(g_PickPointA, 0);
          }},
-        // Nearer an outline line than the jitter, some points of the row end on
-        // or beyond the jittered line and no line reaches them: told, not left
-        // to give their neighbours' height without a word.
+        // Nearer an outline line than the jitter, the points of the row are
+        // kept on their side of it: every one is in the TIN, nothing to tell.
         {"row of points 1 um inside an outline line", [] { LoadRowInsideOutline(0.5, 39, 1e-6); },
-         {u8"三角網作成終了    0.00秒\n749 ライン",
-          u8"外周の内側にある点のうち 25 点が三角網に入っていません (例: 点 6)。\n"
+         {u8"三角網作成終了    0.00秒\n824 ライン"}, -1, 824, [] {}},
+        // A row on the outline line whose outside marks were cleared: each of its
+        // points stays on the line, and the jitter puts some of them beyond it,
+        // out of reach of every line. Told, not left to give their neighbours'
+        // height without a word.
+        {"row on an outline line, not marked outside",
+         [] {
+             LoadRowInsideOutline(0.5, 39, 0.0);
+             for (int32_t k = 1; k <= g_RndCount; ++k)
+                 if (!(g_RndPoints[k].state & RND_STATE_OUTLINE)) g_RndPoints[k].flag2 = 0;
+         },
+         {u8"三角網作成終了    0.00秒\n737 ライン",
+          u8"外周の内側にある点のうち 29 点が三角網に入っていません (例: 点 6)。\n"
           u8"外周の線に近すぎる (約 0.01 mm 以内) ため、三角網の作成では外周の外側になりました。\n"
           u8"これらの点の位置の標高は、点の標高ではなく周りの三角形から求められます。\n"
           u8"点を外周の線から離すか、外周の点にしてください。"},

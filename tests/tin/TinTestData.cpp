@@ -150,6 +150,27 @@ void LoadRowInsideOutline(double step, int count, double inset)
     PrepareOutline();
 }
 
+void LoadRoundedGridScan(int columns, int rows)
+{
+    // Thousandths of a metre: the quotient is the double nearest the decimals.
+    auto at = [](int i, int r) {
+        return Site{static_cast<double>(123456789 + 300 * i - 400 * r) / 1000,
+                    static_cast<double>(234567891 + 400 * i + 300 * r) / 1000};
+    };
+    const int lastI = columns - 1, lastR = rows - 1;
+    const std::vector<Site> ring = {at(0, 0), at(lastI, 0), at(lastI, lastR), at(0, lastR)};
+    std::vector<Site> sites;
+    for (int r = 0; r <= lastR; ++r) {
+        for (int i = 0; i <= lastI; ++i) {
+            if ((i == 0 || i == lastI) && (r == 0 || r == lastR)) continue;
+            sites.push_back(at(i, r));
+        }
+    }
+    LoadDocument(ring, sites);
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z = 50.0 + 0.001 * ((7 * k) % 11);
+    PrepareOutline();
+}
+
 void PrepareOutline()
 {
     OrientPolygonCcw(g_BndList);

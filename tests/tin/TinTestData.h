@@ -35,6 +35,15 @@ std::vector<Site> SquareOutline(double side);
 // outline prepared.
 void LoadRowInsideOutline(double step, int count, double inset);
 
+// A scan on a regular grid at survey coordinates (X about 123456.789, Y about
+// 234567.891), rows 0.5 m apart slanted 3 : 4 to the axes, columns x rows
+// points, as a file gives them: every coordinate with three decimals, the
+// nearest double to it. The outline runs through the four corner points, so its
+// lines hold the edge rows up to the rounding of the coordinates: each edge point
+// lies on its line or a hair (some 1e-11 m) to one side. Loaded as LoadDocument
+// does, the outline prepared.
+void LoadRoundedGridScan(int columns, int rows);
+
 // The document: ring points 1..r (outline points, state 0x01) then the sites;
 // g_BndList lists the ring in the order given, closed. The line array gets room
 // for four lines a point.

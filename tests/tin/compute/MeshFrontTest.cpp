@@ -87,6 +87,44 @@ std::string EmptyCircleViolation()
     return "";
 }
 
+// Points 1..N of the document's lines, by point number.
+std::vector<uint8_t> TinVertices()
+{
+    std::vector<uint8_t> vertex(static_cast<size_t>(g_RndCount) + 1, 0);
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        vertex[static_cast<size_t>(TriPoint(g_TriLines[i].start))] = 1;
+        vertex[static_cast<size_t>(TriPoint(g_TriLines[i].end))] = 1;
+    }
+    return vertex;
+}
+
+// The points inside the outline by its marks, outline points aside.
+std::vector<int32_t> PointsInsideOutline()
+{
+    std::vector<int32_t> inside;
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        if (!(p.state & RND_STATE_OUTLINE) && p.flag1 == 0 && p.flag2 == 0) inside.push_back(k);
+    }
+    return inside;
+}
+
+// The first of `inside` that no line of the TIN reaches, or where the height
+// search does not find the point's own height; "" when none.
+std::string InsidePointMissing(const std::vector<int32_t>& inside)
+{
+    const std::vector<uint8_t> vertex = TinVertices();
+    for (const int32_t k : inside) {
+        if (!vertex[static_cast<size_t>(k)]) return "point " + std::to_string(k) + " left out";
+        const stRndPoint& p = g_RndPoints[k];
+        double z = 0;
+        if (!TinFindTriangleZ(p.X, p.Y, g_RndPoints, g_TriLines, g_TriLineCount, &z, nullptr) ||
+            std::fabs(z - p.Z) > 1e-6)
+            return "point " + std::to_string(k) + ": no height or not its own";
+    }
+    return "";
+}
+
 // Whether any line properly crosses an outline line.
 std::string OutlineCrossing()
 {
@@ -250,6 +288,78 @@ TEST_F(MeshFrontTest, TellsThePointsInsideTheOutlineThatNoLineReaches)
             else EXPECT_TRUE(std::find(missing.begin(), missing.end(), run.result.insideLeftOutExample) != missing.end())
                      << "example " << run.result.insideLeftOutExample;
         }
+    }
+}
+
+// Survey points a few micrometres inside outline lines, nearer them than the
+// jitter moves a point: a row 1 to 5 um inside a slanted outline line, and
+// points in a sharp corner of the outline, near both its lines. Every point
+// inside the outline is a corner of the TIN that gives its own height, on both
+// ways, and none is told as left out.
+TEST_F(MeshFrontTest, KeepsEveryPointInsideTheOutlineHoweverNearItsLines)
+{
+    struct NearCase {
+        const char* name;
+        std::function<void()> load;
+    };
+    const NearCase cases[] = {
+        {"row 1 um inside", [] { LoadRowInsideOutline(0.5, 39, 1e-6); }},
+        {"row 3 um inside", [] { LoadRowInsideOutline(0.5, 39, 3e-6); }},
+        {"row 5 um inside", [] { LoadRowInsideOutline(0.5, 39, 5e-6); }},
+        {"points in a sharp corner", [] {
+             // A wedge of 4 degrees: its points 0.15 to 0.45 mm from the tip lie
+             // 5 to 16 um from both its lines.
+             constexpr double X0 = -29950.123, Y0 = 49870.456, HALF = 2 * M_PI / 180;
+             const std::vector<Site> wedge = {{X0, Y0},
+                                              {X0 + 60 * std::cos(HALF), Y0 - 60 * std::sin(HALF)},
+                                              {X0 + 60 * std::cos(HALF), Y0 + 60 * std::sin(HALF)}};
+             std::vector<Site> sites = {{X0 + 1.5e-4, Y0 + 1e-6}, {X0 + 3e-4, Y0 - 2e-6}, {X0 + 4.5e-4, Y0 + 3e-6}};
+             for (int i = 3; i < 59; i += 2)
+                 for (int j = -i / 40; j <= i / 40; ++j) sites.push_back({X0 + i + 0.1 * (j % 2), Y0 + 0.9 * j});
+             LoadDocument(wedge, sites);
+             for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z = 10.0 + 0.002 * (k % 9);
+             PrepareOutline();
+         }},
+    };
+    for (const NearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.load();
+        const std::vector<int32_t> inside = PointsInsideOutline();
+        FrontRun runs[2];
+        for (const int way : {0, 1}) {
+            SCOPED_TRACE(way ? "search front" : "mesh front");
+            runs[way] = Triangulate(way == 1);
+            ASSERT_EQ(runs[way].result.stop, TinStop::Complete);
+            EXPECT_EQ(InsidePointMissing(inside), "");
+            EXPECT_EQ(runs[way].result.insideLeftOut, 0);
+            EXPECT_EQ(FlatOrTurnedTriangle(TRI_MIN_DOUBLE_AREA), "");
+            EXPECT_EQ(CheckTin(), "");
+            EXPECT_EQ(g_TriLineCount, 3 * TinVertexCount() - g_BndList[0] - 3);
+        }
+        EXPECT_TRUE(SameLineRecords(runs[0].lines, runs[1].lines));
+    }
+}
+
+// A grid scan read from a file with three decimals whose edge rows lie on the
+// outline through its corners up to the rounding: its edge points are on the
+// outline lines, outside, and stay out of the TIN untold, and its inner points
+// are corners of a proper TIN that give their own heights, on both ways.
+TEST_F(MeshFrontTest, TriangulatesAGridScanWhoseEdgeRowsLieOnTheOutline)
+{
+    constexpr int COLUMNS = 41, ROWS = 31;
+    LoadRoundedGridScan(COLUMNS, ROWS);
+    const std::vector<int32_t> inside = PointsInsideOutline();
+    ASSERT_EQ(inside.size(), static_cast<size_t>((COLUMNS - 2) * (ROWS - 2)));
+    for (const int way : {0, 1}) {
+        SCOPED_TRACE(way ? "search front" : "mesh front");
+        const FrontRun run = Triangulate(way == 1);
+        ASSERT_EQ(run.result.stop, TinStop::Complete);
+        EXPECT_EQ(InsidePointMissing(inside), "");
+        EXPECT_EQ(run.result.insideLeftOut, 0);
+        EXPECT_EQ(TinVertexCount(), static_cast<int32_t>(inside.size()) + 4);
+        EXPECT_EQ(FlatOrTurnedTriangle(TRI_MIN_DOUBLE_AREA), "");
+        EXPECT_EQ(CheckTin(), "");
+        EXPECT_EQ(g_TriLineCount, 3 * TinVertexCount() - g_BndList[0] - 3);
     }
 }
 

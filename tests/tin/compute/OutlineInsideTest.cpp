@@ -113,6 +113,29 @@ TEST_F(OutlineInside, NamedPointsGetTheirMarks)
     }
 }
 
+// Points of a file on one straight line in their decimals lie on it only up to
+// the rounding of their coordinates, a hair (some 1e-11 m) to either side: the
+// points of a grid's edge row slanted 3 : 4 at survey coordinates, on an outline
+// line through its ends, are all on it, outside; points a nanometre and a
+// micrometre inside are inside.
+TEST_F(OutlineInside, PointsOnAnOutlineLineUpToTheRoundingAreOutside)
+{
+    // Thousandths of a metre, as a file gives them.
+    auto at = [](int64_t x, int64_t y) {
+        return Site{static_cast<double>(123456789 + x) / 1000, static_cast<double>(234567891 + y) / 1000};
+    };
+    const std::vector<Site> ring = {at(0, 0), at(12000, 16000), at(-4000, 19000)};
+    std::vector<Site> sites;
+    for (int i = 1; i < 40; ++i) sites.push_back(at(300 * i, 400 * i));
+    const Site middle = at(6000, 8000);
+    for (const double inside : {1e-9, 1e-6}) sites.push_back({middle.x - 0.8 * inside, middle.y + 0.6 * inside});
+    LoadDocument(ring, sites);
+    PrepareOutline();
+    for (int32_t k = 4; k < 43; ++k) EXPECT_EQ(g_RndPoints[k].flag2, 1) << "point " << k << " on the line";
+    EXPECT_EQ(g_RndPoints[43].flag2, 0) << "1 nm inside";
+    EXPECT_EQ(g_RndPoints[44].flag2, 0) << "1 um inside";
+}
+
 TEST_F(OutlineInside, ShortOutlineLeavesTheMarks)
 {
     LoadDocument({{0, 0}, {0, 10}}, {{1, 1}, {50, 50}});
