@@ -287,7 +287,9 @@ void EditListCtrl::EndEdit(bool commit)
     m_Editor.GetWindowText(text);
     const int row = m_EditRow, column = m_EditColumn;
     HideEdit();
-    if (commit && m_OnEditCommit) {
+    // A cell left with the text it shows is not taken back: the text may be the
+    // value rounded (three or five decimals), and the value stays as it is.
+    if (commit && m_OnEditCommit && text != old) {
         m_OnEditCommit(row, column, text);
         if (::IsWindow(m_hWnd)) SetItemText(row, column, text);
     } else {

@@ -18,9 +18,11 @@
 //      right-aligned until the owner changes m_ReadOnly / m_LeftAlign.
 //   3. Rows: ResetRows(n), then SetItemText for every cell.
 //   4. Callbacks (all optional; row and column -1 for none):
-//        m_OnEditCommit(row, column, text&): an edit ended with commit; the
-//          owner checks or reformats text, which then becomes the cell's text.
-//          Without it no edit is ever stored.
+//        m_OnEditCommit(row, column, text&): an edit ended with commit with
+//          a text other than the cell's; the owner checks or reformats text,
+//          which then becomes the cell's text. Without it no edit is ever
+//          stored. A cell left as it was shown is never committed: its text
+//          may show the owner's value rounded.
 //        m_OnEditStarting, m_OnEditorPlaced, m_OnCellClicked (row, column),
 //        m_OnLButtonUp (flags, point), m_OnRButtonDown (row, column),
 //        m_OnCheckChanged (row, with LVS_EX_CHECKBOXES).

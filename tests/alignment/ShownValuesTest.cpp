@@ -6,8 +6,10 @@
 #include "alignment/IpClicks.h"
 #include "alignment/IpPoints.h"
 #include "alignment/IpSetDlg.h"
+#include "alignment/RouteWindows.h"
 #include "app/EditState.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/user/UiHost.h"
 #include "resources/ProgramResources.h"
 
 #include <gtest/gtest.h>
@@ -80,5 +82,47 @@ TEST(ShownValuesTest, IpEntryKeepsTheValuesNotTypedInAndTheDecimalsTyped)
         EXPECT_EQ(p.radius, c.expected.radius);
         EXPECT_EQ(p.a1, c.expected.a1);
         EXPECT_EQ(p.a2, c.expected.a2);
+    }
+}
+
+TEST(ShownValuesTest, IpListCellsEnteredThroughKeepTheirValuesAndTypedDecimalsStay)
+{
+    HeadlessUi ui;
+    RegisterTerravaResources();
+    constexpr int IDC_LIST = 1579, COLUMNS = 7;
+    struct Case {
+        const char* name;
+        const char* typedRadius;   // typed into the radius cell first; null: none
+        double radius;             // expected afterwards
+    };
+    const Case cases[] = {
+        {"Enter through every cell of the row", nullptr, 123.45678},
+        {"a radius typed with six decimals, then the row entered through again", "250.123456", 250.123456},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_IpCount = 1;
+        g_IpPoints[1] = FineIp();
+        new CIplist(nullptr);
+        ui.Pump();
+        ASSERT_NE(g_IplistDlg, nullptr);
+        DialogDriver d(ui, g_IplistDlg->m_hWnd);
+        CWnd* list = g_IplistDlg->GetDlgItem(IDC_LIST);
+        auto editor = [&] { return GetWindow(list->m_hWnd, GW_CHILD); };
+        if (c.typedRadius) {
+            d.ClickListCell(IDC_LIST, 0, 5);
+            UserInputEditText(editor(), c.typedRadius);
+            d.PressEnter();
+        }
+        d.ClickListCell(IDC_LIST, 0, 1);
+        for (int k = 1; k <= COLUMNS; ++k) d.PressEnter();
+        const stIpPoint& p = g_IpPoints[1];
+        EXPECT_EQ(p.x, 1234.5678912);
+        EXPECT_EQ(p.y, -567.1234567);
+        EXPECT_EQ(p.radius, c.radius);
+        EXPECT_EQ(p.a1, 45.6789012);
+        EXPECT_EQ(p.a2, 0.0004);
+        g_IplistDlg->DestroyWindow();
+        ui.Pump();
     }
 }
