@@ -14,7 +14,6 @@
 #include "app/StoreEdits.h"
 #include "modes/ToolWindows.h"
 #include "points/PointTableClipboard.h"
-#include "platform/base/CString.h"
 #include "platform/res/Resources.h"
 #include "render/DataExtents.h"
 #include "render/Picking.h"
@@ -632,13 +631,7 @@ void CRndList::OnCoordinateKillFocus(int id)
     // A number typed is shown as it will be registered: in the field's
     // format when that holds it, as typed when it has more decimals; a text
     // that is no number stays as typed, for the registration to refuse.
-    CString typed;
-    GetDlgItemText(id, typed);
-    double v = 0.0, shown = 0.0;
-    if (m_Shown.Changed(this, id) && ReadTypedNumber(typed.GetString(), &v)) {
-        const std::string text = StringPrintf(CoordinateFormat(id), v);
-        if (ReadTypedNumber(text.c_str(), &shown) && shown == v) SetDlgItemText(id, text.c_str());
-    }
+    if (m_Shown.Changed(this, id)) CShownNumbers::Reformat(this, id, CoordinateFormat(id));
     if (m_PendingKey != VK_RETURN) return;
     const int next = id == IDC_X ? IDC_Y : id == IDC_Y ? IDC_Z : IDC_NAME;
     if (CWnd* c = GetDlgItem(next)) c->SetFocus();

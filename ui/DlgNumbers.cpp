@@ -130,6 +130,16 @@ void CShownNumbers::ShowText(CWnd* dialog, int id, const std::string& text)
     dialog->SetDlgItemText(id, text.c_str());
 }
 
+void CShownNumbers::Reformat(CWnd* dialog, int id, const char* format)
+{
+    CString typed;
+    dialog->GetDlgItemText(id, typed);
+    double v = 0.0, shown = 0.0;
+    if (!ReadTypedNumber(typed.GetString(), &v)) return;
+    const std::string text = StringPrintf(format, v);
+    if (ReadTypedNumber(text.c_str(), &shown) && shown == v) dialog->SetDlgItemText(id, text.c_str());
+}
+
 bool CShownNumbers::Changed(const CWnd* dialog, int id) const
 {
     CString text;

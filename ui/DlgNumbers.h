@@ -84,6 +84,11 @@ public:
     // True when edit id holds other text than it was last shown with (or was
     // never shown with any): the user typed in it, and it is to be read.
     bool Changed(const CWnd* dialog, int id) const;
+    // After the user typed in edit id: a number whose value the format holds
+    // is shown again in it ("7.25" as "  7.2500"); one with more decimals than
+    // the format shows, or text that is no number, stays as typed, so that
+    // what the edit shows is what will be taken.
+    static void Reformat(CWnd* dialog, int id, const char* format);
 
 private:
     std::map<int, std::string> m_Texts;
