@@ -200,19 +200,6 @@ void CPrefParamForm::ReadBack()
     if (m_CursorStep.m_hWnd) TakeCursorStep();
 }
 
-void CPrefParamForm::Show(CNumSpinEdit& edit, double v)
-{
-    m_Shown.ShowText(this, edit.GetDlgCtrlID(), edit.FormatValue(v).GetString());
-}
-
-bool CPrefParamForm::Take(CNumSpinEdit& edit, double* value)
-{
-    if (!m_Shown.Changed(this, edit.GetDlgCtrlID())) return false;
-    *value = std::clamp(edit.GetValue(), edit.m_dMin, edit.m_dMax);
-    Show(edit, *value);
-    return true;
-}
-
 void CPrefParamForm::TakeCursorStep()
 {
     double step = 0.0;

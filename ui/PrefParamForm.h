@@ -8,7 +8,6 @@
 // redraws the view once, 200 ms after the last.
 
 #include "platform/afx/Afx.h"
-#include "ui/DlgNumbers.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/OwnerDrawButtons.h"
 
@@ -66,12 +65,9 @@ private:
     // *angle; true when it is the azimuth or tilt field.
     void TakeAngle(CNumSpinEdit& edit, double* angle);
     void SettleSamplingPoint();
-    // Shows v in the edit as the edit formats it, kept as shown.
-    void Show(CNumSpinEdit& edit, double v);
-    // A field whose text changed since it was shown: its number clamped to the
-    // field's range into *value and shown; false (*value untouched) for a
-    // field left as shown, whose text may be the value rounded.
-    bool Take(CNumSpinEdit& edit, double* value);
+    // The numeric fields through m_Shown: a field left as shown keeps its value.
+    void Show(CNumSpinEdit& edit, double v) { ShowSpinValue(m_Shown, edit, v); }
+    bool Take(CNumSpinEdit& edit, double* value) { return TakeSpinValue(m_Shown, edit, value); }
     void TakeCursorStep();
 
     CShownNumbers m_Shown;   // the numeric fields as last shown
