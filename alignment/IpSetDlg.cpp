@@ -21,13 +21,6 @@ constexpr UINT IDC_IP_A1 = 1489, IDC_IP_A2 = 1490, IDC_IP_REGISTER = 2164;
 constexpr UINT IDI_REGISTER = 372, IDI_CANCEL = 373;
 constexpr double ICON_UNITS = 16;
 
-CString Format(const char* format, double v)
-{
-    CString text;
-    text.Format(format, v);
-    return text;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CIpSet, CDialogEx)
@@ -59,16 +52,16 @@ BOOL CIpSet::OnInitDialog()
 void CIpSet::ShowFields(bool always)
 {
     if (g_IpListSel == 0 && !always) return;
-    SetDlgItemText(IDC_IP_X, Format("%.5f", g_EditIp.x));
-    SetDlgItemText(IDC_IP_Y, Format("%.5f", g_EditIp.y));
+    m_Shown.Show(this, IDC_IP_X, "%.5f", g_EditIp.x);
+    m_Shown.Show(this, IDC_IP_Y, "%.5f", g_EditIp.y);
     CString name(g_EditIp.name, static_cast<int>(strnlen(g_EditIp.name, sizeof g_EditIp.name)));
     SetDlgItemText(IDC_IP_NAME, name);
     CString number;
     number.Format("%5d", g_EditIp.number);
     SetDlgItemText(IDC_IP_NUMBER, number);
-    SetDlgItemText(IDC_IP_RADIUS, Format("%10.3f", g_EditIp.radius));
-    SetDlgItemText(IDC_IP_A1, Format("%10.3f", g_EditIp.a1));
-    SetDlgItemText(IDC_IP_A2, Format("%10.3f", g_EditIp.a2));
+    m_Shown.Show(this, IDC_IP_RADIUS, "%10.3f", g_EditIp.radius);
+    m_Shown.Show(this, IDC_IP_A1, "%10.3f", g_EditIp.a1);
+    m_Shown.Show(this, IDC_IP_A2, "%10.3f", g_EditIp.a2);
     CString no;
     no.Format("NO. %d", g_IpListSel);
     SetDlgItemText(IDC_IP_NO, no);
@@ -86,6 +79,9 @@ BOOL CIpSet::PreTranslateMessage(MSG* msg)
 
 void CIpSet::OnFieldDone(UINT id)
 {
+    // A coordinate or curve value the user left as shown keeps every decimal it has.
+    const bool number = id == IDC_IP_X || id == IDC_IP_Y || id == IDC_IP_RADIUS || id == IDC_IP_A1 || id == IDC_IP_A2;
+    if (number && !m_Shown.Changed(this, static_cast<int>(id))) return;
     CString text;
     GetDlgItemText(id, text);
     double v = 0;

@@ -5,6 +5,7 @@
 // right click, and the opener keeps or withdraws a new IP by it.
 
 #include "platform/afx/Afx.h"
+#include "ui/DlgNumbers.h"
 #include "ui/OwnerDrawButtons.h"
 
 class CIpSet : public CDialogEx {
@@ -28,4 +29,6 @@ protected:
 
 private:
     void ShowFields(bool always);
+
+    CShownNumbers m_Shown;   // the coordinates and curve values as last shown
 };

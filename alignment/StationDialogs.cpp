@@ -209,9 +209,9 @@ void CRsnNameChg::ShowFields()
     CheckDlgButton(IDC_PLUS_NUMBER, m_Settings.plusChange == RENAME_PLUS_NUMBER ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_PLUS_CHAINAGE, m_Settings.plusChange == RENAME_PLUS_CHAINAGE ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemText(IDC_PREFIX, m_Settings.prefix.c_str());
-    SetDlgItemText(IDC_INTERVAL, Fmt("%.3f", m_Settings.interval).c_str());
+    m_Shown.Show(this, IDC_INTERVAL, "%.3f", m_Settings.interval);
     SetDlgItemText(IDC_START, Fmt("%.0f", m_Settings.startNumber).c_str());
-    SetDlgItemText(IDC_OFFSET, Fmt("%.3f", m_Settings.offset).c_str());
+    m_Shown.Show(this, IDC_OFFSET, "%.3f", m_Settings.offset);
     UpdateApply();
 }
 
@@ -222,6 +222,8 @@ void CRsnNameChg::UpdateApply()
 
 void CRsnNameChg::OnFieldDone(UINT id)
 {
+    // A number left as shown keeps its value: the text has three decimals.
+    if ((id == IDC_INTERVAL || id == IDC_OFFSET) && !m_Shown.Changed(this, static_cast<int>(id))) return;
     CString text;
     GetDlgItemText(id, text);
     double v = 0;
@@ -247,9 +249,9 @@ void CRsnNameChg::OnFieldDone(UINT id)
     // Only this field is shown again: the others may hold text not yet taken.
     switch (id) {
     case IDC_PREFIX: SetDlgItemText(id, m_Settings.prefix.c_str()); break;
-    case IDC_INTERVAL: SetDlgItemText(id, Fmt("%.3f", m_Settings.interval).c_str()); break;
+    case IDC_INTERVAL: m_Shown.Show(this, IDC_INTERVAL, "%.3f", m_Settings.interval); break;
     case IDC_START: SetDlgItemText(id, Fmt("%.0f", m_Settings.startNumber).c_str()); break;
-    default: SetDlgItemText(id, Fmt("%.3f", m_Settings.offset).c_str()); break;
+    default: m_Shown.Show(this, IDC_OFFSET, "%.3f", m_Settings.offset); break;
     }
 }
 
@@ -322,8 +324,8 @@ void CRsnHabaChg::ShowOptions()
     GetDlgItem(IDC_OUTLINE)->EnableWindow(!m_Outline.Empty());
     GetDlgItem(IDC_LEFT_WIDTH)->EnableWindow(m_Options.left);
     GetDlgItem(IDC_RIGHT_WIDTH)->EnableWindow(m_Options.right);
-    SetDlgItemText(IDC_LEFT_WIDTH, Fmt("%.3f", m_Options.leftWidth).c_str());
-    SetDlgItemText(IDC_RIGHT_WIDTH, Fmt("%.3f", m_Options.rightWidth).c_str());
+    m_Shown.Show(this, IDC_LEFT_WIDTH, "%.3f", m_Options.leftWidth);
+    m_Shown.Show(this, IDC_RIGHT_WIDTH, "%.3f", m_Options.rightWidth);
     GetDlgItem(IDC_APPLY)->EnableWindow(m_Options.left || m_Options.right || m_Options.outline);
 }
 
@@ -343,13 +345,15 @@ void CRsnHabaChg::OnOption(UINT id)
 
 void CRsnHabaChg::OnWidth(UINT id)
 {
+    // A width left as shown keeps its value: the text has three decimals.
     if (id != IDC_LEFT_WIDTH && id != IDC_RIGHT_WIDTH) return;
+    if (!m_Shown.Changed(this, static_cast<int>(id))) return;
     CString text;
     GetDlgItemText(id, text);
     double v = 0;
     double& width = id == IDC_LEFT_WIDTH ? m_Options.leftWidth : m_Options.rightWidth;
     if (ReadCellNumber(text.GetString(), &v) && v > 0) width = v;
-    SetDlgItemText(id, Fmt("%.3f", width).c_str());
+    m_Shown.Show(this, static_cast<int>(id), "%.3f", width);
 }
 
 void CRsnHabaChg::Refresh(const char* status, bool changed)

@@ -9,6 +9,7 @@
 #include "alignment/StationRename.h"
 #include "alignment/WidthStakes.h"
 #include "platform/afx/Afx.h"
+#include "ui/DlgNumbers.h"
 #include "ui/OwnerDrawButtons.h"
 
 #include <string>
@@ -49,6 +50,7 @@ public:
     BOOL OnInitDialog() override;
 
     stRenameSettings m_Settings;
+    CShownNumbers m_Shown;   // the interval and the offset as last shown
 
 protected:
     void OnApply();
@@ -74,6 +76,7 @@ public:
     BOOL OnInitDialog() override;
 
     stWidthStakeOptions m_Options;
+    CShownNumbers m_Shown;   // the widths as last shown
 
 protected:
     void OnApply();

@@ -203,14 +203,14 @@ void CAreaMap::UpdateAreaMapControls()
     if (!GetSafeHwnd()) return;
     const stAreaObserver& cur = Current();
     g_AreaObservers[g_AreaObserverIndex] = cur;
-    SetDlgItemNumber(this, IDC_NORTH, " %5.3f", cur.north);
-    SetDlgItemNumber(this, IDC_EAST, " %5.3f", cur.east);
-    SetDlgItemNumber(this, IDC_EYE_Z, " %5.3f", cur.eyeZ);
-    SetDlgItemNumber(this, IDC_EYE_HEIGHT, " %5.3f", g_AreaEyeHeight);
-    SetDlgItemNumber(this, IDC_AZIMUTH, " %5.1f", g_AreaSectorAzimuth);
-    SetDlgItemNumber(this, IDC_WIDTH, " %5.1f", g_AreaSectorWidth);
-    SetDlgItemNumber(this, IDC_DIST, " %5.2f", g_AreaMaxDist);
-    SetDlgItemNumber(this, IDC_JUDGE, " %5.3f", g_AreaJudgeHeight);
+    m_Shown.Show(this, IDC_NORTH, " %5.3f", cur.north);
+    m_Shown.Show(this, IDC_EAST, " %5.3f", cur.east);
+    m_Shown.Show(this, IDC_EYE_Z, " %5.3f", cur.eyeZ);
+    m_Shown.Show(this, IDC_EYE_HEIGHT, " %5.3f", g_AreaEyeHeight);
+    m_Shown.Show(this, IDC_AZIMUTH, " %5.1f", g_AreaSectorAzimuth);
+    m_Shown.Show(this, IDC_WIDTH, " %5.1f", g_AreaSectorWidth);
+    m_Shown.Show(this, IDC_DIST, " %5.2f", g_AreaMaxDist);
+    m_Shown.Show(this, IDC_JUDGE, " %5.3f", g_AreaJudgeHeight);
     CheckDlgButton(IDC_SECTOR_ON, g_AreaSectorOn ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_DIST_ON, g_AreaMaxDistOn ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_SHOW_PROCESS, g_AreaShowProcess ? BST_CHECKED : BST_UNCHECKED);
@@ -243,7 +243,9 @@ void CAreaMap::OnEditLeft(UINT id)
     m_Escape = m_Enter = false;
     stAreaObserver& cur = Current();
     double v = 0;
-    const bool read = !escaped && GetDlgItemNumber(this, static_cast<int>(id), &v) && std::isfinite(v);
+    // A field left as shown keeps its value: the text is rounded.
+    const bool typed = m_Shown.Changed(this, static_cast<int>(id));
+    const bool read = !escaped && typed && GetDlgItemNumber(this, static_cast<int>(id), &v) && std::isfinite(v);
     switch (id) {
     case IDC_NORTH:
     case IDC_EAST:
@@ -261,7 +263,7 @@ void CAreaMap::OnEditLeft(UINT id)
         return;
     case IDC_EYE_HEIGHT:
         if (read) g_AreaEyeHeight = v;
-        if (read && entered) cur.eyeZ = cur.groundZ + g_AreaEyeHeight;
+        if ((read || (!escaped && !typed)) && entered) cur.eyeZ = cur.groundZ + g_AreaEyeHeight;
         break;
     case IDC_DIST:
         if (read) g_AreaMaxDist = v;

@@ -10,6 +10,7 @@
 #include "modes/ModeBase.h"
 #include "platform/afx/Afx.h"
 #include "ui/ColorSwatches.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdint>
 
@@ -63,6 +64,7 @@ private:
     CSwatchSet m_Swatches;
     bool m_Enter = false;
     bool m_Escape = false;
+    CShownNumbers m_Shown;   // the viewpoint and the settings as last shown
 };
 
 extern CWnd* g_AreaMapDlg;   // the open visible-area window, or null

@@ -208,13 +208,9 @@ void CContDlg::RestoreParameters(const stParameters& p)
 }
 
 // ---- Fields ---------------------------------------------------------------------------------
+// A field left as it was shown keeps its value: the text is rounded.
 
-void CContDlg::ShowValue(int id, const char* format, double value)
-{
-    CString text;
-    text.Format(format, value);
-    SetDlgItemText(id, text);
-}
+void CContDlg::ShowValue(int id, const char* format, double value) { m_Shown.Show(this, id, format, value); }
 
 double CContDlg::FieldValue(int id) { return GetWindowDouble(GetDlgItem(id)); }
 
@@ -224,12 +220,14 @@ void CContDlg::OnMethodThroughPoints() { g_ContourMethod = 2; }
 
 void CContDlg::OnLowest()
 {
+    if (!m_Shown.Changed(this, IDC_LOWEST)) return;
     g_ContourLow = FieldValue(IDC_LOWEST);
     ShowValue(IDC_LOWEST, LEVEL_FORMAT, g_ContourLow);
 }
 
 void CContDlg::OnHighest()
 {
+    if (!m_Shown.Changed(this, IDC_HIGHEST)) return;
     g_ContourHigh = FieldValue(IDC_HIGHEST);
     ShowValue(IDC_HIGHEST, LEVEL_FORMAT, g_ContourHigh);
 }
@@ -238,6 +236,7 @@ void CContDlg::OnHighest()
 // else 5 x the interval); a lowest level that is no multiple of it is pointed out.
 void CContDlg::OnInterval()
 {
+    if (!m_Shown.Changed(this, IDC_INTERVAL)) return;
     const double v = FieldValue(IDC_INTERVAL);
     if (!(v > 0.0)) return;
     g_ContourInterval = v;
@@ -253,6 +252,7 @@ void CContDlg::OnInterval()
 
 void CContDlg::OnIndexInterval()
 {
+    if (!m_Shown.Changed(this, IDC_INDEX_INTERVAL)) return;
     const double v = FieldValue(IDC_INDEX_INTERVAL);
     if (!(v > 0.0)) return;
     g_ContourIndexInterval = v;
@@ -261,6 +261,7 @@ void CContDlg::OnIndexInterval()
 
 void CContDlg::OnSmoothness()
 {
+    if (!m_Shown.Changed(this, IDC_SMOOTHNESS)) return;
     const double v = FieldValue(IDC_SMOOTHNESS);
     if (!(v > 0.0)) return;
     g_ContourSmoothness = v;
@@ -269,6 +270,7 @@ void CContDlg::OnSmoothness()
 
 void CContDlg::OnTolerance()
 {
+    if (!m_Shown.Changed(this, IDC_TOLERANCE)) return;
     g_ContourLevelTolerance = FieldValue(IDC_TOLERANCE);
     ShowValue(IDC_TOLERANCE, TOLERANCE_FORMAT, g_ContourLevelTolerance);
 }

@@ -6,6 +6,7 @@
 
 #include "modes/ModeBase.h"
 #include "platform/afx/Afx.h"
+#include "ui/DlgNumbers.h"
 #include "ui/OwnerDrawButtons.h"
 
 #include <cstdint>
@@ -66,6 +67,7 @@ private:
     double FieldValue(int id);
 
     stParameters m_Opened{};
+    CShownNumbers m_Shown;   // the levels as last shown
 };
 
 // Elevation range and plan extent of the points in use (file flags 1 and 2 both 0),

@@ -267,16 +267,16 @@ void CContourMap::UpdateColorMapControls()
         for (int i = 1; i <= STRIPE_BOUNDARIES; ++i)
             SetDlgItemNumber(this, BOUNDARY_LABELS[i - 1], "%4.3f", StripeBoundary(i, p, inclined));
     if (inclined)
-        SetDlgItemText(IDC_CENTRE, "");
+        m_Shown.ShowText(this, IDC_CENTRE, "");
     else
-        SetDlgItemNumber(this, IDC_CENTRE, " %5.3f", p.CentreElev);
-    SetDlgItemNumber(this, IDC_HIGH, " %5.3f", ShownHighElev(p));
-    SetDlgItemNumber(this, IDC_LOW, " %5.3f", ShownLowElev(p));
-    SetDlgItemNumber(this, IDC_WATER_LEVEL, " %5.3f", p.WaterLevel);
+        m_Shown.Show(this, IDC_CENTRE, " %5.3f", p.CentreElev);
+    m_Shown.Show(this, IDC_HIGH, " %5.3f", ShownHighElev(p));
+    m_Shown.Show(this, IDC_LOW, " %5.3f", ShownLowElev(p));
+    m_Shown.Show(this, IDC_WATER_LEVEL, " %5.3f", p.WaterLevel);
     if (p.ElevStep > 0.0)
-        SetDlgItemNumber(this, IDC_STEP, " %5.3f", p.ElevStep);
+        m_Shown.Show(this, IDC_STEP, " %5.3f", p.ElevStep);
     else
-        SetDlgItemText(IDC_STEP, "");
+        m_Shown.ShowText(this, IDC_STEP, "");
     SetDlgItemNumber(this, IDC_DATA_MAX, LoadStringOrEmpty(IDS_DATA_MAX), p.DataMaxZ);
     SetDlgItemNumber(this, IDC_DATA_MIN, LoadStringOrEmpty(IDS_DATA_MIN), p.DataMinZ);
 
@@ -335,6 +335,8 @@ void CContourMap::OnLButtonUp(UINT, CPoint point)
 
 void CContourMap::OnEditKilled(UINT id)
 {
+    // A field left as shown keeps its value: the text is rounded to millimetres.
+    if (!m_Shown.Changed(this, static_cast<int>(id))) return;
     double v = 0.0;
     if (!GetDlgItemNumber(this, static_cast<int>(id), &v) && id != IDC_STEP) return;
     stElevColorParams& p = g_ElevColorParams;

@@ -14,6 +14,7 @@
 #include "platform/afx/Afx.h"
 #include "platform/afx/AfxCmn.h"
 #include "ui/ColorSwatches.h"
+#include "ui/DlgNumbers.h"
 
 #include <array>
 #include <cstdint>
@@ -77,6 +78,7 @@ private:
 
     std::array<CRampButton, 7> m_Presets;
     CToolTipCtrl m_Tips;
+    CShownNumbers m_Shown;   // the range, step and water level as last shown
 };
 
 // The colour map while it is open. A window pointer, as the mode holder binds

@@ -151,12 +151,12 @@ void CPage51::OnPaint()
 void CPage51::ShowPlaneValues()
 {
     const stElevColorParams& p = g_ElevColorParams;
-    SetDlgItemNumber(this, IDC_PLANE_X, " %10.3f", p.PlaneX);
-    SetDlgItemNumber(this, IDC_PLANE_Y, " %10.3f", p.PlaneY);
-    SetDlgItemNumber(this, IDC_PLANE_H, "%8.3f", p.PlaneH);
-    SetDlgItemNumber(this, IDC_PLANE_DIRECTION, "%7.3f", WrapDegrees(p.PlaneDirection));
-    SetDlgItemNumber(this, IDC_PLANE_SLOPE, "%7.3f", p.PlaneSlope);
-    SetDlgItemNumber(this, IDC_PLANE_PERCENT, "%7.3f", SlopePercent(p.PlaneSlope));
+    m_Shown.Show(this, IDC_PLANE_X, " %10.3f", p.PlaneX);
+    m_Shown.Show(this, IDC_PLANE_Y, " %10.3f", p.PlaneY);
+    m_Shown.Show(this, IDC_PLANE_H, "%8.3f", p.PlaneH);
+    m_Shown.Show(this, IDC_PLANE_DIRECTION, "%7.3f", WrapDegrees(p.PlaneDirection));
+    m_Shown.Show(this, IDC_PLANE_SLOPE, "%7.3f", p.PlaneSlope);
+    m_Shown.Show(this, IDC_PLANE_PERCENT, "%7.3f", SlopePercent(p.PlaneSlope));
 }
 
 void CPage51::EnablePlanePage(bool inclined)
@@ -172,6 +172,9 @@ void CPage51::EnablePlanePage(bool inclined)
 
 void CPage51::OnPlaneEdited(UINT id)
 {
+    // A field left as shown keeps its value: the slope and its per cent show the
+    // same plane, and the one not typed in would undo the other.
+    if (!m_Shown.Changed(this, static_cast<int>(id))) return;
     stElevColorParams& p = g_ElevColorParams;
     double v = 0.0;
     if (GetDlgItemNumber(this, static_cast<int>(id), &v)) {
@@ -246,9 +249,9 @@ BOOL CPage53::OnInitDialog()
     const stElevColorParams& p = g_ElevColorParams;
     CheckDlgButton(IDC_TWO_COLOR, p.TwoColorSlope ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_SLOPE_LINES, p.SlopeLineFlags ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemNumber(this, IDC_MAX_SLOPE, " %5.1f", p.MaxSlopeAngle);
-    SetDlgItemNumber(this, IDC_STEEP, "%4.2f", p.SteepSlopeAngle);
-    SetDlgItemNumber(this, IDC_GENTLE, "%4.2f", p.GentleSlopeAngle);
+    m_Shown.Show(this, IDC_MAX_SLOPE, " %5.1f", p.MaxSlopeAngle);
+    m_Shown.Show(this, IDC_STEEP, "%4.2f", p.SteepSlopeAngle);
+    m_Shown.Show(this, IDC_GENTLE, "%4.2f", p.GentleSlopeAngle);
     return TRUE;
 }
 
@@ -269,12 +272,13 @@ void CPage53::OnPaint()
 
 void CPage53::OnMaxSlopeEdited()
 {
+    if (!m_Shown.Changed(this, IDC_MAX_SLOPE)) return;
     stElevColorParams& p = g_ElevColorParams;
     double v = 0.0;
     if (GetDlgItemNumber(this, IDC_MAX_SLOPE, &v)) {
         v = ClampMaxSlopeAngle(v);
         if (v != p.MaxSlopeAngle) p.MaxSlopeAngle = v;
-        SetDlgItemNumber(this, IDC_MAX_SLOPE, " %5.1f", p.MaxSlopeAngle);
+        m_Shown.Show(this, IDC_MAX_SLOPE, " %5.1f", p.MaxSlopeAngle);
         RepaintMainView(true);
     }
     Invalidate(FALSE);
@@ -296,16 +300,18 @@ void CPage53::OnSlopeLines()
 
 void CPage53::OnSteepEdited()
 {
+    if (!m_Shown.Changed(this, IDC_STEEP)) return;
     double v = 0.0;
     GetDlgItemNumber(this, IDC_STEEP, &v);
     g_ElevColorParams.SteepSlopeAngle = ClampSlopeLineAngle(v);
-    SetDlgItemNumber(this, IDC_STEEP, "%4.2f", g_ElevColorParams.SteepSlopeAngle);
+    m_Shown.Show(this, IDC_STEEP, "%4.2f", g_ElevColorParams.SteepSlopeAngle);
 }
 
 void CPage53::OnGentleEdited()
 {
+    if (!m_Shown.Changed(this, IDC_GENTLE)) return;
     double v = 0.0;
     GetDlgItemNumber(this, IDC_GENTLE, &v);
     g_ElevColorParams.GentleSlopeAngle = ClampSlopeLineAngle(v);
-    SetDlgItemNumber(this, IDC_GENTLE, "%4.2f", g_ElevColorParams.GentleSlopeAngle);
+    m_Shown.Show(this, IDC_GENTLE, "%4.2f", g_ElevColorParams.GentleSlopeAngle);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/afx/Afx.h"
 #include "ui/ColorSwatches.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdint>
 
@@ -38,6 +39,7 @@ protected:
     CSwatchSet m_Swatches;
     CSwatchSet m_Dial;        // the light dial, when the page has one
     int m_DialRadius = 0;     // pixels, set at each paint
+    CShownNumbers m_Shown;    // the page's values as last shown
 };
 
 // Gradient colours, light direction and the inclined reference plane.

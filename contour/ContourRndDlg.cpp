@@ -73,9 +73,9 @@ BOOL CContourRnd::PreTranslateMessage(MSG* msg)
 void CContourRnd::ShowRange()
 {
     const stElevColorParams& p = g_ElevColorParams;
-    SetDlgItemNumber(this, IDC_CENTRE, " %5.3f", p.CentreElev);
-    SetDlgItemNumber(this, IDC_HIGH, " %5.3f", p.HighElev);
-    SetDlgItemNumber(this, IDC_LOW, " %5.3f", p.LowElev);
+    m_Shown.Show(this, IDC_CENTRE, " %5.3f", p.CentreElev);
+    m_Shown.Show(this, IDC_HIGH, " %5.3f", p.HighElev);
+    m_Shown.Show(this, IDC_LOW, " %5.3f", p.LowElev);
 }
 
 void CContourRnd::ShowPointRange()
@@ -88,6 +88,8 @@ void CContourRnd::ShowPointRange()
 
 void CContourRnd::OnRangeEdited(UINT id)
 {
+    // A field left as shown keeps its value: the text is rounded to millimetres.
+    if (!m_Shown.Changed(this, static_cast<int>(id))) return;
     double v = 0.0;
     if (!GetDlgItemNumber(this, static_cast<int>(id), &v)) return;
     stElevColorParams& p = g_ElevColorParams;

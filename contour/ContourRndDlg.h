@@ -8,6 +8,7 @@
 
 #include "platform/afx/Afx.h"
 #include "ui/ColorSwatches.h"
+#include "ui/DlgNumbers.h"
 
 class CContourRnd : public CDialogEx {
 public:
@@ -36,6 +37,7 @@ private:
     void ShowPointRange();
     void ShowRange();
     CSwatchSet m_Swatches;
+    CShownNumbers m_Shown;   // the range as last shown
 };
 
 // The point colouring window while it is open (a window pointer, as the mode

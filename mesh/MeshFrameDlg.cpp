@@ -34,13 +34,6 @@ void NodeElevationEdited()
     g_MeshVolumeValid = 0;
 }
 
-std::string Formatted(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, value);
-    return text;
-}
-
 double Dms(double degrees)
 {
     double dms = 0.0;
@@ -99,9 +92,7 @@ BOOL CMeshSet::OnInitDialog()
 
 void CMeshSet::Show(int id, double value)
 {
-    const std::string text = Formatted(id == IDC_ROTATION || id == IDC_DIRECTION ? "%.4f" : "%.3f", value);
-    m_Shown[id] = text;
-    SetDlgItemText(id, text.c_str());
+    m_Shown.Show(this, id, id == IDC_ROTATION || id == IDC_DIRECTION ? "%.4f" : "%.3f", value);
 }
 
 void CMeshSet::ShowAll()
@@ -120,11 +111,11 @@ void CMeshSet::OnLeave(UINT id) { Take(static_cast<int>(id)); }
 
 bool CMeshSet::Take(int id)
 {
-    CString text;
-    GetDlgItemText(id, text);
     // An untouched field keeps its value: the two angle fields show the same
     // rotation, and reading the one not typed in would undo the other.
-    if (m_Shown[id] == text.GetString()) return true;
+    if (!m_Shown.Changed(this, id)) return true;
+    CString text;
+    GetDlgItemText(id, text);
     double v = FieldNumber(text);
     // The angles are d.mmss: 12.6000 would be taken as 13 degrees.
     if ((id == IDC_ROTATION || id == IDC_DIRECTION) && !TakeTypedDms(this, id, &v)) return false;
@@ -218,8 +209,7 @@ void CMeshEdit::ShowNode()
         CString label;
         label.Format("%d/%d", n.Col, n.Row);
         SetDlgItemText(IDC_LABEL, label);
-        m_ShownElev = Formatted("%.3f", n.Z);
-        SetDlgItemText(IDC_ELEV, m_ShownElev.c_str());
+        m_Shown.Show(this, IDC_ELEV, "%.3f", n.Z);
         CheckDlgButton(IDC_MISSING, n.ZFlag == 0 ? BST_CHECKED : BST_UNCHECKED);
     }
     GetDlgItem(IDC_COL_UP)->EnableWindow(shown && col < g_MeshCols);
@@ -231,19 +221,20 @@ void CMeshEdit::ShowNode()
 
 void CMeshEdit::OnLeaveElevation()
 {
+    if (!m_Shown.Changed(this, IDC_ELEV)) return;
     CString text;
     GetDlgItemText(IDC_ELEV, text);
-    if (m_ShownElev == text.GetString()) return;
+    double z = 0.0;
     {
         CMeshCellLock lock(g_MeshCellsMem);
         const int64_t node = g_MeshEditNode;
         if (!lock.Get() || node < 1 || node >= lock.Held() || node > g_MeshCellCount) return;
         lock.Get()[node].Z = FieldNumber(text);
-        m_ShownElev = Formatted("%.3f", lock.Get()[node].Z);
+        z = lock.Get()[node].Z;
     }
     NodeElevationEdited();
     // Only the field is shown again: the missing mark may be on its way to change.
-    SetDlgItemText(IDC_ELEV, m_ShownElev.c_str());
+    m_Shown.Show(this, IDC_ELEV, "%.3f", z);
     RedrawMainViewFull();
 }
 

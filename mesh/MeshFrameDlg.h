@@ -5,6 +5,7 @@
 // the node elevation edit (2053 "メッシュ標高編集").
 
 #include "platform/afx/Afx.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdint>
 #include <map>
@@ -54,7 +55,7 @@ protected:
     void Show(int id, double value);
     DECLARE_MESSAGE_MAP()
 
-    std::map<int, std::string> m_Shown;   // the text each field was last given
+    CShownNumbers m_Shown;   // the text each field was last given
 };
 
 // The direction angle (degrees, clockwise from north) of the W axis of a frame
@@ -110,5 +111,5 @@ protected:
     void ShowNode();
     DECLARE_MESSAGE_MAP()
 
-    std::string m_ShownElev;
+    CShownNumbers m_Shown;   // the elevation as last shown
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -12,9 +13,7 @@ constexpr int IDC_POS_X = 1338, IDC_POS_Y = 1340, IDC_POS_Z = 2469;
 constexpr UINT IDI_OK = 372, IDI_CANCEL = 373;
 constexpr double ICON_UNITS = 16;
 
-double ReadNumber(CWnd* dlg, int id) { return DlgItemNumber(dlg, id); }
-
-void ShowNumber(CWnd* dlg, int id, double v) { SetDlgItemNumber(dlg, id, v, "%.3f"); }
+constexpr char NUMBER_FORMAT[] = "%.3f";
 
 } // namespace
 
@@ -39,22 +38,33 @@ BOOL CPosInputDlg::OnInitDialog()
     CDialogEx::OnInitDialog();
     m_Ok.SetIconAndText(IDI_OK, ICON_UNITS, ICON_UNITS);
     m_Cancel.SetIconAndText(IDI_CANCEL, ICON_UNITS, ICON_UNITS);
-    ShowNumber(this, IDC_POS_X, m_X);
-    ShowNumber(this, IDC_POS_Y, m_Y);
-    ShowNumber(this, IDC_POS_Z, m_Z);
+    m_Shown.Show(this, IDC_POS_X, NUMBER_FORMAT, m_X);
+    m_Shown.Show(this, IDC_POS_Y, NUMBER_FORMAT, m_Y);
+    m_Shown.Show(this, IDC_POS_Z, NUMBER_FORMAT, m_Z);
     SetWindowText(m_Title);
     return TRUE;
 }
 
 void CPosInputDlg::OnEditLeft(UINT id)
 {
-    if (id == IDC_POS_X || id == IDC_POS_Y || id == IDC_POS_Z) ShowNumber(this, static_cast<int>(id), ReadNumber(this, static_cast<int>(id)));
+    const int field = static_cast<int>(id);
+    if ((id == IDC_POS_X || id == IDC_POS_Y || id == IDC_POS_Z) && m_Shown.Changed(this, field)) {
+        // A typed number is shown as it will be taken; other text is shown
+        // as the number it reads as.
+        CString text;
+        GetDlgItemText(field, text);
+        double v = 0.0;
+        if (ReadTypedNumber(text.GetString(), &v))
+            CShownNumbers::Reformat(this, field, NUMBER_FORMAT);
+        else
+            SetDlgItemNumber(this, field, DlgItemNumber(this, field), NUMBER_FORMAT);
+    }
 }
 
 void CPosInputDlg::OnOK()
 {
-    m_X = ReadNumber(this, IDC_POS_X);
-    m_Y = ReadNumber(this, IDC_POS_Y);
-    m_Z = ReadNumber(this, IDC_POS_Z);
+    // A coordinate left as shown keeps its value: the text is rounded.
+    for (auto [id, value] : {std::pair{IDC_POS_X, &m_X}, std::pair{IDC_POS_Y, &m_Y}, std::pair{IDC_POS_Z, &m_Z}})
+        if (m_Shown.Changed(this, id)) *value = DlgItemNumber(this, id);
     CDialogEx::OnOK();
 }

@@ -3,6 +3,7 @@
 // re-shown with three decimals; the caller gives the caption.
 
 #include "platform/afx/Afx.h"
+#include "ui/DlgNumbers.h"
 #include "ui/OwnerDrawButtons.h"
 
 class CPosInputDlg : public CDialogEx {
@@ -20,4 +21,6 @@ public:
 protected:
     void OnEditLeft(UINT id);
     DECLARE_MESSAGE_MAP()
+
+    CShownNumbers m_Shown;   // the coordinates as shown at opening
 };

@@ -242,15 +242,7 @@ BOOL CRndList::OnInitDialog()
     SetRangeTexts("%d");
     for (int id : {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_FIRST, IDC_COUNT, IDC_NUMBER})
         SendDlgItemMessage(id, EM_LIMITTEXT, EDIT_LIMIT);
-    if (g_RndPoints) {
-        CString text;
-        text.Format("%8.4f", g_RndPoints[1].X);
-        SetDlgItemText(IDC_X, text);
-        text.Format("%8.4f", g_RndPoints[1].Y);
-        SetDlgItemText(IDC_Y, text);
-        text.Format("%8.3f", g_RndPoints[1].Z);
-        SetDlgItemText(IDC_Z, text);
-    }
+    if (g_RndPoints) ShowCoordinates(1);
 
     CString sample;
     sample.Format("%d", static_cast<int>(g_RndCount) + NUMBER_WIDTH_SAMPLE);
@@ -474,19 +466,24 @@ void CRndList::SelectPointInView(int32_t n)
     RedrawViewNow(false);
 }
 
+const char* CRndList::CoordinateFormat(int id) { return id == IDC_Z ? "%8.3f" : "%8.4f"; }
+
+void CRndList::ShowCoordinates(int32_t n)
+{
+    const stRndPoint& p = g_RndPoints[n];
+    m_Shown.Show(this, IDC_X, CoordinateFormat(IDC_X), p.X);
+    m_Shown.Show(this, IDC_Y, CoordinateFormat(IDC_Y), p.Y);
+    m_Shown.Show(this, IDC_Z, CoordinateFormat(IDC_Z), p.Z);
+    m_ShownPoint = n;
+}
+
 void CRndList::LoadEditRow()
 {
     SetDlgItemText(IDC_NUMBER, m_Number);
     const int32_t n = NumberText();
     if (g_RndPoints && n >= 1 && n <= g_RndCount + 1) {
         const stRndPoint& p = g_RndPoints[n];
-        CString text;
-        text.Format("%8.4f", p.X);
-        SetDlgItemText(IDC_X, text);
-        text.Format("%8.4f", p.Y);
-        SetDlgItemText(IDC_Y, text);
-        text.Format("%8.3f", p.Z);
-        SetDlgItemText(IDC_Z, text);
+        ShowCoordinates(n);
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, p.name, sizeof(p.name));
         SetDlgItemText(IDC_NAME, name);
@@ -631,16 +628,10 @@ void CRndList::OnNumberKillFocus()
 void CRndList::OnCoordinateKillFocus(int id)
 {
     m_ActiveRange = 0;
-    // A number is shown as it will be registered; a text that is no number
-    // stays as typed, for the registration to refuse.
-    CString typed;
-    GetDlgItemText(id, typed);
-    double v = 0.0;
-    if (ReadTypedNumber(typed.GetString(), &v)) {
-        CString text;
-        text.Format(id == IDC_Z ? "%8.3f" : "%8.4f", v);
-        SetDlgItemText(id, text);
-    }
+    // A number typed is shown as it will be registered: in the field's
+    // format when that holds it, as typed when it has more decimals; a text
+    // that is no number stays as typed, for the registration to refuse.
+    if (m_Shown.Changed(this, id)) CShownNumbers::Reformat(this, id, CoordinateFormat(id));
     if (m_PendingKey != VK_RETURN) return;
     const int next = id == IDC_X ? IDC_Y : id == IDC_Y ? IDC_Z : IDC_NAME;
     if (CWnd* c = GetDlgItem(next)) c->SetFocus();
@@ -727,10 +718,17 @@ void CRndList::OnRegister()
     }
     // The coordinates go into the point as typed: a text that is no number
     // registers nothing.
+    // A coordinate left as the point's was shown keeps its value: the text is rounded.
     double xyz[3];
-    if (!TakeTypedNumber(this, IDC_X, &xyz[0]) || !TakeTypedNumber(this, IDC_Y, &xyz[1]) ||
-        !TakeTypedNumber(this, IDC_Z, &xyz[2]))
-        return;
+    const int fields[3] = {IDC_X, IDC_Y, IDC_Z};
+    for (int k = 0; k < 3; ++k) {
+        if (n == m_ShownPoint && n <= g_RndCount && !m_Shown.Changed(this, fields[k])) {
+            const stRndPoint& p = g_RndPoints[n];
+            xyz[k] = k == 0 ? p.X : k == 1 ? p.Y : p.Z;
+        } else if (!TakeTypedNumber(this, fields[k], &xyz[k])) {
+            return;
+        }
+    }
     // A name with characters the program's text lacks registers nothing.
     if (RefuseTextNotHeld(GetDlgItem(IDC_NAME)->m_hWnd, "点名")) return;
     const bool append = n == g_RndCount + 1;

@@ -17,6 +17,7 @@
 #include "platform/afx/Afx.h"
 #include "platform/afx/AfxCmn.h"
 #include "ui/ColorNameEdit.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdint>
 
@@ -109,6 +110,9 @@ private:
     // What the window's repaint shows: the edit row loaded from the point of the
     // point-number text, which becomes the list's selection when it is a point.
     void LoadEditRow();
+    // Point n's coordinates into the edit row, kept as shown.
+    void ShowCoordinates(int32_t n);
+    static const char* CoordinateFormat(int id);
     // The edit row loaded, the window repainted.
     void RefreshWindow();
     // Row count as at opening: 200, or up to the free row when fewer remain.
@@ -133,6 +137,8 @@ private:
     CString m_Number;        // the point-number text
     CString m_FirstText;     // the texts of the two range edits
     CString m_CountText;
+    CShownNumbers m_Shown;   // the coordinates of the edit row as last shown
+    int32_t m_ShownPoint = 0;   // the point whose coordinates they are
 };
 
 // The label setting of the list (2075): DoModal gives 0 none, 1 name,

@@ -56,6 +56,7 @@ enum : int {
 };
 constexpr UINT IDS_CLIP_DONE = 5296, IDS_CLIP_BUSY = 5295, IDS_CLIP_CAPTION = 5302;
 constexpr double CHANGE_TOL = 0.001;
+constexpr char INTERVAL_FORMAT[] = "%10.3f";
 constexpr double WIDTH_MAX = 8.98846567431158e307;
 constexpr int DRAG_PIXELS = 9;
 const char* const SAVE_QUESTION = "十字横断データを保存しますか？";
@@ -224,9 +225,7 @@ BOOL CCrossOdn::OnInitDialog()
     CheckDlgButton(IDC_JDN_CROSS, g_JdnCrossCalc ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_FOLLOW, g_OdnFollowSurface ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_PLAN_ONLY, g_OdnPlanOnly ? BST_CHECKED : BST_UNCHECKED);
-    CString interval;
-    interval.Format("%10.3f", g_StationPitch[1]);
-    SetDlgItemText(IDC_INTERVAL, interval.GetString());
+    m_Shown.Show(this, IDC_INTERVAL, INTERVAL_FORMAT, g_StationPitch[1]);
     for (const auto& r : kReferences) {
         CheckDlgButton(r.id, r.mode == g_CrossOdnMode ? BST_CHECKED : BST_UNCHECKED);
         if (r.mode != SNAP_FREE && r.mode != SNAP_RANDOM_POINT)
@@ -380,11 +379,12 @@ void CCrossOdn::OnMethod(UINT id)
 
 void CCrossOdn::OnIntervalDone()
 {
+    // An interval left as shown keeps its value (the text has three decimals),
+    // and the sections computed with it stay.
+    if (!m_Shown.Changed(this, IDC_INTERVAL)) return;
     const double v = DlgItemNumber(this, IDC_INTERVAL);
     if (std::isfinite(v) && v > 0.0) g_StationPitch[1] = v;
-    CString text;
-    text.Format("%10.3f", g_StationPitch[1]);
-    SetDlgItemText(IDC_INTERVAL, text.GetString());
+    m_Shown.Show(this, IDC_INTERVAL, INTERVAL_FORMAT, g_StationPitch[1]);
     m_Computed = 0;
     RefreshControls();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/afx/Afx.h"
 #include "sections/CrossOdnDxf.h"
+#include "ui/DlgNumbers.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/OwnerDrawButtons.h"
 
@@ -73,6 +74,8 @@ private:
     void Relayout(bool square);
     void Changed(bool changed);
     void EnableMethodControls();
+
+    CShownNumbers m_Shown;   // the section interval as last shown
 };
 
 class CCrossOdn_DXF : public CDialogEx {

@@ -97,7 +97,7 @@ void CJodn_calc::DoDataExchange(CDataExchange* dx)
 BOOL CJodn_calc::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    SetDlgItemNumber(this, IDC_PITCH, PITCH_FORMAT, g_StationPitch[1]);
+    m_Shown.Show(this, IDC_PITCH, PITCH_FORMAT, g_StationPitch[1]);
     SetChecked(this, IDC_CURVE, g_OdnInterpolation == 1);
     SetChecked(this, IDC_LINEAR, g_OdnInterpolation != 1);
     SetChecked(this, IDC_SAMPLED, g_OdnSource == 1);
@@ -177,12 +177,14 @@ void CJodn_calc::OnPlanOnly()
     SetChecked(this, IDC_FOLLOW, false);
 }
 
-// An interval above 0 is taken; anything else shows the old one again.
+// An interval above 0 is taken; anything else shows the old one again. An
+// interval left as shown keeps its value: the text has three decimals.
 void CJodn_calc::OnPitchDone()
 {
+    if (!m_Shown.Changed(this, IDC_PITCH)) return;
     double v = 0.0;
     if (GetDlgItemNumber(this, IDC_PITCH, &v) && v > 0.0) g_StationPitch[1] = v;
-    SetDlgItemNumber(this, IDC_PITCH, PITCH_FORMAT, g_StationPitch[1]);
+    m_Shown.Show(this, IDC_PITCH, PITCH_FORMAT, g_StationPitch[1]);
 }
 
 void CJodn_calc::OnStart()

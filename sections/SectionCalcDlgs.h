@@ -18,6 +18,7 @@
 // sections taken from random points. IDCANCEL (Escape) stops the caller.
 
 #include "platform/afx/Afx.h"
+#include "ui/DlgNumbers.h"
 #include "ui/NumSpinEdit.h"
 #include "ui/OwnerDrawButtons.h"
 
@@ -50,6 +51,7 @@ protected:
 private:
     CSXButton m_StartButton;    // 2177
     CSXButton m_CancelButton;   // 2
+    CShownNumbers m_Shown;      // the interval as last shown
 };
 
 class CJDN_RND_OUT : public CDialogEx {

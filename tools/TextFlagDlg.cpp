@@ -45,6 +45,7 @@ constexpr int IDC_ADD = 1653, IDC_EDIT = 1668, IDC_DELETE = 1667;
 constexpr int IDC_READ = 1712, IDC_SAVE = 1747, IDC_CLOSE = 1189;
 constexpr int IDC_ALL_LEADERS = 1402, IDC_LABEL = 1433, IDC_LINK = 1438, IDC_BROWSE = 1543;
 constexpr int IDC_X = 1443, IDC_Y = 1446, IDC_Z = 1448, IDC_LEADER = 1444;
+constexpr char POSITION_FORMAT[] = "%.3f";
 constexpr int IDC_COLOR_RADIOS[TEXT_FLAG_COLORS] = {1633, 1636, 1637, 1638};
 constexpr int IDC_SWATCHES[TEXT_FLAG_COLORS] = {1615, 1616, 1617, 1618};
 constexpr int IDC_SIZE_PIXELS = 1364, IDC_SIZE_CLASS = 1246;
@@ -118,13 +119,6 @@ std::string Trimmed(const std::string& s, bool both)
     if (first == std::string::npos) return {};
     const size_t last = both ? s.find_last_not_of(blanks) : s.size() - 1;
     return s.substr(first, last - first + 1);
-}
-
-void SetNumberText(CWnd* dialog, int id, const char* format, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    dialog->SetDlgItemText(id, text);
 }
 
 void SetIntText(CWnd* dialog, int id, const char* format, int32_t v)
@@ -287,9 +281,9 @@ void CTextFlg::Expand()
 {
     m_Expanded = true;
     EndWindowBelow(this, IDC_CANCEL_EDIT);
-    SetNumberText(this, IDC_X, "%.3f", m_X);
-    SetNumberText(this, IDC_Y, "%.3f", m_Y);
-    SetNumberText(this, IDC_Z, "%.3f", m_Z);
+    m_Shown.Show(this, IDC_X, POSITION_FORMAT, m_X);
+    m_Shown.Show(this, IDC_Y, POSITION_FORMAT, m_Y);
+    m_Shown.Show(this, IDC_Z, POSITION_FORMAT, m_Z);
     SetIntText(this, IDC_LEADER, "%d", m_Leader);
     for (int i = 0; i < TEXT_FLAG_COLORS; ++i)
         CheckDlgButton(IDC_COLOR_RADIOS[i], m_Color == i + 1 ? BST_CHECKED : BST_UNCHECKED);
@@ -514,11 +508,17 @@ void CTextFlg::DrawCursor(CDC* dc)
 // ---- Buttons ---------------------------------------------------------------------------------
 
 // The numbers of the window, each edit read whole; false, after saying which
-// edit holds no number, when one does not.
+// edit holds no number, when one does not. A position edit left as shown gives
+// the position it shows exactly: its text is rounded to millimetres.
 bool CTextFlg::TakeNumbers(stTextFlag& f)
 {
-    return TakeTypedNumber(this, IDC_X, &f.x) && TakeTypedNumber(this, IDC_Y, &f.y) &&
-           TakeTypedNumber(this, IDC_Z, &f.z) && TakeTypedInteger(this, IDC_LEADER, INT32_MIN, INT32_MAX, &f.leader);
+    const auto position = [this](int id, double exact, double* v) {
+        if (m_Shown.Changed(this, id)) return TakeTypedNumber(this, id, v);
+        *v = exact;
+        return true;
+    };
+    return position(IDC_X, m_X, &f.x) && position(IDC_Y, m_Y, &f.y) && position(IDC_Z, m_Z, &f.z) &&
+           TakeTypedInteger(this, IDC_LEADER, INT32_MIN, INT32_MAX, &f.leader);
 }
 
 // The values of the window into a flag record; numbers as TakeNumbers took them into typed.
@@ -686,10 +686,11 @@ void CTextFlg::OnEditLeft(UINT id)
     case IDC_X:
     case IDC_Y:
     case IDC_Z: {
-        // A number is shown as it will be registered; a text that is no
-        // number stays as typed, for the registration to refuse.
+        // A number typed is kept as typed and shown to millimetres; a text
+        // that is no number stays as typed, for the registration to refuse.
         double& v = id == IDC_X ? m_X : id == IDC_Y ? m_Y : m_Z;
-        if (ReadTypedNumber(text.c_str(), &v)) SetNumberText(this, static_cast<int>(id), "%.3f", v);
+        if (m_Shown.Changed(this, static_cast<int>(id)) && ReadTypedNumber(text.c_str(), &v))
+            m_Shown.Show(this, static_cast<int>(id), POSITION_FORMAT, v);
         break;
     }
     case IDC_LEADER: {

@@ -9,6 +9,7 @@
 #include "render/ViewState.h"
 #include "tools/TextFlags.h"
 #include "ui/ColorSwatches.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdint>
 
@@ -77,6 +78,7 @@ private:
     CComboBox m_SizeCombo;
     CSwatchSet m_Swatches;
     double m_X = 0, m_Y = 0, m_Z = 0;
+    CShownNumbers m_Shown;   // the position as last shown (m_X .. m_Z hold it exactly)
     int32_t m_Leader = 50;
     int32_t m_Color = 1;
     int32_t m_SizeClass = 1;

@@ -132,7 +132,7 @@ BOOL CWaterSM::OnInitDialog()
     m_Level.m_dMin = -LEVEL_LIMIT;
     m_Level.m_dMax = LEVEL_LIMIT;
     m_Level.m_dStep = 1.0;
-    m_Level.SetValue(p.WaterLevel);
+    ShowSpinValue(m_Shown, m_Level, p.WaterLevel);
     ShowSetting(m_Ids.start, p.SimStartLevel);
     ShowSetting(m_Ids.end, p.SimEndLevel);
     ShowSetting(m_Ids.step, p.SimLevelStep);
@@ -150,7 +150,7 @@ BOOL CWaterSM::PreTranslateMessage(MSG* msg)
     return CDialogEx::PreTranslateMessage(msg);
 }
 
-void CWaterSM::ShowSetting(int id, double v) { SetDlgItemNumber(this, id, "%.3f", v); }
+void CWaterSM::ShowSetting(int id, double v) { m_Shown.Show(this, id, "%.3f", v); }
 
 // ---- Animation --------------------------------------------------------------------------------
 
@@ -192,7 +192,7 @@ void CWaterSM::OnTimer(UINT_PTR id)
     if (id != AnimationTimer() || !m_Running) return;
     stElevColorParams& p = Params();
     Invalidate(FALSE);
-    if (!g_ViewerProgram) m_Level.SetValue(p.WaterLevel);
+    if (!g_ViewerProgram) ShowSpinValue(m_Shown, m_Level, p.WaterLevel);
     RedrawMainViewFull();
     if (!NextWaterLevel(p.SimStartLevel, p.SimEndLevel, p.SimLevelStep, &p.WaterLevel)) FinishRun();
 }
@@ -201,7 +201,7 @@ BOOL CWaterSM::OnMouseWheel(UINT flags, short delta, CPoint point)
 {
     // The level edit has stepped its value: the view follows once the wheel rests.
     if (!g_ViewerProgram && GetFocus() == &m_Level) {
-        Params().WaterLevel = m_Level.GetValue();
+        TakeSpinValue(m_Shown, m_Level, &Params().WaterLevel);
         SetTimer(WHEEL_REDRAW_TIMER, WHEEL_REDRAW_MS);
         return TRUE;
     }
@@ -212,13 +212,13 @@ BOOL CWaterSM::OnMouseWheel(UINT flags, short delta, CPoint point)
 
 void CWaterSM::OnSettingLeft(UINT id)
 {
+    // A field left as shown keeps its value: the text has three decimals.
     stElevColorParams& p = Params();
     if (id == m_Ids.level) {
-        m_Level.ApplyLimits();
-        p.WaterLevel = m_Level.GetValue();
-        RedrawMainViewFull();
+        if (TakeSpinValue(m_Shown, m_Level, &p.WaterLevel)) RedrawMainViewFull();
         return;
     }
+    if (!m_Shown.Changed(this, static_cast<int>(id))) return;
     double v = 0;
     if (!GetDlgItemNumber(this, static_cast<int>(id), &v)) return;
     double* field = id == m_Ids.start ? &p.SimStartLevel

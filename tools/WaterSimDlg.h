@@ -57,6 +57,7 @@ private:
 
     const stWaterSimIds& m_Ids;   // the numbers of this program's form (2120 or 285)
     CNumSpinEdit m_Level;
+    CShownNumbers m_Shown;   // the level and the settings as last shown
     CSwatchSet m_Swatch;
     bool m_Running = false;
 };

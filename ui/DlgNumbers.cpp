@@ -2,6 +2,7 @@
 #include "ui/DlgNumbers.h"
 
 #include "app/PlaneGeometry.h"
+#include "platform/base/CString.h"
 #include "platform/base/NumberField.h"
 
 #include <cstring>
@@ -116,4 +117,33 @@ bool TakeTypedInteger(CWnd* dialog, int id, int32_t low, int32_t high, int32_t* 
     }
     RefuseTyped(dialog, id, TYPE_AN_INTEGER);
     return false;
+}
+
+void CShownNumbers::Show(CWnd* dialog, int id, const char* format, double value)
+{
+    ShowText(dialog, id, StringPrintf(format, value));
+}
+
+void CShownNumbers::ShowText(CWnd* dialog, int id, const std::string& text)
+{
+    m_Texts[id] = text;
+    dialog->SetDlgItemText(id, text.c_str());
+}
+
+void CShownNumbers::Reformat(CWnd* dialog, int id, const char* format)
+{
+    CString typed;
+    dialog->GetDlgItemText(id, typed);
+    double v = 0.0, shown = 0.0;
+    if (!ReadTypedNumber(typed.GetString(), &v)) return;
+    const std::string text = StringPrintf(format, v);
+    if (ReadTypedNumber(text.c_str(), &shown) && shown == v) dialog->SetDlgItemText(id, text.c_str());
+}
+
+bool CShownNumbers::Changed(const CWnd* dialog, int id) const
+{
+    CString text;
+    dialog->GetDlgItemText(id, text);
+    const auto shown = m_Texts.find(id);
+    return shown == m_Texts.end() || shown->second != text.GetString();
 }

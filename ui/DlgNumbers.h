@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 // The decimal number a typed text begins with (blanks skipped), 0 when it
 // begins with none. "nan", "inf", a number beyond a double and "0x10" (read as
@@ -65,3 +67,29 @@ bool TakeTypedDms(CWnd* dialog, int id, double* dms, bool* empty = nullptr);
 // The same for a whole integer within low..high: "12.5", "12,5" or a number out
 // of the range shows "整数を入力してください。"; an empty edit is 0.
 bool TakeTypedInteger(CWnd* dialog, int id, int32_t low, int32_t high, int32_t* value);
+
+// The texts a dialog last showed in its number edits. A stored value is shown
+// rounded (three decimals, an angle to whole seconds, a scale as an integer);
+// taking that text back when the dialog ends or the edit is left would store
+// the rounded value over the exact one without a word. An edit whose text is
+// still the one shown has not been changed by the user: its value stays as it
+// is stored, and only an edit whose text differs is read. A value typed is kept
+// as read, however many decimals the edit shows it with.
+class CShownNumbers {
+public:
+    // Shows value in edit id with the printf format and keeps the text shown.
+    void Show(CWnd* dialog, int id, const char* format, double value);
+    // Shows text, a value the caller wrote out, in edit id and keeps it.
+    void ShowText(CWnd* dialog, int id, const std::string& text);
+    // True when edit id holds other text than it was last shown with (or was
+    // never shown with any): the user typed in it, and it is to be read.
+    bool Changed(const CWnd* dialog, int id) const;
+    // After the user typed in edit id: a number whose value the format holds
+    // is shown again in it ("7.25" as "  7.2500"); one with more decimals than
+    // the format shows, or text that is no number, stays as typed, so that
+    // what the edit shows is what will be taken.
+    static void Reformat(CWnd* dialog, int id, const char* format);
+
+private:
+    std::map<int, std::string> m_Texts;
+};

@@ -297,13 +297,16 @@ void EditListCtrl::EndEdit(bool commit)
     m_Editor.GetWindowText(text);
     const int row = m_EditRow, column = m_EditColumn;
     HideEdit();
+    // A cell left with the text it shows is not taken back: the text may be the
+    // value rounded (three or five decimals), and the value stays as it is.
+    const bool changed = commit && m_OnEditCommit && text != old;
     // Text with characters the program's text lacks (each came as '?') is no
     // text the user gave: refused naming the column, the cell keeps its text.
-    if (commit && m_OnEditCommit && RefuseTextNotHeld(m_Editor.m_hWnd, TrimmedHeading(ColumnHeading(column)).c_str())) {
+    if (changed && RefuseTextNotHeld(m_Editor.m_hWnd, TrimmedHeading(ColumnHeading(column)).c_str())) {
         SetItemText(row, column, old);
         return;
     }
-    if (commit && m_OnEditCommit) {
+    if (changed) {
         m_OnEditCommit(row, column, text);
         if (::IsWindow(m_hWnd)) SetItemText(row, column, text);
     } else {

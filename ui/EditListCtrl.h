@@ -18,9 +18,11 @@
 //      right-aligned until the owner changes m_ReadOnly / m_LeftAlign.
 //   3. Rows: ResetRows(n), then SetItemText for every cell.
 //   4. Callbacks (all optional; row and column -1 for none):
-//        m_OnEditCommit(row, column, text&): an edit ended with commit; the
-//          owner checks or reformats text, which then becomes the cell's text.
-//          Without it no edit is ever stored. Text typed with characters the
+//        m_OnEditCommit(row, column, text&): an edit ended with commit with
+//          a text other than the cell's; the owner checks or reformats text,
+//          which then becomes the cell's text. Without it no edit is ever
+//          stored. A cell left as it was shown is never committed: its text
+//          may show the owner's value rounded. Text typed with characters the
 //          program's text lacks never reaches it: the grid refuses it, naming
 //          the column, and the cell keeps its text.
 //        m_OnEditStarting, m_OnEditorPlaced, m_OnCellClicked (row, column),

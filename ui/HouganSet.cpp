@@ -54,7 +54,7 @@ BOOL CHouganSet::OnInitDialog()
     m_Interval.m_dStep = INTERVAL_WHEEL_STEP;
     m_Interval.m_nDigits = INTERVAL_DIGITS;
     m_Interval.m_nTrimZeros = 0;
-    m_Interval.SetValue(g_GridInterval);
+    ShowSpinValue(m_Shown, m_Interval, g_GridInterval);
     // The bottom edge on the bottom edge of the main view.
     if (g_MainView && g_MainView->GetSafeHwnd()) {
         CRect view, self;
@@ -65,11 +65,8 @@ BOOL CHouganSet::OnInitDialog()
     return TRUE;
 }
 
-void CHouganSet::Store()
-{
-    m_Interval.ApplyLimits();
-    g_GridInterval = m_Interval.GetValue();
-}
+// An interval left as shown keeps its value: the text has three decimals.
+void CHouganSet::Store() { TakeSpinValue(m_Shown, m_Interval, &g_GridInterval); }
 
 void CHouganSet::OnIntervalKillFocus() { Store(); }
 

@@ -26,6 +26,7 @@ protected:
 
 private:
     void Store();
+    CShownNumbers m_Shown;   // the interval as last shown
 };
 
 // The grid command: a shown grid is hidden at once; else the dialog runs and

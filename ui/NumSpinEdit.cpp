@@ -2,6 +2,7 @@
 
 #include "ui/DlgNumbers.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -204,3 +205,17 @@ double GetWindowDouble(HWND window)
 }
 
 double GetWindowDouble(const CWnd* window) { return GetWindowDouble(SafeHwnd(window)); }
+
+void ShowSpinValue(CShownNumbers& shown, CNumSpinEdit& edit, double v)
+{
+    if (CWnd* dialog = edit.GetParent()) shown.ShowText(dialog, edit.GetDlgCtrlID(), edit.FormatValue(v).GetString());
+}
+
+bool TakeSpinValue(CShownNumbers& shown, CNumSpinEdit& edit, double* value)
+{
+    CWnd* dialog = edit.GetParent();
+    if (!dialog || !shown.Changed(dialog, edit.GetDlgCtrlID())) return false;
+    *value = std::clamp(edit.GetValue(), edit.m_dMin, edit.m_dMax);
+    ShowSpinValue(shown, edit, *value);
+    return true;
+}

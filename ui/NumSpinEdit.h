@@ -4,6 +4,7 @@
 // light yellow while editable. Owners set the members after construction.
 
 #include "platform/afx/Afx.h"
+#include "ui/DlgNumbers.h"
 
 #include <string>
 
@@ -54,6 +55,13 @@ protected:
     void OnMButtonDown(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 };
+
+// v shown in edit as the edit formats it, the text kept in shown.
+void ShowSpinValue(CShownNumbers& shown, CNumSpinEdit& edit, double v);
+// An edit whose text changed since shown has it: its number held to the edit's
+// range into *value and shown so. False, *value untouched, for an edit left as
+// shown, whose text may be the value rounded.
+bool TakeSpinValue(CShownNumbers& shown, CNumSpinEdit& edit, double* value);
 
 // The text of any window read as a number (text that is not a number gives 0).
 double GetWindowDouble(HWND window);

@@ -46,14 +46,6 @@ void SetUp(CNumSpinEdit& edit, int digits, double minimum, double maximum, doubl
     edit.m_bWrapAround = wrap;
 }
 
-// The edit's value clamped to its range, shown and returned.
-double ClampShown(CNumSpinEdit& edit)
-{
-    const double v = std::clamp(edit.GetValue(), edit.m_dMin, edit.m_dMax);
-    edit.SetValue(v);
-    return v;
-}
-
 void FillNumbered(CComboBox* box, int first, int last)
 {
     for (int i = first; i <= last; ++i) {
@@ -125,15 +117,19 @@ BOOL CPrefParamForm::OnInitDialog()
     ShowWorkFolder();
 
     SetUp(m_CursorStep, 0, CURSOR_STEP_MIN, CURSOR_STEP_MAX, 1);
-    m_CursorStep.SetValue(g_CursorMoveRatio * 100.0);
     SetUp(m_Azimuth, 1, 0, AZIMUTH_MAX, 1, true);
-    m_Azimuth.SetValue(g_ViewAzimuth / g_DegToRad);
     SetUp(m_ExtractWidth, 2, EXTRACT_MIN, EXTRACT_MAX, 0.01);
-    m_ExtractWidth.SetValue(g_ExtractWidth);
+    Show(m_ExtractWidth, g_ExtractWidth);
     SetUp(m_LabelSize, 1, LABEL_MIN, LABEL_MAX, 0.1);
-    m_LabelSize.SetValue(g_LabelTextSize);
+    Show(m_LabelSize, g_LabelTextSize);
     SetUp(m_Tilt, 0, TILT_MIN, TILT_MAX, 1);
-    m_Tilt.SetValue(g_ViewElevation / g_DegToRad);
+    // A cursor step out of the field's range is held to it; the angles are
+    // shown within theirs.
+    const double step = std::clamp(g_CursorMoveRatio * 100.0, CURSOR_STEP_MIN, CURSOR_STEP_MAX);
+    if (step != g_CursorMoveRatio * 100.0) g_CursorMoveRatio = step / 100.0;
+    Show(m_CursorStep, step);
+    Show(m_Azimuth, std::clamp(g_ViewAzimuth / g_DegToRad, 0.0, AZIMUTH_MAX));
+    Show(m_Tilt, std::clamp(g_ViewElevation / g_DegToRad, TILT_MIN, TILT_MAX));
 
     m_LabelColor.m_NotifyId = IDC_LABEL_COLOR;
     if (m_LabelColor.m_FaceColor != g_ProfileLabelColor) {
@@ -166,9 +162,6 @@ BOOL CPrefParamForm::OnInitDialog()
     rotAxis->SetCurSel(std::clamp(g_RotAxis, 0, 1));
     dotSize->SetCurSel(DotItemOfCode(g_RndDotSize));
     lineWidth->SetCurSel(std::clamp(g_SectionLineWidth, 1, 4) - 1);
-    g_CursorMoveRatio = ClampShown(m_CursorStep) / 100.0;
-    ClampShown(m_Azimuth);
-    ClampShown(m_Tilt);
 
     m_WorkFolder.ShowWindow(SW_HIDE);
     m_WorkFolder.EnableWindow(FALSE);
@@ -204,7 +197,13 @@ void CPrefParamForm::ReadBack()
     if (int i = selection(IDC_ROT_AXIS); i != -2) g_RotAxis = std::clamp(i, 0, 1);
     if (int i = selection(IDC_DOT_SIZE); i != -2) g_RndDotSize = i < 0 ? 1 : DotCodeOfItem(std::clamp(i, 0, 3));
     if (int i = selection(IDC_LINE_WIDTH); i != -2) g_SectionLineWidth = i < 0 ? 1 : std::clamp(i + 1, 1, 4);
-    if (m_CursorStep.m_hWnd) g_CursorMoveRatio = ClampShown(m_CursorStep) / 100.0;
+    if (m_CursorStep.m_hWnd) TakeCursorStep();
+}
+
+void CPrefParamForm::TakeCursorStep()
+{
+    double step = 0.0;
+    if (Take(m_CursorStep, &step)) g_CursorMoveRatio = step / 100.0;
 }
 
 void CPrefParamForm::OnSectionLines()
@@ -249,7 +248,11 @@ void CPrefParamForm::SettleSamplingPoint()
 
 void CPrefParamForm::OnSamplingPoint() { SettleSamplingPoint(); }
 
-void CPrefParamForm::TakeAngle(CNumSpinEdit& edit, double* angle) { *angle = ClampShown(edit) * g_DegToRad; }
+void CPrefParamForm::TakeAngle(CNumSpinEdit& edit, double* angle)
+{
+    double degrees = 0.0;
+    if (Take(edit, &degrees)) *angle = degrees * g_DegToRad;
+}
 
 void CPrefParamForm::OnAzimuthDone()
 {
@@ -263,8 +266,8 @@ void CPrefParamForm::OnTiltDone()
     if (g_View3D) RedrawView();
 }
 
-void CPrefParamForm::OnExtractWidthDone() { g_ExtractWidth = ClampShown(m_ExtractWidth); }
-void CPrefParamForm::OnLabelSizeDone() { g_LabelTextSize = ClampShown(m_LabelSize); }
+void CPrefParamForm::OnExtractWidthDone() { Take(m_ExtractWidth, &g_ExtractWidth); }
+void CPrefParamForm::OnLabelSizeDone() { Take(m_LabelSize, &g_LabelTextSize); }
 void CPrefParamForm::OnLabelColor() { g_ProfileLabelColor = m_LabelColor.m_FaceColor; }
 
 void CPrefParamForm::OnSelectWorkFolder()
@@ -285,8 +288,7 @@ BOOL CPrefParamForm::OnMouseWheel(UINT flags, short delta, CPoint point)
                   focus == m_Azimuth.m_hWnd ? &g_ViewAzimuth : &g_ViewElevation);
         SetTimer(PREF_TIMER_REDRAW, PREF_REDRAW_DELAY_MS, nullptr);
     } else if (focus && focus == m_ExtractWidth.m_hWnd) {
-        m_ExtractWidth.ApplyLimits();
-        g_ExtractWidth = m_ExtractWidth.GetValue();
+        Take(m_ExtractWidth, &g_ExtractWidth);
     }
     return CDialogEx::OnMouseWheel(flags, delta, point);
 }

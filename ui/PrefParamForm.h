@@ -65,4 +65,10 @@ private:
     // *angle; true when it is the azimuth or tilt field.
     void TakeAngle(CNumSpinEdit& edit, double* angle);
     void SettleSamplingPoint();
+    // The numeric fields through m_Shown: a field left as shown keeps its value.
+    void Show(CNumSpinEdit& edit, double v) { ShowSpinValue(m_Shown, edit, v); }
+    bool Take(CNumSpinEdit& edit, double* value) { return TakeSpinValue(m_Shown, edit, value); }
+    void TakeCursorStep();
+
+    CShownNumbers m_Shown;   // the numeric fields as last shown
 };

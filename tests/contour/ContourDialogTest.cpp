@@ -228,6 +228,40 @@ TEST_F(ContourDialogTest, FieldsApplyWhenLeftAndShowTheirFormat)
     EXPECT_EQ(g_ContourMethod, 2);
 }
 
+TEST_F(ContourDialogTest, FieldsLeftAsShownKeepTheirValuesAndTypedDecimalsStay)
+{
+    struct Case {
+        const char* name;
+        int typedField;   // 0: only passed through
+        const char* typed;
+        double low, interval;   // expected afterwards
+    };
+    const Case cases[] = {
+        {"every field passed through", 0, "", 100.12345, 0.3333333},
+        {"a lowest level typed with five decimals", IDC_LOWEST, "12.34567", 12.34567, 0.3333333},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ContourLow = 100.12345;
+        g_ContourHigh = 200.98765;
+        g_ContourInterval = 0.3333333;
+        g_ContourIndexInterval = 1.6666665;
+        g_ContourSmoothness = 0.12345;
+        g_ContourLevelTolerance = 0.0000012;
+        DialogDriver d = OpenDialog();
+        if (c.typedField) Enter(d, c.typedField, c.typed);
+        for (int id : {IDC_LOWEST, IDC_HIGHEST, IDC_INTERVAL, IDC_INDEX, IDC_SMOOTHNESS, IDC_TOLERANCE})
+            Enter(d, id, d.Text(id));
+        EXPECT_EQ(g_ContourLow, c.low);
+        EXPECT_EQ(g_ContourHigh, 200.98765);
+        EXPECT_EQ(g_ContourInterval, c.interval);
+        EXPECT_EQ(g_ContourIndexInterval, 1.6666665);
+        EXPECT_EQ(g_ContourSmoothness, 0.12345);
+        EXPECT_EQ(g_ContourLevelTolerance, 0.0000012);
+        d.PressEscape();
+    }
+}
+
 TEST_F(ContourDialogTest, EnterMovesOnAndRightClickOrEscapeCloses)
 {
     DialogDriver d = OpenDialog();

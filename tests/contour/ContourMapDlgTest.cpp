@@ -10,6 +10,7 @@
 #include "app/StartValues.h"
 #include "contour/CdfFile.h"
 #include "contour/ContourMapPages.h"
+#include "contour/ContourRndDlg.h"
 #include "contour/ElevColorRules.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
@@ -286,4 +287,79 @@ TEST_F(ContourMapDlgTest, PageEditsWrapAndClamp)
     EXPECT_EQ(plane.Text(1326), "57295.721") << "the per cent of 89.9 degrees";
     Type(plane, 1326, "100", 1314);
     EXPECT_NEAR(g_ElevColorParams.PlaneSlope, 45, 1e-9);
+}
+
+TEST_F(ContourMapDlgTest, FieldsLeftAsShownKeepTheirValuesAndTypedDecimalsStay)
+{
+    struct Case {
+        const char* name;
+        int typedField;   // 0: only passed through
+        const char* typed;
+        double step;      // expected afterwards
+    };
+    const Case cases[] = {
+        {"every field passed through", 0, "", 0.0},
+        {"a step typed with six decimals", IDC_STEP, "2.123456", 2.123456},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ElevColorParams = stElevColorParams{};
+        g_RndPoints[1].Z = 10.12345;
+        g_RndPoints[3].Z = 30.98765;
+        stElevColorParams& p = g_ElevColorParams;
+        p.MaxSlopeAngle = 45.678;
+        p.SteepSlopeAngle = 30.1234;
+        DialogDriver d = Open();
+        ASSERT_EQ(p.HighElev, 30.98765);
+        p.WaterLevel = 12.34567;
+        ColorMapDialog()->UpdateColorMapControls();
+        const double centre = p.CentreElev;
+        if (c.typedField) Type(d, c.typedField, c.typed, IDC_CENTRE);
+        const double low = p.LowElev, high = p.HighElev;
+        for (int id : {IDC_CENTRE, IDC_HIGH, IDC_LOW, IDC_WATER_LEVEL, IDC_STEP}) Type(d, id, d.Text(id), IDC_SHOW);
+        EXPECT_EQ(p.CentreElev, centre);
+        EXPECT_EQ(p.HighElev, high);
+        EXPECT_EQ(p.LowElev, low);
+        EXPECT_EQ(p.ElevStep, c.step);
+        EXPECT_EQ(p.WaterLevel, 12.34567);
+
+        d.Click(1636);   // gradient: the plane page shows
+        d.Click(1640);   // inclined: its edits open
+        p.PlaneX = 1234.56789;
+        p.PlaneH = 5.4321;
+        p.PlaneSlope = 12.34567;
+        p.PlaneDirection = 45.67891;
+        ColorMapDialog()->m_Page51->ShowPlaneValues();
+        DialogDriver plane(ui, ColorMapDialog()->m_Page51->m_hWnd);
+        for (int id : {1314, 1320, 1321, 1324, 1325, 1326}) Type(plane, id, plane.Text(id), 1076);
+        EXPECT_EQ(p.PlaneX, 1234.56789);
+        EXPECT_EQ(p.PlaneH, 5.4321);
+        EXPECT_EQ(p.PlaneSlope, 12.34567);
+        EXPECT_EQ(p.PlaneDirection, 45.67891);
+
+        d.Click(1638);   // slope colouring
+        DialogDriver slope(ui, ColorMapDialog()->m_Page53->m_hWnd);
+        for (int id : {1429, 1451, 1450}) Type(slope, id, slope.Text(id), 1097);
+        EXPECT_EQ(p.MaxSlopeAngle, 45.678);
+        EXPECT_EQ(p.SteepSlopeAngle, 30.1234);
+        g_ContourMapDlg->DestroyWindow();
+        ui.Pump();
+    }
+
+    // The point colouring's range, the same way.
+    stElevColorParams& p = g_ElevColorParams;
+    p.CentreElev = 20.55555;
+    p.HighElev = 30.98765;
+    p.LowElev = 10.12345;
+    p.ElevStep = 0.0;
+    auto* points = new CContourRnd;
+    ASSERT_TRUE(points->Create(CContourRnd::IDD, nullptr));
+    ui.Pump();
+    DialogDriver range(ui, points->m_hWnd);
+    for (int id : {IDC_CENTRE, IDC_HIGH, IDC_LOW}) Type(range, id, range.Text(id), IDC_CENTRE == id ? IDC_LOW : IDC_CENTRE);
+    EXPECT_EQ(p.CentreElev, 20.55555);
+    EXPECT_EQ(p.HighElev, 30.98765);
+    EXPECT_EQ(p.LowElev, 10.12345);
+    points->DestroyWindow();
+    ui.Pump();
 }

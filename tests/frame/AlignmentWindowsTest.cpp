@@ -261,6 +261,35 @@ TEST_F(AlignmentWindowsTest, RenameAndWidthStakeDialogs)
     EXPECT_EQ(g_RsnStations[3].rightY, 30.0);
 }
 
+// A width typed with more decimals than its field shows is applied as typed.
+TEST_F(AlignmentWindowsTest, AWidthTypedWithMoreDecimalsThanShownIsAppliedAsTyped)
+{
+    ASSERT_TRUE(Start());
+    MakeStations(6);
+    for (int k = 1; k <= 6; ++k) {
+        stRsnStation& s = g_RsnStations[k];
+        s.chainage = s.x = 10.0 * (k - 1);
+        s.leftX = s.rightX = s.x;
+        s.leftY = -30;
+        s.rightY = 30;
+    }
+    Command(ID_STATION_LIST);
+    ASSERT_NE(g_RsnlistDlg, nullptr);
+    DialogDriver list(ui, g_RsnlistDlg->m_hWnd);
+    list.ClickListCell(IDC_LIST, 2, 0);
+    ui.OnModal(132, [](DialogDriver& d) {
+        d.SetCheck(2575, true);
+        d.SetText(2576, "10.12345");
+        d.SetText(2578, d.Text(2578));   // the focus leaves the left width
+        EXPECT_EQ(d.Text(2576), "10.123");
+        d.Click(2563);
+        d.Click(1072);
+    });
+    list.Click(2569);
+    EXPECT_EQ(g_RsnStations[3].leftY, -10.12345);
+    EXPECT_EQ(g_RsnStations[3].rightY, 30.0);
+}
+
 // 曲線要素一覧 pages through the IPs between BP and EP, marking the one shown,
 // copies the page and writes the whole list; the plan view marks nothing after.
 TEST_F(AlignmentWindowsTest, CurveElementWindowStepsThroughTheIps)

@@ -144,6 +144,33 @@ TEST_F(AreaMapWindowTest, ClickTakesTheNearPointOrTheTinHeightAndRefusesModifier
         EXPECT_NEAR(Current().groundZ, z, 1e-9);
 }
 
+TEST_F(AreaMapWindowTest, FieldsLeftAsShownKeepTheViewpointAndTypedDecimalsStay)
+{
+    StartTool();
+    // 300 pixels a metre: the ground clicked 61 pixels from point 1 lies at a
+    // third of a millimetre, which the fields show rounded.
+    LoadPlanView(g_ViewWidth, g_ViewHeight, 300.0, g_RndPoints[1].X, g_RndPoints[1].Y);
+    DialogDriver w = Window();
+    w.SetCheck(IDC_PICK, true);
+    Click(CPoint(g_ViewWidth / 2, g_ViewHeight / 2 + 61));
+    ASSERT_NEAR(Current().north, g_RndPoints[1].X - 61 / 300.0, 1e-9);
+    g_AreaJudgeHeight = 1.23456;
+    const stAreaObserver before = Current();
+    for (int id : {IDC_NORTH, IDC_EAST, IDC_EYE_Z, IDC_JUDGE}) w.SetText(id, w.Text(id));
+    w.SetText(IDC_AZIMUTH, w.Text(IDC_AZIMUTH));   // the last field left
+    EXPECT_EQ(Current().north, before.north);
+    EXPECT_EQ(Current().east, before.east);
+    EXPECT_EQ(Current().eyeZ, before.eyeZ);
+    EXPECT_EQ(g_AreaJudgeHeight, 1.23456);
+    // An eye height typed with more decimals than the field shows is kept as typed.
+    w.SetText(IDC_EYE_HEIGHT, "1.23456");
+    w.SetText(IDC_JUDGE, w.Text(IDC_JUDGE));
+    EXPECT_EQ(w.Text(IDC_EYE_HEIGHT), " 1.235");
+    w.SetText(IDC_EYE_HEIGHT, w.Text(IDC_EYE_HEIGHT));
+    w.SetText(IDC_JUDGE, w.Text(IDC_JUDGE));
+    EXPECT_EQ(g_AreaEyeHeight, 1.23456);
+}
+
 TEST_F(AreaMapWindowTest, TypedValuesAreNormalisedAndEscapeDropsTheTypedOneAndCloses)
 {
     StartTool();

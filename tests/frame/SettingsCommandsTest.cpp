@@ -357,6 +357,38 @@ TEST_F(SettingsCommandsTest, ParameterPageWritesItsGlobalsWithinTheirRanges)
     Command(ID_SETTINGS);
 }
 
+TEST_F(SettingsCommandsTest, ParameterFieldsLeftAsShownKeepTheirValuesAndTypedDecimalsStay)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    g_View3D = 1;
+    g_CursorMoveRatio = 0.125;
+    g_ViewAzimuth = 12.3456789 * g_DegToRad;
+    g_ViewElevation = -35.4321 * g_DegToRad;
+    g_ExtractWidth = 1.23456;
+    g_LabelTextSize = 15.4321;
+    const double azimuth = g_ViewAzimuth, tilt = g_ViewElevation;
+    Command(ID_SETTINGS);
+    ASSERT_NE(Window(), nullptr);
+    DialogDriver page = Page(Window()->m_ParamPage);
+    EXPECT_EQ(page.Text(1011), " 12.3");
+    for (int id : {1280, 1011, 1012, 1320, 1321}) Leave(page, id, id == 1321 ? 1320 : 1321);
+    page.Click(1085);   // own sections: the page reads its switches back
+    EXPECT_EQ(g_CursorMoveRatio, 0.125);
+    EXPECT_EQ(g_ViewAzimuth, azimuth);
+    EXPECT_EQ(g_ViewElevation, tilt);
+    EXPECT_EQ(g_ExtractWidth, 1.23456);
+    EXPECT_EQ(g_LabelTextSize, 15.4321);
+
+    // A width typed with more decimals than the field shows is kept as typed,
+    // however often the field is passed through afterwards.
+    page.SetText(1320, "2.345678");
+    Leave(page, 1320, 1321);
+    EXPECT_EQ(page.Text(1320), " 2.35");
+    Leave(page, 1320, 1321);
+    EXPECT_EQ(g_ExtractWidth, 2.345678);
+    Command(ID_SETTINGS);
+}
+
 TEST_F(SettingsCommandsTest, WheelOnTheAnglesRedrawsOnceAfterTheLastNotch)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));

@@ -160,7 +160,7 @@ TEST_F(TextFlagWindowTest, AddNeedsAnOperationAndALabel)
     Window().SetText(IDC_LABEL, "Pt");
     Window().Click(IDC_REGISTER);
     ASSERT_EQ(g_TextFlagCount, 4);
-    EXPECT_DOUBLE_EQ(g_TextFlags[4].x, std::round(p.X * 1000) / 1000);
+    EXPECT_EQ(g_TextFlags[4].x, p.X);   // the point's own place, not the field's millimetres
 
     // A full table refuses the next flag (the others far off the view).
     for (int i = 5; i <= TEXT_FLAG_LIMIT; ++i) {
@@ -616,6 +616,41 @@ TEST_F(TextFlagWindowTest, EditsKeepTheirRules)
         w.SetText(IDC_LABEL, "A");
         EXPECT_EQ(g_TextFlagSizes[1], c.pixels);
         EXPECT_EQ(std::atoi(w.Text(IDC_SIZE_PIXELS).c_str()), c.pixels);
+    }
+}
+
+// Registering a flag whose position edits were left as shown keeps its
+// position exactly; a height typed with more decimals than shown is kept as typed.
+TEST_F(TextFlagWindowTest, PositionEditsLeftAsShownKeepTheFlagsPlace)
+{
+    struct Case {
+        const char* name;
+        const char* typedZ;   // null: the height left as shown
+        double z;
+    };
+    StartWithFlags();
+    OpenWindow(IDC_EDIT);
+    DialogDriver w = Window();
+    for (const Case& c : {Case{"the label changed", nullptr, 5.4321}, Case{"a height of six decimals", "6.123456", 6.123456}}) {
+        SCOPED_TRACE(c.name);
+        g_TextFlags[1].x += 0.0001234;
+        g_TextFlags[1].y -= 0.0004321;
+        g_TextFlags[1].z = 5.4321;
+        const stTextFlag before = g_TextFlags[1];
+        Click(FlagAt(1));
+        ASSERT_TRUE(Flags()->Expanded());
+        EXPECT_EQ(w.Text(IDC_Z), "5.432");
+        if (c.typedZ) {
+            w.SetText(IDC_Z, c.typedZ);
+            w.PressEnter();   // leaving the edit shows what it took
+            EXPECT_EQ(w.Text(IDC_Z), "6.123");
+        }
+        w.SetText(IDC_LABEL, "C");
+        w.Click(IDC_REGISTER);
+        EXPECT_STREQ(g_TextFlags[1].label, "C");
+        EXPECT_EQ(g_TextFlags[1].x, before.x);
+        EXPECT_EQ(g_TextFlags[1].y, before.y);
+        EXPECT_EQ(g_TextFlags[1].z, c.z);
     }
 }
 

@@ -118,6 +118,27 @@ TEST_F(WaterSimWindowTest, FreshDataProposalsAndTheWaterGoesWithTheWindow)
     EXPECT_EQ(p.WaterMode, 0);
 }
 
+TEST_F(WaterSimWindowTest, FieldsLeftAsShownKeepTheirValuesAndTypedDecimalsStay)
+{
+    stElevColorParams& p = g_ElevColorParams;
+    p.SimStartLevel = 12.3456789;
+    p.SimEndLevel = 20.9876543;
+    p.SimLevelStep = 0.33333333;
+    Open();
+    const double level = p.WaterLevel;   // the middle of the data's heights
+    ASSERT_NE(level, std::round(level * 1000) / 1000) << "a level the field shows rounded";
+    for (int id : {IDC_START, IDC_END, IDC_STEP, IDC_LEVEL}) Set(id, Window().Text(id).c_str());
+    EXPECT_EQ(p.SimStartLevel, 12.3456789);
+    EXPECT_EQ(p.SimEndLevel, 20.9876543);
+    EXPECT_EQ(p.SimLevelStep, 0.33333333);
+    EXPECT_EQ(p.WaterLevel, level);
+    // A step typed with more decimals than the field shows is kept as typed.
+    Set(IDC_STEP, "0.123456");
+    EXPECT_EQ(Window().Text(IDC_STEP), "0.123");
+    Set(IDC_STEP, Window().Text(IDC_STEP).c_str());
+    EXPECT_EQ(p.SimLevelStep, 0.123456);
+}
+
 TEST_F(WaterSimWindowTest, RunsOnTheClock)
 {
     Open();

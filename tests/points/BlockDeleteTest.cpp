@@ -192,15 +192,29 @@ TEST(PosInputDialog, ShowsThreeDecimalsAndTakesTheTypedPosition)
     ui.OnModal(2012, [](DialogDriver& d) {
         EXPECT_EQ(d.Caption(), U8(u8"回転中心座標を入力"));
         EXPECT_EQ(d.Text(1338), "1.235");
+        d.SetText(1338, "1.235");   // passed through as shown: the value stays
         d.SetText(1340, "-7.5");
         d.SetText(2469, "abc");   // no number: 0
+        d.SetText(1340, d.Text(1340));
+        EXPECT_EQ(d.Text(1340), "-7.500");
         d.Click(IDOK);
     });
     CPosInputDlg dlg("回転中心座標を入力", 1.23456, 2, 3);
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.m_X, 1.235);
+    EXPECT_EQ(dlg.m_X, 1.23456);
     EXPECT_EQ(dlg.m_Y, -7.5);
     EXPECT_EQ(dlg.m_Z, 0);
+
+    // A position typed with more decimals than shown is taken as typed.
+    ui.OnModal(2012, [](DialogDriver& d) {
+        d.SetText(1340, "-7.123456");
+        d.SetText(2469, "4");
+        EXPECT_EQ(d.Text(1340), "-7.123456");
+        d.Click(IDOK);
+    });
+    CPosInputDlg typed("t", 1, 2, 3);
+    EXPECT_EQ(typed.DoModal(), IDOK);
+    EXPECT_EQ(typed.m_Y, -7.123456);
 
     ui.OnModal(2012, [](DialogDriver& d) {
         d.SetText(1338, "99");

@@ -279,6 +279,44 @@ TEST_F(RndListTest, EnterWalksTheEditRowAndRegisters)
     EXPECT_EQ(Selected(), std::vector<int>{4});
 }
 
+TEST_F(RndListTest, RegisterKeepsCoordinatesNotTypedInAndTheDecimalsTyped)
+{
+    struct Case {
+        const char* name;
+        int field;   // 0: none typed
+        const char* typed;
+        double x, z;   // expected afterwards
+    };
+    const Case cases[] = {
+        {"only the name typed", 0, "", 1002.123456789, 1.23456},
+        {"a height typed with six decimals", IDC_Z, "9.123456", 1002.123456789, 9.123456},
+        {"an easting typed with four decimals", IDC_X, "7.25", 7.25, 1.23456},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPoints(3);
+        g_RndPoints[2].X = 1002.123456789;
+        g_RndPoints[2].Y = -2002.98765432;
+        g_RndPoints[2].Z = 1.23456;
+        DialogDriver d = Open();
+        d.ClickListCell(IDC_LIST, 1, 2);   // point 2
+        d.PressEnter();
+        EXPECT_EQ(d.Text(IDC_X), "1002.1235");
+        if (c.field) {
+            d.SetText(c.field, c.typed);
+            d.PressEnter();
+        }
+        d.SetText(IDC_NAME, "Q2");
+        d.Click(IDC_REGISTER);
+        EXPECT_STREQ(g_RndPoints[2].name, "Q2");
+        EXPECT_EQ(g_RndPoints[2].X, c.x);
+        EXPECT_EQ(g_RndPoints[2].Y, -2002.98765432);
+        EXPECT_EQ(g_RndPoints[2].Z, c.z);
+        g_RndListDlg->DestroyWindow();
+        ui.Pump();
+    }
+}
+
 TEST_F(RndListTest, RegisterRefusesANumberNotInTheList)
 {
     LoadPoints(10);

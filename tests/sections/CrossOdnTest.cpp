@@ -6,6 +6,7 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
 #include "alignment/SnapRefDlg.h"
 #include "app/DataStore.h"
 #include "dxf/DxfLayers.h"
@@ -14,6 +15,7 @@
 #include "modes/SnapClick.h"
 #include "modes/ToolWindows.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "platform/user/UiHost.h"
 #include "render/ViewProjection.h"
 #include "resources/ProgramResources.h"
 #include "sections/CrossOdnDlg.h"
@@ -136,3 +138,32 @@ TEST_F(CrossOdnTest, In3DWithoutATinOnlyADrawingReferenceGivesTheCentre)
 }
 
 } // namespace
+
+TEST_F(CrossOdnTest, AnIntervalLeftAsShownKeepsItsValueAndTheSectionsComputed)
+{
+    constexpr int IDC_INTERVAL = 1598, IDC_CURVE = 1284;
+    g_OdnSource = 1;
+    g_StationPitch[1] = 12.3456789;
+    new CCrossOdn;
+    ui.Pump();
+    auto* w = static_cast<CCrossOdn*>(g_CrossOdnDlg);
+    ASSERT_NE(w, nullptr);
+    DialogDriver d(ui, w->m_hWnd);
+    ASSERT_TRUE(d.IsEnabled(IDC_INTERVAL));
+    w->m_Computed = 1;
+    const auto passThrough = [&] {
+        UserInputFocus(d.Item(IDC_INTERVAL));
+        UserInputFocus(d.Item(IDC_CURVE));
+        ui.Pump();
+    };
+    passThrough();
+    EXPECT_EQ(g_StationPitch[1], 12.3456789);
+    EXPECT_EQ(w->m_Computed, 1);
+    // An interval typed with more decimals than the field shows is kept as typed.
+    d.SetText(IDC_INTERVAL, "2.12345");
+    passThrough();
+    EXPECT_EQ(d.Text(IDC_INTERVAL), "     2.123");
+    passThrough();
+    EXPECT_EQ(g_StationPitch[1], 2.12345);
+    g_OdnSource = 0;
+}

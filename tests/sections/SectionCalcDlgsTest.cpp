@@ -98,6 +98,25 @@ TEST_F(SectionCalcDlgsTest, IntervalAboveZeroOnlyIsTaken)
     }
 }
 
+TEST_F(SectionCalcDlgsTest, IntervalLeftAsShownKeepsItsValueAndTypedDecimalsStay)
+{
+    const struct {
+        const char* typed;   // null: only passed through
+        double interval;     // after 開始
+    } cases[] = {{nullptr, 12.3456789}, {"2.12345", 2.12345}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "passed through");
+        g_StationPitch[1] = 12.3456789;
+        g_OdnSource = 1;
+        RunOptions([&](DialogDriver& d) {
+            d.SetText(PITCH, c.typed ? c.typed : d.Text(PITCH));
+            d.Click(CURVE);   // the edit loses the focus
+            d.Click(START);
+        });
+        EXPECT_EQ(g_StationPitch[1], c.interval);
+    }
+}
+
 TEST_F(SectionCalcDlgsTest, SurfaceOptionsExcludeEachOtherAndButtonsEndAsAsked)
 {
     // Each option turns the other off; under 横断間隔指定 開始 clears both.

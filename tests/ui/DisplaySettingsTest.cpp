@@ -37,18 +37,22 @@ protected:
 TEST_F(DisplaySettingsTest, GridIntervalIsKeptInItsRange)
 {
     struct Case {
-        const char* typed;
+        const char* typed;   // null: the field left as shown
         double interval;
+        double start = 10.0;
     };
-    for (const Case c : {Case{"0", 0.001}, Case{"20000", 10000.0}, Case{"2.5", 2.5}}) {
-        SCOPED_TRACE(c.typed);
+    // An interval left as shown keeps its value; one typed with more decimals than
+    // the field shows is kept as typed.
+    for (const Case c : {Case{"0", 0.001}, Case{"20000", 10000.0}, Case{"2.5", 2.5}, Case{nullptr, 12.3456789, 12.3456789},
+                         Case{"2.12345", 2.12345}}) {
+        SCOPED_TRACE(c.typed ? c.typed : "left as shown");
         g_ShowGrid = 0;
         ui.OnModal(2034, [&](DialogDriver& d) {
-            EXPECT_EQ(d.Text(1314), " 10.000");
-            d.SetText(1314, c.typed);
+            if (c.start == 10.0) EXPECT_EQ(d.Text(1314), " 10.000");
+            d.SetText(1314, c.typed ? c.typed : d.Text(1314));
             d.Click(IDOK);
         });
-        g_GridInterval = 10.0;
+        g_GridInterval = c.start;
         ToggleCoordinateGrid();
         EXPECT_EQ(g_GridInterval, c.interval);
         EXPECT_NE(g_ShowGrid, 0);

@@ -181,10 +181,11 @@ TEST_F(EditListCtrlTest, ArrowsMoveCellsUnlessTheCaretIsFree)
 {
     Grid().m_OnEditCommit = [this](int row, int column, CString& text) { Commit(row, column, text); };
     Driver().ClickListCell(GRID_ID, 3, 1);
-    // The whole text is selected as the edit starts: Right commits and moves.
+    // The whole text is selected as the edit starts: Right ends the edit and
+    // moves; the cell left as shown is not taken back.
     Driver().PressKey(VK_RIGHT);
     EXPECT_EQ(Grid().GetEditColumn(), 2);
-    EXPECT_EQ(commits, (std::vector<std::string>{"3,1=3,1"}));
+    EXPECT_EQ(commits, std::vector<std::string>{});
     // After F2 the caret is free: Right stays in the cell.
     Driver().PressKey(VK_F2);
     Driver().PressKey(VK_RIGHT);
