@@ -2,6 +2,7 @@
 
 #include "exchange/TextLineSource.h"
 
+#include "app/DocFileFormats.h"
 #include "app/Feedback.h"
 #include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr char COUNTING_TEXT[] = "ファイルサイズ 計算中...";
 constexpr int PROGRESS_WIDTH_PERCENT = 40;
-constexpr char UTF8_MARK[] = "\xEF\xBB\xBF";
 constexpr char CUT_MARK[] = "…";
 
 // First CR or LF in [p, end), or end.
@@ -212,17 +212,15 @@ bool NumberedLinesPreview(const char* path, int maxLines, size_t lineBytes, std:
             if (!lines) break;
             continue;
         }
-        if (number == 1 && length >= 3 && std::memcmp(line, UTF8_MARK, 3) == 0) {
-            line += 3;
-            length -= 3;
-        }
+        const char* shown = line;
+        SkipUtf8Mark(number, &shown, &length);
         const bool cut = length > lineBytes || source.Overlong();
         if (length > lineBytes) {
             length = lineBytes;
-            if (!MbcsIsBoundary(line, length)) --length;
+            if (!MbcsIsBoundary(shown, length)) --length;
         }
         *text += StringPrintf("%03d|", static_cast<int>(number));
-        text->append(line, length);
+        text->append(shown, length);
         if (cut) *text += CUT_MARK;
         *text += "\r\n";
     }
