@@ -358,6 +358,13 @@ bool IsBlankLine(const char* line, size_t length)
     return true;
 }
 
+void SkipUtf8Mark(int64_t lineNumber, const char** line, size_t* length)
+{
+    if (lineNumber != 1 || *length < 3 || std::memcmp(*line, "\xEF\xBB\xBF", 3) != 0) return;
+    *line += 3;
+    *length -= 3;
+}
+
 bool NextTextLine(const char** next, const char* end, const char** line, const char** lineEnd)
 {
     const char* begin = *next;

@@ -147,6 +147,9 @@ private:
 
 // True when the line holds nothing but blanks, tabs, CR and Ctrl-Z.
 bool IsBlankLine(const char* line, size_t length);
+// Takes the UTF-8 mark an editor may save before the first line off line 1
+// (lineNumber 1-based); other lines are left as they are.
+void SkipUtf8Mark(int64_t lineNumber, const char** line, size_t* length);
 
 // The line of text in memory that begins at *next: up to the next LF, or to the
 // end, since text after the last LF is a line too (pasted text often ends

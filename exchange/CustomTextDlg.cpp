@@ -2,10 +2,10 @@
 
 #include "exchange/CustomTextDlg.h"
 
-#include "platform/fs/FileStream.h"
+#include "exchange/TextLineSource.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr int IDC_PATH = 1320, IDC_PREVIEW = 1314, IDC_HASH_NOTE = 1795, IDC_ORD
               IDC_INVERT_Z = 2440, IDC_RESET = 2438, IDC_ADD_BLANK = 2439, IDC_UP = 2436, IDC_DOWN = 2437;
 constexpr UINT IDI_UP = 2130, IDI_DOWN = 2127, IDI_OK = 372, IDI_CANCEL = 373;
 constexpr int ICON_UNITS = 16;
-constexpr int PREVIEW_LINE_BYTES = 1024;
+constexpr size_t PREVIEW_LINE_BYTES = 1024;   // bytes of a line shown before it is cut
 constexpr UINT REFILL_DELAY_MS = 100;
 constexpr int COLUMN_WIDTH = 70;
 constexpr char TITLE[] = "  カスタム読込設定";
@@ -172,21 +172,12 @@ void CCustomTextDlg::RefreshOrder()
 void CCustomTextDlg::BuildPreview()
 {
     SetDlgItemText(IDC_PATH, m_Path);
-    FILE* fp = kfopen(m_Path, "rt");
-    if (!fp) {
+    std::string preview;
+    if (!NumberedLinesPreview(m_Path, CUSTOM_TEXT_PREVIEW_LINES, PREVIEW_LINE_BYTES, &preview)) {
         MessageBox(CANNOT_OPEN, "", MB_OK | MB_ICONERROR);
         return;
     }
-    CString preview;
-    char line[PREVIEW_LINE_BYTES];
-    for (int n = 1; n <= CUSTOM_TEXT_PREVIEW_LINES && std::fgets(line, sizeof(line), fp); ++n) {
-        line[std::strcspn(line, "\r\n")] = '\0';
-        CString row;
-        row.Format("%03d|%s\r\n", n, line);
-        preview += row;
-    }
-    std::fclose(fp);
-    SetDlgItemText(IDC_PREVIEW, preview);
+    SetDlgItemText(IDC_PREVIEW, preview.c_str());
 }
 
 void CCustomTextDlg::OnItemChanged(NMHDR* nm, LRESULT* result)

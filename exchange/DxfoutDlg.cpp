@@ -80,11 +80,13 @@ int ReadDxfExportSettings()
     FILE* fp = path.empty() ? nullptr : kfopen(path.c_str(), "rt");
     if (!fp) return 0;
     // One whole integer a line, each in its place; a line that holds none (or
-    // is missing, or too long for the file) keeps its setting.
+    // is missing, or too long for the file) keeps its setting. A file saved by
+    // an editor may carry the UTF-8 mark before its first number.
     CLineReader lines(fp, SETTINGS_LINE_MAX);
     const char* line = nullptr;
     size_t length = 0;
     for (int k = 0; k < DXF_SETTINGS_STORED && lines.Next(&line, &length); ++k) {
+        SkipUtf8Mark(lines.LineNumber(), &line, &length);
         int32_t v = 0;
         if (ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v) == NUMBER_OK)
             *DxfStoredSetting(g_DxfExportSettings, k) = v;

@@ -16,7 +16,8 @@ extern HWND g_DxfoutWnd;               // the open dialog, null when none
 std::string DxfSettingsPath();
 // Reads the sixteen numbers into g_DxfExportSettings, one whole integer a line in
 // its place (a missing line, or one that holds no such integer, leaves its
-// number); 1 when the file was opened, 0 when not.
+// number; a UTF-8 mark before the first is passed over); 1 when the file was
+// opened, 0 when not.
 int ReadDxfExportSettings();
 // Writes the sixteen numbers; 1 when written, 0 when not.
 int WriteDxfExportSettings();

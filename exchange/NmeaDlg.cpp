@@ -6,6 +6,7 @@
 #include "app/DocFileShared.h"
 #include "app/Geodesy.h"
 #include "app/UnsavedParts.h"
+#include "exchange/TextLineSource.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
@@ -35,6 +36,7 @@ constexpr UINT IDC_PATH = 1320, IDC_PREVIEW = 1314, IDC_ROUTE = 1085, IDC_RANDOM
 constexpr UINT IDI_BROWSE = 180, IDI_CONVERT = 387, IDI_CLOSE = 373;
 constexpr int ICON_UNITS = 16;
 constexpr int PREVIEW_LINES = 100;
+constexpr size_t PREVIEW_LINE_BYTES = 1024;   // bytes of a line shown before it is cut
 constexpr size_t LOG_PATH_MAX = 519;
 constexpr COLORREF NO_ZONE_FACE = 0x3030FF;
 constexpr char TITLE[] = "NMEAファイルをルートファイルに変換";
@@ -118,36 +120,15 @@ BOOL CNmeaDialog::OnInitDialog()
 void CNmeaDialog::LoadPreview()
 {
     SetDlgItemText(IDC_PATH, "");
-    FILE* fp = kfopen(m_LogPath.c_str(), "rt");
-    if (!fp) {
+    std::string preview;
+    int64_t count = 0;
+    if (!NumberedLinesPreview(m_LogPath.c_str(), PREVIEW_LINES, PREVIEW_LINE_BYTES, &preview, &count)) {
         ::MessageBox(m_hWnd, CANNOT_OPEN, "", MB_OK | MB_ICONERROR);
         return;
     }
-    std::string preview;
-    char line[1024];
-    int count = 0;
-    bool lineStart = true;
-    while (std::fgets(line, sizeof line, fp)) {
-        const size_t n = std::strlen(line);
-        const bool ends = n > 0 && line[n - 1] == '\n';
-        if (lineStart) ++count;
-        if (count <= PREVIEW_LINES) {
-            std::string text(line, ends ? n - 1 : n);
-            if (!text.empty() && text.back() == '\r') text.pop_back();
-            if (lineStart) {
-                char number[16];
-                std::snprintf(number, sizeof number, "%03d|", count);
-                preview += number;
-            }
-            preview += text;
-            if (ends) preview += "\r\n";
-        }
-        lineStart = ends;
-    }
-    std::fclose(fp);
     SetDlgItemText(IDC_PREVIEW, preview.c_str());
     CString head;
-    head.Format("%s ( %d lines )", m_LogPath.c_str(), count);
+    head.Format("%s ( %lld lines )", m_LogPath.c_str(), static_cast<long long>(count));
     SetDlgItemText(IDC_PATH, head);
     m_Zone = 0;
     double latitude, longitude;

@@ -2,8 +2,11 @@
 
 #include "exchange/TextLineSource.h"
 
+#include "app/DocFileFormats.h"
 #include "app/Feedback.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
+#include "platform/text/Mbcs.h"
 
 #include <climits>
 #include <cstring>
@@ -12,6 +15,7 @@ namespace {
 
 constexpr char COUNTING_TEXT[] = "ファイルサイズ 計算中...";
 constexpr int PROGRESS_WIDTH_PERCENT = 40;
+constexpr char CUT_MARK[] = "…";
 
 // First CR or LF in [p, end), or end.
 const char* FindLineEnd(const char* p, const char* end)
@@ -191,4 +195,35 @@ int32_t CountTextLines(const char* path)
     if (failed) return -1;
     if (last != '\n' && last != '\r') ++count;   // a last line without its end
     return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
+}
+
+// ---- Preview ------------------------------------------------------------------------
+
+bool NumberedLinesPreview(const char* path, int maxLines, size_t lineBytes, std::string* text, int64_t* lines)
+{
+    text->clear();
+    CTextLineSource source(path);
+    if (!source.Opened()) return false;
+    char* line;
+    size_t length;
+    while (source.Next(&line, &length)) {
+        const int64_t number = source.LineNumber();
+        if (number > maxLines) {
+            if (!lines) break;
+            continue;
+        }
+        const char* shown = line;
+        SkipUtf8Mark(number, &shown, &length);
+        const bool cut = length > lineBytes || source.Overlong();
+        if (length > lineBytes) {
+            length = lineBytes;
+            if (!MbcsIsBoundary(shown, length)) --length;
+        }
+        *text += StringPrintf("%03d|", static_cast<int>(number));
+        text->append(shown, length);
+        if (cut) *text += CUT_MARK;
+        *text += "\r\n";
+    }
+    if (lines) *lines = source.LineNumber();
+    return true;
 }

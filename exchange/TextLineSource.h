@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // The fuzz build makes both small, so that its short inputs cross every block boundary.
@@ -61,3 +62,11 @@ private:
 int32_t CountTextLines(const char* path);
 // The same over bytes in memory (no progress); the two share the rules.
 int64_t CountLineEnds(const char* data, size_t bytes, bool* lastWasCr);
+
+// The first maxLines lines of the file for a dialog's preview, each as "001|"
+// and its text with CR LF after it, numbered as the readers number them (the
+// same line ends; the UTF-8 mark before the first line is not shown). A line
+// longer than lineBytes shows its first bytes, whole characters only, and "…".
+// *lines (when given) gets the count of all the file's lines. False when the
+// file cannot be opened.
+bool NumberedLinesPreview(const char* path, int maxLines, size_t lineBytes, std::string* text, int64_t* lines = nullptr);

@@ -146,6 +146,31 @@ TEST_F(DxfoutDlgTest, SettingsLinesAreReadWholeInTheirPlaces)
         EXPECT_EQ(*DxfStoredSetting(g_DxfExportSettings, k), *DxfStoredSetting(expected, k)) << "line " << k + 1;
 }
 
+// A settings file saved by an editor: the UTF-8 mark before line 1 once hid its
+// number, which kept its start value without a word; lines ended by a lone CR
+// are lines as well.
+TEST_F(DxfoutDlgTest, SettingsFileFromAnEditor)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {{"mark, LF", "\xEF\xBB\xBF" "21\n22\n"},
+                          {"mark, CR LF", "\xEF\xBB\xBF" "21\r\n22\r\n"},
+                          {"lone CR", "21\r22\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(DxfSettingsPath(), c.text));
+        g_DxfExportSettings = stDxfExportSettings{};
+        ASSERT_EQ(ReadDxfExportSettings(), 1);
+        stDxfExportSettings expected{};
+        expected.mainContourLayer = 21;
+        expected.mainContourColour = 22;
+        for (int k = 0; k < DXF_SETTINGS_STORED; ++k)
+            EXPECT_EQ(*DxfStoredSetting(g_DxfExportSettings, k), *DxfStoredSetting(expected, k)) << "line " << k + 1;
+    }
+}
+
 TEST_F(DxfoutDlgTest, NothingToWriteAndAFailedExport)
 {
     // Only the outline ticked, but an outline of one entry: nothing to write.

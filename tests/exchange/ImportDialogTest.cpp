@@ -16,6 +16,7 @@
 #include "tests/exchange/ImportSupport.h"
 #include "tests/support/Utf8.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,45 @@ TEST_F(ImportDialogTest, CustomLayoutDialog)
     CCustomTextDlg second;
     second.SetPath(path.c_str());
     EXPECT_EQ(second.DoModal(), IDCANCEL);
+}
+
+// The preview numbers each line of the file once, as the reader counts them
+// (LF, CR LF or a lone CR ends a line; the UTF-8 mark is no part of line 1): a
+// line too long for the preview is cut with a mark, never split into lines
+// numbered after it, and a cut never halves a double-byte character.
+TEST_F(ImportDialogTest, CustomLayoutPreviewNumbersTheFileLines)
+{
+    std::string wide = "1";
+    for (int i = 0; i < 600; ++i) wide += "\x82\xA0";   // あ
+    const std::string path = File("c.txt", "\xEF\xBB\xBFX,Y,Z\n1," + std::string(3000, '5') + "\n2,2,2\r3,3,3\r\n" +
+                                               wide + "\r\n4,4,4");
+    const auto endsWith = [](const std::string& text, const std::string& tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    ui.OnModal(121, [&](DialogDriver& d) {
+        std::vector<std::string> rows;
+        const std::string preview = d.Text(1314);
+        for (size_t at = 0; at < preview.size();) {
+            const size_t end = std::min(preview.find("\r\n", at), preview.size());
+            rows.push_back(preview.substr(at, end - at));
+            at = end + 2;
+        }
+        EXPECT_EQ(rows.size(), 6u) << preview;
+        rows.resize(6);
+        EXPECT_EQ(rows[0], "001|X,Y,Z");
+        EXPECT_EQ(rows[1].rfind("002|1,555", 0), 0u);
+        EXPECT_TRUE(endsWith(rows[1], "5" + U8(u8"…"))) << rows[1];
+        EXPECT_LT(rows[1].size(), 3000u);
+        EXPECT_EQ(rows[2], "003|2,2,2");
+        EXPECT_EQ(rows[3], "004|3,3,3");
+        EXPECT_EQ(rows[4].rfind("005|1" + U8(u8"ああ"), 0), 0u);
+        EXPECT_TRUE(endsWith(rows[4], U8(u8"あ…"))) << rows[4];
+        EXPECT_EQ(rows[5], "006|4,4,4");
+        d.Click(IDCANCEL);
+    });
+    CCustomTextDlg dialog;
+    dialog.SetPath(path.c_str());
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 TEST(CustomLayout, ReadingOrderAndRouting)

@@ -155,6 +155,28 @@ TEST_F(NmeaDialogTest, LogsWithoutFixes)
     EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{Cp932ToUtf8("ファイルを開けませんでした。")});
 }
 
+// The preview numbers the log's lines as the converter names them: lines ended
+// by a lone CR each have their number, and the UTF-8 mark is no part of line 1;
+// the bad sentence the conversion refuses is the one shown under its number.
+TEST_F(NmeaDialogTest, PreviewNumbersTheLinesTheConverterNames)
+{
+    std::string body = FixesNorth(4);
+    for (size_t at = body.find("\r\n"); at != std::string::npos; at = body.find("\r\n", at + 1)) body.replace(at, 2, "\r");
+    const std::string bad = Gga("3600.0000", "N", "13950.0000", "E", "x", "0.9", "10.2");
+    const std::string log = Log("\xEF\xBB\xBF" + body + bad + "\r");
+    DialogDriver d = Open(log);
+    EXPECT_EQ(d.Text(1320), log + " ( 5 lines )");
+    const std::string preview = d.Text(1314);
+    EXPECT_EQ(preview.rfind("001|$GPGGA,", 0), 0u) << preview;
+    EXPECT_NE(preview.find("\r\n004|$GPGGA,"), std::string::npos) << preview;
+    EXPECT_NE(preview.find("\r\n005|" + bad + "\r\n"), std::string::npos) << preview;
+    d.Click(1087);
+    d.SetText(1321, dir.File("out"));
+    d.Click(IDOK);
+    ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+    EXPECT_NE(ui.MessageBoxTexts()[0].find(Cp932ToUtf8("5 行目")), std::string::npos) << ui.MessageBoxTexts()[0];
+}
+
 // The window's zone, guessed from the log or chosen, is the program's (the one
 // the point file holds) only once a conversion takes it: closing the window
 // leaves the zone of the points held, a conversion in another zone marks them.
