@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <cstring>
 #include <functional>
@@ -991,6 +992,56 @@ TEST_F(DocumentFiles, ContourCompanionsCopyTheWorkFilesBothWays)
     EXPECT_EQ(g_ContourHigh, 87.0);
     EXPECT_EQ(g_ContourInterval, 2.0);
     EXPECT_EQ(g_ContourIndexInterval, 10.0);
+}
+
+// A snapshot read over a data set that had contours: its contour file and the
+// level file beside it replace both work files; without a level file beside it
+// no levels of the set before stay to be shown or saved with its contours.
+TEST_F(DocumentFiles, SnapshotTakesItsContourLevelsNotThoseOfTheSetBefore)
+{
+    const auto levelBytes = [](std::initializer_list<double> values) {
+        std::string bytes;
+        for (double v : values) {
+            bytes.append(reinterpret_cast<const char*>(&v), sizeof(v));
+            bytes.append(4, '\0');
+        }
+        return bytes;
+    };
+    const std::string before = levelBytes({500.0, 600.0, 5.0, 25.0}), own = levelBytes({12.0, 87.0, 2.0, 10.0});
+    MakeSite();
+    const std::string path = dir.File("site.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(path.c_str(), "wb"), path.c_str()), 0);
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.ct1"), "snapshot contours"));
+    const struct {
+        const char* name;
+        bool levelsBeside;
+    } cases[] = {{"level file beside", true}, {"no level file beside", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(dir.File("site.ct2").c_str());
+        if (c.levelsBeside) ASSERT_TRUE(WriteFileBytes(dir.File("site.ct2"), own));
+        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, "contours before"));
+        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath2, before));
+        g_ContourLow = 500.0;
+        ASSERT_EQ(ReadVewFile(path.c_str()), 0);
+        EXPECT_EQ(g_ContourValid, -1);
+        EXPECT_EQ(ReadFileBytes(g_ContourTempPath1), "snapshot contours");
+        if (c.levelsBeside) {
+            EXPECT_EQ(ReadFileBytes(g_ContourTempPath2), own);
+            EXPECT_EQ(g_ContourLow, 12.0);
+            EXPECT_EQ(g_ContourHigh, 87.0);
+            EXPECT_EQ(g_ContourInterval, 2.0);
+            EXPECT_EQ(g_ContourIndexInterval, 10.0);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(g_ContourTempPath2));
+            EXPECT_NE(g_ContourLow, 500.0);
+        }
+        // The set's companions read after the snapshot find no levels of the set before.
+        SetPath(g_DataFilePath, path);
+        LoadContFiles();
+        EXPECT_NE(g_ContourLow, 500.0);
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
 }
 
 TEST_F(DocumentFiles, BackupSettingsRoundTrip)
