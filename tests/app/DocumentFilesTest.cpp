@@ -1065,6 +1065,29 @@ TEST_F(DocumentFiles, BackupSettingsRoundTrip)
     EXPECT_EQ(g_BackupToWorkFolder, 1);
 }
 
+// A settings file cut inside its path line (a full disk, a copy broken off):
+// the cut path is not taken as the backup's, nor the numbers before it; the
+// settings held stay, the user is told once, and a reminder's backup does not
+// write over the file.
+TEST_F(DocumentFiles, ABackupSettingsFileCutInsideItsPathIsRefused)
+{
+    SetPath(g_ParamFilePath, dir.File("Terrava_para"));
+    ASSERT_TRUE(WriteFileBytes(g_ParamFilePath, "1\r\n25\r\n/"));
+    g_BackupPrompt = 0;
+    g_BackupInterval = 60;
+    SetPath(g_BackupFilePath, dir.File("held.$BK"));
+    g_BackupToWorkFolder = 1;
+    ASSERT_EQ(ReadBackupSettings(), -1);
+    EXPECT_EQ(g_BackupPrompt, 0);
+    EXPECT_EQ(g_BackupInterval, 60);
+    EXPECT_EQ(std::string(g_BackupFilePath), dir.File("held.$BK"));
+    EXPECT_EQ(g_BackupToWorkFolder, 1);
+    EXPECT_TRUE(g_ParamFileDamaged);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Messages();
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("Terrava_para"), std::string::npos) << Messages();
+    g_ParamFileDamaged = false;
+}
+
 // A backup named after a data file whose name holds a line break: the path
 // cannot be one line of the settings file, so it is not kept there; the
 // settings after it read back as written, and no other path (the part before
