@@ -95,9 +95,9 @@ void CellText(int32_t n, int column, char* out, int size)
     if (!IsPoint(n)) return;
     const stRndPoint& p = g_RndPoints[n];
     switch (column) {
-    case COL_X: std::snprintf(out, static_cast<size_t>(size), "%6.4f", p.X); break;
-    case COL_Y: std::snprintf(out, static_cast<size_t>(size), "%6.4f", p.Y); break;
-    case COL_Z: std::snprintf(out, static_cast<size_t>(size), "%6.3f", p.Z); break;
+    case COL_X: std::snprintf(out, static_cast<size_t>(size), "%6.4f", NoNegativeZero(p.X, 4)); break;
+    case COL_Y: std::snprintf(out, static_cast<size_t>(size), "%6.4f", NoNegativeZero(p.Y, 4)); break;
+    case COL_Z: std::snprintf(out, static_cast<size_t>(size), "%6.3f", NoNegativeZero(p.Z, 3)); break;
     case COL_NAME: {
         const size_t len = std::min(strnlen(p.name, sizeof(p.name)), static_cast<size_t>(size) - 1);
         std::memcpy(out, p.name, len);
@@ -244,11 +244,11 @@ BOOL CRndList::OnInitDialog()
         SendDlgItemMessage(id, EM_LIMITTEXT, EDIT_LIMIT);
     if (g_RndPoints) {
         CString text;
-        text.Format("%8.4f", g_RndPoints[1].X);
+        text.Format("%8.4f", NoNegativeZero(g_RndPoints[1].X, 4));
         SetDlgItemText(IDC_X, text);
-        text.Format("%8.4f", g_RndPoints[1].Y);
+        text.Format("%8.4f", NoNegativeZero(g_RndPoints[1].Y, 4));
         SetDlgItemText(IDC_Y, text);
-        text.Format("%8.3f", g_RndPoints[1].Z);
+        text.Format("%8.3f", NoNegativeZero(g_RndPoints[1].Z, 3));
         SetDlgItemText(IDC_Z, text);
     }
 
@@ -481,11 +481,11 @@ void CRndList::LoadEditRow()
     if (g_RndPoints && n >= 1 && n <= g_RndCount + 1) {
         const stRndPoint& p = g_RndPoints[n];
         CString text;
-        text.Format("%8.4f", p.X);
+        text.Format("%8.4f", NoNegativeZero(p.X, 4));
         SetDlgItemText(IDC_X, text);
-        text.Format("%8.4f", p.Y);
+        text.Format("%8.4f", NoNegativeZero(p.Y, 4));
         SetDlgItemText(IDC_Y, text);
-        text.Format("%8.3f", p.Z);
+        text.Format("%8.3f", NoNegativeZero(p.Z, 3));
         SetDlgItemText(IDC_Z, text);
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, p.name, sizeof(p.name));
