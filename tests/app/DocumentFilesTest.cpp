@@ -94,6 +94,21 @@ protected:
 
     static void SetPath(char* out, const std::string& path) { std::snprintf(out, MAX_PATH, "%s", path.c_str()); }
 
+    // The backup settings held before a read: no reminder, an hour, "held.$BK", the work folder.
+    void HoldBackupSettings()
+    {
+        g_BackupPrompt = 0;
+        g_BackupInterval = 60;
+        SetPath(g_BackupFilePath, dir.File("held.$BK"));
+        g_BackupToWorkFolder = 1;
+    }
+    // The backup settings held, in the order of the file's lines.
+    static std::string BackupSettingsHeld()
+    {
+        return std::to_string(g_BackupPrompt) + " " + std::to_string(g_BackupInterval) + " " + g_BackupFilePath + " " +
+               std::to_string(g_BackupToWorkFolder);
+    }
+
     static void MakeSite()
     {
         for (int32_t i = 1; i <= kSiteCount; ++i) {
@@ -1073,15 +1088,9 @@ TEST_F(DocumentFiles, ABackupSettingsFileCutInsideItsPathIsRefused)
 {
     SetPath(g_ParamFilePath, dir.File("Terrava_para"));
     ASSERT_TRUE(WriteFileBytes(g_ParamFilePath, "1\r\n25\r\n/"));
-    g_BackupPrompt = 0;
-    g_BackupInterval = 60;
-    SetPath(g_BackupFilePath, dir.File("held.$BK"));
-    g_BackupToWorkFolder = 1;
+    HoldBackupSettings();
     ASSERT_EQ(ReadBackupSettings(), -1);
-    EXPECT_EQ(g_BackupPrompt, 0);
-    EXPECT_EQ(g_BackupInterval, 60);
-    EXPECT_EQ(std::string(g_BackupFilePath), dir.File("held.$BK"));
-    EXPECT_EQ(g_BackupToWorkFolder, 1);
+    EXPECT_EQ(BackupSettingsHeld(), "0 60 " + dir.File("held.$BK") + " 1");
     EXPECT_TRUE(g_ParamFileDamaged);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Messages();
     EXPECT_NE(ui.MessageBoxes()[0].text.find("Terrava_para"), std::string::npos) << Messages();
@@ -1102,15 +1111,9 @@ TEST_F(DocumentFiles, ABackupPathWithALineBreakLeavesTheOtherSettingsWhole)
         SetPath(g_BackupFilePath, dir.File(name));
         g_BackupToWorkFolder = 0;
         ASSERT_EQ(WriteBackupSettings(), -1);
-        g_BackupPrompt = 0;
-        g_BackupInterval = 60;
-        SetPath(g_BackupFilePath, dir.File("held.$BK"));
-        g_BackupToWorkFolder = 1;
+        HoldBackupSettings();
         ASSERT_EQ(ReadBackupSettings(), -1);
-        EXPECT_EQ(g_BackupPrompt, 1);
-        EXPECT_EQ(g_BackupInterval, 25);
-        EXPECT_EQ(std::string(g_BackupFilePath), dir.File("held.$BK"));
-        EXPECT_EQ(g_BackupToWorkFolder, 0);
+        EXPECT_EQ(BackupSettingsHeld(), "1 25 " + dir.File("held.$BK") + " 0");
     }
 }
 
