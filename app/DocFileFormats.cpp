@@ -855,9 +855,14 @@ stFileCheck ReadContourLevels(FILE* fp, double levels[CONTOUR_LEVEL_HEADER_RECOR
 
 // ---- Backup settings --------------------------------------------------------------------------
 
-stFileCheck ReadBackupSettingsText(FILE* fp, stBackupSettings* s)
+stFileCheck ReadBackupSettingsText(FILE* fp, stBackupSettings* out)
 {
     static constexpr char LINE_TOO_LONG_TEXT[] = "行が長すぎます。";
+    static constexpr char CUT_TEXT[] =
+        "ファイルが行の途中で終わっています（途中で切れたファイルのため、どの行の設定も使いません）。";
+    // The lines go into a copy: a file found cut changes none of the settings.
+    stBackupSettings read = *out;
+    stBackupSettings* s = &read;
     CLineReader lines(fp);
     const char* line;
     size_t length;
@@ -867,10 +872,18 @@ stFileCheck ReadBackupSettingsText(FILE* fp, stBackupSettings* s)
         if (unread.Sound()) unread = c;
     };
     // The end of the file is no damage (the lines not there leave their settings);
-    // a line too long for any reader, or a read error, is.
+    // a line too long for any reader, or a read error, is. The program ends each
+    // of the first three lines with a line end (older files have only those
+    // three): a file that ends inside one of them was cut there, its path cut to
+    // a folder or its number to its first digits, and is no file of fewer lines.
+    stFileCheck cut;
     const auto next = [&] {
-        if (lines.Next(&line, &length)) return true;
-        note(lines.EndDamage());
+        if (!lines.Next(&line, &length)) {
+            note(lines.EndDamage());
+            return false;
+        }
+        if (lines.Ended() || lines.LineNumber() > 3) return true;
+        cut = {FILE_TRUNCATED, lines.LineNumber(), CUT_TEXT};
         return false;
     };
     // A line that is no whole number leaves its setting as it was.
@@ -896,14 +909,16 @@ stFileCheck ReadBackupSettingsText(FILE* fp, stBackupSettings* s)
     }
     // The fourth is 1 only for the number 1; missing, too long or another number, 0.
     const bool fourth = next();
+    if (!cut.Sound()) return cut;
     if (fourth && length + 1 > BACKUP_LINE_MAX) note({FILE_LINE_TOO_LONG, 4, LINE_TOO_LONG_TEXT});
     if (!fourth || length + 1 > BACKUP_LINE_MAX) {
         s->toWorkFolder = 0;
-        return unread;
+    } else {
+        const eNumberFault fault = ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v);
+        if (fault == NUMBER_OK) s->toWorkFolder = v == 1 ? 1 : 0;
+        else if (fault == NUMBER_OUT_OF_RANGE) s->toWorkFolder = 0;
+        if (fault != NUMBER_OK) note(NumberDamage(4, fault));
     }
-    const eNumberFault fault = ReadIntegerField(line, line + length, INT32_MIN, INT32_MAX, &v);
-    if (fault == NUMBER_OK) s->toWorkFolder = v == 1 ? 1 : 0;
-    else if (fault == NUMBER_OUT_OF_RANGE) s->toWorkFolder = 0;
-    if (fault != NUMBER_OK) note(NumberDamage(4, fault));
+    *out = read;
     return unread;
 }

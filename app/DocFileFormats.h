@@ -384,4 +384,6 @@ struct stBackupSettings {
 // too): a setting never takes the number a line begins with. Returns the first
 // line that is there but could not be read (a number that is none or out of
 // range, a line too long, a read error), sound when every line there was read.
+// A file that ends inside one of its first three lines was cut: it changes no
+// setting and gives FILE_TRUNCATED at that line.
 stFileCheck ReadBackupSettingsText(FILE* fp, stBackupSettings* s);

@@ -89,6 +89,26 @@ bool MakeRoomForSnapshot(const stVewLayout& layout)
     return true;
 }
 
+// The contour levels from the level work file. A companion copied over it
+// (named by companion) that is damaged is refused with its name; a work file
+// left from before says nothing.
+void TakeContourLevels(const char* companion, bool copied)
+{
+    FILE* fp = g_ContourTempPath2[0] ? kfopen(g_ContourTempPath2, "rb") : nullptr;
+    if (!fp) return;
+    double levels[CONTOUR_LEVEL_HEADER_RECORDS];
+    const stFileCheck check = ReadContourLevels(fp, levels);
+    std::fclose(fp);
+    if (!check.Sound()) {
+        if (copied) ShowFileRefused(companion, check);
+        return;
+    }
+    g_ContourLow = levels[0];
+    g_ContourHigh = levels[1];
+    g_ContourInterval = levels[2];
+    g_ContourIndexInterval = levels[3];
+}
+
 } // namespace
 
 // ---- Viewer snapshot ---------------------------------------------------------------------------
@@ -190,10 +210,16 @@ int ReadVewFile(const char* path)
 
     g_ContourValid = 0;
     g_ShowContours = 0;
-    char companion[MAX_PATH];
-    CompanionPath(path, ".ct1", companion);
-    if (PathFileExists(companion) && CopyOverWorkFile(companion, g_ContourTempPath1)) g_ContourValid = -1;
+    char ct1[MAX_PATH], ct2[MAX_PATH];
+    CompanionPath(path, ".ct1", ct1);
+    CompanionPath(path, ".ct2", ct2);
+    if (PathFileExists(ct1) && CopyOverWorkFile(ct1, g_ContourTempPath1)) g_ContourValid = -1;
+    // The levels the contours were traced at come with them; without them no
+    // level file of the data set before stays to be shown or saved as theirs.
+    const bool levelsCopied = g_ContourValid && PathFileExists(ct2) && CopyOverWorkFile(ct2, g_ContourTempPath2);
+    if (!levelsCopied && g_ContourTempPath2[0]) DeleteFile(g_ContourTempPath2);
     SetElevationRangeAndContourDefaults();
+    if (levelsCopied) TakeContourLevels(ct2, true);
     if (g_RndCount != countBefore) LimitPointDisplayMode();
     return 0;
 }
@@ -260,20 +286,7 @@ void LoadContFiles()
         }
     }
 
-    FILE* fp = g_ContourTempPath2[0] ? kfopen(g_ContourTempPath2, "rb") : nullptr;
-    if (!fp) return;
-    double levels[CONTOUR_LEVEL_HEADER_RECORDS];
-    const stFileCheck check = ReadContourLevels(fp, levels);
-    std::fclose(fp);
-    if (!check.Sound()) {
-        // A work file left from before says nothing; a copied companion that is damaged does.
-        if (levelsCopied) ShowFileRefused(ct2, check);
-        return;
-    }
-    g_ContourLow = levels[0];
-    g_ContourHigh = levels[1];
-    g_ContourInterval = levels[2];
-    g_ContourIndexInterval = levels[3];
+    TakeContourLevels(ct2, levelsCopied);
 }
 
 // ---- Backup settings -------------------------------------------------------------------------------

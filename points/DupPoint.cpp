@@ -3,6 +3,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/TextHelpers.h"
 #include "frame/MainFrm.h"
 #include "points/DupRemoval.h"
 #include "points/FilterRelease.h"
@@ -330,11 +331,11 @@ BOOL CListDialog::OnInitDialog()
         char text[64];
         std::snprintf(text, sizeof(text), "%6d", k);
         const int row = m_List.InsertItem(i, text);
-        std::snprintf(text, sizeof(text), "%6.4f", p.X);
+        std::snprintf(text, sizeof(text), "%6.4f", NoNegativeZero(p.X, 4));
         m_List.SetItemText(row, 1, text);
-        std::snprintf(text, sizeof(text), "%6.4f", p.Y);
+        std::snprintf(text, sizeof(text), "%6.4f", NoNegativeZero(p.Y, 4));
         m_List.SetItemText(row, 2, text);
-        std::snprintf(text, sizeof(text), "%6.3f", p.Z);
+        std::snprintf(text, sizeof(text), "%6.3f", NoNegativeZero(p.Z, 3));
         m_List.SetItemText(row, 3, text);
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, p.name, RND_NAME_BYTES);

@@ -46,11 +46,11 @@ const stRndPoint& PickedOr(int32_t index, const stRndPoint& copy)
 void FillPointList(CInfoListCtrl& list, const stRndPoint& p)
 {
     char text[64];
-    std::snprintf(text, sizeof(text), "%8.4f", p.X);
+    std::snprintf(text, sizeof(text), "%8.4f", NoNegativeZero(p.X, 4));
     list.SetItemText(0, 1, text);
-    std::snprintf(text, sizeof(text), "%8.4f", p.Y);
+    std::snprintf(text, sizeof(text), "%8.4f", NoNegativeZero(p.Y, 4));
     list.SetItemText(1, 1, text);
-    std::snprintf(text, sizeof(text), "%8.3f", p.Z);
+    std::snprintf(text, sizeof(text), "%8.3f", NoNegativeZero(p.Z, 3));
     list.SetItemText(2, 1, text);
     char name[RND_NAME_BYTES + 1] = {};
     std::memcpy(name, p.name, RND_NAME_BYTES);

@@ -95,9 +95,9 @@ void CellText(int32_t n, int column, char* out, int size)
     if (!IsPoint(n)) return;
     const stRndPoint& p = g_RndPoints[n];
     switch (column) {
-    case COL_X: std::snprintf(out, static_cast<size_t>(size), "%6.4f", p.X); break;
-    case COL_Y: std::snprintf(out, static_cast<size_t>(size), "%6.4f", p.Y); break;
-    case COL_Z: std::snprintf(out, static_cast<size_t>(size), "%6.3f", p.Z); break;
+    case COL_X: std::snprintf(out, static_cast<size_t>(size), "%6.4f", NoNegativeZero(p.X, 4)); break;
+    case COL_Y: std::snprintf(out, static_cast<size_t>(size), "%6.4f", NoNegativeZero(p.Y, 4)); break;
+    case COL_Z: std::snprintf(out, static_cast<size_t>(size), "%6.3f", NoNegativeZero(p.Z, 3)); break;
     case COL_NAME: {
         const size_t len = std::min(strnlen(p.name, sizeof(p.name)), static_cast<size_t>(size) - 1);
         std::memcpy(out, p.name, len);
@@ -471,9 +471,10 @@ const char* CRndList::CoordinateFormat(int id) { return id == IDC_Z ? "%8.3f" : 
 void CRndList::ShowCoordinates(int32_t n)
 {
     const stRndPoint& p = g_RndPoints[n];
-    m_Shown.Show(this, IDC_X, CoordinateFormat(IDC_X), p.X);
-    m_Shown.Show(this, IDC_Y, CoordinateFormat(IDC_Y), p.Y);
-    m_Shown.Show(this, IDC_Z, CoordinateFormat(IDC_Z), p.Z);
+    // A value a hair below zero shows as zero; the value kept is the point's.
+    m_Shown.Show(this, IDC_X, CoordinateFormat(IDC_X), NoNegativeZero(p.X, 4));
+    m_Shown.Show(this, IDC_Y, CoordinateFormat(IDC_Y), NoNegativeZero(p.Y, 4));
+    m_Shown.Show(this, IDC_Z, CoordinateFormat(IDC_Z), NoNegativeZero(p.Z, 3));
     m_ShownPoint = n;
 }
 

@@ -362,8 +362,10 @@ void CQuickOdnDlg::DrawPicture(HDC window)
         rot.Format("%.4f", DirectionDms(full));
     }
     CString lines[3];
-    lines[0].Format("S [ X= %.3f Y= %.3f Z= %.3f ]", x1, y1, z1);
-    lines[1].Format("E [ X= %.3f Y= %.3f Z= %.3f ]", x2, y2, z2);
+    // Values that print as zero are shown without a minus.
+    const auto shown = [](double v) { return NoNegativeZero(v, 3); };
+    lines[0].Format("S [ X= %.3f Y= %.3f Z= %.3f ]", shown(x1), shown(y1), shown(z1));
+    lines[1].Format("E [ X= %.3f Y= %.3f Z= %.3f ]", shown(x2), shown(y2), shown(z2));
     lines[2].Format("D= %.3fm P= %s%% Rot= %s", d, GradeText(z2 - z1, d).GetString(), rot.GetString());
     SetTextAlign(dc, TA_BOTTOM | TA_LEFT);
     SetBkMode(dc, OPAQUE);

@@ -344,7 +344,11 @@ void RunTinAndMesh(int32_t op, const stPartnerRequest& r, const char* resultPath
             DefineMeshOverData(r.pitch);
         else
             ReadMeshMsh(r.mesh1.c_str());
-        if (g_MeshValid) ComputeMeshElevations();
+        // A mesh asked for and not read (its header file missing or damaged)
+        // fails the request as the mesh over a TIN does: results without the
+        // mesh are not the ones asked for, and nothing is written.
+        if (!g_MeshValid) return Fail(out, PARTNER_FILE_BROKEN, TEXT_MSH_BROKEN);
+        ComputeMeshElevations();
     }
     if (std::strlen(resultPath) > 4 && g_TriLineCount > 0 && !WriteResultFiles(resultPath, r.base))
         Fail(out, PARTNER_RESULT_NOT_WRITTEN, TEXT_NOT_WRITTEN);

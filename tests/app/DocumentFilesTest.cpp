@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <cstring>
 #include <functional>
@@ -92,6 +93,21 @@ protected:
     }
 
     static void SetPath(char* out, const std::string& path) { std::snprintf(out, MAX_PATH, "%s", path.c_str()); }
+
+    // The backup settings held before a read: no reminder, an hour, "held.$BK", the work folder.
+    void HoldBackupSettings()
+    {
+        g_BackupPrompt = 0;
+        g_BackupInterval = 60;
+        SetPath(g_BackupFilePath, dir.File("held.$BK"));
+        g_BackupToWorkFolder = 1;
+    }
+    // The backup settings held, in the order of the file's lines.
+    static std::string BackupSettingsHeld()
+    {
+        return std::to_string(g_BackupPrompt) + " " + std::to_string(g_BackupInterval) + " " + g_BackupFilePath + " " +
+               std::to_string(g_BackupToWorkFolder);
+    }
 
     static void MakeSite()
     {
@@ -993,6 +1009,56 @@ TEST_F(DocumentFiles, ContourCompanionsCopyTheWorkFilesBothWays)
     EXPECT_EQ(g_ContourIndexInterval, 10.0);
 }
 
+// A snapshot read over a data set that had contours: its contour file and the
+// level file beside it replace both work files; without a level file beside it
+// no levels of the set before stay to be shown or saved with its contours.
+TEST_F(DocumentFiles, SnapshotTakesItsContourLevelsNotThoseOfTheSetBefore)
+{
+    const auto levelBytes = [](std::initializer_list<double> values) {
+        std::string bytes;
+        for (double v : values) {
+            bytes.append(reinterpret_cast<const char*>(&v), sizeof(v));
+            bytes.append(4, '\0');
+        }
+        return bytes;
+    };
+    const std::string before = levelBytes({500.0, 600.0, 5.0, 25.0}), own = levelBytes({12.0, 87.0, 2.0, 10.0});
+    MakeSite();
+    const std::string path = dir.File("site.VEW");
+    ASSERT_EQ(WriteVewFile(kfopen(path.c_str(), "wb"), path.c_str()), 0);
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.ct1"), "snapshot contours"));
+    const struct {
+        const char* name;
+        bool levelsBeside;
+    } cases[] = {{"level file beside", true}, {"no level file beside", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(dir.File("site.ct2").c_str());
+        if (c.levelsBeside) ASSERT_TRUE(WriteFileBytes(dir.File("site.ct2"), own));
+        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath1, "contours before"));
+        ASSERT_TRUE(WriteFileBytes(g_ContourTempPath2, before));
+        g_ContourLow = 500.0;
+        ASSERT_EQ(ReadVewFile(path.c_str()), 0);
+        EXPECT_EQ(g_ContourValid, -1);
+        EXPECT_EQ(ReadFileBytes(g_ContourTempPath1), "snapshot contours");
+        if (c.levelsBeside) {
+            EXPECT_EQ(ReadFileBytes(g_ContourTempPath2), own);
+            EXPECT_EQ(g_ContourLow, 12.0);
+            EXPECT_EQ(g_ContourHigh, 87.0);
+            EXPECT_EQ(g_ContourInterval, 2.0);
+            EXPECT_EQ(g_ContourIndexInterval, 10.0);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(g_ContourTempPath2));
+            EXPECT_NE(g_ContourLow, 500.0);
+        }
+        // The set's companions read after the snapshot find no levels of the set before.
+        SetPath(g_DataFilePath, path);
+        LoadContFiles();
+        EXPECT_NE(g_ContourLow, 500.0);
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+}
+
 TEST_F(DocumentFiles, BackupSettingsRoundTrip)
 {
     SetPath(g_ParamFilePath, dir.File("Terrava_para"));
@@ -1014,6 +1080,23 @@ TEST_F(DocumentFiles, BackupSettingsRoundTrip)
     EXPECT_EQ(g_BackupToWorkFolder, 1);
 }
 
+// A settings file cut inside its path line (a full disk, a copy broken off):
+// the cut path is not taken as the backup's, nor the numbers before it; the
+// settings held stay, the user is told once, and a reminder's backup does not
+// write over the file.
+TEST_F(DocumentFiles, ABackupSettingsFileCutInsideItsPathIsRefused)
+{
+    SetPath(g_ParamFilePath, dir.File("Terrava_para"));
+    ASSERT_TRUE(WriteFileBytes(g_ParamFilePath, "1\r\n25\r\n/"));
+    HoldBackupSettings();
+    ASSERT_EQ(ReadBackupSettings(), -1);
+    EXPECT_EQ(BackupSettingsHeld(), "0 60 " + dir.File("held.$BK") + " 1");
+    EXPECT_TRUE(g_ParamFileDamaged);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Messages();
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("Terrava_para"), std::string::npos) << Messages();
+    g_ParamFileDamaged = false;
+}
+
 // A backup named after a data file whose name holds a line break: the path
 // cannot be one line of the settings file, so it is not kept there; the
 // settings after it read back as written, and no other path (the part before
@@ -1028,15 +1111,9 @@ TEST_F(DocumentFiles, ABackupPathWithALineBreakLeavesTheOtherSettingsWhole)
         SetPath(g_BackupFilePath, dir.File(name));
         g_BackupToWorkFolder = 0;
         ASSERT_EQ(WriteBackupSettings(), -1);
-        g_BackupPrompt = 0;
-        g_BackupInterval = 60;
-        SetPath(g_BackupFilePath, dir.File("held.$BK"));
-        g_BackupToWorkFolder = 1;
+        HoldBackupSettings();
         ASSERT_EQ(ReadBackupSettings(), -1);
-        EXPECT_EQ(g_BackupPrompt, 1);
-        EXPECT_EQ(g_BackupInterval, 25);
-        EXPECT_EQ(std::string(g_BackupFilePath), dir.File("held.$BK"));
-        EXPECT_EQ(g_BackupToWorkFolder, 0);
+        EXPECT_EQ(BackupSettingsHeld(), "1 25 " + dir.File("held.$BK") + " 0");
     }
 }
 

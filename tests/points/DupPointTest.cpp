@@ -8,6 +8,7 @@
 #include "points/DupPoint.h"
 #include "app/UnsavedParts.h"
 #include "tests/points/PointDialogsSupport.h"
+#include "tests/support/NearZeroValues.h"
 #include "tests/support/SteppingClock.h"
 #include "platform/kernel/TestSwitches.h"
 #include "ui/Progress.h"
@@ -414,6 +415,32 @@ TEST_F(DupPointTest, ChooserPerGroupWithStopAndCancel)
     EXPECT_EQ(NumberOf(g_RndPoints[4]), 7);
     EXPECT_EQ(g_DataModified, 1);
     EXPECT_TRUE(ModifiedParts() & DATA_PART_POINTS);
+}
+
+// A group at coordinates a hair from zero: those that print as zero show no
+// minus in the chooser's list.
+TEST_F(DupPointTest, ChooserShowsNoMinusZero)
+{
+    for (const stNearZeroValue& c : NEAR_ZERO_VALUES) {
+        SCOPED_TRACE(c.value);
+        LoadNumbered({{c.value, c.value, c.value, ""}, {c.value, c.value, 5, ""}});
+        int shown = 0;
+        ui.OnModal(2047, [&](DialogDriver& d) {
+            ++shown;
+            ASSERT_EQ(d.ListRowCount(1545), 2);
+            for (int r = 0; r < 2; ++r) {
+                EXPECT_EQ(Trimmed(d.ListText(1545, r, 1)), c.fourDecimals);
+                EXPECT_EQ(Trimmed(d.ListText(1545, r, 2)), c.fourDecimals);
+                const std::string z = Trimmed(d.ListText(1545, r, 3));
+                if (z != "5.000") EXPECT_EQ(z, c.threeDecimals);
+            }
+            d.Click(1757);
+        });
+        ui.AnswerMessageBoxes({IDOK});
+        ReportDuplicatePoints();
+        EXPECT_EQ(shown, 1);
+        ui.ClearMessageBoxes();
+    }
 }
 
 TEST_F(DupPointTest, StoppingTheScanDeletesNothing)

@@ -7,6 +7,7 @@
 
 #include "tests/modes/PatternView.h"
 #include "tests/points/PointDialogsSupport.h"
+#include "tests/support/NearZeroValues.h"
 #include "tests/support/PlanView.h"
 
 namespace {
@@ -101,6 +102,22 @@ TEST_F(TwoPointInfo, AFallThatRoundsToZeroReadsZero)
         EXPECT_EQ(d.ListText(1545, 3, 1), "0.00");
         d.PressEscape();
     });
+}
+
+// Point A's coordinates a hair from zero: those that print as zero read
+// without a minus, as the status bar and the files show them.
+TEST_F(TwoPointInfo, CoordinatesThatPrintAsZeroShowNoMinus)
+{
+    for (const stNearZeroValue& c : NEAR_ZERO_VALUES) {
+        SCOPED_TRACE(c.value);
+        Load({{c.value, c.value, c.value, "A"}, {5, 5, 5, "B"}});
+        Run([&](DialogDriver& d) {
+            EXPECT_EQ(Trimmed(d.ListText(1546, 0, 1)), c.fourDecimals);
+            EXPECT_EQ(Trimmed(d.ListText(1546, 1, 1)), c.fourDecimals);
+            EXPECT_EQ(Trimmed(d.ListText(1546, 2, 1)), c.threeDecimals);
+            d.PressEscape();
+        });
+    }
 }
 
 TEST_F(TwoPointInfo, ClosingForgetsThePicksButNotTheChangedData)

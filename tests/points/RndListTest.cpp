@@ -12,6 +12,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/NearZeroValues.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,29 @@ TEST_F(RndListTest, WithoutPointsTheFreeRowAppendsPointOne)
 
 // A name typed with a character the program's text lacks (é came as '?')
 // registers nothing: the field is named and the list keeps what it had.
+// Coordinates a hair from zero in the list and in the edit row: those that
+// print as zero show no minus, as the status bar and the files show them.
+TEST_F(RndListTest, CoordinatesThatPrintAsZeroShowNoMinus)
+{
+    std::vector<stTestPoint> points;
+    for (const stNearZeroValue& c : NEAR_ZERO_VALUES) points.push_back({c.value, c.value, c.value, "N"});
+    LoadTestPoints(points);
+    g_RndValid = -1;
+    DialogDriver d = Open();
+    int row = 0;
+    for (const stNearZeroValue& c : NEAR_ZERO_VALUES) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(Trimmed(d.ListText(IDC_LIST, row, 1)), c.fourDecimals);
+        EXPECT_EQ(Trimmed(d.ListText(IDC_LIST, row, 2)), c.fourDecimals);
+        EXPECT_EQ(Trimmed(d.ListText(IDC_LIST, row, 3)), c.threeDecimals);
+        d.ClickListCell(IDC_LIST, row, 0);
+        EXPECT_EQ(Trimmed(d.Text(IDC_X)), c.fourDecimals);
+        EXPECT_EQ(Trimmed(d.Text(IDC_Y)), c.fourDecimals);
+        EXPECT_EQ(Trimmed(d.Text(IDC_Z)), c.threeDecimals);
+        ++row;
+    }
+}
+
 TEST_F(RndListTest, ANameWithACharacterTheProgramLacksRegistersNothing)
 {
     DialogDriver d = Open();

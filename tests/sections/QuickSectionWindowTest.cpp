@@ -16,6 +16,7 @@
 #include "sections/QuickSections.h"
 #include "tests/sections/SectionTestTin.h"
 #include "tests/support/DrawnText.h"
+#include "tests/support/NearZeroValues.h"
 #include "tests/support/ShownTip.h"
 #include "tests/support/TestSupport.h"
 
@@ -131,6 +132,28 @@ TEST_F(QuickSectionWindowTest, HeaderShowsNoGradientOrDirectionForEndsOnOnePlanP
         ScopedTextLog log;
         w->RepaintNow();
         EXPECT_EQ(LastDrawnTextStarting("D= "), c.line);
+        w->DestroyWindow();
+    }
+}
+
+// The start of the line a hair from zero: coordinates and height that print
+// as zero read without a minus in the header.
+TEST_F(QuickSectionWindowTest, HeaderShowsNoMinusZero)
+{
+    for (const stNearZeroValue& c : NEAR_ZERO_VALUES) {
+        SCOPED_TRACE(c.value);
+        Line(20);
+        stQdnSection& r = g_QdnSection;
+        r.right.x[1] = r.right.y[1] = r.right.height[1] = c.value;
+        r.right.x[2] = 20.0;
+        r.right.y[2] = 0.0;
+        r.left = r.right;
+        CQuickOdnDlg* w = Open();
+        ASSERT_NE(w, nullptr);
+        ScopedTextLog log;
+        w->RepaintNow();
+        const std::string v = c.threeDecimals;
+        EXPECT_EQ(LastDrawnTextStarting("S ["), "S [ X= " + v + " Y= " + v + " Z= " + v + " ]");
         w->DestroyWindow();
     }
 }

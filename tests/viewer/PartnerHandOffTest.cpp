@@ -588,6 +588,51 @@ TEST_F(PartnerHandOffTest, MeshTakenFromAHeaderFile)
     EXPECT_EQ(lines[6], "1004.000,2006.000,50.350,1,1,1");
 }
 
+// Operation 2 with a mesh header that is missing or damaged: the mesh asked
+// for was not read, so the request fails with code 96 naming the mesh file, as
+// the mesh over a TIN does, and writes no result from the rest. A request that
+// asks for no mesh is not held up by the file.
+TEST_F(PartnerHandOffTest, MeshHeaderNotReadFailsTheRequest)
+{
+    const std::string frame = std::string(MESH_STAR_LINES) + "1004,2006,0,12,10,3,2.5,0,5,5\r\n";
+    const struct {
+        const char* name;
+        std::string header;   // empty: no file
+        int32_t skipMesh;
+        bool fails;
+    } cases[] = {
+        {"no header file", "", 0, true},
+        {"header cut in its frame line", frame.substr(0, frame.size() - 12), 0, true},
+        {"frame line with a word for a count", std::string(MESH_STAR_LINES) + "1004,2006,0,12,10,3,2.5,0,5,five\r\n", 0,
+         true},
+        {"no header file, no mesh asked for", "", 1, false},
+    };
+    const std::string csv = GridCsv("grid.csv", 15, 1000, 2000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"frame.MSH", "out.RND", "out.TRI", "out.BND", "out.MSH"}) std::remove(dir.File(f).c_str());
+        if (!c.header.empty()) ASSERT_TRUE(WriteFileBytes(dir.File("frame.MSH"), c.header));
+        PartnerBlock block;
+        block.SetPath(PB_MAIN_INPUT, csv);
+        block.SetPath(PB_MESH1, dir.File("frame"));
+        block.SetPath(PB_BASE, dir.File("out"));
+        block.SetInt(PB_SKIP_MESH, c.skipMesh);
+        Run(2);
+        if (c.fails) {
+            EXPECT_EQ(block.Code(), PARTNER_FILE_BROKEN);
+            EXPECT_EQ(block.Message(), "作業前MSHファイル異常");
+            for (const char* f : {"out.RND", "out.TRI", "out.BND", "out.MSH"})
+                EXPECT_FALSE(std::filesystem::exists(dir.File(f))) << f;
+        } else {
+            EXPECT_EQ(block.Code(), 12345);
+            EXPECT_EQ(block.Message(), "正常終了");
+            EXPECT_NE(ReadFileBytes(dir.File("out.TRI")), "");
+            EXPECT_FALSE(std::filesystem::exists(dir.File("out.MSH")));
+        }
+        ui.ClearMessageBoxes();
+    }
+}
+
 TEST_F(PartnerHandOffTest, VolumesBetweenTwoMeshFiles)
 {
     // 3 x 2 nodes, pitches 2 and 3 (cells of 6 m2). The current surface is 10

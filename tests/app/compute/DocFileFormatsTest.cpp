@@ -669,7 +669,14 @@ TEST(BackupSettingsText, LinesSetWhatTheyHold)
         {"zero interval and an empty path", "0\n0\n\n2\n", 0, 45, "/old/b.$BK", 0, 2},
         {"all four", "1\n30\n/home/u/b.$BK\n1\n", 1, 30, "/home/u/b.$BK", 1, 0},
         {"CR LF", "1\r\n30\r\n/home/u/b.$BK\r\n1\r\n", 1, 30, "/home/u/b.$BK", 1, 0},
-        {"path on the last line without its end", "1\n30\n/p/b.$BK", 1, 30, "/p/b.$BK", 0, 0},
+        // The program ends the first three lines with a line end: a file that
+        // ends inside one of them was cut there and is refused whole.
+        {"cut inside the path", "1\n30\n/p/b.$BK", 9, 45, "/old/b.$BK", 1, 3},
+        {"cut inside the path at its first folder", "1\n30\n/", 9, 45, "/old/b.$BK", 1, 3},
+        {"cut inside the interval", "1\n3", 9, 45, "/old/b.$BK", 1, 2},
+        {"cut inside the first line", "1", 9, 45, "/old/b.$BK", 1, 1},
+        {"work-folder switch without its end", "1\n30\n/p/b.$BK\n1", 1, 30, "/p/b.$BK", 1, 0},
+        {"three lines, as older files have", "1\n30\n/p/b.$BK\n", 1, 30, "/p/b.$BK", 0, 0},
         {"no path, another number as the work-folder switch", "0\n60\n\n2\n", 0, 60, "/old/b.$BK", 0, 0},
         {"path too long", "1\n30\n" + longPath + "\n1\n", 1, 30, "/old/b.$BK", 1, 3},
         {"work-folder switch too long", "1\n30\n/p/b.$BK\n" + longPath + "\n", 1, 30, "/p/b.$BK", 0, 4},
@@ -724,16 +731,23 @@ TEST(BackupSettingsText, ALineThatIsNoWholeNumberLeavesItsSetting)
             EXPECT_STREQ(s.path, "/home/u/b.$BK");
         }
     }
-    // Cut after the interval, or inside the path: the lines there are, as they are.
+    // Cut after the interval: the lines there are, as they are. Cut inside the
+    // path: refused at the path's line, every setting as it was.
     for (eCutKind cut : {CUT_MID_LINE, CUT_BETWEEN_RECORDS}) {
         SCOPED_TRACE(CutKindName(cut));
         MemFile file(CutFile(sound, cut));
         stBackupSettings s;
         s.prompt = 9;
         s.interval = 45;
-        EXPECT_TRUE(ReadBackupSettingsText(file.get(), &s).Sound());
-        EXPECT_EQ(s.prompt, 1);
-        EXPECT_EQ(s.interval, 30);
-        EXPECT_EQ(s.toWorkFolder, 0);   // a missing fourth line
+        std::strcpy(s.path, "/old/b.$BK");
+        s.toWorkFolder = 1;
+        const stFileCheck check = ReadBackupSettingsText(file.get(), &s);
+        const bool refused = cut == CUT_MID_LINE;
+        EXPECT_EQ(check.Sound(), !refused);
+        EXPECT_EQ(check.record, refused ? 3 : 0);
+        EXPECT_EQ(s.prompt, refused ? 9 : 1);
+        EXPECT_EQ(s.interval, refused ? 45 : 30);
+        EXPECT_STREQ(s.path, "/old/b.$BK");
+        EXPECT_EQ(s.toWorkFolder, refused ? 1 : 0);   // else a missing fourth line
     }
 }

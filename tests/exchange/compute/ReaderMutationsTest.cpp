@@ -306,9 +306,8 @@ TEST(ReaderMutations, DocumentTexts)
         {"earthwork ODN", Golden("golden/set.ODN"), true, ' ', ReadDoryoOdn},
         {"MSH", MSH_TEXT, false, ',', ReadMsh},
         {"RND", Golden("golden/points.RND"), true, ' ', ReadRnd, {0.0}},
-        // Older files end after the path: a file cut inside its path cannot be told from one.
-        {"backup settings", "1\r\n15\r\n/w/backup\r\n1\r\n", false, ' ', ReadBackup, {}, nullptr,
-         [](const std::string& change, const std::string&) { return change == "file cut mid-line"; }},
+        // Older files end after the path line, with its line end: a file cut inside a line is told apart.
+        {"backup settings", "1\r\n15\r\n/w/backup\r\n1\r\n", false, ' ', ReadBackup},
         {"MBO", "********************\r\n********************\r\n********************\r\n"
                 "********************\r\n********************\r\n3\r\n100.125,200.250\r\n"
                 "101.000,201.000\r\n102.500,-202.750\r\n",
