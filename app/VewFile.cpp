@@ -246,7 +246,20 @@ int CopyContourFiles(const char* path, CSaveSet& set)
             if (CarryUnreadCompanion(set, target) == CARRY_FAILED) return 1;
         return -1;
     }
+    // Contours read without a level file beside them hold no levels: the contour
+    // file is saved alone. A level file the open could not read goes along as it
+    // is; one of other contours at the new place goes.
+    const bool levelsHeld = g_ContourTempPath2[0] && PathFileExists(g_ContourTempPath2);
     for (const auto& [work, target] : {std::pair<const char*, const char*>{g_ContourTempPath1, ct1}, {g_ContourTempPath2, ct2}}) {
+        if (work == g_ContourTempPath2 && !levelsHeld) {
+            const CompanionCarry carried = CarryUnreadCompanion(set, target);
+            if (carried == CARRY_FAILED) return 1;
+            if (carried == CARRY_NONE && !set.Remove(target)) {
+                ReportSaveFailureText(target, set.FailedError());
+                return 1;
+            }
+            continue;
+        }
         if (!MayReplaceCompanion(target)) return 1;
         const char* temp = set.Add(target);
         if (!temp || !CopyFile(work, temp, FALSE)) {
@@ -282,7 +295,11 @@ void LoadContFiles()
         g_ShowContours = -1;
         if (PathFileExists(ct2)) {
             levelsCopied = CopyOverWorkFile(ct2, g_ContourTempPath2);
-            if (!levelsCopied) ShowWriteFailed(g_ContourTempPath2);
+            if (!levelsCopied) {
+                ShowWriteFailed(g_ContourTempPath2);
+                // Not read: the level file stays through the saves of this data set.
+                NoteUnreadCompanion(ct2);
+            }
         }
     }
 

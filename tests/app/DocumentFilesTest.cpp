@@ -1009,6 +1009,27 @@ TEST_F(DocumentFiles, ContourCompanionsCopyTheWorkFilesBothWays)
     EXPECT_EQ(g_ContourIndexInterval, 10.0);
 }
 
+// A data set with a contour file and no level file beside it: its contours are
+// saved with it, at its own place and at another, and no level file is made up.
+TEST_F(DocumentFiles, ContoursWithoutALevelFileAreSavedWithTheSet)
+{
+    const std::string path = dir.File("site.RND");
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.ct1"), "contour stream"));
+    SetPath(g_DataFilePath, path);
+    LoadContFiles();
+    ASSERT_EQ(g_ContourValid, -1);
+    for (const std::string& target : {path, dir.File("other.RND")}) {
+        SCOPED_TRACE(target);
+        CSaveSet set;
+        ASSERT_EQ(CopyContourFiles(target.c_str(), set), 0);
+        ASSERT_TRUE(set.Commit());
+        const std::string stem = target.substr(0, target.size() - 4);
+        EXPECT_EQ(ReadFileBytes(stem + (target == path ? ".ct1" : ".CT1")), "contour stream");
+        EXPECT_FALSE(std::filesystem::exists(stem + ".CT2"));
+        EXPECT_FALSE(std::filesystem::exists(stem + ".ct2"));
+    }
+}
+
 // A snapshot read over a data set that had contours: its contour file and the
 // level file beside it replace both work files; without a level file beside it
 // no levels of the set before stay to be shown or saved with its contours.
