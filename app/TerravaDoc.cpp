@@ -139,13 +139,21 @@ void EndModesOfView()
 }
 
 // What belongs to the points held and goes before a new document or another
-// data set replaces them: the windows working on them, the contour work files,
-// the TIN's memory order and the picks.
+// data set replaces them: the windows working on them, the contours and slice
+// contours traced on them with the contour work files (the slice level table
+// keeps its levels, not the areas and volumes found on the old ground), the
+// TIN's memory order and the picks.
 void ForgetWorkOnHeldPoints()
 {
     CloseWindowsOfHeldPoints();
     CloseModelessWindows();
     DeleteContourWorkFiles();
+    g_ContourValid = 0;
+    g_ShowContours = 0;
+    ClearSliceContourFlags();
+    ClearSliceLevelResults();
+    g_SliceContourValid = 0;
+    g_ShowSliceContours = 0;
     ForgetDocumentTinOrder();
     ResetSelection();
 }

@@ -273,3 +273,20 @@ TEST_F(ClearDataTest, AnImportAfterClearingEverythingShowsItsPoints)
     ui.RunIdle();
     EXPECT_NE(pane(1), "");
 }
+
+// A new document, or points of a SIMA file opened, replace the ground the
+// contours and slice contours were traced on: none of them stays to be shown or
+// saved with the set that follows.
+TEST_F(ClearDataTest, SliceContoursGoWithThePointsTheyWereTracedOn)
+{
+    for (const PointsReplaced how : {PointsReplaced::NewDocument, PointsReplaced::SimaFileOpened}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        HoldContours();
+        ReplacePoints(how, "");
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(g_SliceContourValid, 0);
+        EXPECT_EQ(g_ShowSliceContours, 0);
+        EXPECT_EQ(g_SliceContourCount, 0);
+        EXPECT_EQ(g_ContourValid, 0);
+    }
+}
