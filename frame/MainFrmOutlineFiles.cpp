@@ -8,6 +8,7 @@
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "app/TerravaView.h"
 #include "app/PickLists.h"
 #include "exchange/ExportFile.h"
@@ -61,7 +62,8 @@ bool WriteOutlineLines(FILE* fp)
         const int32_t p = g_BndList[i];
         if (p < 1 || p > g_RndCount) continue;
         const stRndPoint& r = g_RndPoints[p];
-        ok = std::fprintf(fp, "%.3f,%.3f,%.3f\n", r.X, r.Y, r.Z) > 0;
+        ok = std::fprintf(fp, "%.3f,%.3f,%.3f\n", NoNegativeZero(r.X, 3), NoNegativeZero(r.Y, 3),
+                          NoNegativeZero(r.Z, 3)) > 0;
     }
     return ok;
 }

@@ -5,6 +5,7 @@
 #include "app/DocumentFiles.h"
 #include "app/MemVector.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "exchange/ExportFile.h"
 #include "exchange/PointImport.h"
 #include "mesh/MeshModel.h"
@@ -63,7 +64,8 @@ bool WriteOutlineVertices(const char* path)
     bool ok = true;
     for (int32_t i = 1; i <= g_BndList[0] && ok; ++i) {
         const stRndPoint& p = g_RndPoints[g_BndList[i]];
-        ok = std::fprintf(out.Stream(), "%.4f, %.4f, %.4f\n", p.X, p.Y, p.Z) > 0;
+        ok = std::fprintf(out.Stream(), "%.4f, %.4f, %.4f\n", NoNegativeZero(p.X, 4), NoNegativeZero(p.Y, 4),
+                          NoNegativeZero(p.Z, 4)) > 0;
     }
     return ok && out.Close();   // a failed line: nothing is put in place
 }

@@ -12,6 +12,7 @@
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/Utf8.h"
+#include "tests/support/WriterSweep.h"
 
 #include <array>
 #include <cstdio>
@@ -184,6 +185,23 @@ TEST_F(TinCommandsTest, OutlineTextWrittenAndReadBack)
 // is 0; a cut text gives the vertices of its lines as they stand) or refused
 // with the file, the line and the reason, and then the outline the user had,
 // its points and their marks stay as they were.
+// Outline corners a hair below zero are written as zeros, never as "-0.000".
+TEST_F(TinCommandsTest, OutlineTextHoldsNoNegativeZero)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::vector<int32_t> outline = {10, 250, 1200, 2900};
+    SetOutline(outline, true);
+    g_RndPoints[10].X = -0.0001;
+    g_RndPoints[250].Y = -0.0004;
+    g_RndPoints[1200].Z = -0.0002;
+    const std::string path = data.File("ring.BN2");
+    ui.NextFileDialog({path});
+    Command(ID_FILE_OUTLINE_SAVE);
+    const std::string text = ReadFileBytes(path);
+    ASSERT_NE(text, "");
+    EXPECT_EQ(writer_sweep::BadNumberText(text), "");
+}
+
 TEST_F(TinCommandsTest, AnOutlineTextIsReadWholeOrRefusedKeepingTheOutline)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));

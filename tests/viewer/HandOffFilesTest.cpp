@@ -14,6 +14,7 @@
 #include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WriterSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,18 @@ TEST_F(HandOffFilesTest, Bn5WrittenUnlessReadOnlyBn2)
     kremove(dir.File("site.BN5").c_str());
     EXPECT_EQ(WriteOutlineBn5(input.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(dir.File("site.BN5")), "");
+}
+
+// Corners a hair below zero are written as zeros, never as "-0.0000".
+TEST_F(HandOffFilesTest, Bn5HoldsNoNegativeZero)
+{
+    LoadTestPoints({{-0.00001, -0.00004, -0.00002, "a"}, {10, -0.00003, 2, "b"}, {10, 10, 3, "c"}, {-0.00004, 10, 4, "d"}});
+    for (int i = 1; i <= 4; ++i) g_BndList[i] = i;
+    g_BndList[0] = 4;
+    g_BndList[5] = 1;
+    const std::string input = dir.File("site.csv");
+    ASSERT_EQ(WriteOutlineBn5(input.c_str()), BN5_WRITTEN);
+    EXPECT_EQ(writer_sweep::BadNumberText(ReadFileBytes(dir.File("site.BN5"))), "");
 }
 
 TEST_F(HandOffFilesTest, Bn5ThatCannotBeWrittenLeavesTheEarlierOne)
