@@ -261,10 +261,7 @@ int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask, stCdfLookAt* l
     size_t length;
     while (lines.Next(&line, &length)) {
         // A file saved by an editor with the UTF-8 mark before its first line.
-        if (lines.LineNumber() == 1 && length >= 3 && std::memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
-            line += 3;
-            length -= 3;
-        }
+        SkipUtf8Mark(lines.LineNumber(), &line, &length);
         // Comments and short lines (the line end counted) are passed over.
         if (length == 0 || line[0] == ';' || static_cast<int>(length) + 1 < CDF_MIN_LINE) continue;
         const int comma = KeyComma(line, static_cast<int>(length));

@@ -178,8 +178,8 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stF
     if (!text) return points;
     const char* end = text + strnlen(text, length);
     // A byte-order mark before the first line belongs to no field.
-    constexpr char BOM[] = "\xEF\xBB\xBF";
-    if (end - text >= 3 && std::memcmp(text, BOM, 3) == 0) text += 3;
+    size_t whole = static_cast<size_t>(end - text);
+    SkipUtf8Mark(1, &text, &whole);
     bool firstLine = true, numberFirst = false;
     int64_t number = 0;
     Span s{text, text};

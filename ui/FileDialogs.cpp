@@ -1,5 +1,6 @@
 #include "ui/FileDialogs.h"
 
+#include "app/DocFileFormats.h"
 #include "app/FileHelpers.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/KnownFolders.h"
@@ -75,16 +76,19 @@ void LoadFileDialogInitialDir()
     if (!fp && GetWindowsDirectory(folder, sizeof(folder)) > 0)
         fp = kfopen((std::string(folder) + (PathEndsWithSeparator(folder) ? "" : "/") + WORK_FOLDER_FILE).c_str(), "rt");
     if (!fp) return;
-    char line[MAX_PATH + 2] = {};
+    char line[MAX_PATH + 5] = {};   // the longest path, a line end and a UTF-8 mark before it
     const bool got = std::fgets(line, sizeof(line), fp) != nullptr;
     std::fclose(fp);
     if (!got) return;
     // A line longer than any path names no folder: never the folder of its first part.
-    const size_t length = std::strcspn(line, "\r\n");
-    if (length >= static_cast<size_t>(MAX_PATH)) return;
+    size_t length = std::strcspn(line, "\r\n");
     line[length] = '\0';
+    // A file saved by an editor with the UTF-8 mark before its line.
+    const char* path = line;
+    SkipUtf8Mark(1, &path, &length);
+    if (length >= static_cast<size_t>(MAX_PATH)) return;
     char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME], ext[_MAX_EXT];
-    _splitpath(line, drive, dir, name, ext);
+    _splitpath(path, drive, dir, name, ext);
     std::snprintf(g_WorkFolder, MAX_PATH, "%s%s", drive, dir);
 }
 

@@ -23,6 +23,7 @@ TEST(FileDialogs, InitialFolderComesFromTheWorkFolderFile)
         {"a line with a trailing separator is the folder", "D:\\work\\site\\\r\n", "D:\\work\\site\\"},
         {"a line without one gives its parent", "D:\\work\\site\r\n", "D:\\work\\"},
         {"forward slashes", "/home/u/site/\n", "/home/u/site/"},
+        {"a UTF-8 mark an editor saved before the line", "\xEF\xBB\xBF/home/u/site/\n", "/home/u/site/"},
     };
     char dataFolder[MAX_PATH];
     ASSERT_GT(GetUserDataFolder(dataFolder), 0);
@@ -72,14 +73,15 @@ TEST_F(WorkFolderFile, ALineLongerThanAPathIsNoFolder)
         size_t bytes;
         bool taken;
     };
-    for (const Case& c : {Case{4095, true}, Case{4096, false}, Case{5000, false}}) {
-        SCOPED_TRACE(c.bytes);
-        const std::string folder = folderOf(c.bytes);
-        ASSERT_EQ(folder.size(), c.bytes);
-        ASSERT_TRUE(WriteFileBytes(listFile, folder + "\r\n"));
-        LoadFileDialogInitialDir();
-        EXPECT_EQ(std::string(g_WorkFolder), c.taken ? folder : std::string()) << std::string(g_WorkFolder).size();
-    }
+    for (const char* mark : {"", "\xEF\xBB\xBF"})
+        for (const Case& c : {Case{4095, true}, Case{4096, false}, Case{4097, false}, Case{5000, false}}) {
+            SCOPED_TRACE(std::to_string(c.bytes) + (*mark ? " after a UTF-8 mark" : ""));
+            const std::string folder = folderOf(c.bytes);
+            ASSERT_EQ(folder.size(), c.bytes);
+            ASSERT_TRUE(WriteFileBytes(listFile, mark + folder + "\r\n"));
+            LoadFileDialogInitialDir();
+            EXPECT_EQ(std::string(g_WorkFolder), c.taken ? folder : std::string()) << std::string(g_WorkFolder).size();
+        }
 }
 
 // A work folder whose name holds a line break cannot be the one line of the
