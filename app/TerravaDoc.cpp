@@ -119,12 +119,6 @@ int32_t ImageKindBeside(const char* dataPath)
     return 0;
 }
 
-void DeleteContourWorkFiles()
-{
-    if (g_ContourTempPath1[0]) DeleteFile(g_ContourTempPath1);
-    if (g_ContourTempPath2[0]) DeleteFile(g_ContourTempPath2);
-}
-
 // The colour buffer built with the colouring switched on for the time of the build.
 void BuildColoringWith(int32_t keptSwitch)
 {
@@ -147,13 +141,7 @@ void ForgetWorkOnHeldPoints()
 {
     CloseWindowsOfHeldPoints();
     CloseModelessWindows();
-    DeleteContourWorkFiles();
-    g_ContourValid = 0;
-    g_ShowContours = 0;
-    ClearSliceContourFlags();
-    ClearSliceLevelResults();
-    g_SliceContourValid = 0;
-    g_ShowSliceContours = 0;
+    DropContoursOfHeldPoints();
     ForgetDocumentTinOrder();
     ResetSelection();
 }

@@ -27,12 +27,17 @@ void DropHeldContours()
     g_ShowContours = 0;
 }
 
-void ForgetContoursOfOldGround()
+void DropContoursOfHeldPoints()
 {
     DropHeldContours();
-    g_ContourFilesStale = 1;
     ClearSliceContourFlags();
     ClearSliceLevelResults();
     g_SliceContourValid = 0;
     g_ShowSliceContours = 0;
+}
+
+void ForgetContoursOfOldGround()
+{
+    DropContoursOfHeldPoints();
+    g_ContourFilesStale = 1;
 }

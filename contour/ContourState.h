@@ -40,6 +40,10 @@ inline double LevelSlack(double limit, double interval)
 
 // The contours held go: both work files deleted, none drawn.
 void DropHeldContours();
+// The contours and slice contours held go with the points they were traced on
+// (DropHeldContours; the slice level table keeps its levels, not the areas and
+// volumes found on them). The contour files saved with the set are left alone.
+void DropContoursOfHeldPoints();
 // A read replaced the ground (points and TIN) without opening a data set of
 // its own: the contours and slice contours held describe the old ground and go
 // (the slice level table keeps its levels; the areas and volumes found on the old
