@@ -344,3 +344,17 @@ TEST_F(TypedTextFieldsTest, APasteWithCharactersTheProgramLacksStoresNothingAndN
         ui.Pump();
     }
 }
+
+TEST_F(TypedTextFieldsTest, DxfPanelNamesDropPastedTabsAndLineBreaks)
+{
+    ASSERT_TRUE(Start());
+    std::strcpy(g_NewPointName, "PT");
+    ToggleDxfInfo();
+    ASSERT_NE(g_DxfInfoDlg, nullptr);
+    DialogDriver d(ui, g_DxfInfoDlg->m_hWnd);
+    TypeAndLeave(ui, d, 2480, "\tP1\r\n");
+    EXPECT_EQ(d.Text(2480) + "/" + g_NewPointName, "P1/P1");
+    TypeAndLeave(ui, d, 1418, "\tN\r\n2");
+    EXPECT_EQ(d.Text(1418), "N2");
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
