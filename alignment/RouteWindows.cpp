@@ -25,6 +25,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "ui/AlphaMessage.h"
+#include "ui/TypedText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -271,7 +272,7 @@ void FitListWindow(CWnd* dialog, EditListCtrl& list, int columns)
 
 }  // namespace
 
-bool ReadClipboardTextFor(CWnd* owner, std::string* text)
+bool ReadClipboardTextFor(CWnd* owner, std::string* text, bool withNames)
 {
     text->clear();
     if (!IsClipboardFormatAvailable(CF_TEXT)) {
@@ -288,7 +289,12 @@ bool ReadClipboardTextFor(CWnd* owner, std::string* text)
             GlobalUnlock(data);
         }
     }
+    const bool held = ClipboardTextHeld();
     CloseClipboard();
+    if (withNames && RefusePasteNotHeld(owner->m_hWnd, held, *text)) {
+        text->clear();
+        return false;
+    }
     return true;
 }
 
@@ -817,7 +823,7 @@ void CPlslist::PlusStationsChanged()
 void CPlslist::OnPaste()
 {
     std::string text;
-    if (!ReadClipboardTextFor(this, &text)) return;
+    if (!ReadClipboardTextFor(this, &text, false)) return;   // numbers only
     int added = 0, dropped = 0, bad = 0;
     const StationEdit result = PastePlusStations(text, &added, &dropped, &bad);
     if (RefusedPaste(this, result, bad)) return;

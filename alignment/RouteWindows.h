@@ -30,8 +30,10 @@ void RefreshPlusStationList();
 void RefreshIpList();
 
 // The whole of the clipboard's text for a paste. False after the message of
-// what was missing ("no data" or "cannot open").
-bool ReadClipboardTextFor(CWnd* owner, std::string* text);
+// what was missing ("no data" or "cannot open"), or, for a paste with names
+// in it, of characters the program's text lacks (the pasted names would hold
+// '?' in their place).
+bool ReadClipboardTextFor(CWnd* owner, std::string* text, bool withNames = true);
 
 // ---- 2097 ----------------------------------------------------------------------------------------
 

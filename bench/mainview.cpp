@@ -92,7 +92,7 @@ public:
     void CursorChanged(HCURSOR cursor) override { m_peer->CursorChanged(cursor); }
     void WarpCursor(int x, int y) override { m_peer->WarpCursor(x, y); }
     void ClipboardSet(const std::string& text) override { m_peer->ClipboardSet(text); }
-    bool ClipboardGet(std::string* text) override { return m_peer->ClipboardGet(text); }
+    bool ClipboardGet(std::string* text, bool* held = nullptr) override { return m_peer->ClipboardGet(text, held); }
     SIZE ScreenSize() override { return m_peer->ScreenSize(); }
     int MenuBarHeight() override { return m_peer->MenuBarHeight(); }
 

@@ -6,6 +6,7 @@
 #include "app/DocFileShared.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "app/TerravaView.h"
 #include "app/UndoHistory.h"
 #include "app/UnsavedParts.h"
@@ -696,10 +697,11 @@ void CDxfInfo::OnNameLeft()
         SetDlgItemText(IDC_POINT_NAME, g_NewPointName);
         return;
     }
-    char name[64] = {};
-    GetDlgItemText(IDC_POINT_NAME, name, sizeof name);
-    std::memset(g_NewPointName, 0, sizeof g_NewPointName);
-    std::memcpy(g_NewPointName, name, std::min(std::strlen(name), sizeof g_NewPointName - 1));
+    // Tidied as every field of the new points' name: tabs and line breaks dropped.
+    CString name;
+    GetDlgItemText(IDC_POINT_NAME, name);
+    SetNewPointName(name);
+    SetDlgItemText(IDC_POINT_NAME, g_NewPointName);
 }
 
 void CDxfInfo::OnNewNameLeft()
@@ -708,10 +710,11 @@ void CDxfInfo::OnNewNameLeft()
         SetDlgItemText(IDC_NEW_NAME, m_NewName);
         return;
     }
-    char name[64] = {};
-    GetDlgItemText(IDC_NEW_NAME, name, sizeof name);
+    CString text;
+    GetDlgItemText(IDC_NEW_NAME, text);
+    const std::string name = TypedPointName(text.GetString(), sizeof m_NewName - 1);   // tabs and line breaks dropped
     std::memset(m_NewName, 0, sizeof m_NewName);
-    std::memcpy(m_NewName, name, std::min(std::strlen(name), sizeof m_NewName - 1));
+    std::memcpy(m_NewName, name.data(), name.size());
     SetDlgItemText(IDC_NEW_NAME, m_NewName);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
+#include "ui/TypedText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -187,7 +188,6 @@ bool PointTableBusy() { return g_CopyBusy; }
 
 int32_t PastePointTable(HWND owner)
 {
-    (void)owner;
     if (!IsClipboardFormatAvailable(CF_TEXT)) {
         AfxMessageBox(IDS_NO_CLIPBOARD_TEXT, MB_ICONERROR);
         return -1;
@@ -198,13 +198,17 @@ int32_t PastePointTable(HWND owner)
     }
     std::vector<stRndPoint> points;
     stFileCheck fault;
+    std::string pasted;
     if (HGLOBAL data = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT))) {
         if (const char* text = static_cast<const char*>(GlobalLock(data))) {
-            points = ParsePointTableText(text, GlobalSize(data), &fault);
+            pasted.assign(text, strnlen(text, GlobalSize(data)));
             GlobalUnlock(data);
         }
     }
+    const bool held = ClipboardTextHeld();
     CloseClipboard();
+    if (RefusePasteNotHeld(owner, held, pasted)) return -1;
+    points = ParsePointTableText(pasted.c_str(), pasted.size(), &fault);
     if (!fault.Sound()) {
         // Nothing of a text with a bad number is pasted.
         char what[200];

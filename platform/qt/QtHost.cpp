@@ -532,11 +532,14 @@ void QtUiHost::WarpCursor(int x, int y) { QCursor::setPos(x, y); }
 
 void QtUiHost::ClipboardSet(const std::string& text) { QGuiApplication::clipboard()->setText(FromCp932(text)); }
 
-bool QtUiHost::ClipboardGet(std::string* text)
+bool QtUiHost::ClipboardGet(std::string* text, bool* held)
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return false;
-    if (text) *text = ToCp932(data->text());
+    bool all = true;
+    const std::string cp932 = Utf8ToCp932(data->text().toStdString(), &all);
+    if (text) *text = cp932;
+    if (held) *held = all;
     return true;
 }
 

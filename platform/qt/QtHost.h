@@ -127,7 +127,7 @@ public:
     void CursorChanged(HCURSOR cursor) override;
     void WarpCursor(int x, int y) override;
     void ClipboardSet(const std::string& text) override;
-    bool ClipboardGet(std::string* text) override;
+    bool ClipboardGet(std::string* text, bool* held = nullptr) override;
     SIZE ScreenSize() override;
     int MenuBarHeight() override;
 

@@ -736,9 +736,10 @@ void HeadlessUi::CursorChanged(HCURSOR cursor)
 
 void HeadlessUi::WarpCursor(int, int) {}
 
-bool HeadlessUi::ClipboardGet(std::string* text)
+bool HeadlessUi::ClipboardGet(std::string* text, bool* held)
 {
     if (!m_hasClipboard) return false;
     *text = m_clipboard;
+    if (held) *held = m_clipboardHeld;
     return true;
 }

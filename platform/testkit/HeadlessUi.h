@@ -8,6 +8,7 @@
 
 #include "platform/afx/AfxCore.h"
 #include "platform/kernel/TestSwitches.h"
+#include "platform/text/Cp932.h"
 #include "platform/user/UiHost.h"
 
 #include <deque>
@@ -219,13 +220,26 @@ public:
     bool WatchDescriptor(int fd, bool on) override;
     void CursorChanged(HCURSOR cursor) override;
     void WarpCursor(int x, int y) override;
-    void ClipboardSet(const std::string& text) override { m_clipboard = text; m_hasClipboard = true; }
-    bool ClipboardGet(std::string* text) override;
+    void ClipboardSet(const std::string& text) override
+    {
+        m_clipboard = text;
+        m_hasClipboard = true;
+        m_clipboardHeld = true;
+    }
+    bool ClipboardGet(std::string* text, bool* held = nullptr) override;
     SIZE ScreenSize() override { return {1920, 1080}; }
 
     HCURSOR Cursor() const { return m_cursor; }
     // Clipboard text as the program left it (CP932).
     const std::string& ClipboardText() const { return m_clipboard; }
+    // Puts UTF-8 text on the clipboard as another program does: the program
+    // reads it as CP932, characters CP932 lacks as '?'.
+    void ClipboardSetUtf8(const std::string& utf8)
+    {
+        bool held = true;
+        ClipboardSet(Utf8ToCp932(utf8, &held));
+        m_clipboardHeld = held;
+    }
 
 private:
     friend class FileDialogDriver;
@@ -261,6 +275,7 @@ private:
     HCURSOR m_cursor = nullptr;
     std::string m_clipboard;
     bool m_hasClipboard = false;
+    bool m_clipboardHeld = true;
     std::vector<std::string> m_problems;
     bool m_expectProblems = false;
     int m_modalDepth = 0;

@@ -12,6 +12,7 @@ struct Clipboard {
     bool open = false;
     bool changed = false;
     bool hasText = false;
+    bool held = true;             // false: the text read had characters CP932 lacks
     std::string text;             // CP932, while no block holds the text
     HGLOBAL block = nullptr;      // the text as a block: given by SetClipboardData or made for GetClipboardData
 };
@@ -81,10 +82,12 @@ BOOL OpenClipboard(HWND)
     c.changed = false;
     if (IUiHost* host = User().host) {
         std::string text;
-        if (host->ClipboardGet(&text)) {
+        bool held = true;
+        if (host->ClipboardGet(&text, &held)) {
             FreeBlock(c);
             c.text = text;
             c.hasText = true;
+            c.held = held;
         }
     }
     return TRUE;
@@ -97,6 +100,7 @@ BOOL EmptyClipboard()
     FreeBlock(c);
     c.text.clear();
     c.hasText = false;
+    c.held = true;
     c.changed = true;
     return TRUE;
 }
@@ -112,6 +116,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     c.block = block;
     c.text.clear();
     c.hasText = true;
+    c.held = true;
     c.changed = true;
     return data;
 }
@@ -128,6 +133,12 @@ HANDLE GetClipboardData(UINT format)
     GlobalUnlock(c.block);
     c.text.clear();
     return c.block;
+}
+
+BOOL ClipboardTextHeld()
+{
+    const Clipboard& c = Clip();
+    return !c.hasText || c.held;
 }
 
 BOOL IsClipboardFormatAvailable(UINT format)

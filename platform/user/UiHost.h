@@ -116,9 +116,11 @@ public:
     // The cursor shown over the application (a cursor handle of LoadCursor).
     virtual void CursorChanged(HCURSOR cursor) = 0;
     virtual void WarpCursor(int x, int y) = 0;
-    // The clipboard's text was set by the program (CP932), or is read.
+    // The clipboard's text was set by the program (CP932), or is read; held
+    // (when given) false when the text read had characters CP932 lacks ('?'
+    // in their place).
     virtual void ClipboardSet(const std::string& text) = 0;
-    virtual bool ClipboardGet(std::string* text) = 0;
+    virtual bool ClipboardGet(std::string* text, bool* held = nullptr) = 0;
     // Size of the screen in pixels.
     virtual SIZE ScreenSize() = 0;
     // Height of a window's menu bar, which sits above its client area.

@@ -364,6 +364,9 @@ BOOL EmptyClipboard();
 // Takes ownership of a moveable memory block holding zero-terminated CP932 text.
 HANDLE SetClipboardData(UINT format, HANDLE data);
 HANDLE GetClipboardData(UINT format);
+// This program's own: FALSE when the clipboard's text, as GetClipboardData
+// gives it, had characters CP932 lacks (each became '?'); TRUE otherwise.
+BOOL ClipboardTextHeld();
 BOOL IsClipboardFormatAvailable(UINT format);
 
 // ---- System metrics -------------------------------------------------------------------

@@ -6,8 +6,10 @@
 
 #include "alignment/IpClicks.h"
 #include "alignment/IpSetDlg.h"
+#include "alignment/MainPoints.h"
 #include "alignment/RouteWindows.h"
 #include "alignment/StationEdits.h"
+#include "app/DataStore.h"
 #include "background/BackImage.h"
 #include "background/RasVecDlg.h"
 #include "background/VecCreate.h"
@@ -51,7 +53,7 @@ protected:
                         g_DxfInfoDlg, g_NmeaDlg, *ToolWindowSlot(2116)})
             if (w) w->DestroyWindow();
         ui.Pump();
-        g_IpCount = g_RsnStationCount = 0;
+        g_IpCount = g_RsnStationCount = g_MainPointCount = g_PlusStationCount = 0;
         ProgramTest::TearDown();
     }
     void MakeStations(int n) { ASSERT_TRUE(MakeTestStations(n)); }
@@ -291,4 +293,68 @@ TEST_F(TypedTextFieldsTest, TextThatIsStoredOrWrittenRefusesCharactersTheProgram
         EXPECT_EQ(f.typeAndKeep(), f.expect);
         ExpectOneRefusalNaming(f.field);
     }
+}
+
+namespace {
+
+// A list's paste (its button 1186) and the count of what it holds.
+struct PasteCase {
+    const char* where;
+    UINT command;
+    CWnd** window;
+    std::function<int()> count;
+    std::string clipboard;   // UTF-8, as another program puts it
+    std::string refusal;     // the message begins with it
+};
+
+} // namespace
+
+TEST_F(TypedTextFieldsTest, APasteWithCharactersTheProgramLacksStoresNothingAndNamesWhere)
+{
+    ASSERT_TRUE(Start());
+    const PasteCase cases[] = {
+        {"IP list", ID_IP_LIST, reinterpret_cast<CWnd**>(&g_IplistDlg), [] { return int(g_IpCount); },
+         "BP\t0\t0\t0\n" + kTyped + "\t1\t100\t50\t200\nEP\t0\t300\t300\n", U8(u8"2 行目 1 列目")},
+        {"station list", ID_STATION_LIST, reinterpret_cast<CWnd**>(&g_RsnlistDlg),
+         [] { return int(g_RsnStationCount); }, "A\t0\t0\t0\n" + kTyped + "\t10\t10\t0\n",
+         U8(u8"2 行目 1 列目")},
+        {"main-point list", ID_MAIN_POINT_LIST, &g_MainPointList, [] { return int(g_MainPointCount); },
+         "BP\t2\t2\nEP\t5\t3\n" + kTyped + "\t5\t5\n", U8(u8"3 行目 1 列目")},
+        {"point list", ID_POINT_LIST, &g_RndListDlg, [] { return int(g_RndCount); },
+         "1\t2\t3\tA\n4\t5\t6\t" + kTyped + "\n", U8(u8"2 行目 4 列目")},
+        // Numbers only: the number read refuses the line, as before.
+        {"plus-station list", ID_PLUS_STATIONS, reinterpret_cast<CWnd**>(&g_PlslistDlg),
+         [] { return int(g_PlusStationCount); }, "10\n2" + kTyped + "\n", ""},
+    };
+    for (const PasteCase& c : cases) {
+        SCOPED_TRACE(c.where);
+        Command(c.command);
+        ASSERT_NE(*c.window, nullptr);
+        const int before = c.count();
+        ui.ClipboardSetUtf8(c.clipboard);
+        ui.ClearMessageBoxes();
+        DialogDriver(ui, (*c.window)->m_hWnd).Click(1186);
+        EXPECT_EQ(c.count(), before);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string text = ui.MessageBoxes().empty() ? "" : ui.MessageBoxes()[0].text;
+        const bool named = text.find(U8(u8"使えない文字")) != std::string::npos;
+        EXPECT_EQ(named, !c.refusal.empty()) << text;
+        if (named) EXPECT_EQ(text.rfind(c.refusal, 0), 0u) << text;
+        if (*c.window) (*c.window)->DestroyWindow();
+        ui.Pump();
+    }
+}
+
+TEST_F(TypedTextFieldsTest, DxfPanelNamesDropPastedTabsAndLineBreaks)
+{
+    ASSERT_TRUE(Start());
+    std::strcpy(g_NewPointName, "PT");
+    ToggleDxfInfo();
+    ASSERT_NE(g_DxfInfoDlg, nullptr);
+    DialogDriver d(ui, g_DxfInfoDlg->m_hWnd);
+    TypeAndLeave(ui, d, 2480, "\tP1\r\n");
+    EXPECT_EQ(d.Text(2480) + "/" + g_NewPointName, "P1/P1");
+    TypeAndLeave(ui, d, 1418, "\tN\r\n2");
+    EXPECT_EQ(d.Text(1418), "N2");
+    EXPECT_TRUE(ui.MessageBoxes().empty());
 }
