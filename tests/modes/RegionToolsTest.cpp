@@ -47,6 +47,16 @@ protected:
         g_PointRotation = stPointRotation{};
         EditModeTest::TearDown();
     }
+    // The move/rotate tool opened with point 1 registered as its base at base.
+    CMoveRotate* OpenWithBase(const XYZ& base)
+    {
+        frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
+        CMoveRotate* dlg = MoveRotateWindow();
+        if (!dlg) return nullptr;
+        dlg->m_State.baseIndex = 1;
+        std::copy_n(base.data(), 3, dlg->m_State.base);
+        return dlg;
+    }
     static void Load(const std::vector<XYZ>& xyz)
     {
         g_RndCapacity = 50;
@@ -579,12 +589,9 @@ TEST_F(RegionToolsTest, TheToolsEditsReduceAnglesAndTakeZeroOnlyByEnter)
 
 TEST_F(RegionToolsTest, TheToolsEditsLeftAsShownKeepTheTurnAndTheMove)
 {
-    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
-    CMoveRotate* dlg = MoveRotateWindow();
+    CMoveRotate* dlg = OpenWithBase({5.123456789, 5.987654321, 1});
     ASSERT_NE(dlg, nullptr);
     DialogDriver d(ui, dlg->m_hWnd);
-    dlg->m_State.baseIndex = 1;
-    std::copy_n(std::array<double, 3>{5.123456789, 5.987654321, 1}.data(), 3, dlg->m_State.base);
     dlg->m_State.rotAngle = 12.3456;
     dlg->m_DragRot = 0.0123;   // a mouse turn not yet confirmed
     dlg->m_AbsoluteInput = 1;  // X and Y show the moved base
@@ -649,12 +656,9 @@ TEST_F(RegionToolsTest, ABaseIsRegisteredAndADraggedMoveIsConfirmedAndUndone)
 
 TEST_F(RegionToolsTest, InTheThreeDViewTheHandlesFollowTheMouseAndATurnReadsTheScreen)
 {
-    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
-    CMoveRotate* dlg = MoveRotateWindow();
+    CMoveRotate* dlg = OpenWithBase({5, 5, 1});
     ASSERT_NE(dlg, nullptr);
     DialogDriver d(ui, dlg->m_hWnd);
-    dlg->m_State.baseIndex = 1;
-    std::copy_n(std::array<double, 3>{5, 5, 1}.data(), 3, dlg->m_State.base);
     dlg->UpdateControls();
     // A quarter turn of the mouse about the base, counter-clockwise on the
     // screen, turns the points by -90 degrees in plan and in 3D alike.
