@@ -267,9 +267,10 @@ void CDxfPosSet::OnCoordinateLeft(UINT id)
 {
     stDxfGeoref& g = G();
     double& value = id == IDC_Y ? g.currentY : g.currentX;
-    if (!m_EscapePressed && m_Shown.Changed(this, static_cast<int>(id))) value = DlgItemNumber(this, static_cast<int>(id));
+    const int field = static_cast<int>(id);
+    if (!m_EscapePressed && m_Shown.Changed(this, field)) value = DlgItemNumber(this, field);
     m_EscapePressed = false;
-    m_Shown.Show(this, static_cast<int>(id), COORDINATE_FORMAT, value);
+    m_Shown.Show(this, field, COORDINATE_FORMAT, value);
     if (!m_EnterPressed) return;
     const int k = g.activePoint - 1;
     if (g_EditOp == DXF_POS_PICK_DRAWING && k >= 0 && k < DXF_CONTROL_POINTS) {
