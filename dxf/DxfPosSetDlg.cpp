@@ -37,12 +37,7 @@ constexpr int FRAME_MARGIN = 3;
 
 stDxfGeoref& G() { return g_DxfGeoref; }
 
-void SetNumber(CWnd* dialog, UINT id, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%10.3f", v);
-    dialog->SetDlgItemText(id, text);
-}
+constexpr char COORDINATE_FORMAT[] = "%10.3f";
 
 void EnableItem(CWnd* dialog, UINT id, bool on)
 {
@@ -121,8 +116,8 @@ BOOL CDxfPosSet::PreTranslateMessage(MSG* msg)
 void CDxfPosSet::UpdateStatus()
 {
     const stDxfGeoref& g = G();
-    SetNumber(this, IDC_Y, g.currentY);
-    SetNumber(this, IDC_X, g.currentX);
+    m_Shown.Show(this, IDC_Y, COORDINATE_FORMAT, g.currentY);
+    m_Shown.Show(this, IDC_X, COORDINATE_FORMAT, g.currentX);
     const bool picking = g_EditOp == DXF_POS_PICK_DRAWING && g.activePoint >= 1 && g.activePoint <= DXF_CONTROL_POINTS;
     char text[128] = "";
     if (picking) {
@@ -249,8 +244,11 @@ void CDxfPosSet::OnNumbers()
 {
     stDxfGeoref& g = G();
     // The typed pair is registered as it stands: a text that is no number registers nothing.
-    double y = 0.0, x = 0.0;
-    if (!TakeTypedNumber(this, IDC_Y, &y) || !TakeTypedNumber(this, IDC_X, &x)) return;
+    // A field still showing its value (rounded) registers that value as held.
+    double y = g.currentY, x = g.currentX;
+    if ((m_Shown.Changed(this, IDC_Y) && !TakeTypedNumber(this, IDC_Y, &y)) ||
+        (m_Shown.Changed(this, IDC_X) && !TakeTypedNumber(this, IDC_X, &x)))
+        return;
     g.currentY = y;
     g.currentX = x;
     if (g_EditOp != DXF_POS_PICK_DRAWING || g.activePoint < 1 || g.activePoint > DXF_CONTROL_POINTS) return;
@@ -269,9 +267,10 @@ void CDxfPosSet::OnCoordinateLeft(UINT id)
 {
     stDxfGeoref& g = G();
     double& value = id == IDC_Y ? g.currentY : g.currentX;
-    if (!m_EscapePressed) value = DlgItemNumber(this, static_cast<int>(id));
+    const int field = static_cast<int>(id);
+    if (!m_EscapePressed && m_Shown.Changed(this, field)) value = DlgItemNumber(this, field);
     m_EscapePressed = false;
-    SetNumber(this, id, value);
+    m_Shown.Show(this, field, COORDINATE_FORMAT, value);
     if (!m_EnterPressed) return;
     const int k = g.activePoint - 1;
     if (g_EditOp == DXF_POS_PICK_DRAWING && k >= 0 && k < DXF_CONTROL_POINTS) {

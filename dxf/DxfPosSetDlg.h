@@ -8,6 +8,7 @@
 
 #include "dxf/DxfStore.h"
 #include "modes/ModeBase.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdint>
 
@@ -54,6 +55,7 @@ private:
     bool m_EnterPressed = false;
     bool m_EscapePressed = false;
     bool m_Finished = false;    // 登録 or キャンセル closed the window
+    CShownNumbers m_Shown;      // the coordinate fields as last shown
 };
 
 class CEModeDxfPosSet : public CEventModeBase {

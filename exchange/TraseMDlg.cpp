@@ -99,7 +99,7 @@ BOOL CTraseM::OnInitDialog()
     g_TracePaper = 0;
     for (int k = 0; k < TRACE_PAPERS; ++k) CheckDlgButton(PAPER_RADIOS[k], k == 0 ? BST_CHECKED : BST_UNCHECKED);
     ShowValue(this, IDC_SCALE, " %5d", g_TraceScale, true);
-    ShowValue(this, IDC_TOLERANCE, " %8.3f", g_TraceTolerance, false);
+    m_Shown.Show(this, IDC_TOLERANCE, " %8.3f", g_TraceTolerance);
     m_Output.SetIconAndText(IDI_OUTPUT, ICON_UNITS, ICON_UNITS);
     m_Cancel.SetIconAndText(IDI_CANCEL, ICON_UNITS, ICON_UNITS);
     return TRUE;
@@ -128,9 +128,11 @@ void CTraseM::OnScaleKillFocus()
 
 void CTraseM::OnToleranceKillFocus()
 {
+    // A tolerance left as shown (three decimals) keeps the value it stands for.
+    if (!m_Shown.Changed(this, IDC_TOLERANCE)) return;
     const double value = TypedNumber(FieldText(this, IDC_TOLERANCE));
     if (value > 0.0) g_TraceTolerance = value;
-    ShowValue(this, IDC_TOLERANCE, "%8.3f", g_TraceTolerance, false);
+    m_Shown.Show(this, IDC_TOLERANCE, "%8.3f", g_TraceTolerance);
 }
 
 void CTraseM::OnOutput()

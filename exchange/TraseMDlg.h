@@ -3,6 +3,7 @@
 // "出力" asks for the file name, takes the drawing origin from the data and
 // writes the contour drawing with the two reference points the pick mode chose.
 
+#include "ui/DlgNumbers.h"
 #include "ui/OwnerDrawButtons.h"
 
 class CTraseM : public CDialogEx {
@@ -24,6 +25,7 @@ protected:
 private:
     CSXButton m_Output;
     CSXButton m_Cancel;
+    CShownNumbers m_Shown;   // the tolerance as last shown
 };
 
 // The dialog while it is open (the pick mode runs it); null otherwise.

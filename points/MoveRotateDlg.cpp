@@ -262,11 +262,14 @@ BOOL CMoveRotate::OnCommand(WPARAM wParam, LPARAM lParam)
 
 double CMoveRotate::Number(int id) const { return DlgItemNumber(this, id); }
 
-void CMoveRotate::ShowNumber(int id, double v, const char* format) { SetDlgItemNumber(this, id, v, format); }
+void CMoveRotate::ShowNumber(int id, double v, const char* format) { m_Shown.Show(this, id, format, v); }
 
+// A field left as shown (rounded: the angle to 0.1 degree, X and Y as the
+// moved base to four decimals) keeps the turn, an unconfirmed mouse turn
+// with it, and the move; only a changed text is read.
 void CMoveRotate::OnEditLeft(int id)
 {
-    if (m_EscPressed) return;
+    if (m_EscPressed || !m_Shown.Changed(this, id)) return;
     const double v = Number(id);
     if (v == 0 && !m_EnterPressed) {
         UpdateControls();

@@ -7,6 +7,7 @@
 
 #include "platform/afx/Afx.h"
 #include "points/MoveRotate.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdint>
 
@@ -69,6 +70,8 @@ protected:
 private:
     double Number(int id) const;
     void ShowNumber(int id, double v, const char* format);
+
+    CShownNumbers m_Shown;   // the fields as last shown
 };
 
 // The window behind g_MoveRotateDlg, or null.

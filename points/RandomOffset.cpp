@@ -233,32 +233,33 @@ void CRandomOffset::ShowValues()
 {
     if (g_PickPointA >= 1 && g_PickPointA <= g_RndCount && g_RndPoints) {
         const stRndPoint& b = g_RndPoints[g_PickPointA];
-        Show(this, BASE_LABELS[0], "%12.4f", b.X);
-        Show(this, BASE_LABELS[1], "%12.4f", b.Y);
-        Show(this, BASE_LABELS[2], "%8.3f", b.Z);
+        Show(this, BASE_LABELS[0], "%12.4f", NoNegativeZero(b.X, 4));
+        Show(this, BASE_LABELS[1], "%12.4f", NoNegativeZero(b.Y, 4));
+        Show(this, BASE_LABELS[2], "%8.3f", NoNegativeZero(b.Z, 3));
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, b.name, RND_NAME_BYTES);
         SetDlgItemText(BASE_LABELS[3], name);
     }
-    Show(this, IDC_ANGLE, " %3.04f", m_Angle);
-    Show(this, IDC_DISTANCE, " %0.3f", m_Distance);
-    Show(this, IDC_Z_VALUE, " %0.3f", m_ZValue);
-    Show(this, IDC_DIAMETER, " %.3f", m_Diameter);
+    // The number fields keep what they showed: one left as shown keeps its value.
+    m_Shown.Show(this, IDC_ANGLE, " %3.04f", NoNegativeZero(m_Angle, 4));
+    m_Shown.Show(this, IDC_DISTANCE, " %0.3f", NoNegativeZero(m_Distance, 3));
+    m_Shown.Show(this, IDC_Z_VALUE, " %0.3f", NoNegativeZero(m_ZValue, 3));
+    m_Shown.Show(this, IDC_DIAMETER, " %.3f", NoNegativeZero(m_Diameter, 3));
     ShowInt(this, IDC_CIRCLE_DIVISIONS, m_CircleDivisions);
     ShowInt(this, IDC_SIDE_DIVISIONS, m_SideDivisions);
-    Show(this, IDC_RING2_Z_VALUE, " %.3f", m_Ring2ZValue);
-    Show(this, IDC_MOVE, " %.3f", m_Move);
+    m_Shown.Show(this, IDC_RING2_Z_VALUE, " %.3f", NoNegativeZero(m_Ring2ZValue, 3));
+    m_Shown.Show(this, IDC_MOVE, " %.3f", NoNegativeZero(m_Move, 3));
     SetDlgItemText(IDC_NAME, m_Name);
     if (m_DirectionPoint >= 1 && m_DirectionPoint <= g_RndCount && g_RndPoints) {
         const stRndPoint& d = g_RndPoints[m_DirectionPoint];
-        Show(this, DIRECTION_LABELS[0], "%.3f", d.X);
-        Show(this, DIRECTION_LABELS[1], "%.3f", d.Y);
-        Show(this, DIRECTION_LABELS[2], "%.3f", d.Z);
+        Show(this, DIRECTION_LABELS[0], "%.3f", NoNegativeZero(d.X, 3));
+        Show(this, DIRECTION_LABELS[1], "%.3f", NoNegativeZero(d.Y, 3));
+        Show(this, DIRECTION_LABELS[2], "%.3f", NoNegativeZero(d.Z, 3));
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, d.name, RND_NAME_BYTES);
         SetDlgItemText(DIRECTION_LABELS[3], name);
-        Show(this, DIRECTION_LABELS[4], "%.3f", m_DirectionDz);
-        Show(this, DIRECTION_LABELS[5], "%.3f", m_DirectionGradient);
+        Show(this, DIRECTION_LABELS[4], "%.3f", NoNegativeZero(m_DirectionDz, 3));
+        Show(this, DIRECTION_LABELS[5], "%.3f", NoNegativeZero(m_DirectionGradient, 3));
     } else {
         for (int id : DIRECTION_LABELS) SetDlgItemText(id, "");
     }
@@ -310,7 +311,7 @@ void CRandomOffset::TakeDirectionValue(double v, int32_t method, int radio)
     m_ZValue = v;
     m_ZMethod = method;
     CheckRadioButton(IDC_Z_DIFFERENCE, IDC_Z_TIN, radio);
-    Show(this, IDC_Z_VALUE, " %0.3f", m_ZValue);
+    m_Shown.Show(this, IDC_Z_VALUE, " %0.3f", NoNegativeZero(m_ZValue, 3));
 }
 
 void CRandomOffset::OnTakeElevation()
@@ -322,9 +323,11 @@ void CRandomOffset::OnTakeElevation()
 void CRandomOffset::OnTakeDifference() { TakeDirectionValue(m_DirectionDz, OFFSET_Z_DIFFERENCE, IDC_Z_DIFFERENCE); }
 void CRandomOffset::OnTakeGradient() { TakeDirectionValue(m_DirectionGradient, OFFSET_Z_GRADIENT, IDC_Z_GRADIENT); }
 
-// A field left: its value taken within its limits, then shown as stored.
+// A field left: its value taken within its limits, then shown as stored. A
+// number field left as shown keeps the value it stands for.
 void CRandomOffset::OnEditKillFocus(UINT id)
 {
+    if (id != IDC_NAME && !m_Shown.Changed(this, static_cast<int>(id))) return;
     const CString text = Text(this, static_cast<int>(id));
     const double v = TypedNumber(text);
     const long n = TypedInteger(text);
@@ -358,7 +361,11 @@ void CRandomOffset::OnCompute()
     }
     // The angle is d.mmss as shown: 12.6000 would be taken as 13 degrees.
     const bool angleUsed = m_Method == 0 || m_Kind == 1;
-    if (angleUsed && !TakeTypedDms(this, IDC_ANGLE, &m_Angle)) return;
+    // The shown angle is checked; it is taken only when typed, as the shown
+    // text has whole seconds.
+    double typed = m_Angle;
+    if (angleUsed && !TakeTypedDms(this, IDC_ANGLE, &typed)) return;
+    if (angleUsed && m_Shown.Changed(this, IDC_ANGLE)) m_Angle = typed;
     if (m_Method == 0) ComputeOnePoint();
     else ComputePolygon();
 }

@@ -13,6 +13,7 @@
 // fills the direction values before DoModal, which always returns IDOK.
 
 #include "platform/afx/Afx.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdint>
 
@@ -81,6 +82,7 @@ private:
     void ComputeOnePoint();
     void ComputePolygon();
     bool m_OpenEditAfter = false;
+    CShownNumbers m_Shown;   // the number fields as last shown
 };
 
 extern CRandomOffset* g_RandomOffsetDlg;   // while the dialog is open

@@ -8,6 +8,7 @@
 #include "render/DataExtents.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
+#include "platform/base/CString.h"
 #include "ui/DlgNumbers.h"
 #include "ui/PointInputSettings.h"
 #include "ui/TypedText.h"
@@ -45,13 +46,6 @@ CString FieldText(CWnd* dialog, int id)
     char text[FIELD_CHARS + 1] = {};
     dialog->GetDlgItemText(id, text, sizeof(text));
     return text;
-}
-
-void ShowNumber(CWnd* dialog, int id, const char* format, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    dialog->SetDlgItemText(id, text);
 }
 
 bool InOutline(int32_t p)
@@ -122,9 +116,9 @@ BOOL CRandomSet::OnInitDialog()
     }
     const int32_t a = g_PickPointA;
     if (a != 0) {
-        ShowNumber(this, IDC_X, "%12.4f", g_EditPoint.X);
-        ShowNumber(this, IDC_Y, "%12.4f", g_EditPoint.Y);
-        ShowNumber(this, IDC_ELEVATION, "%8.3f", g_EditPoint.Z);
+        m_Shown.Show(this, IDC_X, "%12.4f", NoNegativeZero(g_EditPoint.X, 4));
+        m_Shown.Show(this, IDC_Y, "%12.4f", NoNegativeZero(g_EditPoint.Y, 4));
+        m_Shown.Show(this, IDC_ELEVATION, "%8.3f", NoNegativeZero(g_EditPoint.Z, 3));
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, g_EditPoint.name, RND_NAME_BYTES);
         m_NameEdit.SetWindowText(name);
@@ -168,10 +162,13 @@ BOOL CRandomSet::PreTranslateMessage(MSG* msg)
     return CDialogEx::PreTranslateMessage(msg);
 }
 
+// A field left as shown (rounded) keeps the value it stands for; only a field
+// whose text was changed is read.
 void CRandomSet::OnElevationKillFocus()
 {
+    if (!m_Shown.Changed(this, IDC_ELEVATION)) return;
     g_EditPoint.Z = TypedNumber(FieldText(this, IDC_ELEVATION));
-    ShowNumber(this, IDC_ELEVATION, "%12.3f", g_EditPoint.Z);
+    m_Shown.Show(this, IDC_ELEVATION, "%12.3f", NoNegativeZero(g_EditPoint.Z, 3));
     g_RandomSetChanged = -1;
 }
 
@@ -195,9 +192,11 @@ void CRandomSet::OnNameKillFocus()
 
 void CRandomSet::TakeCoordinate(bool x)
 {
+    const int id = x ? IDC_X : IDC_Y;
+    if (!m_Shown.Changed(this, id)) return;
     double& v = x ? g_EditPoint.X : g_EditPoint.Y;
-    v = TypedNumber(FieldText(this, x ? IDC_X : IDC_Y));
-    ShowNumber(this, x ? IDC_X : IDC_Y, "%13.4f", v);
+    v = TypedNumber(FieldText(this, id));
+    m_Shown.Show(this, id, "%13.4f", NoNegativeZero(v, 4));
     g_RandomSetChanged = -1;
     ShowLatLong();
 }
@@ -214,10 +213,12 @@ void CRandomSet::OnZoneKillFocus()
 
 // A decimal point in the degrees empties the minutes and seconds of that angle,
 // one in the minutes the seconds; then both angles give X and Y in the zone and
-// are shown again split.
+// are shown again split. Angles left as shown (the seconds rounded) leave X
+// and Y as they are.
 void CRandomSet::TakeAngleField(bool latitude, int part)
 {
     const int* fields = kAngleFields[latitude ? 0 : 1];
+    if (!m_Shown.Changed(this, fields[part])) return;
     if (part < 2 && FieldText(this, fields[part]).Find('.') >= 0)
         for (int later = part + 1; later < 3; ++later) SetDlgItemText(fields[later], " 0");
     double angle[2];
@@ -227,8 +228,8 @@ void CRandomSet::TakeAngleField(bool latitude, int part)
     if (g_PlaneZone >= 1 && g_PlaneZone <= PLANE_ZONE_COUNT) {
         GeoToPlane(m_Ellipsoid, &g_EditPoint.X, &g_EditPoint.Y, g_ZoneOrigins.latitude[g_PlaneZone],
                    g_ZoneOrigins.longitude[g_PlaneZone], angle[0], angle[1]);
-        ShowNumber(this, IDC_X, "%13.4f", g_EditPoint.X);
-        ShowNumber(this, IDC_Y, "%13.4f", g_EditPoint.Y);
+        m_Shown.Show(this, IDC_X, "%13.4f", NoNegativeZero(g_EditPoint.X, 4));
+        m_Shown.Show(this, IDC_Y, "%13.4f", NoNegativeZero(g_EditPoint.Y, 4));
     }
     ShowAngle(true, angle[0]);
     ShowAngle(false, angle[1]);
@@ -238,20 +239,16 @@ void CRandomSet::ShowAngle(bool latitude, double degrees)
 {
     const int* fields = kAngleFields[latitude ? 0 : 1];
     const stDms dms = SplitDegrees(degrees, 4);   // the seconds field shows four decimals
-    char text[64];
-    std::snprintf(text, sizeof(text), " %3d", dms.degrees);
-    SetDlgItemText(fields[0], text);
-    std::snprintf(text, sizeof(text), " %2d", dms.minutes);
-    SetDlgItemText(fields[1], text);
-    std::snprintf(text, sizeof(text), " %7.4f", dms.seconds);
-    SetDlgItemText(fields[2], text);
+    m_Shown.ShowText(this, fields[0], StringPrintf(" %3d", dms.degrees));
+    m_Shown.ShowText(this, fields[1], StringPrintf(" %2d", dms.minutes));
+    m_Shown.Show(this, fields[2], " %7.4f", dms.seconds);
 }
 
 void CRandomSet::ShowLatLong()
 {
     if (g_PlaneZone < 1 || g_PlaneZone > PLANE_ZONE_COUNT) {
         for (const auto& angle : kAngleFields)
-            for (int id : angle) SetDlgItemText(id, "");
+            for (int id : angle) m_Shown.ShowText(this, id, "");
         return;
     }
     double lat, lon;

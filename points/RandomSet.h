@@ -14,6 +14,7 @@
 
 #include "app/Geodesy.h"
 #include "ui/ColorNameEdit.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdint>
 
@@ -30,6 +31,7 @@ public:
 
     CKEZColorNameEdit m_NameEdit;   // 1333
     stEllipsoid m_Ellipsoid{};
+    CShownNumbers m_Shown;   // X, Y, the elevation and the angles as last shown
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -595,9 +595,7 @@ BOOL CCrossOdn_DXF::OnInitDialog()
         if (kDxfRows[i].colorEdit) SetDlgItemInt(kDxfRows[i].colorEdit, static_cast<UINT>(m_Colors[i]));
         m_ColorBoxes[i].FillColorsSelect(m_Colors[i]);
     }
-    CString text;
-    text.Format("%.3f", m_TextHeight);
-    SetDlgItemText(IDC_TEXT_HEIGHT, text.GetString());
+    m_Shown.Show(this, IDC_TEXT_HEIGHT, "%.3f", m_TextHeight);
     CheckDlgButton(IDC_ELEVATIONS, m_Elevations ? BST_CHECKED : BST_UNCHECKED);
     for (int id : kDecimalRadios)
         if (CWnd* c = GetDlgItem(id)) c->EnableWindow(m_Elevations != 0);
@@ -617,11 +615,11 @@ BOOL CCrossOdn_DXF::OnInitDialog()
 void CCrossOdn_DXF::OnEditDone(UINT id)
 {
     if (static_cast<int>(id) == IDC_TEXT_HEIGHT) {
+        // A height left as shown (three decimals) keeps the value it stands for.
+        if (!m_Shown.Changed(this, IDC_TEXT_HEIGHT)) return;
         const double h = DlgItemNumber(this, IDC_TEXT_HEIGHT);
         if (std::isfinite(h) && h > 0.0) m_TextHeight = h;
-        CString text;
-        text.Format("%.3f", m_TextHeight);
-        SetDlgItemText(IDC_TEXT_HEIGHT, text.GetString());
+        m_Shown.Show(this, IDC_TEXT_HEIGHT, "%.3f", m_TextHeight);
         return;
     }
     for (int i = 0; i < LAYERS; ++i) {

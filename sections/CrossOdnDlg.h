@@ -114,4 +114,6 @@ private:
     stCrossOdnDxfOptions TakeOptions();
     // A drawing that was not written, by its reason.
     void Report(int result, const char* path, const stFileCheck& damage);
+
+    CShownNumbers m_Shown;   // the text height as last shown
 };

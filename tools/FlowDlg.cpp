@@ -9,6 +9,7 @@
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
+#include "platform/base/CString.h"
 #include "platform/res/Resources.h"
 #include "tools/WaterRun.h"
 #include "ui/DlgNumbers.h"
@@ -46,20 +47,6 @@ void RedrawForChange()
         g_MainView->InvalidateRect(nullptr, FALSE);
         g_MainView->UpdateWindow();
     }
-}
-
-void SetText(CWnd* dialog, int id, const char* text)
-{
-    char old[64] = {};
-    dialog->GetDlgItemText(id, old, sizeof(old));
-    if (std::strcmp(old, text) != 0) dialog->SetDlgItemText(id, text);
-}
-
-void SetNumber(CWnd* dialog, int id, const char* format, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    SetText(dialog, id, text);
 }
 
 // The edit's whole text as a number; false (v untouched) when it is empty, or,
@@ -152,21 +139,26 @@ BOOL CFlowDlg::PreTranslateMessage(MSG* msg)
     return CDialogEx::PreTranslateMessage(msg);
 }
 
+void CFlowDlg::ShowField(int id, const std::string& text)
+{
+    CString shown;
+    GetDlgItemText(id, shown);
+    if (text != shown.GetString() || m_Shown.Changed(this, id)) m_Shown.ShowText(this, id, text);
+}
+
 void CFlowDlg::WriteFields()
 {
     const stFlowSettings& s = g_FlowSettings;
     if (m_Page == 0) {
-        SetNumber(this, IDC_ORIGIN_X, " %5.3f", s.aX);
-        SetNumber(this, IDC_ORIGIN_Y, " %5.3f", s.aY);
-        SetNumber(this, IDC_INTERVAL, " %5.3f", s.interval);
-        char text[32];
-        std::snprintf(text, sizeof(text), " %d ", static_cast<int>(s.count));
-        SetText(this, IDC_COUNT, text);
+        ShowField(IDC_ORIGIN_X, StringPrintf(" %5.3f", s.aX));
+        ShowField(IDC_ORIGIN_Y, StringPrintf(" %5.3f", s.aY));
+        ShowField(IDC_INTERVAL, StringPrintf(" %5.3f", s.interval));
+        ShowField(IDC_COUNT, StringPrintf(" %d ", static_cast<int>(s.count)));
         double dms = 0;
         ConvertDegDms(s.rotation, DMS_FROM_DEGREES, &dms);
-        SetNumber(this, IDC_ROTATION, " %8.4f", dms);
+        ShowField(IDC_ROTATION, StringPrintf(" %8.4f", dms));
     } else {
-        SetNumber(this, IDC_ARROW_INTERVAL, " %5.3f", s.arrowInterval);
+        ShowField(IDC_ARROW_INTERVAL, StringPrintf(" %5.3f", s.arrowInterval));
     }
 }
 
@@ -180,8 +172,11 @@ void CFlowDlg::OnPaint()
     m_Swatches.Fill(dc, 1, static_cast<COLORREF>(g_FlowSettings.arrowSwatch));
 }
 
+// A field left as shown (rounded) keeps the value it stands for; only a
+// changed text is read.
 void CFlowDlg::OnEditLeft(UINT id)
 {
+    if (!m_Shown.Changed(this, static_cast<int>(id))) return;
     stFlowSettings& s = g_FlowSettings;
     double v = 0;
     if (!ReadNumber(this, static_cast<int>(id), &v)) {

@@ -7,6 +7,9 @@
 #include "platform/afx/Afx.h"
 #include "platform/afx/AfxTab.h"
 #include "ui/ColorSwatches.h"
+#include "ui/DlgNumbers.h"
+
+#include <string>
 
 class CFlowDlg : public CDialogEx {
 public:
@@ -36,5 +39,8 @@ protected:
 private:
     void ShowPage(int page);
     void WriteFields();
+    // Shows text in edit id unless it already shows it, and keeps it.
+    void ShowField(int id, const std::string& text);
     CSwatchSet m_Swatches;
+    CShownNumbers m_Shown;   // the number fields as last shown
 };

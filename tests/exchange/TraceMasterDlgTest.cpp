@@ -105,6 +105,26 @@ TEST_F(TraceMasterDialogTest, DialogFieldsAndOutput)
 
 // A drawing larger than the chosen sheet at the chosen scale is written as it
 // is, and the user is told how far it reaches, in millimetres on the paper.
+TEST_F(TraceMasterDialogTest, ATolerancePassedThroughKeepsItsDecimals)
+{
+    RegisterTerravaResources();
+    g_TraceTolerance = 0.12345;
+    ui.OnModal(CTraseM::IDD, [&](DialogDriver& d) {
+        EXPECT_EQ(d.Text(1468), "    0.123");
+        UserInputFocus(d.Item(1468));
+        UserInputFocus(d.Item(1751));
+        ui.Pump();
+        EXPECT_EQ(g_TraceTolerance, 0.12345);
+        d.SetText(1468, "0.5");
+        d.PressEnter();
+        EXPECT_EQ(g_TraceTolerance, 0.5);
+        d.Close();
+    });
+    CTraseM dialog;
+    dialog.DoModal();
+    g_TraceTolerance = 1.0;
+}
+
 TEST_F(TraceMasterDialogTest, DrawingBeyondTheSheetIsTold)
 {
     RegisterTerravaResources();

@@ -174,6 +174,30 @@ TEST_F(WaterRunModeTest, HandlesMoveTheSquareAndASecondPressCancels)
     EXPECT_EQ(g_FlowDragState, FLOW_DRAG_IDLE);
 }
 
+TEST_F(WaterRunModeTest, FieldsPassedThroughKeepTheValuesAsStored)
+{
+    StartTool();
+    DialogDriver w = Window();
+    stFlowSettings& s = g_FlowSettings;
+    s.aX = 12.3456789;
+    s.aY = 23.4567891;
+    s.interval = 1.23456;
+    s.rotation = 33.3333333;
+    FlowPlaceB(s);
+    const stFlowSettings before = s;
+    ::InvalidateRect(w.Handle(), nullptr, FALSE);
+    ::UpdateWindow(w.Handle());
+    // Origin, interval and rotation shown rounded, left as shown.
+    for (int id : {1027, 1028, 1571, 1570, 1572}) UserInputFocus(w.Item(id));
+    ui.Pump();
+    EXPECT_EQ(s.aX, before.aX);
+    EXPECT_EQ(s.aY, before.aY);
+    EXPECT_EQ(s.interval, before.interval);
+    EXPECT_EQ(s.rotation, before.rotation);
+    EXPECT_EQ(s.bX, before.bX);
+    EXPECT_EQ(s.bY, before.bY);
+}
+
 TEST_F(WaterRunModeTest, TypedValuesAreClampedAndTabsSwitchPages)
 {
     StartTool();

@@ -180,6 +180,23 @@ TEST_F(DxfPosSetPanelTest, ACrossingPickWithoutACrossingKeepsTheClick)
     EXPECT_DOUBLE_EQ(g_DxfGeoref.picked[0][1], 3);
 }
 
+TEST_F(DxfPosSetPanelTest, ASurveyPointShownAndRegisteredAgainKeepsItsDecimals)
+{
+    Open();
+    DialogDriver d(ui, g_DxfPosSetDlg->GetSafeHwnd());
+    Pair(1, 5, 5, 6, 6);
+    g_DxfGeoref.survey[0][0] = 100.123456;
+    g_DxfGeoref.survey[0][1] = 200.654321;
+    // Vertex 1 again: its survey point shown to three decimals, the fields
+    // passed through and 数値登録 pressed.
+    Press(VERTEX1);
+    for (int id : {X_EDIT, Y_EDIT}) UserInputFocus(d.Item(id));
+    Press(NUMBERS);
+    EXPECT_EQ(g_DxfGeoref.pointFlag[0], 1);
+    EXPECT_EQ(g_DxfGeoref.survey[0][0], 100.123456);
+    EXPECT_EQ(g_DxfGeoref.survey[0][1], 200.654321);
+}
+
 TEST_F(DxfPosSetPanelTest, EnterAssignsATypedCoordinateAndEscapeDropsItAndCloses)
 {
     Open();

@@ -47,6 +47,16 @@ protected:
         g_PointRotation = stPointRotation{};
         EditModeTest::TearDown();
     }
+    // The move/rotate tool opened with point 1 registered as its base at base.
+    CMoveRotate* OpenWithBase(const XYZ& base)
+    {
+        frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
+        CMoveRotate* dlg = MoveRotateWindow();
+        if (!dlg) return nullptr;
+        dlg->m_State.baseIndex = 1;
+        std::copy_n(base.data(), 3, dlg->m_State.base);
+        return dlg;
+    }
     static void Load(const std::vector<XYZ>& xyz)
     {
         g_RndCapacity = 50;
@@ -577,6 +587,31 @@ TEST_F(RegionToolsTest, TheToolsEditsReduceAnglesAndTakeZeroOnlyByEnter)
     EXPECT_EQ(Text(dlg, 1322), " 331.0");
 }
 
+TEST_F(RegionToolsTest, TheToolsEditsLeftAsShownKeepTheTurnAndTheMove)
+{
+    CMoveRotate* dlg = OpenWithBase({5.123456789, 5.987654321, 1});
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    dlg->m_State.rotAngle = 12.3456;
+    dlg->m_DragRot = 0.0123;   // a mouse turn not yet confirmed
+    dlg->m_AbsoluteInput = 1;  // X and Y show the moved base
+    dlg->UpdateControls();
+    ui.Pump();
+    // Angle, X, Y, Z, tilt direction and tilt, shown rounded, passed through.
+    for (int id : {1322, 1314, 1320, 1321, 1315, 1316, 1322}) UserInputFocus(d.Item(id));
+    UserInputFocus(d.Item(1636));
+    ui.Pump();
+    EXPECT_EQ(dlg->m_State.rotAngle, 12.3456);
+    EXPECT_EQ(dlg->m_DragRot, 0.0123);
+    EXPECT_EQ(dlg->m_State.moveOffset[0], 0.0);
+    EXPECT_EQ(dlg->m_State.moveOffset[1], 0.0);
+    // A typed angle is taken and ends the unconfirmed turn.
+    d.SetText(1322, "20.25");
+    d.PressKey(VK_TAB);
+    EXPECT_EQ(dlg->m_State.rotAngle, 20.25);
+    EXPECT_EQ(dlg->m_DragRot, 0.0);
+}
+
 TEST_F(RegionToolsTest, ABaseIsRegisteredAndADraggedMoveIsConfirmedAndUndone)
 {
     frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
@@ -621,12 +656,9 @@ TEST_F(RegionToolsTest, ABaseIsRegisteredAndADraggedMoveIsConfirmedAndUndone)
 
 TEST_F(RegionToolsTest, InTheThreeDViewTheHandlesFollowTheMouseAndATurnReadsTheScreen)
 {
-    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
-    CMoveRotate* dlg = MoveRotateWindow();
+    CMoveRotate* dlg = OpenWithBase({5, 5, 1});
     ASSERT_NE(dlg, nullptr);
     DialogDriver d(ui, dlg->m_hWnd);
-    dlg->m_State.baseIndex = 1;
-    std::copy_n(std::array<double, 3>{5, 5, 1}.data(), 3, dlg->m_State.base);
     dlg->UpdateControls();
     // A quarter turn of the mouse about the base, counter-clockwise on the
     // screen, turns the points by -90 degrees in plan and in 3D alike.

@@ -5,6 +5,7 @@
 
 #include "points/RandomOffset.h"
 
+#include "app/PlaneGeometry.h"
 #include "points/RandomSet.h"
 #include "tests/points/PointDialogsSupport.h"
 
@@ -154,6 +155,32 @@ TEST_F(RandomOffset, OnePointAtAnAngleInDegreesAndMinutes)
     EXPECT_STREQ(g_RndPoints[3].name, "NAME1234567");   // 11 bytes
     EXPECT_EQ(g_RndPoints[3].flag3, 2);
     EXPECT_EQ(g_RndPoints[3].state, 0);
+}
+
+TEST_F(RandomOffset, FieldsPassedThroughKeepTheValuesAsStored)
+{
+    // The angle (whole seconds shown), the distance and the elevation
+    // difference (three decimals, a hair below zero shown as zero, not
+    // "-0.000") left as shown keep the values held.
+    CRandomOffset& dlg = ConstructRandomOffsetDialog();
+    dlg.m_Angle = 45.30005;   // 45 degrees 30' 0.5"
+    dlg.m_Distance = 10.12345678;
+    dlg.m_ZValue = -0.0004;
+    ui.OnModal(DLG_RANDOM_SET, [](DialogDriver& d) { d.Click(2135); });
+    Run([](DialogDriver& d) {
+        d.Click(1672);
+        EXPECT_EQ(d.Text(1330), " 0.000");
+        for (int id : {1328, 1329, 1330, 1333}) UserInputFocus(d.Item(id));
+        EXPECT_EQ(d.Text(1330), " 0.000");
+        d.Click(1719);
+    });
+    ASSERT_EQ(g_RndCount, 3);
+    double degrees = 0;
+    ConvertDegDms(45.30005, DMS_TO_DEGREES, &degrees);
+    const double a = degrees * 3.14159265358979323846 / 180.0;
+    EXPECT_NEAR(g_RndPoints[3].X, 100 + 10.12345678 * std::cos(a), 1e-9);
+    EXPECT_NEAR(g_RndPoints[3].Y, 200 + 10.12345678 * std::sin(a), 1e-9);
+    EXPECT_NEAR(g_RndPoints[3].Z, 49.9996, 1e-9);
 }
 
 TEST_F(RandomOffset, AnAngleWithSixtyMinutesOrSecondsIsRefusedAndNoPointMade)

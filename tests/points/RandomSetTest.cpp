@@ -143,6 +143,7 @@ TEST_F(RandomSet, CancelDropsTheStagedPointAndThePicks)
     g_RedrawFlags = 0;
     EXPECT_EQ(Run([](DialogDriver& d) {
                   d.SetText(1338, "5");
+                  d.PressKey(VK_TAB);
                   d.PressEscape();
               }),
               IDCANCEL);
@@ -151,6 +152,28 @@ TEST_F(RandomSet, CancelDropsTheStagedPointAndThePicks)
     EXPECT_EQ(g_PickPointA + g_PickPointB + g_PickPointC, 0);
     EXPECT_EQ(g_RedrawFlags, -1);   // a field was left after editing
     EXPECT_EQ(g_RandomSetDlg, nullptr);
+}
+
+TEST_F(RandomSet, FieldsPassedThroughKeepThePointAsStored)
+{
+    // X, Y and the elevation are shown rounded (a hair below zero as zero, not
+    // "-0.0000"); leaving them, or the angles, as shown keeps the stored point.
+    g_RndPoints[2].X = 100.123456789;
+    g_RndPoints[2].Y = -0.00002;
+    g_RndPoints[2].Z = -0.0004;
+    Stage(2);
+    EXPECT_EQ(Run([](DialogDriver& d) {
+                  EXPECT_EQ(d.Text(1340), "      0.0000");
+                  EXPECT_EQ(d.Text(1330), "   0.000");
+                  for (int id : {1338, 1340, 1330, 1376, 1377, 1378, 1380, 1381, 1382, 1333}) UserInputFocus(d.Item(id));
+                  EXPECT_EQ(d.Text(1340), "      0.0000");
+                  EXPECT_EQ(d.Text(1330), "   0.000");
+                  d.Click(2135);
+              }),
+              IDOK);
+    EXPECT_EQ(g_RndPoints[2].X, 100.123456789);
+    EXPECT_EQ(g_RndPoints[2].Y, -0.00002);
+    EXPECT_EQ(g_RndPoints[2].Z, -0.0004);
 }
 
 TEST_F(RandomSet, AnOutlinePointStaysValid)

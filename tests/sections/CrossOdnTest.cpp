@@ -167,3 +167,31 @@ TEST_F(CrossOdnTest, AnIntervalLeftAsShownKeepsItsValueAndTheSectionsComputed)
     EXPECT_EQ(g_StationPitch[1], 2.12345);
     g_OdnSource = 0;
 }
+
+TEST_F(CrossOdnTest, TheDxfTextHeightLeftAsShownKeepsItsDecimals)
+{
+    constexpr int IDC_TEXT_HEIGHT = 1355, IDC_3D = 1651;
+    CCrossOdn_DXF dxf;
+    dxf.m_TextHeight = 0.23456;
+    ui.OnModal(CCrossOdn_DXF::IDD, [&](DialogDriver& d) {
+        const auto passThrough = [&] {
+            UserInputFocus(d.Item(IDC_TEXT_HEIGHT));
+            UserInputFocus(d.Item(IDC_3D));
+            ui.Pump();
+        };
+        passThrough();
+        EXPECT_EQ(dxf.m_TextHeight, 0.23456);
+        // A height typed with more decimals than the field shows is kept as typed.
+        d.SetText(IDC_TEXT_HEIGHT, "0.12345");
+        passThrough();
+        EXPECT_EQ(d.Text(IDC_TEXT_HEIGHT), "0.123");
+        passThrough();
+        EXPECT_EQ(dxf.m_TextHeight, 0.12345);
+        d.SetText(IDC_TEXT_HEIGHT, "0.25");
+        passThrough();
+        EXPECT_EQ(d.Text(IDC_TEXT_HEIGHT), "0.250");
+        EXPECT_EQ(dxf.m_TextHeight, 0.25);
+        d.Close();
+    });
+    dxf.DoModal();
+}
