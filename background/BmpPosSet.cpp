@@ -57,10 +57,7 @@ constexpr UINT IDS_NO_PLACEMENT = 5530;
 constexpr double RESET_SHARE = 0.45;
 constexpr int CONTROL_POINTS = 4;
 
-void FormatNumber(double v, char* out, size_t size)
-{
-    std::snprintf(out, size, "%10.3f", v);
-}
+constexpr char COORDINATE_FORMAT[] = "%10.3f";
 
 } // namespace
 
@@ -128,15 +125,11 @@ void CBmpPosSet::RefreshControls()
     char text[96];
     const int k = r.editIndex;
     if (Tab() == 0) {
-        FormatNumber(r.editPoint[0], text, sizeof(text));
-        SetDlgItemText(IDC_EASTING, text);
-        FormatNumber(r.editPoint[1], text, sizeof(text));
-        SetDlgItemText(IDC_NORTHING, text);
+        m_Shown.Show(this, IDC_EASTING, COORDINATE_FORMAT, r.editPoint[0]);
+        m_Shown.Show(this, IDC_NORTHING, COORDINATE_FORMAT, r.editPoint[1]);
     }
-    FormatNumber(r.editPoint[0], text, sizeof(text));
-    SetDlgItemText(IDC_EASTING_SHOWN, text);
-    FormatNumber(r.editPoint[1], text, sizeof(text));
-    SetDlgItemText(IDC_NORTHING_SHOWN, text);
+    SetDlgItemText(IDC_EASTING_SHOWN, StringPrintf(COORDINATE_FORMAT, r.editPoint[0]).c_str());
+    SetDlgItemText(IDC_NORTHING_SHOWN, StringPrintf(COORDINATE_FORMAT, r.editPoint[1]).c_str());
     std::snprintf(text, sizeof(text), LoadStringOrEmpty(IDS_SIZE), r.width, r.height);
     SetDlgItemText(IDC_SIZE, text);
     text[0] = '\0';
@@ -234,8 +227,11 @@ void CBmpPosSet::OnRegisterTyped()
 {
     stBackImage& r = g_MainImage;
     // The typed pair is registered as it stands: a text that is no number registers nothing.
-    double typed[2];
-    if (!TakeTypedNumber(this, IDC_EASTING, &typed[0]) || !TakeTypedNumber(this, IDC_NORTHING, &typed[1])) return;
+    // A field still showing its value (rounded) registers that value as held.
+    double typed[2] = {r.editPoint[0], r.editPoint[1]};
+    if ((m_Shown.Changed(this, IDC_EASTING) && !TakeTypedNumber(this, IDC_EASTING, &typed[0])) ||
+        (m_Shown.Changed(this, IDC_NORTHING) && !TakeTypedNumber(this, IDC_NORTHING, &typed[1])))
+        return;
     std::memcpy(r.editPoint, typed, sizeof(typed));
     const int k = r.editIndex;
     if (g_EditOp != EDIT_OP_IMAGE_POINT || k < 1 || k > CONTROL_POINTS) return;
@@ -271,14 +267,12 @@ void CBmpPosSet::CoordinateEdited(int axis)
 {
     stBackImage& r = g_MainImage;
     const int id = axis == 0 ? IDC_EASTING : IDC_NORTHING;
-    if (!m_EscapePressed) {
+    if (!m_EscapePressed && m_Shown.Changed(this, id)) {
         CString text;
         GetDlgItemText(id, text);
         r.editPoint[axis] = TypedNumber(text);
     }
-    char shown[32];
-    FormatNumber(r.editPoint[axis], shown, sizeof(shown));
-    SetDlgItemText(id, shown);
+    m_Shown.Show(this, id, COORDINATE_FORMAT, r.editPoint[axis]);
     const int k = r.editIndex;
     if (m_EnterPressed && !m_EscapePressed && g_EditOp == EDIT_OP_IMAGE_POINT && k >= 1 && k <= CONTROL_POINTS) {
         r.groundCtl[k - 1][axis] = r.editPoint[axis];

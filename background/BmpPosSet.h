@@ -8,6 +8,7 @@
 #include "BackImage.h"
 #include "platform/afx/Afx.h"
 #include "platform/afx/AfxTab.h"
+#include "ui/DlgNumbers.h"
 
 #include <cstdint>
 
@@ -60,6 +61,7 @@ private:
     int32_t m_PickedIndex = 0;
     bool m_EnterPressed = false;
     bool m_EscapePressed = false;
+    CShownNumbers m_Shown;   // the coordinate edits as last shown
 };
 
 extern CWnd* g_BmpPosDlg;   // the open placement window, or null

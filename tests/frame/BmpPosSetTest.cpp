@@ -223,6 +223,32 @@ TEST_F(BmpPosSetTest, EnterRegistersAndEscapeDropsTheTypedValueAndCloses)
     EXPECT_NE(g_MainImage.groundCtl[0][0], 5);
 }
 
+// A point picked on the picture shows its ground coordinates to three decimals:
+// registered without typing, or its fields passed through, it keeps them whole.
+TEST_F(BmpPosSetTest, APickedPointRegisteredAsShownKeepsItsDecimals)
+{
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter);
+        DialogDriver d = Open();
+        PickOnImage(d, 1, 1010.123456, 2020.654321);
+        if (enter) {
+            UserInputFocus(d.Item(IDC_EASTING));
+            d.PressEnter();
+            ui.Pump();
+            UserInputFocus(d.Item(IDC_NORTHING));
+            d.PressEnter();
+            ui.Pump();
+        } else {
+            for (int id : {IDC_EASTING, IDC_NORTHING, IDC_EASTING}) UserInputFocus(d.Item(id));
+            d.Click(IDC_REGISTER);
+        }
+        EXPECT_EQ(g_MainImage.ctlSet[0], 1);
+        EXPECT_EQ(g_MainImage.groundCtl[0][0], 1010.123456);
+        EXPECT_EQ(g_MainImage.groundCtl[0][1], 2020.654321);
+        g_BmpPosDlg->DestroyWindow();
+    }
+}
+
 TEST_F(BmpPosSetTest, ResetWritesNothingAndCancelRestoresExactly)
 {
     {
