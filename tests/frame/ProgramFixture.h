@@ -12,6 +12,7 @@
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
 #include "app/UnsavedParts.h"
+#include "background/VectorRecords.h"
 #include "contour/SliceContours.h"
 #include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
@@ -56,8 +57,10 @@ protected:
         g_OtherIpCount = 0;
         g_OtherRsnStationCount = 0;
         RestoreModifiedState({});
-        // What an earlier test left counts as read: no question asks about it.
+        // What an earlier test left counts as read: no question asks about it
+        // (the drawing tool keeps its own mark beside the drawing part's).
         MarkUnmodified(DATA_PARTS_ALL);
+        g_VectorDataUnsaved = 0;
     }
     void TearDown() override
     {
