@@ -361,9 +361,7 @@ bool WriteRouteText(const char* path, const CRouteText& text)
 
 std::string RouteCompanion(const char* path, const char* ext)
 {
-    char out[MAX_PATH];
-    CompanionPath(path ? path : "", ext, out);
-    return out;
+    return CompanionOf(path ? path : "", ext);
 }
 
 // ---- Alignment file -----------------------------------------------------------------------------

@@ -21,8 +21,8 @@ int32_t g_BackupPromptHeld = -1;
 
 std::string DefaultBackupFolder()
 {
-    char folder[MAX_PATH] = "";   // the system's folder call; MAX_PATH is the system's path limit
-    return GetUserDataFolder(folder) != 0 ? std::string(folder) : std::string(g_ProgramFolder);
+    const std::string folder = UserDataFolder();
+    return !folder.empty() ? folder : std::string(g_ProgramFolder);
 }
 
 bool ComposeBackupFilePath(const char* folder, const char* name, char* out)

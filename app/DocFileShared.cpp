@@ -120,12 +120,20 @@ CFileProgress::CFileProgress(const char* message, uint64_t maximum)
 
 void CFileProgress::Step(void* self, uint64_t done) { static_cast<CFileProgress*>(self)->m_pace->Tick(done); }
 
-void CompanionPath(const char* path, const char* ext, char* out)
+std::string CompanionOf(const char* path, const char* ext)
 {
     char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME];
     _splitpath(path, drive, dir, name, nullptr);
+    std::string out = std::string(drive) + dir + name + ext;
     // A name too long for a path names no file: never a cut one that may name another.
-    if (std::snprintf(out, MAX_PATH, "%s%s%s%s", drive, dir, name, ext) >= MAX_PATH) out[0] = '\0';
+    if (out.size() >= static_cast<size_t>(MAX_PATH)) out.clear();
+    return out;
+}
+
+void CompanionPath(const char* path, const char* ext, char* out)
+{
+    const std::string companion = CompanionOf(path, ext);
+    std::memcpy(out, companion.c_str(), companion.size() + 1);
 }
 
 CShownFileName::CShownFileName(const std::string& folder, const std::string& shown)

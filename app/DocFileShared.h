@@ -38,8 +38,10 @@ private:
     std::unique_ptr<ProgressFeedback> m_pace;
 };
 
-// Drive, folder and name of path with ext ("." included) into out (MAX_PATH
-// bytes); empty when that does not fit.
+// Drive, folder and name of path with ext ("." included); empty when that is
+// no path of the system's length.
+std::string CompanionOf(const char* path, const char* ext);
+// The same into out (MAX_PATH bytes).
 void CompanionPath(const char* path, const char* ext, char* out);
 
 // While one lives, the messages of the document files name shown for every

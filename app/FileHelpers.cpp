@@ -68,14 +68,19 @@ char g_WorkFolder[MAX_PATH];
 
 // ---- Per-user data folder ------------------------------------------------------
 
+std::string UserDataFolder()
+{
+    char base[MAX_PATH];   // the system's folder call; MAX_PATH is the system's path limit
+    if (FAILED(SHGetFolderPath(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, base)))
+        return {};
+    const std::string folder = std::string(base) + "/" + USER_DATA_SUBFOLDER;
+    if (folder.size() >= static_cast<size_t>(MAX_PATH) || !MakeSureDirectoryPathExists(folder.c_str())) return {};
+    return folder;
+}
+
 int GetUserDataFolder(char* out)
 {
-    out[0] = '\0';
-    char base[MAX_PATH];
-    if (FAILED(SHGetFolderPath(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, base)))
-        return 0;
-    const std::string folder = std::string(base) + "/" + USER_DATA_SUBFOLDER;
-    if (folder.size() >= static_cast<size_t>(MAX_PATH) || !MakeSureDirectoryPathExists(folder.c_str())) return 0;
+    const std::string folder = UserDataFolder();
     CopyPath(out, folder);
     return static_cast<int>(folder.size());
 }

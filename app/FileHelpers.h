@@ -5,6 +5,8 @@
 
 #include "platform/base/CString.h"
 
+#include <string>
+
 extern char g_WorkFolder[MAX_PATH];
 
 // folder, a separator unless it ends with one (or is empty), and name.
@@ -24,6 +26,8 @@ constexpr int IMAGE_KIND_PNG = 4;
 // created when missing, into out (MAX_PATH bytes). Returns its length; 0 with an
 // empty out when it cannot be had, cannot be created or does not fit.
 int GetUserDataFolder(char* out);
+// The same as a string; empty when it cannot be had.
+std::string UserDataFolder();
 
 // Writes g_WorkFolder as the one line of WORK_FOLDER_FILE in the per-user data
 // folder (text mode, replacing the file) and reads it back. False when there is no

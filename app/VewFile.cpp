@@ -210,9 +210,9 @@ int ReadVewFile(const char* path)
 
     g_ContourValid = 0;
     g_ShowContours = 0;
-    char ct1[MAX_PATH], ct2[MAX_PATH];
-    CompanionPath(path, ".ct1", ct1);
-    CompanionPath(path, ".ct2", ct2);
+    const std::string ct1Path = CompanionOf(path, ".ct1"), ct2Path = CompanionOf(path, ".ct2");
+    const char* ct1 = ct1Path.c_str();
+    const char* ct2 = ct2Path.c_str();
     if (PathFileExists(ct1) && CopyOverWorkFile(ct1, g_ContourTempPath1)) g_ContourValid = -1;
     // The levels the contours were traced at come with them; without them no
     // level file of the data set before stays to be shown or saved as theirs.
@@ -228,9 +228,9 @@ int ReadVewFile(const char* path)
 
 int CopyContourFiles(const char* path, CSaveSet& set)
 {
-    char ct1[MAX_PATH], ct2[MAX_PATH];
-    CompanionPath(path, ".CT1", ct1);
-    CompanionPath(path, ".CT2", ct2);
+    const std::string ct1Path = CompanionOf(path, ".CT1"), ct2Path = CompanionOf(path, ".CT2");
+    const char* ct1 = ct1Path.c_str();
+    const char* ct2 = ct2Path.c_str();
     if (!g_ContourValid && g_ContourFilesStale) {
         // Contour files of ground replaced since are no part of the set any more.
         for (const char* target : {ct1, ct2})
@@ -279,9 +279,9 @@ void LoadContFiles()
 
     g_ContourValid = 0;
     g_ShowContours = 0;
-    char ct1[MAX_PATH], ct2[MAX_PATH];
-    CompanionPath(g_DataFilePath, ".ct1", ct1);
-    CompanionPath(g_DataFilePath, ".ct2", ct2);
+    const std::string ct1Path = CompanionOf(g_DataFilePath, ".ct1"), ct2Path = CompanionOf(g_DataFilePath, ".ct2");
+    const char* ct1 = ct1Path.c_str();
+    const char* ct2 = ct2Path.c_str();
     bool levelsCopied = false;
     if (PathFileExists(ct1)) {
         if (!CopyOverWorkFile(ct1, g_ContourTempPath1)) {
