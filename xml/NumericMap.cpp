@@ -8,6 +8,7 @@
 #include "app/UnsavedParts.h"
 #include "contour/ContourState.h"
 #include "platform/afx/Afx.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
@@ -100,11 +101,11 @@ void WriteNumericMapMesh()
 {
     if (g_DataModified == 0) return;
     constexpr int32_t NODES = MESH_COLUMNS * MESH_ROWS;
-    if (g_RndCount < NODES) {
-        char text[200];
-        std::snprintf(text, sizeof text, "数値地図の書き出しには %d 点 (%d 列 x %d 行) が必要です (現在 %d 点)。", NODES,
-                      MESH_COLUMNS, MESH_ROWS, g_RndCount);
-        Report(text, MB_ICONEXCLAMATION);
+    // The grid holds exactly its nodes: points past them would be left out of the file.
+    if (g_RndCount != NODES) {
+        Report(StringPrintf("数値地図の書き出しには %d 点 (%d 列 x %d 行) ちょうどが必要です (現在 %d 点)。", NODES,
+                            MESH_COLUMNS, MESH_ROWS, g_RndCount),
+               MB_ICONEXCLAMATION);
         return;
     }
     char drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {};

@@ -372,6 +372,31 @@ TEST_F(NumericMapTest, TheWriterWritesBesideTheDataAndReadsBack)
     g_DataFilePath[0] = '\0';
 }
 
+// The grid holds 136 x 165 heights. More points than its nodes were written as
+// the grid's first points without a word, the rest left out of the file; such
+// a set is refused naming the count, and a file of that name stays as it was.
+TEST_F(NumericMapTest, TheWriterRefusesWhatTheGridCannotHold)
+{
+    ResetDocumentArrays(30000, 16, 16);
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s/site.RND", dir.Path().c_str());
+    const std::string native = dir.File(U8(u8"釜房.MEM"));
+    const int32_t nodes = MESH_COLUMNS * MESH_ROWS;
+    const auto fill = [](int32_t count) {
+        g_RndCount = count;
+        for (int i = 1; i <= count; ++i) g_RndPoints[i].Z = (i % 997) * 0.37 - 50;
+        g_DataModified = -1;
+    };
+
+    fill(nodes + 1);
+    ASSERT_TRUE(WriteFileBytes(native, "as it was"));
+    WriteNumericMapMesh();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("22441"), std::string::npos) << ui.MessageBoxes()[0].text;
+    EXPECT_TRUE(ReadFileBytes(native) == "as it was");
+
+    g_DataFilePath[0] = '\0';
+}
+
 } // namespace
 
 // Each bad number of BadFields (right-aligned in its columns, cut to them when
