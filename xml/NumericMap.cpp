@@ -17,6 +17,7 @@
 #include "xml/MapStore.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -105,6 +106,14 @@ void WriteNumericMapMesh()
     if (g_RndCount != NODES) {
         Report(StringPrintf("数値地図の書き出しには %d 点 (%d 列 x %d 行) ちょうどが必要です (現在 %d 点)。", NODES,
                             MESH_COLUMNS, MESH_ROWS, g_RndCount),
+               MB_ICONEXCLAMATION);
+        return;
+    }
+    if (const int32_t wide = FirstNumericMapHeightOutside()) {
+        const stRndPoint& p = g_RndPoints[wide];
+        Report(StringPrintf("数値地図を書き出しませんでした。\n点 %d（%s）の標高 %.3f m は数値地図の5桁（0.1 m 単位、"
+                            "-999.8 m から 9999.9 m まで）に収まりません。",
+                            wide, std::string(p.name, strnlen(p.name, RND_NAME_BYTES)).c_str(), p.Z),
                MB_ICONEXCLAMATION);
         return;
     }

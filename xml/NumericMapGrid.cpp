@@ -288,10 +288,31 @@ std::string MeshHeader()
     return h;
 }
 
+// The height in decimetres as the grid writes it: the nearest decimetre, halves
+// away from zero, so that a height is never written up to a decimetre below
+// what it is. False when the five columns cannot hold it or it would read as
+// the no-data mark.
+bool MeshDecimetres(double z, int* dm)
+{
+    const double rounded = std::round(z * 10.0);
+    if (!(rounded > NUMERIC_MAP_NO_DATA && rounded <= 99999)) return false;
+    *dm = int(rounded);
+    return true;
+}
+
 } // namespace
+
+int32_t FirstNumericMapHeightOutside()
+{
+    int dm = 0;
+    for (int32_t i = 1; i <= MESH_COLUMNS * MESH_ROWS; ++i)
+        if (!MeshDecimetres(g_RndPoints[i].Z, &dm)) return i;
+    return 0;
+}
 
 bool WriteNumericMapMeshFile(const std::string& path)
 {
+    if (FirstNumericMapHeightOutside() != 0) return false;
     CSaveSet set;
     const char* temp = set.Add(path.c_str());
     FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
@@ -302,13 +323,9 @@ bool WriteNumericMapMeshFile(const std::string& path)
         for (int32_t i = 0; ok && i < MESH_ROWS; ++i) {
             ok = std::fprintf(fp, "      %03d", i + 1) > 0;
             for (int32_t c = 0; ok && c < MESH_COLUMNS; ++c) {
-                // The nearest decimetre (halves away from zero), so that a height is
-                // never written up to a decimetre below what it is. A value the five
-                // columns cannot hold, or one that would read as the no-data mark, is
-                // written as no data.
-                double dm = std::round(g_RndPoints[i * MESH_COLUMNS + c + 1].Z * 10.0);
-                if (!(dm > NUMERIC_MAP_NO_DATA && dm <= 99999)) dm = NUMERIC_MAP_NO_DATA;
-                ok = std::fprintf(fp, "%5d", int(dm)) > 0;
+                int dm = 0;
+                ok = MeshDecimetres(g_RndPoints[i * MESH_COLUMNS + c + 1].Z, &dm) &&
+                     std::fprintf(fp, "%5d", dm) > 0;
             }
             ok = ok && std::fputs("\r\n", fp) >= 0;
         }

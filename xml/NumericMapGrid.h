@@ -69,7 +69,12 @@ void StoreNumericMapGrid(const stNumericMap& map, const stGridPlace& place);
 
 // The writer's fixed grid: 136 x 165 nodes of 50 m.
 constexpr int32_t MESH_COLUMNS = 136, MESH_ROWS = 165;
+// The first of points 1..136 x 165 whose height the grid's five columns cannot
+// hold in decimetres (one that rounds past 9999.9 m, or to -999.9 m and below,
+// which would read as the no-data mark); 0 when every height fits.
+int32_t FirstNumericMapHeightOutside();
 // Points 1.. (row by row from the north) written to path as such a numeric
 // map, through a temporary file that replaces path only when it was written
-// whole. False when it could not be written.
+// whole. False when it could not be written, or when a height does not fit
+// (FirstNumericMapHeightOutside): nothing is then written.
 bool WriteNumericMapMeshFile(const std::string& path);

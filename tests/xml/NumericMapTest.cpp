@@ -332,14 +332,12 @@ TEST_F(NumericMapTest, TheWriterWritesBesideTheDataAndReadsBack)
 
     g_RndCount = 136 * 165;
     for (int i = 1; i <= g_RndCount; ++i) g_RndPoints[i].Z = (i % 997) * 0.37 - 50;
-    g_RndPoints[5].Z = 12345.6;   // wider than the field: no data
     // Each height in the nearest decimetre, not the one below (toward zero).
     const struct {
         int point;
         double z, back;
     } nearest[] = {{7, 12.39, 12.4}, {8, -1.27, -1.3}, {9, 0.96, 1.0}, {10, -0.04, 0.0}, {11, 12.31, 12.3}};
     for (const auto& n : nearest) g_RndPoints[n.point].Z = n.z;
-    g_RndPoints[12].Z = -999.88;   // -9999 would read as the no-data mark: no data
     g_DataModified = 0;
     WriteNumericMapMesh();   // unchanged data: nothing
     EXPECT_TRUE(ReadFileBytes(native).empty());
@@ -352,11 +350,10 @@ TEST_F(NumericMapTest, TheWriterWritesBesideTheDataAndReadsBack)
     EXPECT_EQ(map.datum, 2000);
     EXPECT_DOUBLE_EQ(map.southLat, 38.15);
     EXPECT_DOUBLE_EQ(map.eastLon, 140 + 43.0 / 60 + 20.0 / 3600);
-    EXPECT_EQ(map.zeroNodes, 2);
+    EXPECT_EQ(map.zeroNodes, 0);
     for (const auto& n : nearest) EXPECT_DOUBLE_EQ(map.z[size_t(n.point - 1)], n.back) << n.point;
-    EXPECT_EQ(map.z[11], 0.0);
     for (int i = 1; i <= g_RndCount; ++i)
-        if (i != 5 && i != 12) ASSERT_DOUBLE_EQ(map.z[size_t(i - 1)], std::round(g_RndPoints[i].Z * 10) / 10) << i;
+        ASSERT_DOUBLE_EQ(map.z[size_t(i - 1)], std::round(g_RndPoints[i].Z * 10) / 10) << i;
     EXPECT_EQ(ReadFileBytes(native).find('\n'), 1009u);
 
     // An existing file is overwritten only when the user agrees.
@@ -372,9 +369,12 @@ TEST_F(NumericMapTest, TheWriterWritesBesideTheDataAndReadsBack)
     g_DataFilePath[0] = '\0';
 }
 
-// The grid holds 136 x 165 heights. More points than its nodes were written as
-// the grid's first points without a word, the rest left out of the file; such
-// a set is refused naming the count, and a file of that name stays as it was.
+// The grid holds 136 x 165 heights of five columns in decimetres. More points
+// than its nodes, or a height those columns cannot hold (one that rounds past
+// 9999.9 m, or to -999.9 m and below, which reads as the no-data mark), were
+// written as the grid's first points and as no data without a word, so the file
+// read back held other heights than the data. Such a set is refused, naming the
+// count or the point, and a file of that name stays as it was.
 TEST_F(NumericMapTest, TheWriterRefusesWhatTheGridCannotHold)
 {
     ResetDocumentArrays(30000, 16, 16);
@@ -394,6 +394,34 @@ TEST_F(NumericMapTest, TheWriterRefusesWhatTheGridCannotHold)
     EXPECT_NE(ui.MessageBoxes()[0].text.find("22441"), std::string::npos) << ui.MessageBoxes()[0].text;
     EXPECT_TRUE(ReadFileBytes(native) == "as it was");
 
+    const struct {
+        double z;
+        bool fits;
+    } heights[] = {{9999.94, true}, {9999.95, false}, {12345.6, false}, {-999.84, true}, {-999.85, false},
+                   {-999.88, false}, {-5000, false}};
+    for (const auto& h : heights) {
+        SCOPED_TRACE(h.z);
+        fill(nodes);
+        g_RndPoints[12].Z = h.z;
+        std::snprintf(g_RndPoints[12].name, RND_NAME_BYTES, "P12");
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(WriteFileBytes(native, "as it was"));
+        if (h.fits) ui.AnswerMessageBoxes({IDYES});   // the file there is replaced
+        WriteNumericMapMesh();
+        if (h.fits) {
+            EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+            stNumericMap map;
+            ASSERT_EQ(ReadNumericMapFile(Utf8ToCp932(native).c_str(), &map), "");
+            EXPECT_DOUBLE_EQ(map.z[11], std::round(h.z * 10) / 10);
+            EXPECT_EQ(map.zeroNodes, 0);
+            continue;
+        }
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& text = ui.MessageBoxes()[0].text;
+        EXPECT_NE(text.find("12"), std::string::npos) << text;
+        EXPECT_NE(text.find("P12"), std::string::npos) << text;
+        EXPECT_TRUE(ReadFileBytes(native) == "as it was");
+    }
     g_DataFilePath[0] = '\0';
 }
 
