@@ -9,6 +9,7 @@
 #include "mesh/MeshModel.h"
 #include "mesh/MeshText.h"
 #include "platform/afx/Afx.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
@@ -22,6 +23,10 @@
 #include <string>
 
 namespace {
+
+int64_t s_MshLimit = 0, s_MvoLimit = 0;   // tests' limits; 0: the constants
+int64_t MshLimit() { return s_MshLimit > 0 ? s_MshLimit : MSH_FILE_MAX_BYTES; }
+int64_t MvoLimit() { return s_MvoLimit > 0 ? s_MvoLimit : MVO_FILE_MAX_BYTES; }
 
 constexpr UINT IDS_MESH_FILTER = 5361;      // "メッシュファイル (*.MSH)|*.MSH|すべてのファイル|*.*||"
 constexpr UINT IDS_MESH_SAVE_TITLE = 5352;  // "メッシュデータ書き込み"
@@ -60,9 +65,20 @@ bool ReadText(const char* path, int64_t maxBytes, std::string* text)
 }
 
 // Writes the text into set as the new file at path (lines end with CR LF in the
-// file); false after the message, the set failed.
-bool WriteText(CSaveSet& set, const char* path, const std::string& text)
+// file); false after the message, the set failed. A file longer than maxBytes,
+// the most its reader takes, is not written: it could not be opened again.
+bool WriteText(CSaveSet& set, const char* path, const std::string& text, int64_t maxBytes)
 {
+    const int64_t bytes = static_cast<int64_t>(text.size() + std::count(text.begin(), text.end(), '\n'));
+    if (bytes > maxBytes) {
+        set.Fail();
+        AfxMessageBox(StringPrintf("%s\nは書き込みませんでした。\nファイルが %lld バイトになり、読み込めるファイルの大きさ"
+                                   "（%lld バイト）を超えます。メッシュのピッチを大きくするか、範囲を分けてください。",
+                                   path, static_cast<long long>(bytes), static_cast<long long>(maxBytes))
+                          .c_str(),
+                      MB_OK | MB_ICONERROR);
+        return false;
+    }
     const char* temp = set.Add(path);
     FILE* fp = temp ? kfopen(temp, "wt") : nullptr;
     const bool written = fp && std::fwrite(text.data(), 1, text.size(), fp) == text.size();
@@ -220,6 +236,12 @@ void RedrawAfterRead()
 
 } // namespace
 
+void SetMeshFileLimitsForTesting(int64_t mshBytes, int64_t mvoBytes)
+{
+    s_MshLimit = mshBytes;
+    s_MvoLimit = mvoBytes;
+}
+
 // ---- Writers --------------------------------------------------------------------------------
 
 bool WriteMeshFile(const char* path)
@@ -241,7 +263,7 @@ bool WriteMeshFile(const char* path)
     }
     // The mesh and its area replace the files before together, or neither does.
     CSaveSet set;
-    if (!WriteText(set, path, text)) return false;
+    if (!WriteText(set, path, text, MshLimit())) return false;
     char companion[MAX_PATH];
     CompanionPath(path, ".MBO", companion);
     const int32_t points = std::clamp(g_MeshAreaPolyCount, 0, MESH_AREA_MAX_POINTS);
@@ -251,7 +273,7 @@ bool WriteMeshFile(const char* path)
             ShowWriteFailed(companion);
             return false;
         }
-    } else if (!WriteText(set, companion, MakeMboText(g_MeshAreaPoly, points))) {
+    } else if (!WriteText(set, companion, MakeMboText(g_MeshAreaPoly, points), MBO_FILE_MAX_BYTES)) {
         return false;
     }
     return CommitText(set, path);
@@ -284,7 +306,7 @@ bool WriteMvoFile(const char* path)
         }
     }
     CSaveSet set;
-    if (!WriteText(set, path, text) || !CommitText(set, path)) return false;
+    if (!WriteText(set, path, text, MvoLimit()) || !CommitText(set, path)) return false;
     CopyName(g_MeshVolFileName, path);
     return true;
 }
@@ -294,7 +316,7 @@ bool WriteMvoFile(const char* path)
 bool ReadMeshFile(const char* path)
 {
     std::string text, companionText;
-    if (!ReadText(path, MSH_FILE_MAX_BYTES, &text)) return false;
+    if (!ReadText(path, MshLimit(), &text)) return false;
     stMshRead msh;
     stFileCheck check = ReadMshText(text, &msh);
     if (!check.Sound()) {
@@ -343,7 +365,7 @@ bool ReadMeshFile(const char* path)
 bool ReadPlanMeshFile(const char* path)
 {
     std::string text;
-    if (!ReadText(path, MSH_FILE_MAX_BYTES, &text)) return false;
+    if (!ReadText(path, MshLimit(), &text)) return false;
     // The header first: a file of another grid is named as such, whatever its nodes.
     stMeshHeader header;
     stFileCheck check = ReadMeshHeader(SplitTextLines(text), &header);
@@ -387,7 +409,7 @@ bool ReadPlanMeshFile(const char* path)
 int32_t ReadMvoStream(const char* path, FILE* fp)
 {
     std::string text;
-    const bool read = ReadTextStream(fp, path, MVO_FILE_MAX_BYTES, eFileRole::Chosen, &text) == TEXT_FILE_READ;
+    const bool read = ReadTextStream(fp, path, MvoLimit(), eFileRole::Chosen, &text) == TEXT_FILE_READ;
     std::fclose(fp);
     if (!read) return 0;
     stMvoRead mvo;

@@ -18,6 +18,9 @@
 constexpr int64_t MSH_FILE_MAX_BYTES = int64_t{256} << 20;
 constexpr int64_t MVO_FILE_MAX_BYTES = int64_t{512} << 20;
 constexpr int64_t MBO_FILE_MAX_BYTES = int64_t{1} << 20;
+// Tests put the longest mesh and volume files in place of the two above (0
+// gives each back), to see files past them without hundreds of megabytes.
+void SetMeshFileLimitsForTesting(int64_t mshBytes, int64_t mvoBytes);
 
 // The mesh file (only the header unless current elevations exist) and the
 // companion, which is deleted when there is no calculation area. True when the

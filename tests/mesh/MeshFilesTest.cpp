@@ -330,6 +330,54 @@ TEST_F(MeshFilesTest, AVolumeFileComesBackWithEveryFieldAndThePlanLines)
     for (size_t i = 0; i < 7; ++i) ExpectOutlineRecord(plan[i], written.plan[i]);
 }
 
+// A mesh whose file would be longer than its reader takes (some 6 million
+// nodes of a mesh file, 5 million of a volume file) was written and said saved,
+// and the file was then refused as too long. Each writer now refuses such a
+// mesh, naming the file and the size its reader takes, and a file of that name
+// stays as it was; one of just the size is written and read back. The limits
+// are lowered to this mesh's files.
+TEST_F(MeshFilesTest, AFileLongerThanItsReaderTakesIsNotWritten)
+{
+    struct LimitsBack {
+        ~LimitsBack() { SetMeshFileLimitsForTesting(0, 0); }
+    } back;
+    const std::string msh = dir.File("big.MSH"), mvo = dir.File("big.MVO");
+    ASSERT_TRUE(WriteMeshFile(msh.c_str()));
+    ASSERT_TRUE(WriteMvoFile(mvo.c_str()));
+    const int64_t mshBytes = static_cast<int64_t>(ReadFileBytes(msh).size());
+    const int64_t mvoBytes = static_cast<int64_t>(ReadFileBytes(mvo).size());
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<bool()> write;
+        std::function<bool()> read;
+        int64_t bytes;
+        bool mesh;
+    } cases[] = {
+        {"mesh", msh, [&] { return WriteMeshFile(msh.c_str()); }, [&] { return ReadMeshFile(msh.c_str()); }, mshBytes,
+         true},
+        {"volumes", mvo, [&] { return WriteMvoFile(mvo.c_str()); }, [&] { return ReadMvo(mvo) == 1; }, mvoBytes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.ClearMessageBoxes();
+        SetMeshFileLimitsForTesting(c.mesh ? c.bytes - 1 : 0, c.mesh ? 0 : c.bytes - 1);
+        ASSERT_TRUE(WriteFileBytes(c.path, "as it was"));
+        EXPECT_FALSE(c.write());
+        EXPECT_TRUE(ReadFileBytes(c.path) == "as it was");
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(c.path), std::string::npos) << ui.MessageBoxes()[0].text;
+
+        ui.ClearMessageBoxes();
+        SetMeshFileLimitsForTesting(c.mesh ? c.bytes : 0, c.mesh ? 0 : c.bytes);
+        EXPECT_TRUE(c.write());
+        MakeMesh();
+        EXPECT_TRUE(c.read());
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        MakeMesh();
+    }
+}
+
 // What the volumes held are comes back with them: one per node (the one-point
 // method, whose last row and column are nodes, not totals) is marked in the fifth
 // line, which older readers skip; cell volumes keep the file as it always was.
