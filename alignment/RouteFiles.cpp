@@ -9,6 +9,7 @@
 #include "app/Report.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
@@ -330,7 +331,14 @@ CRouteSaveScope::CRouteSaveScope(CSaveSet* set) : m_previous(s_RouteSaveSet) { s
 
 CRouteSaveScope::~CRouteSaveScope() { s_RouteSaveSet = m_previous; }
 
-bool WriteRouteText(const char* path, const CRouteText& text)
+std::string TooLongToReadText(const char* path, int64_t bytes, int64_t maxBytes)
+{
+    return StringPrintf("%s\nは書き込みませんでした。\nファイルが %lld バイトになり、読み込めるファイルの大きさ（%lld "
+                        "バイト）を超えます。",
+                        path, static_cast<long long>(bytes), static_cast<long long>(maxBytes));
+}
+
+bool WriteRouteText(const char* path, const CRouteText& text, int64_t readLimit)
 {
     // A file written outside a save gets a set of its own: a file of that name
     // is replaced only by one written whole.
@@ -340,6 +348,12 @@ bool WriteRouteText(const char* path, const CRouteText& text)
     if (set->Failed()) return false;
     if (!text.Ok()) {
         ShowTextFault(path, text);
+        set->Fail();
+        return false;
+    }
+    if (static_cast<int64_t>(text.text.size()) > readLimit) {
+        ReportMessage(TooLongToReadText(path, static_cast<int64_t>(text.text.size()), readLimit).c_str(),
+                      MB_OK | MB_ICONERROR);
         set->Fail();
         return false;
     }
@@ -479,7 +493,7 @@ int WriteRsnFile(const char* path)
 {
     CRouteText text;
     FormatRsnText(g_RsnStations, g_RsnStations ? g_RsnStationCount : 0, &text);
-    return WriteRouteText(RouteCompanion(path, ".RSN").c_str(), text) ? -1 : 0;
+    return WriteRouteText(RouteCompanion(path, ".RSN").c_str(), text, RSN_FILE_MAX_BYTES) ? -1 : 0;
 }
 
 int ReadRsnFile(const char* path)

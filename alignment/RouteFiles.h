@@ -14,6 +14,7 @@
 #include "platform/afx/AfxFile.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
 
 // ---- Shared by the route, section and mesh files -----------------------------------------
@@ -51,8 +52,13 @@ eTextFileRead ReadTextStream(FILE* fp, const char* path, int64_t maxBytes, eFile
 // The message of a text a reader refused (what is wrong, and where, in why).
 void ShowTextRefused(const char* path, eFileRole role, const stFileCheck& why);
 // Writes the text made (or, when it could not be made, says why): true when the
-// file holds it all.
-bool WriteRouteText(const char* path, const CRouteText& text);
+// file holds it all. A text longer than readLimit, the most the file's reader
+// takes, is not written (it could not be opened again): false after a message
+// naming the file and both sizes.
+bool WriteRouteText(const char* path, const CRouteText& text, int64_t readLimit = INT64_MAX);
+// The message of a file not written because it would be longer (bytes) than its
+// reader takes (maxBytes).
+std::string TooLongToReadText(const char* path, int64_t bytes, int64_t maxBytes);
 // While a document save runs, the route files written join its save set: each
 // is written to the set's temporary file and put in place with the rest of the
 // data set, or not at all. Null: files are written in place.

@@ -10,6 +10,7 @@
 #include "app/DocumentFiles.h"
 #include "app/Report.h"
 #include "app/PlaneGeometry.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -194,12 +195,12 @@ int WriteOdnJdnFiles(const char* path, bool odn, bool jdn)
     if (odn) {
         CRouteText text;
         FormatOdnText(sections, g_RsnCalcMode == RSN_CALC_CROSS_SHAPED, &text);
-        written = WriteRouteText(RouteCompanion(path, ".ODN").c_str(), text);
+        written = WriteRouteText(RouteCompanion(path, ".ODN").c_str(), text, ODN_FILE_MAX_BYTES);
     }
     if (jdn) {
         CRouteText text;
         FormatJdnText(sections, g_ProfilePoints, g_ProfilePoints ? g_ProfilePointCount : 0, &text);
-        written = WriteRouteText(RouteCompanion(path, ".JDN").c_str(), text) && written;
+        written = WriteRouteText(RouteCompanion(path, ".JDN").c_str(), text, JDN_FILE_MAX_BYTES) && written;
     }
     return written ? -1 : 0;
 }
@@ -359,6 +360,15 @@ int WriteJodnAsRnd(const char* path, int32_t centreOnly, int32_t withCrossings, 
 
 int WriteQdnFile(const char* path)
 {
+    // More records than the reader takes: the file could not be opened again.
+    if (g_QdnCount > QDN_FILE_RECORD_LIMIT) {
+        ReportMessage(StringPrintf("%s\nは書き込みませんでした。\n簡易断面が %d 件あり、読み込める件数（%d 件）を超えます。",
+                                   RouteCompanion(path, ".QDN").c_str(), static_cast<int>(g_QdnCount),
+                                   static_cast<int>(QDN_FILE_RECORD_LIMIT))
+                          .c_str(),
+                      MB_OK | MB_ICONERROR);
+        return 0;
+    }
     CRouteText text;
     for (int32_t n = 1; n <= g_QdnCount; ++n) {
         if (!ReadQdnPage(g_QdnTempPath, n, &g_QdnPageBuffer)) {
@@ -369,7 +379,7 @@ int WriteQdnFile(const char* path)
         }
         FormatQdnRecord(g_QdnPageBuffer, n, &text);
     }
-    return WriteRouteText(RouteCompanion(path, ".QDN").c_str(), text) ? -1 : 0;
+    return WriteRouteText(RouteCompanion(path, ".QDN").c_str(), text, QDN_FILE_MAX_BYTES) ? -1 : 0;
 }
 
 int ReadQdnFile(const char* path)

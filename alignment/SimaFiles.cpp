@@ -102,7 +102,7 @@ int WriteRouteSima(const char* path)
     }
     CRouteText text;
     FormatRouteSima(g_IpPoints, g_IpCount, g_RsnStations, stations, TextsFromStringTable(), &text);
-    return WriteRouteText(path, text) ? -1 : 0;
+    return WriteRouteText(path, text, SIMA_FILE_MAX_BYTES) ? -1 : 0;
 }
 
 int ReadRouteSima(const char* path)

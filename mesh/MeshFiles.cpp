@@ -9,7 +9,6 @@
 #include "mesh/MeshModel.h"
 #include "mesh/MeshText.h"
 #include "platform/afx/Afx.h"
-#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
@@ -72,11 +71,9 @@ bool WriteText(CSaveSet& set, const char* path, const std::string& text, int64_t
     const int64_t bytes = static_cast<int64_t>(text.size() + std::count(text.begin(), text.end(), '\n'));
     if (bytes > maxBytes) {
         set.Fail();
-        AfxMessageBox(StringPrintf("%s\nは書き込みませんでした。\nファイルが %lld バイトになり、読み込めるファイルの大きさ"
-                                   "（%lld バイト）を超えます。メッシュのピッチを大きくするか、範囲を分けてください。",
-                                   path, static_cast<long long>(bytes), static_cast<long long>(maxBytes))
-                          .c_str(),
-                      MB_OK | MB_ICONERROR);
+        const std::string text =
+            TooLongToReadText(path, bytes, maxBytes) + "メッシュのピッチを大きくするか、範囲を分けてください。";
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
         return false;
     }
     const char* temp = set.Add(path);

@@ -1,6 +1,7 @@
 #include "sections/SectionShift.h"
 
 #include "alignment/RouteFiles.h"
+#include "alignment/SectionFiles.h"
 #include "app/PlaneGeometry.h"
 #include "sections/SectionStore.h"
 
@@ -321,8 +322,8 @@ int SaveOdnSftFiles(const char* path)
 {
     CRouteText odn, jdn;
     if (!FormatOdnSftTexts(&odn, &jdn)) return -1;
-    const bool written = WriteRouteText(RouteCompanion(path, ".ODN").c_str(), odn) &&
-                         WriteRouteText(RouteCompanion(path, ".JDN").c_str(), jdn);
+    const bool written = WriteRouteText(RouteCompanion(path, ".ODN").c_str(), odn, ODN_FILE_MAX_BYTES) &&
+                         WriteRouteText(RouteCompanion(path, ".JDN").c_str(), jdn, JDN_FILE_MAX_BYTES);
     return written ? 0 : -1;
 }
 

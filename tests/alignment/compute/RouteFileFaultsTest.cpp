@@ -14,8 +14,10 @@
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -342,6 +344,49 @@ TEST_F(RouteFileFaultsTest, ADamagedQuickSectionFileLeavesThePagingFile)
     EXPECT_EQ(g_QdnCount, 2);
     EXPECT_EQ(ReadFileBytes(g_QdnTempPath), before);
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+}
+
+// Quick sections whose file would be longer than its reader takes (64 MB: some
+// 600 sections of 1,000 points a side across a dense TIN), or of more than the
+// 50,000 records it takes, were written and said saved, and the file was then
+// refused when the set was opened again. The writer now refuses them before
+// anything is written, naming the file and the limit, and a file of that name
+// stays as it was.
+TEST_F(RouteFileFaultsTest, QuickSectionsPastWhatTheReaderTakesAreNotWritten)
+{
+    // Seven sections of the most points a side, of wide numbers: some 80 MB of text.
+    {
+        auto q = std::make_unique<stQdnSection>();
+        std::memset(static_cast<void*>(q.get()), 0, sizeof(*q));
+        q->number = 1;
+        q->right.count = q->left.count = QDN_SIDE_POINT_LIMIT;
+        for (int32_t j = 1; j <= QDN_SIDE_POINT_LIMIT; ++j)
+            for (stQdnSide* side : {&q->left, &q->right}) {
+                side->distance[j] = -1234567.1234;
+                side->height[j] = -1234567.1234;
+                side->x[j] = -1234567.1234;
+                side->y[j] = -1234567.1234;
+            }
+        FILE* fp = kfopen(g_QdnTempPath, "wb");
+        ASSERT_NE(fp, nullptr);
+        for (int k = 0; k < 7; ++k) ASSERT_TRUE(WriteQdnPage(fp, *q));
+        std::fclose(fp);
+        g_QdnCount = 7;
+    }
+    const std::string base = dir.File("big.ALG"), qdn = dir.File("big.QDN");
+    ASSERT_TRUE(WriteFileBytes(qdn, "as it was"));
+    for (const int32_t count : {7, QDN_FILE_RECORD_LIMIT + 1}) {
+        SCOPED_TRACE(count);
+        g_QdnCount = count;
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(WriteQdnFile(base.c_str()), 0);
+        EXPECT_TRUE(ReadFileBytes(qdn) == "as it was");
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& text = ui.MessageBoxes()[0].text;
+        EXPECT_NE(text.find(qdn), std::string::npos) << text;
+        const std::string limit = count == 7 ? std::to_string(QDN_FILE_MAX_BYTES) : std::to_string(QDN_FILE_RECORD_LIMIT);
+        EXPECT_NE(text.find(limit), std::string::npos) << text;
+    }
 }
 
 // ---- SIMA -------------------------------------------------------------------------------------
