@@ -8,6 +8,7 @@
 #include "BackImage.h"
 #include "app/Report.h"
 #include "app/ShellState.h"
+#include "platform/base/CString.h"
 #include "platform/base/WinConst.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/Fs.h"
@@ -798,6 +799,19 @@ struct OutFile {
 
 void ErrorBox(const char* text) { ReportMessageTo(g_MainFrameHwnd, text, MSG_ERROR_CAPTION, MB_OK); }
 
+// A BMP keeps its file's size in 32 bits: a larger picture is refused, with a
+// message, before anything is written (its size would wrap round).
+constexpr uint64_t BMP_MAX_FILE_BYTES = 0xFFFFFFFFu;
+bool BmpSizeFits(uint32_t paletteBytes, uint32_t rowBytes, int32_t height)
+{
+    const uint64_t bytes = 54 + uint64_t{paletteBytes} + uint64_t{rowBytes} * uint64_t(height > 0 ? height : 0);
+    if (bytes <= BMP_MAX_FILE_BYTES) return true;
+    ErrorBox(StringPrintf("BMP ファイルは 4 GB（%llu バイト）までです。この画像は %llu バイトになるため書き込みませんでした。",
+                          static_cast<unsigned long long>(BMP_MAX_FILE_BYTES), static_cast<unsigned long long>(bytes))
+                 .c_str());
+    return false;
+}
+
 void BmpHeader(uint8_t* h, int32_t width, int32_t height, int bits, uint32_t paletteBytes, uint32_t rowBytes)
 {
     std::memset(h, 0, 54);
@@ -823,6 +837,7 @@ int SaveBackgroundBmp(const char* path)
     const int bits = r.is1Bit ? 1 : r.is8Bit ? 8 : 24;
     const uint32_t paletteBytes = bits == 1 ? 8 : bits == 8 ? 1024 : 0;
     const uint32_t rowBytes = bits == 24 ? (uint32_t(r.width) * 3 + 3) / 4 * 4 : uint32_t(r.stride);
+    if (!BmpSizeFits(paletteBytes, rowBytes, r.height)) return 0;
     const auto* src = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
     if (!src) return 0;
     OutFile out(path);
@@ -925,12 +940,13 @@ int SaveFramePixelsBmp(const char* path, const stFramePixels& t)
         ErrorBox("Read Only File!");
         return 0;
     }
+    const uint32_t rowBytes = (uint32_t(t.width) * 3 + 3) / 4 * 4;
+    if (!BmpSizeFits(0, rowBytes, t.height)) return 0;
     OutFile out(path);
     if (!out.fp) {
         ErrorBox("Failed in OpenFile!");
         return 0;
     }
-    const uint32_t rowBytes = (uint32_t(t.width) * 3 + 3) / 4 * 4;
     uint8_t head[54];
     BmpHeader(head, t.width, t.height, 24, 0, rowBytes);
     if (std::fwrite(head, 1, 54, out.fp) != 54) {

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -304,6 +305,46 @@ TEST_F(ImageFiles, SavedBmpAndFramePicturesReadBack)
     EXPECT_EQ(SaveBackgroundBmp(blocked.c_str()), 0);
     ASSERT_FALSE(ui.MessageBoxes().empty());
     EXPECT_EQ(ui.MessageBoxes().back().text, "Failed in OpenFile!");
+}
+
+// A BMP keeps its file's size in 32 bits: a picture of more than 4 GB was
+// written with that size wrapped round (a 100,000 x 14,400 picture as some
+// 30 MB), a file other programs refuse or read cut short, and the save said
+// done. Such a picture is now refused before anything is written, naming the
+// limit, and a file of that name stays as it was. The disk fills after a
+// megabyte, so that no gigabytes are written whatever the writer does.
+TEST_F(ImageFiles, ABmpPastFourGigabytesIsRefused)
+{
+    constexpr int32_t WIDTH = 100000, HEIGHT = 14400;   // 300,000 bytes a row
+    std::vector<uint32_t> row(WIDTH, 0x00406080u);
+    const stFramePixels picture{row.data(), WIDTH, HEIGHT, 0};   // every row the same
+    g_MainImage.source = 1;
+    g_MainImage.width = WIDTH;
+    g_MainImage.height = HEIGHT;
+    g_MainImage.stride = 0;
+    g_MainImage.is1Bit = g_MainImage.is8Bit = 0;
+    g_MainImageBits = GlobalAlloc(GHND, size_t(WIDTH) * 4);
+    ASSERT_NE(g_MainImageBits, nullptr);
+    struct Case {
+        const char* name;
+        std::function<int(const char*)> save;
+    } cases[] = {
+        {"frame.bmp", [&](const char* path) { return SaveFramePixelsBmp(path, picture); }},
+        {"image.bmp", [](const char* path) { return SaveBackgroundBmp(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        ASSERT_TRUE(WriteFileBytes(path, "the earlier picture"));
+        ui.ClearMessageBoxes();
+        SimulateDiskFullAfterBytes(1 << 20);
+        EXPECT_EQ(c.save(path.c_str()), 0);
+        SimulateDiskFull(false);
+        EXPECT_EQ(ReadFileBytes(path), "the earlier picture");
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find("4 GB"), std::string::npos) << ui.MessageBoxes()[0].text;
+    }
+    ForgetMainImage();
 }
 
 // The BMP reader swept over files one slip away from a good one
