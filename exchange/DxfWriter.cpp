@@ -27,13 +27,15 @@ std::string g_DxfRefusal;   // why the open file was refused, empty when it was 
 
 // The fixed texts below use LF; Raw turns each into CR LF.
 
-// The release-14 head: header, tables and blocks. Its handles are fixed text;
-// $HANDSEED stays 33 although the entity handles go on from 1025. The code page
-// is declared because TEXT values are CP932.
+// The release-14 head: header, tables and blocks. Its handles are fixed text.
+// $HANDSEED, the handle a program adding to the drawing gives next, lies above
+// every handle of the file: the entity handles are the decimal digits of a
+// 32-bit count from 1025, which read as hexadecimal stay below 2147483648. The
+// code page is declared because TEXT values are CP932.
 constexpr std::string_view kR14Head =
     "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1014\n"
     "  9\n$DWGCODEPAGE\n  3\nANSI_932\n"
-    "  9\n$HANDSEED\n  5\n33\n  0\nENDSEC\n"
+    "  9\n$HANDSEED\n  5\n2147483648\n  0\nENDSEC\n"
     "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nVPORT\n  5\n8\n100\nAcDbSymbolTable\n 70\n     0\n"
     "  0\nENDTAB\n"
     "  0\nTABLE\n  2\nLTYPE\n  5\n5\n100\nAcDbSymbolTable\n 70\n     0\n"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 #include <cstring>
@@ -160,6 +161,44 @@ TEST(DxfWriter, HandlesCountFromTheOpen)
     EXPECT_EQ(Count(lines, "100"), 0);
     EXPECT_EQ(r12.find("OBJECTS"), std::string::npos);
     EXPECT_EQ(Count(lines, "SEQEND"), 1);
+}
+
+// $HANDSEED is the handle a program adding to the drawing gives next: it must
+// lie above every handle in the file. It was 33 while the entities' handles run
+// from 1025 (hexadecimal, as every handle is), so a drawing program that trusts
+// it gives its new entities handles the file already holds once it has added
+// some four thousand. The seed now lies above every handle the writer can give
+// (the decimal digits of a 32-bit count, read as hexadecimal), and each handle
+// of the file is there once.
+TEST(DxfWriter, TheHandleSeedLiesAboveEveryHandle)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("seed.dxf");
+    ASSERT_EQ(DxfOpen(path.c_str(), 1), 0);
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(DxfWriteLine(0, 0, 0, 1, 1, 1, 1, 1), 0);
+    ASSERT_EQ(DxfWriteLwPolyline(0, 0, 0, 1, 1, 2, DXF_LW_HEAD, 0), 0);
+    ASSERT_EQ(DxfWriteLwPolyline(1, 1, 0, 1, 1, 2, DXF_LW_LAST, 0), 0);
+    ASSERT_EQ(DxfClose(), 0);
+    const std::vector<std::string> lines = Lines(ReadFileBytes(path));
+    const auto hex = [](const std::string& text) {
+        size_t end = 0;
+        const unsigned long long v = std::stoull(text, &end, 16);
+        EXPECT_EQ(end, text.size()) << text;
+        return v;
+    };
+    unsigned long long seed = 0;
+    std::vector<unsigned long long> handles;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i] != "  5") continue;
+        if (i >= 1 && lines[i - 1] == "$HANDSEED") seed = hex(lines[i + 1]);   // the header's value
+        else handles.push_back(hex(lines[i + 1]));
+    }
+    ASSERT_GT(handles.size(), 14u);
+    const unsigned long long highest = *std::max_element(handles.begin(), handles.end());
+    EXPECT_GT(seed, highest);
+    EXPECT_GT(seed, hex("2147483647"));   // past the last handle a 32-bit count gives
+    std::sort(handles.begin(), handles.end());
+    EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
 }
 
 TEST(DxfWriter, NamedLayersComeFromTheLayerList)
