@@ -13,8 +13,8 @@
 #include "alignment/RouteText.h"
 #include "platform/afx/AfxFile.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // ---- Shared by the route, section and mesh files -----------------------------------------

@@ -71,9 +71,9 @@ bool WriteText(CSaveSet& set, const char* path, const std::string& text, int64_t
     const int64_t bytes = static_cast<int64_t>(text.size() + std::count(text.begin(), text.end(), '\n'));
     if (bytes > maxBytes) {
         set.Fail();
-        const std::string text =
+        const std::string message =
             TooLongToReadText(path, bytes, maxBytes) + "メッシュのピッチを大きくするか、範囲を分けてください。";
-        AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+        AfxMessageBox(message.c_str(), MB_OK | MB_ICONERROR);
         return false;
     }
     const char* temp = set.Add(path);
