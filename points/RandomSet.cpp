@@ -221,11 +221,19 @@ void CRandomSet::TakeAngleField(bool latitude, int part)
     if (!m_Shown.Changed(this, fields[part])) return;
     if (part < 2 && FieldText(this, fields[part]).Find('.') >= 0)
         for (int later = part + 1; later < 3; ++later) SetDlgItemText(fields[later], " 0");
-    double angle[2];
-    for (int k = 0; k < 2; ++k)
-        angle[k] = TypedNumber(FieldText(this, kAngleFields[k][0])) + TypedNumber(FieldText(this, kAngleFields[k][1])) / 60.0 +
-                   TypedNumber(FieldText(this, kAngleFields[k][2])) / 3600.0;
-    if (g_PlaneZone >= 1 && g_PlaneZone <= PLANE_ZONE_COUNT) {
+    // Minutes or seconds of 60 or more would be the next degree or minute:
+    // refused, and the angles of the point as it stands shown again (without a
+    // zone they stand for no point and stay as typed).
+    const bool zoned = g_PlaneZone >= 1 && g_PlaneZone <= PLANE_ZONE_COUNT;
+    double angle[2], minutes = 0, seconds = 0;
+    for (int k = 0; k < 2; ++k) {
+        if (!TakeTypedDmsPart(this, kAngleFields[k][1], &minutes) || !TakeTypedDmsPart(this, kAngleFields[k][2], &seconds)) {
+            if (zoned) ShowLatLong();
+            return;
+        }
+        angle[k] = TypedNumber(FieldText(this, kAngleFields[k][0])) + minutes / 60.0 + seconds / 3600.0;
+    }
+    if (zoned) {
         GeoToPlane(m_Ellipsoid, &g_EditPoint.X, &g_EditPoint.Y, g_ZoneOrigins.latitude[g_PlaneZone],
                    g_ZoneOrigins.longitude[g_PlaneZone], angle[0], angle[1]);
         m_Shown.Show(this, IDC_X, "%13.4f", NoNegativeZero(g_EditPoint.X, 4));
