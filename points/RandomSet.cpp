@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 CRandomSet* g_RandomSetDlg = nullptr;
 int32_t g_RandomSetChanged = 0;
@@ -231,7 +232,14 @@ void CRandomSet::TakeAngleField(bool latitude, int part)
             if (zoned) ShowLatLong();
             return;
         }
-        angle[k] = TypedNumber(FieldText(this, kAngleFields[k][0])) + minutes / 60.0 + seconds / 3600.0;
+        // The sign of the degrees is that of the whole angle ("-0" 30' is -0.5).
+        const CString degreesText = FieldText(this, kAngleFields[k][0]);
+        const double degrees = TypedNumber(degreesText);
+        const char* first = degreesText.GetString();
+        while (*first == ' ' || *first == '\t') ++first;
+        const bool negative = degrees < 0 || (degrees == 0 && *first == '-');
+        const double magnitude = std::fabs(degrees) + minutes / 60.0 + seconds / 3600.0;
+        angle[k] = negative ? -magnitude : magnitude;
     }
     if (zoned) {
         GeoToPlane(m_Ellipsoid, &g_EditPoint.X, &g_EditPoint.Y, g_ZoneOrigins.latitude[g_PlaneZone],
@@ -246,8 +254,11 @@ void CRandomSet::TakeAngleField(bool latitude, int part)
 void CRandomSet::ShowAngle(bool latitude, double degrees)
 {
     const int* fields = kAngleFields[latitude ? 0 : 1];
-    const stDms dms = SplitDegrees(degrees, 4);   // the seconds field shows four decimals
-    m_Shown.ShowText(this, fields[0], StringPrintf(" %3d", dms.degrees));
+    // Split without the sign, which goes in front of the degrees, "-0" too: the
+    // seconds field shows four decimals.
+    const stDms dms = SplitDegrees(std::fabs(degrees), 4);
+    const bool negative = degrees < 0 && (dms.degrees != 0 || dms.minutes != 0 || dms.seconds != 0);
+    m_Shown.ShowText(this, fields[0], StringPrintf(" %3s", ((negative ? "-" : "") + std::to_string(dms.degrees)).c_str()));
     m_Shown.ShowText(this, fields[1], StringPrintf(" %2d", dms.minutes));
     m_Shown.Show(this, fields[2], " %7.4f", dms.seconds);
 }

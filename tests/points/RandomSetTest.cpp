@@ -268,6 +268,42 @@ TEST_F(RandomSet, MinutesOrSecondsOfSixtyOrMoreAreRefusedAndThePointStays)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+TEST_F(RandomSet, ANegativeAngleHasItsSignInFrontOfTheDegrees)
+{
+    // -1 30 is -1.5 degrees and -0 30 is -0.5: the sign stands for the whole
+    // angle, shown and typed, never for the degrees alone.
+    struct Case {
+        const char *degrees, *minutes;
+        double latitude;
+        const char *shownDegrees, *shownMinutes;
+    } const cases[] = {
+        {"-1", "30", -1.5, "  -1", " 30"},
+        {"-0", "30", -0.5, "  -0", " 30"},
+        {"0", "30", 0.5, "   0", " 30"},
+        {"-0", "0", 0.0, "   0", "  0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.degrees) + " " + c.minutes);
+        Stage(2);
+        Run([&](DialogDriver& d) {
+            UserInputFocus(d.Item(1376));
+            d.SetText(1376, c.degrees);
+            d.SetText(1377, c.minutes);
+            d.SetText(1378, "0");
+            UserInputFocus(d.Item(1338));
+            const double lon = std::atof(d.Text(1380).c_str()) + std::atof(d.Text(1381).c_str()) / 60.0 +
+                               std::atof(d.Text(1382).c_str()) / 3600.0;
+            double X = 0, Y = 0;
+            ZoneGeoToPlane(9, 1, c.latitude, lon, &X, &Y);
+            EXPECT_NEAR(std::atof(d.Text(1338).c_str()), X, 1e-3);
+            EXPECT_EQ(d.Text(1376), c.shownDegrees);
+            EXPECT_EQ(d.Text(1377), c.shownMinutes);
+            EXPECT_EQ(d.Text(1378), "  0.0000");
+            d.PressEscape();
+        });
+    }
+}
+
 // ---- Against PROJ -----------------------------------------------------------------------------------
 
 // cs2cs over lines of two numbers: its output lines (two numbers each), any other
