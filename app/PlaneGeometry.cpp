@@ -534,12 +534,18 @@ bool IsDmsAngle(double dms)
     return IsDmsPart(min) && IsDmsPart(sec);
 }
 
-std::string DmsPartsText(double dms, char separator)
+double WholeSecondsDms(double dms)
 {
     // Through degrees and back: whole seconds, carried.
     double degrees = 0.0, whole = 0.0;
     ConvertDegDms(dms, DMS_TO_DEGREES, &degrees);
     ConvertDegDms(degrees, DMS_FROM_DEGREES, &whole);
+    return whole;
+}
+
+std::string DmsPartsText(double dms, char separator)
+{
+    const double whole = WholeSecondsDms(dms);
     std::string t = StringPrintf("%.4f", whole == 0.0 ? 0.0 : whole);
     const size_t point = t.find('.');
     if (point == std::string::npos) return t;

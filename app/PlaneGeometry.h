@@ -137,6 +137,9 @@ void ConvertDegDms(double value, int mode, double* result);
 bool IsDmsAngle(double dms);
 // Whether minutes or seconds given apart (d-m-s fields, "12 30 15") lie in [0, 60).
 inline bool IsDmsPart(double minutesOrSeconds) { return minutesOrSeconds >= 0 && minutesOrSeconds < DMS_PART_LIMIT; }
+// Packed d.mmss rounded to whole seconds, which carry into the minutes and
+// degrees (12.30596, 12 degrees 30' 59.6", is 12.3100); the sign kept.
+double WholeSecondsDms(double dms);
 // Packed d.mmss as its parts in whole seconds, each part after a separator
 // ("12-30-15" with '-'): the seconds rounded before the split, so parts of a
 // second carry into the minutes and degrees (12.30596 is "12-31-00"), and a sign
