@@ -2,6 +2,8 @@
 
 #include "alignment/ChainageText.h"
 
+#include "app/TextHelpers.h"
+
 #include <cmath>
 
 namespace {
@@ -23,4 +25,13 @@ bool SplitChainage(double x, double scale, int decimals, stChainageHundreds* out
     out->hundreds = n / h;
     out->rest = n % h;
     return true;
+}
+
+double RestPastInterval(double x, double interval, int decimals, bool* carried)
+{
+    double rest = RoundAsPrinted(x - std::floor(x / interval) * interval, decimals);
+    const bool carry = rest >= RoundAsPrinted(interval, decimals);
+    if (carry || rest <= 0.0) rest = 0.0;
+    if (carried) *carried = carry;
+    return rest;
 }

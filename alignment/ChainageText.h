@@ -13,3 +13,8 @@ struct stChainageHundreds {
 // |x| scale 10^decimals rounded half up and split at 100 m; false when x is not
 // a number or too large to count in whole units (out then holds zeros).
 bool SplitChainage(double x, double scale, int decimals, stChainageHundreds* out);
+
+// The distance of x past the interval position at or before it, rounded to
+// decimals (0..6) before it is split: a distance that reads the whole interval
+// is the next position, 0 past it, and *carried (when given) says so. Never -0.
+double RestPastInterval(double x, double interval, int decimals, bool* carried = nullptr);

@@ -224,16 +224,7 @@ double ReverseStakeCrossAngle(const stReverseStake& r)
     return DirectionDms(std::atan2(dy, dx) * 180 / std::numbers::pi);
 }
 
-std::string CrossAngleText(double dms, char separator)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", dms);
-    std::string t = buf;
-    const size_t dot = t.find('.');
-    if (dot != std::string::npos) t[dot] = separator;
-    if (t.size() >= 2) t.insert(t.size() - 2, 1, separator);
-    return t;
-}
+std::string CrossAngleText(double dms, char separator) { return DmsPartsText(dms, separator); }
 
 const char* StakeElementName(int element)
 {

@@ -6,6 +6,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
+#include "app/PlaneGeometry.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
@@ -568,17 +569,7 @@ int WriteRutFile(const char* path)
 
 // ---- Reports ------------------------------------------------------------------------------------
 
-std::string AngleText(double dms)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof(buf), "%.4f", dms);
-    std::string s = buf;
-    const size_t point = s.find('.');
-    if (point == std::string::npos) return s;
-    s[point] = '-';
-    s.insert(s.size() - 2, "-");
-    return s;
-}
+std::string AngleText(double dms) { return DmsPartsText(dms, '-'); }
 
 int WriteCurveElementText(const char* path)
 {

@@ -418,8 +418,9 @@ bool CStationPass::AddPlus(double b, const CPlacement& place)
     if (const int32_t failed = place(b, true, &p)) return Stop(failed);
     stRsnStation& s = Add(RSN_KIND_PLUS, m_i, b, p);
     // The distance past the interval position before b; before the zero point too,
-    // so it is never negative.
-    FormatName(s.name, RSN_NAME_BYTES, "+%.3f", b - std::floor(b / m_s.pitch) * m_s.pitch);
+    // so it is never negative. Rounded before the split: a hair before the next
+    // position reads "+0.000", never the whole interval.
+    FormatName(s.name, RSN_NAME_BYTES, "+%.3f", RestPastInterval(b, m_s.pitch, 3));
     return true;
 }
 

@@ -76,15 +76,10 @@ void ApplyStationRename(const stRenameSettings& settings, double pitch, const do
         for (int32_t k = 1; k <= plusCount && !isPlus; ++k) isPlus = std::fabs(plus[k] - x) <= 0.001;
         if (!isPlus) continue;
         if (settings.plusChange == RENAME_PLUS_NUMBER) {
-            const double g = PastOffset(x, offset);
-            double o = std::fmod(g, interval);
-            if (g < 0) o += interval;
             // A distance whose three decimals read the whole interval is the next number.
-            long long number = e;
-            if (std::round(o * 1000) >= interval * 1000) {
-                o = 0;
-                ++number;
-            }
+            bool carried = false;
+            const double o = RestPastInterval(PastOffset(x, offset), interval, 3, &carried);
+            const long long number = carried ? e + 1 : e;
             StoreName(s, std::fabs(o) < 0.001 ? Printf("%s%lld", settings.prefix, number, 0)
                                               : Printf("%s%lld+%.3f", settings.prefix, number, o));
         } else {

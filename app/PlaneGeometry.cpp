@@ -3,6 +3,7 @@
 #include "PlaneGeometry.h"
 
 #include "StartValues.h"
+#include "platform/base/CString.h"
 
 #include <algorithm>
 #include <cmath>
@@ -531,6 +532,26 @@ bool IsDmsAngle(double dms)
     const int min = (point[1] - '0') * 10 + (point[2] - '0');
     const int sec = (point[3] - '0') * 10 + (point[4] - '0');
     return IsDmsPart(min) && IsDmsPart(sec);
+}
+
+double WholeSecondsDms(double dms)
+{
+    // Through degrees and back: whole seconds, carried.
+    double degrees = 0.0, whole = 0.0;
+    ConvertDegDms(dms, DMS_TO_DEGREES, &degrees);
+    ConvertDegDms(degrees, DMS_FROM_DEGREES, &whole);
+    return whole;
+}
+
+std::string DmsPartsText(double dms, char separator)
+{
+    const double whole = WholeSecondsDms(dms);
+    std::string t = StringPrintf("%.4f", whole == 0.0 ? 0.0 : whole);
+    const size_t point = t.find('.');
+    if (point == std::string::npos) return t;
+    t[point] = separator;
+    t.insert(t.size() - 2, 1, separator);
+    return t;
 }
 
 double DirectionDms(double degrees)

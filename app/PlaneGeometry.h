@@ -10,6 +10,7 @@
 // Tolerances are absolute, in the units of the coordinates.
 
 #include <cstdint>
+#include <string>
 
 // Result codes shared by the routines.
 constexpr int GEO_DONE = 0;
@@ -136,6 +137,14 @@ void ConvertDegDms(double value, int mode, double* result);
 bool IsDmsAngle(double dms);
 // Whether minutes or seconds given apart (d-m-s fields, "12 30 15") lie in [0, 60).
 inline bool IsDmsPart(double minutesOrSeconds) { return minutesOrSeconds >= 0 && minutesOrSeconds < DMS_PART_LIMIT; }
+// Packed d.mmss rounded to whole seconds, which carry into the minutes and
+// degrees (12.30596, 12 degrees 30' 59.6", is 12.3100); the sign kept.
+double WholeSecondsDms(double dms);
+// Packed d.mmss as its parts in whole seconds, each part after a separator
+// ("12-30-15" with '-'): the seconds rounded before the split, so parts of a
+// second carry into the minutes and degrees (12.30596 is "12-31-00"), and a sign
+// in front of the degrees for an angle that does not round to zero.
+std::string DmsPartsText(double dms, char separator);
 // A direction in decimal degrees as d.mmss in [0, 360): taken modulo 360 first,
 // and one that rounds up to 360°00'00" is north, 0.
 double DirectionDms(double degrees);

@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "mesh/MeshModel.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
@@ -99,8 +100,10 @@ void CMeshSet::ShowAll()
 {
     Show(IDC_ORIGIN_X, g_MeshOriginX);
     Show(IDC_ORIGIN_Y, g_MeshOriginY);
-    Show(IDC_ROTATION, Dms(g_MeshRotation));
-    Show(IDC_DIRECTION, Dms(MeshDirectionOfRotation(g_MeshRotation)));
+    // A rotation a hair below 0 shows 0.0000, and the direction, in [0, 360),
+    // one a hair below a full turn shows north, not 360.0000.
+    Show(IDC_ROTATION, NoNegativeZero(Dms(g_MeshRotation), 4));
+    Show(IDC_DIRECTION, DirectionDms(MeshDirectionOfRotation(g_MeshRotation)));
     Show(IDC_LENGTH, g_MeshLength);
     Show(IDC_WIDTH, g_MeshWidth);
     Show(IDC_PITCH_L, g_MeshPitchL);

@@ -8,6 +8,7 @@
 #include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
 #include "app/DataStore.h"
+#include "app/TextHelpers.h"
 #include "app/UnsavedParts.h"
 #include "tin/TinHeight.h"
 
@@ -60,6 +61,24 @@ void LayMeshAlignment(int32_t direction)
     g_JdnCrossCalc = 0;
 }
 
+// Where plus station i is named: the regular station (counted from 1) and the
+// distance past it. A distance that reads the next regular station's at three
+// decimals is that station, 0 past it, never the whole pitch past the one before.
+void PlusPlace(const stRsnStation* stations, int32_t n, int32_t i, int32_t regular, double lastChainage, int32_t* at,
+               double* past)
+{
+    *at = regular > 0 ? regular : 1;
+    *past = std::fabs(stations[i].chainage - lastChainage);
+    for (int32_t j = i + 1; j <= n; ++j) {
+        if (stations[j].kind == RSN_KIND_PLUS) continue;
+        if (RoundAsPrinted(std::fabs(stations[j].chainage - lastChainage), 3) <= RoundAsPrinted(*past, 3)) {
+            *at = regular + 1;
+            *past = 0.0;
+        }
+        return;
+    }
+}
+
 }   // namespace
 
 int32_t FindTriangleAt(double x, double y, double* z)
@@ -79,14 +98,16 @@ void NameMeshStations(stRsnStation* stations, int32_t n, int32_t direction, int3
             ++regular;
             lastChainage = s.chainage;
         }
-        const int32_t at = regular > 0 ? regular : 1;
+        int32_t at = regular > 0 ? regular : 1;
+        double past = 0.0;
+        if (plus) PlusPlace(stations, n, i, regular, lastChainage, &at, &past);
         const int32_t col = direction == MESH_SECTION_ALONG_L ? at : 1;
         const int32_t row = direction == MESH_SECTION_ALONG_L ? 1 : at;
         char c[16], r[16], name[64];
         FormatMeshLabel(col, colStyle, c);
         FormatMeshLabel(row, rowStyle, r);
         if (plus)
-            std::snprintf(name, sizeof(name), "%s-%s+%.3f", c, r, std::fabs(s.chainage - lastChainage));
+            std::snprintf(name, sizeof(name), "%s-%s+%.3f", c, r, past);
         else
             std::snprintf(name, sizeof(name), "%s-%s", c, r);
         std::memset(s.name, 0, sizeof(s.name));
@@ -116,14 +137,17 @@ std::vector<stMeshCell> MeshPlusStationSamples(const stRsnStation* stations, int
         if (len < MIN_DIRECTION_LENGTH) len = 1.0;
         dx /= len;
         dy /= len;
+        int32_t at = 0;
+        double past = 0.0;
+        PlusPlace(stations, n, i, regular, lastChainage, &at, &past);
         for (int32_t j = 1; j <= steps; ++j) {
             stMeshCell c{};
             c.X = s.x + j * pitch * dx;
             c.Y = s.y + j * pitch * dy;
             if (find(c.X, c.Y, &c.Z) == 0) continue;
-            c.PlanZ = std::fabs(s.chainage - lastChainage);
-            c.Col = alongL ? regular : j;
-            c.Row = alongL ? j : regular;
+            c.PlanZ = past;
+            c.Col = alongL ? at : j;
+            c.Row = alongL ? j : at;
             out.push_back(c);
         }
     }

@@ -241,7 +241,9 @@ void CRandomOffset::ShowValues()
         SetDlgItemText(BASE_LABELS[3], name);
     }
     // The number fields keep what they showed: one left as shown keeps its value.
-    m_Shown.Show(this, IDC_ANGLE, " %3.04f", NoNegativeZero(m_Angle, 4));
+    // An angle shows its whole seconds, carried (45.30596 as 45.3100, never
+    // 45.3060); one with 60 minutes or seconds shows as typed, to be refused.
+    m_Shown.Show(this, IDC_ANGLE, " %3.04f", NoNegativeZero(IsDmsAngle(m_Angle) ? WholeSecondsDms(m_Angle) : m_Angle, 4));
     m_Shown.Show(this, IDC_DISTANCE, " %0.3f", NoNegativeZero(m_Distance, 3));
     m_Shown.Show(this, IDC_Z_VALUE, " %0.3f", NoNegativeZero(m_ZValue, 3));
     m_Shown.Show(this, IDC_DIAMETER, " %.3f", NoNegativeZero(m_Diameter, 3));

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 CRandomSet* g_RandomSetDlg = nullptr;
 int32_t g_RandomSetChanged = 0;
@@ -221,11 +222,26 @@ void CRandomSet::TakeAngleField(bool latitude, int part)
     if (!m_Shown.Changed(this, fields[part])) return;
     if (part < 2 && FieldText(this, fields[part]).Find('.') >= 0)
         for (int later = part + 1; later < 3; ++later) SetDlgItemText(fields[later], " 0");
-    double angle[2];
-    for (int k = 0; k < 2; ++k)
-        angle[k] = TypedNumber(FieldText(this, kAngleFields[k][0])) + TypedNumber(FieldText(this, kAngleFields[k][1])) / 60.0 +
-                   TypedNumber(FieldText(this, kAngleFields[k][2])) / 3600.0;
-    if (g_PlaneZone >= 1 && g_PlaneZone <= PLANE_ZONE_COUNT) {
+    // Minutes or seconds of 60 or more would be the next degree or minute:
+    // refused, and the angles of the point as it stands shown again (without a
+    // zone they stand for no point and stay as typed).
+    const bool zoned = g_PlaneZone >= 1 && g_PlaneZone <= PLANE_ZONE_COUNT;
+    double angle[2], minutes = 0, seconds = 0;
+    for (int k = 0; k < 2; ++k) {
+        if (!TakeTypedDmsPart(this, kAngleFields[k][1], &minutes) || !TakeTypedDmsPart(this, kAngleFields[k][2], &seconds)) {
+            if (zoned) ShowLatLong();
+            return;
+        }
+        // The sign of the degrees is that of the whole angle ("-0" 30' is -0.5).
+        const CString degreesText = FieldText(this, kAngleFields[k][0]);
+        const double degrees = TypedNumber(degreesText);
+        const char* first = degreesText.GetString();
+        while (*first == ' ' || *first == '\t') ++first;
+        const bool negative = degrees < 0 || (degrees == 0 && *first == '-');
+        const double magnitude = std::fabs(degrees) + minutes / 60.0 + seconds / 3600.0;
+        angle[k] = negative ? -magnitude : magnitude;
+    }
+    if (zoned) {
         GeoToPlane(m_Ellipsoid, &g_EditPoint.X, &g_EditPoint.Y, g_ZoneOrigins.latitude[g_PlaneZone],
                    g_ZoneOrigins.longitude[g_PlaneZone], angle[0], angle[1]);
         m_Shown.Show(this, IDC_X, "%13.4f", NoNegativeZero(g_EditPoint.X, 4));
@@ -238,8 +254,11 @@ void CRandomSet::TakeAngleField(bool latitude, int part)
 void CRandomSet::ShowAngle(bool latitude, double degrees)
 {
     const int* fields = kAngleFields[latitude ? 0 : 1];
-    const stDms dms = SplitDegrees(degrees, 4);   // the seconds field shows four decimals
-    m_Shown.ShowText(this, fields[0], StringPrintf(" %3d", dms.degrees));
+    // Split without the sign, which goes in front of the degrees, "-0" too: the
+    // seconds field shows four decimals.
+    const stDms dms = SplitDegrees(std::fabs(degrees), 4);
+    const bool negative = degrees < 0 && (dms.degrees != 0 || dms.minutes != 0 || dms.seconds != 0);
+    m_Shown.ShowText(this, fields[0], StringPrintf(" %3s", ((negative ? "-" : "") + std::to_string(dms.degrees)).c_str()));
     m_Shown.ShowText(this, fields[1], StringPrintf(" %2d", dms.minutes));
     m_Shown.Show(this, fields[2], " %7.4f", dms.seconds);
 }

@@ -154,9 +154,8 @@ void CFlowDlg::WriteFields()
         ShowField(IDC_ORIGIN_Y, StringPrintf(" %5.3f", s.aY));
         ShowField(IDC_INTERVAL, StringPrintf(" %5.3f", s.interval));
         ShowField(IDC_COUNT, StringPrintf(" %d ", static_cast<int>(s.count)));
-        double dms = 0;
-        ConvertDegDms(s.rotation, DMS_FROM_DEGREES, &dms);
-        ShowField(IDC_ROTATION, StringPrintf(" %8.4f", dms));
+        // A rotation a hair below a full turn shows north, 0.0000, not 360.0000.
+        ShowField(IDC_ROTATION, StringPrintf(" %8.4f", DirectionDms(s.rotation)));
     } else {
         ShowField(IDC_ARROW_INTERVAL, StringPrintf(" %5.3f", s.arrowInterval));
     }

@@ -105,6 +105,19 @@ bool TakeTypedDms(CWnd* dialog, int id, double* dms, bool* empty)
     return true;
 }
 
+bool TakeTypedDmsPart(CWnd* dialog, int id, double* value)
+{
+    CString text;
+    dialog->GetDlgItemText(id, text);
+    const double v = TypedNumber(text.GetString());
+    if (!IsDmsPart(v)) {
+        RefuseTyped(dialog, id, TYPE_A_DMS_ANGLE);
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
 bool TakeTypedInteger(CWnd* dialog, int id, int32_t low, int32_t high, int32_t* value)
 {
     CString text;

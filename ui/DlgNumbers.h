@@ -64,6 +64,11 @@ bool TakeTypedNumber(CWnd* dialog, int id, double* value, bool* empty = nullptr)
 // the same way.
 bool TakeTypedDms(CWnd* dialog, int id, double* dms, bool* empty = nullptr);
 
+// A typed minutes or seconds part of an angle in its own edit, read as
+// TypedNumber reads it: a part of 60 or more, or below 0, which would be taken as
+// the next degree or minute, is refused the way TakeTypedDms refuses it.
+bool TakeTypedDmsPart(CWnd* dialog, int id, double* value);
+
 // The same for a whole integer within low..high: "12.5", "12,5" or a number out
 // of the range shows "整数を入力してください。"; an empty edit is 0.
 bool TakeTypedInteger(CWnd* dialog, int id, int32_t low, int32_t high, int32_t* value);

@@ -98,7 +98,6 @@ private:
     int m_geometryPending = 0;   // 1 CURVE, 2 CLOTHOID: the next piece is its geometry
     std::string m_elementPiece;
     double m_sign = 1;
-    double m_dms[3] = {};
     std::vector<double> m_plus;
 };
 
@@ -167,8 +166,9 @@ bool CTsReader::Intermediate(const std::string& piece)
     s.profileHeight = Number(piece, "E=");
     const std::string dir = Attr(piece, "TangentDirectionAngle=");
     if (!dir.empty()) {
-        DirectionParts(dir, m_dms);
-        const double a = (m_dms[0] + m_dms[1] / 60 + m_dms[2] / 3600) * PI_RAD / 180;
+        double dms[3] = {};
+        DirectionParts(dir, dms);
+        const double a = (dms[0] + dms[1] / 60 + dms[2] / 3600) * PI_RAD / 180;
         s.leftX = s.x + g_OdnWidth[0] * std::cos(a - PI_RAD / 2), s.leftY = s.y + g_OdnWidth[0] * std::sin(a - PI_RAD / 2);
         s.rightX = s.x + g_OdnWidth[1] * std::cos(a + PI_RAD / 2), s.rightY = s.y + g_OdnWidth[1] * std::sin(a + PI_RAD / 2);
         s.spare[0] = 1;   // the stakes follow the given direction
@@ -184,23 +184,27 @@ bool CTsReader::Intermediate(const std::string& piece)
 
 bool CTsReader::DirectionParts(const std::string& dir, double* dms)
 {
-    // d-m-s; a part not given keeps its value of the previous direction.
-    // Minutes and seconds of 60 or more would pass for the next minute or degree.
-    size_t from = 0;
-    for (int k = 0; k < 3 && from <= dir.size(); ++k) {
+    // d-m-s; a part left out or empty is 0, never the part of the direction
+    // before; a fourth part is no direction. Minutes and seconds of 60 or more
+    // would pass for the next minute or degree.
+    dms[0] = dms[1] = dms[2] = 0;
+    if (dir.empty()) return true;
+    for (size_t k = 0, from = 0;; ++k) {
         const size_t dash = dir.find('-', from);
         const size_t to = dash == std::string::npos ? dir.size() : dash;
-        stNumberRule rule;
-        if (k > 0) rule.low = 0, rule.high = DMS_PART_LIMIT;
         double part = 0;
-        eNumberFault fault = to > from ? ReadNumberField(dir.data() + from, dir.data() + to, &part, rule) : NUMBER_OK;
-        if (fault == NUMBER_OK && k > 0 && !IsDmsPart(part)) fault = NUMBER_OUT_OF_RANGE;
+        eNumberFault fault = NUMBER_NOT_NUMBER;
+        if (k < 3) {
+            stNumberRule rule;
+            if (k > 0) rule.low = 0, rule.high = DMS_PART_LIMIT;
+            fault = to > from ? ReadNumberField(dir.data() + from, dir.data() + to, &part, rule) : NUMBER_OK;
+            if (fault == NUMBER_OK && k > 0 && !IsDmsPart(part)) fault = NUMBER_OUT_OF_RANGE;
+        }
         if (m_fault.Note(m_line, fault)) return false;
-        if (to > from) dms[k] = part;
-        if (dash == std::string::npos) break;
+        dms[k] = part;
+        if (dash == std::string::npos) return true;
         from = dash + 1;
     }
-    return true;
 }
 
 bool CTsReader::Road(const std::string& piece)

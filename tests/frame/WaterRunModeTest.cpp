@@ -198,6 +198,23 @@ TEST_F(WaterRunModeTest, FieldsPassedThroughKeepTheValuesAsStored)
     EXPECT_EQ(s.bY, before.bY);
 }
 
+TEST_F(WaterRunModeTest, ARotationAHairBelowAFullTurnShowsNorth)
+{
+    // A square dragged a hair left of north has a rotation just below 360
+    // degrees: shown as 0.0000, never 360.0000, and left as shown it stays.
+    StartTool();
+    DialogDriver w = Window();
+    stFlowSettings& s = g_FlowSettings;
+    s.rotation = 359.99999;
+    ::InvalidateRect(w.Handle(), nullptr, FALSE);
+    ::UpdateWindow(w.Handle());
+    EXPECT_EQ(w.Text(1570), "   0.0000");
+    UserInputFocus(w.Item(1570));
+    UserInputFocus(w.Item(1571));
+    ui.Pump();
+    EXPECT_EQ(s.rotation, 359.99999);
+}
+
 TEST_F(WaterRunModeTest, TypedValuesAreClampedAndTabsSwitchPages)
 {
     StartTool();

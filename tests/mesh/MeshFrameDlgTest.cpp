@@ -60,6 +60,29 @@ TEST_F(MeshFrameDlgTest, FrameValuesTakeAnglesInDegreesMinutesSeconds)
     }
 }
 
+TEST_F(MeshFrameDlgTest, AnglesAHairFromNorthShowNorthNeverMinusZeroOr360)
+{
+    // A frame turned by picked points (or read from a file) holds any rotation:
+    // a hair below 0 shows 0.0000, not -0.0000, and a direction a hair below a
+    // full turn shows 0.0000, not 360.0000.
+    struct Case {
+        double rotation;
+        const char *shownRotation, *shownDirection;
+    } const cases[] = {{-0.00001, "0.0000", "90.0000"}, {90.00001, "90.0000", "0.0000"}, {-30.5, "-30.3000", "120.3000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        SetMeshFrame(100, 200, c.rotation, 40, 30, 10, 10);
+        ui.OnModal(CMeshSet::IDD, [&](DialogDriver& d) {
+            EXPECT_EQ(d.Text(CMeshSet::IDC_ROTATION), c.shownRotation);
+            EXPECT_EQ(d.Text(CMeshSet::IDC_DIRECTION), c.shownDirection);
+            d.Click(CMeshSet::IDC_CLOSE);
+        });
+        CMeshSet dlg;
+        EXPECT_EQ(dlg.DoModal(), 0);
+        EXPECT_EQ(g_MeshRotation, c.rotation);   // fields left as shown change nothing
+    }
+}
+
 TEST_F(MeshFrameDlgTest, AnglesWithSixtyMinutesOrSecondsAreRefusedAndTheDialogStays)
 {
     struct Case {

@@ -183,6 +183,27 @@ TEST_F(RandomOffset, FieldsPassedThroughKeepTheValuesAsStored)
     EXPECT_NEAR(g_RndPoints[3].Z, 49.9996, 1e-9);
 }
 
+TEST_F(RandomOffset, AnAngleWhoseSecondsRoundUpIsShownCarriedAndTaken)
+{
+    // 45 degrees 30' 59.6" shows its whole seconds carried (45.3100), never
+    // 45.3060, which would then be refused as 60 seconds; the point is made.
+    ui.OnModal(DLG_RANDOM_SET, [](DialogDriver& d) { d.Click(2135); });
+    Run([](DialogDriver& d) {
+        d.Click(1672);
+        UserInputFocus(d.Item(1328));
+        d.SetText(1328, "45.30596");
+        d.SetText(1329, "10");
+        UserInputFocus(d.Item(1329));
+        EXPECT_EQ(d.Text(1328), " 45.3100");
+        d.Click(1719);
+    });
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    ASSERT_EQ(g_RndCount, 3);
+    const double a = (45 + 31 / 60.0) * 3.14159265358979323846 / 180.0;
+    EXPECT_NEAR(g_RndPoints[3].X, 100 + 10 * std::cos(a), 1e-9);
+    EXPECT_NEAR(g_RndPoints[3].Y, 200 + 10 * std::sin(a), 1e-9);
+}
+
 TEST_F(RandomOffset, AnAngleWithSixtyMinutesOrSecondsIsRefusedAndNoPointMade)
 {
     for (const char* typed : {"12.6000", "12.5960"}) {

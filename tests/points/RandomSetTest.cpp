@@ -226,6 +226,84 @@ TEST_F(RandomSet, ZoneAndAnglesFollowTheFields)
     EXPECT_EQ(g_PlaneZone, 0);
 }
 
+TEST_F(RandomSet, MinutesOrSecondsOfSixtyOrMoreAreRefusedAndThePointStays)
+{
+    // 60 minutes or seconds (or a negative part) would be taken as the next
+    // degree or minute and move the point: refused, the point and the other
+    // angle fields as they were.
+    struct Case {
+        int field;
+        const char* typed;
+    } const cases[] = {{1377, "60"}, {1378, "60.0000"}, {1381, "75"}, {1382, "-5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.ClearMessageBoxes();
+        Stage(2);
+        Run([&](DialogDriver& d) {
+            const std::string x = d.Text(1338), degrees = d.Text(1376), minutes = d.Text(1377);
+            UserInputFocus(d.Item(c.field));
+            d.SetText(c.field, c.typed);
+            UserInputFocus(d.Item(1338));
+            EXPECT_EQ(d.Text(1338), x);
+            EXPECT_EQ(d.Text(1376), degrees);
+            if (c.field != 1377) EXPECT_EQ(d.Text(1377), minutes);
+            d.PressEscape();
+        });
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes().front().text, U8(u8"角度の分と秒は 59 までで入力してください。"));
+    }
+    // Below 60 is taken: 59.5 minutes.
+    ui.ClearMessageBoxes();
+    Stage(2);
+    Run([](DialogDriver& d) {
+        UserInputFocus(d.Item(1377));
+        d.SetText(1376, "35");
+        d.SetText(1377, "59.5");
+        UserInputFocus(d.Item(1338));
+        EXPECT_EQ(d.Text(1376), "  35");
+        EXPECT_EQ(d.Text(1377), " 59");
+        EXPECT_EQ(d.Text(1378), " 30.0000");
+        d.PressEscape();
+    });
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+TEST_F(RandomSet, ANegativeAngleHasItsSignInFrontOfTheDegrees)
+{
+    // -1 30 is -1.5 degrees and -0 30 is -0.5: the sign stands for the whole
+    // angle, shown and typed, never for the degrees alone.
+    struct Case {
+        const char *degrees, *minutes;
+        double latitude;
+        const char *shownDegrees, *shownMinutes;
+    } const cases[] = {
+        {"-1", "30", -1.5, "  -1", " 30"},
+        {"-0", "30", -0.5, "  -0", " 30"},
+        {"0", "30", 0.5, "   0", " 30"},
+        {"-0", "0", 0.0, "   0", "  0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.degrees) + " " + c.minutes);
+        Stage(2);
+        Run([&](DialogDriver& d) {
+            UserInputFocus(d.Item(1376));
+            d.SetText(1376, c.degrees);
+            d.SetText(1377, c.minutes);
+            d.SetText(1378, "0");
+            UserInputFocus(d.Item(1338));
+            const double lon = std::atof(d.Text(1380).c_str()) + std::atof(d.Text(1381).c_str()) / 60.0 +
+                               std::atof(d.Text(1382).c_str()) / 3600.0;
+            double X = 0, Y = 0;
+            ZoneGeoToPlane(9, 1, c.latitude, lon, &X, &Y);
+            EXPECT_NEAR(std::atof(d.Text(1338).c_str()), X, 1e-3);
+            EXPECT_EQ(d.Text(1376), c.shownDegrees);
+            EXPECT_EQ(d.Text(1377), c.shownMinutes);
+            EXPECT_EQ(d.Text(1378), "  0.0000");
+            d.PressEscape();
+        });
+    }
+}
+
 // ---- Against PROJ -----------------------------------------------------------------------------------
 
 // cs2cs over lines of two numbers: its output lines (two numbers each), any other

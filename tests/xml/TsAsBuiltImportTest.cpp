@@ -269,7 +269,7 @@ TEST_F(TsAsBuiltImportTest, AFileOnOneLineIsReadWhole)
 // point, the start number and distance, an element point, a PI, the values of
 // an element, an intermediate point and its direction, a cross section), and
 // files cut each way: refused with the line and the reason before anything is
-// emptied. A direction may leave a part out: that part keeps its value.
+// emptied. A direction may leave a part out: that part is 0.
 // Minutes or seconds of 60 or more in a tangent direction are no angle: the
 // file is refused at the point's line, the data as they were.
 TEST_F(TsAsBuiltImportTest, DirectionMinutesAndSecondsBelowSixty)
@@ -289,6 +289,47 @@ TEST_F(TsAsBuiltImportTest, DirectionMinutesAndSecondsBelowSixty)
         EXPECT_EQ(ui.MessageBoxes()[0].text,
                   RefusedAtLineText(dir.File("ts.xml"), LineOf(SplitLines(text), "\"No.0\""),
                                     Cp932ToUtf8(NumberFaultText(NUMBER_OUT_OF_RANGE))));
+    }
+}
+
+// A direction that leaves out a part (or leaves it empty) has zero there,
+// never the part of the direction before; one with a fourth part is refused at
+// its line.
+TEST_F(TsAsBuiltImportTest, ADirectionsMissingPartsAreZeroAndAFourthPartIsRefused)
+{
+    const std::string sound = AsBuilt(Alignment("A", 100, 2));
+    const std::string second = "CumulativeDist=\"20\"";
+    struct Case {
+        const char* direction;
+        double degrees;       // the stakes' direction at No.1, when read
+        eNumberFault fault;   // the refusal, when refused
+    } const cases[] = {
+        {"90", 90, NUMBER_OK},          {"90-15", 90.25, NUMBER_OK},     {"90-15-36", 90.26, NUMBER_OK},
+        {"90--36", 90.01, NUMBER_OK},    {"-90-15-36", 0, NUMBER_OUT_OF_RANGE}, {"90-15-36-10", 0, NUMBER_NOT_NUMBER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        std::string text = sound;
+        text.replace(text.find("45-30-00"), 8, "45-30-15");
+        text.insert(text.find(second) + second.size(), std::string(" TangentDirectionAngle=\"") + c.direction + "\"");
+        LoadTestPoints({{7, 7, 7, "OLD"}});
+        g_IpCount = g_RsnStationCount = g_PlusStationCount = 0;
+        ui.ClearMessageBoxes();
+        if (c.fault != NUMBER_OK) {
+            EXPECT_EQ(Import(text), 0);
+            EXPECT_EQ(g_RndCount, 1);
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_EQ(ui.MessageBoxes()[0].text,
+                      RefusedAtLineText(dir.File("ts.xml"), LineOf(SplitLines(text), "\"No.1\""),
+                                        Cp932ToUtf8(NumberFaultText(c.fault))));
+            continue;
+        }
+        ASSERT_EQ(Import(text), 1);
+        ASSERT_EQ(g_RsnStationCount, 3);
+        const stRsnStation& s = g_RsnStations[2];
+        const double a = c.degrees * M_PI / 180;
+        EXPECT_NEAR(s.leftX, 120 + 10 * std::cos(a - M_PI / 2), 1e-9);
+        EXPECT_NEAR(s.leftY, 10 * std::sin(a - M_PI / 2), 1e-9);
     }
 }
 

@@ -5,6 +5,7 @@
 //
 // TERRAVA_UPDATE_GOLDEN=1 writes the outputs over the golden files instead.
 
+#include "alignment/ReverseStake.h"
 #include "alignment/RouteFiles.h"
 #include "alignment/SectionFiles.h"
 #include "alignment/SimaFiles.h"
@@ -25,6 +26,28 @@ protected:
     }
     std::string File(const char* name) { return dir.File(name); }
 };
+
+// A d.mmss angle read from a file may hold parts of a second; shown as
+// d-mm-ss its seconds are rounded first, so they carry into the minutes and
+// degrees (never "-60"), and the sign stands in front.
+TEST(AngleTexts, SecondsThatRoundUpCarryAndTheSignStandsInFront)
+{
+    struct Case {
+        double dms;
+        const char* shown;
+    } const cases[] = {
+        {12.30596, "12-31-00"}, {12.59596, "13-00-00"}, {359.59598, "360-00-00"}, {12.30154, "12-30-15"},
+        {-0.3000, "-0-30-00"},  {-0.00596, "-0-01-00"}, {0.0, "0-00-00"},         {-0.000001, "0-00-00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dms);
+        EXPECT_EQ(AngleText(c.dms), c.shown);
+        std::string crossed = c.shown;
+        for (char& ch : crossed)
+            if (ch == '-' && &ch != &crossed[0]) ch = '_';
+        EXPECT_EQ(CrossAngleText(c.dms, '_'), crossed);
+    }
+}
 
 TEST_F(RouteFilesTest, EveryFormatMatchesItsGoldenFile)
 {

@@ -144,6 +144,30 @@ TEST(CalcStations, IntervalStationsMainPointsAndPlusStationsOnAStraight)
     }
 }
 
+TEST(CalcStations, APlusStationsDistanceIsRoundedBeforeItIsSplitAtTheInterval)
+{
+    // With the smallest tolerance a plus station a fraction of a millimetre
+    // before an interval position stays a plus station: its three decimals read
+    // that position, never the whole interval past the one before.
+    struct Case {
+        double chainage;
+        const char* name;
+    } const cases[] = {
+        {59.9998, "+0.000"}, {59.9994, "+19.999"}, {30.0, "+10.000"}, {-0.0002, "+0.000"}, {-19.9998, "+0.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chainage);
+        auto ips = MakeIps({{"BP", 0, 0, 0}, {"EP", 0, 100, 0}});
+        stStationSettings s;
+        s.tol = 1e-4;
+        s.ext0 = 40;
+        const stStationRun run = RunStations(ips, s, {c.chainage});
+        const stRsnStation* st = StationAt(run, c.chainage);
+        ASSERT_NE(st, nullptr);
+        EXPECT_STREQ(st->name, c.name);
+    }
+}
+
 TEST(CalcStations, ChainageNamesCarryTheDecimalsOfTheMultiplier)
 {
     auto ips = MakeIps({{"BP", 0, 0, 0}, {"EP", 0, 321, 0}});

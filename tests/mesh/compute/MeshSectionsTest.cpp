@@ -66,6 +66,41 @@ TEST(MeshSectionNames, ColumnsRowsLettersAndPlusStations)
     }
 }
 
+TEST_F(MeshSectionsTest, APlusStationWhoseDistanceReadsTheNextStationIsNamedByIt)
+{
+    // A plus station a fraction of a millimetre before the next column reads
+    // that column at three decimals, never the whole pitch past the one before;
+    // its section samples go with it.
+    struct Case {
+        double chainage;
+        const char* name;
+        int32_t col;
+        double past;
+    } const cases[] = {{59.9998, "4-1+0.000", 4, 0},
+                       {59.9994, "3-1+19.999", 3, 19.9994},
+                       {40.0002, "3-1+0.000", 3, 0.0002},
+                       {47.5, "3-1+7.500", 3, 7.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chainage);
+        std::vector<stRsnStation> st(1);
+        for (int i = 0; i < 6; ++i) {
+            st.push_back(Station(1, i * 20.0));
+            if (i == 2) st.push_back(Station(RSN_KIND_PLUS, c.chainage));
+        }
+        NameMeshStations(st.data(), 7, MESH_SECTION_ALONG_L, 0, 0);
+        EXPECT_STREQ(st[4].name, c.name);
+        EXPECT_STREQ(st[5].name, "4-1");
+        const auto everywhere = [](double, double, double* z) -> int32_t {
+            *z = 1.0;
+            return 1;
+        };
+        const std::vector<stMeshCell> samples = MeshPlusStationSamples(st.data(), 7, MESH_SECTION_ALONG_L, everywhere);
+        ASSERT_FALSE(samples.empty());
+        EXPECT_EQ(samples[0].Col, c.col);
+        EXPECT_NEAR(samples[0].PlanZ, c.past, 1e-9);
+    }
+}
+
 TEST_F(MeshSectionsTest, PlusStationSamplesOutsideTheTinAreLeftOut)
 {
     // A plus station at Y 47.5 whose right end lies 60 along +X (W at rotation 0).
