@@ -41,6 +41,10 @@ void TakeBackAppendedPoints(int32_t countBefore);
 // 299,999 records would stay free. With nothing left the count is 0 and
 // g_RndValid 0.
 void DeleteUnusedPoints();
+// DeleteUnusedPoints for a window that holds point numbers of its own (a
+// picked point): each number in held follows its point to its new number, and
+// is 0 when the point went or named none. Left alone when nothing is deleted.
+void DeleteUnusedPoints(const std::vector<int32_t*>& held);
 
 // The work slot of stRndPoint that DeleteUnusedPoints renumbers through (free
 // while no projection runs).

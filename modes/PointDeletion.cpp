@@ -44,7 +44,9 @@ void ShowDeletedCount(int32_t removed)
 
 } // namespace
 
-void DeleteUnusedPoints()
+void DeleteUnusedPoints() { DeleteUnusedPoints(std::vector<int32_t*>{}); }
+
+void DeleteUnusedPoints(const std::vector<int32_t*>& held)
 {
     if (g_RndCount <= 0 || !g_RndPoints) return;
     const int32_t outline = g_BndList ? g_BndList[0] : 0;
@@ -71,6 +73,8 @@ void DeleteUnusedPoints()
         Renumber(p) = stays ? ++kept : 0;
     }
     const int32_t removed = count - kept;
+    for (int32_t* number : held)
+        if (number) *number = *number >= 1 && *number <= count ? Renumber(g_RndPoints[*number]) : 0;
     if (kept == 0) {
         g_RndCount = 0;
         WriteRndEndRecord(g_RndPoints, 0);

@@ -313,7 +313,8 @@ void CBlockDelete::OnDeleteInvalid()
     if (!CheckDataRestored()) return;
     ClearBits(RND_STATE_SELECT_BITS);
     m_SelectedCount = 0;
-    DeleteUnusedPoints();
+    // The centre and the last pick name points: they follow them to their new numbers.
+    DeleteUnusedPoints({&m_CentrePoint, &m_LastPicked});
     MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN, 1);
     UpdateControls();
     Repaint();

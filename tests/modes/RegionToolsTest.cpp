@@ -753,3 +753,37 @@ TEST_F(RegionToolsTest, ABaseRegisteredBeforeTheDataChangedIsDropped)
               U8(u8"基準点の登録後にデータが変更されたため、基準点の登録を取り消しました。もう一度登録してください。"));
     dlg->DestroyWindow();
 }
+
+TEST_F(RegionToolsTest, DeletingInvalidPointsKeepsTheCentreOnThePointPicked)
+{
+    // Point 3 (8, 8, 3) is the rotation centre; point 1 is invalid and goes with
+    // 無効点削除. The centre stays on point 3's place, or, when the centre point
+    // itself goes, falls back to the view centre.
+    struct CentreCase {
+        const char* name;
+        int32_t invalid;
+        XYZ centre;
+    };
+    const CentreCase cases[] = {
+        {"a point before the centre goes", 1, {8, 8, 3}},
+        {"the centre point goes", 3, {g_ViewCenterX, g_ViewCenterY, g_ViewCenterZ}},
+    };
+    for (const CentreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load({{5, 5, 1}, {5, 6, 2}, {8, 8, 3}, {6, 5, 0}});
+        CBlockDelete* dlg = OpenBlockDelete();
+        ASSERT_NE(dlg, nullptr);
+        DialogDriver d(ui, dlg->m_hWnd);
+        ClickPoint(3);
+        d.Click(1085);   // 回転設定 off and on: the point picked last becomes the centre
+        d.Click(1085);
+        ASSERT_EQ(dlg->m_CentrePoint, 3);
+        g_RndPoints[c.invalid].flag1 = 1;
+        ui.AnswerMessageBoxes({IDYES});
+        d.Click(1053);
+        ASSERT_EQ(g_RndCount, 3);
+        dlg->ComputeGizmo();
+        EXPECT_EQ((XYZ{dlg->m_Centre[0], dlg->m_Centre[1], dlg->m_Centre[2]}), c.centre);
+        dlg->DestroyWindow();
+    }
+}
