@@ -338,7 +338,10 @@ void CBlockSelect::OnApply()
     what.rename = m_Rename != 0;
     what.name = m_Name;
     ApplyRegionEdit(what);
-    if (!Checked(IDC_SHOW_PROTECTED) && m_Protect > 0) HideProtectedPoints();
+    if (!Checked(IDC_SHOW_PROTECTED) && m_Protect > 0) {
+        HideProtectedPoints({&m_ShownPoint});
+        UpdateControls();
+    }
     m_Selected = 0;
     Repaint();
 }
@@ -381,7 +384,8 @@ void CBlockSelect::OnShowProtected()
         CheckDlgButton(IDC_SHOW_PROTECTED, BST_CHECKED);
         return;
     } else {
-        HideProtectedPoints();
+        HideProtectedPoints({&m_ShownPoint});
+        UpdateControls();
     }
     Repaint();
 }
