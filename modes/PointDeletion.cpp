@@ -46,7 +46,7 @@ void ShowDeletedCount(int32_t removed)
 
 void DeleteUnusedPoints() { DeleteUnusedPoints(std::vector<int32_t*>{}); }
 
-void DeleteUnusedPoints(const std::vector<int32_t*>& held)
+void DeleteUnusedPoints(const std::vector<int32_t*>& held, const std::vector<int32_t*>& keep)
 {
     if (g_RndCount <= 0 || !g_RndPoints) return;
     const int32_t outline = g_BndList ? g_BndList[0] : 0;
@@ -66,6 +66,9 @@ void DeleteUnusedPoints(const std::vector<int32_t*>& held)
 
     const int32_t count = g_RndCount;
     MarkPointsInUse(count);
+    const auto names = [count](const int32_t* number) { return number && *number >= 1 && *number <= count; };
+    for (const int32_t* number : keep)
+        if (names(number)) Renumber(g_RndPoints[*number]) = RND_RENUMBER_USED;
     int32_t kept = 0;
     for (int32_t k = 1; k <= count; ++k) {
         stRndPoint& p = g_RndPoints[k];
@@ -73,8 +76,9 @@ void DeleteUnusedPoints(const std::vector<int32_t*>& held)
         Renumber(p) = stays ? ++kept : 0;
     }
     const int32_t removed = count - kept;
-    for (int32_t* number : held)
-        if (number) *number = *number >= 1 && *number <= count ? Renumber(g_RndPoints[*number]) : 0;
+    for (const std::vector<int32_t*>* numbers : {&held, &keep})
+        for (int32_t* number : *numbers)
+            if (names(number)) *number = Renumber(g_RndPoints[*number]);
     if (kept == 0) {
         g_RndCount = 0;
         WriteRndEndRecord(g_RndPoints, 0);

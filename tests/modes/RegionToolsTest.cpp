@@ -787,3 +787,40 @@ TEST_F(RegionToolsTest, DeletingInvalidPointsKeepsTheCentreOnThePointPicked)
         dlg->DestroyWindow();
     }
 }
+
+// The region editor and the duplicate-point editor are open together. The
+// region editor's circle is centred on point 3 (8, 8, 3); 無効点削除 in the
+// other window removes the invalid points: the range keeps its centre point,
+// which stays even when invalid, as the region editor's own deletion keeps it.
+TEST_F(RegionToolsTest, DeletingInvalidPointsInTheOtherWindowKeepsTheRangeOnItsPoints)
+{
+    const struct {
+        const char* name;
+        int32_t invalid;
+        int32_t count;
+    } cases[] = {{"a point before the centre", 1, 3}, {"the centre point", 3, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load({{5, 5, 1}, {5, 6, 2}, {8, 8, 3}, {6, 5, 0}});
+        new CBlockSelect;
+        Start(MODE_BLOCK_SELECT);
+        ASSERT_NE(g_BlockSelectDlg, nullptr);
+        DialogDriver region(ui, g_BlockSelectDlg->m_hWnd);
+        region.Click(1079);   // circle range
+        ClickPoint(3);
+        ASSERT_EQ(g_RangePointA, 3);
+        CBlockDelete* dlg = OpenBlockDelete();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_NE(g_BlockSelectDlg, nullptr);
+        g_RndPoints[c.invalid].flag1 = 1;
+        ui.AnswerMessageBoxes({IDYES});
+        DialogDriver(ui, dlg->m_hWnd).Click(1053);
+        ASSERT_EQ(g_RndCount, c.count);
+        ASSERT_GE(g_RangePointA, 1);
+        EXPECT_EQ(g_RndPoints[g_RangePointA].Z, 3);
+        EXPECT_EQ(region.Text(1880), "P " + std::to_string(g_RangePointA));
+        dlg->DestroyWindow();
+        g_BlockSelectDlg->DestroyWindow();
+        g_RangePointA = g_RangePointB = g_RangeActive = g_RangeCircleMode = 0;
+    }
+}
