@@ -167,7 +167,7 @@ int32_t InvertRegionSelection()
 
 // ---- Deleting invalid points -------------------------------------------------------
 
-int32_t DeleteInvalidRegionPoints()
+int32_t DeleteInvalidRegionPoints(const std::vector<int32_t*>& held)
 {
     if (!g_RndPoints) return 0;
     const int32_t n = g_RndCount;
@@ -206,7 +206,9 @@ int32_t DeleteInvalidRegionPoints()
         keep[static_cast<size_t>(i)] = k;
         if (k && i <= visible) ++keptVisible;
     }
-    const int32_t kept = ReorderPoints(keep, n);
+    const int32_t kept = ReorderPoints(keep, n, held);
+    for (int32_t* r : held)
+        if (r && *r > kept && *r <= n) *r = 0;   // the point went
     if (kept == 0) {
         g_RndCount = 0;
         g_RndValid = 0;

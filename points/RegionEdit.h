@@ -38,8 +38,10 @@ void CutRegionName(char* name);
 // the range points (a deleted circle centre leaves the circle where it was),
 // renumbers the TIN lines, the outline and the range points, and puts the
 // deleted records behind the kept ones. Returns the number deleted (0 when
-// no point is invalid; then only the selection bits are cleared).
-int32_t DeleteInvalidRegionPoints();
+// no point is invalid; then only the selection bits are cleared). The point
+// numbers in held (another window's picked points) follow their points, and
+// are 0 when the point was deleted.
+int32_t DeleteInvalidRegionPoints(const std::vector<int32_t*>& held = {});
 
 // Moves the protected points that neither the TIN nor the outline uses behind
 // the others and limits the points in play to the rest (g_VisiblePointCount,

@@ -824,3 +824,45 @@ TEST_F(RegionToolsTest, DeletingInvalidPointsInTheOtherWindowKeepsTheRangeOnItsP
         g_RangePointA = g_RangePointB = g_RangeActive = g_RangeCircleMode = 0;
     }
 }
+
+// The other way round: the duplicate-point editor's rotation centre is point 3;
+// the region editor's 無効点削除 removes the invalid point 1 and its hiding of
+// protected points moves points behind the others. The centre stays on point
+// 3's place.
+TEST_F(RegionToolsTest, TheRegionEditorsDeletionAndHidingKeepTheOtherWindowsCentre)
+{
+    const struct {
+        const char* name;
+        bool hide;
+    } cases[] = {{"無効点削除", false}, {"protected points hidden", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load({{5, 5, 1}, {5, 6, 2}, {8, 8, 3}, {6, 5, 0}});
+        CBlockDelete* dlg = OpenBlockDelete();
+        ASSERT_NE(dlg, nullptr);
+        DialogDriver d(ui, dlg->m_hWnd);
+        ClickPoint(3);
+        d.Click(1085);   // 回転設定 off and on: point 3 becomes the centre
+        d.Click(1085);
+        ASSERT_EQ(dlg->m_CentrePoint, 3);
+        new CBlockSelect;
+        Start(MODE_BLOCK_SELECT);
+        ASSERT_NE(g_BlockSelectDlg, nullptr);
+        ASSERT_NE(g_BlockDeleteDlg, nullptr);
+        DialogDriver region(ui, g_BlockSelectDlg->m_hWnd);
+        if (c.hide) {
+            g_RndPoints[1].state |= RND_STATE_PROTECTED;
+            if (g_BlockSelectDlg->IsDlgButtonChecked(2432) != BST_CHECKED) region.Click(2432);
+            region.Click(2432);   // hides the protected points
+        } else {
+            g_RndPoints[1].flag1 = 1;
+            ui.AnswerMessageBoxes({IDYES});
+            region.Click(1054);
+        }
+        dlg->ComputeGizmo();
+        EXPECT_EQ((XYZ{dlg->m_Centre[0], dlg->m_Centre[1], dlg->m_Centre[2]}), (XYZ{8, 8, 3}));
+        g_BlockSelectDlg->DestroyWindow();
+        dlg->DestroyWindow();
+        g_RangePointA = g_RangePointB = g_RangeActive = g_RangeCircleMode = 0;
+    }
+}
