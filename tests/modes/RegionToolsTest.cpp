@@ -77,6 +77,20 @@ protected:
         Start(MODE_BLOCK_DELETE);
         return g_BlockDeleteDlg;
     }
+    // The duplicate-point editor opened on the four points of the tests of its
+    // centre, with point 3 (8, 8, 3) as its rotation centre: picked, then
+    // 回転設定 switched off and on again.
+    CBlockDelete* OpenCentredOnPoint3()
+    {
+        Load({{5, 5, 1}, {5, 6, 2}, {8, 8, 3}, {6, 5, 0}});
+        CBlockDelete* dlg = OpenBlockDelete();
+        if (!dlg) return nullptr;
+        DialogDriver d(ui, dlg->m_hWnd);
+        ClickPoint(3);
+        d.Click(1085);
+        d.Click(1085);
+        return dlg->m_CentrePoint == 3 ? dlg : nullptr;
+    }
     static bool Selected(int i) { return (g_RndPoints[i].state & RND_STATE_SELECTED) != 0; }
     static std::string Text(CWnd* w, int id)
     {
@@ -770,14 +784,9 @@ TEST_F(RegionToolsTest, DeletingInvalidPointsKeepsTheCentreOnThePointPicked)
     };
     for (const CentreCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Load({{5, 5, 1}, {5, 6, 2}, {8, 8, 3}, {6, 5, 0}});
-        CBlockDelete* dlg = OpenBlockDelete();
+        CBlockDelete* dlg = OpenCentredOnPoint3();
         ASSERT_NE(dlg, nullptr);
         DialogDriver d(ui, dlg->m_hWnd);
-        ClickPoint(3);
-        d.Click(1085);   // 回転設定 off and on: the point picked last becomes the centre
-        d.Click(1085);
-        ASSERT_EQ(dlg->m_CentrePoint, 3);
         g_RndPoints[c.invalid].flag1 = 1;
         ui.AnswerMessageBoxes({IDYES});
         d.Click(1053);
@@ -837,14 +846,8 @@ TEST_F(RegionToolsTest, TheRegionEditorsDeletionAndHidingKeepTheOtherWindowsCent
     } cases[] = {{"無効点削除", false}, {"protected points hidden", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Load({{5, 5, 1}, {5, 6, 2}, {8, 8, 3}, {6, 5, 0}});
-        CBlockDelete* dlg = OpenBlockDelete();
+        CBlockDelete* dlg = OpenCentredOnPoint3();
         ASSERT_NE(dlg, nullptr);
-        DialogDriver d(ui, dlg->m_hWnd);
-        ClickPoint(3);
-        d.Click(1085);   // 回転設定 off and on: point 3 becomes the centre
-        d.Click(1085);
-        ASSERT_EQ(dlg->m_CentrePoint, 3);
         new CBlockSelect;
         Start(MODE_BLOCK_SELECT);
         ASSERT_NE(g_BlockSelectDlg, nullptr);
