@@ -7,6 +7,8 @@
 #include "app/DocFileFormats.h"
 #include "app/Feedback.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <span>
@@ -75,6 +77,16 @@ void ShowTinNoMemory();
 // beforeMessage ran).
 int ReadTriCompanion(const char* path, std::vector<stTriLine>* records,
                      const std::function<void()>& beforeMessage = {});
+
+// Point v (any sign) of such a ".tri", whose point file held fileCount points,
+// by the number it has once those points follow the base points in memory; 0
+// when the file has no such point (0 itself, or beyond fileCount).
+inline int32_t MergedPoint(int32_t v, int32_t base, int32_t fileCount)
+{
+    const int64_t k = std::llabs(static_cast<int64_t>(v));
+    return (k >= 1 && k <= fileCount) ? static_cast<int32_t>(base + k) : 0;
+}
+
 
 // fclose of a written stream: true when everything written reached the file.
 bool CloseWrittenStream(FILE* fp);

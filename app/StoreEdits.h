@@ -41,6 +41,12 @@ void TakeBackAppendedPoints(int32_t countBefore);
 // 299,999 records would stay free. With nothing left the count is 0 and
 // g_RndValid 0.
 void DeleteUnusedPoints();
+// DeleteUnusedPoints for windows that hold point numbers of their own: each
+// number in held (a picked point) follows its point to its new number and is 0
+// when the point went; the points named in keep (a range built on them) stay,
+// as the TIN's do, and their numbers follow them. Numbers naming no point stay
+// as they are, and so does everything when the user declines.
+void DeleteUnusedPoints(const std::vector<int32_t*>& held, const std::vector<int32_t*>& keep = {});
 
 // The work slot of stRndPoint that DeleteUnusedPoints renumbers through (free
 // while no projection runs).

@@ -10,6 +10,7 @@
 #include "app/TerravaView.h"
 #include "app/UndoHistory.h"
 #include "app/UnsavedParts.h"
+#include "app/ViewRequests.h"
 #include "app/WindowHelpers.h"
 #include "background/VectorRecords.h"
 #include "dxf/DxfContourListDlg.h"
@@ -113,6 +114,30 @@ std::string WithThousands(int64_t n)
         out += digits[i];
     }
     return out;
+}
+
+constexpr char TEXT_CROSSINGS_DROPPED[] = "交点から追加した点のうち %d 点は、その後に取り消されたか番号が変わったため対象外です。";
+
+// Keeps the crossing points whose number still names a point at the place
+// 追加 made it (places[k] for points[k]); a number beyond the points, or now
+// naming another point (taken back, renumbered by a deletion), goes with its
+// place. Returns the number dropped.
+int32_t KeepCrossingPointsInPlace(std::vector<int32_t>& points, std::vector<std::pair<double, double>>& places)
+{
+    size_t kept = 0;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const int32_t i = points[k];
+        const bool there = k < places.size() && g_RndPoints && i >= 1 && i <= g_RndCount &&
+                           g_RndPoints[i].X == places[k].first && g_RndPoints[i].Y == places[k].second;
+        if (!there) continue;
+        points[kept] = i;
+        places[kept] = places[k];
+        ++kept;
+    }
+    const auto dropped = static_cast<int32_t>(points.size() - kept);
+    points.resize(kept);
+    places.resize(kept);
+    return dropped;
 }
 
 } // namespace
@@ -363,6 +388,7 @@ void CDxfInfo::Click()
 void CDxfInfo::ShiftClick()
 {
     m_CrossingPoints.clear();
+    m_CrossingPlaces.clear();
     if (g_DxfPickPrev.first == 0 || g_DxfPickPrev.last == 0) return;
     double X = 0, Y = 0, Z = 0;
     int px = 0, py = 0;
@@ -579,6 +605,7 @@ void CDxfInfo::OnAdd()
         const stDxfVertex* v = records.Get();
         if (g_DxfPick.selectAll && v) {
             m_CrossingPoints.clear();
+            m_CrossingPlaces.clear();
             AddWholeStore(v, adder);
         } else {
             if (g_DxfEditList.empty()) {
@@ -593,6 +620,8 @@ void CDxfInfo::OnAdd()
             }
             g_DxfEditList.clear();
             m_CrossingPoints = adder.CrossingIndices();
+            m_CrossingPlaces.clear();
+            for (const int32_t i : m_CrossingPoints) m_CrossingPlaces.emplace_back(g_RndPoints[i].X, g_RndPoints[i].Y);
         }
     }
     g_NewPointFlag1 = flag1, g_NewPointFlag3 = flag3;
@@ -629,6 +658,12 @@ void CDxfInfo::ChangePoints(bool rename, int16_t flag)
     change.rename = rename;
     change.flag1 = flag;
     std::memcpy(change.name, m_NewName, RND_NAME_BYTES - 1);
+    const int32_t dropped = KeepCrossingPointsInPlace(m_CrossingPoints, m_CrossingPlaces);
+    if (dropped > 0) {
+        CString text;
+        text.Format(TEXT_CROSSINGS_DROPPED, static_cast<int>(dropped));
+        ShowStatusText(text);
+    }
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     int32_t changed = 0;
     {

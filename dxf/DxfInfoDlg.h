@@ -15,6 +15,7 @@
 #include "ui/OwnerDrawButtons.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 constexpr int MODE_DXF_INFO_ID = 42;
@@ -51,6 +52,9 @@ public:
     stDxfPointOptions m_Points;
     stDxfAddUndo m_Undo;
     std::vector<int32_t> m_CrossingPoints;   // points the last 追加 made from crossings
+    // X and Y of each of them as 追加 made it: a number whose point is no longer
+    // there (taken back, renumbered by a deletion) is not acted on.
+    std::vector<std::pair<double, double>> m_CrossingPlaces;
     char m_NewName[RND_NAME_BYTES] = {};
     double m_ListInterval = 1.0;
 

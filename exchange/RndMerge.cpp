@@ -115,8 +115,8 @@ bool RoomForOneMore()
 
 // The TIN of the file's companion behind the TIN in memory: the lines there are
 // negated (a missing left triangle becomes the negated start), the file's point
-// numbers move past the `base` points there were. Lines naming points beyond
-// g_RndCount are left out.
+// numbers move past the `base` points there were. Lines with a point field
+// (ends or apexes) naming no point the file gave are left out.
 void AppendCompanionTin(const char* path, int32_t base, RndMergeView& view)
 {
     std::vector<stTriLine> records;
@@ -138,14 +138,14 @@ void AppendCompanionTin(const char* path, int32_t base, RndMergeView& view)
         l.end = -std::abs(TriPoint(l.end));
         l.right = -std::abs(TriPoint(l.right));
     }
-    const auto shifted = [base](int32_t v) { return std::llabs(static_cast<int64_t>(v)) + base; };
+    const int32_t fileCount = g_RndCount - base;
     int32_t n = g_TriLineCount;
     for (const stTriLine& r : records) {
-        const int64_t s = shifted(r.start), e = shifted(r.end), rt = shifted(r.right);
-        if (s > g_RndCount || e > g_RndCount || rt > g_RndCount) continue;
-        const int64_t lt = r.left == TRI_NO_SIDE ? TRI_NO_SIDE : shifted(r.left);
-        g_TriLines[++n] = {static_cast<int32_t>(s), static_cast<int32_t>(e),
-                           static_cast<int32_t>(std::min<int64_t>(lt, INT32_MAX)), static_cast<int32_t>(rt), 0};
+        const int32_t s = MergedPoint(r.start, base, fileCount), e = MergedPoint(r.end, base, fileCount);
+        const int32_t rt = MergedPoint(r.right, base, fileCount);
+        const int32_t lt = r.left == TRI_NO_SIDE ? TRI_NO_SIDE : MergedPoint(r.left, base, fileCount);
+        if (!s || !e || !rt || !lt) continue;
+        g_TriLines[++n] = {s, e, lt, rt, 0};
     }
     g_TriLineCount = n;
     WriteTriLineEndRecord(g_TriLines, n);

@@ -47,7 +47,8 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
 // outside and not on the boundary, and file points inside the polygon or on its
 // boundary, are set not used (flag1 1).
 // The TIN of the file's ".tri" companion is appended with its point numbers
-// shifted behind the points that were there. A file that cannot be opened or
+// shifted behind the points that were there; a line with an end or an apex
+// naming no point of the file is left out. A file that cannot be opened or
 // is damaged, a damaged ".tri" and a point array or TIN that cannot grow are
 // reported; the points added up to a growth failure stay.
 void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view);

@@ -44,7 +44,9 @@ void ShowDeletedCount(int32_t removed)
 
 } // namespace
 
-void DeleteUnusedPoints()
+void DeleteUnusedPoints() { DeleteUnusedPoints(std::vector<int32_t*>{}); }
+
+void DeleteUnusedPoints(const std::vector<int32_t*>& held, const std::vector<int32_t*>& keep)
 {
     if (g_RndCount <= 0 || !g_RndPoints) return;
     const int32_t outline = g_BndList ? g_BndList[0] : 0;
@@ -64,6 +66,9 @@ void DeleteUnusedPoints()
 
     const int32_t count = g_RndCount;
     MarkPointsInUse(count);
+    const auto names = [count](const int32_t* number) { return number && *number >= 1 && *number <= count; };
+    for (const int32_t* number : keep)
+        if (names(number)) Renumber(g_RndPoints[*number]) = RND_RENUMBER_USED;
     int32_t kept = 0;
     for (int32_t k = 1; k <= count; ++k) {
         stRndPoint& p = g_RndPoints[k];
@@ -71,6 +76,9 @@ void DeleteUnusedPoints()
         Renumber(p) = stays ? ++kept : 0;
     }
     const int32_t removed = count - kept;
+    for (const std::vector<int32_t*>* numbers : {&held, &keep})
+        for (int32_t* number : *numbers)
+            if (names(number)) *number = Renumber(g_RndPoints[*number]);
     if (kept == 0) {
         g_RndCount = 0;
         WriteRndEndRecord(g_RndPoints, 0);

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 CBlockDelete* g_BlockDeleteDlg = nullptr;
 
@@ -313,7 +314,15 @@ void CBlockDelete::OnDeleteInvalid()
     if (!CheckDataRestored()) return;
     ClearBits(RND_STATE_SELECT_BITS);
     m_SelectedCount = 0;
-    DeleteUnusedPoints();
+    // The centre and the last pick name points: they follow them to their new
+    // numbers. So does the range of the region editor when it is open, whose
+    // points stay as that window's own deletion keeps them.
+    std::vector<int32_t*> range;
+    if (g_BlockSelectDlg) range = {&g_RangePointA, &g_RangePointB, &g_RangePointC};
+    std::vector<int32_t*> held{&m_CentrePoint, &m_LastPicked};
+    if (g_BlockSelectDlg) held.push_back(&g_BlockSelectDlg->m_ShownPoint);
+    DeleteUnusedPoints(held, range);
+    if (g_BlockSelectDlg) g_BlockSelectDlg->UpdateControls();
     MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN, 1);
     UpdateControls();
     Repaint();

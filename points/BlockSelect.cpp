@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 CBlockSelect* g_BlockSelectDlg = nullptr;
 uint32_t g_BlockDeleteActivatedAt = 0;
@@ -99,6 +100,17 @@ void CopyPosition(int32_t i, double* out)
     out[0] = g_RndPoints[i].X;
     out[1] = g_RndPoints[i].Y;
     out[2] = g_RndPoints[i].Z;
+}
+
+// held and the points the duplicate-point editor holds while it is open (its
+// centre and its last pick): a reordering here renumbers them too.
+std::vector<int32_t*> WithOtherWindowsPoints(std::vector<int32_t*> held)
+{
+    if (g_BlockDeleteDlg) {
+        held.push_back(&g_BlockDeleteDlg->m_CentrePoint);
+        held.push_back(&g_BlockDeleteDlg->m_LastPicked);
+    }
+    return held;
 }
 
 } // namespace
@@ -338,7 +350,10 @@ void CBlockSelect::OnApply()
     what.rename = m_Rename != 0;
     what.name = m_Name;
     ApplyRegionEdit(what);
-    if (!Checked(IDC_SHOW_PROTECTED) && m_Protect > 0) HideProtectedPoints();
+    if (!Checked(IDC_SHOW_PROTECTED) && m_Protect > 0) {
+        HideProtectedPoints(WithOtherWindowsPoints({&m_ShownPoint}));
+        UpdateControls();
+    }
     m_Selected = 0;
     Repaint();
 }
@@ -366,7 +381,7 @@ void CBlockSelect::OnDeleteInvalid()
     if (AfxMessageBox(TEXT_DELETE_QUESTION, MB_YESNO | MB_ICONWARNING) != IDYES) return;
     m_Shape.shown = m_Shape.anchor = 0;
     const int32_t heldA = g_RangePointA;
-    DeleteInvalidRegionPoints();
+    DeleteInvalidRegionPoints(WithOtherWindowsPoints({}));
     m_ShownPoint = g_RangePointA > 0 || heldA == 0 ? g_RangePointA : 0;
     m_Selected = 0;
     UpdateControls();
@@ -381,7 +396,8 @@ void CBlockSelect::OnShowProtected()
         CheckDlgButton(IDC_SHOW_PROTECTED, BST_CHECKED);
         return;
     } else {
-        HideProtectedPoints();
+        HideProtectedPoints(WithOtherWindowsPoints({&m_ShownPoint}));
+        UpdateControls();
     }
     Repaint();
 }

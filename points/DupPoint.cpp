@@ -160,7 +160,10 @@ void ReportDuplicatePoints()
     CProgressPacer pace(bar.get(), g_ProgressHwnd);
 
     long duplicates = 0;
-    bool anyGroup = false, changed = false;
+    // Swapping a chosen member to the group's first index moves points, as the
+    // deletion at the end does: either drops the outline and the TIN, which
+    // name points by number.
+    bool anyGroup = false, swapped = false;
     for (size_t o = 0; o + 1 < sorted.size(); ++o) {
         ++g_ProgressDoneCount;
         const bool keyHeld = pace.Tick(o) && pace.AbortKey('Q');
@@ -173,10 +176,12 @@ void ReportDuplicatePoints()
                 duplicates += static_cast<long>(group.size()) - 1;
                 bool stopped = false;
                 const size_t keep = ChooseMember(group, &stopped);
-                if (keep != 0) std::swap(g_RndPoints[s], g_RndPoints[group[keep]]);
+                if (keep != 0) {
+                    std::swap(g_RndPoints[s], g_RndPoints[group[keep]]);
+                    swapped = true;
+                }
                 marked[static_cast<size_t>(s)] = 0;
                 stopAsked = stopped || keyHeld;
-                if (!stopped || keep != 0) changed = true;
             }
         }
         if (!stopAsked) continue;
@@ -185,7 +190,7 @@ void ReportDuplicatePoints()
             continue;
         bar.reset();
         DestroyProgressWindow();
-        if (changed) ReleaseOutlineAndTin();
+        if (swapped) ReleaseOutlineAndTin();
         return;
     }
 
@@ -196,7 +201,7 @@ void ReportDuplicatePoints()
     if (anyGroup) text.Format(LoadStringOrEmpty(IDS_FOUND), duplicates);
     else text.Format(LoadStringOrEmpty(IDS_NONE_FOUND), static_cast<long>(n));
     ::MessageBox(MainFrameHwnd(), text, "", MB_OK | MB_SYSTEMMODAL | MB_ICONINFORMATION);
-    if (changed) ReleaseOutlineAndTin();
+    if (swapped || g_RndCount != n) ReleaseOutlineAndTin();
 }
 
 // ---- The dialog ------------------------------------------------------------------------------------

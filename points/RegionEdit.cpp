@@ -39,8 +39,9 @@ bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0
 bool IsTrail(uint8_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // Kept points (keep[i]) first in their order, the others behind in theirs;
-// TIN lines, outline and range points follow. Returns the number kept.
-int32_t ReorderPoints(const std::vector<uint8_t>& keep, int32_t n)
+// TIN lines, outline, range points and the numbers in held follow. Returns the
+// number kept.
+int32_t ReorderPoints(const std::vector<uint8_t>& keep, int32_t n, const std::vector<int32_t*>& held = {})
 {
     std::vector<int32_t> to(static_cast<size_t>(n) + 1, 0);
     int32_t kept = 0;
@@ -53,6 +54,8 @@ int32_t ReorderPoints(const std::vector<uint8_t>& keep, int32_t n)
     RenumberTinAndOutline(n);
     for (int32_t* r : {&g_RangePointA, &g_RangePointB, &g_RangePointC})
         if (*r > 0 && *r <= n) *r = to[static_cast<size_t>(*r)];
+    for (int32_t* r : held)
+        if (r && *r > 0 && *r <= n) *r = to[static_cast<size_t>(*r)];
 
     // The permutation in place, cycle by cycle; a done entry is negated.
     for (int32_t i = 1; i <= n; ++i) {
@@ -164,7 +167,7 @@ int32_t InvertRegionSelection()
 
 // ---- Deleting invalid points -------------------------------------------------------
 
-int32_t DeleteInvalidRegionPoints()
+int32_t DeleteInvalidRegionPoints(const std::vector<int32_t*>& held)
 {
     if (!g_RndPoints) return 0;
     const int32_t n = g_RndCount;
@@ -203,7 +206,9 @@ int32_t DeleteInvalidRegionPoints()
         keep[static_cast<size_t>(i)] = k;
         if (k && i <= visible) ++keptVisible;
     }
-    const int32_t kept = ReorderPoints(keep, n);
+    const int32_t kept = ReorderPoints(keep, n, held);
+    for (int32_t* r : held)
+        if (r && *r > kept && *r <= n) *r = 0;   // the point went
     if (kept == 0) {
         g_RndCount = 0;
         g_RndValid = 0;
@@ -224,7 +229,7 @@ int32_t DeleteInvalidRegionPoints()
 
 // ---- Hiding protected points -------------------------------------------------------
 
-int32_t HideProtectedPoints()
+int32_t HideProtectedPoints(const std::vector<int32_t*>& held)
 {
     const int32_t n = g_RndCount;
     if (!g_RndPoints || n < 1) return 0;
@@ -237,7 +242,7 @@ int32_t HideProtectedPoints()
         shown += keep[static_cast<size_t>(i)];
     }
     if (shown == 0) return 0;
-    ReorderPoints(keep, n);
+    ReorderPoints(keep, n, held);
     double zMin = 0, zMax = 0;
     for (int32_t i = 1; i <= shown; ++i) {
         const double z = g_RndPoints[i].Z;

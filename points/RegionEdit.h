@@ -7,6 +7,7 @@
 // Works on the document's arrays; the questions are the caller's.
 
 #include <cstdint>
+#include <vector>
 
 constexpr int REGION_NAME_BUFFER = 20;        // the editor's name buffer, NUL included
 constexpr int REGION_NAME_STORED = 8;         // bytes of a new name written into a point
@@ -37,15 +38,18 @@ void CutRegionName(char* name);
 // the range points (a deleted circle centre leaves the circle where it was),
 // renumbers the TIN lines, the outline and the range points, and puts the
 // deleted records behind the kept ones. Returns the number deleted (0 when
-// no point is invalid; then only the selection bits are cleared).
-int32_t DeleteInvalidRegionPoints();
+// no point is invalid; then only the selection bits are cleared). The point
+// numbers in held (another window's picked points) follow their points, and
+// are 0 when the point was deleted.
+int32_t DeleteInvalidRegionPoints(const std::vector<int32_t*>& held = {});
 
 // Moves the protected points that neither the TIN nor the outline uses behind
 // the others and limits the points in play to the rest (g_VisiblePointCount,
 // with the end mark behind them). g_RndCount stays: every point remains in the
 // array and goes into saved files. TIN, outline and range points are
-// renumbered. Returns the number of points hidden.
-int32_t HideProtectedPoints();
+// renumbered, and so are the point numbers in held (a window's shown point).
+// Returns the number of points hidden.
+int32_t HideProtectedPoints(const std::vector<int32_t*>& held = {});
 // Every point in play again.
 void ShowHiddenPoints();
 

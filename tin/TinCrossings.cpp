@@ -66,14 +66,6 @@ bool NameHasBridgeCode(const stRndPoint& p)
     return std::strstr(name, "_FB") || std::strstr(name, "_CB");
 }
 
-// The file's point v (1-based, any sign) as a merged point number; 0 when the
-// file has no such point.
-int32_t MergedPoint(int32_t v, int32_t base, int32_t fileCount)
-{
-    const int64_t k = std::llabs(static_cast<int64_t>(v));
-    return (k >= 1 && k <= fileCount) ? static_cast<int32_t>(base + k) : 0;
-}
-
 // The merged lines of the file's records, each checked; false (message) when the
 // TIN-line array cannot hold them.
 bool AppendMergedLines(const std::vector<stTriLine>& records, int32_t base)

@@ -5,6 +5,7 @@
 
 #include "tests/modes/EditModeFixture.h"
 
+#include "app/StoreEdits.h"
 #include "app/UnsavedParts.h"
 #include "dxf/DxfContourListDlg.h"
 #include "dxf/DxfInfoDlg.h"
@@ -331,5 +332,56 @@ TEST_F(DxfInfoPanelTest, AnOutlineOrHoleFileThatCannotBeWrittenIsSaidAndLeavesTh
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_EQ(ui.MessageBoxes()[0].text.find(path), 0u) << ui.MessageBoxes()[0].text;
         EXPECT_EQ(ReadFileBytes(path), "1,2,3\r\n");
+    }
+}
+
+// 未使用点 acts on the points the last 追加 made from crossings. Once those
+// points were taken back (取消), or the points were renumbered by a deletion,
+// the numbers it kept name other points: a point another tool added at (1, 1)
+// stays as it was, and the status bar says how many were left out.
+TEST_F(DxfInfoPanelTest, MarkingLeavesPointsAloneThatTookTheNumbersOfTheCrossingPoints)
+{
+    constexpr int UNUSED = 1705;
+    struct CrossingCase {
+        const char* name;
+        bool invalidFirst;   // an invalid point before the crossing point, deleted afterwards
+        bool takeBack;       // 取消 instead
+    };
+    const CrossingCase cases[] = {
+        {"taken back by 取消", false, true},
+        {"renumbered by deleting the unused points", true, false},
+    };
+    for (const CrossingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RndCount = 0;
+        if (c.invalidFirst) {
+            ClearRndPoint(&g_RndPoints[1]);
+            g_RndPoints[1].X = g_RndPoints[1].Y = 9;
+            g_RndPoints[1].flag1 = 1;
+            g_RndCount = 1;
+        }
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
+        g_DxfPick = stDxfPickState{};
+        g_DxfCrossPoints = {{5, 5.5, 0}, {5, 5.6, 0}};
+        Press(ADD);
+        ASSERT_EQ(g_RndCount, c.invalidFirst ? 3 : 2);
+        if (c.takeBack) {
+            Press(UNDO);
+        } else {
+            ui.AnswerMessageBoxes({IDYES});
+            DeleteUnusedPoints();
+        }
+        // Another tool adds a point away from the drawing behind the last.
+        const int32_t n = g_RndCount + 1;
+        ClearRndPoint(&g_RndPoints[n]);
+        g_RndPoints[n].X = g_RndPoints[n].Y = 1;
+        g_RndCount = n;
+        WriteRndEndRecord(g_RndPoints, n);
+        g_DxfPick = stDxfPickState{};
+        Press(UNUSED);
+        EXPECT_EQ(g_RndPoints[n].flag1, 0);
+        ASSERT_NE(g_StatusBar, nullptr);
+        EXPECT_EQ(Cp932ToUtf8(g_StatusBar->GetPaneText(0).GetString()),
+                  U8(u8"交点から追加した点のうち 2 点は、その後に取り消されたか番号が変わったため対象外です。"));
     }
 }

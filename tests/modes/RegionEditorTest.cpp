@@ -111,3 +111,26 @@ TEST_F(RegionEditorTest, TheRenameFieldKeepsOnlyANameAsTyped)
         if (c.refused) EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"点名"), 0), 0u) << ui.MessageBoxes()[0].text;
     }
 }
+
+// The readout names the circle's centre by its number. Hiding protected points
+// moves them behind the others, so the centre gets a new number: the readout
+// follows it and does not name the point that took the old number.
+TEST_F(RegionEditorTest, TheReadoutFollowsTheCentrePointWhenProtectedPointsAreHidden)
+{
+    DialogDriver d(ui, g_BlockSelectDlg->m_hWnd);
+    d.Click(1079);                              // circle range
+    Click(Pixel(8, 8));                         // centred on point 3
+    ASSERT_EQ(g_RangePointA, 3);
+    EXPECT_EQ(d.Text(1880), "P 3");
+    d.SetText(1324, "10");                      // a radius that takes in every point
+    d.PressKey(VK_TAB);
+    ASSERT_EQ(g_RndPoints[1].state & RND_STATE_OUT_OF_RANGE, 0);
+    g_RndPoints[1].state |= RND_STATE_SELECTED;   // points 1 and 2 protected and hidden
+    g_RndPoints[2].state |= RND_STATE_SELECTED;
+    if (g_BlockSelectDlg->IsDlgButtonChecked(2432) == BST_CHECKED) d.Click(2432);
+    d.Click(1089);
+    d.Click(1052);
+    ASSERT_EQ(g_RangePointA, 1);
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].Z, 3);
+    EXPECT_EQ(d.Text(1880), "P 1");
+}

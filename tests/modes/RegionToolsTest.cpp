@@ -77,6 +77,20 @@ protected:
         Start(MODE_BLOCK_DELETE);
         return g_BlockDeleteDlg;
     }
+    // The duplicate-point editor opened on the four points of the tests of its
+    // centre, with point 3 (8, 8, 3) as its rotation centre: picked, then
+    // 回転設定 switched off and on again.
+    CBlockDelete* OpenCentredOnPoint3()
+    {
+        Load({{5, 5, 1}, {5, 6, 2}, {8, 8, 3}, {6, 5, 0}});
+        CBlockDelete* dlg = OpenBlockDelete();
+        if (!dlg) return nullptr;
+        DialogDriver d(ui, dlg->m_hWnd);
+        ClickPoint(3);
+        d.Click(1085);
+        d.Click(1085);
+        return dlg->m_CentrePoint == 3 ? dlg : nullptr;
+    }
     static bool Selected(int i) { return (g_RndPoints[i].state & RND_STATE_SELECTED) != 0; }
     static std::string Text(CWnd* w, int id)
     {
@@ -752,4 +766,106 @@ TEST_F(RegionToolsTest, ABaseRegisteredBeforeTheDataChangedIsDropped)
     EXPECT_EQ(ui.MessageBoxTexts()[0],
               U8(u8"基準点の登録後にデータが変更されたため、基準点の登録を取り消しました。もう一度登録してください。"));
     dlg->DestroyWindow();
+}
+
+TEST_F(RegionToolsTest, DeletingInvalidPointsKeepsTheCentreOnThePointPicked)
+{
+    // Point 3 (8, 8, 3) is the rotation centre; point 1 is invalid and goes with
+    // 無効点削除. The centre stays on point 3's place, or, when the centre point
+    // itself goes, falls back to the view centre.
+    struct CentreCase {
+        const char* name;
+        int32_t invalid;
+        XYZ centre;
+    };
+    const CentreCase cases[] = {
+        {"a point before the centre goes", 1, {8, 8, 3}},
+        {"the centre point goes", 3, {g_ViewCenterX, g_ViewCenterY, g_ViewCenterZ}},
+    };
+    for (const CentreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBlockDelete* dlg = OpenCentredOnPoint3();
+        ASSERT_NE(dlg, nullptr);
+        DialogDriver d(ui, dlg->m_hWnd);
+        g_RndPoints[c.invalid].flag1 = 1;
+        ui.AnswerMessageBoxes({IDYES});
+        d.Click(1053);
+        ASSERT_EQ(g_RndCount, 3);
+        dlg->ComputeGizmo();
+        EXPECT_EQ((XYZ{dlg->m_Centre[0], dlg->m_Centre[1], dlg->m_Centre[2]}), c.centre);
+        dlg->DestroyWindow();
+    }
+}
+
+// The region editor and the duplicate-point editor are open together. The
+// region editor's circle is centred on point 3 (8, 8, 3); 無効点削除 in the
+// other window removes the invalid points: the range keeps its centre point,
+// which stays even when invalid, as the region editor's own deletion keeps it.
+TEST_F(RegionToolsTest, DeletingInvalidPointsInTheOtherWindowKeepsTheRangeOnItsPoints)
+{
+    const struct {
+        const char* name;
+        int32_t invalid;
+        int32_t count;
+    } cases[] = {{"a point before the centre", 1, 3}, {"the centre point", 3, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load({{5, 5, 1}, {5, 6, 2}, {8, 8, 3}, {6, 5, 0}});
+        new CBlockSelect;
+        Start(MODE_BLOCK_SELECT);
+        ASSERT_NE(g_BlockSelectDlg, nullptr);
+        DialogDriver region(ui, g_BlockSelectDlg->m_hWnd);
+        region.Click(1079);   // circle range
+        ClickPoint(3);
+        ASSERT_EQ(g_RangePointA, 3);
+        CBlockDelete* dlg = OpenBlockDelete();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_NE(g_BlockSelectDlg, nullptr);
+        g_RndPoints[c.invalid].flag1 = 1;
+        ui.AnswerMessageBoxes({IDYES});
+        DialogDriver(ui, dlg->m_hWnd).Click(1053);
+        ASSERT_EQ(g_RndCount, c.count);
+        ASSERT_GE(g_RangePointA, 1);
+        EXPECT_EQ(g_RndPoints[g_RangePointA].Z, 3);
+        EXPECT_EQ(region.Text(1880), "P " + std::to_string(g_RangePointA));
+        dlg->DestroyWindow();
+        g_BlockSelectDlg->DestroyWindow();
+        g_RangePointA = g_RangePointB = g_RangeActive = g_RangeCircleMode = 0;
+    }
+}
+
+// The other way round: the duplicate-point editor's rotation centre is point 3;
+// the region editor's 無効点削除 removes the invalid point 1 and its hiding of
+// protected points moves points behind the others. The centre stays on point
+// 3's place.
+TEST_F(RegionToolsTest, TheRegionEditorsDeletionAndHidingKeepTheOtherWindowsCentre)
+{
+    const struct {
+        const char* name;
+        bool hide;
+    } cases[] = {{"無効点削除", false}, {"protected points hidden", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBlockDelete* dlg = OpenCentredOnPoint3();
+        ASSERT_NE(dlg, nullptr);
+        new CBlockSelect;
+        Start(MODE_BLOCK_SELECT);
+        ASSERT_NE(g_BlockSelectDlg, nullptr);
+        ASSERT_NE(g_BlockDeleteDlg, nullptr);
+        DialogDriver region(ui, g_BlockSelectDlg->m_hWnd);
+        if (c.hide) {
+            g_RndPoints[1].state |= RND_STATE_PROTECTED;
+            if (g_BlockSelectDlg->IsDlgButtonChecked(2432) != BST_CHECKED) region.Click(2432);
+            region.Click(2432);   // hides the protected points
+        } else {
+            g_RndPoints[1].flag1 = 1;
+            ui.AnswerMessageBoxes({IDYES});
+            region.Click(1054);
+        }
+        dlg->ComputeGizmo();
+        EXPECT_EQ((XYZ{dlg->m_Centre[0], dlg->m_Centre[1], dlg->m_Centre[2]}), (XYZ{8, 8, 3}));
+        g_BlockSelectDlg->DestroyWindow();
+        dlg->DestroyWindow();
+        g_RangePointA = g_RangePointB = g_RangeActive = g_RangeCircleMode = 0;
+    }
 }

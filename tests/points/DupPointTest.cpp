@@ -443,6 +443,31 @@ TEST_F(DupPointTest, ChooserShowsNoMinusZero)
     }
 }
 
+// A set with an outline and a TIN over points 1, 3 and 4; point 2 lies beside
+// point 3 within the distance. 中止 and then Cancel to the question keep the
+// first member of the group (3): point 2 goes and the later points move down
+// one number, so the outline and the TIN, which named them by number, go too.
+TEST_F(DupPointTest, ADeletionAfterStopAndCancelReleasesOutlineAndTin)
+{
+    LoadNumbered({{0, 0, 1, ""}, {9.9996, 0, 2, ""}, {10, 0, 3, ""}, {0, 10, 4, ""}});
+    const int32_t ring[] = {3, 1, 3, 4, 1};
+    std::copy(std::begin(ring), std::end(ring), g_BndList);
+    g_TriLines[1] = {1, 3, TRI_NO_SIDE, 4, 0};
+    g_TriLines[2] = {3, 4, TRI_NO_SIDE, 1, 0};
+    g_TriLines[3] = {4, 1, TRI_NO_SIDE, 3, 0};
+    g_TriLineCount = 3;
+    g_TriValid = -1;
+    ui.OnModal(2047, [](DialogDriver& d) { d.Click(1073); });
+    ui.AnswerMessageBoxes({IDCANCEL, IDOK});
+    ReportDuplicatePoints();
+    ASSERT_EQ(g_RndCount, 3);
+    EXPECT_EQ(NumberOf(g_RndPoints[2]), 3);
+    EXPECT_EQ(g_BndList[0], 0);
+    EXPECT_EQ(g_TriLineCount, 0);
+    EXPECT_EQ(g_TriValid, 0);
+    EXPECT_TRUE(ModifiedParts() & DATA_PART_TIN);
+}
+
 TEST_F(DupPointTest, StoppingTheScanDeletesNothing)
 {
     LoadNumbered({{10, 10, 5, ""}, {10.0004, 10.0003, 3, ""}, {20, 20, 7, ""}, {20.0002, 20, 1, ""}});

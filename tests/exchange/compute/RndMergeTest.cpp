@@ -294,6 +294,29 @@ TEST_F(RndMergeTest, CompanionTinIsShiftedBehindThePoints)
     EXPECT_NE(g_TriValid, 0);
 }
 
+// The file's ".tri" names its points 1..4. A record whose left apex names a
+// point the file does not have, or whose right apex is 0 (none found), names no
+// merged point: it is left out like a record whose ends name none, instead of
+// naming a point past the last or the last point in memory.
+TEST_F(RndMergeTest, CompanionLinesWithAnApexNamingNoFilePointAreLeftOut)
+{
+    std::string rnd = Header();
+    for (int k = 0; k < 4; ++k) rnd += RndLine("F", 20 + k, 20, 1);
+    const std::string in = File("old.RND", rnd);
+    const int32_t tri[] = {0, 0, 3, 1,           // header: three lines
+                           1, 2, 9, 3,           // left apex 9: no such point
+                           2, 3, 1, 0,           // right apex 0
+                           3, 4, TRI_NO_SIDE, 1};
+    ASSERT_TRUE(WriteFileBytes(dir.File("old.tri"), std::string(reinterpret_cast<const char*>(tri), sizeof(tri))));
+    MergeRndIntoDocument(list.data(), in.c_str(), quiet);
+    ASSERT_EQ(g_RndCount, 10);
+    ASSERT_EQ(g_TriLineCount, 1);
+    EXPECT_EQ(g_TriLines[1].start, 9);
+    EXPECT_EQ(g_TriLines[1].end, 10);
+    EXPECT_EQ(g_TriLines[1].left, TRI_NO_SIDE);
+    EXPECT_EQ(g_TriLines[1].right, 7);
+}
+
 TEST_F(RndMergeTest, ShortCompanionTinIsRefusedAndTheTinStays)
 {
     g_TriLines[1] = {1, 2, TRI_NO_SIDE, 3, 0};
