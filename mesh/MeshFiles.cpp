@@ -224,6 +224,13 @@ void RedrawAfterRead()
 
 bool WriteMeshFile(const char* path)
 {
+    // The mesh and its area replace the files before together, or neither does.
+    CSaveSet set;
+    return WriteMeshFile(set, path) && CommitText(set, path);
+}
+
+bool WriteMeshFile(CSaveSet& set, const char* path)
+{
     std::string text;
     stMeshHeader h = CurrentHeader();
     AppendMeshHeader(text, h);
@@ -239,8 +246,6 @@ bool WriteMeshFile(const char* path)
                 AppendOutlineBlock(text, MESH_OUTLINE_KEY, outline.Get() + 1, g_MeshOutlineCount);
         }
     }
-    // The mesh and its area replace the files before together, or neither does.
-    CSaveSet set;
     if (!WriteText(set, path, text)) return false;
     char companion[MAX_PATH];
     CompanionPath(path, ".MBO", companion);
@@ -251,10 +256,9 @@ bool WriteMeshFile(const char* path)
             ShowWriteFailed(companion);
             return false;
         }
-    } else if (!WriteText(set, companion, MakeMboText(g_MeshAreaPoly, points))) {
-        return false;
+        return true;
     }
-    return CommitText(set, path);
+    return WriteText(set, companion, MakeMboText(g_MeshAreaPoly, points));
 }
 
 bool WriteMvoFile(const char* path)
