@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -281,13 +283,23 @@ std::unique_ptr<CAreaScanView> NewAreaScanPainter(const stAreaScanParams& p, con
 bool ScanAreaVisibility(CAreaMapHost* host, const float* grid, uint8_t* bits)
 {
     const stAreaScanParams p = CurrentScan(host ? host->m_Operation : AREA_OP_ADD_VISIBLE);
+    // The rays go into a copy of the map, which replaces the map only when
+    // every ray is done: a scan ended by Escape leaves the map as it was.
+    const int32_t stride = ImageStride(p.size, 1);
+    std::vector<uint8_t> scanned;
+    try {
+        scanned.assign(bits, bits + static_cast<size_t>(stride) * static_cast<size_t>(std::max(p.size, 0)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     HostPace pace{host, "Profile Scan... %4d / %4d", GetTickCount()};
     const stAreaProgress progress{&HostPace::Tick, &pace};
     std::unique_ptr<CAreaScanView> painter;
     if (g_AreaShowProcess && p.operation != AREA_OP_MARK_OUTSIDE)
         painter = NewAreaScanPainter(p, grid, g_AreaObservers[AREA_OBSERVER_CURRENT].groundZ);
-    const bool done = ScanAreaRays(p, grid, bits, ImageStride(p.size, 1), 0, progress, painter.get());
+    const bool done = ScanAreaRays(p, grid, scanned.data(), stride, 0, progress, painter.get());
     painter.reset();
+    if (done) std::copy(scanned.begin(), scanned.end(), bits);
     Status(host, done ? "Complete" : "Break");
     return done;
 }
@@ -313,7 +325,6 @@ bool MakeAreaMap(CAreaMapHost* host, int32_t chosenSize)
     }
     char name[BACK_IMAGE_NAME_BYTES];
     std::snprintf(name, sizeof name, "AREAMAP%02d.TIF", static_cast<int>(g_AreaMapCounter));
-    g_AreaMapCounter = g_AreaMapCounter >= MAP_COUNTER_LAST ? 1 : g_AreaMapCounter + 1;
 
     // The map is made whole before the slots change: without memory nothing moves.
     const int32_t stride = ImageStride(n, 1);
@@ -344,8 +355,14 @@ bool MakeAreaMap(CAreaMapHost* host, int32_t chosenSize)
     map.placeState = BACK_IMAGE_PLACED;
     map.colorZero = static_cast<int32_t>(g_AreaVisibleColor);
     map.colorOne = static_cast<int32_t>(g_AreaInvisibleColor);
-    ScanAreaVisibility(host, g_AreaGrid, pixels);
+    const bool scanned = ScanAreaVisibility(host, g_AreaGrid, pixels);
     GlobalUnlock(block);
+    // A scan ended by Escape makes no map: the images and the next name stay.
+    if (!scanned) {
+        GlobalFree(block);
+        return stop();
+    }
+    g_AreaMapCounter = g_AreaMapCounter >= MAP_COUNTER_LAST ? 1 : g_AreaMapCounter + 1;
 
     MoveMainImageDown();
     g_MainImage = map;

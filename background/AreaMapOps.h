@@ -33,9 +33,12 @@ bool CreateAreaHeightGrid(CAreaMapHost* host);
 // or with an empty grid extent.
 std::unique_ptr<CAreaScanView> NewAreaScanPainter(const stAreaScanParams& p, const float* grid, double groundZ);
 // The scan of the current viewpoint with host->m_Operation into bits, shown when
-// g_AreaShowProcess is set (not for operation 3); false after Escape.
+// g_AreaShowProcess is set (not for operation 3); false after Escape (or without
+// memory for the scan's copy), and then bits are as they were: the scan goes
+// into a copy that replaces them only when every ray is done.
 bool ScanAreaVisibility(CAreaMapHost* host, const float* grid, uint8_t* bits);
-// A new map for the current viewpoint as the main background image; false when none was made.
+// A new map for the current viewpoint as the main background image; false when
+// none was made (a scan ended by Escape makes none and leaves the next name).
 bool MakeAreaMap(CAreaMapHost* host, int32_t chosenSize);
 // The current viewpoint's visible (AREA_OP_ADD_VISIBLE) or hidden (AREA_OP_ADD_HIDDEN) cells into the map.
 void AddAreaMapViewpoint(CAreaMapHost* host, int32_t operation);

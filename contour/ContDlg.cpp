@@ -183,8 +183,9 @@ void CContDlg::OnCalculate()
     g_ContourBusy = -1;
     const stContourRunResult result = RunContourCalculation(m_hWnd);
     g_ContourBusy = 0;
-    // A cancelled run changes nothing, the parameters typed in this window included.
-    if (result.end == ContourRunEnd::Cancelled) RestoreParameters(m_Opened);
+    // A cancelled run changes nothing, the parameters typed in this window included;
+    // nor does one whose files could not be written (the contours held stay).
+    if (result.end == ContourRunEnd::Cancelled || result.end == ContourRunEnd::FileFailed) RestoreParameters(m_Opened);
     ApplyContourRunResult(result);
     DestroyWindow();
 }

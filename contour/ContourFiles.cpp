@@ -2,7 +2,9 @@
 
 #include "app/DocFileFormats.h"
 #include "app/DocFileShared.h"
+#include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/SaveSet.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,9 +33,17 @@ bool CContourWorkFiles::Open(const char* streamPath, const char* indexPath, bool
     m_offset = 0;
     m_stream.path = streamPath;
     m_index.path = indexPath;
+    // Both files are written beside their names and replace them together at
+    // Close: a run that fails leaves the contours held as they were. Parts added
+    // to them go after a copy of what the files hold.
+    m_set = std::make_unique<CSaveSet>();
     const char* mode = append ? "ab" : "wb";
     for (stOutFile* f : {&m_stream, &m_index}) {
-        f->fp = kfopen(f->path.c_str(), mode);
+        const char* temp = m_set->Add(f->path.c_str());
+        if (temp && append && GetFileAttributes(f->path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            !CopyFile(f->path.c_str(), temp, FALSE))
+            temp = nullptr;
+        f->fp = temp ? kfopen(temp, mode) : nullptr;
         if (!f->fp) {
             Fail(*f);
             CloseQuietly();
@@ -105,7 +115,12 @@ bool CContourWorkFiles::Close()
         f->fp = nullptr;
         if (!CloseWrittenStream(fp) && flushed && !Failed()) Fail(*f);
     }
-    return !Failed();
+    if (!m_set) return !Failed();
+    std::unique_ptr<CSaveSet> set = std::move(m_set);
+    if (Failed()) return false;
+    if (set->Commit()) return true;
+    m_failedPath = *set->FailedTarget() ? set->FailedTarget() : m_stream.path;
+    return false;
 }
 
 bool CContourWorkFiles::Put(stOutFile& f, const void* bytes, size_t size)
@@ -159,6 +174,7 @@ void CContourWorkFiles::CloseQuietly()
         f->fp = nullptr;
         f->used = 0;
     }
+    m_set.reset();   // what was written goes; the files named stay as they were
 }
 
 // ---- Reading work file 1 -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // part's header in work file 1). Little-endian, records unpadded, no file header.
 
 #include "app/DocFileFormats.h"
+#include "platform/fs/SaveSet.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,15 +47,17 @@ public:
     CContourWorkFiles(const CContourWorkFiles&) = delete;
     CContourWorkFiles& operator=(const CContourWorkFiles&) = delete;
 
-    // append false: both files are created anew ("wb") and work file 2 gets the
-    // four leading records; true: both are extended ("ab"). False when a file
-    // cannot be opened (FailedPath names it; nothing stays open).
+    // append false: both files are made anew and work file 2 gets the four
+    // leading records; true: both are extended. The writing goes to files beside
+    // them, which replace them together at Close. False when a file cannot be
+    // opened (FailedPath names it; nothing stays open).
     bool Open(const char* streamPath, const char* indexPath, bool append, const double leading[CONTOUR_LEADING_RECORDS]);
     // Points x[0..count-1], y[0..count-1] as parts; false once writing failed.
     bool WritePart(int16_t code, double level, const double* x, const double* y, int32_t count);
     // A part of no points: its index record and a header counting 0.
     bool WriteEmptyPart(int16_t code, double level);
-    // Writes what is buffered and closes both; false when anything failed.
+    // Writes what is buffered, closes both and puts them in place of the files
+    // named; false when anything failed, and then the files named are as they were.
     bool Close();
 
     bool Failed() const { return !m_failedPath.empty(); }
@@ -76,6 +79,7 @@ private:
     void CloseQuietly();
 
     stOutFile m_stream, m_index;
+    std::unique_ptr<CSaveSet> m_set;   // while open: the new files beside the work files
     int64_t m_offset = 0;          // bytes in work file 1
     int32_t m_parts = 0;
     std::string m_failedPath;

@@ -256,10 +256,7 @@ stContourRunResult RunContourCalculation(HWND owner)
     CContourWorkFiles files;
     const double leading[CONTOUR_LEADING_RECORDS] = {g_ContourLow, g_ContourHigh, g_ContourInterval,
                                                      g_ContourIndexInterval};
-    result.filesOpened = files.Open(g_ContourTempPath1, g_ContourTempPath2, append, leading);
-    if (!result.filesOpened) {
-        // New mode may have emptied the first file before the second failed.
-        result.filesOpened = !append;
+    if (!files.Open(g_ContourTempPath1, g_ContourTempPath2, append, leading)) {
         ShowWriteFailed(files.FailedPath());
         result.end = ContourRunEnd::FileFailed;
         return result;
@@ -271,8 +268,11 @@ stContourRunResult RunContourCalculation(HWND owner)
     pace.ShowNow();   // before the first levels are planned and traced
     const stContourLevels levels =
         WriteContourLevels(files, method, [&pace](uint64_t done) { return pace.Tick(done) && AskStopContourRun(pace, IDS_ABORT_QUESTION); });
+    // The work files are replaced only by a run written whole (or stopped): a
+    // failed one leaves the contours held as they were.
     const bool written = files.Close();
-    result.parts = files.PartCount();
+    result.filesReplaced = written;
+    result.parts = written ? files.PartCount() : 0;
     scope.EndBusy();
 
     if (!written) {
@@ -293,11 +293,7 @@ void ApplyContourRunResult(const stContourRunResult& result)
         g_ShowContours = -1;
         g_ContourValid = -1;
     }
-    if (result.end == ContourRunEnd::FileFailed && result.filesOpened) {
-        g_ShowContours = 0;
-        g_ContourValid = 0;
-    }
-    if (result.filesOpened) MarkModified(DATA_PART_CONTOURS);
+    if (result.filesReplaced) MarkModified(DATA_PART_CONTOURS);
     g_LineLayersDrawn = 0;
     RedrawMainViewFull();
 }

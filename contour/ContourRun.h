@@ -72,12 +72,12 @@ enum class ContourRunEnd {
     BadInterval,     // the interval is not a positive number: nothing touched
     Cancelled,       // the replace-or-append question was cancelled: nothing touched
     NoMemory,        // the trace buffers found no memory: nothing written
-    FileFailed,      // a work file could not be opened or written (a message named it)
+    FileFailed,      // a work file could not be opened or written (a message named it): nothing touched
 };
 
 struct stContourRunResult {
     ContourRunEnd end = ContourRunEnd::NoTin;
-    bool filesOpened = false;    // the work files were opened for writing (new mode empties them)
+    bool filesReplaced = false;  // the work files were replaced by those of the run (finished or stopped)
     int32_t parts = 0;           // parts this run wrote
 };
 

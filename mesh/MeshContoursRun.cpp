@@ -47,53 +47,6 @@ std::string ScratchPath()
     return path;
 }
 
-// What the node pass changes (the layout, the node records, the plan list), kept
-// so that a scratch file that cannot be read back leaves the mesh as it was.
-struct stMeshBeforeNodes {
-    bool kept = false;                   // false: memory did not allow the copy
-    int32_t rows = 0, cols = 0, count = 0;
-    std::vector<stMeshCell> cells;       // records 1..cells.size()
-    std::vector<stMeshPlanEntry> plans;  // g_MeshPlanList[0..MESH_PLAN_LIST_SIZE]
-    int32_t planListCount = 0, planOutlineCount = 0, planValid = 0;
-};
-
-// newCount: the nodes of the layout the pass writes.
-stMeshBeforeNodes KeepMeshBeforeNodes(int32_t newCount)
-{
-    stMeshBeforeNodes b;
-    b.rows = g_MeshRows;
-    b.cols = g_MeshCols;
-    b.count = g_MeshCellCount;
-    b.planListCount = g_MeshPlanListCount;
-    b.planOutlineCount = g_MeshPlanOutlineCount;
-    b.planValid = g_MeshPlanValid;
-    CMeshCellLock lock(g_MeshCellsMem);
-    const stMeshCell* cells = lock.Get();
-    const int64_t last =
-        cells ? std::min(MeshRecordsFor(std::max(b.count, newCount)) - 1, lock.Held() - 1) : 0;
-    try {
-        if (last > 0) b.cells.assign(cells + 1, cells + 1 + last);
-        b.plans.assign(g_MeshPlanList, g_MeshPlanList + MESH_PLAN_LIST_SIZE + 1);
-    } catch (const std::bad_alloc&) {
-        return b;
-    }
-    b.kept = true;
-    return b;
-}
-
-void RestoreMeshBeforeNodes(const stMeshBeforeNodes& b)
-{
-    g_MeshRows = b.rows;
-    g_MeshCols = b.cols;
-    g_MeshCellCount = b.count;
-    g_MeshPlanListCount = b.planListCount;
-    g_MeshPlanOutlineCount = b.planOutlineCount;
-    g_MeshPlanValid = b.planValid;
-    std::copy(b.plans.begin(), b.plans.end(), g_MeshPlanList);
-    CMeshCellLock lock(g_MeshCellsMem);
-    if (stMeshCell* cells = lock.Get()) std::copy(b.cells.begin(), b.cells.end(), cells + 1);
-}
-
 } // namespace
 
 // ---- The computation on the document ------------------------------------------------------
@@ -163,12 +116,8 @@ int32_t CalcMeshElevationsFromContours(int32_t method, int32_t missingRule, doub
         }
     }
     if (cancelled || !written || stop) {
+        // Nothing of the mesh has been touched yet: a cancel here leaves it as it was.
         scratch->Remove();
-        if (cancelled) {
-            if (!toPlan) ClearPlanMesh();
-            end.cancelled = true;
-            FinishMeshRun(end, info);
-        }
         info.Close();
         busy.reset();
         if (!damage.Sound()) ShowFileRefused(g_ContourTempPath1, damage);

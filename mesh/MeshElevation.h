@@ -7,8 +7,10 @@
 // computation, get the value of the missing-node rule. Both end with the outline
 // crossings when asked, set the mesh flags and offer to save the mesh.
 //
-// A cancelled plan computation leaves the mesh as it was; a cancelled current
-// computation leaves the current elevations marked as not computed.
+// A cancelled computation leaves the mesh as it was: its grid, nodes, plan
+// entries and flags (a current computation by triangles that could not keep a
+// copy of the mesh for want of memory leaves, when cancelled, its current
+// elevations marked as not computed).
 
 #include "mesh/MeshModel.h"
 

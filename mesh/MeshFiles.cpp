@@ -243,6 +243,13 @@ void SetMeshFileLimitsForTesting(int64_t mshBytes, int64_t mvoBytes)
 
 bool WriteMeshFile(const char* path)
 {
+    // The mesh and its area replace the files before together, or neither does.
+    CSaveSet set;
+    return WriteMeshFile(set, path) && CommitText(set, path);
+}
+
+bool WriteMeshFile(CSaveSet& set, const char* path)
+{
     std::string text;
     stMeshHeader h = CurrentHeader();
     AppendMeshHeader(text, h);
@@ -258,8 +265,6 @@ bool WriteMeshFile(const char* path)
                 AppendOutlineBlock(text, MESH_OUTLINE_KEY, outline.Get() + 1, g_MeshOutlineCount);
         }
     }
-    // The mesh and its area replace the files before together, or neither does.
-    CSaveSet set;
     if (!WriteText(set, path, text, MshLimit())) return false;
     char companion[MAX_PATH];
     CompanionPath(path, ".MBO", companion);
@@ -270,10 +275,9 @@ bool WriteMeshFile(const char* path)
             ShowWriteFailed(companion);
             return false;
         }
-    } else if (!WriteText(set, companion, MakeMboText(g_MeshAreaPoly, points), MBO_FILE_MAX_BYTES)) {
-        return false;
+        return true;
     }
-    return CommitText(set, path);
+    return WriteText(set, companion, MakeMboText(g_MeshAreaPoly, points), MBO_FILE_MAX_BYTES);
 }
 
 bool WriteMvoFile(const char* path)

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 
+class CSaveSet;
+
 // The longest mesh files the readers take (see ReadTextFile): some 6 million
 // nodes, 5 million volume nodes, and an area of at most 31 points.
 constexpr int64_t MSH_FILE_MAX_BYTES = int64_t{256} << 20;
@@ -26,6 +28,9 @@ void SetMeshFileLimitsForTesting(int64_t mshBytes, int64_t mvoBytes);
 // companion, which is deleted when there is no calculation area. True when the
 // mesh file was written.
 bool WriteMeshFile(const char* path);
+// The same files joined to set, for the caller to commit with files of its own;
+// false after the message (the set failed).
+bool WriteMeshFile(CSaveSet& set, const char* path);
 // Reads a mesh file and its companion into the current mesh: the header's values
 // (a missing one keeps the mesh's), with elevations the nodes (PlanZ = Z, plan
 // flags 0, no volumes) and the OUTLINE array; the area when a companion exists.

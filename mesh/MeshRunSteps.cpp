@@ -10,6 +10,9 @@
 #include "platform/res/Resources.h"
 #include "viewer/SilentRun.h"
 
+#include <algorithm>
+#include <new>
+
 namespace {
 
 constexpr UINT IDS_NO_MEMORY = 5354;            // "メッシュデータ用メモリが確保できませんでした。"
@@ -88,4 +91,42 @@ void ShowMeshRunEnd(const stMeshRunEnd& end)
     } else if (AfxMessageBox(LoadStringOrEmpty(end.askSaveText), MB_YESNO | MB_ICONINFORMATION) == IDYES) {
         SaveMeshFileDialog();
     }
+}
+
+// ---- The mesh before a node pass ----------------------------------------------------------
+
+stMeshBeforeNodes KeepMeshBeforeNodes(int32_t newCount)
+{
+    stMeshBeforeNodes b;
+    b.rows = g_MeshRows;
+    b.cols = g_MeshCols;
+    b.count = g_MeshCellCount;
+    b.planListCount = g_MeshPlanListCount;
+    b.planOutlineCount = g_MeshPlanOutlineCount;
+    b.planValid = g_MeshPlanValid;
+    CMeshCellLock lock(g_MeshCellsMem);
+    const stMeshCell* cells = lock.Get();
+    const int64_t last =
+        cells ? std::min(MeshRecordsFor(std::max(b.count, newCount)) - 1, lock.Held() - 1) : 0;
+    try {
+        if (last > 0) b.cells.assign(cells + 1, cells + 1 + last);
+        b.plans.assign(g_MeshPlanList, g_MeshPlanList + MESH_PLAN_LIST_SIZE + 1);
+    } catch (const std::bad_alloc&) {
+        return b;
+    }
+    b.kept = true;
+    return b;
+}
+
+void RestoreMeshBeforeNodes(const stMeshBeforeNodes& b)
+{
+    g_MeshRows = b.rows;
+    g_MeshCols = b.cols;
+    g_MeshCellCount = b.count;
+    g_MeshPlanListCount = b.planListCount;
+    g_MeshPlanOutlineCount = b.planOutlineCount;
+    g_MeshPlanValid = b.planValid;
+    std::copy(b.plans.begin(), b.plans.end(), g_MeshPlanList);
+    CMeshCellLock lock(g_MeshCellsMem);
+    if (stMeshCell* cells = lock.Get()) std::copy(b.cells.begin(), b.cells.end(), cells + 1);
 }

@@ -5,6 +5,8 @@
 #include "mesh/MeshElevation.h"
 #include "platform/base/Win32Types.h"
 
+#include <vector>
+
 class CJdnInfoScope;
 
 // The layout of the current frame for a computation, or false after its message:
@@ -33,3 +35,17 @@ void FinishMeshRun(const stMeshRunEnd& end, CJdnInfoScope& info);
 // The closing message of a finished computation, or its question and the save
 // dialog; nothing when cancelled or in a silent run.
 void ShowMeshRunEnd(const stMeshRunEnd& end);
+
+// What a node pass changes (the layout, the node records, the plan list and its
+// flags), kept so that a pass that is cancelled or fails part way leaves the
+// mesh as it was.
+struct stMeshBeforeNodes {
+    bool kept = false;                   // false: memory did not allow the copy
+    int32_t rows = 0, cols = 0, count = 0;
+    std::vector<stMeshCell> cells;       // records 1..cells.size()
+    std::vector<stMeshPlanEntry> plans;  // g_MeshPlanList[0..MESH_PLAN_LIST_SIZE]
+    int32_t planListCount = 0, planOutlineCount = 0, planValid = 0;
+};
+// newCount: the nodes of the layout the pass writes.
+stMeshBeforeNodes KeepMeshBeforeNodes(int32_t newCount);
+void RestoreMeshBeforeNodes(const stMeshBeforeNodes& b);

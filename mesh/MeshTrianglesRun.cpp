@@ -78,7 +78,11 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
     if (!walk && CORNER_LINES_PER_NODE * int64_t{layout.count} >= g_TriLineCount &&
         !StoredOrderIsLocal(g_TriLines, g_TriLineCount, g_RndCount))
         grid.BuildCornerCopy();
+    // A current run writes the nodes in place: the mesh before is kept so that
+    // a cancel puts it back (a plan run stores its values only when done).
+    stMeshBeforeNodes before;
     if (!toPlan) {
+        before = KeepMeshBeforeNodes(layout.count);
         SetMeshLayoutGlobals(layout);
         ClearPlanMesh();
     }
@@ -128,6 +132,12 @@ int32_t CalcMeshElevationsByTriangles(int32_t missingRule, double givenElev, int
         }
     }
     grid.Release();
+    if (cancelled && before.kept) {
+        RestoreMeshBeforeNodes(before);
+        info.Close();
+        busy.reset();
+        return MESH_ELEV_NOT_DONE;
+    }
     stMeshRunEnd end;
     end.toPlan = toPlan != 0;
     end.withOutline = withOutline != 0;

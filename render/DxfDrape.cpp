@@ -70,15 +70,21 @@ void DrapeDxfOnTin(HWND status)
     if (g_DxfVertexCount <= 0 || !g_DxfVertices) return;
     auto* vertices = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
     if (!vertices) return;
+    int32_t draped;
     {
         CDocFileBusy busy;
         const std::unique_ptr<ProgressFeedback> feedback =
             StartBarFeedbackHoldingCommands("", PROGRESS_WIDTH_PERCENT, static_cast<uint64_t>(g_DxfVertexCount));
         stDrapeProgress progress{feedback.get(), g_DxfVertexCount};
-        DrapeVerticesOnTin(vertices, g_DxfVertexCount, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount,
-                           &DrapeStep, &progress);
+        draped = DrapeVerticesOnTin(vertices, g_DxfVertexCount, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount,
+                                    &DrapeStep, &progress);
     }
     GlobalUnlock(g_DxfVertices);
+    // Without the search grid no vertex was draped: said so, and not done.
+    if (draped < 0) {
+        ShowNoMemory();
+        return;
+    }
     if (status && IsWindow(status)) {
         char text[STATUS_TEXT_BYTES];
         std::snprintf(text, sizeof(text), "%s", LoadStringOrEmpty(IDS_DONE));

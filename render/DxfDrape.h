@@ -21,5 +21,6 @@ int32_t DrapeVerticesOnTin(stDxfVertex* vertices, int32_t count, const stRndPoin
 
 // The command: drapes g_DxfVertices on the current TIN with a status-bar
 // progress bar (the main frame disabled, commands waiting until the end) and
-// puts "完了" into status (may be null). Nothing without three TIN lines.
+// puts "完了" into status (may be null). Nothing without three TIN lines;
+// without memory for the search grid, the shortage is told and status stays.
 void DrapeDxfOnTin(HWND status);

@@ -208,8 +208,8 @@ bool ReadInputFile(const std::string& path, int kind, bool readBnd, char* copy, 
     return whole;
 }
 
-// Writes the points, TIN and outline beside the result path, all or none; then
-// the mesh when one is defined. False when a file could not be written.
+// Writes the points, TIN and outline beside the result path, with the mesh when
+// one is defined: all or none. False when a file could not be written.
 bool WriteResultFiles(const char* resultPath, const std::string& base)
 {
     std::snprintf(g_DataFilePath, sizeof g_DataFilePath, "%s", resultPath);
@@ -223,8 +223,9 @@ bool WriteResultFiles(const char* resultPath, const std::string& base)
         rnd = WriteRndFile(ar);
     }
     file.Close();
-    if (rnd != -1 || WriteTriFile(set) == 1 || WriteBndFile(set) == 1 || !set.Commit()) return false;
-    return !g_MeshValid || WriteMeshFile((base + ".MSH").c_str());
+    if (rnd != -1 || WriteTriFile(set) == 1 || WriteBndFile(set) == 1) return false;
+    if (g_MeshValid && !WriteMeshFile(set, (base + ".MSH").c_str())) return false;
+    return set.Commit();
 }
 
 void ComputeMeshElevations()

@@ -538,6 +538,56 @@ TEST_F(AreaMapOps, EscapeWhileTheGridIsMadeLeavesNoGridAndNoMap)
     EXPECT_GT(host.refreshes, 0);
 }
 
+// The scan reads Escape after every block of rays: down at the second check,
+// the first block has been scanned. A scan cut short changes no map: the map
+// shown keeps its pixels, and no new map is made.
+TEST_F(AreaMapOps, EscapeDuringTheScanLeavesTheMapAsItWas)
+{
+    constexpr int KEY_NEVER = 1 << 30;
+    ASSERT_TRUE(MakeAreaMap(&host, 1024));
+    const HGLOBAL first = g_MainImageBits;
+    const auto pixels = [] {
+        const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
+        std::vector<uint8_t> bytes(p, p + static_cast<size_t>(g_MainImage.stride) * g_MainImage.height);
+        GlobalUnlock(g_MainImageBits);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        bool visible;                 // the map all visible before, else all hidden
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"viewpoint added on a hidden map", false, [this] { AddAreaMapViewpoint(&host, AREA_OP_ADD_VISIBLE); }},
+        {"outside of the limit marked on a visible map", true,
+         [this] {
+             g_AreaMaxDistOn = 1;
+             g_AreaMaxDist = 1000.0;
+             MarkAreaMapOutside(&host);
+             g_AreaMaxDistOn = 0;
+         }},
+        {"a new map over the grid made", false, [this] { EXPECT_FALSE(MakeAreaMap(&host, 1024)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearAreaMapToHidden(&host);
+        if (c.visible) AddAreaMapViewpoint(&host, AREA_OP_ADD_VISIBLE);
+        const std::vector<uint8_t> before = pixels();
+        ui.KeyDownAtPoll(VK_ESCAPE, 2);
+        c.run();
+        EXPECT_GE(ui.KeyPolls(VK_ESCAPE), 2);
+        ui.KeyDownAtPoll(VK_ESCAPE, KEY_NEVER);
+        EXPECT_EQ(host.statuses.back(), "Break");
+        EXPECT_EQ(g_MainImageBits, first);
+        EXPECT_STREQ(g_MainImagePath, "AREAMAP01.TIF");
+        EXPECT_EQ(g_BackImageBits[1], nullptr);
+        EXPECT_TRUE(pixels() == before);
+    }
+    // Without the key the next map takes the next name.
+    ASSERT_TRUE(MakeAreaMap(&host, 1024));
+    EXPECT_STREQ(g_MainImagePath, "AREAMAP02.TIF");
+}
+
 TEST_F(AreaMapOps, DataMovedDropsTheGridAndFarAwayUnsetsTheViewpoints)
 {
     g_DataCenterX = 1500.0;

@@ -19,6 +19,7 @@
 #include "frame/MainFrm.h"
 #include "modes/ModeFactory.h"
 #include "modes/ToolWindows.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/Clock.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/contour/ContourTestTin.h"
@@ -391,6 +392,30 @@ TEST_F(ContourDialogTest, ExistingContoursAreReplacedExtendedOrKept)
         EXPECT_EQ(g_DataModified, c.written ? -1 : 0);
         EXPECT_EQ(BoxTexts().size(), c.written ? 1u : 0u);
         EXPECT_EQ(g_ContDlg, nullptr);
+    }
+}
+
+// A disk that fills while a run writes: the file is named, and the contours
+// held stay whole and shown, whether the run was to replace them or to add to
+// them.
+TEST_F(ContourDialogTest, ADiskThatFillsDuringARunKeepsTheContoursHeld)
+{
+    Calculate();
+    const std::string ct1 = ReadFileBytes(g_ContourTempPath1), ct2 = ReadFileBytes(g_ContourTempPath2);
+    for (const int button : {2134 /* 新規作成 */, 1001 /* 追加作成 */}) {
+        SCOPED_TRACE(button);
+        ui.ClearMessageBoxes();
+        g_ContourValid = g_ShowContours = -1;
+        ui.OnModal(1994, [&](DialogDriver& q) { q.Click(button); });
+        SimulateDiskFullAfterBytes(64);
+        Calculate();
+        SimulateDiskFull(false);
+        EXPECT_EQ(ReadFileBytes(g_ContourTempPath1), ct1);
+        EXPECT_EQ(ReadFileBytes(g_ContourTempPath2), ct2);
+        EXPECT_EQ(g_ContourValid, -1);
+        EXPECT_EQ(g_ShowContours, -1);
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_NE(BoxTexts()[0].find(U8(u8"に書き込めませんでした")), std::string::npos) << BoxTexts()[0];
     }
 }
 

@@ -342,6 +342,6 @@ TEST_F(AreaMapWindowTest, ShownScanDarkensTheViewPaintsTheCellsAndKeepsItsPace)
     w.Click(IDC_MAKE);
     EXPECT_EQ(w.Text(IDC_STATUS), "Break");
     EXPECT_LT(GetTickCount() - t1, AREA_SHOW_MS / 10);
-    EXPECT_NE(g_MainImageBits, first);   // a new map, as far as the scan got
-    EXPECT_EQ(g_BackImageBits[1], first);
+    EXPECT_EQ(g_MainImageBits, first);   // no new map: a scan cut short makes none
+    EXPECT_EQ(g_BackImageBits[1], nullptr);
 }

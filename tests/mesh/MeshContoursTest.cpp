@@ -181,27 +181,32 @@ TEST_F(MeshContoursTest, RunsThatEndBeforeTheNodesChangeNothing)
     }
 }
 
-TEST_F(MeshContoursTest, QCancelsACurrentRunWithItsElevationsAndAPlanRunWithoutATrace)
+// Q is read before each contour of the crossing pass, before any node is
+// touched: a run cancelled there, of plan or of current elevations, leaves the
+// mesh as it was (its nodes, its elevations still valid, its plan entries).
+TEST_F(MeshContoursTest, QCancelsARunWithoutATraceInTheMesh)
 {
     Write(PlaneContours(-20, 70));
     SetMeshFrame(2, 3, 20, 60, 40, 10, 8);
     ASSERT_EQ(Run(MESH_CONTOUR_LINEAR), MESH_ELEV_DONE);
+    g_MeshPlanListCount = 1;   // a plan entry a finished current run would clear
+    g_MeshPlanValid = 1;
     const std::vector<stMeshCell> before = MeshCells();
 
-    ui.ClearMessageBoxes();
-    ui.KeyDownAtPoll('Q', 5);
-    ui.AnswerMessageBoxes({IDYES});
-    EXPECT_EQ(CalcMeshElevationsFromContours(MESH_CONTOUR_LINEAR, 1, 0, 1, 0), MESH_ELEV_NOT_DONE);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"メッシュ標高計算を中止してよろしいですか")});
-    const std::vector<stMeshCell> after = MeshCells();
-    EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(stMeshCell)), 0);
-    EXPECT_EQ(g_MeshElevValid, 1);
-    EXPECT_EQ(g_MeshPlanListCount, 0);
-
-    ui.KeyDownAtPoll('Q', 5);
-    ui.AnswerMessageBoxes({IDYES});
-    EXPECT_EQ(CalcMeshElevationsFromContours(MESH_CONTOUR_LINEAR, 1, 0, 0, 0), MESH_ELEV_NOT_DONE);
-    EXPECT_EQ(g_MeshElevValid, 0);
+    for (const int32_t toPlan : {1, 0}) {
+        SCOPED_TRACE(toPlan ? "plan run" : "current run");
+        ui.ClearMessageBoxes();
+        ui.KeyDownAtPoll('Q', 5);
+        ui.AnswerMessageBoxes({IDYES});
+        EXPECT_EQ(CalcMeshElevationsFromContours(MESH_CONTOUR_LINEAR, 1, 0, toPlan, 0), MESH_ELEV_NOT_DONE);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"メッシュ標高計算を中止してよろしいですか")});
+        const std::vector<stMeshCell> after = MeshCells();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(stMeshCell)), 0);
+        EXPECT_EQ(g_MeshElevValid, 1);
+        EXPECT_EQ(g_MeshPlanValid, 1);
+        EXPECT_EQ(g_MeshPlanListCount, 1);
+    }
     ui.KeyDownAtPoll('Q', INT_MAX);
 }
 

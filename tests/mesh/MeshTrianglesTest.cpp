@@ -184,6 +184,39 @@ TEST_F(MeshTrianglesTest, QOnTheFirstRowStopsWithoutTheClosingMessage)
     EXPECT_EQ(g_JdnInfoDlg, nullptr);
 }
 
+// A current run writes the nodes in place, row by row: cancelled after half the
+// rows, on the grid held or on a finer one, it puts back the mesh held before
+// (its grid, its nodes with their plan elevations, its plan entry and flags).
+TEST_F(MeshTrianglesTest, QInACurrentRunPutsBackTheMeshHeld)
+{
+    g_MeshPitchL = g_MeshPitchW = 0.5;   // 141 x 121 nodes: Q is looked at before each of two batches of rows
+    ASSERT_EQ(Current(MESH_MISSING_LOWEST), MESH_ELEV_DONE);
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z += 2;
+    ui.ClearMessageBoxes();
+    ASSERT_EQ(CalcMeshElevationsByTriangles(1, 0, 1, 0, 0), MESH_ELEV_DONE);
+    ASSERT_EQ(g_MeshPlanListCount, 1);
+    const std::vector<stMeshCell> held = MeshCells();
+    const int32_t rows = g_MeshRows, cols = g_MeshCols;
+
+    for (const double pitch : {0.5, 0.4}) {
+        SCOPED_TRACE(pitch);
+        g_MeshPitchL = g_MeshPitchW = pitch;
+        ui.ClearMessageBoxes();
+        ui.KeyDownAtPoll('Q', 2);
+        ui.AnswerMessageBoxes({IDYES});
+        EXPECT_EQ(CalcMeshElevationsByTriangles(1, 0, 0, 0, 0), MESH_ELEV_NOT_DONE);
+        EXPECT_EQ(ui.KeyPolls('Q'), 2);   // half the rows were computed
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"メッシュ標高計算を中止してよろしいですか")});
+        EXPECT_EQ(g_MeshRows, rows);
+        EXPECT_EQ(g_MeshCols, cols);
+        EXPECT_TRUE(SameRecords(MeshCells(), held));
+        EXPECT_EQ(g_MeshElevValid, 1);
+        EXPECT_EQ(g_MeshPlanValid, 1);
+        EXPECT_EQ(g_MeshPlanListCount, 1);
+    }
+    ui.KeyDownAtPoll('Q', INT_MAX);
+}
+
 TEST_F(MeshTrianglesTest, APlanComputationFillsPlanElevationsAndItsCancelLeavesTheMesh)
 {
     g_MeshPitchL = g_MeshPitchW = 0.5;   // 141 x 121 nodes: Q is looked at before each of two batches of rows

@@ -6,6 +6,7 @@
 #include "app/WindowHelpers.h"
 #include "dxf/DxfStore.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "render/DxfDrape.h"
 #include "tests/render/SceneFixture.h"
@@ -110,6 +111,26 @@ TEST_F(DxfDrapeTest, CommandsPostedDuringTheDrapeRunAfterIt)
     EXPECT_EQ(g_log, (std::vector<std::string>{"user", "command"}));
     EXPECT_NE(Heights()[0], 777);
     DestroyWindow(window);
+}
+
+// Without memory for the TIN's search grid nothing is draped: the shortage is
+// told, and the status does not say the drape is done.
+TEST_F(DxfDrapeTest, NoMemoryForTheSearchIsToldAndNotDone)
+{
+    LoadVertices({{100, 100}, {200, 200}});
+    HWND status = RecorderWindow();
+    SetWindowText(status, "");
+    ui.ClearMessageBoxes();
+    FailNextGlobalAllocations(1);
+    DrapeDxfOnTin(status);
+    FailNextGlobalAllocations(0);
+    EXPECT_EQ(Heights(), (std::vector<double>{777, 777}));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    char text[64] = {};
+    GetWindowText(status, text, sizeof(text));
+    EXPECT_STREQ(text, "");
+    DestroyWindow(status);
 }
 
 TEST_F(DxfDrapeTest, NothingWithoutATin)

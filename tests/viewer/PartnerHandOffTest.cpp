@@ -588,6 +588,26 @@ TEST_F(PartnerHandOffTest, MeshTakenFromAHeaderFile)
     EXPECT_EQ(lines[6], "1004.000,2006.000,50.350,1,1,1");
 }
 
+// The points, TIN, outline and mesh of a request are one result: a mesh that
+// cannot be written (a folder holds its name) leaves the files of an earlier
+// result as they were, and the request fails with the code that says so.
+TEST_F(PartnerHandOffTest, AMeshNotWrittenKeepsTheEarlierResultWhole)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("frame.MSH"), std::string(MESH_STAR_LINES) + "1004,2006,0,12,10,3,2.5,0,5,5\r\n"));
+    for (const char* f : {"out.RND", "out.TRI", "out.BND"}) ASSERT_TRUE(WriteFileBytes(dir.File(f), std::string("old ") + f));
+    std::filesystem::create_directory(dir.File("out.MSH"));
+    PartnerBlock block;
+    block.SetPath(PB_MAIN_INPUT, GridCsv("grid.csv", 15, 1000, 2000));
+    block.SetPath(PB_MESH1, dir.File("frame"));
+    block.SetPath(PB_BASE, dir.File("out"));
+    Run(2);
+    EXPECT_EQ(block.Code(), PARTNER_RESULT_NOT_WRITTEN);
+    EXPECT_EQ(block.Message(), "結果ファイル保存失敗");
+    for (const char* f : {"out.RND", "out.TRI", "out.BND"}) EXPECT_EQ(ReadFileBytes(dir.File(f)), std::string("old ") + f);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("out.MSH")));
+    ui.ClearMessageBoxes();
+}
+
 // Operation 2 with a mesh header that is missing or damaged: the mesh asked
 // for was not read, so the request fails with code 96 naming the mesh file, as
 // the mesh over a TIN does, and writes no result from the rest. A request that
