@@ -124,6 +124,30 @@ TEST(ProcessingRange, ThirdPointTiltsTheBandAndSignsTheSlope)
     }
 }
 
+// C over the line A-B or less than a centimetre across from it gives the band no
+// gradient to read: "---", as the other gradient read-outs show under a
+// centimetre of run, not "+0.00%" or a slope of millions of per cent.
+TEST(ProcessingRange, AThirdPointOverTheLineReadsNoSlope)
+{
+    const struct {
+        double across;
+        const char* shown;
+    } kCases[] = {{0.0, "---"}, {1e-7, "---"}, {0.001, "---"}, {0.009, "---"}, {0.02, "+5000.00%"}, {2, "+50.00%"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.across);
+        stRangeSpec s = NorthBand();
+        s.hasC = true;
+        s.pc[0] = 5;
+        s.pc[1] = c.across;
+        s.pc[2] = 11;   // one up from the line
+        std::vector<stRndPoint> pts(2);
+        ClearRndPoint(&pts[1]);
+        char text[32];
+        FormatRangeSlope(text, sizeof text, ApplyRangeMask(pts.data(), 1, s));
+        EXPECT_STREQ(text, c.shown);
+    }
+}
+
 TEST(ProcessingRange, ASlopeThatRoundsToZeroReadsPlusZero)
 {
     struct {
