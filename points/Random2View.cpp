@@ -68,8 +68,9 @@ stTwoPointValues CalcTwoPointValues(const stRndPoint& a, const stRndPoint& b)
     v.dz = b.Z - a.Z;
     v.slope = std::sqrt(v.dz * v.dz + v.plan * v.plan);
     // As the other gradient read-outs: a run under a centimetre gives none.
-    v.gradientDefined = v.plan >= GRADE_MIN_RUN;
-    v.gradient = v.gradientDefined ? v.dz / v.plan * 100.0 : 0.0;
+    v.gradient = GradePercent(v.dz, v.plan);
+    v.gradientDefined = std::isfinite(v.gradient);
+    if (!v.gradientDefined) v.gradient = 0.0;
     v.azimuthDefined = v.plan >= AZIMUTH_MIN_PLAN;
     if (v.azimuthDefined) {
         double signedAngle = 0.0, full = 0.0;
