@@ -390,6 +390,25 @@ protected:
         g_SliceContourCapacity = g_SliceContourCount = g_SliceContourUsed = 0;
         g_RndValid = 0;
     }
+    // Levels 100, 99 and 98 with a storage contour of 50, 30 and 10 m2 each, the
+    // range 100 to 98 remembered.
+    static void StorageBasin()
+    {
+        ResetSliceLevels();
+        for (const double level : {100.0, 99.0, 98.0}) AppendSliceLevel(level, 0, 0.0);
+        const double areas[] = {50, 30, 10};
+        for (int i = 0; i < 3; ++i) {
+            stSliceContourData c;
+            c.points = {{0, 0}, {0, 1}, {1, 1}, {0, 0}};
+            c.level = 100.0 - i;
+            c.area = areas[i];
+            c.attribute = SLICE_ATTR_STORAGE;
+            c.quantityUse = SLICE_USE_VALID;
+            ASSERT_EQ(AppendSliceContour(c), 0);
+        }
+        g_SliceStartElev = 100.0;
+        g_SliceEndElev = 98.0;
+    }
     HeadlessUi ui;
     CTestFrame test{ui};
 };
@@ -426,20 +445,7 @@ TEST_F(SliceCommandsTest, CommandsFollowThePointsAndTheSliceContours)
 TEST_F(SliceCommandsTest, TheQuantityCommandShowsTheTotalAndOpensTheList)
 {
     CMainFrame* frame = test.frame;
-    ResetSliceLevels();
-    for (const double level : {100.0, 99.0, 98.0}) AppendSliceLevel(level, 0, 0.0);
-    const double areas[] = {50, 30, 10};
-    for (int i = 0; i < 3; ++i) {
-        stSliceContourData c;
-        c.points = {{0, 0}, {0, 1}, {1, 1}, {0, 0}};
-        c.level = 100.0 - i;
-        c.area = areas[i];
-        c.attribute = SLICE_ATTR_STORAGE;
-        c.quantityUse = SLICE_USE_VALID;
-        ASSERT_EQ(AppendSliceContour(c), 0);
-    }
-    g_SliceStartElev = 100.0;
-    g_SliceEndElev = 98.0;
+    StorageBasin();
     ui.OnModal(1999, [](DialogDriver& d) {
         EXPECT_EQ(d.Text(1244), " 100.000");
         EXPECT_EQ(d.Text(1233), "  98.000");
@@ -481,20 +487,7 @@ TEST_F(SliceCommandsTest, TheQuantityCommandShowsTheTotalAndOpensTheList)
 TEST_F(SliceCommandsTest, StoppingTheQuantityDialogKeepsTheRangeAndDecimalsOfTheVolumes)
 {
     CMainFrame* frame = test.frame;
-    ResetSliceLevels();
-    for (const double level : {100.0, 99.0, 98.0}) AppendSliceLevel(level, 0, 0.0);
-    const double areas[] = {50, 30, 10};
-    for (int i = 0; i < 3; ++i) {
-        stSliceContourData c;
-        c.points = {{0, 0}, {0, 1}, {1, 1}, {0, 0}};
-        c.level = 100.0 - i;
-        c.area = areas[i];
-        c.attribute = SLICE_ATTR_STORAGE;
-        c.quantityUse = SLICE_USE_VALID;
-        ASSERT_EQ(AppendSliceContour(c), 0);
-    }
-    g_SliceStartElev = 100.0;
-    g_SliceEndElev = 98.0;
+    StorageBasin();
     ui.OnModal(1999, [](DialogDriver& d) { d.Click(1793); });
     ui.AnswerMessageBoxes({IDOK});
     frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_CALC);

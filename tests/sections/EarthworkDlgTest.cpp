@@ -279,6 +279,19 @@ protected:
         chainages = {0, 20, 45, 60};
         WritePair(Ground(chainages), Plan(), chainages);
     }
+    // The known pair chosen and computed with 計算, the result not saved and the
+    // list closed.
+    void ComputeKnownPair()
+    {
+        WriteKnownPair();
+        ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) {
+            ChooseFiles(d);
+            d.Click(CDoryo_Calc::IDC_CALC);
+        });
+        ui.OnModal(CDoryo_List::IDD, [](DialogDriver& d) { d.Close(); });
+        ui.AnswerMessageBoxes({IDNO});
+        RunCommand(ID_DORYO_CALC);
+    }
     // The user chooses both files in the dialog.
     void ChooseFiles(DialogDriver& d)
     {
@@ -397,14 +410,7 @@ TEST_F(EarthworkDlgTest, CommandComputesTheKnownPairEndToEnd)
 // setting computes again; a busy clipboard is not reported as a copy.
 TEST_F(EarthworkDlgTest, SecondRunRecomputesOnlyAfterASettingChanged)
 {
-    WriteKnownPair();
-    ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) {
-        ChooseFiles(d);
-        d.Click(CDoryo_Calc::IDC_CALC);
-    });
-    ui.OnModal(CDoryo_List::IDD, [](DialogDriver& d) { d.Close(); });
-    ui.AnswerMessageBoxes({IDNO});
-    RunCommand(ID_DORYO_CALC);
+    ComputeKnownPair();
     const double cut = g_DoryoCutTotal;
 
     // The results marked: kept by a plain second run.
@@ -438,14 +444,7 @@ TEST_F(EarthworkDlgTest, SecondRunRecomputesOnlyAfterASettingChanged)
 // summed at three decimals.
 TEST_F(EarthworkDlgTest, ListKeepsTheDecimalsOfTheResultsAfterACancelledChange)
 {
-    WriteKnownPair();
-    ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) {
-        ChooseFiles(d);
-        d.Click(CDoryo_Calc::IDC_CALC);
-    });
-    ui.OnModal(CDoryo_List::IDD, [](DialogDriver& d) { d.Close(); });
-    ui.AnswerMessageBoxes({IDNO});
-    RunCommand(ID_DORYO_CALC);
+    ComputeKnownPair();
     ASSERT_EQ(g_DoryoComputed, DORYO_COMPUTED);
     const std::vector<std::vector<std::string>> rows = DoryoListRows();
     const std::string table = DoryoListTableText();

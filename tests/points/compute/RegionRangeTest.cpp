@@ -50,6 +50,18 @@ stRangeSpec NorthBand()
     return s;
 }
 
+// NorthBand tilted by a third point C five metres along it, cY across (east
+// positive) and one metre up from the line.
+stRangeSpec TiltedBand(double cY)
+{
+    stRangeSpec s = NorthBand();
+    s.hasC = true;
+    s.pc[0] = 5;
+    s.pc[1] = cY;
+    s.pc[2] = 11;
+    return s;
+}
+
 }  // namespace
 
 TEST(ProcessingRange, BandEndsWidthAndSides)
@@ -104,11 +116,7 @@ TEST(ProcessingRange, ThirdPointTiltsTheBandAndSignsTheSlope)
     } const kCases[] = {{"two east", 2, "+50.00%"}, {"two west", -2, "-50.00%"}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        stRangeSpec s = NorthBand();
-        s.hasC = true;
-        s.pc[0] = 5;
-        s.pc[1] = c.cY;
-        s.pc[2] = 11;   // one up from the line
+        stRangeSpec s = TiltedBand(c.cY);
         s.vert = 0.2;
         std::vector<stRndPoint> pts(4);
         for (auto& p : pts) ClearRndPoint(&p);
@@ -135,15 +143,10 @@ TEST(ProcessingRange, AThirdPointOverTheLineReadsNoSlope)
     } kCases[] = {{0.0, "---"}, {1e-7, "---"}, {0.001, "---"}, {0.009, "---"}, {0.02, "+5000.00%"}, {2, "+50.00%"}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.across);
-        stRangeSpec s = NorthBand();
-        s.hasC = true;
-        s.pc[0] = 5;
-        s.pc[1] = c.across;
-        s.pc[2] = 11;   // one up from the line
         std::vector<stRndPoint> pts(2);
         ClearRndPoint(&pts[1]);
         char text[32];
-        FormatRangeSlope(text, sizeof text, ApplyRangeMask(pts.data(), 1, s));
+        FormatRangeSlope(text, sizeof text, ApplyRangeMask(pts.data(), 1, TiltedBand(c.across)));
         EXPECT_STREQ(text, c.shown);
     }
 }
