@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -274,9 +275,15 @@ std::string ExactDecimalColumn(double x, int d, int width)
     return text;
 }
 
+double GradePercent(double rise, double run)
+{
+    return run >= GRADE_MIN_RUN ? 100.0 * rise / run : std::numeric_limits<double>::quiet_NaN();
+}
+
 CString GradeText(double rise, double run)
 {
     CString text = "---";
-    if (run >= GRADE_MIN_RUN) text.Format("%.3f", NoNegativeZero(100.0 * rise / run, 3));
+    const double percent = GradePercent(rise, run);
+    if (std::isfinite(percent)) text.Format("%.3f", NoNegativeZero(percent, 3));
     return text;
 }

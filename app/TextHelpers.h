@@ -80,3 +80,6 @@ std::string ExactDecimalColumn(double x, int d, int width);
 // "%.3f", or "---" when the run is under GRADE_MIN_RUN and the line has no gradient.
 constexpr double GRADE_MIN_RUN = 0.01;   // metres
 CString GradeText(double rise, double run);
+// The gradient itself, 100 rise / run; NaN, no gradient, when the run is under
+// GRADE_MIN_RUN (the ends one place in plan, or all but).
+double GradePercent(double rise, double run);

@@ -12,6 +12,7 @@
 #include "contour/ContourSpline.h"
 #include "contour/ContourState.h"
 #include "contour/ContourTrace.h"
+#include "contour/SliceContours.h"
 #include "platform/res/Resources.h"
 #include "render/Scene.h"
 #include "tin/Tin.h"
@@ -523,8 +524,9 @@ stSliceRows TraceSliceRows(int32_t method, double smoothness, double areaToleran
     PlanContourHeights(heights.data(), rows);
 
     // The block was emptied: a row this run does not reach (a stop, a block that
-    // cannot grow) has no contours, and no area of an earlier run either.
-    for (int32_t i = 1; i <= rows; ++i) g_SliceLevels[i].area = 0.0;
+    // cannot grow) has no contours, and no area of an earlier run either; the
+    // volumes summed from the contours before go with them.
+    ClearSliceLevelResults();
     std::vector<int> results;
     int32_t stoppedAt = rows + 1;           // the first row a stop left
     int32_t batchFirst = 1, batchEnd = 1;   // rows of the traced batch: [batchFirst, batchEnd)

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -313,18 +314,23 @@ BOOL CContVolCalc::OnInitDialog()
         for (int k = 0; k < c.items; ++k) combo->AddString(DECIMAL_ITEMS[k]);
         combo->SetCurSel(*c.decimals >= 0 && *c.decimals < c.items ? *c.decimals : -1);
     }
+    for (size_t k = 0; k < std::size(ROW_COMBOS); ++k) {
+        m_Rows[k] = *ROW_COMBOS[k].row;
+        m_Elevations[k] = *ROW_COMBOS[k].elevation;
+    }
+    for (size_t k = 0; k < std::size(DECIMAL_COMBOS); ++k) m_Decimals[k] = *DECIMAL_COMBOS[k].decimals;
     return TRUE;
 }
 
 void CContVolCalc::OnSelectRow(UINT id)
 {
-    for (const stRowCombo& c : ROW_COMBOS) {
-        if (c.id != static_cast<int>(id)) continue;
-        CComboBox* combo = Combo(c.id);
+    for (size_t k = 0; k < std::size(ROW_COMBOS); ++k) {
+        if (ROW_COMBOS[k].id != static_cast<int>(id)) continue;
+        CComboBox* combo = Combo(ROW_COMBOS[k].id);
         const int s = combo ? combo->GetCurSel() : -1;
         if (s < 0 || s >= g_SliceLevelCount) return;
-        *c.row = s + 1;
-        *c.elevation = g_SliceLevels[s + 1].level;
+        m_Rows[k] = s + 1;
+        m_Elevations[k] = g_SliceLevels[s + 1].level;
         return;
     }
     OnSelectDecimals(id);
@@ -332,13 +338,23 @@ void CContVolCalc::OnSelectRow(UINT id)
 
 void CContVolCalc::OnSelectDecimals(UINT id)
 {
-    for (const stDecimalsCombo& c : DECIMAL_COMBOS) {
-        if (c.id != static_cast<int>(id)) continue;
-        CComboBox* combo = Combo(c.id);
+    for (size_t k = 0; k < std::size(DECIMAL_COMBOS); ++k) {
+        if (DECIMAL_COMBOS[k].id != static_cast<int>(id)) continue;
+        CComboBox* combo = Combo(DECIMAL_COMBOS[k].id);
         const int s = combo ? combo->GetCurSel() : -1;
-        if (s >= 0) *c.decimals = s;
+        if (s >= 0) m_Decimals[k] = s;
         return;
     }
+}
+
+void CContVolCalc::OnStart()
+{
+    for (size_t k = 0; k < std::size(ROW_COMBOS); ++k) {
+        *ROW_COMBOS[k].row = m_Rows[k];
+        *ROW_COMBOS[k].elevation = m_Elevations[k];
+    }
+    for (size_t k = 0; k < std::size(DECIMAL_COMBOS); ++k) *DECIMAL_COMBOS[k].decimals = m_Decimals[k];
+    EndDialog(IDOK);
 }
 
 // ---- Dialog 2000 ------------------------------------------------------------------------------

@@ -63,13 +63,19 @@ public:
 protected:
     void OnSelectRow(UINT id);
     void OnSelectDecimals(UINT id);
-    void OnStart() { EndDialog(IDOK); }
+    void OnStart();
+    void OnOK() override { OnStart(); }   // Enter starts as 開始 does
     void OnStop() { EndDialog(IDCANCEL); }
     DECLARE_MESSAGE_MAP()
 
 private:
     CComboBox* Combo(int id);
     CComboBox m_Combos[8];   // start, end, LWL rows; the five decimals
+    // The choices, taken as the range and decimals only by 開始: the volumes held
+    // keep the rows and decimals they were computed with when the dialog is left.
+    int32_t m_Rows[3] = {};
+    double m_Elevations[3] = {};
+    int32_t m_Decimals[5] = {};
 };
 
 // ---- Dialog 2000 "数量計算一覧" ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/TextHelpers.h"
 #include "dxf/DxfStore.h"
 #include "frame/MainFrm.h"
 #include "modes/AppendPoint.h"
@@ -582,7 +583,8 @@ void OffsetTarget(UINT flags, int x, int y, const stRndPoint& base, CRandomOffse
             RedrawMainViewFull();
             dialog.m_DirectionDz = q.Z - base.Z;
             const double plan = std::hypot(q.X - base.X, q.Y - base.Y);
-            dialog.m_DirectionGradient = plan > 0 ? dialog.m_DirectionDz / plan * 100.0 : 0.0;
+            // NaN (shown "---", not taken) under a centimetre of run, as the other gradients.
+            dialog.m_DirectionGradient = GradePercent(dialog.m_DirectionDz, plan);
             X = q.X;
             Y = q.Y;
             found = true;

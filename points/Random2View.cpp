@@ -30,7 +30,7 @@ constexpr UINT IDS_GRADIENT = 5512;    // "勾配　　（%.2f）%%"
 constexpr UINT IDS_AZIMUTH = 5774;     // "方位角　（%.4f）"
 constexpr int RESULT_ROWS = 5, POINT_ROWS = 4;
 constexpr int UNIT_COLUMN = 2;
-constexpr double AZIMUTH_MIN_PLAN = 0.01;     // closer in plan: no azimuth
+constexpr double AZIMUTH_MIN_PLAN = GRADE_MIN_RUN;   // closer in plan: no azimuth, as no gradient
 constexpr double AZIMUTH_REFERENCE = 10.0;    // metres north of the start: the zero direction
 constexpr double TURN_TOL = 0.001;
 constexpr const char* UNDEFINED = "---";
@@ -67,8 +67,10 @@ stTwoPointValues CalcTwoPointValues(const stRndPoint& a, const stRndPoint& b)
     v.plan = std::sqrt((b.Y - a.Y) * (b.Y - a.Y) + (b.X - a.X) * (b.X - a.X));
     v.dz = b.Z - a.Z;
     v.slope = std::sqrt(v.dz * v.dz + v.plan * v.plan);
-    v.gradientDefined = v.plan > 0.0;
-    v.gradient = v.gradientDefined ? v.dz / v.plan * 100.0 : 0.0;
+    // As the other gradient read-outs: a run under a centimetre gives none.
+    v.gradient = GradePercent(v.dz, v.plan);
+    v.gradientDefined = std::isfinite(v.gradient);
+    if (!v.gradientDefined) v.gradient = 0.0;
     v.azimuthDefined = v.plan >= AZIMUTH_MIN_PLAN;
     if (v.azimuthDefined) {
         double signedAngle = 0.0, full = 0.0;

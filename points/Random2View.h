@@ -39,9 +39,9 @@ private:
     void Place(const stRndPoint& a, const stRndPoint& b);
 };
 
-// The values the dialog shows, each as its text ("12.345"; the gradient of
-// two points that coincide in plan, and the azimuth of two less than 1 cm apart
-// in plan, are "---": they have no direction).
+// The values the dialog shows, each as its text ("12.345"; the gradient and
+// the azimuth of two points less than 1 cm apart in plan are "---": they have
+// no direction).
 struct stTwoPointValues {
     double plan, slope, dz, gradient, azimuthDms;
     bool gradientDefined, azimuthDefined;

@@ -261,7 +261,10 @@ void CRandomOffset::ShowValues()
         std::memcpy(name, d.name, RND_NAME_BYTES);
         SetDlgItemText(DIRECTION_LABELS[3], name);
         Show(this, DIRECTION_LABELS[4], "%.3f", NoNegativeZero(m_DirectionDz, 3));
-        Show(this, DIRECTION_LABELS[5], "%.3f", NoNegativeZero(m_DirectionGradient, 3));
+        if (std::isfinite(m_DirectionGradient))
+            Show(this, DIRECTION_LABELS[5], "%.3f", NoNegativeZero(m_DirectionGradient, 3));
+        else
+            SetDlgItemText(DIRECTION_LABELS[5], "---");
     } else {
         for (int id : DIRECTION_LABELS) SetDlgItemText(id, "");
     }
@@ -323,7 +326,11 @@ void CRandomOffset::OnTakeElevation()
 }
 
 void CRandomOffset::OnTakeDifference() { TakeDirectionValue(m_DirectionDz, OFFSET_Z_DIFFERENCE, IDC_Z_DIFFERENCE); }
-void CRandomOffset::OnTakeGradient() { TakeDirectionValue(m_DirectionGradient, OFFSET_Z_GRADIENT, IDC_Z_GRADIENT); }
+void CRandomOffset::OnTakeGradient()
+{
+    // A direction point one place with the base in plan has no gradient to take.
+    if (std::isfinite(m_DirectionGradient)) TakeDirectionValue(m_DirectionGradient, OFFSET_Z_GRADIENT, IDC_Z_GRADIENT);
+}
 
 // A field left: its value taken within its limits, then shown as stored. A
 // number field left as shown keeps the value it stands for.

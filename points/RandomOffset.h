@@ -51,7 +51,7 @@ public:
     int32_t m_BaseUnused = 0;        // 1: the base point becomes unused
     double m_Move = 0.0;             // size difference of the second ring (m)
     int32_t m_DirectionPoint = 0;    // 0 none
-    double m_DirectionGradient = 0.0;
+    double m_DirectionGradient = 0.0;   // per cent; NaN: the direction point has no gradient
     double m_DirectionDz = 0.0;
     char m_Name[12] = {};            // name of the new points (edit 1333), at most 11 bytes
 

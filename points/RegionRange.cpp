@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 int32_t g_RangePointA = 0;
 int32_t g_RangePointB = 0;
@@ -64,6 +65,9 @@ BandFrame MakeBandFrame(const stRangeSpec& s)
             f.slope = wp.z / std::sqrt(h);
             if ((wp.y * f.u.x - wp.x * f.u.y) / r > 0) f.slope = -f.slope;
         }
+        // C over the line or less than GRADE_MIN_RUN across from it: the plane
+        // has no gradient to read (it stands upright, or is not tilted at all).
+        if (!(std::sqrt(h) >= GRADE_MIN_RUN)) f.slope = std::numeric_limits<double>::quiet_NaN();
     }
     f.b = {f.u.y * f.n.z - f.u.z * f.n.y, f.u.z * f.n.x - f.u.x * f.n.z, f.u.x * f.n.y - f.u.y * f.n.x};
     if (f.b.z < 0) {
@@ -175,5 +179,9 @@ void ApplyProcessingRange()
 
 void FormatRangeSlope(char* out, int size, double slope)
 {
+    if (!std::isfinite(slope)) {
+        std::snprintf(out, static_cast<size_t>(size), "---");
+        return;
+    }
     std::snprintf(out, static_cast<size_t>(size), "%+4.2f%%", NoNegativeZero(slope * -100.0, 2));
 }

@@ -62,7 +62,8 @@ struct stRangeSpec {
 };
 
 // Sets or clears RND_STATE_OUT_OF_RANGE on points 1..n for the range and returns the plane's slope across the band (0
-// for a circle or without C). A band's ends are outside (t = 0 and t = L).
+// for a circle or without C; NaN, no gradient, when C lies over the line A-B or less than GRADE_MIN_RUN across
+// from it). A band's ends are outside (t = 0 and t = L).
 // A band whose ends coincide acts as the circle of radius H around A. A
 // vertical limit with V >= 0 keeps |p| <= V, with V < 0 keeps |p| > |V|.
 double ApplyRangeMask(stRndPoint* points, int32_t n, const stRangeSpec& spec);
@@ -73,5 +74,5 @@ double ApplyRangeMask(stRndPoint* points, int32_t n, const stRangeSpec& spec);
 void ApplyProcessingRange();
 
 // The read-out of the range while C is set: the slope x -100 in percent with two
-// decimals and a sign, "+0.00%" when it rounds to zero.
+// decimals and a sign, "+0.00%" when it rounds to zero, "---" without a gradient.
 void FormatRangeSlope(char* out, int size, double slope);

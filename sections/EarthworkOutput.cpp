@@ -117,8 +117,8 @@ void FormatOplText(CRouteText* out)
 void FormatSd2Text(CRouteText* out)
 {
     Header(out);
-    for (int32_t d : {g_DoryoAreaDecimals, g_DoryoMeanAreaDecimals, g_DoryoVolumeDecimals, g_DoryoDistanceDecimals})
-        out->Int(d, 2, "桁数");
+    const stEarthworkRounding r = DoryoResultRounding();
+    for (int32_t d : {r.areaDecimals, r.meanDecimals, r.volumeDecimals, r.distanceDecimals}) out->Int(d, 2, "桁数");
     out->Eol();
     out->Fixed(g_DoryoCutTotal, 20, 3, "切土量");
     out->Fixed(g_DoryoFillTotal, 20, 3, "盛土量");

@@ -372,6 +372,11 @@ bool DoryoNeedsCalculation()
            now.distanceDecimals != s_ComputedWith.distanceDecimals || now.reuseFactor != s_ComputedWith.reuseFactor;
 }
 
+stEarthworkRounding DoryoResultRounding()
+{
+    return g_DoryoComputed == DORYO_COMPUTED ? s_ComputedWith : DoryoRounding();
+}
+
 void AdjustDoryoSectionPoints(double tolerance, int move)
 {
     const stDoryoStationTables st;

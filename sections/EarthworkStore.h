@@ -106,6 +106,11 @@ int32_t CalcDoryoSectionAreas();
 // True when the loaded pair has no results yet, or when the decimals, the area
 // error or the diversion rate changed since its results were computed.
 bool DoryoNeedsCalculation();
+// The settings the results held were rounded with: those of the last
+// calculation, the settings above while there is none. The list, its copied
+// table and the .SD2 show the results with these decimals: decimals chosen and
+// not yet computed with would show a 12.3 as 12.300.
+stEarthworkRounding DoryoResultRounding();
 
 // Matches the plan points of every station with its ground points within
 // tolerance (offset/height plane) and writes the marks: j >= 1 ground point j

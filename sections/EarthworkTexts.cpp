@@ -88,8 +88,8 @@ std::vector<std::vector<std::string>> DoryoListRows()
     const int32_t n = std::max(g_DoryoSectionCount, 0);
     std::vector<std::vector<std::string>> rows(static_cast<size_t>(n) + 4,
                                                std::vector<std::string>(DORYO_LIST_COLUMNS));
-    const int32_t D = g_DoryoDistanceDecimals, A = g_DoryoAreaDecimals, M = g_DoryoMeanAreaDecimals,
-                  V = g_DoryoVolumeDecimals;
+    const stEarthworkRounding r = DoryoResultRounding();
+    const int32_t D = r.distanceDecimals, A = r.areaDecimals, M = r.meanDecimals, V = r.volumeDecimals;
     for (int32_t k = 1; k <= n; ++k) {
         const stOdnStation* g = st.ground.Station(k);
         const stOdnSftStation* p = st.design.Station(k);
@@ -126,8 +126,8 @@ std::string DoryoListTableText()
     std::string t;
     for (UINT id : {5259, 5046, 5083, 5096, 5074, 5089, 5044, 5073, 5088, 5043}) t += LoadStringOrEmpty(id);
     t += "\n";
-    const int32_t D = g_DoryoDistanceDecimals, A = g_DoryoAreaDecimals, M = g_DoryoMeanAreaDecimals,
-                  V = g_DoryoVolumeDecimals;
+    const stEarthworkRounding r = DoryoResultRounding();
+    const int32_t D = r.distanceDecimals, A = r.areaDecimals, M = r.meanDecimals, V = r.volumeDecimals;
     auto num = [](double v, int width, int32_t decimals) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "%*.*f\t", width, static_cast<int>(decimals), v);

@@ -372,6 +372,36 @@ TEST_F(SliceCalcTest, TheVolumeCommandNamesTheLevelsAStoppedRunDidNotReach)
     EXPECT_EQ(texts[0].rfind(U8(u8"数量合計["), 0), 0u) << texts[0];
 }
 
+// A new area run replaces the contours the volumes were summed from: their mean
+// areas, layers and running totals go with them, as the areas do, and are not
+// shown beside the new areas (64 and 36 m2 beside a layer worked from 81 and 64).
+TEST_F(SliceCalcTest, ANewAreaRunLeavesNoVolumesOfTheContoursBefore)
+{
+    Load(SquarePyramid());
+    SetLevels({2, 4, 6});
+    ASSERT_EQ(Run(SLICE_MODE_GROUND), SliceRunEnd::Finished);
+    g_SliceStartRow = 1;
+    g_SliceEndRow = 3;
+    ASSERT_EQ(CalcSliceVolumes(), 0);
+    ASSERT_EQ(g_SliceLevels[2].meanArea, 50.0);   // (64 + 36) / 2
+    ASSERT_GT(g_SliceTotalVolume, 0.0);
+
+    // Twice as steep: the squares of side 9, 8 and 7.
+    Load(MakeGridTin(
+        11, 11, 0, 0, 1, 1, [](double x, double y) { return 20 - 4 * std::max(std::fabs(x - 5), std::fabs(y - 5)); },
+        [](int r, int c) { return (r + 0.5 - 5) * (c + 0.5 - 5) < 0; }));
+    ASSERT_EQ(Run(SLICE_MODE_GROUND), SliceRunEnd::Finished);
+    EXPECT_EQ(g_SliceLevels[1].area, 81.0);
+    EXPECT_EQ(g_SliceLevels[2].area, 64.0);
+    for (int32_t i = 1; i <= g_SliceLevelCount; ++i) {
+        SCOPED_TRACE(i);
+        const stSliceLevel& r = g_SliceLevels[i];
+        for (double v : {r.meanArea, r.layerVolume, r.cumulativeVolume, r.remainingVolume, r.capacityAboveLwl})
+            EXPECT_EQ(v, 0.0);
+    }
+    EXPECT_EQ(g_SliceTotalVolume, 0.0);
+}
+
 TEST_F(SliceCalcTest, WithoutATinNothingChanges)
 {
     SetLevels({1.0});

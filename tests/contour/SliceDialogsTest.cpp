@@ -390,6 +390,25 @@ protected:
         g_SliceContourCapacity = g_SliceContourCount = g_SliceContourUsed = 0;
         g_RndValid = 0;
     }
+    // Levels 100, 99 and 98 with a storage contour of 50, 30 and 10 m2 each, the
+    // range 100 to 98 remembered.
+    static void StorageBasin()
+    {
+        ResetSliceLevels();
+        for (const double level : {100.0, 99.0, 98.0}) AppendSliceLevel(level, 0, 0.0);
+        const double areas[] = {50, 30, 10};
+        for (int i = 0; i < 3; ++i) {
+            stSliceContourData c;
+            c.points = {{0, 0}, {0, 1}, {1, 1}, {0, 0}};
+            c.level = 100.0 - i;
+            c.area = areas[i];
+            c.attribute = SLICE_ATTR_STORAGE;
+            c.quantityUse = SLICE_USE_VALID;
+            ASSERT_EQ(AppendSliceContour(c), 0);
+        }
+        g_SliceStartElev = 100.0;
+        g_SliceEndElev = 98.0;
+    }
     HeadlessUi ui;
     CTestFrame test{ui};
 };
@@ -426,20 +445,7 @@ TEST_F(SliceCommandsTest, CommandsFollowThePointsAndTheSliceContours)
 TEST_F(SliceCommandsTest, TheQuantityCommandShowsTheTotalAndOpensTheList)
 {
     CMainFrame* frame = test.frame;
-    ResetSliceLevels();
-    for (const double level : {100.0, 99.0, 98.0}) AppendSliceLevel(level, 0, 0.0);
-    const double areas[] = {50, 30, 10};
-    for (int i = 0; i < 3; ++i) {
-        stSliceContourData c;
-        c.points = {{0, 0}, {0, 1}, {1, 1}, {0, 0}};
-        c.level = 100.0 - i;
-        c.area = areas[i];
-        c.attribute = SLICE_ATTR_STORAGE;
-        c.quantityUse = SLICE_USE_VALID;
-        ASSERT_EQ(AppendSliceContour(c), 0);
-    }
-    g_SliceStartElev = 100.0;
-    g_SliceEndElev = 98.0;
+    StorageBasin();
     ui.OnModal(1999, [](DialogDriver& d) {
         EXPECT_EQ(d.Text(1244), " 100.000");
         EXPECT_EQ(d.Text(1233), "  98.000");
@@ -472,6 +478,54 @@ TEST_F(SliceCommandsTest, TheQuantityCommandShowsTheTotalAndOpensTheList)
     EXPECT_EQ(g_ContVolListDlg, nullptr);
     ResetSliceLevels();
     g_SliceAreaDecimals = 2;
+}
+
+// 中止 leaves the range and the decimals as the volumes were computed with:
+// the list opened after it, its copies and the saved level table show those
+// volumes over their own rows and with their own decimals, not a changed start
+// row over volumes summed from another or 60.0 written as 60.000000.
+TEST_F(SliceCommandsTest, StoppingTheQuantityDialogKeepsTheRangeAndDecimalsOfTheVolumes)
+{
+    CMainFrame* frame = test.frame;
+    StorageBasin();
+    ui.OnModal(1999, [](DialogDriver& d) { d.Click(1793); });
+    ui.AnswerMessageBoxes({IDOK});
+    frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_CALC);
+    ui.Pump();
+    ASSERT_NE(g_ContVolListDlg, nullptr);
+    const CString copy = SliceVolumeClipboardText(false);
+    frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_LIST);
+    ui.Pump();
+    ASSERT_EQ(g_ContVolListDlg, nullptr);
+
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox);
+        ui.OnModal(1999, [&](DialogDriver& d) {
+            d.Select(1244, 1);   // start at 99
+            d.Select(1233, 1);   // end at 99
+            for (int id : {1238, 1236, 1237, 1239}) d.Select(id, 6);
+            if (closeBox) d.Close();
+            else d.Click(1878);
+        });
+        frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_CALC);
+        ui.Pump();
+        EXPECT_EQ(g_ContVolListDlg, nullptr);
+        EXPECT_EQ(g_SliceStartRow, 1);
+        EXPECT_EQ(g_SliceEndRow, 3);
+        EXPECT_EQ(g_SliceStartElev, 100.0);
+        EXPECT_EQ(g_SliceVolumeDecimals, 1);
+        EXPECT_EQ(g_SliceAreaDecimals, 2);
+        EXPECT_EQ(SliceVolumeClipboardText(false), copy);
+    }
+    frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_LIST);
+    ui.Pump();
+    ASSERT_NE(g_ContVolListDlg, nullptr);
+    DialogDriver list(ui, g_ContVolListDlg->m_hWnd);
+    EXPECT_EQ(list.ListText(1470, 0, 2), "100.00");
+    EXPECT_EQ(list.ListText(1470, 2, 8), "60.0");
+    frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_LIST);
+    ui.Pump();
+    ResetSliceLevels();
 }
 
 } // namespace

@@ -245,6 +245,38 @@ TEST_F(PointModesTest, AnOffsetReleaseNearTheBaseKeepsDistanceAndAngle)
     EXPECT_NE(shown.find("2.0"), std::string::npos);
 }
 
+// A direction point (Shift) at the base's place in plan, or a millimetre from
+// it, has no gradient: the offset dialog reads "---" and 勾配 takes nothing,
+// not a gradient of 0.000 or 100000.000 % for the new points' heights.
+TEST_F(PointModesTest, AnOffsetDirectionPointOnThePlaceOfTheBaseHasNoGradient)
+{
+    const int32_t base = L(2, 3), near = L(1, 3);   // near comes first: picked at the shared pixel
+    g_RndPoints[near].X = g_RndPoints[base].X + 0.001;
+    g_RndPoints[near].Y = g_RndPoints[base].Y;
+    g_RndPoints[near].Z = g_RndPoints[base].Z + 1.0;
+    for (int32_t direction : {near, base}) {
+        SCOPED_TRACE(direction);
+        CRandomOffset& dialog = ConstructRandomOffsetDialog();
+        dialog.m_ZValue = 0.25;
+        g_PickPointA = base;
+        std::string gradient, taken;
+        Expect(DLG_OFFSET, [&](DialogDriver& d) {
+            gradient = d.Text(1610);
+            d.Click(2688);   // 勾配: take the gradient
+            taken = d.Text(1330);
+            d.Click(1073);
+        });
+        // The release a pixel away from the base: the other point there is picked
+        // when it is near, the base itself otherwise.
+        if (direction == base) g_RndPoints[near].X = 1.0;   // back in its lattice place
+        const CPoint at = PixelOf(base);
+        OnRndOffsetRelease(MK_SHIFT, at.x + 1, at.y, true);
+        EXPECT_EQ(dialog.m_DirectionPoint, direction);
+        EXPECT_EQ(gradient, "---");
+        EXPECT_EQ(taken, " 0.250");
+    }
+}
+
 TEST_F(PointModesTest, EditMovesADraggedPointThroughTheEditDialog)
 {
     Start(MODE_RND_EDIT);

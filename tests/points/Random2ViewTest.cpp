@@ -83,15 +83,27 @@ TEST_F(TwoPointInfo, SurveySizeValuesShowWhole)
     });
 }
 
+// Points at one place in plan, or less than a centimetre apart (a plan
+// distance that reads 0.000 m), have no gradient and no direction: not a
+// gradient of millions of per cent. The other gradient read-outs take the same
+// centimetre.
 TEST_F(TwoPointInfo, PointsOnePlaceInPlanHaveNoGradientAndNoAzimuth)
 {
-    Load({{1, 1, 10, "A"}, {1, 1, 12, "B"}});
-    Run([](DialogDriver& d) {
-        EXPECT_EQ(d.ListText(1545, 3, 1), "---");
-        EXPECT_EQ(d.ListText(1545, 4, 1), "---");
-        EXPECT_EQ(d.ListText(1545, 1, 1), "2.000");
-        d.PressEscape();
-    });
+    const struct {
+        double apart;
+        const char *plan, *gradient;
+    } kCases[] = {{0.0, "0.000", "---"}, {0.0001, "0.000", "---"}, {0.009, "0.009", "---"}, {0.01, "0.010", "20000.00"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.apart);
+        Load({{1, 1, 10, "A"}, {1, 1 + c.apart, 12, "B"}});
+        Run([&](DialogDriver& d) {
+            EXPECT_EQ(d.ListText(1545, 0, 1), c.plan);
+            EXPECT_EQ(d.ListText(1545, 3, 1), c.gradient);
+            if (c.apart < 0.01) EXPECT_EQ(d.ListText(1545, 4, 1), "---");
+            EXPECT_EQ(d.ListText(1545, 1, 1), "2.000");
+            d.PressEscape();
+        });
+    }
 }
 
 TEST_F(TwoPointInfo, AFallThatRoundsToZeroReadsZero)

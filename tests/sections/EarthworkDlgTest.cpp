@@ -279,6 +279,19 @@ protected:
         chainages = {0, 20, 45, 60};
         WritePair(Ground(chainages), Plan(), chainages);
     }
+    // The known pair chosen and computed with 計算, the result not saved and the
+    // list closed.
+    void ComputeKnownPair()
+    {
+        WriteKnownPair();
+        ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) {
+            ChooseFiles(d);
+            d.Click(CDoryo_Calc::IDC_CALC);
+        });
+        ui.OnModal(CDoryo_List::IDD, [](DialogDriver& d) { d.Close(); });
+        ui.AnswerMessageBoxes({IDNO});
+        RunCommand(ID_DORYO_CALC);
+    }
     // The user chooses both files in the dialog.
     void ChooseFiles(DialogDriver& d)
     {
@@ -397,14 +410,7 @@ TEST_F(EarthworkDlgTest, CommandComputesTheKnownPairEndToEnd)
 // setting computes again; a busy clipboard is not reported as a copy.
 TEST_F(EarthworkDlgTest, SecondRunRecomputesOnlyAfterASettingChanged)
 {
-    WriteKnownPair();
-    ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) {
-        ChooseFiles(d);
-        d.Click(CDoryo_Calc::IDC_CALC);
-    });
-    ui.OnModal(CDoryo_List::IDD, [](DialogDriver& d) { d.Close(); });
-    ui.AnswerMessageBoxes({IDNO});
-    RunCommand(ID_DORYO_CALC);
+    ComputeKnownPair();
     const double cut = g_DoryoCutTotal;
 
     // The results marked: kept by a plain second run.
@@ -430,6 +436,54 @@ TEST_F(EarthworkDlgTest, SecondRunRecomputesOnlyAfterASettingChanged)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text.find(U8(u8"コピーされました")), std::string::npos);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"計算結果を保存しますか？")), std::string::npos);
+}
+
+// Decimals chosen in the dialog and then left with 中止 compute nothing: the
+// list and its copied table keep showing the results with the decimals they
+// were rounded to, not a 12.3 shown as 12.300 beside a total that was never
+// summed at three decimals.
+TEST_F(EarthworkDlgTest, ListKeepsTheDecimalsOfTheResultsAfterACancelledChange)
+{
+    ComputeKnownPair();
+    ASSERT_EQ(g_DoryoComputed, DORYO_COMPUTED);
+    const std::vector<std::vector<std::string>> rows = DoryoListRows();
+    const std::string table = DoryoListTableText();
+
+    ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) {
+        d.Select(CDoryo_Calc::IDC_AREA_DECIMALS, 3);
+        d.Select(CDoryo_Calc::IDC_MEAN_DECIMALS, 3);
+        d.Select(CDoryo_Calc::IDC_VOLUME_DECIMALS, 3);
+        d.Select(CDoryo_Calc::IDC_DISTANCE_DECIMALS, 0);
+        d.Click(CDoryo_Calc::IDC_STOP);
+    });
+    RunCommand(ID_DORYO_CALC);
+    ASSERT_EQ(g_DoryoVolumeDecimals, 3) << "the choice itself is kept for the next calculation";
+
+    std::vector<std::vector<std::string>> shown;
+    ui.OnModal(CDoryo_List::IDD, [&](DialogDriver& d) {
+        for (int r = 0; r < d.ListRowCount(CDoryo_List::IDC_LIST); ++r) {
+            shown.emplace_back();
+            for (int c = 0; c < CDoryo_List::COLUMNS; ++c) shown.back().push_back(d.ListText(CDoryo_List::IDC_LIST, r, c));
+        }
+        d.Close();
+    });
+    RunCommand(ID_DORYO_LIST);
+    ASSERT_EQ(shown.size(), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        for (size_t c = 0; c < rows[r].size(); ++c) EXPECT_EQ(shown[r][c], Cp932ToUtf8(rows[r][c]));
+    }
+    EXPECT_EQ(DoryoListTableText(), table);
+
+    // Computed again with them, the list follows.
+    ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) { d.Click(CDoryo_Calc::IDC_CALC); });
+    ui.OnModal(CDoryo_List::IDD, [](DialogDriver& d) { d.Close(); });
+    ui.AnswerMessageBoxes({IDNO});
+    RunCommand(ID_DORYO_CALC);
+    char cut[32];
+    std::snprintf(cut, sizeof cut, " %.3f", g_DoryoCutTotal);
+    EXPECT_EQ(DoryoListRows()[4][6], cut);
+    EXPECT_EQ(DoryoListRows()[2][2], " 45");
 }
 
 TEST_F(EarthworkDlgTest, CancelStopsAndFailuresAreReported)

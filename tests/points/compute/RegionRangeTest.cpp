@@ -50,6 +50,18 @@ stRangeSpec NorthBand()
     return s;
 }
 
+// NorthBand tilted by a third point C five metres along it, cY across (east
+// positive) and one metre up from the line.
+stRangeSpec TiltedBand(double cY)
+{
+    stRangeSpec s = NorthBand();
+    s.hasC = true;
+    s.pc[0] = 5;
+    s.pc[1] = cY;
+    s.pc[2] = 11;
+    return s;
+}
+
 }  // namespace
 
 TEST(ProcessingRange, BandEndsWidthAndSides)
@@ -104,11 +116,7 @@ TEST(ProcessingRange, ThirdPointTiltsTheBandAndSignsTheSlope)
     } const kCases[] = {{"two east", 2, "+50.00%"}, {"two west", -2, "-50.00%"}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        stRangeSpec s = NorthBand();
-        s.hasC = true;
-        s.pc[0] = 5;
-        s.pc[1] = c.cY;
-        s.pc[2] = 11;   // one up from the line
+        stRangeSpec s = TiltedBand(c.cY);
         s.vert = 0.2;
         std::vector<stRndPoint> pts(4);
         for (auto& p : pts) ClearRndPoint(&p);
@@ -121,6 +129,25 @@ TEST(ProcessingRange, ThirdPointTiltsTheBandAndSignsTheSlope)
         EXPECT_STREQ(text, c.shown);
         EXPECT_EQ(pts[1].state & RND_STATE_OUT_OF_RANGE, 0);
         EXPECT_NE(pts[2].state & RND_STATE_OUT_OF_RANGE, 0);
+    }
+}
+
+// C over the line A-B or less than a centimetre across from it gives the band no
+// gradient to read: "---", as the other gradient read-outs show under a
+// centimetre of run, not "+0.00%" or a slope of millions of per cent.
+TEST(ProcessingRange, AThirdPointOverTheLineReadsNoSlope)
+{
+    const struct {
+        double across;
+        const char* shown;
+    } kCases[] = {{0.0, "---"}, {1e-7, "---"}, {0.001, "---"}, {0.009, "---"}, {0.02, "+5000.00%"}, {2, "+50.00%"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.across);
+        std::vector<stRndPoint> pts(2);
+        ClearRndPoint(&pts[1]);
+        char text[32];
+        FormatRangeSlope(text, sizeof text, ApplyRangeMask(pts.data(), 1, TiltedBand(c.across)));
+        EXPECT_STREQ(text, c.shown);
     }
 }
 
