@@ -80,15 +80,34 @@ void NameText(const char* field, char* out)
 }
 
 // Writes text right-aligned so that it ends before column fieldEnd; false (and
-// '*' in the field) when it is wider than the field.
-bool PlaceNumber(char* line, int field, int fieldEnd, int decimals, double value)
+// '*' in the field) when it is wider than the field. With upTo above decimals,
+// a value that decimals do not hold gets more of them, the fewest that do (at
+// most upTo), as long as the text stays within the field's reading columns:
+// two points a hair apart at survey coordinates are not written as one place,
+// nor a triangle of the TIN between them turned over by the rounding.
+bool PlaceNumber(char* line, int field, int fieldEnd, int decimals, double value, int upTo = 0)
 {
     char text[FORMAT_DECIMAL_MAX_BYTES + 8];
     if (!std::isfinite(value)) {
         std::memset(line + field, '*', static_cast<size_t>(fieldEnd - field));
         return false;
     }
-    const int n = FormatDecimalFast(text, decimals, value);
+    int n = FormatDecimalFast(text, decimals, value);
+    int shown = decimals;
+    for (int d = decimals + 1; d <= upTo && RoundAsPrinted(value, d - 1) != value; ++d) {
+        char more[FORMAT_DECIMAL_MAX_BYTES + 8];
+        const int m = FormatDecimalFast(more, d, value);
+        if (m > fieldEnd - field - RND_NUMBER_SKIP) break;
+        std::memcpy(text, more, static_cast<size_t>(m) + 1);
+        n = m;
+        shown = d;
+    }
+    // A value finer than the decimals written may end in zeros there: they go
+    // (down to decimals), so that the value read back is written the same.
+    while (shown > decimals && text[n - 1] == '0') {
+        text[--n] = '\0';
+        --shown;
+    }
     if (n > fieldEnd - field) {
         std::memset(line + field, '*', static_cast<size_t>(fieldEnd - field));
         return false;
@@ -391,8 +410,8 @@ bool FormatRndLine(const stRndPoint* point, char* line)
     TruncateSjisString(name, RND_NAME_CHARS);
     std::memcpy(line, name, std::strlen(name));
 
-    bool exact = PlaceNumber(line, RND_X_FIELD, RND_Y_FIELD, RND_XY_DECIMALS, point->X);
-    exact = PlaceNumber(line, RND_Y_FIELD, RND_Z_FIELD, RND_XY_DECIMALS, point->Y) && exact;
+    bool exact = PlaceNumber(line, RND_X_FIELD, RND_Y_FIELD, RND_XY_DECIMALS, point->X, RND_XY_MAX_DECIMALS);
+    exact = PlaceNumber(line, RND_Y_FIELD, RND_Z_FIELD, RND_XY_DECIMALS, point->Y, RND_XY_MAX_DECIMALS) && exact;
     exact = PlaceNumber(line, RND_Z_FIELD, RND_Z_FIELD_END, RND_Z_DECIMALS, point->Z) && exact;
     exact = PlaceFlag(line, RND_FLAG1_COL, RND_FLAG2_COL - RND_FLAG1_COL, point->flag1) && exact;
     exact = PlaceFlag(line, RND_FLAG2_COL, RND_FLAG3_COL - RND_FLAG2_COL, point->flag2) && exact;

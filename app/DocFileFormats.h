@@ -163,6 +163,8 @@ bool NextTextLine(const char** next, const char* end, const char** line, const c
 // then one 61-column line per point ended by CR LF:
 //   0-7 name (left-aligned)   8-23 X, 4 decimals   24-39 Y, 4 decimals
 //   40-51 Z, 3 decimals       54 flag1   57 flag2   60 flag3 (one digit each)
+// An X or Y that four decimals do not hold is written with more, the fewest
+// that do, at most six (a micrometre), as far as its reading columns take them.
 // Numbers end at the last column of their field and are read from the third
 // column of the field on; a number whose text fills the first two columns as
 // well is read from where it starts (never before its field), so every value
@@ -177,6 +179,7 @@ constexpr int RND_NAME_CHARS = 8;
 constexpr int RND_X_FIELD = 8, RND_Y_FIELD = 24, RND_Z_FIELD = 40, RND_Z_FIELD_END = 52;
 constexpr int RND_NUMBER_SKIP = 2;                            // columns of a field before its reading column
 constexpr int RND_XY_DECIMALS = 4, RND_Z_DECIMALS = 3;
+constexpr int RND_XY_MAX_DECIMALS = 6;
 constexpr int RND_FLAG1_COL = 54, RND_FLAG2_COL = 57, RND_FLAG3_COL = 60;
 constexpr char DOC_ASTERISK_LINE[] = "********************";   // header line of the program's text files
 constexpr int RND_HEADER_ASTERISKS = sizeof(DOC_ASTERISK_LINE) - 1;

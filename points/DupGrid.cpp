@@ -51,10 +51,13 @@ bool WithinBox(const stCellXyz& a, const stCellXyz& b, double h)
     return std::fabs(a.x - b.x) <= h && std::fabs(a.y - b.y) <= h;
 }
 
-// Whether candidate replaces keeper by height.
+// Whether candidate replaces keeper: by height, and at one height the smaller
+// X, then Y, so that a cell keeps the same point whatever order its points
+// came in (one mark of two merged surveys).
 bool Replaces(int kind, const stCellXyz& candidate, const stCellXyz& keeper)
 {
-    return kind == DUP_KEEP_HIGHEST ? candidate.z > keeper.z : candidate.z < keeper.z;
+    if (candidate.z != keeper.z) return kind == DUP_KEEP_HIGHEST ? candidate.z > keeper.z : candidate.z < keeper.z;
+    return candidate.x != keeper.x ? candidate.x < keeper.x : candidate.y < keeper.y;
 }
 
 // The grouping of one cell's run [b, e) of sorted positions (see

@@ -20,7 +20,7 @@
 //   1. sort every point with a zero first flag into its cell;
 //   2. in each cell, group the points within 2d of a keeper (in X and in Y):
 //      the group keeps its highest (kind 1) or lowest (kind 2) point, ties to
-//      the earlier one, as the cell's representative;
+//      the smaller X, then Y, then the earlier one, as the cell's representative;
 //   3. best first (the lowest for kind 2, the highest for kind 1, ties in
 //      raster order), each representative still open is kept and removes the
 //      representatives of the eight neighbour cells closer than d - 1e-6 in
@@ -144,7 +144,8 @@ void StoreSortedStates(stDupGrid& grid);
 // ground extraction) on the sorted points: in each cell the first open point
 // becomes the keeper; each later open point within twoD of the current keeper
 // in X and Y is removed and becomes the keeper when it is higher (kind 1) or
-// lower (kind 2); open points farther away start another pass over the cell.
+// lower (kind 2), or as high and at a smaller X, or X and a smaller Y; open
+// points farther away start another pass over the cell.
 // Each pass's keeper gets DUP_SEED. pace ticks by row from barFrom to barTo.
 // Returns the number of groups; -1 when pace saw the abort key.
 int32_t GroupCellPoints(stDupGrid& grid, double twoD, int kind, GridFilterPace* pace, int barFrom, int barTo);

@@ -248,7 +248,7 @@ int CAutoOutlineWalk::Run(double w, stAutoOutlineReport* report)
     if (!grid.Build(P, m_n, minX, minY, rangeX, rangeY)) return end(AutoOutlineEnd::NoMemory, AUTO_OUTLINE_FAILED);
     // Of the points at one place (several returns of one pulse, or one point
     // in two merged files) only the one the TIN would keep enters the outline:
-    // the lowest, then the smaller number. The others lie on the outline's
+    // the lowest, then the smaller X, Y and number. The others lie on the outline's
     // point, so an edge to one of them would have no length.
     std::vector<uint64_t> samePlace;
     auto outranked = [&](int32_t p) {

@@ -25,12 +25,16 @@ inline bool TinSamePlace(const stRndPoint& a, const stRndPoint& b)
 
 // Which of two points at one place the TIN keeps: an outline point before any
 // other, then the lower Z (the last return of a laser pulse is the ground, and
-// the duplicate check keeps the lowest point by default), then the smaller number.
+// the duplicate check keeps the lowest point by default), then the smaller X and
+// the smaller Y, so that points a hair apart at one height keep the same
+// position whatever order a file gives them in; the smaller number last.
 inline bool TinKeepsFirst(const stRndPoint& a, int32_t ka, bool outlineA, const stRndPoint& b, int32_t kb,
                           bool outlineB)
 {
     if (outlineA != outlineB) return outlineA;
     if (a.Z != b.Z) return a.Z < b.Z;
+    if (a.X != b.X) return a.X < b.X;
+    if (a.Y != b.Y) return a.Y < b.Y;
     return ka < kb;
 }
 

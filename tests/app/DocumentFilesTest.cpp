@@ -292,6 +292,46 @@ TEST_F(DocumentFiles, HandMadeFileReadsAtItsPrecision)
     check("after a save");
 }
 
+// A scan merged from two surveys at survey coordinates: a point of one and the
+// same mark of the other 0.1 mm apart, both TIN points, with more decimals than
+// four. Rounded to four decimals in the file, the triangle they span with a
+// point 5 m off turned over and the TIN read back crossed itself there; the
+// file keeps the coordinates (to the micrometre) and the triangle its side.
+TEST_F(DocumentFiles, PointsAHairApartKeepTheirTriangleTheRightWayRoundThroughTheFile)
+{
+    MakeSite();
+    constexpr double X0 = -34567.891, Y0 = 123456.789;
+    const double at[3][2] = {{X0 + 0.000051, Y0 + 0.00004}, {X0 + 0.000149, Y0 + 0.00006}, {X0 + 0.00016, Y0 + 5}};
+    for (int32_t k = 1; k <= 3; ++k) {
+        g_RndPoints[k].X = at[k - 1][0];
+        g_RndPoints[k].Y = at[k - 1][1];
+    }
+    auto side = [] {
+        const stRndPoint &a = g_RndPoints[1], &b = g_RndPoints[2], &c = g_RndPoints[3];
+        const double turn = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+        return turn > 0 ? 1 : (turn < 0 ? -1 : 0);
+    };
+    const int before = side();
+    ASSERT_NE(before, 0);
+    const std::string path = dir.File("merged.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    ForgetSite();
+    ASSERT_EQ(LoadDocument(path), -1);
+    ASSERT_EQ(g_RndCount, kSiteCount);
+    for (int32_t k = 1; k <= 3; ++k) {
+        EXPECT_NEAR(g_RndPoints[k].X, at[k - 1][0], 1e-6) << "point " << k;
+        EXPECT_NEAR(g_RndPoints[k].Y, at[k - 1][1], 1e-6) << "point " << k;
+    }
+    EXPECT_EQ(side(), before);
+    // Values with four decimals or fewer are written as before.
+    const std::string rnd = ReadFileBytes(path);
+    EXPECT_NE(rnd.find("P4               10.0000         20.0000      30.000"), std::string::npos);
+    // What was read back is written the same.
+    ASSERT_EQ(SaveDocument(path), -1);
+    EXPECT_EQ(ReadFileBytes(path), rnd);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+}
+
 TEST_F(DocumentFiles, CompanionsAreFoundWhateverTheCaseOfTheirExtension)
 {
     struct Case {

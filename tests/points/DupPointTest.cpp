@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -189,7 +190,9 @@ std::vector<uint8_t> PlainSearch(int kind, double d)
                 if (keeper == 0) {
                     keeper = i;
                 } else if (std::fabs(p[i].X - p[keeper].X) <= 2 * d && std::fabs(p[i].Y - p[keeper].Y) <= 2 * d) {
-                    if (kind == DUP_KEEP_HIGHEST ? p[i].Z > p[keeper].Z : p[i].Z < p[keeper].Z) keeper = i;
+                    if (p[i].Z != p[keeper].Z ? (kind == DUP_KEEP_HIGHEST ? p[i].Z > p[keeper].Z : p[i].Z < p[keeper].Z)
+                                              : (p[i].X != p[keeper].X ? p[i].X < p[keeper].X : p[i].Y < p[keeper].Y))
+                        keeper = i;
                 } else {
                     more = true;
                     continue;
@@ -247,6 +250,37 @@ std::vector<stTestPoint> KeySharingPoints(double d, unsigned seed, int n)
         if (u(rng) < 0.05) points.back().flag1 = 1;
     }
     return points;
+}
+
+// One mark in two merged surveys: the same height, X, Y a fraction of the
+// distance apart. The check keeps the same point of each pair whatever order
+// the file gives them in, with either kind.
+TEST_F(DupPointTest, PairsAtOneHeightKeepTheSamePointInAnyOrder)
+{
+    const double d = 0.01;
+    std::vector<stTestPoint> points;
+    for (int i = 0; i < 40; ++i) {
+        const double x = -34567.891 + 0.37 * i, y = 123456.789 + 0.21 * (i % 7);
+        points.push_back({x, y, 50.0 + i % 3, "a"});
+        points.push_back({x + 0.0004 * (i % 5 - 2), y + 0.0003 * (i % 4 - 1), 50.0 + i % 3, "b"});
+    }
+    stDupGrid grid;
+    auto kept = [&](const std::vector<stTestPoint>& order, int kind) {
+        LoadTestPoints(order);
+        EXPECT_TRUE(grid.AllocSearch(g_RndCount));
+        SearchDuplicatePoints(g_RndPoints, g_RndCount, kind, d, grid, nullptr);
+        std::set<std::pair<double, double>> at;
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            if (grid.state[k] == DUP_KEPT) at.insert({g_RndPoints[k].X, g_RndPoints[k].Y});
+        return at;
+    };
+    const std::vector<stTestPoint> reversed(points.rbegin(), points.rend());
+    for (const int kind : {DUP_KEEP_HIGHEST, DUP_KEEP_LOWEST}) {
+        SCOPED_TRACE(kind);
+        const auto asRead = kept(points, kind);
+        EXPECT_EQ(asRead.size(), 40u);
+        EXPECT_EQ(asRead, kept(reversed, kind));
+    }
 }
 
 TEST_F(DupPointTest, AgreesWithThePlainRulesWhereCellsShareKeys)

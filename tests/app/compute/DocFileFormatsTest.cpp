@@ -270,7 +270,7 @@ TEST(RndLine, WritesTheFixedColumns)
     EXPECT_EQ(Line(Point("ABC", 12345.6789, -9876.54321, 12.3456, 1, 0, 2), &exact),
               "ABC     "
               "      12345.6789"
-              "      -9876.5432"
+              "     -9876.54321"
               "      12.346"
               "  1  0  2\r\n");
     EXPECT_TRUE(exact);
@@ -278,6 +278,32 @@ TEST(RndLine, WritesTheFixedColumns)
     // column would split is left out.
     EXPECT_EQ(Line(Point("AB\tCD", 0, 0, 0)).substr(0, 8), "AB      ");
     EXPECT_EQ(Line(Point("ABCDEFG\x93\x5F", 0, 0, 0)).substr(0, 8), "ABCDEFG ");
+}
+
+// X and Y finer than four decimals: the fewest decimals that hold them, to the
+// micrometre at most and within the field's reading columns; the value read
+// back is written the same.
+TEST(RndLine, CoordinatesFinerThanFourDecimalsKeepTheirDecimals)
+{
+    struct Case {
+        double x;
+        const char* field;   // the X field, 16 columns
+    };
+    const Case cases[] = {
+        {-34567.89105, "    -34567.89105"},
+        {123456.7891234567, "   123456.789123"},
+        {0.12340000001, "          0.1234"},
+        {-4e-7, "          0.0000"},
+        {-6e-7, "       -0.000001"},
+        {1234567.1234567, "  1234567.123457"},
+        {12345678.1234567, "  12345678.12346"},   // a sixth decimal would reach into the first two columns
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string line = Line(Point("P", c.x, 1, 1));
+        EXPECT_EQ(line.substr(RND_X_FIELD, RND_Y_FIELD - RND_X_FIELD), c.field);
+        EXPECT_EQ(Line(Parse(line)), line);
+    }
 }
 
 TEST(RndLine, ValuesAsWideAsTheirFieldsReadBackUnchanged)

@@ -24,7 +24,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -202,6 +204,54 @@ TEST_F(CoincidentPointsTest, PointsAHairApartAndInExactRowsMakeNoFlatTriangle)
         EXPECT_EQ(FlatOrTurnedTriangle(), "");
         EXPECT_EQ(CheckTinLines(), "");
         ExpectTheGround(c.side, 48);
+    }
+}
+
+// Two surveys of one mark at survey coordinates, merged: the same height, X, Y a
+// hair apart (a transformation's last digits). The TIN keeps the same point of
+// each such place whatever order the file gives them in, with either front.
+TEST_F(CoincidentPointsTest, PointsAHairApartAtOneHeightKeepTheSamePlaceInAnyOrder)
+{
+    constexpr double X0 = -34567.891, Y0 = 123456.789;
+    std::vector<Site> sites;
+    for (const Site& s : UniformSites(300, 1, 99, 51)) sites.push_back({X0 + s.x, Y0 + s.y});
+    for (size_t i = 0; i + 1 < sites.size(); i += 7) sites[i + 1] = {sites[i].x + 2e-5, sites[i].y - 1e-9};
+    std::vector<Site> ring = SquareOutline(100);
+    for (Site& s : ring) s = {X0 + s.x, Y0 + s.y};
+    const int32_t first = static_cast<int32_t>(ring.size()) + 1;
+    auto keptPlaces = [&](const std::vector<Site>& order, bool searchFront) {
+        LoadDocument(ring, order);
+        // Heights to the centimetre: each pair shares its height.
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            g_RndPoints[k].Z = std::round(100 * Ground(g_RndPoints[k].X - X0, g_RndPoints[k].Y - Y0)) / 100;
+        for (int32_t k = first; k < g_RndCount; ++k) {
+            const stRndPoint &a = g_RndPoints[k], &b = g_RndPoints[k + 1];
+            if (TinSamePlace(a, b)) g_RndPoints[k + 1].Z = a.Z;
+        }
+        PrepareOutline();
+        const stTinFrontResult run = TriangulateOutline(g_RndPoints, g_RndCount, g_BndList, g_TriLines,
+                                                        g_TriLineCapacity, 0.001, nullptr, searchFront);
+        EXPECT_EQ(run.stop, TinStop::Complete);
+        g_TriLineCount = run.lineCount;
+        const std::vector<uint8_t> used = Vertices();
+        std::set<std::pair<double, double>> places;
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            if (used[static_cast<size_t>(k)]) places.insert({g_RndPoints[k].X, g_RndPoints[k].Y});
+        return places;
+    };
+    std::vector<Site> reversed(sites.rbegin(), sites.rend());
+    for (const bool searchFront : {false, true}) {
+        SCOPED_TRACE(searchFront ? "search front" : "mesh front");
+        const auto asRead = keptPlaces(sites, searchFront);
+        EXPECT_EQ(asRead.size(), sites.size() - 43 + ring.size());
+        const auto inReverse = keptPlaces(reversed, searchFront);
+        EXPECT_TRUE(asRead == inReverse) << "places kept in one order only: "
+                                         << [&] {
+                                                std::vector<std::pair<double, double>> d;
+                                                std::set_difference(asRead.begin(), asRead.end(), inReverse.begin(),
+                                                                    inReverse.end(), std::back_inserter(d));
+                                                return d.size();
+                                            }();
     }
 }
 
