@@ -590,7 +590,11 @@ BOOL CTerravaDoc::AskAboutUnsavedParts(uint32_t parts)
     switch (AfxMessageBox(text, MB_YESNOCANCEL)) {
     case IDCANCEL: return FALSE;
     case IDYES: return SaveParts(unsaved | (unnamed ? DATA_PARTS_POINT_SET : 0));
-    default: return TRUE;
+    default:
+        // A drawing let go here is not asked about again by the drawing and
+        // trace windows as they close with what replaces it or the program's end.
+        if (unsaved & DATA_PART_DRAWINGS) g_VectorDataUnsaved = 0;
+        return TRUE;
     }
 }
 
