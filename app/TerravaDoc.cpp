@@ -48,6 +48,7 @@
 #include "render/ViewState.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionStore.h"
+#include "sections/ShiftWindow.h"
 #include "tin/TinOrder.h"
 #include "tools/TextFlagDlg.h"
 #include "tools/TextFlags.h"
@@ -562,6 +563,13 @@ void CTerravaDoc::Serialize(CArchive& ar)
 BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || ModifiedParts() != 0 || g_DataModified != 0; }
 
 BOOL CTerravaDoc::SaveModified() { return SaveModifiedParts(DATA_PARTS_ALL); }
+
+BOOL CTerravaDoc::CanCloseFrame(CFrameWnd* frame)
+{
+    // Shifted sections outlive another data set or a new document (the block
+    // keeps them): only the end asks about them.
+    return CDocument::CanCloseFrame(frame) && ShiftSectionsMayEnd();
+}
 
 BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 {

@@ -30,6 +30,10 @@ public:
     // (SaveParts), No lets them go, Cancel (or a save not made) keeps them: FALSE.
     // Then the question about unsaved text flags, as below.
     BOOL SaveModified() override;
+    // Before the program ends: the question above, then the one about shifted
+    // sections not saved (no part of the document); either not answered with a
+    // save made or a let-go keeps the program.
+    BOOL CanCloseFrame(CFrameWnd* frame) override;
     // The same for the unsaved among parts only (an alignment read asks about
     // the alignment set alone). When parts hold the whole data set, the text
     // flags read with it go too: the question about unsaved flags follows
