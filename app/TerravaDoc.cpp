@@ -564,18 +564,13 @@ BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || ModifiedParts
 
 BOOL CTerravaDoc::SaveModified() { return SaveModifiedParts(DATA_PARTS_ALL); }
 
-BOOL CTerravaDoc::CanCloseFrame(CFrameWnd* frame)
-{
-    // Shifted sections outlive another data set or a new document (the block
-    // keeps them): only the end asks about them.
-    return CDocument::CanCloseFrame(frame) && ShiftSectionsMayEnd();
-}
-
 BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 {
     if (!AskAboutUnsavedParts(parts)) return FALSE;
     // The text flags are read with a data set: what replaces the whole set replaces them too.
-    return (parts & DATA_PARTS_DATA_SET) != DATA_PARTS_DATA_SET || TextFlagsMayGo();
+    if ((parts & DATA_PARTS_DATA_SET) == DATA_PARTS_DATA_SET && !TextFlagsMayGo()) return FALSE;
+    // Shifted sections go with the sections they were made from.
+    return !(parts & DATA_PART_SECTIONS) || ShiftSectionsMayGo();
 }
 
 BOOL CTerravaDoc::AskAboutUnsavedParts(uint32_t parts)

@@ -581,7 +581,7 @@ void CODN_SFT::OnSave()
     if (AskSavePath("ODN", IDS_ODN_FILTER, IDS_ODN_TITLE, &path)) SaveOdnSftFiles(path.GetString());
 }
 
-bool ShiftSectionsMayEnd()
+bool ShiftSectionsMayGo()
 {
     if (!g_OdnSftUnsaved || g_OdnSftCount <= 0) return true;
     switch (AfxMessageBox(SAVE_QUESTION, MB_YESNOCANCEL | MB_ICONQUESTION)) {

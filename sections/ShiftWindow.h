@@ -78,8 +78,8 @@ private:
     double m_Datum = 0.0;
 };
 
-// Before the program ends: the question about shifted sections computed and
-// not saved (the window open or not). Yes saves the pair under a name asked
-// for, No lets them go. False when cancelled or a save was not made: the
-// program stays.
-bool ShiftSectionsMayEnd();
+// Before the sections give way (the program's end, another data set or
+// alignment set): the question about shifted sections computed and not saved,
+// the window open or not. Yes saves the pair under a name asked for, No lets
+// them go. False when cancelled or a save was not made: nothing may go.
+bool ShiftSectionsMayGo();

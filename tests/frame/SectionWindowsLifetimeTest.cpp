@@ -5,7 +5,7 @@
 // the sections and close both windows (left open, the profile kept fitting to
 // the ground range of the sections before, and the empty cross-section window
 // took the plan view's clicks). Shifted sections computed and not saved are
-// asked about at the program's end.
+// asked about before they go.
 // Headless, scripted dialogs, private program and data folders.
 
 #include "tests/frame/ProgramFixture.h"
@@ -192,12 +192,14 @@ TEST_F(SectionWindowsLifetimeTest, ReplacedSectionsCloseTheWindowsThatShowedThem
 }
 
 // Shifted sections computed in the shift window and not saved are asked about
-// at the program's end, with the window open or closed (the block keeps them):
-// Cancel keeps the program, and so does a save chosen and not made (said);
-// a save made lets the program end with the section pair written.
-TEST_F(SectionWindowsLifetimeTest, ShiftedSectionsNotSavedAreAskedAboutAtTheEnd)
+// before the program ends or another data set replaces the sections they were
+// made from, with the window open or closed (the block keeps them): Cancel
+// keeps them, and so does a save chosen and not made (said); a save made lets
+// the program end with the section pair written.
+TEST_F(SectionWindowsLifetimeTest, ShiftedSectionsNotSavedAreAskedAboutBeforeTheyGo)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string other = CopyDemo("other");
     const HWND frame = app.m_pMainWnd->m_hWnd;
     MakeAlignmentAndSections(10.0);
     Command(ID_SECTION_SHIFT);
@@ -207,12 +209,14 @@ TEST_F(SectionWindowsLifetimeTest, ShiftedSectionsNotSavedAreAskedAboutAtTheEnd)
     const std::string question = U8(u8"横断シフトデータを保存しますか？");
     const std::string pair = data.File("shift.ODN");
 
-    struct EndCase { const char* name; bool windowOpen; int answer; bool diskFull; };
-    const EndCase cases[] = {
-        {"cancelled, the window open", true, IDCANCEL, false},
-        {"a save not made, the window closed", false, IDYES, true},
+    struct GoCase { const char* name; bool windowOpen; int answer; bool diskFull; std::function<void()> go; };
+    const GoCase cases[] = {
+        {"the end cancelled, the window open", true, IDCANCEL, false, [&] { Command(ID_APP_EXIT); }},
+        {"the end with a save not made, the window closed", false, IDYES, true, [&] { Command(ID_APP_EXIT); }},
+        {"another data set cancelled", false, IDCANCEL, false,
+         [&] { EXPECT_EQ(app.OpenDocumentFile(other.c_str()), nullptr); }},
     };
-    for (const EndCase& c : cases) {
+    for (const GoCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.windowOpen && g_OdnSftDlg) Command(ID_SECTION_SHIFT);
         ASSERT_EQ(g_OdnSftDlg != nullptr, c.windowOpen);
@@ -220,9 +224,11 @@ TEST_F(SectionWindowsLifetimeTest, ShiftedSectionsNotSavedAreAskedAboutAtTheEnd)
         ui.AnswerMessageBoxes({c.answer});
         if (c.answer == IDYES) ui.NextFileDialog({pair});
         SimulateDiskFull(c.diskFull);
-        Command(ID_APP_EXIT);
+        c.go();
         SimulateDiskFull(false);
         ASSERT_TRUE(IsWindow(frame));
+        EXPECT_STREQ(g_DataName, "site");
+        EXPECT_EQ(g_OdnSftCount, 3);
         ASSERT_FALSE(ui.MessageBoxes().empty());
         EXPECT_EQ(ui.MessageBoxes()[0].text, question);
         EXPECT_EQ(ui.MessageBoxes().size(), c.diskFull ? 2u : 1u);
