@@ -56,7 +56,8 @@ bool FormatOdnSftTexts(CRouteText* odn, CRouteText* jdn);
 bool FormatOdnSftRandom(CRouteText* rnd);
 
 // Shifted sections were computed since the pair was last saved
-// (SaveOdnSftFiles): the program's end asks about them.
+// (SaveOdnSftFiles): they are asked about before the sections give way
+// (ShiftSectionsMayGo, sections/ShiftWindow.h).
 extern bool g_OdnSftUnsaved;
 
 // The two files beside path (its extension replaced by ".ODN" and ".JDN"), and
