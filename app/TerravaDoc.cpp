@@ -48,6 +48,7 @@
 #include "render/ViewState.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionStore.h"
+#include "sections/ShiftWindow.h"
 #include "tin/TinOrder.h"
 #include "tools/TextFlagDlg.h"
 #include "tools/TextFlags.h"
@@ -567,7 +568,9 @@ BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 {
     if (!AskAboutUnsavedParts(parts)) return FALSE;
     // The text flags are read with a data set: what replaces the whole set replaces them too.
-    return (parts & DATA_PARTS_DATA_SET) != DATA_PARTS_DATA_SET || TextFlagsMayGo();
+    if ((parts & DATA_PARTS_DATA_SET) == DATA_PARTS_DATA_SET && !TextFlagsMayGo()) return FALSE;
+    // Shifted sections go with the sections they were made from.
+    return !(parts & DATA_PART_SECTIONS) || ShiftSectionsMayGo();
 }
 
 BOOL CTerravaDoc::AskAboutUnsavedParts(uint32_t parts)
@@ -590,7 +593,11 @@ BOOL CTerravaDoc::AskAboutUnsavedParts(uint32_t parts)
     switch (AfxMessageBox(text, MB_YESNOCANCEL)) {
     case IDCANCEL: return FALSE;
     case IDYES: return SaveParts(unsaved | (unnamed ? DATA_PARTS_POINT_SET : 0));
-    default: return TRUE;
+    default:
+        // A drawing let go here is not asked about again by the drawing and
+        // trace windows as they close with what replaces it or the program's end.
+        if (unsaved & DATA_PART_DRAWINGS) g_VectorDataUnsaved = 0;
+        return TRUE;
     }
 }
 

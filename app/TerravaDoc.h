@@ -28,12 +28,14 @@ public:
     // The question before the data held give way (quit, close, open, new):
     // "<name> への変更を保存しますか?" naming the unsaved parts. Yes saves them
     // (SaveParts), No lets them go, Cancel (or a save not made) keeps them: FALSE.
-    // Then the question about unsaved text flags, as below.
+    // Then the questions about unsaved text flags and shifted sections, as below.
     BOOL SaveModified() override;
     // The same for the unsaved among parts only (an alignment read asks about
     // the alignment set alone). When parts hold the whole data set, the text
     // flags read with it go too: the question about unsaved flags follows
     // (tools/TextFlagDlg.h), and a save of them not made keeps the data: FALSE.
+    // When parts hold the sections, the shifted sections made from them go too:
+    // the shift window's question follows (sections/ShiftWindow.h), likewise.
     BOOL SaveModifiedParts(uint32_t parts);
     // Saves parts each through its own save: the point set (the document's
     // point file, or a name asked for), the alignment set (the document's

@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
+#include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "contour/ContDlg.h"
 #include "contour/ContourState.h"
@@ -451,6 +452,9 @@ void CContAreaCalc::RefreshRow(int32_t r)
     WriteRowCells(r);
 }
 
+// The data set's end (quit, another set, a new document) asks about the change.
+void CContAreaCalc::TableChanged() { MarkModified(DATA_PART_CONTOURS); }
+
 void CContAreaCalc::RefreshAllRows()
 {
     if (!m_List.m_hWnd) return;
@@ -472,11 +476,13 @@ void CContAreaCalc::CommitCell(int row, int column, CString& text)
     if (n >= 1 && n <= g_SliceLevelCount) {
         if (column == COL_LEVEL) g_SliceLevels[n].level = real;
         else if (column == COL_FLAG) g_SliceLevels[n].levelFlag = integer;
+        TableChanged();
         RefreshRow(n);
         text = m_List.GetItemText(row, column);
         return;
     }
     if (row == g_SliceLevelCount && column == COL_LEVEL && !text.IsEmpty() && AppendSliceLevel(real, 0, 0.0)) {
+        TableChanged();
         RefreshRow(g_SliceLevelCount);
         text = m_List.GetItemText(row, column);
         return;
@@ -490,6 +496,7 @@ void CContAreaCalc::OnReadList()
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_LIST_TITLE);
     if (dlg.DoModal() != IDOK) return;
     if (ReadHltFile(dlg.GetPathName()) != HltRead::Read) return;
+    TableChanged();
     RefreshAllRows();
     ShowSettings();
 }
@@ -499,6 +506,7 @@ void CContAreaCalc::OnBatch()
     CContStep step(this);
     if (step.DoModal() != IDOK) return;
     const bool complete = AddSliceLevelBatch(step.m_From, step.m_To, step.m_Interval, step.m_IndexInterval, step.m_Add == 0);
+    TableChanged();
     RefreshAllRows();
     if (!complete) MessageBox(LoadStringOrEmpty(IDS_LIMIT), "", MB_OK | MB_ICONERROR);
 }
@@ -510,6 +518,7 @@ void CContAreaCalc::SortRows(bool ascending)
     std::stable_sort(first, first + g_SliceLevelCount, [ascending](const stSliceLevel& a, const stSliceLevel& b) {
         return ascending ? a.level < b.level : a.level > b.level;
     });
+    TableChanged();
     RefreshAllRows();
 }
 
@@ -536,6 +545,7 @@ void CContAreaCalc::OnInsert()
     std::memmove(g_SliceLevels + p + 1, g_SliceLevels + p,
                  static_cast<size_t>(g_SliceLevelCount - p + 1) * sizeof(stSliceLevel));
     ++g_SliceLevelCount;
+    TableChanged();
     RefreshAllRows();
     m_List.SetItemText(p - 1, COL_LEVEL, "");
 }
@@ -554,6 +564,7 @@ void CContAreaCalc::OnDelete()
     std::memmove(g_SliceLevels + from, g_SliceLevels + to + 1,
                  static_cast<size_t>(g_SliceLevelCount - to) * sizeof(stSliceLevel));
     g_SliceLevelCount -= to - from + 1;
+    TableChanged();
     ShowRowCount();
     for (int32_t i = from; i <= m_List.GetItemCount(); ++i) WriteRowCells(i);
 }
@@ -596,6 +607,7 @@ void CContAreaCalc::OnPaste()
             full = true;
             break;
         }
+    if (!rows.empty()) TableChanged();
     RefreshAllRows();
     if (full) MessageBox(LoadStringOrEmpty(IDS_LIMIT), "", MB_OK | MB_ICONERROR);
 }
@@ -612,13 +624,19 @@ void CContAreaCalc::OnConvert() { ConvertSliceContoursToContours(m_hWnd, true); 
 void CContAreaCalc::OnRange(UINT id)
 {
     for (const auto& [radio, mode] : RANGE_RADIOS)
-        if (radio == static_cast<int>(id)) g_SliceMode = mode;
+        if (radio == static_cast<int>(id) && g_SliceMode != mode) {
+            g_SliceMode = mode;
+            TableChanged();
+        }
 }
 
 void CContAreaCalc::OnDecimals()
 {
     const int s = m_Decimals.GetCurSel();
-    if (s >= 0) g_SliceAreaDecimals = s;
+    if (s >= 0 && s != g_SliceAreaDecimals) {
+        g_SliceAreaDecimals = s;
+        TableChanged();
+    }
 }
 
 void CContAreaCalc::OnTolerance()

@@ -126,4 +126,7 @@ private:
     void ShowSettings();
     void SetColumnWidths();
     void CommitCell(int row, int column, CString& text);
+    // The table or its settings changed: written with the data set (".HLT"),
+    // the contours' part is left unsaved.
+    void TableChanged();
 };

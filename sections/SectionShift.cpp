@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+bool g_OdnSftUnsaved = false;
+
 namespace {
 
 constexpr double SEGMENT_TOL = 0.001;
@@ -103,6 +105,7 @@ bool StoreShiftStations(const std::vector<stShiftStation>& stations)
     }
     g_OdnSftCount = static_cast<int32_t>(stations.size());
     g_OdnSftExtra = static_cast<int32_t>(extra);
+    g_OdnSftUnsaved = !stations.empty();
     return true;
 }
 
@@ -324,6 +327,7 @@ int SaveOdnSftFiles(const char* path)
     if (!FormatOdnSftTexts(&odn, &jdn)) return -1;
     const bool written = WriteRouteText(RouteCompanion(path, ".ODN").c_str(), odn, ODN_FILE_MAX_BYTES) &&
                          WriteRouteText(RouteCompanion(path, ".JDN").c_str(), jdn, JDN_FILE_MAX_BYTES);
+    if (written) g_OdnSftUnsaved = false;
     return written ? 0 : -1;
 }
 

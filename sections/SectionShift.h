@@ -55,6 +55,11 @@ bool CalcOdnShiftDown(double shift, double datum);
 bool FormatOdnSftTexts(CRouteText* odn, CRouteText* jdn);
 bool FormatOdnSftRandom(CRouteText* rnd);
 
+// Shifted sections were computed since the pair was last saved
+// (SaveOdnSftFiles): they are asked about before the sections give way
+// (ShiftSectionsMayGo, sections/ShiftWindow.h).
+extern bool g_OdnSftUnsaved;
+
 // The two files beside path (its extension replaced by ".ODN" and ".JDN"), and
 // the random-point file at path. -1 when a block cannot be locked or a file
 // cannot be written (the file is named in a message), 0 when written.

@@ -46,6 +46,7 @@ constexpr int READOUT_X = 35;   // icon units
 constexpr int READOUT_Y = 10;
 constexpr size_t TYPED_LIMIT = 50;
 const char* const CAPTION = "横断図";
+const char* const SAVE_QUESTION = "横断シフトデータを保存しますか？";
 
 // One side of a section line as points outward (row 0 not among them).
 struct stSideLine {
@@ -578,6 +579,19 @@ void CODN_SFT::OnSave()
 {
     CString path;
     if (AskSavePath("ODN", IDS_ODN_FILTER, IDS_ODN_TITLE, &path)) SaveOdnSftFiles(path.GetString());
+}
+
+bool ShiftSectionsMayGo()
+{
+    if (!g_OdnSftUnsaved || g_OdnSftCount <= 0) return true;
+    switch (AfxMessageBox(SAVE_QUESTION, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDCANCEL: return false;
+    case IDYES: {
+        CString path;
+        return AskSavePath("ODN", IDS_ODN_FILTER, IDS_ODN_TITLE, &path) && SaveOdnSftFiles(path.GetString()) == 0;
+    }
+    default: g_OdnSftUnsaved = false; return true;
+    }
 }
 
 void CODN_SFT::OnExportRandom()

@@ -77,3 +77,9 @@ private:
     double m_Shift = 1.0;
     double m_Datum = 0.0;
 };
+
+// Before the sections give way (the program's end, another data set or
+// alignment set): the question about shifted sections computed and not saved,
+// the window open or not. Yes saves the pair under a name asked for, No lets
+// them go. False when cancelled or a save was not made: nothing may go.
+bool ShiftSectionsMayGo();

@@ -6,6 +6,7 @@
 #include "app/DocFileFormats.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "contour/ContourState.h"
 #include "contour/SliceAreaDlg.h"
 #include "contour/SliceAreaInfo.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -36,6 +38,7 @@ constexpr int IDC_LIST = 1579, IDC_BATCH = 1029, IDC_ASCENDING = 1960, IDC_DESCE
 constexpr int IDC_INSERT = 1551, IDC_DELETE = 1550, IDC_COPY = 1183, IDC_PASTE = 1186;
 constexpr int IDC_NEW = 1581, IDC_ADD = 2197, IDC_FROM = 1430, IDC_TO = 1363, IDC_INTERVAL = 1413;
 constexpr int IDC_INDEX = 1385, IDC_REGISTER = 1765;
+constexpr int IDC_READ_LIST = 1552, IDC_GROUND_RANGE = 1021, IDC_AREA_DECIMALS = 1235;
 
 class SliceDialogsTest : public ::testing::Test {
 protected:
@@ -293,6 +296,65 @@ TEST_F(SliceDialogsTest, InsertDeleteAndSortMoveWholeRows)
     EXPECT_EQ(Levels(), (std::vector<double>{2, 1}));
     EXPECT_EQ(area.ListText(IDC_LIST, 0, 1), "2.000");
     EXPECT_EQ(area.ListText(IDC_LIST, 2, 1), "");
+}
+
+// The level table and its settings are saved with the data set (".HLT"): each
+// change made in the elevation-area window leaves the contours unsaved, so that
+// quitting, opening another data set or a new document asks before the change
+// is lost.
+TEST_F(SliceDialogsTest, EveryChangeOfTheLevelTableLeavesItUnsaved)
+{
+    TestTempDir folder;
+    const std::string list = folder.File("levels.HLT");
+    SetLevels({{7.0, 0}, {5.0, 1}});
+    ASSERT_EQ(WriteHltFile(list.c_str()), 0);
+    struct EditCase { const char* name; std::function<void(DialogDriver&)> edit; };
+    const EditCase cases[] = {
+        {"a level typed",
+         [&](DialogDriver& d) {
+             d.ClickListCell(IDC_LIST, 0, 1);
+             ASSERT_TRUE(g_ContAreaCalcDlg->m_List.IsEditing());
+             UserInputEditText(g_ContAreaCalcDlg->m_List.GetEditor()->m_hWnd, "8");
+             ui.Pump();
+             d.PressEnter();
+         }},
+        {"a level list read",
+         [&](DialogDriver& d) {
+             ui.NextFileDialog({list});
+             d.Click(IDC_READ_LIST);
+         }},
+        {"sorted", [](DialogDriver& d) { d.Click(IDC_ASCENDING); }},
+        {"a row inserted",
+         [](DialogDriver& d) {
+             d.ClickListCell(IDC_LIST, 1, 0);
+             d.Click(IDC_INSERT);
+         }},
+        {"a row deleted",
+         [](DialogDriver& d) {
+             d.ClickListCell(IDC_LIST, 0, 0);
+             d.Click(IDC_DELETE);
+         }},
+        {"rows pasted",
+         [&](DialogDriver& d) {
+             ui.ClipboardSet("level\tflag\tarea\n9\t0\t0\n");
+             d.Click(IDC_PASTE);
+         }},
+        {"the range", [](DialogDriver& d) { d.Click(IDC_GROUND_RANGE); }},
+        {"the area decimals", [](DialogDriver& d) { d.Select(IDC_AREA_DECIMALS, 1); }},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLevels({{7.0, 0}, {6.0, 0}, {5.0, 1}});
+        g_SliceMode = SLICE_MODE_STORAGE;
+        g_SliceAreaDecimals = 3;
+        DialogDriver area = OpenAreaWindow();
+        MarkUnmodified(DATA_PARTS_ALL);
+        c.edit(area);
+        EXPECT_NE(UnsavedParts() & DATA_PART_CONTOURS, 0u);
+        g_ContAreaCalcDlg->DestroyWindow();
+        ui.Pump();
+    }
+    MarkUnmodified(DATA_PARTS_ALL);
 }
 
 TEST_F(SliceDialogsTest, APickTakesTheNearestVertexWithin44Pixels)

@@ -4,12 +4,14 @@
 // alignment set, clearing the alignment and a new section calculation replace
 // the sections and close both windows (left open, the profile kept fitting to
 // the ground range of the sections before, and the empty cross-section window
-// took the plan view's clicks).
+// took the plan view's clicks). Shifted sections computed and not saved are
+// asked about before they go.
 // Headless, scripted dialogs, private program and data folders.
 
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/TurnAlignment.h"
 
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/user/UiHost.h"
 #include "sections/CrossSectionWindow.h"
 #include "app/TerravaDoc.h"
@@ -17,15 +19,17 @@
 #include "modes/ToolWindows.h"
 #include "sections/ProfileWindow.h"
 #include "sections/QuickSections.h"
+#include "sections/SectionShift.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "ui/DataClear.h"
 
+#include <filesystem>
 #include <functional>
 
 namespace {
 
-constexpr int CLEAR_BOX_ROUTE = 1139, CLEAR_RUN = 1467, PROFILE_EDIT_BUTTON = 1096;
+constexpr int CLEAR_BOX_ROUTE = 1139, CLEAR_RUN = 1467, PROFILE_EDIT_BUTTON = 1096, SHIFT_CALC = 1069;
 
 class SectionWindowsLifetimeTest : public ProgramTest {
 protected:
@@ -185,4 +189,57 @@ TEST_F(SectionWindowsLifetimeTest, ReplacedSectionsCloseTheWindowsThatShowedThem
             CloseSectionWindows();
         }
     }
+}
+
+// Shifted sections computed in the shift window and not saved are asked about
+// before the program ends or another data set replaces the sections they were
+// made from, with the window open or closed (the block keeps them): Cancel
+// keeps them, and so does a save chosen and not made (said); a save made lets
+// the program end with the section pair written.
+TEST_F(SectionWindowsLifetimeTest, ShiftedSectionsNotSavedAreAskedAboutBeforeTheyGo)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string other = CopyDemo("other");
+    const HWND frame = app.m_pMainWnd->m_hWnd;
+    MakeAlignmentAndSections(10.0);
+    Command(ID_SECTION_SHIFT);
+    ASSERT_NE(g_OdnSftDlg, nullptr);
+    DialogDriver(ui, g_OdnSftDlg->m_hWnd).Click(SHIFT_CALC);
+    ASSERT_EQ(g_OdnSftCount, 3);
+    const std::string question = U8(u8"横断シフトデータを保存しますか？");
+    const std::string pair = data.File("shift.ODN");
+
+    struct GoCase { const char* name; bool windowOpen; int answer; bool diskFull; std::function<void()> go; };
+    const GoCase cases[] = {
+        {"the end cancelled, the window open", true, IDCANCEL, false, [&] { Command(ID_APP_EXIT); }},
+        {"the end with a save not made, the window closed", false, IDYES, true, [&] { Command(ID_APP_EXIT); }},
+        {"another data set cancelled", false, IDCANCEL, false,
+         [&] { EXPECT_EQ(app.OpenDocumentFile(other.c_str()), nullptr); }},
+    };
+    for (const GoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.windowOpen && g_OdnSftDlg) Command(ID_SECTION_SHIFT);
+        ASSERT_EQ(g_OdnSftDlg != nullptr, c.windowOpen);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({c.answer});
+        if (c.answer == IDYES) ui.NextFileDialog({pair});
+        SimulateDiskFull(c.diskFull);
+        c.go();
+        SimulateDiskFull(false);
+        ASSERT_TRUE(IsWindow(frame));
+        EXPECT_STREQ(g_DataName, "site");
+        EXPECT_EQ(g_OdnSftCount, 3);
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        EXPECT_EQ(ui.MessageBoxes()[0].text, question);
+        EXPECT_EQ(ui.MessageBoxes().size(), c.diskFull ? 2u : 1u);
+    }
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    ui.NextFileDialog({pair});
+    Command(ID_APP_EXIT);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{question});
+    EXPECT_TRUE(std::filesystem::exists(data.File("shift.ODN")));
+    EXPECT_TRUE(std::filesystem::exists(data.File("shift.JDN")));
 }

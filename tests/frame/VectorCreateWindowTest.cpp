@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -693,4 +694,36 @@ TEST_F(VectorCreateWindowTest, EndPointStepAfterTheRecordChangedIsRefused)
     Key(VK_INSERT);   // the step is gone
     EXPECT_EQ(Records()[0].Y, edited.Y);
     EXPECT_EQ(ui.MessageBoxTexts().size(), 1u);
+}
+
+// The drawing made with the tool open goes with another data set opened, a new
+// document or the program's end: the program's question names it, and No lets
+// it go. The tool asks nothing more as its window goes (at the end a save
+// chosen there and not made was said while the program ended, the drawing lost).
+TEST_F(VectorCreateWindowTest, ADrawingLetGoAtTheProgramsQuestionIsNotAskedAgain)
+{
+    OpenTool();
+    const std::string other = CopyDemo("other");
+    struct EndCase { const char* name; std::function<void()> end; };
+    const EndCase cases[] = {
+        {"another data set opened", [&] { app.OpenDocumentFile(other.c_str()); }},
+        {"a new document", [&] { Command(ID_FILE_NEW); }},
+        {"the program's end", [&] { Command(ID_APP_EXIT); }},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!g_VecCreateDlg) Command(ID_VECTOR_CREATE);
+        ASSERT_NE(g_VecCreateDlg, nullptr);
+        DrawLine({0, 20});
+        ASSERT_GT(g_DxfVertexCount, 0);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        c.end();
+        ui.Pump();
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"保存されていないデータ: 作成したDXFデータ")), std::string::npos);
+        EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{ui.MessageBoxes()[0].text});
+        EXPECT_EQ(g_VecCreateDlg, nullptr);
+    }
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
