@@ -4,7 +4,6 @@
 #include "app/DocFileShared.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
-#include "platform/fs/SaveSet.h"
 
 #include <algorithm>
 #include <bit>
@@ -35,15 +34,15 @@ bool CContourWorkFiles::Open(const char* streamPath, const char* indexPath, bool
     m_index.path = indexPath;
     // Both files are written beside their names and replace them together at
     // Close: a run that fails leaves the contours held as they were. Parts added
-    // to them go after a copy of what the files hold.
-    m_set = std::make_unique<CSaveSet>();
+    // to them go after a copy of what the files hold. They are the session's work
+    // files, not the user's: no flush to the disk, which would cost more than the
+    // run on a small TIN.
     const char* mode = append ? "ab" : "wb";
     for (stOutFile* f : {&m_stream, &m_index}) {
-        const char* temp = m_set->Add(f->path.c_str());
-        if (temp && append && GetFileAttributes(f->path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-            !CopyFile(f->path.c_str(), temp, FALSE))
-            temp = nullptr;
-        f->fp = temp ? kfopen(temp, mode) : nullptr;
+        f->temp = f->path + ".~run";
+        const bool copied = !append || GetFileAttributes(f->path.c_str()) == INVALID_FILE_ATTRIBUTES ||
+                            CopyFile(f->path.c_str(), f->temp.c_str(), FALSE);
+        f->fp = copied ? kfopen(f->temp.c_str(), mode) : nullptr;
         if (!f->fp) {
             Fail(*f);
             CloseQuietly();
@@ -115,12 +114,44 @@ bool CContourWorkFiles::Close()
         f->fp = nullptr;
         if (!CloseWrittenStream(fp) && flushed && !Failed()) Fail(*f);
     }
-    if (!m_set) return !Failed();
-    std::unique_ptr<CSaveSet> set = std::move(m_set);
-    if (Failed()) return false;
-    if (set->Commit()) return true;
-    m_failedPath = *set->FailedTarget() ? set->FailedTarget() : m_stream.path;
-    return false;
+    if (m_stream.temp.empty()) return !Failed();
+    if (Failed() || !PutInPlace()) {
+        CloseQuietly();
+        return false;
+    }
+    return true;
+}
+
+// The files written replace the files named, both or neither: the old ones are
+// moved aside first and put back when a new one cannot take its place.
+bool CContourWorkFiles::PutInPlace()
+{
+    stOutFile* const files[] = {&m_stream, &m_index};
+    bool aside[2] = {false, false}, placed[2] = {false, false};
+    bool ok = true;
+    for (int i = 0; i < 2 && ok; ++i) {
+        const stOutFile& f = *files[i];
+        if (GetFileAttributes(f.path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        aside[i] = MoveFileEx(f.path.c_str(), (f.path + ".~old").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        ok = aside[i] || Fail(f);
+    }
+    for (int i = 0; i < 2 && ok; ++i) {
+        const stOutFile& f = *files[i];
+        placed[i] = MoveFileEx(f.temp.c_str(), f.path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        ok = placed[i] || Fail(f);
+    }
+    for (int i = 0; i < 2; ++i) {
+        stOutFile& f = *files[i];
+        const std::string old = f.path + ".~old";
+        if (ok) {
+            if (aside[i]) DeleteFile(old.c_str());
+        } else {
+            if (placed[i]) DeleteFile(f.path.c_str());
+            if (aside[i]) MoveFileEx(old.c_str(), f.path.c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
+        if (ok) f.temp.clear();
+    }
+    return ok;
 }
 
 bool CContourWorkFiles::Put(stOutFile& f, const void* bytes, size_t size)
@@ -173,8 +204,10 @@ void CContourWorkFiles::CloseQuietly()
         if (f->fp) std::fclose(f->fp);
         f->fp = nullptr;
         f->used = 0;
+        // What was written goes; the files named stay as they were.
+        if (!f->temp.empty()) DeleteFile(f->temp.c_str());
+        f->temp.clear();
     }
-    m_set.reset();   // what was written goes; the files named stay as they were
 }
 
 // ---- Reading work file 1 -------------------------------------------------------------------

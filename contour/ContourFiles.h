@@ -6,7 +6,6 @@
 // part's header in work file 1). Little-endian, records unpadded, no file header.
 
 #include "app/DocFileFormats.h"
-#include "platform/fs/SaveSet.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +68,7 @@ private:
     struct stOutFile {
         FILE* fp = nullptr;
         std::string path;
+        std::string temp;                 // written beside path while open
         std::unique_ptr<char[]> buffer;   // WRITE_BUFFER_BYTES, written before it is read
         size_t used = 0;
     };
@@ -77,9 +77,9 @@ private:
     bool Flush(stOutFile& f);
     bool Fail(const stOutFile& f);
     void CloseQuietly();
+    bool PutInPlace();
 
     stOutFile m_stream, m_index;
-    std::unique_ptr<CSaveSet> m_set;   // while open: the new files beside the work files
     int64_t m_offset = 0;          // bytes in work file 1
     int32_t m_parts = 0;
     std::string m_failedPath;
