@@ -198,8 +198,10 @@ int ReplacePointsWithSimaFile(const char* path)
     std::memmove(&g_RndPoints[1], &g_RndPoints[before + 1], sizeof(stRndPoint) * static_cast<size_t>(added));
     g_RndCount = added;
     WriteRndEndRecord(g_RndPoints, added);
+    // The new points have no TIN: a save then takes the old set's .TRI away
+    // instead of keeping lines of other points or writing an empty one.
     g_TriLineCount = 0;
-    g_TriValid = -1;
+    g_TriValid = 0;
     if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
     MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
     ForgetContoursOfOldGround();
