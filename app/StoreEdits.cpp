@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -106,4 +107,47 @@ void TakeBackAppendedPoints(int32_t countBefore)
     if (g_RndCount == 0) g_RndValid = 0;
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     MarkModified(DATA_PART_POINTS);
+}
+
+// ---- Point numbers held by open windows ------------------------------------------------------------
+
+namespace {
+
+struct stHeldNumbers {
+    const void* window;
+    std::vector<int32_t*> numbers;
+};
+
+std::vector<stHeldNumbers>& HeldByWindows()
+{
+    static std::vector<stHeldNumbers> held;
+    return held;
+}
+
+} // namespace
+
+void HoldPointNumbers(const void* window, const std::vector<int32_t*>& numbers)
+{
+    ReleasePointNumbers(window);
+    HeldByWindows().push_back({window, numbers});
+}
+
+void ReleasePointNumbers(const void* window)
+{
+    std::vector<stHeldNumbers>& all = HeldByWindows();
+    all.erase(std::remove_if(all.begin(), all.end(), [window](const stHeldNumbers& h) { return h.window == window; }),
+              all.end());
+}
+
+std::vector<int32_t*> WithWindowsPointNumbers(std::vector<int32_t*> held, const std::vector<int32_t*>& skip)
+{
+    for (const stHeldNumbers& h : HeldByWindows())
+        for (int32_t* number : h.numbers) held.push_back(number);
+    std::vector<int32_t*> once;
+    for (int32_t* number : held) {
+        const bool seen = std::find(once.begin(), once.end(), number) != once.end();
+        const bool skipped = std::find(skip.begin(), skip.end(), number) != skip.end();
+        if (number && !seen && !skipped) once.push_back(number);
+    }
+    return once;
 }

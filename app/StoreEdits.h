@@ -48,6 +48,16 @@ void DeleteUnusedPoints();
 // as they are, and so does everything when the user declines.
 void DeleteUnusedPoints(const std::vector<int32_t*>& held, const std::vector<int32_t*>& keep = {});
 
+// Point numbers an open window holds while other windows may delete or
+// reorder the points (the numbering's last point, the tunnel window's base
+// points): every such deletion renumbers them as it renumbers held, 0 when the
+// point went. A window holds them from its opening and lets go when it closes.
+void HoldPointNumbers(const void* window, const std::vector<int32_t*>& numbers);
+void ReleasePointNumbers(const void* window);
+// held with the numbers the open windows hold, each once and none of those in
+// skip (numbers a deletion handles otherwise).
+std::vector<int32_t*> WithWindowsPointNumbers(std::vector<int32_t*> held, const std::vector<int32_t*>& skip = {});
+
 // The work slot of stRndPoint that DeleteUnusedPoints renumbers through (free
 // while no projection runs).
 constexpr int RND_WORK_RENUMBER = 2;

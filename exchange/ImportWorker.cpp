@@ -17,8 +17,10 @@
 #include "exchange/TextLineSource.h"
 #include "platform/fs/KnownFolders.h"
 #include "platform/res/Resources.h"
+#include "points/LineCodes.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -148,6 +150,13 @@ int ImportFiles(const std::vector<CString>& paths, const std::vector<stColumnIte
             std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", lastRead.GetString());
     }
     const int32_t added = g_RndCount - before;
+    // Line codes read in that points held already carry would join the two sets
+    // in the numbering: said, the names are left as they are.
+    if (added > 0) {
+        const std::string shared =
+            RepeatedLineCodesText(before + 1, n == 1 ? paths.front().GetString() : "読み込んだファイル");
+        if (!shared.empty()) ReportMessageTo(ownerHwnd, shared.c_str(), "", MB_OK | MB_ICONEXCLAMATION);
+    }
     // New points are shown, also in a view that had its points switched off
     // (a site reopened as a shaded surface): a set read in must not look empty.
     if (added > 0 && !g_ShowRnd) g_ShowRnd = -1;
@@ -198,8 +207,10 @@ int ReplacePointsWithSimaFile(const char* path)
     std::memmove(&g_RndPoints[1], &g_RndPoints[before + 1], sizeof(stRndPoint) * static_cast<size_t>(added));
     g_RndCount = added;
     WriteRndEndRecord(g_RndPoints, added);
+    // The new points have no TIN: a save then takes the old set's .TRI away
+    // instead of keeping lines of other points or writing an empty one.
     g_TriLineCount = 0;
-    g_TriValid = -1;
+    g_TriValid = 0;
     if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
     MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
     ForgetContoursOfOldGround();

@@ -14,6 +14,7 @@
 #include "platform/fs/SaveSet.h"
 #include "app/ViewRequests.h"
 #include "platform/res/Resources.h"
+#include "points/LineCodes.h"
 #include "tin/TinMessages.h"
 #include "tin/TinOrder.h"
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -352,6 +354,12 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
     status.Format(ADDED_TEXT, MergeCountText(added).GetString());
     ShowStatusText(status);
     ShowSkippedLines(path, skipped);
+    // Line codes of the file that points in memory carry already would join the
+    // two surveys in the numbering: said, the names are left as they are.
+    if (added > 0) {
+        const std::string shared = RepeatedLineCodesText(base + 1, path);
+        if (!shared.empty()) TinReportMessage(shared.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
     if (!grown) {
         view.CloseWindow();
         TinReportMessage(noMemory, MB_OK | MB_ICONERROR);

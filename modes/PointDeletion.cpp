@@ -76,7 +76,9 @@ void DeleteUnusedPoints(const std::vector<int32_t*>& held, const std::vector<int
         Renumber(p) = stays ? ++kept : 0;
     }
     const int32_t removed = count - kept;
-    for (const std::vector<int32_t*>* numbers : {&held, &keep})
+    // The numbers other open windows hold follow their points too.
+    const std::vector<int32_t*> followed = WithWindowsPointNumbers(held, keep);
+    for (const std::vector<int32_t*>* numbers : {&followed, &keep})
         for (int32_t* number : *numbers)
             if (names(number)) *number = Renumber(g_RndPoints[*number]);
     if (kept == 0) {

@@ -7,6 +7,7 @@
 #include "app/TextHelpers.h"
 #include "app/PickLists.h"
 #include "app/StoreEdits.h"
+#include "platform/base/CString.h"
 #include "platform/base/NumberField.h"
 
 #include <algorithm>
@@ -435,4 +436,24 @@ bool WriteLineCodePoints(FILE* fp)
              std::fprintf(fp, "%s\r\n", line.c_str()) > 0;
     }
     return ok && std::fflush(fp) == 0 && !std::ferror(fp);
+}
+
+std::string RepeatedLineCodesText(int32_t firstAdded, const char* from)
+{
+    std::unordered_map<int32_t, int32_t> holders;
+    for (int32_t k = 1; k <= g_RndCount; ++k)
+        if (IsLineCodeName(NameOf(k))) ++holders[ParseLineCode(NameOf(k) + NAME_CODE)];
+    std::unordered_set<int32_t> shared;
+    int32_t first = 0;
+    for (int32_t k = std::max(firstAdded, 1); k <= g_RndCount; ++k) {
+        if (!IsLineCodeName(NameOf(k))) continue;
+        const int32_t code = ParseLineCode(NameOf(k) + NAME_CODE);
+        if (holders[code] < 2 || !shared.insert(code).second) continue;
+        if (!first) first = k;
+    }
+    if (shared.empty()) return "";
+    const std::string name(NameOf(first), strnlen(NameOf(first), RND_NAME_BYTES));
+    return StringPrintf("%s\nで加えた点の線番号 %d 個が、ほかの点にも付いています（最初: 点 %d の %s）。\n"
+                        "線の点がつながるのは同じ番号の点です。別の測量の点とつながらないよう、名前を確かめてください。",
+                        from, static_cast<int>(shared.size()), static_cast<int>(first), name.c_str());
 }

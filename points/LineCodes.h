@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int LINE_CODE_BYTES = 4;              // three characters and the NUL
 constexpr int32_t LINE_WIDTH_MIN = 1;           // cm
@@ -82,3 +83,10 @@ int32_t CountLineCodePoints();
 // flag (X from column 10, Y 26, Z 42, flags 54, 57, 60), lines ending in CR LF.
 // False when a write failed.
 bool WriteLineCodePoints(FILE* fp);
+
+// After points firstAdded..g_RndCount were added from files: the line codes
+// (own codes of numbered names) that an added point shares with another point,
+// as the numbering would join them, in a message naming how many and the
+// first added point with one (where the points came from: from). Empty when
+// no code is shared.
+std::string RepeatedLineCodesText(int32_t firstAdded, const char* from);

@@ -5,6 +5,7 @@
 #include "app/EditState.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
+#include "app/StoreEdits.h"
 #include "app/TerravaView.h"
 #include "app/UnsavedParts.h"
 #include "exchange/ExportFile.h"
@@ -119,11 +120,14 @@ END_MESSAGE_MAP()
 CLineEditDlg::CLineEditDlg(CWnd* parent) : CDialogEx(IDD_LINE_EDIT, parent)
 {
     g_LineEditDlg = this;
+    // The point numbered last follows its point when other windows delete points.
+    HoldPointNumbers(this, {&g_LineLastPoint});
     Create(IDD_LINE_EDIT, parent);
 }
 
 CLineEditDlg::~CLineEditDlg()
 {
+    ReleasePointNumbers(this);
     if (g_LineEditDlg == this) g_LineEditDlg = nullptr;
     g_PickPointA = 0;
     if (g_MainView && IsWindow(g_MainView->m_hWnd))

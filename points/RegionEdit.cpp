@@ -167,9 +167,11 @@ int32_t InvertRegionSelection()
 
 // ---- Deleting invalid points -------------------------------------------------------
 
-int32_t DeleteInvalidRegionPoints(const std::vector<int32_t*>& held)
+int32_t DeleteInvalidRegionPoints(const std::vector<int32_t*>& given)
 {
     if (!g_RndPoints) return 0;
+    // The numbers other open windows hold follow their points too.
+    const std::vector<int32_t*> held = WithWindowsPointNumbers(given);
     const int32_t n = g_RndCount;
     ClearBits(n, RND_STATE_SELECT_BITS);
     int32_t invalid = 0;
@@ -229,8 +231,9 @@ int32_t DeleteInvalidRegionPoints(const std::vector<int32_t*>& held)
 
 // ---- Hiding protected points -------------------------------------------------------
 
-int32_t HideProtectedPoints(const std::vector<int32_t*>& held)
+int32_t HideProtectedPoints(const std::vector<int32_t*>& given)
 {
+    const std::vector<int32_t*> held = WithWindowsPointNumbers(given);
     const int32_t n = g_RndCount;
     if (!g_RndPoints || n < 1) return 0;
     MarkPointsInUse(n);

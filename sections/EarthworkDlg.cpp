@@ -385,8 +385,7 @@ void RunDoryoCalcCommand()
         CString path;
         if (AskSavePath("OPL", IDS_OPL_FILTER, IDS_OPL_TITLE, &path, "")) {
             g_DoryoOutputPath = path.GetString();
-            WriteOplFile();
-            WriteSd2File();
+            WriteEarthworkFiles();
         }
     }
     RunDoryoListCommand();

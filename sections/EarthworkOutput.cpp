@@ -3,6 +3,8 @@
 #include "sections/EarthworkOutput.h"
 
 #include "alignment/RouteFiles.h"
+#include "app/Report.h"
+#include "platform/fs/SaveSet.h"
 #include "sections/EarthworkStore.h"
 #include "sections/SectionRecords.h"
 #include "sections/SectionStore.h"
@@ -155,4 +157,24 @@ int WriteSd2File()
     CRouteText text;
     FormatSd2Text(&text);
     return WriteRouteText(RouteCompanion(g_DoryoOutputPath.c_str(), ".SD2").c_str(), text) ? 0 : -1;
+}
+
+int WriteEarthworkFiles()
+{
+    // Both files join one save set: a quantity file that cannot be written
+    // leaves the section file beside it as it was.
+    CSaveSet set;
+    bool written = false;
+    {
+        CRouteSaveScope joined(&set);
+        written = WriteOplFile() == 0 && WriteSd2File() == 0;
+    }
+    // Each writer named its own failure; the set's own ones are named here.
+    if (!written) set.Fail();
+    const bool saved = set.Commit();
+    if (written && !saved) {
+        const std::string opl = RouteCompanion(g_DoryoOutputPath.c_str(), ".OPL");
+        ReportSaveFailureText(*set.FailedTarget() ? set.FailedTarget() : opl.c_str(), set.FailedError());
+    }
+    return saved ? 0 : -1;
 }

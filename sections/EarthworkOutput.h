@@ -20,3 +20,6 @@ void FormatSd2Text(CRouteText* out);
 // The files beside g_DoryoOutputPath; 0 written, -1 not (named in a message).
 int WriteOplFile();
 int WriteSd2File();
+// Both files as one set: either both are replaced or neither (a failure is
+// named in a message); 0 written, -1 not.
+int WriteEarthworkFiles();

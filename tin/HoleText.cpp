@@ -5,6 +5,7 @@
 #include "app/PickLists.h"
 #include "exchange/ExportFile.h"
 #include "platform/afx/Afx.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "points/HoleSel.h"
@@ -13,6 +14,8 @@
 #include "tin/TinUi.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -78,16 +81,23 @@ void ClearLineFlags()
     for (int32_t i = 1; i <= g_TriLineCount; ++i) g_TriLines[i].flag = 0;
 }
 
+// How a rim was followed.
+enum eRimTrace { RIM_CLOSED, RIM_OPEN, RIM_TOO_LONG };
+
 // Follows the rim lines (flag 1, in `rim`) from line k until the chain comes back
-// to its first point; the ring in `ring` (count, points, closing copy). False
-// when the chain cannot be continued.
-bool TraceRim(const std::vector<int32_t>& rim, int32_t k, std::vector<int32_t>& ring)
+// to its first point; the ring in `ring` (count, points, closing copy). When the
+// chain cannot be continued, or grows past what a ring holds, `ring` holds the
+// points followed (without count).
+eRimTrace TraceRim(const std::vector<int32_t>& rim, int32_t k, std::vector<int32_t>& ring)
 {
     stTriLine& first = g_TriLines[k];
     first.flag = 0;
     std::vector<int32_t> chain = {TriPoint(first.start), TriPoint(first.end)};
     while (chain.back() != chain.front()) {
-        if (chain.size() >= static_cast<size_t>(BND_LIST_MAX_POINTS)) return false;
+        if (chain.size() >= static_cast<size_t>(BND_LIST_MAX_POINTS)) {
+            ring = chain;
+            return RIM_TOO_LONG;
+        }
         const int32_t p = chain.back(), previous = chain[chain.size() - 2];
         bool found = false;
         for (const int32_t j : rim) {
@@ -101,7 +111,10 @@ bool TraceRim(const std::vector<int32_t>& rim, int32_t k, std::vector<int32_t>& 
             found = true;
             break;
         }
-        if (!found) return false;
+        if (!found) {
+            ring = chain;
+            return RIM_OPEN;
+        }
     }
     chain.pop_back();
     const int32_t n = static_cast<int32_t>(chain.size());
@@ -111,7 +124,47 @@ bool TraceRim(const std::vector<int32_t>& rim, int32_t k, std::vector<int32_t>& 
     ring[static_cast<size_t>(n) + 1] = ring[1];
     OrientPolygonCcw(ring.data());
     ring[static_cast<size_t>(n) + 1] = ring[1];
-    return true;
+    return RIM_CLOSED;
+}
+
+// The rim lines still to follow that join the points of a chain left out,
+// directly or through each other, are left out with it: one rim is named once.
+void DropRimOf(const std::vector<int32_t>& rim, const std::vector<int32_t>& chain)
+{
+    std::vector<char> on(static_cast<size_t>(g_RndCount) + 1, 0);
+    for (const int32_t p : chain)
+        if (p >= 1 && p <= g_RndCount) on[static_cast<size_t>(p)] = 1;
+    for (bool more = true; more;) {
+        more = false;
+        for (const int32_t j : rim) {
+            stTriLine& l = g_TriLines[j];
+            if (l.flag != 1) continue;
+            const int32_t a = TriPoint(l.start), b = TriPoint(l.end);
+            if (!on[static_cast<size_t>(a)] && !on[static_cast<size_t>(b)]) continue;
+            l.flag = 0;
+            on[static_cast<size_t>(a)] = on[static_cast<size_t>(b)] = 1;
+            more = true;
+        }
+    }
+}
+
+// The rims left out of a written file, each by the point its chain began at.
+std::string LeftOutRimsText(const char* path, const std::vector<std::pair<int32_t, eRimTrace>>& leftOut)
+{
+    constexpr size_t NAMED_MAX = 10;
+    std::string text = StringPrintf("%s\nに次の中抜の縁は書き出していません（ほかの縁は書き出しました）:", ShownFileName(path));
+    for (size_t i = 0; i < leftOut.size() && i < NAMED_MAX; ++i) {
+        const stRndPoint& p = g_RndPoints[leftOut[i].first];
+        std::string name(p.name, strnlen(p.name, sizeof(p.name)));
+        if (!name.empty()) name.insert(0, " ");
+        text += StringPrintf("\n点 %d%s (%.3f, %.3f) からの縁: %s", static_cast<int>(leftOut[i].first), name.c_str(), p.X,
+                             p.Y,
+                             leftOut[i].second == RIM_TOO_LONG
+                                 ? StringPrintf("%d 点以上あります", static_cast<int>(BND_LIST_MAX_POINTS)).c_str()
+                                 : "閉じていません");
+    }
+    if (leftOut.size() > NAMED_MAX) text += StringPrintf("\nほか %d 個", static_cast<int>(leftOut.size() - NAMED_MAX));
+    return text;
 }
 
 } // namespace
@@ -199,10 +252,17 @@ int WriteHoleText(const char* path)
     ClearPointSelection();
 
     std::vector<int32_t> rim, ring;
+    std::vector<std::pair<int32_t, eRimTrace>> leftOut;
     for (int32_t i = 1; i <= g_TriLineCount; ++i)
         if (g_TriLines[i].flag == 1) rim.push_back(i);
     for (const int32_t k : rim) {
-        if (g_TriLines[k].flag != 1 || !TraceRim(rim, k, ring)) continue;
+        if (g_TriLines[k].flag != 1) continue;
+        const eRimTrace traced = TraceRim(rim, k, ring);
+        if (traced != RIM_CLOSED) {
+            leftOut.emplace_back(ring.front(), traced);
+            DropRimOf(rim, ring);
+            continue;
+        }
         for (int32_t i = 1; i <= ring[0] + 1; ++i) {
             const stRndPoint& p = g_RndPoints[ring[static_cast<size_t>(i)]];
             std::fprintf(fp, "%.3f,%.3f,%.3f\n", p.X, p.Y, p.Z);
@@ -212,5 +272,6 @@ int WriteHoleText(const char* path)
     const bool written = out.Close();
     ClearPointSelection();
     ClearLineFlags();
+    if (written && !leftOut.empty()) TinReportMessage(LeftOutRimsText(path, leftOut).c_str(), MB_OK | MB_ICONEXCLAMATION);
     return written ? HOLE_TEXT_WRITTEN : HOLE_TEXT_NOT_WRITTEN;
 }

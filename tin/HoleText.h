@@ -24,5 +24,7 @@ constexpr int HOLE_TEXT_NOT_WRITTEN = 2;      // the file could not be created o
 // Writes the rim of every hole of the TIN as a closed counter-clockwise ring of
 // "%.3f,%.3f,%.3f" lines followed by "E". A rim line joins two points that end
 // hole lines and has a hole triangle on one side only (or a hole triangle and
-// no triangle). A rim chain that cannot be closed is left out.
+// no triangle). A rim chain that cannot be closed, or one of a ring's most
+// points or more, is left out, and the rims left out are named in a message
+// (each by the point its chain began at) after the others are written.
 int WriteHoleText(const char* path);

@@ -8,6 +8,7 @@
 #include "app/EditState.h"
 #include "app/ProgramKind.h"
 #include "app/StartValues.h"
+#include "app/StoreEdits.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
 #include "modes/ModeFactory.h"
@@ -163,11 +164,15 @@ END_MESSAGE_MAP()
 CTunnelDlg::CTunnelDlg() : CDialogEx(IDD)
 {
     g_TunnelDlg = this;
+    // The base points and the last pick follow their points when other windows
+    // delete points while this one is open.
+    HoldPointNumbers(this, {&m_Base1, &m_Base2, &m_LastPicked});
     Create(IDD, nullptr);
 }
 
 CTunnelDlg::~CTunnelDlg()
 {
+    ReleasePointNumbers(this);
     if (g_TunnelDlg == this) g_TunnelDlg = nullptr;
 }
 

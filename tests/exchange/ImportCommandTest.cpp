@@ -4,6 +4,9 @@
 
 #include "tests/exchange/ImportSupport.h"
 
+#include "app/DocumentFiles.h"
+#include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "tests/support/Utf8.h"
 
 #include <string>
@@ -51,4 +54,23 @@ TEST_F(ImportTest, SimaOpenedAsTheDocumentReplacesOnlyWithPoints)
         EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(c.says)), std::string::npos) << ui.MessageBoxes()[1].text;
     }
     g_TriLineCount = 0;
+}
+
+// A SIMA file opened over a set with a TIN leaves no TIN: a save of the new
+// set beside the old one's files takes the old .TRI away rather than keeping
+// it (its lines name other points) or writing an empty one in its place.
+TEST_F(ImportTest, SimaOpenedOverATinSavesWithoutATin)
+{
+    LoadTestPoints({{7, 7, 7, "OLD"}, {8, 7, 7, "OLD2"}, {7, 8, 7, "OLD3"}});
+    g_TriValid = -1;
+    g_TriLineCount = 3;
+    ui.AnswerMessageBoxes({IDYES});
+    const std::string sima = File("site.SIM", "A01,1,P1,100.000,200.000,10.000,\r\n");
+    const std::string tri = File("site.TRI", "old TIN of other points");
+    ASSERT_EQ(OpenSimaPoints(sima.c_str()), IMPORT_DONE);
+    std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", dir.File("site.RND").c_str());
+    CSaveSet set;
+    EXPECT_EQ(WriteTriFile(set), -1);
+    ASSERT_TRUE(set.Commit());
+    EXPECT_FALSE(PathFileExists(tri.c_str()));
 }

@@ -497,3 +497,27 @@ TEST_F(TunnelWindowTest, UnfoldedPointsAloneAreNoUnsavedChange)
     ui.ClearMessageBoxes();
     Window().Click(IDC_RESTORE);
 }
+
+// The tunnel window stays open while points are deleted elsewhere (here the
+// unused invalid points, by the frame's command): its base points follow their
+// points to their new numbers, and one that went is no base point any more.
+TEST_F(TunnelWindowTest, BasePointsFollowTheirPointsAcrossADeletion)
+{
+    StartSite();
+    Open();
+    PickBasePoints(5, 9);
+    const double x5 = g_RndPoints[5].X, y5 = g_RndPoints[5].Y;
+    // No TIN and no outline hold the points: the invalid ones go.
+    g_TriLineCount = 0;
+    g_TriValid = 0;
+    if (g_BndList) g_BndList[0] = 0;
+    g_RndPoints[2].flag1 = 1;
+    g_RndPoints[9].flag1 = 1;
+    ui.AnswerMessageBoxes({IDYES});
+    Command(ID_DELETE_UNUSED_POINTS);
+    ASSERT_NE(Tunnel(), nullptr);
+    ASSERT_EQ(Tunnel()->BasePoint(1), 4);
+    EXPECT_EQ(g_RndPoints[4].X, x5);
+    EXPECT_EQ(g_RndPoints[4].Y, y5);
+    EXPECT_EQ(Tunnel()->BasePoint(2), 0);
+}

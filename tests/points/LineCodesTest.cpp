@@ -9,6 +9,7 @@
 #include "platform/fs/FsTestSwitches.h"
 #include "points/LineCodes.h"
 #include "points/LineEditDlg.h"
+#include "points/RegionEdit.h"
 #include "tests/points/PointDialogsSupport.h"
 #include "tests/support/PlanView.h"
 #include "tests/support/TestSupport.h"
@@ -122,6 +123,29 @@ TEST_F(LineNumberingTest, ThreeClicksNumberAWhiteLineFromItsHead)
     d.Click(IDOK);
     EXPECT_EQ(g_LineEditDlg, nullptr);
     EXPECT_EQ(g_PickPointA, 0);
+}
+
+// The numbering window stays open while the region editor deletes the invalid
+// points: the point numbered last follows its point, so the next click links
+// that point, not the one now standing at its old number.
+TEST_F(LineNumberingTest, TheLastNumberedPointFollowsADeletionElsewhere)
+{
+    LoadRow({"A", "", "", "", ""});
+    CLineEditDlg* dlg = OpenWindow();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    d.Click(1150);
+    Click(3);
+    Click(4);
+    ASSERT_EQ(Name(4), "_002");
+    g_RndPoints[1].flag1 = 1;
+    ASSERT_EQ(DeleteInvalidRegionPoints(), 1);
+    ASSERT_EQ(g_RndCount, 4);
+    Click(4);   // the last point of the row, numbered 5 before
+    EXPECT_EQ(Name(2), "_015W002");
+    EXPECT_EQ(Name(3), "_002.003");
+    EXPECT_EQ(Name(4), "_003");
+    d.Click(IDOK);
 }
 
 TEST_F(LineNumberingTest, TriangleMarksHaveTwoPointsEach)

@@ -870,13 +870,13 @@ TEST_F(EarthworkDlgTest, OverlapCheckAndAFailedSave)
         listed = true;
         d.Close();
     });
-    ui.AnswerMessageBoxes({IDYES, IDOK, IDOK});
+    ui.AnswerMessageBoxes({IDYES, IDOK});
     RunCommand(ID_DORYO_CALC);
     EXPECT_TRUE(listed);
+    // The two files are one set: the first that fails is named, and neither is written.
     const std::vector<std::string> texts = ui.MessageBoxTexts();
-    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[1].find("out.OPL"), std::string::npos);
-    EXPECT_NE(texts[2].find("out.SD2"), std::string::npos);
     // Station 1's right plan line: the centre 1 m above the ground, 6 m out at
     // 11 m, then its closing point on the ground segment from 5 to 12 m.
     const stOdnSftStation* p = GetDoryoDesignRecord(1);

@@ -275,6 +275,42 @@ TEST_F(HoleTextTest, WrittenHolesReadBackToTheSameHoleLines)
     EXPECT_TRUE(SameLineRecords(LineRecords(), holes));
 }
 
+// A rim that cannot be closed (here one of its lines has the same triangle on
+// both sides) is left out of the file, the other rims are written, and the one
+// left out is named once, by a point of it.
+TEST_F(HoleTextTest, WritingNamesTheRimsLeftOut)
+{
+    Prepare();
+    ApplyBothRingsAsContourHoles();
+    ClearPointSelection();
+    int32_t broken = 0;
+    for (int32_t i = 1; i <= g_TriLineCount && !broken; ++i) {
+        const int32_t a = TriPoint(g_TriLines[i].start), b = TriPoint(g_TriLines[i].end);
+        if ((a == ringA[1] && b == ringA[2]) || (a == ringA[2] && b == ringA[1])) broken = i;
+    }
+    ASSERT_NE(broken, 0);
+    g_TriLines[broken].left = g_TriLines[broken].right;
+
+    ui.ClearMessageBoxes();
+    const std::string path = dir.File("rims.HOL");
+    ASSERT_EQ(WriteHoleText(path.c_str()), HOLE_TEXT_WRITTEN);
+    const std::string text = ReadFileBytes(path);
+    size_t rings = 0;
+    for (size_t at = 0; (at = text.find("E\r\n", at)) != std::string::npos; at += 3) ++rings;
+    EXPECT_EQ(rings, 1u);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string& said = ui.MessageBoxes()[0].text;
+    EXPECT_NE(said.find("rims.HOL"), std::string::npos) << said;
+    const std::string rimWord = U8(u8"からの縁");
+    const size_t first = said.find(rimWord);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(rimWord, first + 1), std::string::npos) << "one rim named once: " << said;
+    bool namesRingA = false;
+    for (size_t i = 1; i < ringA.size(); ++i)
+        namesRingA = namesRingA || said.find(U8(u8"点 ") + std::to_string(ringA[i]) + " ") != std::string::npos;
+    EXPECT_TRUE(namesRingA) << said;
+}
+
 TEST_F(HoleTextTest, WritingReportsNoHolesAndFilesThatCannotBeWritten)
 {
     struct Case {

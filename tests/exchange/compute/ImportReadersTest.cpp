@@ -330,6 +330,40 @@ TEST_F(ImportWorkerTest, WorkerReportsEveryFailedFileAndKeepsWhatWasRead)
     EXPECT_TRUE(reports.MessageBoxes().empty());
 }
 
+// Points read in whose line codes ("_003", "_002.003") are held already join
+// other points in the numbering: the import says how many codes are shared and
+// the first point; names that are no line code, and new codes, say nothing.
+TEST_F(ImportWorkerTest, WorkerTellsOfLineCodesHeldTwice)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char8_t* says;   // null: no message
+    };
+    const Case cases[] = {
+        {"codes held already", "1,2,3,P1\n4,5,6,_003\n7,8,9,_001.004\n", u8"線番号 2 個"},
+        {"new codes and plain names", "1,2,3,P1\n4,5,6,_004\n7,8,9,OLD\n", nullptr},
+    };
+    g_ImportKind = IMPORT_KIND_TEXT;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays();
+        LoadTestPoints({{7, 7, 7, "OLD"}, {8, 8, 8, "_001.003"}, {9, 9, 9, "_003"}});
+        reports.ClearMessageBoxes();
+        EXPECT_EQ(RunImportWorker({File("codes.csv", c.text)}, {}), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, 6);
+        if (!c.says) {
+            EXPECT_TRUE(reports.MessageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        const std::string& text = reports.MessageBoxes()[0].text;
+        EXPECT_NE(text.find("codes.csv"), std::string::npos) << text;
+        EXPECT_NE(text.find(U8(c.says)), std::string::npos) << text;
+        EXPECT_NE(text.find(U8(u8"点 5 の _003")), std::string::npos) << text;
+    }
+}
+
 // A read the point array's growth stopped tells the file and what was kept of it.
 TEST(ImportProblemText, MemoryShortageNamesTheFileAndThePointsKept)
 {

@@ -225,6 +225,22 @@ TEST_F(RndMergeTest, FilesThatDoNotOpenAreReported)
 
 // ---- Into memory -------------------------------------------------------------------------
 
+// File points whose line codes are held in memory already would join the
+// points of the other survey in the numbering: the merge says so.
+TEST_F(RndMergeTest, LineCodesHeldTwiceAreNamed)
+{
+    LoadTestPoints({{0, 0, 1, "B1"}, {0, 10, 2, "B2"}, {10, 10, 3, "B3"}, {10, 0, 4, "B4"}, {5, 5, 5, "_007"}});
+    MarkOutline();
+    const std::string in = File("old.RND", Header() + RndLine("_006", 20, 20, 9) + RndLine("_007.006", 30, 30, 9));
+    MergeRndIntoDocument(list.data(), in.c_str(), quiet);
+    ASSERT_EQ(g_RndCount, 7);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    const std::string& said = reports.MessageBoxes()[0].text;
+    EXPECT_NE(said.find("old.RND"), std::string::npos) << said;
+    EXPECT_NE(said.find(U8(u8"線番号 1 個")), std::string::npos) << said;
+    EXPECT_NE(said.find(U8(u8"点 7 の _007.006")), std::string::npos) << said;
+}
+
 TEST_F(RndMergeTest, FilePointsJoinWithTheirFlagsAndNames)
 {
     // "ABCDEFG" and the lead byte of a double-byte character in column 8.

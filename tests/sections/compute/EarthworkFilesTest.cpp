@@ -3,11 +3,13 @@
 // from the plan file, the volumes of files of known shape, the result files
 // and the settings that ask for a new calculation.
 
+#include "platform/fs/FileApi.h"
 #include "sections/EarthworkFiles.h"
 #include "sections/EarthworkOutput.h"
 
 #include "sections/EarthworkStore.h"
 #include "tests/sections/EarthworkFileTexts.h"
+#include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +299,21 @@ TEST_F(EarthworkFilesTest, ResultFilesMatchTheirGoldenCopies)
     ASSERT_EQ(WriteSd2File(), 0);
     ExpectGoldenFile(Path("out.OPL"), TestDataPath("sections", "earthwork.OPL"));
     ExpectGoldenFile(Path("out.SD2"), TestDataPath("sections", "earthwork.SD2"));
+}
+
+// The two result files are one set: when the quantity file cannot be put in
+// place, the section file beside it stays as it was (not a new one beside an
+// old quantity file), and the file not written is named.
+TEST_F(EarthworkFilesTest, ResultFilesAreReplacedTogetherOrNotAtAll)
+{
+    ReportRecorder messages;
+    Write("out.OPL", "old sections");
+    ASSERT_TRUE(CreateDirectory(Path("out.SD2").c_str(), nullptr));   // a folder where the quantity file goes
+    g_DoryoOutputPath = Path("out.txt");
+    EXPECT_EQ(WriteEarthworkFiles(), -1);
+    EXPECT_EQ(ReadFileBytes(Path("out.OPL")), "old sections");
+    ASSERT_FALSE(messages.MessageBoxes().empty());
+    EXPECT_NE(messages.MessageBoxes().back().text.find("out.SD2"), std::string::npos) << messages.MessageBoxes().back().text;
 }
 
 TEST_F(EarthworkFilesTest, AChangedSettingAsksForANewCalculation)
