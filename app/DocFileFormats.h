@@ -201,8 +201,9 @@ int FormatRndHeader(int32_t zone, char* out);
 // False when flag1 or flag2 is wider than its columns.
 bool AppendRndFlags(std::string& line, int32_t flag1, int32_t flag2, int32_t flag3);
 // A whole point line of those files: the name in RND_TEXT_NAME_COLUMNS (cut by
-// the caller, blank-padded), X and Y with four decimals ending at RND_Y_FIELD and
-// RND_Z_FIELD, Z with three ending at RND_Z_FIELD_END (two blanks before each of
+// the caller, blank-padded), X and Y ending at RND_Y_FIELD and RND_Z_FIELD with
+// the decimals the point file gives them (four, or up to six for a value four do
+// not hold), Z with three ending at RND_Z_FIELD_END (two blanks before each of
 // Y and Z), then the flags as AppendRndFlags puts them. False, and the line of no
 // use, when a number is not finite or wider than its columns (it would move the
 // columns after it) or a flag does not fit.
