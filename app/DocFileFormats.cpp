@@ -428,6 +428,17 @@ bool FormatRndLine(const stRndPoint* point, char* line)
     return exact;
 }
 
+double RndCoordinateAsWritten(double value)
+{
+    constexpr int FIELD_COLUMNS = RND_Y_FIELD - RND_X_FIELD;
+    std::string field(FIELD_COLUMNS, ' ');
+    double read = value;
+    if (PlaceCoordinate(field.data(), 0, FIELD_COLUMNS, RND_NUMBER_SKIP, value) &&
+        ReadRndNumberField(field.data(), field.size(), 0, FIELD_COLUMNS, &read) == NUMBER_OK)
+        return read;
+    return value;
+}
+
 int FormatRndHeader(int32_t zone, char* out)
 {
     char* w = out;

@@ -187,6 +187,9 @@ constexpr char RND_ZONE_TAG[] = "BL";
 constexpr char RND_COLOR_NAME_FILL = '!';                     // stands for a missing intensity character
 constexpr int32_t RND_READ_HEADROOM = 32;                     // records a reader's destination holds beyond its capacity
 
+// X or Y as a point line holds it: the value its text in the line reads back as
+// (the value itself when it has no text there, and the line is not written).
+double RndCoordinateAsWritten(double value);
 // The 61 columns and CR LF of a point into line (63 bytes, not terminated).
 // False when a value has no exact text in its field (a number wider than its
 // field, a value that is not finite, a flag outside what its columns hold); the
