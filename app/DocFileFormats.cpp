@@ -82,10 +82,11 @@ void NameText(const char* field, char* out)
 // Writes text right-aligned so that it ends before column fieldEnd; false (and
 // '*' in the field) when it is wider than the field. With upTo above decimals,
 // a value that decimals do not hold gets more of them, the fewest that do (at
-// most upTo), as long as the text stays within the field's reading columns:
-// two points a hair apart at survey coordinates are not written as one place,
-// nor a triangle of the TIN between them turned over by the rounding.
-bool PlaceNumber(char* line, int field, int fieldEnd, int decimals, double value, int upTo = 0)
+// most upTo), as long as the text stays within the room columns that end the
+// field (the columns it is read from): two points a hair apart at survey
+// coordinates are not written as one place, nor a triangle of the TIN between
+// them turned over by the rounding.
+bool PlaceNumber(char* line, int field, int fieldEnd, int decimals, double value, int upTo = 0, int room = 0)
 {
     char text[FORMAT_DECIMAL_MAX_BYTES + 8];
     if (!std::isfinite(value)) {
@@ -97,7 +98,7 @@ bool PlaceNumber(char* line, int field, int fieldEnd, int decimals, double value
     for (int d = decimals + 1; d <= upTo && RoundAsPrinted(value, d - 1) != value; ++d) {
         char more[FORMAT_DECIMAL_MAX_BYTES + 8];
         const int m = FormatDecimalFast(more, d, value);
-        if (m > fieldEnd - field - RND_NUMBER_SKIP) break;
+        if (m > room) break;
         std::memcpy(text, more, static_cast<size_t>(m) + 1);
         n = m;
         shown = d;
@@ -114,6 +115,14 @@ bool PlaceNumber(char* line, int field, int fieldEnd, int decimals, double value
     }
     std::memcpy(line + fieldEnd - n, text, static_cast<size_t>(n));
     return true;
+}
+
+// X or Y in [field, fieldEnd) by the one rule of the point lines: four decimals,
+// more (up to six) for a value four do not hold as far as the columns from
+// readFrom on take them.
+bool PlaceCoordinate(char* line, int field, int fieldEnd, int readFrom, double value)
+{
+    return PlaceNumber(line, field, fieldEnd, RND_XY_DECIMALS, value, RND_XY_MAX_DECIMALS, fieldEnd - readFrom);
 }
 
 // A flag digit at col; values beyond 0..9 take up to width columns from col on.
@@ -410,13 +419,24 @@ bool FormatRndLine(const stRndPoint* point, char* line)
     TruncateSjisString(name, RND_NAME_CHARS);
     std::memcpy(line, name, std::strlen(name));
 
-    bool exact = PlaceNumber(line, RND_X_FIELD, RND_Y_FIELD, RND_XY_DECIMALS, point->X, RND_XY_MAX_DECIMALS);
-    exact = PlaceNumber(line, RND_Y_FIELD, RND_Z_FIELD, RND_XY_DECIMALS, point->Y, RND_XY_MAX_DECIMALS) && exact;
+    bool exact = PlaceCoordinate(line, RND_X_FIELD, RND_Y_FIELD, RND_X_FIELD + RND_NUMBER_SKIP, point->X);
+    exact = PlaceCoordinate(line, RND_Y_FIELD, RND_Z_FIELD, RND_Y_FIELD + RND_NUMBER_SKIP, point->Y) && exact;
     exact = PlaceNumber(line, RND_Z_FIELD, RND_Z_FIELD_END, RND_Z_DECIMALS, point->Z) && exact;
     exact = PlaceFlag(line, RND_FLAG1_COL, RND_FLAG2_COL - RND_FLAG1_COL, point->flag1) && exact;
     exact = PlaceFlag(line, RND_FLAG2_COL, RND_FLAG3_COL - RND_FLAG2_COL, point->flag2) && exact;
     exact = PlaceFlag(line, RND_FLAG3_COL, RND_LINE_CHARS - RND_FLAG3_COL, point->flag3) && exact;
     return exact;
+}
+
+double RndCoordinateAsWritten(double value)
+{
+    constexpr int FIELD_COLUMNS = RND_Y_FIELD - RND_X_FIELD;
+    std::string field(FIELD_COLUMNS, ' ');
+    double read = value;
+    if (PlaceCoordinate(field.data(), 0, FIELD_COLUMNS, RND_NUMBER_SKIP, value) &&
+        ReadRndNumberField(field.data(), field.size(), 0, FIELD_COLUMNS, &read) == NUMBER_OK)
+        return read;
+    return value;
 }
 
 int FormatRndHeader(int32_t zone, char* out)
@@ -455,8 +475,8 @@ bool FormatRndTextLine(std::string& line, const char* name, double x, double y, 
     char text[RND_Z_FIELD_END];
     std::memset(text, ' ', sizeof(text));
     std::memcpy(text, name, std::min<size_t>(std::strlen(name), RND_TEXT_NAME_COLUMNS));
-    bool exact = PlaceNumber(text, RND_TEXT_NAME_COLUMNS, RND_Y_FIELD, RND_XY_DECIMALS, x);
-    exact = PlaceNumber(text, RND_Y_FIELD + 2, RND_Z_FIELD, RND_XY_DECIMALS, y) && exact;
+    bool exact = PlaceCoordinate(text, RND_TEXT_NAME_COLUMNS, RND_Y_FIELD, RND_TEXT_NAME_COLUMNS, x);
+    exact = PlaceCoordinate(text, RND_Y_FIELD + 2, RND_Z_FIELD, RND_Y_FIELD + 2, y) && exact;
     exact = PlaceNumber(text, RND_Z_FIELD + 2, RND_Z_FIELD_END, RND_Z_DECIMALS, z) && exact;
     line.assign(text, sizeof(text));
     return AppendRndFlags(line, flag1, flag2, flag3) && exact;

@@ -187,6 +187,9 @@ constexpr char RND_ZONE_TAG[] = "BL";
 constexpr char RND_COLOR_NAME_FILL = '!';                     // stands for a missing intensity character
 constexpr int32_t RND_READ_HEADROOM = 32;                     // records a reader's destination holds beyond its capacity
 
+// X or Y as a point line holds it: the value its text in the line reads back as
+// (the value itself when it has no text there, and the line is not written).
+double RndCoordinateAsWritten(double value);
 // The 61 columns and CR LF of a point into line (63 bytes, not terminated).
 // False when a value has no exact text in its field (a number wider than its
 // field, a value that is not finite, a flag outside what its columns hold); the
@@ -201,8 +204,9 @@ int FormatRndHeader(int32_t zone, char* out);
 // False when flag1 or flag2 is wider than its columns.
 bool AppendRndFlags(std::string& line, int32_t flag1, int32_t flag2, int32_t flag3);
 // A whole point line of those files: the name in RND_TEXT_NAME_COLUMNS (cut by
-// the caller, blank-padded), X and Y with four decimals ending at RND_Y_FIELD and
-// RND_Z_FIELD, Z with three ending at RND_Z_FIELD_END (two blanks before each of
+// the caller, blank-padded), X and Y ending at RND_Y_FIELD and RND_Z_FIELD with
+// the decimals the point file gives them (four, or up to six for a value four do
+// not hold), Z with three ending at RND_Z_FIELD_END (two blanks before each of
 // Y and Z), then the flags as AppendRndFlags puts them. False, and the line of no
 // use, when a number is not finite or wider than its columns (it would move the
 // columns after it) or a flag does not fit.

@@ -178,6 +178,23 @@ void ShowWriteFailed(const char* path)
     ReportMessage(text, MB_OK | MB_ICONERROR);
 }
 
+void ShowTurnedTriangles(const char* path, int32_t count, const int32_t first[3], bool saved)
+{
+    const std::string which = StringPrintf("%d 個（最初は点 %d, %d, %d の三角形）", static_cast<int>(count),
+                                           static_cast<int>(first[0]), static_cast<int>(first[1]),
+                                           static_cast<int>(first[2]));
+    const std::string text =
+        saved ? StringPrintf("%s\nに保存した座標の桁では、三角網の三角形 %s が裏返るか面積がなくなります。\n"
+                             "データは保存しました。読み込み直すとそこでは標高が正しく求められないため、"
+                             "読み込んだ後で三角網を作り直してください。",
+                             NameOrUnnamed(path), which.c_str())
+              : StringPrintf("%s\nの三角網には、座標に対して裏返った三角形または面積のない三角形が %s あります。\n"
+                             "そこでは標高が正しく求められません。三角網を作り直してください"
+                             "（読み込んだ三角網はそのまま残します）。",
+                             NameOrUnnamed(path), which.c_str());
+    ReportMessage(text.c_str(), MB_OK | MB_ICONWARNING);
+}
+
 void ShowNoMemory() { ReportMessage(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR); }
 
 void ShowTinNoMemory() { ReportMessage("三角網用のメモリを確保できませんでした。", MB_OK); }

@@ -64,6 +64,12 @@ void ShowFileRefused(const char* path, const stFileCheck& why);
 // The lines of a point file that were no points and not read: how many, and the first of them.
 void ShowSkippedLines(const char* path, const stRndReadCount& read);
 void ShowWriteFailed(const char* path);
+// Triangles of the TIN turned over or without area on the coordinates of the
+// point file path: how many, the point numbers of the first, and that the TIN
+// should be made again. saved: the set was just saved and its coordinates as
+// written turn them (they come back so when it is read); else the set was read
+// so (its TIN is kept as read).
+void ShowTurnedTriangles(const char* path, int32_t count, const int32_t first[3], bool saved);
 // A settings file with a line that could not be read (the other lines were):
 // names the file and the line, and that the file is left as it is.
 void ShowSettingsLineUnread(const char* path, const stFileCheck& why);

@@ -11,6 +11,7 @@
 #include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
+#include "tin/TinCheck.h"
 
 #include <cmath>
 #include <cstring>
@@ -51,6 +52,20 @@ int32_t FindPointNear(double x, double y)
         if (std::sqrt((p.Y - y) * (p.Y - y) + (p.X - x) * (p.X - x)) <= OUTLINE_MATCH_DISTANCE) return i;
     }
     return 0;
+}
+
+// The TIN checked on the coordinates as the point file holds them (the set's
+// points are written before its TIN): a triangle that turns over or loses its
+// area there is told now, not only when the set is read again.
+void WarnOfTurnedTrianglesAsWritten()
+{
+    std::vector<double> xy(2 * (static_cast<size_t>(std::max(g_RndCount, 0)) + 1), 0.0);
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        xy[2 * static_cast<size_t>(k)] = RndCoordinateAsWritten(g_RndPoints[k].X);
+        xy[2 * static_cast<size_t>(k) + 1] = RndCoordinateAsWritten(g_RndPoints[k].Y);
+    }
+    const stTurnedTriangles turned = FindTurnedTriangles(xy.data(), g_RndCount, g_TriLines, g_TriLineCount);
+    if (turned.count > 0) ShowTurnedTriangles(g_DataFilePath, turned.count, turned.first, true);
 }
 
 } // namespace
@@ -191,7 +206,9 @@ int WriteTriFile(CSaveSet& set)
             progress.Pacer().Tick(static_cast<uint64_t>(i));
         }
     }
-    return CloseSaveSetFile(set, fp, ok, path) ? 0 : 1;
+    if (!CloseSaveSetFile(set, fp, ok, path)) return 1;
+    WarnOfTurnedTrianglesAsWritten();
+    return 0;
 }
 
 int ReadTriFile(FILE* fp, const char* path)
@@ -233,5 +250,9 @@ int ReadTriFile(FILE* fp, const char* path)
         return -1;
     }
     g_TriFlag = header[TRI_HEADER_FLAG];
+    // The point file's columns do not hold every double: a triangle whose corners
+    // lie a hair apart may have come back turned over. Told, the TIN kept as read.
+    const stTurnedTriangles turned = FindTurnedTriangles(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount);
+    if (turned.count > 0) ShowTurnedTriangles(g_DataFilePath, turned.count, turned.first, false);
     return 0;
 }

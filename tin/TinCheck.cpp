@@ -8,10 +8,13 @@
 #include "platform/res/Resources.h"
 #include "tin/LineTriangleIndex.h"
 #include "tin/TinMessages.h"
+#include "tin/TinPredicates.h"
 #include "tin/WorkBlock.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -32,7 +35,65 @@ void ReverseLine(stTriLine& l)
     l.right = TriPoint(old.left);
 }
 
+// FindTurnedTriangles on the plane coordinates at(k, &x, &y) of point k.
+template <class PointAt>
+stTurnedTriangles FindTurnedTrianglesAt(const PointAt& at, int32_t pointCount, const stTriLine* lines,
+                                        int32_t lineCount)
+{
+    stTurnedTriangles found;
+    std::vector<std::array<int32_t, 3>> turned;   // corners sorted, to count each triangle once
+    const auto known = [pointCount](int32_t p) { return p > 0 && p <= pointCount; };
+    for (int32_t i = 1; i <= lineCount; ++i) {
+        const stTriLine& l = lines[i];
+        const int32_t s = TriPoint(l.start), e = TriPoint(l.end);
+        if (!known(s) || !known(e)) continue;
+        double sx, sy, ex, ey;
+        at(s, &sx, &sy);
+        at(e, &ex, &ey);
+        for (const bool right : {true, false}) {
+            // A line of a merged surface without a left triangle has its right apex on both sides.
+            const int32_t apex = TriPoint(right ? l.right : l.left);
+            if (!known(apex) || (!right && apex == TriPoint(l.right))) continue;
+            double ax, ay;
+            at(apex, &ax, &ay);
+            const double side = TinOrient(sx, sy, ex, ey, ax, ay);
+            if (right ? side < 0 : side > 0) continue;
+            if (turned.empty()) {
+                found.first[0] = s;
+                found.first[1] = e;
+                found.first[2] = apex;
+            }
+            std::array<int32_t, 3> corners = {s, e, apex};
+            std::sort(corners.begin(), corners.end());
+            turned.push_back(corners);
+        }
+    }
+    std::sort(turned.begin(), turned.end());
+    found.count = static_cast<int32_t>(std::unique(turned.begin(), turned.end()) - turned.begin());
+    return found;
+}
+
 } // namespace
+
+stTurnedTriangles FindTurnedTriangles(const stRndPoint* points, int32_t pointCount, const stTriLine* lines,
+                                      int32_t lineCount)
+{
+    const auto at = [points](int32_t k, double* x, double* y) {
+        *x = points[k].X;
+        *y = points[k].Y;
+    };
+    return FindTurnedTrianglesAt(at, pointCount, lines, lineCount);
+}
+
+stTurnedTriangles FindTurnedTriangles(const double* xy, int32_t pointCount, const stTriLine* lines,
+                                      int32_t lineCount)
+{
+    const auto at = [xy](int32_t k, double* x, double* y) {
+        *x = xy[2 * static_cast<size_t>(k)];
+        *y = xy[2 * static_cast<size_t>(k) + 1];
+    };
+    return FindTurnedTrianglesAt(at, pointCount, lines, lineCount);
+}
 
 int32_t CompactTinLines(stTriLine* lines, int32_t count)
 {

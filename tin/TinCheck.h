@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+struct stRndPoint;
 struct stTriLine;
 
 // Lines whose start, end, left and right apex are all non-zero move down over the
@@ -33,6 +34,25 @@ bool RepairTinOrientation(uint8_t quiet);
 // bad line, 0 for none. Returns the number of bad lines, -1 when the work
 // memory cannot be had (nothing is marked then).
 int32_t MarkBadTriangles(int32_t* firstBad);
+
+// Triangles of a TIN turned over or without area on the coordinates of a point
+// set: count of them (each once), and the corners of the first in line order
+// (start, end, apex), all 0 when there is none.
+struct stTurnedTriangles {
+    int32_t count = 0;
+    int32_t first[3] = {0, 0, 0};
+};
+// Every line's right apex must lie strictly clockwise of start -> end, its left
+// apex strictly counter-clockwise, by the exact orientation (TinOrient) on X
+// and Y; point numbers are read through their hole marks, and an apex that is 0,
+// TRI_NO_SIDE or beyond pointCount (or a line whose ends are) is passed over.
+// One pass over lines 1..lineCount of points 1..pointCount.
+stTurnedTriangles FindTurnedTriangles(const stRndPoint* points, int32_t pointCount, const stTriLine* lines,
+                                      int32_t lineCount);
+// The same on other coordinates of the points: X of point k at xy[2k], Y at
+// xy[2k + 1] (k from 1 to pointCount).
+stTurnedTriangles FindTurnedTriangles(const double* xy, int32_t pointCount, const stTriLine* lines,
+                                      int32_t lineCount);
 
 // With the windows (TinCheckCommand.cpp):
 // MarkBadTriangles, and with centreView the plan view centred on the first bad

@@ -59,8 +59,10 @@ const SamplePoint kSite[] = {
     {"ABCDEFGH", 5.0, 5.0, 5.0, 0, 0, 1},
 };
 constexpr int32_t kSiteCount = static_cast<int32_t>(std::size(kSite));
+// Every triangle turns the TIN's way on the points' coordinates (a read tells of
+// one that does not).
 const stTriLine kSiteLines[] = {
-    {1, 2, TRI_NO_SIDE, 3, 0}, {2, 3, TRI_NO_SIDE, 1, 0}, {3, 1, 4, 2, 0}, {-4, -5, -6, -1, 0}, {5, 6, 0, 4, 0},
+    {1, 2, TRI_NO_SIDE, 3, 0}, {2, 3, TRI_NO_SIDE, 1, 0}, {3, 1, 4, 2, 0}, {-4, -5, -6, -2, 0}, {6, 5, 0, 4, 0},
 };
 constexpr int32_t kSiteLineCount = static_cast<int32_t>(std::size(kSiteLines));
 const std::vector<int32_t> kSiteOutline = {3, 1, 2, 3};
@@ -301,7 +303,7 @@ TEST_F(DocumentFiles, PointsAHairApartKeepTheirTriangleTheRightWayRoundThroughTh
 {
     MakeSite();
     constexpr double X0 = -34567.891, Y0 = 123456.789;
-    const double at[3][2] = {{X0 + 0.000051, Y0 + 0.00004}, {X0 + 0.000149, Y0 + 0.00006}, {X0 + 0.00016, Y0 + 5}};
+    const double at[3][2] = {{X0 + 0.000149, Y0 + 0.00006}, {X0 + 0.000051, Y0 + 0.00004}, {X0 + 0.00016, Y0 + 5}};
     for (int32_t k = 1; k <= 3; ++k) {
         g_RndPoints[k].X = at[k - 1][0];
         g_RndPoints[k].Y = at[k - 1][1];
@@ -330,6 +332,41 @@ TEST_F(DocumentFiles, PointsAHairApartKeepTheirTriangleTheRightWayRoundThroughTh
     ASSERT_EQ(SaveDocument(path), -1);
     EXPECT_EQ(ReadFileBytes(path), rnd);
     EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+}
+
+// Three points of a merged scan a tenth of a millimetre apart whose triangle is
+// so thin that the micrometres the file keeps turn it over. The save says so and
+// saves the set; the read says so again and keeps the TIN as it was read.
+TEST_F(DocumentFiles, TriangleTurnedOverByTheFilesDecimalsIsToldAtSaveAndAtRead)
+{
+    MakeSite();
+    constexpr double X0 = -34567.891, Y0 = 123456.789;
+    const double at[3][2] = {
+        {X0 - 0.0001242, Y0 - 0.0000456}, {X0 - 0.000095, Y0 + 0.0000831}, {X0 - 0.0001018, Y0 + 0.0000529}};
+    for (int32_t k = 1; k <= 3; ++k) {
+        g_RndPoints[k].X = at[k - 1][0];
+        g_RndPoints[k].Y = at[k - 1][1];
+    }
+    const std::string told = U8(u8"1 個（最初は点 1, 2, 3 の三角形）");
+    const std::string path = dir.File("turned.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Messages();
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(path), 0u) << Messages();
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(told), std::string::npos) << Messages();
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"データは保存しました")), std::string::npos) << Messages();
+    ui.ClearMessageBoxes();
+
+    ForgetSite();
+    ASSERT_EQ(LoadDocument(path), -1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Messages();
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(told), std::string::npos) << Messages();
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"三角網を作り直してください")), std::string::npos) << Messages();
+    EXPECT_EQ(g_TriValid, -1);
+    ASSERT_EQ(g_TriLineCount, kSiteLineCount);
+    for (int32_t i = 1; i <= kSiteLineCount; ++i) {
+        EXPECT_EQ(g_TriLines[i].start, kSiteLines[i - 1].start) << "line " << i;
+        EXPECT_EQ(g_TriLines[i].right, kSiteLines[i - 1].right) << "line " << i;
+    }
 }
 
 TEST_F(DocumentFiles, CompanionsAreFoundWhateverTheCaseOfTheirExtension)

@@ -332,7 +332,8 @@ TEST_F(LineNumberingTest, SavedFileHasItsColumnsAndReadsBack)
     const std::string second = bytes.substr(header.size() + 63);
     // Name in 10 columns, X from column 10, Y from 26, Z from 42, flags at 54, 57, 60.
     EXPECT_EQ(first, "_002      " "       12.5000" "  " "       -3.2500" "  " "   101.125" "  1  1  3\r\n");
-    EXPECT_EQ(second, "_015W002  " "    -4000.1235" "  " "    56789.5000" "  " "    -2.500" "  1  0  0\r\n");
+    // An X that four decimals do not hold keeps its decimals, as in the point file.
+    EXPECT_EQ(second, "_015W002  " "  -4000.123456" "  " "    56789.5000" "  " "    -2.500" "  1  0  0\r\n");
 
     stRndReadCount count;
     const std::vector<stRndPoint> back = ReadBack(path, &count);
@@ -345,6 +346,7 @@ TEST_F(LineNumberingTest, SavedFileHasItsColumnsAndReadsBack)
     EXPECT_EQ(back[1].flag2, 1);
     EXPECT_EQ(back[1].flag3, 3);
     EXPECT_STREQ(back[2].name, "_015W002");
+    EXPECT_DOUBLE_EQ(back[2].X, -4000.123456);
 
     // Without numbered points nothing is asked or written.
     LoadTestPoints({{1, 2, 3, "other"}});

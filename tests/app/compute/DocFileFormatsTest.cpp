@@ -306,6 +306,24 @@ TEST(RndLine, CoordinatesFinerThanFourDecimalsKeepTheirDecimals)
     }
 }
 
+// The point lines of the text exports (FormatRndTextLine) write X and Y by the
+// point file's rule: a value four decimals do not hold keeps the decimals the
+// point file gives it, so both read back as the same coordinates.
+TEST(RndLine, TextExportLinesWriteCoordinatesAsThePointFileDoes)
+{
+    const double values[] = {-34567.89105, 123456.7891234567, 0.12340000001, -6e-7, 1234567.1234567,
+                             12345678.1234567, 10.0, -9876.54321};
+    for (const double v : values) {
+        SCOPED_TRACE(v);
+        const stRndPoint inFile = Parse(Line(Point("P", v, -v, 1)));
+        std::string text;
+        ASSERT_TRUE(FormatRndTextLine(text, "P", v, -v, 1, 0, 0, 0));
+        const stRndPoint inText = Parse(text);
+        EXPECT_EQ(inText.X, inFile.X);
+        EXPECT_EQ(inText.Y, inFile.Y);
+    }
+}
+
 TEST(RndLine, ValuesAsWideAsTheirFieldsReadBackUnchanged)
 {
     struct Case {

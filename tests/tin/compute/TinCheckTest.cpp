@@ -13,9 +13,11 @@
 #include "tin/TinCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -100,3 +102,56 @@ TEST_F(TinCheckTest, OrientationRepairTurnsLinesBackForFivePassesThenMarksWhatIs
 }
 
 } // namespace
+
+// A unit square in two triangles, checked on the points and on other
+// coordinates alike: a triangle turned over or flat is counted once however many
+// of its lines see it, hole marks are read through, and apexes that name no
+// point (and the left copy of a merged surface's right apex) are passed over.
+TEST(TurnedTriangles, CountedOnceAndNamedByTheFirstLineThatSeesThem)
+{
+    struct Case {
+        const char* what;
+        double x2, y2;                      // point 2; the others at (0, 0), (1, 1), (0, 1)
+        std::vector<stTriLine> lines;
+        int32_t count;
+        std::array<int32_t, 3> first;
+    };
+    const std::vector<stTriLine> square = {
+        {1, 3, 4, 2, 0}, {3, 2, TRI_NO_SIDE, 1, 0}, {2, 1, TRI_NO_SIDE, 3, 0}, {4, 3, TRI_NO_SIDE, 1, 0},
+        {1, 4, TRI_NO_SIDE, 3, 0}};
+    std::vector<stTriLine> holes = square;
+    for (stTriLine& l : holes) l.start = -l.start, l.end = -l.end, l.right = -l.right;
+    std::vector<stTriLine> odd = square;
+    odd[0].left = 2;          // a merged surface's line without a left triangle
+    odd[1].right = 99;        // beyond the points
+    odd[2].right = 0;         // not yet found
+    const Case cases[] = {
+        {"the square", 1, 0, square, 0, {0, 0, 0}},
+        {"hole marks", 1, 0, holes, 0, {0, 0, 0}},
+        {"apexes that name no triangle", 1, 0, odd, 0, {0, 0, 0}},
+        {"point 2 across the diagonal", 0.4, 0.6, square, 1, {1, 3, 2}},
+        {"point 2 on the diagonal", 0.5, 0.5, square, 1, {1, 3, 2}},
+        {"turned, with hole marks", 0.4, 0.6, holes, 1, {1, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stRndPoint points[5] = {};
+        const double at[5][2] = {{0, 0}, {0, 0}, {c.x2, c.y2}, {1, 1}, {0, 1}};
+        std::vector<double> xy;
+        for (int k = 0; k < 5; ++k) {
+            points[k].X = at[k][0];
+            points[k].Y = at[k][1];
+            xy.push_back(at[k][0]);
+            xy.push_back(at[k][1]);
+        }
+        std::vector<stTriLine> lines = {stTriLine{}};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        const int32_t count = static_cast<int32_t>(c.lines.size());
+        for (const stTurnedTriangles& found : {FindTurnedTriangles(points, 4, lines.data(), count),
+                                               FindTurnedTriangles(xy.data(), 4, lines.data(), count)}) {
+            EXPECT_EQ(found.count, c.count);
+            EXPECT_EQ((std::array<int32_t, 3>{found.first[0], found.first[1], found.first[2]}), c.first);
+        }
+    }
+}
+
