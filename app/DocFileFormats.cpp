@@ -430,6 +430,8 @@ bool FormatRndLine(const stRndPoint* point, char* line)
 
 double RndCoordinateAsWritten(double value)
 {
+    // Four decimals that hold the value are written as they are and read back so.
+    if (RoundAsPrinted(value, RND_XY_DECIMALS) == value) return value;
     constexpr int FIELD_COLUMNS = RND_Y_FIELD - RND_X_FIELD;
     std::string field(FIELD_COLUMNS, ' ');
     double read = value;

@@ -59,6 +59,12 @@ int32_t FindPointNear(double x, double y)
 // area there is told now, not only when the set is read again.
 void WarnOfTurnedTrianglesAsWritten()
 {
+    // Most sets hold coordinates the file holds as they are: nothing to check.
+    bool moved = false;
+    for (int32_t k = 1; k <= g_RndCount && !moved; ++k)
+        moved = RndCoordinateAsWritten(g_RndPoints[k].X) != g_RndPoints[k].X ||
+                RndCoordinateAsWritten(g_RndPoints[k].Y) != g_RndPoints[k].Y;
+    if (!moved) return;
     std::vector<double> xy(2 * (static_cast<size_t>(std::max(g_RndCount, 0)) + 1), 0.0);
     for (int32_t k = 1; k <= g_RndCount; ++k) {
         xy[2 * static_cast<size_t>(k)] = RndCoordinateAsWritten(g_RndPoints[k].X);
