@@ -85,6 +85,29 @@ TEST_F(TinAreaCommandTest, ComputesCopiesAndShowsTheResult)
     }
 }
 
+// Another program holds the clipboard: the result is shown without the note
+// that it was copied.
+TEST_F(TinAreaCommandTest, AClipboardThatCannotBeOpenedIsNotSaidToHoldTheResult)
+{
+    for (int surface : {TIN_AREA_SURFACE, TIN_AREA_HORIZONTAL}) {
+        SCOPED_TRACE(surface);
+        ui.ClearMessageBoxes();
+        ui.ClipboardSet("before");
+        ui.AnswerMessageBoxes({IDNO, IDOK});
+        ui.OnModal(2110, [&](DialogDriver& d) {
+            d.Click(1633);
+            d.Click(1793);
+        });
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        RunTinAreaCommand(frame, surface);
+        CloseClipboard();
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[1].text,
+                  U8(surface == TIN_AREA_SURFACE ? u8"表面積[ 117.0 ]" : u8"水平面積[ 100.0 ]"));
+        EXPECT_EQ(ui.ClipboardText(), "before");
+    }
+}
+
 TEST_F(TinAreaCommandTest, MemoryThatCannotBeHadShowsNoTotal)
 {
     for (int surface : {TIN_AREA_SURFACE, TIN_AREA_HORIZONTAL}) {
