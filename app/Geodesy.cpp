@@ -12,6 +12,7 @@
 namespace {
 
 constexpr double GEO_PI = 3.141592653589793;
+constexpr double FULL_TURN_DEGREES = 360.0;   // an angle beyond it is no position
 constexpr int DMS_MAX_DECIMALS = 9;   // decimals of the seconds SplitDegrees rounds to, at most
 constexpr double DEG_TO_RAD = GEO_PI / 180.0;
 constexpr double RAD_TO_DEG = 180.0 / GEO_PI;
@@ -321,6 +322,16 @@ void ZoneGeoToPlane(int32_t zone, int32_t datumChoice, double latitude, double l
 {
     const stEllipsoid e = DatumEllipsoid(datumChoice);
     GeoToPlane(e, X, Y, g_ZoneOrigins.latitude[zone], g_ZoneOrigins.longitude[zone], latitude, longitude);
+}
+
+bool SplitSignedDegrees(double degrees, int secondsDecimals, stDms* parts, bool* negative)
+{
+    *parts = {};
+    *negative = false;
+    if (!(std::fabs(degrees) <= FULL_TURN_DEGREES)) return false;
+    *parts = SplitDegrees(std::fabs(degrees), secondsDecimals);
+    *negative = degrees < 0 && (parts->degrees != 0 || parts->minutes != 0 || parts->seconds != 0.0);
+    return true;
 }
 
 stDms SplitDegrees(double degrees, int secondsDecimals)

@@ -128,3 +128,10 @@ struct stDms {
     double seconds;
 };
 stDms SplitDegrees(double degrees, int secondsDecimals = 5);
+
+// An angle shown with one sign in front of the whole of it (-0.5 degree is
+// "-0 30'"): *parts split from its magnitude as SplitDegrees does, *negative when
+// a minus goes before them (not for an angle whose parts all show as 0). False,
+// with nothing to show, for an angle that is no position: not finite or beyond
+// a full turn.
+bool SplitSignedDegrees(double degrees, int secondsDecimals, stDms* parts, bool* negative);

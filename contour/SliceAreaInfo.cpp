@@ -8,6 +8,7 @@
 #include "contour/ContourState.h"
 #include "contour/ElevColorRules.h"
 #include "contour/SliceContours.h"
+#include "contour/SliceVolumes.h"
 #include "modes/ModeFactory.h"
 #include "app/PickLists.h"
 #include "modes/Trackers.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -106,13 +108,23 @@ void ShowContourAreaInfo(UINT flags, int x, int y)
         dialog.m_Area = c->area;
     }
     dialog.DoModal();
+    bool changed = false;
+    double level = 0.0;
     {
         CSliceBlockLock lock;
         if (stSliceContour* c = lock.Contour(n)) {
+            changed = c->attribute != dialog.m_Attribute || c->quantityUse != dialog.m_QuantityUse ||
+                      c->area != dialog.m_Area;
             c->attribute = dialog.m_Attribute;
             c->quantityUse = dialog.m_QuantityUse;
             c->area = dialog.m_Area;
+            level = c->level;
         }
+    }
+    // The level's total follows the contour, and the change is saved with the set.
+    if (changed) {
+        RecountSliceLevelArea(level);
+        MarkModified(DATA_PART_CONTOURS);
     }
     g_SliceHighlight = 0;
     RedrawMainView();
@@ -159,15 +171,20 @@ void ShowQuantityUseDialog(UINT flags, int x1, int y1, int x2, int y2)
     CContUse dialog(g_MainView);
     dialog.m_Use = useSum == 0 ? 1 : 0;
     const bool set = dialog.DoModal() == IDOK;
+    std::vector<double> levels;   // of the contours set
     {
         CSliceBlockLock lock;
         for (int32_t i = 1; i <= g_SliceContourCount; ++i) {
             stSliceContour* c = lock.Contour(i);
             if (!c) break;
-            if (set && c->mark) c->quantityUse = dialog.m_Use;
+            if (set && c->mark) {
+                c->quantityUse = dialog.m_Use;
+                levels.push_back(c->level);
+            }
             c->mark = 0;
         }
     }
+    for (const double level : levels) RecountSliceLevelArea(level);
     if (set) MarkModified(DATA_PART_CONTOURS);
     RedrawMainView();
 }

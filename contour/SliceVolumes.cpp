@@ -6,6 +6,7 @@
 #include "app/TextHelpers.h"
 #include "contour/ContourRun.h"
 #include "contour/ContourState.h"
+#include "contour/SliceAreaDlg.h"
 #include "contour/SliceContours.h"
 #include "exchange/ExportFile.h"
 #include "modes/ModeHolder.h"
@@ -91,6 +92,32 @@ CContVolList* g_ContVolListDlg = nullptr;
 
 // ---- The calculation ------------------------------------------------------------------------
 
+double CountedSliceArea(int32_t attribute, int32_t quantityUse, double area)
+{
+    if (quantityUse != SLICE_USE_VALID) return 0.0;
+    if (attribute == SLICE_ATTR_GROUND) return area;
+    if (attribute == SLICE_ATTR_STORAGE) return -area;
+    return 0.0;
+}
+
+void RecountSliceLevelArea(double level)
+{
+    double sum = 0.0;
+    {
+        CSliceBlockLock lock;
+        for (int32_t i = 1; i <= g_SliceContourCount; ++i) {
+            const stSliceContour* c = lock.Contour(i);
+            if (!c) break;
+            if (std::fabs(c->level - level) < CONTOUR_AT_LEVEL)
+                sum += CountedSliceArea(c->attribute, c->quantityUse, c->area);
+        }
+    }
+    for (int32_t i = 1; i <= g_SliceLevelCount; ++i)
+        if (std::fabs(g_SliceLevels[i].level - level) < CONTOUR_AT_LEVEL)
+            g_SliceLevels[i].area = RoundAsPrinted(sum, g_SliceAreaDecimals);
+    if (g_ContAreaCalcDlg) g_ContAreaCalcDlg->RefreshAllRows();
+}
+
 int32_t CalcSliceVolumes()
 {
     if (g_SliceLevelCount < 1 || !g_SliceContourMem) return 1;
@@ -122,7 +149,7 @@ int32_t CalcSliceVolumes()
             double sum = 0.0;
             for (const int32_t k : atLevel) {
                 const stSliceContour* c = table[static_cast<size_t>(k)];
-                sum += c->attribute == SLICE_ATTR_GROUND ? c->area : -c->area;
+                sum += CountedSliceArea(c->attribute, c->quantityUse, c->area);
             }
             double mean = 0.0, layer = 0.0, cumulative = 0.0;
             if (i > s) {

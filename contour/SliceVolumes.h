@@ -26,6 +26,16 @@
 // done; 1 when there are no levels, no block or no memory (nothing changed).
 int32_t CalcSliceVolumes();
 
+// What a slice contour adds to the area of its level: +area for a valid ground
+// contour, -area for a valid storage one, nothing for the others.
+double CountedSliceArea(int32_t attribute, int32_t quantityUse, double area);
+
+// After a contour at level changed (its area, kind or quantity use): every row
+// of the table within 0.0001 of level gets the signed area of the contours now
+// at it, as CalcSliceVolumes computes it, and the elevation-area window, when
+// open, shows it.
+void RecountSliceLevelArea(double level);
+
 // ---- The list's texts ----------------------------------------------------------------------
 
 // The columns after "No": earth: height difference, level, area, mean area,

@@ -25,7 +25,7 @@ namespace {
 constexpr char kBirdsEyeProgram[] = "R5MOX.exe";
 constexpr char kBirdsEyePrefix[] = "r5mox";
 constexpr char kContourPlotProgram[] = "WEXDARN.exe";
-constexpr UINT IDS_SAVE_BEFORE_PLOT = 5619;
+constexpr UINT IDS_SAVE_BEFORE_PLOT = 5619;   // "上書き保存してよろしいですか"
 constexpr char kNoName[] = "No_Name";
 constexpr size_t DATA_PATH_MIN = 5;
 
@@ -62,12 +62,27 @@ CString WithoutExtension(const CString& name)
     return dot > 0 ? name.Left(dot) : name;
 }
 
+// The programs started here read the data set from its file: one with unsaved
+// changes, or named by a path the program made up (where another set's file may
+// lie), is saved first. True when the file holds the data set, false when the
+// user declined or the save was not made.
+bool DataSetSavedForProgram(CWnd* frame)
+{
+    const auto unsaved = [] { return g_MainDoc && (g_MainDoc->IsModified() || g_MainDoc->PathIsMadeUp()); };
+    if (!unsaved()) return true;
+    if (AfxMessageBox(LoadStringOrEmpty(IDS_SAVE_BEFORE_PLOT), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    const bool unnamed = g_MainDoc->GetTitle().Find(kNoName) >= 0;
+    frame->SendMessage(WM_COMMAND, unnamed ? ID_FILE_SAVE_AS : ID_FILE_SAVE);
+    return !unsaved();
+}
+
 } // namespace
 
 // No 3D program window is ever found here, so every use starts one: the
 // program chosen from the folder's 3D programs when there are several.
 void CMainFrame::StartOrStopBirdsEye()
 {
+    if (!DataSetSavedForProgram(this)) return;
     CString program = kBirdsEyeProgram;
     const std::vector<CString> programs = FindBirdsEyePrograms();
     if (programs.size() > 1) {
@@ -117,16 +132,7 @@ void CMainFrame::OnUpdateBirdsEyeAutoUpdate(CCmdUI* ui)
 
 void CMainFrame::OnContourPlot()
 {
-    // The plot reads the data set from its file: one with unsaved changes, or
-    // named by a path the program made up (where another set's file may lie),
-    // is saved first, and nothing starts unless that save was made.
-    const auto unsaved = [] { return g_MainDoc && (g_MainDoc->IsModified() || g_MainDoc->PathIsMadeUp()); };
-    if (unsaved()) {
-        if (AfxMessageBox(LoadStringOrEmpty(IDS_SAVE_BEFORE_PLOT), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-        const bool unnamed = g_MainDoc->GetTitle().Find(kNoName) >= 0;
-        SendMessage(WM_COMMAND, unnamed ? ID_FILE_SAVE_AS : ID_FILE_SAVE);
-        if (unsaved()) return;
-    }
+    if (!DataSetSavedForProgram(this)) return;
     if (std::strlen(g_DataFilePath) >= DATA_PATH_MIN) LaunchSiblingProgram(kContourPlotProgram, g_DataFilePath, g_ProgramFolder);
 }
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -65,14 +66,48 @@ int PrintedDecimals(const char* format)
     return decimals;
 }
 
+// The first conversion of format: where its '%' stands and where its letter
+// does (npos both when there is none).
+void FirstConversion(const std::string& format, size_t* start, size_t* letter)
+{
+    *start = *letter = std::string::npos;
+    for (size_t p = format.find('%'); p != std::string::npos; p = format.find('%', p)) {
+        if (p + 1 < format.size() && format[p + 1] == '%') {
+            p += 2;
+            continue;
+        }
+        *start = p;
+        *letter = format.find_first_not_of("-+ #0123456789.", p + 1);
+        return;
+    }
+}
+
 } // namespace
 
 CString FormatDms(const char* format, double degrees)
 {
-    const stDms split = SplitDegrees(std::fabs(degrees), PrintedDecimals(format));
-    const int sign = degrees < 0.0 ? -1 : 1;
+    const std::string spec = format;
+    size_t start = 0, letter = 0;
+    FirstConversion(spec, &start, &letter);
+    stDms split;
+    bool negative = false;
+    const bool shown = SplitSignedDegrees(degrees, PrintedDecimals(format), &split, &negative);
     CString text;
-    text.Format(format, sign * split.degrees, sign * split.minutes, split.seconds == 0.0 ? 0.0 : sign * split.seconds);
+    if (!shown || letter == std::string::npos || spec[letter] != 'd') {
+        // No angle: the label before the degrees, then "---".
+        text.Format(spec.substr(0, std::min(start, spec.size())).c_str());
+        return text + "---";
+    }
+    // The degrees' "%d" printed as a text, so that the one sign of the whole angle
+    // stands before them, "-0" included; its width and left alignment stay.
+    const std::string conversion = spec.substr(start + 1, letter - start - 1);
+    const size_t width = conversion.find_first_of("123456789");
+    const std::string degreesSpec =
+        std::string(conversion.find('-') != std::string::npos ? "%-" : "%") +
+        (width == std::string::npos ? std::string() : conversion.substr(width, conversion.find('.') - width)) + "s";
+    const std::string degreesText = (negative ? "-" : "") + std::to_string(split.degrees);
+    text.Format((spec.substr(0, start) + degreesSpec + spec.substr(letter + 1)).c_str(), degreesText.c_str(),
+                split.minutes, split.seconds);
     return text;
 }
 

@@ -75,8 +75,10 @@ void ReportMeshVolumeTotals(double cut, double fill, bool areas, bool noOverlap)
     g_MeshVolumeValid = 1;
     // A partner's request runs unattended: nothing is shown, asked or copied.
     if (g_SilentRun) return;
-    CopyTextToClipboard(MeshVolumeClipboardText(cut, fill, areas).c_str());
-    const std::string text = (noOverlap ? NO_OVERLAP_TEXT : "") + MeshVolumeTotalsText(cut, fill, areas);
+    const bool copied = CopyTextToClipboard(MeshVolumeClipboardText(cut, fill, areas).c_str());
+    std::string text = (noOverlap ? NO_OVERLAP_TEXT : "") + MeshVolumeTotalsText(cut, fill, areas);
+    // The message says the totals were copied only when the clipboard took them.
+    if (!copied) text = WithoutCopiedNote(text);
     if (areas) {
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
         return;

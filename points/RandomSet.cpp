@@ -255,9 +255,13 @@ void CRandomSet::ShowAngle(bool latitude, double degrees)
 {
     const int* fields = kAngleFields[latitude ? 0 : 1];
     // Split without the sign, which goes in front of the degrees, "-0" too: the
-    // seconds field shows four decimals.
-    const stDms dms = SplitDegrees(std::fabs(degrees), 4);
-    const bool negative = degrees < 0 && (dms.degrees != 0 || dms.minutes != 0 || dms.seconds != 0);
+    // seconds field shows four decimals. An angle that is no position shows none.
+    stDms dms;
+    bool negative = false;
+    if (!SplitSignedDegrees(degrees, 4, &dms, &negative)) {
+        for (int i = 0; i < 3; ++i) m_Shown.ShowText(this, fields[i], "");
+        return;
+    }
     m_Shown.ShowText(this, fields[0], StringPrintf(" %3s", ((negative ? "-" : "") + std::to_string(dms.degrees)).c_str()));
     m_Shown.ShowText(this, fields[1], StringPrintf(" %2d", dms.minutes));
     m_Shown.Show(this, fields[2], " %7.4f", dms.seconds);

@@ -17,6 +17,7 @@
 #include "sections/EarthworkStore.h"
 #include "sections/SectionRecords.h"
 #include "ui/FileDialogs.h"
+#include "ui/OwnerDrawButtons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -380,7 +381,7 @@ void RunDoryoCalcCommand()
 
     std::string message = DoryoResultMessage();
     // The message says the lines were copied only when the clipboard took them.
-    if (!CopyTextToClipboard(DoryoResultLines(message).c_str())) message = DoryoMessageNotCopied(message);
+    if (!CopyTextToClipboard(DoryoResultLines(message).c_str())) message = WithoutCopiedNote(message);
     if (AfxMessageBox(message.c_str(), MB_YESNO | MB_ICONINFORMATION) == IDYES) {
         CString path;
         if (AskSavePath("OPL", IDS_OPL_FILTER, IDS_OPL_TITLE, &path, "")) {

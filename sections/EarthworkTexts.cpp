@@ -75,12 +75,6 @@ std::string DoryoResultLines(const std::string& message)
     return at == std::string::npos ? message : message.substr(0, at - 1);
 }
 
-std::string DoryoMessageNotCopied(const std::string& message)
-{
-    const size_t cut = message.rfind("\n\n");
-    return cut == std::string::npos ? message : message.substr(0, cut);
-}
-
 std::vector<std::vector<std::string>> DoryoListRows()
 {
     const stDoryoStationTables st;

@@ -11,9 +11,6 @@ constexpr int DORYO_LIST_COLUMNS = 10;   // cells of a list row
 // deficit), and its first four lines that go to the clipboard.
 std::string DoryoResultMessage();
 std::string DoryoResultLines(const std::string& message);
-// The message as shown when the clipboard did not take the lines: without the
-// line that says they were copied.
-std::string DoryoMessageNotCopied(const std::string& message);
 
 // The list's cells: one row of ten texts per station 1..g_DoryoSectionCount
 // (empty when a store lacks its record), the three total rows and an empty

@@ -3,6 +3,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/PickLists.h"
+#include "app/TextHelpers.h"
 #include "exchange/ExportFile.h"
 #include "platform/afx/Afx.h"
 #include "platform/base/CString.h"
@@ -265,7 +266,8 @@ int WriteHoleText(const char* path)
         }
         for (int32_t i = 1; i <= ring[0] + 1; ++i) {
             const stRndPoint& p = g_RndPoints[ring[static_cast<size_t>(i)]];
-            std::fprintf(fp, "%.3f,%.3f,%.3f\n", p.X, p.Y, p.Z);
+            std::fprintf(fp, "%.3f,%.3f,%.3f\n", NoNegativeZero(p.X, 3), NoNegativeZero(p.Y, 3),
+                         NoNegativeZero(p.Z, 3));
         }
         std::fputs("E\n", fp);
     }

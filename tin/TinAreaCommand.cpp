@@ -85,9 +85,11 @@ void RunTinAreaCommand(CWnd* frame, int surface)
     CString format, text;
     format.Format(LoadStringOrEmpty(cmd.resultFormat), static_cast<int>(decimals));
     text.Format(format.GetString(), total);
-    CopyTextToClipboard(text.GetString());
-    text += "\n";
-    text += COPIED_NOTE;
+    // The message says the result was copied only when the clipboard took it.
+    if (CopyTextToClipboard(text.GetString())) {
+        text += "\n";
+        text += COPIED_NOTE;
+    }
     if (frame) frame->MessageBox(text, LoadStringOrEmpty(cmd.caption), MB_ICONINFORMATION);
     else AfxMessageBox(text, MB_ICONINFORMATION);
 }

@@ -373,9 +373,10 @@ void CTowerDlg::PaintPicture(CDC& dc, int w, int h)
     dc.SetTextColor(g_OdnColors[COLOR_GROUND]);
     dc.SetBkColor(BLACK);
     CString text;
-    text.Format("S [ X= %.3f%sY= %.3f%sZ= %.3f ]", r.sX, "    ", r.sY, "    ", r.sZ);
+    const auto shown = [](double v) { return NoNegativeZero(v, 3); };   // no "-0.000"
+    text.Format("S [ X= %.3f%sY= %.3f%sZ= %.3f ]", shown(r.sX), "    ", shown(r.sY), "    ", shown(r.sZ));
     dc.TextOut(Scaled(35), Scaled(50), text);
-    text.Format("E [ X= %.3f%sY= %.3f%sZ= %.3f ]", r.eX, "    ", r.eY, "    ", r.eZ);
+    text.Format("E [ X= %.3f%sY= %.3f%sZ= %.3f ]", shown(r.eX), "    ", shown(r.eY), "    ", shown(r.eZ));
     dc.TextOut(Scaled(35), Scaled(65), text);
     text.Format("D= %.3fm%sP= %s%%", r.span, "    ", GradeText(r.eZ - r.sZ, r.span).GetString());
     dc.TextOut(Scaled(35), Scaled(80), text);

@@ -360,4 +360,10 @@ BOOL CopyTextToClipboard(const char* text)
     return TRUE;
 }
 
+std::string WithoutCopiedNote(const std::string& message)
+{
+    const size_t cut = message.rfind("\n\n");
+    return cut == std::string::npos ? message : message.substr(0, cut);
+}
+
 BOOL NoEraseBkgnd(CDC*) { return FALSE; }

@@ -8,6 +8,7 @@
 #include "platform/afx/Afx.h"
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 // The size unit: GetSystemMetrics(SM_CXICON) / 32.
@@ -126,5 +127,9 @@ public:
 // Puts text on the clipboard as CF_TEXT; FALSE when no memory block could be had
 // (the clipboard is then left open and empty).
 BOOL CopyTextToClipboard(const char* text);
+// A message that ends, after a blank line, with the note that its figures were
+// copied to the clipboard, as shown when the copy failed: without that note
+// (the whole message when it has no blank line).
+std::string WithoutCopiedNote(const std::string& message);
 // WM_ERASEBKGND handler of windows that paint all their client area: erases nothing.
 BOOL NoEraseBkgnd(CDC* dc);

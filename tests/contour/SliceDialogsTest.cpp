@@ -418,6 +418,59 @@ TEST_F(SliceDialogsTest, ADragAcrossContoursSetsTheirQuantityUse)
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"線分が検索できませんでした。"));
 }
 
+// The area information of a picked contour: a changed area, kind or quantity
+// use gives its level row the total of the contours as they now are, shown in
+// the elevation-area window, and leaves the contours unsaved; the drag that
+// sets the quantity use of several does the same.
+TEST_F(SliceDialogsTest, EditedContoursGiveTheirLevelItsNewTotal)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DialogDriver&)> edit;
+        double total;
+    };
+    const Case cases[] = {
+        {"the area typed",
+         [this](DialogDriver& d) { Enter(d, 1314, "20", 1963); }, -17.0},
+        {"the kind", [](DialogDriver& d) { d.Click(1496); }, 8.0},
+        {"the quantity use", [](DialogDriver& d) { d.Click(1962); }, 3.0},
+        {"nothing changed", [](DialogDriver&) {}, -2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeBlock();
+        SetLevels({{12.0, 0}, {10.0, 0}});
+        g_SliceAreaDecimals = 3;
+        AddContour({{0, 0}, {0, 10}, {10, 10}, {0, 0}}, SLICE_ATTR_STORAGE, 1, 5.0);   // picked at the centre
+        AddContour({{100, 100}, {100, 110}, {110, 110}, {100, 100}}, SLICE_ATTR_GROUND, 1, 3.0);
+        AddContour({{-100, 100}, {-100, 110}, {-110, 110}, {-100, 100}}, SLICE_ATTR_STORAGE, 0, 7.0);
+        g_SliceLevels[1].area = 4.0;
+        g_SliceLevels[2].area = -2.0;
+        DialogDriver area = OpenAreaWindow();
+        MarkUnmodified(DATA_PARTS_ALL);
+        ui.OnModal(1985, [&](DialogDriver& d) {
+            c.edit(d);
+            d.Click(1188);
+        });
+        ShowContourAreaInfo(0, 400, 250);
+        EXPECT_DOUBLE_EQ(g_SliceLevels[2].area, c.total);
+        EXPECT_DOUBLE_EQ(g_SliceLevels[1].area, 4.0);
+        EXPECT_EQ(area.ListText(IDC_LIST, 1, 3), StringPrintf("%.3f", c.total));
+        EXPECT_EQ(UnsavedParts() & DATA_PART_CONTOURS, c.total == -2.0 ? 0u : DATA_PART_CONTOURS);
+        g_ContAreaCalcDlg->DestroyWindow();
+        ui.Pump();
+    }
+
+    // The drag makes the third contour count too.
+    ui.OnModal(2002, [](DialogDriver& d) {
+        d.Click(1961);
+        d.Click(1765);
+    });
+    ShowQuantityUseDialog(0, 505, 345, 505, 355);
+    EXPECT_DOUBLE_EQ(g_SliceLevels[2].area, -9.0);
+    MarkUnmodified(DATA_PARTS_ALL);
+}
+
 TEST_F(SliceDialogsTest, TheAreaListShowsStorageNegatedAndCopiesIt)
 {
     AddContour({{0, 0}, {0, 5}, {5, 5}, {0, 0}}, SLICE_ATTR_STORAGE, 1, 12.5);

@@ -328,6 +328,51 @@ TEST_F(SiblingProgramsTest, BirdsEyeProgramIsChosenFromThoseInstalled)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
+// The 3D program reads the data set from its file, as the contour plot does: a
+// set with unsaved changes, or named by a path the program made up, is saved
+// first, and the program starts only once it was.
+TEST_F(SiblingProgramsTest, BirdsEyeProgramAsksToSaveFirst)
+{
+    AddProgram("r5mox.exe");
+    g_RndCount = 3;
+    g_View3D = 0;
+    const std::string file = data.File("site.RND");
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", file.c_str());
+    // Unsaved changes, and the user declines: nothing starts.
+    g_MainDoc->SetModifiedFlag(TRUE);
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_BIRDS_EYE_START);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"上書き保存してよろしいですか"));
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(g_BirdsEyeAutoUpdate, 0);
+
+    // A made-up name: the save dialog cancelled, nothing starts and the file there stays.
+    ASSERT_TRUE(WriteFileBytes(file, "another data set\n"));
+    g_MainDoc->SetMadeUpPathName(file.c_str());
+    g_MainDoc->SetModifiedFlag(FALSE);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES, IDNO});
+    ui.NextFileDialogCancel();
+    Command(ID_BIRDS_EYE_START);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"上書き保存してよろしいですか"));
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(ReadFileBytes(file), "another data set\n");
+
+    // Nothing to save: the program starts on the data file unasked.
+    const std::string saved = data.File("saved.RND");
+    g_MainDoc->SetPathName(saved.c_str(), FALSE);
+    std::snprintf(g_DataFilePath, MAX_PATH, "%s", saved.c_str());
+    g_MainDoc->SetModifiedFlag(FALSE);
+    ui.ClearMessageBoxes();
+    Command(ID_BIRDS_EYE_START);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].argv, (std::vector<std::string>{programFolder.File("r5mox.exe"), saved}));
+    g_BirdsEyeAutoUpdate = 0;
+}
+
 TEST_F(SiblingProgramsTest, BirdsEyeProgramThatDoesNotStartIsReported)
 {
     // One program of another name: the usual one is started, and it is not there.

@@ -281,13 +281,34 @@ TEST_F(StatusPanesTest, LatitudeAndLongitudeFollowADatumChangedAfterTheyWereSwit
     g_ShowLatLong = 0;
 }
 
-TEST(DegreesMinutesSeconds, SecondsRoundedAsPrintedCarryAndTheSignIsOnEveryPart)
+// One sign in front of the whole angle, as the point edit window shows it, "-0"
+// included; an angle that is no position (not finite, beyond a full turn) shows none.
+TEST(DegreesMinutesSeconds, SecondsRoundedAsPrintedCarryAndOneSignIsInFrontOfTheWholeAngle)
 {
     EXPECT_EQ(std::string(FormatDms("%d %d %.4f", 36.5)), "36 30 0.0000");
     EXPECT_EQ(std::string(FormatDms("%d %d %.4f", 139.8333333333)), "139 50 0.0000");
-    EXPECT_EQ(std::string(FormatDms("%d %d %.4f", -1.5)), "-1 -30 0.0000");
-    EXPECT_EQ(std::string(FormatDms("%d %d %.4f", -139.8333333333)), "-139 -50 0.0000");
+    EXPECT_EQ(std::string(FormatDms("%d %d %.4f", -1.5)), "-1 30 0.0000");
+    EXPECT_EQ(std::string(FormatDms("%d %d %.4f", -139.8333333333)), "-139 50 0.0000");
     EXPECT_EQ(std::string(FormatDms("%d %d %.4f", 35.999999)), "35 59 59.9964");
     EXPECT_EQ(std::string(FormatDms("%d %d %.0f", 35.9999)), "36 0 0");
     EXPECT_EQ(Dms(U8(u8"B:%3d°%2d′%7.4f″"), 35 + 59 / 60.0 + 59.99996 / 3600.0), U8(u8"B: 36° 0′ 0.0000″"));
+    EXPECT_EQ(Dms(U8(u8"B:%3d°%2d′%7.4f″"), -0.5), U8(u8"B: -0°30′ 0.0000″"));
+    EXPECT_EQ(Dms(U8(u8"L:%3d°%2d′%7.4f″"), -0.5 / 3600), U8(u8"L: -0° 0′ 0.5000″"));
+    EXPECT_EQ(Dms(U8(u8"B:%3d°%2d′%7.4f″"), -0.00000001), U8(u8"B:  0° 0′ 0.0000″"));
+    for (const double absurd : {1e10, -1e10, 361.0, std::nan("")})
+        EXPECT_EQ(Dms(U8(u8"B:%3d°%2d′%7.4f″"), absurd), "B:---") << absurd;
+}
+
+// A cursor far beyond any zone shows no angle rather than an overflowed one.
+TEST_F(StatusPanesTest, ACursorFarOutShowsNoLatitudeOrLongitude)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    g_View3D = 0;
+    g_ShowLatLong = 1;
+    g_PlaneZone = 9;
+    MoveTo(40, 30);
+    g_CursorWorldX = 1e9;
+    ui.RunIdle();
+    EXPECT_EQ(IndicatorText(ID_PANE_X), "B:---");
+    g_ShowLatLong = 0;
 }

@@ -349,6 +349,19 @@ TEST_F(TowerWindowTest, InfoLineShowsNoGradientForTowersOnOnePlanPoint)
     }
 }
 
+// Tower points a hair below zero show 0.000, never "-0.000".
+TEST_F(TowerWindowTest, InfoLinesShowNoNegativeZero)
+{
+    StartTool();
+    MadeProfile({{-50, -0.0004}, {0, -0.0004}, {100, -0.0004}, {150, -0.0004}}, 100);
+    g_LineEnds[0].X = g_LineEnds[0].Y = -0.0004;
+    g_LineEnds[1].Y = -0.0004;
+    ScopedTextLog log;
+    Show();
+    EXPECT_EQ(LastDrawnTextStarting("S ["), "S [ X= 0.000    Y= 0.000    Z= 0.000 ]");
+    EXPECT_EQ(LastDrawnTextStarting("E ["), "E [ X= 100.000    Y= 0.000    Z= 0.000 ]");
+}
+
 TEST_F(TowerWindowTest, OverlayOnlyInTheThreeDimensionalView)
 {
     StartTool();

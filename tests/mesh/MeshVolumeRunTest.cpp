@@ -144,3 +144,20 @@ TEST_F(MeshVolumeRunTest, TheAreaRunTellsItsTotalAsAnArea)
     EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8"水平面積[ 400.0 ]"));
     EXPECT_DOUBLE_EQ(MeshCells(4)[0].Fill, 400.0);   // the area, where the volume goes
 }
+
+// Another program holds the clipboard: the totals are shown without the note
+// that they were copied; the volume message still asks to save.
+TEST_F(MeshVolumeRunTest, AClipboardThatCannotBeOpenedIsNotSaidToHoldTheTotals)
+{
+    ui.ClipboardSet("before");
+    ui.AnswerMessageBoxes({IDNO, IDOK});
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ReportMeshVolumeTotals(0.0, 400.0);
+    ReportMeshVolumeTotals(0.0, 400.0, true);
+    CloseClipboard();
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], U8(u8" 　切土[0.0]\n 　盛土[400.0]\n 不足土[400.0]\n計算結果を保存しますか？"));
+    EXPECT_EQ(texts[1], U8(u8"水平面積[ 400.0 ]"));
+    EXPECT_EQ(ui.ClipboardText(), "before");
+}

@@ -226,6 +226,20 @@ TEST_F(RandomSet, ZoneAndAnglesFollowTheFields)
     EXPECT_EQ(g_PlaneZone, 0);
 }
 
+// An X far beyond any zone gives no angle: the angle fields show none, as
+// without a zone, rather than an overflowed number of degrees.
+TEST_F(RandomSet, AnXFarOutShowsNoAngles)
+{
+    Stage(2);
+    Run([](DialogDriver& d) {
+        UserInputFocus(d.Item(1338));
+        d.SetText(1338, "1000000000");
+        d.PressKey(VK_TAB);
+        for (int id : {1376, 1377, 1378}) EXPECT_EQ(d.Text(id), "") << id;
+        d.PressEscape();
+    });
+}
+
 TEST_F(RandomSet, MinutesOrSecondsOfSixtyOrMoreAreRefusedAndThePointStays)
 {
     // 60 minutes or seconds (or a negative part) would be taken as the next

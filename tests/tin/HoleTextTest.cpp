@@ -311,6 +311,27 @@ TEST_F(HoleTextTest, WritingNamesTheRimsLeftOut)
     EXPECT_TRUE(namesRingA) << said;
 }
 
+// A vertex a hair below zero is written 0.000, never "-0.000".
+TEST_F(HoleTextTest, WrittenVerticesShowNoNegativeZero)
+{
+    Prepare();
+    ApplyBothRingsAsContourHoles();
+    ClearPointSelection();
+    // The whole site moved so that a vertex of the first ring lies a hair below
+    // the origin, every point a hair below zero in height.
+    const stRndPoint first = g_RndPoints[ringA[1]];
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        g_RndPoints[i].X -= first.X + 0.0004;
+        g_RndPoints[i].Y -= first.Y + 0.0004;
+        g_RndPoints[i].Z = -0.0004;
+    }
+    const std::string path = dir.File("written.HOL");
+    ASSERT_EQ(WriteHoleText(path.c_str()), HOLE_TEXT_WRITTEN);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_NE(text.find("0.000,0.000,0.000\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-0.000"), std::string::npos) << text;
+}
+
 TEST_F(HoleTextTest, WritingReportsNoHolesAndFilesThatCannotBeWritten)
 {
     struct Case {

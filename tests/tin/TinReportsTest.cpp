@@ -39,6 +39,20 @@ protected:
         if (IsWindow(frame->m_hWnd)) frame->DestroyWindow();
         TinListFixture::TearDown();
     }
+    // The command with no list file, "before" on the clipboard, the places
+    // button and Enter in the decimals dialog; then during, before the run.
+    void RunWithoutList(int surface, int placesButton, const std::function<void()>& during)
+    {
+        ui.ClearMessageBoxes();
+        ui.ClipboardSet("before");
+        ui.AnswerMessageBoxes({IDNO, IDOK});
+        ui.OnModal(2110, [&](DialogDriver& d) {
+            d.Click(placesButton);
+            d.Click(1793);
+            during();
+        });
+        RunTinAreaCommand(frame, surface);
+    }
     HeadlessUi ui;
     CWinApp app{"Terrava"};
     CMainFrame* frame = nullptr;
@@ -85,19 +99,26 @@ TEST_F(TinAreaCommandTest, ComputesCopiesAndShowsTheResult)
     }
 }
 
+// Another program holds the clipboard: the result is shown without the note
+// that it was copied.
+TEST_F(TinAreaCommandTest, AClipboardThatCannotBeOpenedIsNotSaidToHoldTheResult)
+{
+    for (int surface : {TIN_AREA_SURFACE, TIN_AREA_HORIZONTAL}) {
+        SCOPED_TRACE(surface);
+        RunWithoutList(surface, 1633, [] { ASSERT_TRUE(OpenClipboard(nullptr)); });
+        CloseClipboard();
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui.MessageBoxes()[1].text,
+                  U8(surface == TIN_AREA_SURFACE ? u8"表面積[ 117.0 ]" : u8"水平面積[ 100.0 ]"));
+        EXPECT_EQ(ui.ClipboardText(), "before");
+    }
+}
+
 TEST_F(TinAreaCommandTest, MemoryThatCannotBeHadShowsNoTotal)
 {
     for (int surface : {TIN_AREA_SURFACE, TIN_AREA_HORIZONTAL}) {
         SCOPED_TRACE(surface);
-        ui.ClearMessageBoxes();
-        ui.ClipboardSet("before");
-        ui.AnswerMessageBoxes({IDNO, IDOK});
-        ui.OnModal(2110, [&](DialogDriver& d) {
-            d.Click(1636);
-            d.Click(1793);
-            FailNextGlobalAllocations(1000);
-        });
-        RunTinAreaCommand(frame, surface);
+        RunWithoutList(surface, 1636, [] { FailNextGlobalAllocations(1000); });
         FailNextGlobalAllocations(0);
         EXPECT_EQ(g_ProgressHwnd, nullptr);
         ASSERT_EQ(ui.MessageBoxes().size(), 2u);
