@@ -426,3 +426,29 @@ TEST_F(GsiXmlImportTest, MutationSweep)
     gsi.computed = true;
     EXPECT_EQ(reader_mutations::Sweep(gsi), "");
 }
+
+// The elevation grid and the line and point features other than contours,
+// swept as above.
+TEST_F(GsiXmlImportTest, GridAndFeatureMutationSweep)
+{
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        const bool imported = Import(text) == 0;
+        return StoreReadForSweep(imported, ui.MessageBoxTexts(), dir.File("a.xml"));
+    };
+    const std::string features =
+        kHead +
+        "<RdEdg gml:id=\"R1\">\n<fid>abc</fid>\n<loc>\n<gml:Curve gml:id=\"R1-g\" srsName=\"fguuid:jgd2011.bl\">\n"
+        "<gml:segments>\n<gml:LineStringSegment>\n<gml:posList>\n35.5 139.5\n35.501 139.5015\n35.5025 139.502\n"
+        "</gml:posList>\n</gml:LineStringSegment>\n</gml:segments>\n</gml:Curve>\n</loc>\n</RdEdg>\n"
+        "<GCP gml:id=\"G1\">\n<pos>\n<gml:Point gml:id=\"G1-g\">\n<gml:pos>35.55 139.55</gml:pos>\n</gml:Point>\n</pos>\n"
+        "<alti>45.25</alti>\n</GCP>\n</Dataset>\n";
+    // The positions are latitudes and longitudes: the plane coordinates are computed.
+    reader_mutations::Family grid{"GSI XML grid", Dem({"10.25", "11.50", "-1.75", "13.00", "14.125", "15.50"}), false,
+                                  ',', read};
+    grid.computed = true;
+    reader_mutations::Family lines{"GSI XML road edge and control point", features, false, ' ', read};
+    lines.computed = true;
+    EXPECT_EQ(reader_mutations::Sweep(grid) + reader_mutations::Sweep(lines), "");
+}
