@@ -844,3 +844,36 @@ TEST_F(ViewerImportTest, MutationSweep)
     riegl.computed = sky.computed = true;
     EXPECT_EQ(reader_mutations::Sweep(riegl) + reader_mutations::Sweep(sky), "");
 }
+
+// The DXF point reader swept as above: refused naming its line, a drawing cut
+// short keeping its complete entities and naming where it ends, or read as
+// exactly the points the drawing holds.
+TEST_F(ViewerImportTest, DxfMutationSweep)
+{
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        ResetDocumentArrays(100);
+        ui.ClearMessageBoxes();
+        stViewerReadArgs args;
+        args.keepZero = 1;
+        const int result = ReadDxfEntitiesWith(File("in.dxf", text).c_str(), AllPlain(), args);
+        const stViewerReadNote& note = LastViewerReadNote();
+        if (result != VIEWER_READ_DONE) return reader_mutations::Refused(note.refusedLine);
+        reader_mutations::Loaded r;
+        r.kind = g_RndCount == 0 ? reader_mutations::Loaded::NOTHING : reader_mutations::Loaded::WHOLE;
+        if (note.endedEarly || note.linesPassedOver > 0) {
+            r.kind = reader_mutations::Loaded::LINES_LEFT_OUT;
+            r.line = note.endedEarly ? note.endLine : note.firstPassedOver;
+        }
+        for (int32_t i = 1; i <= g_RndCount; ++i)
+            r.values.insert(r.values.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
+        return r;
+    };
+    const std::string dxf = "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+                            "0\r\nPOINT\r\n8\r\nP\r\n10\r\n100.125\r\n20\r\n200.250\r\n30\r\n10.500\r\n"
+                            "0\r\nLINE\r\n8\r\nL\r\n10\r\n101.000\r\n20\r\n201.000\r\n30\r\n11.250\r\n"
+                            "11\r\n102.500\r\n21\r\n-202.750\r\n31\r\n12.000\r\n"
+                            "0\r\nLWPOLYLINE\r\n8\r\nL\r\n90\r\n2\r\n38\r\n5.500\r\n"
+                            "10\r\n103.250\r\n20\r\n203.750\r\n10\r\n104.000\r\n20\r\n204.125\r\n"
+                            "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    EXPECT_EQ(reader_mutations::Sweep({"viewer DXF points", dxf, false, ' ', read}), "");
+}
