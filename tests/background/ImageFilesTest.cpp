@@ -347,6 +347,28 @@ TEST_F(ImageFiles, ABmpPastFourGigabytesIsRefused)
     ForgetMainImage();
 }
 
+namespace {
+
+// The main image as a sweep sees it: its size and kind, its pixels row by row
+// and, for an 8-bit image, its palette.
+reader_mutations::Loaded MainImageRead()
+{
+    reader_mutations::Loaded r;
+    r.kind = reader_mutations::Loaded::WHOLE;
+    const stBackImage& m = g_MainImage;
+    r.values = {double(m.width), double(m.height), double(m.is1Bit), double(m.is8Bit)};
+    const int rowBytes = m.is1Bit ? (m.width + 7) / 8 : m.is8Bit ? m.width : 4 * m.width;
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < rowBytes; ++x) r.values.push_back(p[size_t(y) * m.stride + x]);
+    GlobalUnlock(g_MainImageBits);
+    if (m.is8Bit)
+        for (int i = 0; i < 256; ++i) r.values.push_back(g_MainImagePalette[i]);
+    return r;
+}
+
+} // namespace
+
 // The BMP reader swept over files one slip away from a good one
 // (tests/support/ReaderMutations.h): the offset of the pixels, the header size
 // and the colour count made larger than the file or negative, the file cut
@@ -366,18 +388,7 @@ TEST_F(ImageFiles, BmpMutationSweep)
             ForgetMainImage();
             WriteFileBytes(path, bytes);
             if (ReadBackgroundBmp(path.c_str()) != 1) return reader_mutations::Refused(0);
-            reader_mutations::Loaded r;
-            r.kind = reader_mutations::Loaded::WHOLE;
-            const stBackImage& m = g_MainImage;
-            r.values = {double(m.width), double(m.height), double(m.is1Bit), double(m.is8Bit)};
-            const int rowBytes = m.is1Bit ? (m.width + 7) / 8 : m.is8Bit ? m.width : 4 * m.width;
-            const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
-            for (int y = 0; y < m.height; ++y)
-                for (int x = 0; x < rowBytes; ++x) r.values.push_back(p[size_t(y) * m.stride + x]);
-            GlobalUnlock(g_MainImageBits);
-            if (m.is8Bit)
-                for (int i = 0; i < 256; ++i) r.values.push_back(g_MainImagePalette[i]);
-            return r;
+            return MainImageRead();
         };
         EXPECT_EQ(reader_mutations::BinarySweep({name, good, fields, read}), "");
     }
@@ -447,15 +458,7 @@ TEST_F(ImageFiles, TiffMutationSweep)
         ForgetMainImage();
         WriteFileBytes(path, bytes);
         if (ReadBackgroundTiff(path.c_str()) != 1) return reader_mutations::Refused(0);
-        reader_mutations::Loaded r;
-        r.kind = reader_mutations::Loaded::WHOLE;
-        const stBackImage& m = g_MainImage;
-        r.values = {double(m.width), double(m.height), double(m.is1Bit), double(m.is8Bit)};
-        const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
-        for (int y = 0; y < m.height; ++y)
-            for (int x = 0; x < (m.is8Bit ? m.width : 4 * m.width); ++x) r.values.push_back(p[size_t(y) * m.stride + x]);
-        GlobalUnlock(g_MainImageBits);
-        return r;
+        return MainImageRead();
     };
     EXPECT_EQ(reader_mutations::BinarySweep({"grey TIFF", good, fields, read}), "");
 }

@@ -67,6 +67,16 @@ protected:
         EXPECT_TRUE(WriteFileBytes(dir.File(name), text));
         return ImportGsiXml(GSI_READ, dir.File(name).c_str(), index, Style());
     }
+    // An import as the mutation sweep sees it (StoreReadForSweep).
+    reader_mutations::Reader SweepRead()
+    {
+        return [this](const std::string& text) {
+            DiscardDxfStore();
+            ui.ClearMessageBoxes();
+            const bool imported = Import(text) == 0;
+            return StoreReadForSweep(imported, ui.MessageBoxTexts(), dir.File("a.xml"));
+        };
+    }
     TestTempDir dir;
     HeadlessUi ui;
 };
@@ -409,12 +419,7 @@ TEST_F(GsiXmlImportTest, AFileCutBetweenOrBeforeFeaturesIsTold)
 // store as it was, or read as exactly the records the file holds.
 TEST_F(GsiXmlImportTest, MutationSweep)
 {
-    const reader_mutations::Reader read = [&](const std::string& text) {
-        DiscardDxfStore();
-        ui.ClearMessageBoxes();
-        const bool imported = Import(text) == 0;
-        return StoreReadForSweep(imported, ui.MessageBoxTexts(), dir.File("a.xml"));
-    };
+    const reader_mutations::Reader read = SweepRead();
     // The positions are latitudes and longitudes: the plane coordinates are computed.
     reader_mutations::Family gsi{"GSI XML",
                                  kHead + Contour("100.0", false, "35.5 139.5", "35.501 139.501") +
@@ -431,12 +436,7 @@ TEST_F(GsiXmlImportTest, MutationSweep)
 // swept as above.
 TEST_F(GsiXmlImportTest, GridAndFeatureMutationSweep)
 {
-    const reader_mutations::Reader read = [&](const std::string& text) {
-        DiscardDxfStore();
-        ui.ClearMessageBoxes();
-        const bool imported = Import(text) == 0;
-        return StoreReadForSweep(imported, ui.MessageBoxTexts(), dir.File("a.xml"));
-    };
+    const reader_mutations::Reader read = SweepRead();
     const std::string features =
         kHead +
         "<RdEdg gml:id=\"R1\">\n<fid>abc</fid>\n<loc>\n<gml:Curve gml:id=\"R1-g\" srsName=\"fguuid:jgd2011.bl\">\n"

@@ -124,12 +124,12 @@ TEST(LandXmlMutations, APointWithAFourthNumberIsLeftOutAndTold)
 
 namespace {
 
-// The numbers of the alignment, station and section files the full pass wrote
-// for an alignment (through their own writers' text). The station and section
-// files stand beside the alignment file, which alone is named as made.
-Loaded ReadAlignment(const std::string& text)
+// The numbers of every file the full pass wrote for items of kind (through
+// their own writers' text). The station and section files of an alignment
+// stand beside its alignment file, which alone is named as made.
+Loaded ReadWritten(const std::string& text, int kind)
 {
-    return ReadFull(text, LANDXML_ALIGNMENT, [](const std::string& path, Loaded* r) {
+    return ReadFull(text, kind, [](const std::string& path, Loaded* r) {
         std::vector<std::string> files = {path};
         if (path.size() > 4 && path.compare(path.size() - 4, 4, ".alg") == 0)
             for (const char* beside : {".rsn", ".odn"}) files.push_back(path.substr(0, path.size() - 4) + beside);
@@ -139,6 +139,8 @@ Loaded ReadAlignment(const std::string& text)
         }
     });
 }
+
+Loaded ReadAlignment(const std::string& text) { return ReadWritten(text, LANDXML_ALIGNMENT); }
 
 } // namespace
 
@@ -157,19 +159,6 @@ TEST(LandXmlMutations, Alignments)
     f.computed = true;   // chainages and coordinates are computed from the elements
     EXPECT_EQ(Sweep(f), "");
 }
-
-namespace {
-
-// The numbers of every file the full pass wrote, through their writers' text.
-Loaded ReadWritten(const std::string& text, int kind)
-{
-    return ReadFull(text, kind, [](const std::string& path, Loaded* r) {
-        const std::vector<double> numbers = NumbersOf(ReadFileBytes(path));
-        r->values.insert(r->values.end(), numbers.begin(), numbers.end());
-    });
-}
-
-} // namespace
 
 // A surface's outline and contours, which the import writes as an outline file
 // and a drawing: refused naming a line, told, or written as exactly the lines
@@ -197,9 +186,13 @@ TEST(LandXmlMutations, OutlineAndContours)
          {}, nullptr, closing},
         {"LandXML contours", Doc(source), false, ' ', [](const std::string& t) { return ReadWritten(t, LANDXML_CONTOURS); }},
     };
+    // In feet the outline's words are written again as metres: computed.
+    Family feet{"LandXML outline in feet", Doc("\n<Units><Imperial linearUnit=\"foot\"/></Units>" + source), false, ' ',
+                [](const std::string& t) { return ReadWritten(t, LANDXML_OUTLINE); }, {}, nullptr, closing};
+    feet.computed = true;
     std::string faults;
     for (const Family& f : families) faults += Sweep(f);
-    EXPECT_EQ(faults, "");
+    EXPECT_EQ(faults + Sweep(feet), "");
 }
 
 // An alignment with a ground profile: the profile's heights go to the sections
