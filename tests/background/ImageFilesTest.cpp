@@ -367,6 +367,17 @@ reader_mutations::Loaded MainImageRead()
     return r;
 }
 
+// The bytes written to path and read by read into the main image.
+reader_mutations::Reader MainImageReader(const std::string& path, int (*read)(const char*))
+{
+    return [path, read](const std::string& bytes) {
+        ForgetMainImage();
+        WriteFileBytes(path, bytes);
+        if (read(path.c_str()) != 1) return reader_mutations::Refused(0);
+        return MainImageRead();
+    };
+}
+
 } // namespace
 
 // The BMP reader swept over files one slip away from a good one
@@ -383,13 +394,7 @@ TEST_F(ImageFiles, BmpMutationSweep)
         // A width or height changed within the rows the file has is an image
         // the file holds: those two fields are not changed.
         for (size_t at : {10, 14, 46}) fields.push_back({at, reader_mutations::BinaryField::COUNT});
-        const std::string path = dir.File("in.bmp");
-        const reader_mutations::Reader read = [&](const std::string& bytes) {
-            ForgetMainImage();
-            WriteFileBytes(path, bytes);
-            if (ReadBackgroundBmp(path.c_str()) != 1) return reader_mutations::Refused(0);
-            return MainImageRead();
-        };
+        const reader_mutations::Reader read = MainImageReader(dir.File("in.bmp"), ReadBackgroundBmp);
         EXPECT_EQ(reader_mutations::BinarySweep({name, good, fields, read}), "");
     }
 }
@@ -453,12 +458,6 @@ TEST_F(ImageFiles, TiffMutationSweep)
     PutLe32(good, 0);
     ASSERT_EQ(good.size(), DATA_AT);
     good += std::string("\x00\x40\x80\xFF\x10\x20\x30\x40", 8);
-    const std::string path = dir.File("in.tif");
-    const reader_mutations::Reader read = [&](const std::string& bytes) {
-        ForgetMainImage();
-        WriteFileBytes(path, bytes);
-        if (ReadBackgroundTiff(path.c_str()) != 1) return reader_mutations::Refused(0);
-        return MainImageRead();
-    };
+    const reader_mutations::Reader read = MainImageReader(dir.File("in.tif"), ReadBackgroundTiff);
     EXPECT_EQ(reader_mutations::BinarySweep({"grey TIFF", good, fields, read}), "");
 }

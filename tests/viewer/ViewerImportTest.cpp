@@ -23,6 +23,7 @@
 #include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/DxfSweepText.h"
 #include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -868,12 +869,5 @@ TEST_F(ViewerImportTest, DxfMutationSweep)
             r.values.insert(r.values.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
         return r;
     };
-    const std::string dxf = "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
-                            "0\r\nPOINT\r\n8\r\nP\r\n10\r\n100.125\r\n20\r\n200.250\r\n30\r\n10.500\r\n"
-                            "0\r\nLINE\r\n8\r\nL\r\n10\r\n101.000\r\n20\r\n201.000\r\n30\r\n11.250\r\n"
-                            "11\r\n102.500\r\n21\r\n-202.750\r\n31\r\n12.000\r\n"
-                            "0\r\nLWPOLYLINE\r\n8\r\nL\r\n90\r\n2\r\n38\r\n5.500\r\n"
-                            "10\r\n103.250\r\n20\r\n203.750\r\n10\r\n104.000\r\n20\r\n204.125\r\n"
-                            "0\r\nENDSEC\r\n0\r\nEOF\r\n";
-    EXPECT_EQ(reader_mutations::Sweep({"viewer DXF points", dxf, false, ' ', read}), "");
+    EXPECT_EQ(reader_mutations::Sweep({"viewer DXF points", DXF_SWEEP_TEXT, false, ' ', read}), "");
 }
