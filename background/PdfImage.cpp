@@ -134,7 +134,9 @@ public:
         return {};
     }
 
-    // An integer value, following "N G R" to the object's integer.
+    // An integer value, following "N G R" to the object's integer. The
+    // integer is the whole value: digits that run into a point, a comma or a
+    // letter ("1.5", "1,5", "1e400", "2m") are no integer.
     bool Integer(std::string_view v, int64_t* out) const
     {
         int ref = 0;
@@ -142,9 +144,23 @@ public:
             const auto it = m_offsets.find(ref);
             if (it == m_offsets.end()) return false;
             const size_t p = SkipSpace(it->second);
-            return ParseInt(std::string_view(m_b).substr(p, 24), out);
+            return WholeInt(std::string_view(m_b).substr(p, 24), out);
         }
-        return ParseInt(v, out);
+        return WholeInt(v, out);
+    }
+
+    // The integer of key in a dictionary body: ABSENT when the key is not
+    // there; BAD when its value is no integer, or more than one value stands
+    // before the next key ("2 0. R", a reference cut short).
+    enum class Int { ABSENT, OK, BAD };
+    Int IntegerOf(std::string_view dict, std::string_view key, int64_t* out) const
+    {
+        const std::string_view v = Value(dict, key);
+        if (v.empty()) return Int::ABSENT;
+        size_t next = static_cast<size_t>(v.data() - dict.data()) + v.size();
+        while (next < dict.size() && IsSpace(dict[next])) ++next;
+        if (next < dict.size() && dict[next] != '/' && dict[next] != '>') return Int::BAD;
+        return Integer(v, out) ? Int::OK : Int::BAD;
     }
 
     // The referenced object's value text (its dictionary or direct value).
@@ -182,6 +198,13 @@ public:
     {
         size_t i = 0;
         return ReadInt(v, &i, out);
+    }
+
+    // ParseInt with nothing after the digits but a delimiter or the end.
+    static bool WholeInt(std::string_view v, int64_t* out)
+    {
+        size_t i = 0;
+        return ReadInt(v, &i, out) && (i == v.size() || IsDelim(v[i]));
     }
 
 private:
@@ -290,7 +313,7 @@ private:
     {
         int64_t length = -1;
         const std::string_view dict = std::string_view(m_b).substr(o.dictStart, o.dictEnd - o.dictStart);
-        if (Integer(Value(dict, "Length"), &length) && length >= 0 && static_cast<uint64_t>(length) <= m_b.size() - start)
+        if (IntegerOf(dict, "Length", &length) == Int::OK && length >= 0 && static_cast<uint64_t>(length) <= m_b.size() - start)
             return start + static_cast<size_t>(length);
         size_t e = m_b.find("endstream", start);
         if (e == std::string::npos) return m_b.size();
@@ -306,8 +329,9 @@ private:
 bool ParseImage(const Pdf& pdf, std::string_view dict, PdfImageDict* img)
 {
     int64_t v = 0;
-    if (!pdf.Integer(Pdf::Value(dict, "Width"), &img->width) || !pdf.Integer(Pdf::Value(dict, "Height"), &img->height) ||
-        !pdf.Integer(Pdf::Value(dict, "BitsPerComponent"), &img->bits))
+    if (pdf.IntegerOf(dict, "Width", &img->width) != Pdf::Int::OK ||
+        pdf.IntegerOf(dict, "Height", &img->height) != Pdf::Int::OK ||
+        pdf.IntegerOf(dict, "BitsPerComponent", &img->bits) != Pdf::Int::OK)
         return false;
     std::string_view filter = pdf.Resolve(Pdf::Value(dict, "Filter"));
     if (!filter.empty() && filter.front() == '[') {
@@ -352,9 +376,12 @@ bool ParseImage(const Pdf& pdf, std::string_view dict, PdfImageDict* img)
     const std::string_view parms = pdf.Resolve(Pdf::Value(dict, "DecodeParms"));
     if (!parms.empty() && parms.front() == '<') {
         const std::string_view body = parms.substr(2, parms.size() >= 4 ? parms.size() - 4 : 0);
-        pdf.Integer(Pdf::Value(body, "K"), &img->k);
+        // A coding or row filter that is given but no integer leaves the data
+        // unreadable: the image is passed over, not shown in the wrong way.
+        if (pdf.IntegerOf(body, "K", &img->k) == Pdf::Int::BAD ||
+            pdf.IntegerOf(body, "Predictor", &img->predictor) == Pdf::Int::BAD)
+            return false;
         img->blackIs1 = Pdf::Value(body, "BlackIs1") == "true";
-        pdf.Integer(Pdf::Value(body, "Predictor"), &img->predictor);
     }
     const std::string_view decode = Pdf::Value(dict, "Decode");
     if (!decode.empty()) {

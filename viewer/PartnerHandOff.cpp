@@ -33,6 +33,7 @@
 #include "viewer/ViewerImport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -450,10 +451,17 @@ bool ReadPartnerBlock(const uint8_t* b, size_t size, stPartnerRequest* r, const 
     r->skipMesh = GetInt(b, PB_SKIP_MESH);
     r->keepOutline = GetInt(b, PB_KEEP_OUTLINE);
     r->width = GetDouble(b, PB_WIDTH);
-    r->tolerance = std::max(GetDouble(b, PB_TOLERANCE), MIN_TOLERANCE);
-    if (!(r->tolerance == r->tolerance)) r->tolerance = MIN_TOLERANCE;
+    r->tolerance = GetDouble(b, PB_TOLERANCE);
     r->pitch = GetDouble(b, PB_PITCH);
     r->volumeZero = GetDouble(b, PB_VOLUME_ZERO);
+    // A number that is no number or infinite is a damaged block: an infinite
+    // tolerance would merge every point into one, an infinite pitch leaves no mesh.
+    for (double v : {r->width, r->tolerance, r->pitch, r->volumeZero})
+        if (!std::isfinite(v)) {
+            *reason = "number not finite";
+            return false;
+        }
+    r->tolerance = std::max(r->tolerance, MIN_TOLERANCE);
     if (further > PARTNER_MAX_FURTHER) {
         *reason = "too many further files";
         return false;

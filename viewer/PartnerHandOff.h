@@ -9,7 +9,8 @@
 // The block is checked before anything is read from it: it must hold the fixed
 // part and every further path it announces (at most PARTNER_MAX_FURTHER), and
 // every path must end within its field (511 bytes and the NUL: the longest path
-// a partner can hand over). One request runs at a time; one arriving meanwhile
+// a partner can hand over), and its width, tolerance, pitch and volume tolerance
+// must be finite numbers. One request runs at a time; one arriving meanwhile
 // is answered busy.
 
 #include "platform/user/WinUser.h"

@@ -347,6 +347,39 @@ TEST_F(ImageFiles, ABmpPastFourGigabytesIsRefused)
     ForgetMainImage();
 }
 
+namespace {
+
+// The main image as a sweep sees it: its size and kind, its pixels row by row
+// and, for an 8-bit image, its palette.
+reader_mutations::Loaded MainImageRead()
+{
+    reader_mutations::Loaded r;
+    r.kind = reader_mutations::Loaded::WHOLE;
+    const stBackImage& m = g_MainImage;
+    r.values = {double(m.width), double(m.height), double(m.is1Bit), double(m.is8Bit)};
+    const int rowBytes = m.is1Bit ? (m.width + 7) / 8 : m.is8Bit ? m.width : 4 * m.width;
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < rowBytes; ++x) r.values.push_back(p[size_t(y) * m.stride + x]);
+    GlobalUnlock(g_MainImageBits);
+    if (m.is8Bit)
+        for (int i = 0; i < 256; ++i) r.values.push_back(g_MainImagePalette[i]);
+    return r;
+}
+
+// The bytes written to path and read by read into the main image.
+reader_mutations::Reader MainImageReader(const std::string& path, int (*read)(const char*))
+{
+    return [path, read](const std::string& bytes) {
+        ForgetMainImage();
+        WriteFileBytes(path, bytes);
+        if (read(path.c_str()) != 1) return reader_mutations::Refused(0);
+        return MainImageRead();
+    };
+}
+
+} // namespace
+
 // The BMP reader swept over files one slip away from a good one
 // (tests/support/ReaderMutations.h): the offset of the pixels, the header size
 // and the colour count made larger than the file or negative, the file cut
@@ -361,24 +394,7 @@ TEST_F(ImageFiles, BmpMutationSweep)
         // A width or height changed within the rows the file has is an image
         // the file holds: those two fields are not changed.
         for (size_t at : {10, 14, 46}) fields.push_back({at, reader_mutations::BinaryField::COUNT});
-        const std::string path = dir.File("in.bmp");
-        const reader_mutations::Reader read = [&](const std::string& bytes) {
-            ForgetMainImage();
-            WriteFileBytes(path, bytes);
-            if (ReadBackgroundBmp(path.c_str()) != 1) return reader_mutations::Refused(0);
-            reader_mutations::Loaded r;
-            r.kind = reader_mutations::Loaded::WHOLE;
-            const stBackImage& m = g_MainImage;
-            r.values = {double(m.width), double(m.height), double(m.is1Bit), double(m.is8Bit)};
-            const int rowBytes = m.is1Bit ? (m.width + 7) / 8 : m.is8Bit ? m.width : 4 * m.width;
-            const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
-            for (int y = 0; y < m.height; ++y)
-                for (int x = 0; x < rowBytes; ++x) r.values.push_back(p[size_t(y) * m.stride + x]);
-            GlobalUnlock(g_MainImageBits);
-            if (m.is8Bit)
-                for (int i = 0; i < 256; ++i) r.values.push_back(g_MainImagePalette[i]);
-            return r;
-        };
+        const reader_mutations::Reader read = MainImageReader(dir.File("in.bmp"), ReadBackgroundBmp);
         EXPECT_EQ(reader_mutations::BinarySweep({name, good, fields, read}), "");
     }
 }
@@ -396,4 +412,52 @@ TEST_F(ImageFiles, TwoColourBmpWithItsPaletteTheOtherWayRound)
     ASSERT_TRUE(WriteFileBytes(path, bmp));
     ASSERT_EQ(ReadBackgroundBmp(path.c_str()), 1);
     ExpectStoreMatches(LoadPix(TestDataPath("background", "bmp1.bmp") + ".pix"));
+}
+
+namespace {
+
+void PutLe16(std::string& b, uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); }
+void PutLe32(std::string& b, uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
+
+} // namespace
+
+// The TIFF reader swept as the BMP one: a grey image of 4 x 2 in one strip,
+// each entry's count, the strip's offset, its byte count and its rows changed,
+// the file cut before and inside each.
+TEST_F(ImageFiles, TiffMutationSweep)
+{
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t value;
+    };
+    constexpr uint16_t SHORT = 3, LONG = 4;
+    constexpr uint32_t DATA_AT = 8 + 2 + 9 * 12 + 4;
+    const Entry entries[] = {{256, LONG, 4},   {257, LONG, 2},       {258, SHORT, 8}, {259, SHORT, 1}, {262, SHORT, 1},
+                             {273, LONG, DATA_AT}, {277, SHORT, 1}, {278, LONG, 2},  {279, LONG, 8}};
+    std::string good = "II";
+    PutLe16(good, 42);
+    PutLe32(good, 8);
+    PutLe16(good, 9);
+    std::vector<reader_mutations::BinaryField> fields;
+    for (const Entry& e : entries) {
+        PutLe16(good, e.tag);
+        PutLe16(good, e.type);
+        fields.push_back({good.size(), reader_mutations::BinaryField::COUNT});   // the entry's count
+        PutLe32(good, 1);
+        // The strip's place, its length and its rows; a width or height within
+        // the strip is an image the file holds (not changed).
+        if (e.tag == 273) fields.push_back({good.size(), reader_mutations::BinaryField::INDEX});
+        if (e.tag == 278 || e.tag == 279) fields.push_back({good.size(), reader_mutations::BinaryField::COUNT});
+        if (e.type == SHORT) {
+            PutLe16(good, static_cast<uint16_t>(e.value));
+            PutLe16(good, 0);
+        } else {
+            PutLe32(good, e.value);
+        }
+    }
+    PutLe32(good, 0);
+    ASSERT_EQ(good.size(), DATA_AT);
+    good += std::string("\x00\x40\x80\xFF\x10\x20\x30\x40", 8);
+    const reader_mutations::Reader read = MainImageReader(dir.File("in.tif"), ReadBackgroundTiff);
+    EXPECT_EQ(reader_mutations::BinarySweep({"grey TIFF", good, fields, read}), "");
 }

@@ -23,6 +23,7 @@
 #include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/DxfSweepText.h"
 #include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -843,4 +844,30 @@ TEST_F(ViewerImportTest, MutationSweep)
                                  false, ',', reader(IMPORT_KIND_VIEWER_LATLON), {0.0}, nullptr, noPoint};
     riegl.computed = sky.computed = true;
     EXPECT_EQ(reader_mutations::Sweep(riegl) + reader_mutations::Sweep(sky), "");
+}
+
+// The DXF point reader swept as above: refused naming its line, a drawing cut
+// short keeping its complete entities and naming where it ends, or read as
+// exactly the points the drawing holds.
+TEST_F(ViewerImportTest, DxfMutationSweep)
+{
+    const reader_mutations::Reader read = [&](const std::string& text) {
+        ResetDocumentArrays(100);
+        ui.ClearMessageBoxes();
+        stViewerReadArgs args;
+        args.keepZero = 1;
+        const int result = ReadDxfEntitiesWith(File("in.dxf", text).c_str(), AllPlain(), args);
+        const stViewerReadNote& note = LastViewerReadNote();
+        if (result != VIEWER_READ_DONE) return reader_mutations::Refused(note.refusedLine);
+        reader_mutations::Loaded r;
+        r.kind = g_RndCount == 0 ? reader_mutations::Loaded::NOTHING : reader_mutations::Loaded::WHOLE;
+        if (note.endedEarly || note.linesPassedOver > 0) {
+            r.kind = reader_mutations::Loaded::LINES_LEFT_OUT;
+            r.line = note.endedEarly ? note.endLine : note.firstPassedOver;
+        }
+        for (int32_t i = 1; i <= g_RndCount; ++i)
+            r.values.insert(r.values.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
+        return r;
+    };
+    EXPECT_EQ(reader_mutations::Sweep({"viewer DXF points", DXF_SWEEP_TEXT, false, ' ', read}), "");
 }

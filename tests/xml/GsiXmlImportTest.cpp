@@ -67,6 +67,16 @@ protected:
         EXPECT_TRUE(WriteFileBytes(dir.File(name), text));
         return ImportGsiXml(GSI_READ, dir.File(name).c_str(), index, Style());
     }
+    // An import as the mutation sweep sees it (StoreReadForSweep).
+    reader_mutations::Reader SweepRead()
+    {
+        return [this](const std::string& text) {
+            DiscardDxfStore();
+            ui.ClearMessageBoxes();
+            const bool imported = Import(text) == 0;
+            return StoreReadForSweep(imported, ui.MessageBoxTexts(), dir.File("a.xml"));
+        };
+    }
     TestTempDir dir;
     HeadlessUi ui;
 };
@@ -409,12 +419,7 @@ TEST_F(GsiXmlImportTest, AFileCutBetweenOrBeforeFeaturesIsTold)
 // store as it was, or read as exactly the records the file holds.
 TEST_F(GsiXmlImportTest, MutationSweep)
 {
-    const reader_mutations::Reader read = [&](const std::string& text) {
-        DiscardDxfStore();
-        ui.ClearMessageBoxes();
-        const bool imported = Import(text) == 0;
-        return StoreReadForSweep(imported, ui.MessageBoxTexts(), dir.File("a.xml"));
-    };
+    const reader_mutations::Reader read = SweepRead();
     // The positions are latitudes and longitudes: the plane coordinates are computed.
     reader_mutations::Family gsi{"GSI XML",
                                  kHead + Contour("100.0", false, "35.5 139.5", "35.501 139.501") +
@@ -425,4 +430,25 @@ TEST_F(GsiXmlImportTest, MutationSweep)
                                  false, ' ', read};
     gsi.computed = true;
     EXPECT_EQ(reader_mutations::Sweep(gsi), "");
+}
+
+// The elevation grid and the line and point features other than contours,
+// swept as above.
+TEST_F(GsiXmlImportTest, GridAndFeatureMutationSweep)
+{
+    const reader_mutations::Reader read = SweepRead();
+    const std::string features =
+        kHead +
+        "<RdEdg gml:id=\"R1\">\n<fid>abc</fid>\n<loc>\n<gml:Curve gml:id=\"R1-g\" srsName=\"fguuid:jgd2011.bl\">\n"
+        "<gml:segments>\n<gml:LineStringSegment>\n<gml:posList>\n35.5 139.5\n35.501 139.5015\n35.5025 139.502\n"
+        "</gml:posList>\n</gml:LineStringSegment>\n</gml:segments>\n</gml:Curve>\n</loc>\n</RdEdg>\n"
+        "<GCP gml:id=\"G1\">\n<pos>\n<gml:Point gml:id=\"G1-g\">\n<gml:pos>35.55 139.55</gml:pos>\n</gml:Point>\n</pos>\n"
+        "<alti>45.25</alti>\n</GCP>\n</Dataset>\n";
+    // The positions are latitudes and longitudes: the plane coordinates are computed.
+    reader_mutations::Family grid{"GSI XML grid", Dem({"10.25", "11.50", "-1.75", "13.00", "14.125", "15.50"}), false,
+                                  ',', read};
+    grid.computed = true;
+    reader_mutations::Family lines{"GSI XML road edge and control point", features, false, ' ', read};
+    lines.computed = true;
+    EXPECT_EQ(reader_mutations::Sweep(grid) + reader_mutations::Sweep(lines), "");
 }

@@ -7,6 +7,7 @@
 #include "background/PdfImage.h"
 #include "platform/fs/Fs.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -187,4 +188,35 @@ TEST(PdfImage, HandMadeFiles)
             TakeMainImage();
         }
     }
+}
+
+// The reader swept over files one slip away from a good one
+// (tests/support/ReaderMutations.h): an image passed over (the file then holds
+// none the program can take), or exactly the image the file holds.
+TEST(PdfImage, MutationSweep)
+{
+    TestTempDir dir;
+    const reader_mutations::Reader read = [&](const std::string& bytes) {
+        const std::string pdf = dir.File("in.pdf");
+        WriteFileBytes(pdf, bytes);
+        const Extracted e = Extract(pdf, dir);
+        reader_mutations::Loaded r;
+        r.kind = reader_mutations::Loaded::NOTHING;
+        if (e.result != PDF_WROTE_BMP || ReadBackgroundBmp(e.path.c_str()) != 1) return r;
+        const Snapshot s = TakeMainImage();
+        r.kind = reader_mutations::Loaded::WHOLE;
+        r.values = {double(s.width), double(s.height), double(s.bpp)};
+        for (const std::string& row : s.rows)
+            for (char c : row) r.values.push_back(static_cast<uint8_t>(c));
+        return r;
+    };
+    // A grey image of 4 x 2 in Flate data with PNG row filters, its length by reference.
+    const std::string rows = std::string("\x00\x10\x20\x30\x40\x01\x05\x05\x05\x05", 10);
+    const std::string good =
+        MakePdf({StreamObject("/Type /XObject /Subtype /Image /Width 4 /Height 2 /BitsPerComponent 8\n"
+                              "/ColorSpace /DeviceGray /Filter /FlateDecode\n"
+                              "/DecodeParms << /Predictor 15 /Columns 4 >>",
+                              Deflate(rows), "2 0 R"),
+                 std::to_string(Deflate(rows).size())});
+    EXPECT_EQ(reader_mutations::Sweep({"PDF image", good, false, ' ', read}), "");
 }

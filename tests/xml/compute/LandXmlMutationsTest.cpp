@@ -124,15 +124,23 @@ TEST(LandXmlMutations, APointWithAFourthNumberIsLeftOutAndTold)
 
 namespace {
 
-// The numbers of the alignment, station and section files the full pass wrote
-// for an alignment (through their own writers' text).
-Loaded ReadAlignment(const std::string& text)
+// The numbers of every file the full pass wrote for items of kind (through
+// their own writers' text). The station and section files of an alignment
+// stand beside its alignment file, which alone is named as made.
+Loaded ReadWritten(const std::string& text, int kind)
 {
-    return ReadFull(text, LANDXML_ALIGNMENT, [](const std::string& path, Loaded* r) {
-        const std::vector<double> numbers = NumbersOf(ReadFileBytes(path));
-        r->values.insert(r->values.end(), numbers.begin(), numbers.end());
+    return ReadFull(text, kind, [](const std::string& path, Loaded* r) {
+        std::vector<std::string> files = {path};
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".alg") == 0)
+            for (const char* beside : {".rsn", ".odn"}) files.push_back(path.substr(0, path.size() - 4) + beside);
+        for (const std::string& file : files) {
+            const std::vector<double> numbers = NumbersOf(ReadFileBytes(file));
+            r->values.insert(r->values.end(), numbers.begin(), numbers.end());
+        }
     });
 }
+
+Loaded ReadAlignment(const std::string& text) { return ReadWritten(text, LANDXML_ALIGNMENT); }
 
 } // namespace
 
@@ -148,6 +156,67 @@ TEST(LandXmlMutations, Alignments)
             "<PntList2D>-10.5 55.5 0 56.25 10.5 56.5</PntList2D>\n</CrossSectSurf></CrossSect></CrossSects>\n"
             "</Alignment></Alignments>\n");
     Family f{"alignment", alignment, false, ' ', ReadAlignment};
+    f.computed = true;   // chainages and coordinates are computed from the elements
+    EXPECT_EQ(Sweep(f), "");
+}
+
+// A surface's outline and contours, which the import writes as an outline file
+// and a drawing: refused naming a line, told, or written as exactly the lines
+// the document holds.
+TEST(LandXmlMutations, OutlineAndContours)
+{
+    const std::string source =
+        "\n<Surfaces><Surface name=\"s\"><SourceData>\n"
+        "<Boundaries><Boundary bndType=\"outer\" name=\"o\"><PntList2D>\n"
+        "100.125 200.250 130.500 200.250\n130.500 240.750 100.125 240.750\n100.125 200.250\n"
+        "</PntList2D></Boundary></Boundaries>\n"
+        "<Contours>\n<Contour elev=\"52.5\"><PntList2D>\n110.125 205.250 113.625 216.250\n"
+        "117.125 227.250\n</PntList2D></Contour>\n"
+        "<Contour elev=\"54\"><PntList2D>\n120.500 210.750 124.000 221.750\n</PntList2D></Contour>\n"
+        "</Contours>\n</SourceData>\n"
+        "<Definition surfType=\"TIN\"><Pnts>\n<P id=\"1\">100 200 50</P>\n<P id=\"2\">130 200 51</P>\n"
+        "<P id=\"3\">130 240 52</P>\n</Pnts><Faces>\n<F>1 2 3</F>\n</Faces></Definition></Surface></Surfaces>\n";
+    // A ring closes where its last point repeats the first word for word: a
+    // cut number there opens the ring, which then keeps its last point (not tried).
+    const auto closing = [](const std::string& change, const std::string& line) {
+        return change == "cut number" && line.rfind("100.125 200.250", 0) == 0;
+    };
+    const std::vector<Family> families = {
+        {"LandXML outline", Doc(source), false, ' ', [](const std::string& t) { return ReadWritten(t, LANDXML_OUTLINE); },
+         {}, nullptr, closing},
+        {"LandXML contours", Doc(source), false, ' ', [](const std::string& t) { return ReadWritten(t, LANDXML_CONTOURS); }},
+    };
+    // In feet the outline's words are written again as metres: computed.
+    Family feet{"LandXML outline in feet", Doc("\n<Units><Imperial linearUnit=\"foot\"/></Units>" + source), false, ' ',
+                [](const std::string& t) { return ReadWritten(t, LANDXML_OUTLINE); }, {}, nullptr, closing};
+    feet.computed = true;
+    std::string faults;
+    for (const Family& f : families) faults += Sweep(f);
+    EXPECT_EQ(faults + Sweep(feet), "");
+}
+
+// An alignment with a ground profile: the profile's heights go to the sections
+// of the stations they fall on (the ends of the elements).
+TEST(LandXmlMutations, AlignmentProfile)
+{
+    const std::string alignment =
+        Doc("\n<Alignments><Alignment name=\"A\"><CoordGeom>\n"
+            "<Line><Start>1100.125 2050.250</Start><End>1100.125 2110.250</End></Line>\n"
+            "<Line><Start>1100.125 2110.250</Start><End>1100.125 2150.500</End></Line>\n</CoordGeom>\n"
+            "<Profile><ProfSurf name=\"ground\"><PntList2D>\n0 55.25 60 56.5\n100.25 57.75\n"
+            "</PntList2D></ProfSurf></Profile>\n"
+            "<CrossSects><CrossSect sta=\"0\" angleSkew=\"0\"><CrossSectSurf>\n"
+            "<PntList2D>-10.5 55.5 10.5 55.125</PntList2D>\n</CrossSectSurf></CrossSect>\n"
+            "<CrossSect sta=\"60\" angleSkew=\"0\"><CrossSectSurf>\n"
+            "<PntList2D>-10.5 56.25 10.5 56.75</PntList2D>\n</CrossSectSurf></CrossSect>\n"
+            "<CrossSect sta=\"100.25\" angleSkew=\"0\"><CrossSectSurf>\n"
+            "<PntList2D>-10.5 57.5 10.5 57.625</PntList2D>\n</CrossSectSurf></CrossSect></CrossSects>\n"
+            "</Alignment></Alignments>\n");
+    // The good document's heights are written (a profile read as nothing would pass the sweep).
+    const std::vector<double> good = ReadAlignment(alignment).values;
+    for (double height : {55.25, 56.5, 57.75})
+        EXPECT_NE(std::find(good.begin(), good.end(), height), good.end()) << height;
+    Family f{"alignment profile", alignment, false, ' ', ReadAlignment};
     f.computed = true;   // chainages and coordinates are computed from the elements
     EXPECT_EQ(Sweep(f), "");
 }
