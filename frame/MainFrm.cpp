@@ -600,9 +600,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     RemoveUnusedMenuCommands();
     ReadBackupSettings();
     if (g_BackupPrompt) SetTimer(FRAME_TIMER_BACKUP, static_cast<UINT>(g_BackupInterval) * 60000u);
-    SayBackupOfEndedSession();
-    // A logout, `kill` or the terminal's end reaches the frame as a message of its loop.
+    // A logout, `kill` or the terminal's end reaches the frame as a message of its
+    // loop (one that comes while the message below is open waits for it).
     WatchSessionEnd(m_hWnd, WM_ENDSESSION);
+    SayBackupOfEndedSession();
     return 0;
 }
 
