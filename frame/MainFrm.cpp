@@ -8,6 +8,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "background/MapTiles.h"
 #include "contour/ContourState.h"
 #include "app/BackupSettings.h"
@@ -15,20 +16,27 @@
 #include "app/PickLists.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileMapping.h"
+#include "platform/fs/FileStream.h"
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/Path.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Module.h"
+#include "background/VectorRecords.h"
+#include "platform/user/SessionEnd.h"
+#include "sections/SectionShift.h"
 #include "sections/SectionSiblings.h"
+#include "tools/TextFlags.h"
 #include "sections/SectionStore.h"
 #include "app/ViewRequests.h"
 #include "ui/BackupMsg.h"
 #include "ui/FileDialogs.h"
 #include "ui/PrefParamForm.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 CMainFrame* g_MainFrame = nullptr;
 CStatusBar* g_StatusBar = nullptr;
@@ -63,6 +71,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_SIZE()
     ON_WM_TIMER()
+    ON_MESSAGE(WM_ENDSESSION, OnEndSession)
     ON_WM_MOUSEWHEEL()
     ON_NOTIFY(TTN_NEEDTEXTA, 0, OnToolTipNeedText)
     ON_COMMAND(ID_TIN_CALC, OnTinCalc)
@@ -591,7 +600,101 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     RemoveUnusedMenuCommands();
     ReadBackupSettings();
     if (g_BackupPrompt) SetTimer(FRAME_TIMER_BACKUP, static_cast<UINT>(g_BackupInterval) * 60000u);
+    // A logout, `kill` or the terminal's end reaches the frame as a message of its
+    // loop (one that comes while the message below is open waits for it).
+    WatchSessionEnd(m_hWnd, WM_ENDSESSION);
+    SayBackupOfEndedSession();
     return 0;
+}
+
+namespace {
+
+std::string EndedSessionFile()
+{
+    const std::string folder = DefaultBackupFolder();
+    return folder.empty() ? std::string() : folder + ENDED_SESSION_FILE_NAME;
+}
+
+// The file's lines: the backup's path, then the names of the unsaved parts
+// the backup could not hold. Empty when there is no file.
+std::vector<std::string> ReadEndedSessionFile(const std::string& path)
+{
+    std::vector<std::string> lines;
+    FILE* fp = path.empty() ? nullptr : kfopen(path.c_str(), "rt");
+    if (!fp) return lines;
+    std::string line;
+    for (int c; (c = std::fgetc(fp)) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    std::fclose(fp);
+    return lines;
+}
+
+} // namespace
+
+void CMainFrame::SayBackupOfEndedSession()
+{
+    const std::string file = EndedSessionFile();
+    const std::vector<std::string> lines = ReadEndedSessionFile(file);
+    // Said once: the note goes as it is told.
+    if (!file.empty()) DeleteFile(file.c_str());
+    if (lines.empty() || lines[0].empty()) return;
+    CString msg;
+    msg.Format("%s\n%s\n%s", "前回プログラムが外から終了されたとき (ログアウトなど)、保存されていないデータが"
+               "あったため、点、外周と三角網を以下のバックアップファイルに書き出しました。",
+               lines[0].c_str(), "設定のバックアップの「一時ファイル読込」で読み込めます。");
+    if (lines.size() > 1 && !lines[1].empty())
+        msg += CString("\n\nバックアップに含まれず、失われたデータ: ") + lines[1].c_str();
+    ::MessageBox(m_hWnd, msg, "", MB_OK | MB_ICONINFORMATION);
+}
+
+LRESULT CMainFrame::OnEndSession(WPARAM, LPARAM)
+{
+    if (TakeSessionEndSignal()) EndFromOutside();
+    return 0;
+}
+
+void CMainFrame::EndFromOutside()
+{
+    KillTimer(FRAME_TIMER_SESSION_END);
+    // A dialog or a computation has the window: the end waits until it lets go.
+    if (!IsWindowEnabled()) {
+        SetTimer(FRAME_TIMER_SESSION_END, 500);
+        return;
+    }
+    CDocument* doc = GetActiveDocument();
+    const uint32_t unsaved = doc ? UnsavedParts() : 0;
+    if (doc && (doc->IsModified() || unsaved)) {
+        // What is unsaved goes to the backup, never over the data set's files;
+        // a backup not written (the user was told why) keeps the program open,
+        // so that nothing is lost.
+        if (!WriteReminderBackup()) return;
+        // The next start says where it is (a path that is no one line cannot be noted).
+        const std::string file = EndedSessionFile();
+        const bool oneLine = !std::strpbrk(g_BackupFilePath, "\r\n");
+        if (FILE* fp = file.empty() || !oneLine ? nullptr : kfopen(file.c_str(), "wt")) {
+            // The snapshot holds the points, the outline and the TIN.
+            const uint32_t lost = unsaved & ~(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
+            std::fprintf(fp, "%s\n%s\n", g_BackupFilePath, ModifiedPartNames(lost).c_str());
+            std::fclose(fp);
+        }
+    }
+    // The end asks nothing: what the windows of the drawing, the text flags and
+    // the shifted sections would ask about is let go, as No lets it go.
+    g_VectorDataUnsaved = 0;
+    g_TextFlagsModified = false;
+    g_OdnSftUnsaved = false;
+    // Then as the quit ends once its questions are answered: the document
+    // closes (its locks go), the frame with it (its work files go).
+    const HWND self = m_hWnd;
+    if (doc) doc->OnCloseDocument();
+    if (IsWindow(self) && CWnd::FromHandlePermanent(self) == this) DestroyWindow();
 }
 
 void CMainFrame::PostNcDestroy()
@@ -614,6 +717,7 @@ CMainFrame::~CMainFrame()
     for (const char* p : {g_ContourTempPath1, g_ContourTempPath2, g_TempPath4, g_TempPath5, g_QdnTempPath})
         DeleteIfPresent(p);
     NotifySectionSiblings();
+    StopWatchingSessionEnd();
 }
 
 // ---- Side bars ---------------------------------------------------------------------
@@ -766,6 +870,7 @@ void CMainFrame::OnTimer(UINT_PTR id)
         if (CDocument* doc = GetActiveDocument()) doc->OnCmdMsg(ID_FILE_SAVE_AS, CN_COMMAND, nullptr, nullptr);
         break;
     case FRAME_TIMER_TIN: OnTinCalc(); break;
+    case FRAME_TIMER_SESSION_END: EndFromOutside(); return;
     default: break;
     }
     CFrameWnd::OnTimer(id);

@@ -25,6 +25,10 @@ constexpr UINT_PTR FRAME_TIMER_BACKUP = 99;
 constexpr UINT_PTR FRAME_TIMER_TIN = 100;
 constexpr UINT_PTR FRAME_TIMER_3D_CONTROLS = 353;
 constexpr UINT_PTR FRAME_TIMER_REDRAW = 3811;
+constexpr UINT_PTR FRAME_TIMER_SESSION_END = 3812;   // the program ended from outside, tried again
+// The file in the per-user folder that names the backup written as the program
+// was ended from outside, for the next start to say where it is.
+constexpr char ENDED_SESSION_FILE_NAME[] = "Terrava_ended";
 
 constexpr char VIEWER_DATA_FILTER[] = "Vistola File(*.VEW)|*.VEW|All Files|*.*||";
 constexpr char VIEWER_DATA_TITLE[] = "Vistola Files";
@@ -89,6 +93,9 @@ protected:
     int OnCreate(LPCREATESTRUCT cs);
     void OnSize(UINT type, int cx, int cy);
     void OnTimer(UINT_PTR id);
+    LRESULT OnEndSession(WPARAM wParam, LPARAM lParam);
+    void EndFromOutside();
+    void SayBackupOfEndedSession();
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnToolTipNeedText(NMHDR* nm, LRESULT* result);
     void Show3DControls();

@@ -86,9 +86,8 @@ void CBackupMsg::OnSaveAs()
     DestroyWindow();
 }
 
-void CBackupMsg::OnBackup()
+bool WriteReminderBackup()
 {
-    KillTimer(kCloseTimer);
     // Named after the document it holds (a name of the work folder the preferences
     // gave another document would replace that one's backup); while the preferences
     // window is open, its backup page names it as it shows.
@@ -100,14 +99,20 @@ void CBackupMsg::OnBackup()
                     "バックアップできません。",
                     BACKUP_FILE_PATH_MAX);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-        DestroyWindow();
-        return;
+        return false;
     }
     // The backup replaces the previous one only when it was written in full; one
     // that cannot be is told with its file and why (the previous one stays).
-    WriteVewFileWhole(g_BackupFilePath);
+    const bool written = WriteVewFileWhole(g_BackupFilePath);
     // A parameter file with a line that could not be read stays for the user to mend.
     if (!g_ParamFileDamaged) WriteBackupSettings();
+    return written;
+}
+
+void CBackupMsg::OnBackup()
+{
+    KillTimer(kCloseTimer);
+    WriteReminderBackup();
     DestroyWindow();
 }
 

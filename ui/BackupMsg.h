@@ -30,3 +30,7 @@ extern CBackupMsg* g_BackupMsg;
 // else the fixed name in the user's folder;
 // empty when the parameter file could not keep it.
 void NameBackupFile(bool toWorkFolder);
+// Writes the backup snapshot of the data held as the reminder's Backup button
+// does: names it, writes it whole and records its path in the parameter file.
+// False when it was not written (the user was told why).
+bool WriteReminderBackup();
