@@ -4,6 +4,7 @@
 #include "mesh/HeightCalcRun.h"
 
 #include "alignment/JdnInfo.h"
+#include "app/DocFileFormats.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -47,6 +50,8 @@ constexpr char STATUS_LOADING_INPUT[] = "任意座標データの読込中 ...";
 constexpr char STATUS_RUNNING[] = "計算中...";
 constexpr char STATUS_ABORTED[] = "処理は中断されました。";
 constexpr char STATUS_DONE[] = " %d 点 ( %s )";
+constexpr char MSG_NAMES_SHORTENED[] =
+    "点名が点ファイルの %d バイトに入りきらない %d 点は、末尾の番号を残して短くして追加しました。\n例: %s -> %s";
 constexpr char MSG_SLOW_SEARCH[] = "メモリ領域が確保できない為、処理に時間がかかります。\n処理を続けますか ?";
 constexpr char MSG_ABORT_QUESTION[] = "中止しますか ?";
 constexpr char BAR_READING[] = " 座標データ読込 ";
@@ -208,6 +213,10 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
         return false;
     }
     if (m_AppendToRandom) {
+        // A name longer than the point file's name columns is shortened now, its
+        // trailing number kept, and the user told: a save would cut it without a word.
+        int32_t shortened = 0;
+        std::string firstLong, firstShort;
         for (const stHeightCalcPoint& p : m_Input) {
             if (!p.computed && !m_OutputUncomputed) continue;
             stRndPoint& r = g_RndPoints[++g_RndCount];
@@ -215,13 +224,24 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
             r.X = p.X;
             r.Y = p.Y;
             r.Z = p.Z;
-            std::memcpy(r.name, p.name, sizeof(p.name));
+            const std::string name = ShortNameKeepingNumber(std::string_view(p.name, strnlen(p.name, sizeof p.name)),
+                                                            RND_NAME_CHARS);
+            std::memcpy(r.name, name.data(), name.size());
+            if (name.size() < strnlen(p.name, sizeof p.name) && shortened++ == 0) {
+                firstLong.assign(p.name, strnlen(p.name, sizeof p.name));
+                firstShort = name;
+            }
         }
         WriteRndEndRecord(g_RndPoints, g_RndCount);
         if (count > 0) {
             MarkModified(DATA_PART_POINTS);
             g_RndValid = 1;
         }
+        if (shortened > 0)
+            AfxMessageBox(StringPrintf(MSG_NAMES_SHORTENED, RND_NAME_CHARS, static_cast<int>(shortened),
+                                       firstLong.c_str(), firstShort.c_str())
+                              .c_str(),
+                          MB_OK | MB_ICONINFORMATION);
     }
     *outputCount = count;
     return true;
