@@ -321,7 +321,6 @@ int64_t StreamBytesBeforeHole(FILE* fp);
 // m of 0 or less means no TIN and no lines.
 
 constexpr int VEW_POINT_BYTES = 40;
-constexpr int VEW_NAME_CHARS = 9;      // characters a name keeps on reading
 
 struct stVewLayout {
     int32_t points = 0;
@@ -341,12 +340,17 @@ constexpr int64_t VewFileBytes(int64_t n, int64_t m, int64_t k)
 // range. progress gets the bytes checked.
 stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& progress = {});
 // Pass 2 after a sound check (each index is checked again): the points into points[1..n] with the end record
-// after them (names cut to VEW_NAME_CHARS on a character boundary; all other
+// after them (a name longer than the point file's RND_NAME_CHARS is shortened as
+// ShortNameKeepingNumber shortens it, and noted in *shortened when given; all other
 // fields 0 but state 1 on outline points), the lines into lines[1..m] with their
 // end record, the outline into list[0..k + 1]. The arrays hold n + 2 and m + 2
 // records and BND_LIST_ENTRIES entries. progress gets the bytes read.
+struct stShortenedNames {
+    int32_t count = 0;
+    std::string firstLong, firstShort;   // the first name shortened, before and after
+};
 stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* points, stTriLine* lines,
-                           int32_t* list, const stFileProgress& progress = {});
+                           int32_t* list, const stFileProgress& progress = {}, stShortenedNames* shortened = nullptr);
 // One point as the snapshot stores it (40 bytes): the name field with the bytes
 // after its zero cleared.
 void FormatVewPoint(const stRndPoint& point, unsigned char* out);
