@@ -5,6 +5,7 @@
 
 #include "app/Geodesy.h"
 #include "app/TextHelpers.h"
+#include "platform/base/CString.h"
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
@@ -401,6 +402,24 @@ bool NextTextLine(const char** next, const char* end, const char** line, const c
 }
 
 // ---- Random-point text -----------------------------------------------------------------
+
+std::string FitRndName(std::string_view name, stShortenedNames* noted)
+{
+    const std::string whole(name.substr(0, name.find('\0')));
+    std::string fitted = ShortNameKeepingNumber(whole, RND_NAME_CHARS);
+    if (noted && fitted.size() < whole.size() && noted->count++ == 0) {
+        noted->firstLong = whole;
+        noted->firstShort = fitted;
+    }
+    return fitted;
+}
+
+std::string ShortenedNamesText(const stShortenedNames& noted)
+{
+    return StringPrintf("点名が点ファイルの %d バイトに入りきらない %d 点は、末尾の番号を残して短くしました。\n例: %s -> %s",
+                        RND_NAME_CHARS, static_cast<int>(noted.count), noted.firstLong.c_str(),
+                        noted.firstShort.c_str());
+}
 
 bool FormatRndLine(const stRndPoint* point, char* line)
 {
@@ -815,13 +834,8 @@ stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* poin
         ClearRecord(&p);
         // The field holds more than the point file's name columns: a longer name
         // is shortened now, keeping the number that tells it apart, and noted.
-        const std::string stored = SjisCut(std::string_view(reinterpret_cast<const char*>(r), RND_NAME_BYTES),
-                                           RND_NAME_BYTES - 1);
-        const std::string name = ShortNameKeepingNumber(stored, RND_NAME_CHARS);
-        if (name.size() < stored.size() && noted.count++ == 0) {
-            noted.firstLong = stored;
-            noted.firstShort = name;
-        }
+        const std::string name = FitRndName(
+            SjisCut(std::string_view(reinterpret_cast<const char*>(r), RND_NAME_BYTES), RND_NAME_BYTES - 1), &noted);
         std::memcpy(p.name, name.data(), name.size());
         std::memcpy(&p.X, r + RND_NAME_BYTES, 3 * sizeof(double));
         std::memcpy(&p.flag1, r + RND_NAME_BYTES + 24, sizeof(int16_t));

@@ -8,7 +8,6 @@
 #include "app/Report.h"
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
-#include "platform/base/CString.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
@@ -25,8 +24,6 @@ namespace {
 
 constexpr size_t WRITE_BLOCK_BYTES = 1 << 20;
 constexpr int32_t VEW_RND_SPARE = 100;        // records beyond the snapshot's points when the array grows
-constexpr char VEW_NAMES_SHORTENED_TEXT[] =
-    "%s\n\n点名が点ファイルの %d バイトに入りきらない %d 点は、末尾の番号を残して短くしました。\n例: %s -> %s";
 
 static_assert(sizeof(stBackupSettings::path) == BACKUP_FILE_PATH_BYTES);
 
@@ -227,10 +224,7 @@ int ReadVewFile(const char* path)
     if (levelsCopied) TakeContourLevels(ct2, true);
     if (g_RndCount != countBefore) LimitPointDisplayMode();
     if (shortened.count > 0)
-        ReportMessage(StringPrintf(VEW_NAMES_SHORTENED_TEXT, path, RND_NAME_CHARS, static_cast<int>(shortened.count),
-                                   shortened.firstLong.c_str(), shortened.firstShort.c_str())
-                          .c_str(),
-                      MB_OK | MB_ICONINFORMATION);
+        ReportMessage((std::string(path) + "\n\n" + ShortenedNamesText(shortened)).c_str(), MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 

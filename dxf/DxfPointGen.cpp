@@ -4,7 +4,6 @@
 #include "app/DocFileFormats.h"
 #include "app/StartValues.h"
 #include "app/StoreEdits.h"
-#include "app/TextHelpers.h"
 #include "app/UndoHistory.h"
 #include "dxf/DxfLayers.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -44,8 +43,7 @@ int32_t DxfPointAdder::Add(double X, double Y, double Z, int32_t record, bool cr
                 if (it != g_DxfLayers.end()) {
                     // Shortened to what the point file's name columns hold, its trailing
                     // number kept: a save would otherwise cut it without a word.
-                    const std::string fitted = ShortNameKeepingNumber(
-                        std::string_view(it->name, strnlen(it->name, sizeof it->name)), RND_NAME_CHARS);
+                    const std::string fitted = FitRndName(std::string_view(it->name, sizeof it->name));
                     std::memset(m_LastName, 0, sizeof(m_LastName));
                     std::memcpy(m_LastName, fitted.data(), fitted.size());
                 }

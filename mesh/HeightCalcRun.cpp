@@ -50,8 +50,6 @@ constexpr char STATUS_LOADING_INPUT[] = "任意座標データの読込中 ...";
 constexpr char STATUS_RUNNING[] = "計算中...";
 constexpr char STATUS_ABORTED[] = "処理は中断されました。";
 constexpr char STATUS_DONE[] = " %d 点 ( %s )";
-constexpr char MSG_NAMES_SHORTENED[] =
-    "点名が点ファイルの %d バイトに入りきらない %d 点は、末尾の番号を残して短くして追加しました。\n例: %s -> %s";
 constexpr char MSG_SLOW_SEARCH[] = "メモリ領域が確保できない為、処理に時間がかかります。\n処理を続けますか ?";
 constexpr char MSG_ABORT_QUESTION[] = "中止しますか ?";
 constexpr char BAR_READING[] = " 座標データ読込 ";
@@ -215,8 +213,7 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
     if (m_AppendToRandom) {
         // A name longer than the point file's name columns is shortened now, its
         // trailing number kept, and the user told: a save would cut it without a word.
-        int32_t shortened = 0;
-        std::string firstLong, firstShort;
+        stShortenedNames shortened;
         for (const stHeightCalcPoint& p : m_Input) {
             if (!p.computed && !m_OutputUncomputed) continue;
             stRndPoint& r = g_RndPoints[++g_RndCount];
@@ -224,24 +221,15 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
             r.X = p.X;
             r.Y = p.Y;
             r.Z = p.Z;
-            const std::string name = ShortNameKeepingNumber(std::string_view(p.name, strnlen(p.name, sizeof p.name)),
-                                                            RND_NAME_CHARS);
+            const std::string name = FitRndName(std::string_view(p.name, sizeof p.name), &shortened);
             std::memcpy(r.name, name.data(), name.size());
-            if (name.size() < strnlen(p.name, sizeof p.name) && shortened++ == 0) {
-                firstLong.assign(p.name, strnlen(p.name, sizeof p.name));
-                firstShort = name;
-            }
         }
         WriteRndEndRecord(g_RndPoints, g_RndCount);
         if (count > 0) {
             MarkModified(DATA_PART_POINTS);
             g_RndValid = 1;
         }
-        if (shortened > 0)
-            AfxMessageBox(StringPrintf(MSG_NAMES_SHORTENED, RND_NAME_CHARS, static_cast<int>(shortened),
-                                       firstLong.c_str(), firstShort.c_str())
-                              .c_str(),
-                          MB_OK | MB_ICONINFORMATION);
+        if (shortened.count > 0) AfxMessageBox(ShortenedNamesText(shortened).c_str(), MB_OK | MB_ICONINFORMATION);
     }
     *outputCount = count;
     return true;

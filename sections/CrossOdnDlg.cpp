@@ -468,7 +468,7 @@ void CCrossOdn::OnAddPoints()
         // A section name longer than the point file's name columns is shortened to
         // fit them, its trailing number kept: a save would otherwise cut it and
         // could give two points one name.
-        const std::string name = ShortNameKeepingNumber(e.name, RND_NAME_CHARS);
+        const std::string name = FitRndName(e.name);
         std::memcpy(g_EditPoint.name, name.data(), name.size());
         // The staged record becomes a point of the set.
         const int32_t index = AppendRandomPoint();
