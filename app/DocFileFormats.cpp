@@ -5,6 +5,7 @@
 
 #include "app/Geodesy.h"
 #include "app/TextHelpers.h"
+#include "platform/base/CString.h"
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
@@ -12,7 +13,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -407,6 +411,24 @@ bool NextTextLine(const char** next, const char* end, const char** line, const c
 }
 
 // ---- Random-point text -----------------------------------------------------------------
+
+std::string FitRndName(std::string_view name, stShortenedNames* noted)
+{
+    const std::string whole(name.substr(0, name.find('\0')));
+    std::string fitted = ShortNameKeepingNumber(whole, RND_NAME_CHARS);
+    if (noted && fitted.size() < whole.size() && noted->count++ == 0) {
+        noted->firstLong = whole;
+        noted->firstShort = fitted;
+    }
+    return fitted;
+}
+
+std::string ShortenedNamesText(const stShortenedNames& noted)
+{
+    return StringPrintf("点名が点ファイルの %d バイトに入りきらない %d 点は、末尾の番号を残して短くしました。\n例: %s -> %s",
+                        RND_NAME_CHARS, static_cast<int>(noted.count), noted.firstLong.c_str(),
+                        noted.firstShort.c_str());
+}
 
 bool FormatRndLine(const stRndPoint* point, char* line)
 {
@@ -816,7 +838,7 @@ stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& pr
 }
 
 stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* points, stTriLine* lines,
-                           int32_t* list, const stFileProgress& progress)
+                           int32_t* list, const stFileProgress& progress, stShortenedNames* shortened)
 {
     const int32_t n = layout.points, m = layout.lines > 0 ? layout.lines : 0, k = layout.outline;
     std::rewind(fp);
@@ -826,15 +848,17 @@ stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* poin
     ClearRecord(&points[0]);
     // Every record is checked again as it is taken: a file written over in place
     // since the first pass is refused rather than held unchecked.
-    stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4, [points](const unsigned char* r, int64_t index) {
+    stShortenedNames noted;
+    stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4, [points, &noted](const unsigned char* r,
+                                                                                         int64_t index) {
         if (const stFileCheck bad = CheckVewPointRecord(r, index); !bad.Sound()) return bad;
         stRndPoint& p = points[index];
         ClearRecord(&p);
-        char name[RND_NAME_BYTES + 1];
-        std::memcpy(name, r, RND_NAME_BYTES);
-        name[RND_NAME_BYTES] = '\0';
-        TruncateSjisString(name, VEW_NAME_CHARS);
-        std::memcpy(p.name, name, std::strlen(name));
+        // The field holds more than the point file's name columns: a longer name
+        // is shortened now, keeping the number that tells it apart, and noted.
+        const std::string name = FitRndName(
+            SjisCut(std::string_view(reinterpret_cast<const char*>(r), RND_NAME_BYTES), RND_NAME_BYTES - 1), &noted);
+        std::memcpy(p.name, name.data(), name.size());
         std::memcpy(&p.X, r + RND_NAME_BYTES, 3 * sizeof(double));
         std::memcpy(&p.flag1, r + RND_NAME_BYTES + 24, sizeof(int16_t));
         std::memcpy(&p.flag3, r + RND_NAME_BYTES + 26, sizeof(int16_t));
@@ -867,6 +891,7 @@ stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* poin
     if (!c.Sound()) return c;
     list[0] = k;
     if (k > 0) list[k + 1] = list[1];
+    if (shortened) *shortened = std::move(noted);
     return {};
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- What a reader found wrong ------------------------------------------------
@@ -176,6 +177,19 @@ constexpr int RND_HEADER_LINES = 5;
 constexpr int RND_LINE_CHARS = 61;
 constexpr int RND_LINE_BYTES = RND_LINE_CHARS + 2;           // with CR LF
 constexpr int RND_NAME_CHARS = 8;
+
+// Names a reader or a tool shortened to fit RND_NAME_CHARS, for telling the user.
+struct stShortenedNames {
+    int32_t count = 0;
+    std::string firstLong, firstShort;   // the first name shortened, before and after
+};
+// name as a point record takes it from a file or another record: up to
+// RND_NAME_CHARS bytes, a longer one shortened as ShortNameKeepingNumber
+// shortens it (the trailing number kept) and noted in *noted when given.
+std::string FitRndName(std::string_view name, stShortenedNames* noted = nullptr);
+// The message that tells the user of the names noted: how many, and the first
+// before and after.
+std::string ShortenedNamesText(const stShortenedNames& noted);
 constexpr int RND_X_FIELD = 8, RND_Y_FIELD = 24, RND_Z_FIELD = 40, RND_Z_FIELD_END = 52;
 constexpr int RND_NUMBER_SKIP = 2;                            // columns of a field before its reading column
 constexpr int RND_XY_DECIMALS = 4, RND_Z_DECIMALS = 3;
@@ -325,7 +339,6 @@ int64_t StreamBytesBeforeHole(FILE* fp);
 // m of 0 or less means no TIN and no lines.
 
 constexpr int VEW_POINT_BYTES = 40;
-constexpr int VEW_NAME_CHARS = 9;      // characters a name keeps on reading
 
 struct stVewLayout {
     int32_t points = 0;
@@ -345,12 +358,13 @@ constexpr int64_t VewFileBytes(int64_t n, int64_t m, int64_t k)
 // range. progress gets the bytes checked.
 stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& progress = {});
 // Pass 2 after a sound check (each index is checked again): the points into points[1..n] with the end record
-// after them (names cut to VEW_NAME_CHARS on a character boundary; all other
+// after them (a name longer than the point file's RND_NAME_CHARS is shortened as
+// ShortNameKeepingNumber shortens it, and noted in *shortened when given; all other
 // fields 0 but state 1 on outline points), the lines into lines[1..m] with their
 // end record, the outline into list[0..k + 1]. The arrays hold n + 2 and m + 2
 // records and BND_LIST_ENTRIES entries. progress gets the bytes read.
 stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* points, stTriLine* lines,
-                           int32_t* list, const stFileProgress& progress = {});
+                           int32_t* list, const stFileProgress& progress = {}, stShortenedNames* shortened = nullptr);
 // One point as the snapshot stores it (40 bytes): the name field with the bytes
 // after its zero cleared.
 void FormatVewPoint(const stRndPoint& point, unsigned char* out);

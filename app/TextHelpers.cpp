@@ -6,6 +6,7 @@
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -119,6 +120,21 @@ std::string TypedPointName(std::string_view text, int n)
     for (const char c : text.substr(0, text.find('\0')))
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) kept += c;
     return SjisCut(kept, n);
+}
+
+std::string ShortNameKeepingNumber(std::string_view name, int n)
+{
+    const std::string whole(name.substr(0, name.find('\0')));
+    const size_t limit = static_cast<size_t>(n);
+    if (whole.size() <= limit) return whole;
+    // A trail byte is never an ASCII digit: the run found here is whole characters.
+    size_t digits = 0;
+    while (digits < whole.size() && std::isdigit(static_cast<unsigned char>(whole[whole.size() - 1 - digits])))
+        ++digits;
+    if (digits >= limit) return whole.substr(whole.size() - limit);
+    const std::string head = SjisCut(std::string_view(whole).substr(0, whole.size() - digits),
+                                      static_cast<int>(limit - digits));
+    return head + whole.substr(whole.size() - digits);
 }
 
 void DropDoubleByteChars(char* text)

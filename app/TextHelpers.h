@@ -20,6 +20,11 @@ std::string SjisCut(std::string_view text, int n);
 // end, at which the point writers would cut the name) dropped, then cut as
 // SjisCut cuts it.
 std::string TypedPointName(std::string_view text, int n);
+// A name made by the program cut to at most n bytes (n >= 1) so that names
+// that differ only in their trailing number stay apart: the run of ASCII digits
+// at its end is kept (its last n digits when it is longer) and the text before
+// it is cut as SjisCut cuts it. A name of n bytes or fewer is returned whole.
+std::string ShortNameKeepingNumber(std::string_view name, int n);
 // Removes the double-byte characters of text in place, keeping the single-byte
 // ones in order; a lead byte without a trail byte after it goes alone.
 void DropDoubleByteChars(char* text);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -187,7 +188,8 @@ int ReadVewFile(const char* path)
                                    s->progress->Pacer().Tick(s->base + done);
                                },
                                &shifted};
-    check = ReadVewContent(fp, layout, g_RndPoints, g_TriLines, g_BndList, pass2);
+    stShortenedNames shortened;
+    check = ReadVewContent(fp, layout, g_RndPoints, g_TriLines, g_BndList, pass2, &shortened);
     std::fclose(fp);
     if (!check.Sound()) {
         // The file changed between the passes: what was stored is not the file.
@@ -221,6 +223,8 @@ int ReadVewFile(const char* path)
     SetElevationRangeAndContourDefaults();
     if (levelsCopied) TakeContourLevels(ct2, true);
     if (g_RndCount != countBefore) LimitPointDisplayMode();
+    if (shortened.count > 0)
+        ReportMessage((std::string(path) + "\n\n" + ShortenedNamesText(shortened)).c_str(), MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 

@@ -619,6 +619,8 @@ void CRasVecdlg::OnEditLeft(UINT id)
         }
         GetDlgItemText(IDC_NAME, text, sizeof text);
         CopyTracePointName(m_Name, text);
+        // A name cut to what the point file holds is shown so at once.
+        if (std::strcmp(text, m_Name) != 0) SetDlgItemText(IDC_NAME, m_Name);
         break;
     case IDC_STEP:
         m_ZStep.ApplyLimits();

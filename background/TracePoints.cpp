@@ -3,6 +3,7 @@
 #include "background/TracePoints.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/TextHelpers.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ void CopyTracePointName(char* dst, const char* name)
 {
     std::memset(dst, 0, RND_NAME_BYTES);
     std::strncpy(dst, name ? name : "", RND_NAME_BYTES - 1);
-    TruncateSjisString(dst, RND_NAME_BYTES - 1);
+    TruncateSjisString(dst, RND_NAME_CHARS);
 }
 
 int32_t AppendTracePoints(const std::vector<stTracePoint>& points, int32_t room, const char* name, int16_t invalid,

@@ -29,8 +29,8 @@ std::vector<stTracePoint> PlanTracePointsByInterval(const RasterTracer& t, doubl
 std::vector<stTracePoint> PlanTracePointsByTurns(const RasterTracer& t, double interval, double judgeAngle,
                                                  double startZ, double endZ, bool* closedDrop);
 
-// A point name cut to the 11 bytes of a point record without splitting a
-// double-byte character; dst has room for 12.
+// A point name cut to the 8 bytes the point file's name columns hold, without
+// splitting a double-byte character; dst has room for 12.
 void CopyTracePointName(char* dst, const char* name);
 
 // Appends the planned points as random points (name, invalid flag in flag1,

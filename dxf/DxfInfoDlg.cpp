@@ -3,6 +3,7 @@
 #include "dxf/DxfInfoDlg.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/DocFileShared.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
@@ -747,7 +748,8 @@ void CDxfInfo::OnNewNameLeft()
     }
     CString text;
     GetDlgItemText(IDC_NEW_NAME, text);
-    const std::string name = TypedPointName(text.GetString(), sizeof m_NewName - 1);   // tabs and line breaks dropped
+    // Tabs and line breaks dropped; kept to what the point file's name columns hold.
+    const std::string name = TypedPointName(text.GetString(), RND_NAME_CHARS);
     std::memset(m_NewName, 0, sizeof m_NewName);
     std::memcpy(m_NewName, name.data(), name.size());
     SetDlgItemText(IDC_NEW_NAME, m_NewName);

@@ -1,6 +1,7 @@
 #include "dxf/DxfPointGen.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/StartValues.h"
 #include "app/StoreEdits.h"
 #include "app/UndoHistory.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -38,8 +41,11 @@ int32_t DxfPointAdder::Add(double X, double Y, double Z, int32_t record, bool cr
                 const auto it = std::find_if(g_DxfLayers.begin(), g_DxfLayers.end(),
                                              [&](const stDxfLayer& l) { return l.number == layer; });
                 if (it != g_DxfLayers.end()) {
+                    // Shortened to what the point file's name columns hold, its trailing
+                    // number kept: a save would otherwise cut it without a word.
+                    const std::string fitted = FitRndName(std::string_view(it->name, sizeof it->name));
                     std::memset(m_LastName, 0, sizeof(m_LastName));
-                    std::memcpy(m_LastName, it->name, strnlen(it->name, NAME_TEXT_BYTES));
+                    std::memcpy(m_LastName, fitted.data(), fitted.size());
                 }
             }
             name = m_LastName;

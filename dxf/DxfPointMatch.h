@@ -35,7 +35,7 @@ std::vector<int32_t> FindPointRunOnDxfRange(const stRndPoint* pts, int32_t count
 struct stDxfPointChange {
     bool rename = false;
     int16_t flag1 = 0;            // 1 unused, 0 used (without rename)
-    char name[RND_NAME_BYTES] = {};   // the new name, cut to 11 bytes
+    char name[RND_NAME_BYTES] = {};   // the new name, at most 8 bytes
 };
 
 // Applies change to the points made from crossings (indices beyond the point

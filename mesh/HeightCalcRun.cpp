@@ -4,6 +4,7 @@
 #include "mesh/HeightCalcRun.h"
 
 #include "alignment/JdnInfo.h"
+#include "app/DocFileFormats.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -208,6 +211,9 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
         return false;
     }
     if (m_AppendToRandom) {
+        // A name longer than the point file's name columns is shortened now, its
+        // trailing number kept, and the user told: a save would cut it without a word.
+        stShortenedNames shortened;
         for (const stHeightCalcPoint& p : m_Input) {
             if (!p.computed && !m_OutputUncomputed) continue;
             stRndPoint& r = g_RndPoints[++g_RndCount];
@@ -215,13 +221,15 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
             r.X = p.X;
             r.Y = p.Y;
             r.Z = p.Z;
-            std::memcpy(r.name, p.name, sizeof(p.name));
+            const std::string name = FitRndName(std::string_view(p.name, sizeof p.name), &shortened);
+            std::memcpy(r.name, name.data(), name.size());
         }
         WriteRndEndRecord(g_RndPoints, g_RndCount);
         if (count > 0) {
             MarkModified(DATA_PART_POINTS);
             g_RndValid = 1;
         }
+        if (shortened.count > 0) AfxMessageBox(ShortenedNamesText(shortened).c_str(), MB_OK | MB_ICONINFORMATION);
     }
     *outputCount = count;
     return true;

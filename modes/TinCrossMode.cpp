@@ -83,7 +83,8 @@ CString TinCrossFileName(const char* dataPath)
 
 void TinCrossPointName(const char* name, char* out)
 {
-    CutCp932Text(name, TIN_CROSS_NAME_CHARS, out);
+    // The name itself keeps what the point file's name columns hold; the blanks fill the file's columns.
+    CutCp932Text(name, RND_NAME_CHARS, out);
     size_t n = std::strlen(out);
     while (n < TIN_CROSS_NAME_CHARS) out[n++] = ' ';
     out[TIN_CROSS_NAME_CHARS] = '\0';
@@ -94,12 +95,15 @@ bool AppendTinCrossPoints(const stRndPoint* buffer, int32_t n, const char* name,
     if (n <= 0) return true;
     if (EnsureRndRoomFor(n) != 0) return false;
     MarkModified(DATA_PART_POINTS);
+    // The blanks that pad the name to the file's columns are no part of it, as a read of the file drops them.
+    size_t named = std::strlen(name);
+    while (named > 0 && name[named - 1] == ' ') --named;
     const std::unique_ptr<ProgressFeedback> pace = StartBarFeedback("", PROGRESS_PERCENT, static_cast<uint64_t>(n));
     for (int32_t k = 0; k < n; ++k) {
         stRndPoint& p = g_RndPoints[g_RndCount + 1 + k];
         std::memcpy(&p, &buffer[k], sizeof(stRndPoint));
         std::memset(p.name, 0, sizeof(p.name));
-        std::memcpy(p.name, name, std::min(std::strlen(name), sizeof(p.name) - 1));
+        std::memcpy(p.name, name, std::min(named, sizeof(p.name) - 1));
         p.flag1 = flag1;
         p.flag3 = g_NewPointFlag3;
         p.state = 0;

@@ -12,7 +12,7 @@
 
 struct stRndPoint;
 
-constexpr size_t TIN_CROSS_NAME_CHARS = 10;   // point names padded or cut to this
+constexpr size_t TIN_CROSS_NAME_CHARS = 10;   // name columns of the written file; names padded to this
 
 class CEModeTriCross : public CERectPressModeBase {
 public:
@@ -24,9 +24,11 @@ public:
     void OnEnd() override;
 };
 
-// The name of the generated points: name padded with spaces or cut to
-// TIN_CROSS_NAME_CHARS bytes, never splitting a double-byte character (a cut
-// one becomes a space); out holds TIN_CROSS_NAME_CHARS + 1 bytes.
+// The name of the generated points: name cut to the point file's RND_NAME_CHARS
+// bytes, never splitting a double-byte character, then padded with spaces to
+// TIN_CROSS_NAME_CHARS bytes (the name columns of the written file); out holds
+// TIN_CROSS_NAME_CHARS + 1 bytes. The points appended to the data take it
+// without the padding.
 void TinCrossPointName(const char* name, char* out);
 
 // The file name offered for the points: the data file's name without its folder

@@ -18,7 +18,7 @@
 
 constexpr int LINE_CODE_BYTES = 4;              // three characters and the NUL
 constexpr int32_t LINE_WIDTH_MIN = 1;           // cm
-constexpr int32_t LINE_WIDTH_MAX = 2999;
+constexpr int32_t LINE_WIDTH_MAX = 999;          // a head's name holds three digits ("_015W002")
 constexpr int32_t LINE_WIDTH_DEFAULT = 15;
 constexpr int NEXT_FREE_CODE_TRIES = 20000;
 

@@ -1,6 +1,7 @@
 #include "points/RandomOffset.h"
 
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
@@ -55,7 +56,7 @@ constexpr UINT IDS_ENTER_DIVISIONS = 5762;       // "分割数を入力してく
 
 constexpr double MIN_LENGTH = 0.001;
 constexpr int LAYOUT_MARGIN = 10;                // pixels below the last control shown
-constexpr int NAME_KEPT_BYTES = 11;
+constexpr int NAME_KEPT_BYTES = RND_NAME_CHARS;   // what the point file's name columns hold
 constexpr double DEG = 3.14159265358979323846 / 180.0;
 
 // Half away from zero at 3 decimals, with 0.500000001 added before the cut.

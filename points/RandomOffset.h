@@ -53,7 +53,7 @@ public:
     int32_t m_DirectionPoint = 0;    // 0 none
     double m_DirectionGradient = 0.0;   // per cent; NaN: the direction point has no gradient
     double m_DirectionDz = 0.0;
-    char m_Name[12] = {};            // name of the new points (edit 1333), at most 11 bytes
+    char m_Name[12] = {};            // name of the new points (edit 1333), at most 8 bytes
 
 protected:
     void OnOK() override {}

@@ -6,6 +6,7 @@
 #include "alignment/RouteSettings.h"
 #include "alignment/SnapRefDlg.h"
 #include "app/DataStore.h"
+#include "app/DocFileFormats.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
@@ -464,9 +465,11 @@ void CCrossOdn::OnAddPoints()
         g_EditPoint.X = e.x;
         g_EditPoint.Y = e.y;
         g_EditPoint.Z = e.h;
-        // A section name longer than the point's field is cut before a double-byte character it would split.
-        std::snprintf(g_EditPoint.name, sizeof g_EditPoint.name, "%s", e.name.c_str());
-        TruncateSjisString(g_EditPoint.name, RND_NAME_BYTES - 1);
+        // A section name longer than the point file's name columns is shortened to
+        // fit them, its trailing number kept: a save would otherwise cut it and
+        // could give two points one name.
+        const std::string name = FitRndName(e.name);
+        std::memcpy(g_EditPoint.name, name.data(), name.size());
         // The staged record becomes a point of the set.
         const int32_t index = AppendRandomPoint();
         if (index < 1) break;

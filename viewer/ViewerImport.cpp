@@ -39,7 +39,7 @@ namespace {
 
 constexpr int32_t VIEWER_GROW_MARGIN = 10000;    // records a reservation adds
 constexpr int64_t VIEWER_RESERVE_MAX = 1000000;  // most records an announced count reserves at once
-constexpr size_t VIEWER_NAME_BYTES = 9;
+constexpr size_t VIEWER_NAME_BYTES = RND_NAME_CHARS;   // what the point file's name columns hold
 constexpr double FOURTH_CORNER_TOLERANCE = 0.001;
 
 stViewerReadNote s_note;   // of the last read
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    // The first nine bytes of a name, a double-byte character never split.
+    // The first VIEWER_NAME_BYTES bytes of a name, a double-byte character never split.
     static void CutName(const char* text, size_t length, char* out)
     {
         size_t n = 0;

@@ -746,11 +746,16 @@ TEST_F(DocumentFiles, EverySnapshotCountIsReadWholeOrTheFileRefused)
 
 // ---- Viewer snapshot ---------------------------------------------------------------------------
 
-TEST_F(DocumentFiles, SnapshotRoundTripsAndCutsNamesToNineCharacters)
+// A snapshot's name field holds 11 bytes; a name longer than the point file's
+// 8 name columns is shortened as it is read, its trailing number kept (names
+// told apart by it stay apart), and the user is told so with the file's name:
+// a save would otherwise cut it without a word.
+TEST_F(DocumentFiles, SnapshotRoundTripsAndShortensLongNamesWithAWord)
 {
     MakeSite();
-    std::strcpy(g_RndPoints[4].name, "ABCDEFGHIJK");             // 11 characters
+    std::strcpy(g_RndPoints[4].name, "STATION-B12");             // 11 characters
     std::memcpy(g_RndPoints[5].name, "測点１２３", 10);           // double-byte, 10 bytes
+    std::strcpy(g_RndPoints[6].name, "STATION-B13");
     const std::string path = dir.File("site.VEW");
     ASSERT_EQ(WriteVewFile(kfopen(path.c_str(), "wb"), path.c_str()), 0);
     const std::string bytes = ReadFileBytes(path);
@@ -758,16 +763,24 @@ TEST_F(DocumentFiles, SnapshotRoundTripsAndCutsNamesToNineCharacters)
 
     ForgetSite();
     ASSERT_EQ(ReadVewFile(path.c_str()), 0);
-    EXPECT_STREQ(g_RndPoints[4].name, "ABCDEFGHI");
+    EXPECT_STREQ(g_RndPoints[4].name, "STATIO12");
     EXPECT_STREQ(g_RndPoints[5].name, "測点１２");
+    EXPECT_STREQ(g_RndPoints[6].name, "STATIO13");
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string told = ui.MessageBoxes()[0].text;
+    EXPECT_EQ(told.find(path), 0u) << told;
+    EXPECT_NE(told.find(" 3 "), std::string::npos) << told;
+    EXPECT_NE(told.find("STATION-B12 -> STATIO12"), std::string::npos) << told;
+    ui.ClearMessageBoxes();
     std::strcpy(g_RndPoints[4].name, "P4");
     g_RndPoints[5].name[0] = '\0';
-    ExpectSite(VEW_NAME_CHARS);
+    std::strcpy(g_RndPoints[6].name, kSite[5].name);
+    ExpectSite(RND_NAME_CHARS);
     EXPECT_EQ(g_RndValid, -1);
     EXPECT_NE(g_TriValid, 0);
 
     // Names that fit come back as they were, so the file is written the same.
-    std::strcpy(g_RndPoints[4].name, "ABCDEFGHI");
+    std::strcpy(g_RndPoints[4].name, "ABCDEFGH");
     std::strcpy(g_RndPoints[5].name, "測点１２");
     const std::string again = dir.File("again.VEW");
     ASSERT_EQ(WriteVewFile(kfopen(again.c_str(), "wb"), again.c_str()), 0);

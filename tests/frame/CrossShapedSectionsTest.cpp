@@ -132,8 +132,9 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
         EXPECT_EQ(names, option ? "Center C A B D L R (-) (+)" : "Center C A B D");
         EXPECT_NEAR(std::atof(centreX.c_str()), g_RsnStations[1].x, 1e-4);
     }
-    // Adding the ends as points: a section name longer than a point's name
-    // field is cut before a double-byte character it would split.
+    // Adding the ends as points: a section name longer than the point file's
+    // name columns is shortened to fit them, keeping its trailing number (names
+    // that differ only there stay apart) and never splitting a double-byte character.
     {
         COdnBlockLock lock(g_OdnBlockMem);
         stOdnStation* s = GetOdnRecord(lock.Block(), 1);
@@ -141,14 +142,14 @@ TEST_F(CrossShapedSectionsTest, ClickLaysTheStarAndTheSectionsAreComputedAndExpo
         stOdnPoint* left = OdnRow(s, OdnRowsHeld(s, s->leftCount));
         stOdnPoint* right = OdnRow(s, OdnRowsHeld(s, s->rightCount));
         std::snprintf(left->leftName, ODN_NAME_BYTES, "%s", "NO.1+2.5測点");   // 12 bytes
-        std::snprintf(right->rightName, ODN_NAME_BYTES, "%s", "ABCDEFGHIJKLM");
+        std::snprintf(right->rightName, ODN_NAME_BYTES, "%s", "SECTION-R12");
     }
     const int32_t pointsBefore = g_RndCount;
     d.Click(ADD_POINTS);
     ASSERT_EQ(g_RndCount, pointsBefore + 9);
     EXPECT_STREQ(g_RndPoints[pointsBefore + 1].name, "Center");
-    EXPECT_STREQ(g_RndPoints[pointsBefore + 2].name, "NO.1+2.5測");
-    EXPECT_STREQ(g_RndPoints[pointsBefore + 3].name, "ABCDEFGHIJK");
+    EXPECT_STREQ(g_RndPoints[pointsBefore + 2].name, "NO.1+2.5");
+    EXPECT_STREQ(g_RndPoints[pointsBefore + 3].name, "SECTIO12");
     EXPECT_STREQ(g_RndPoints[pointsBefore + 4].name, "B");   // section 2 as named
 
     // A file that cannot be created is named.

@@ -244,9 +244,11 @@ TEST_F(RasterTraceWindowTest, PointsByIntervalWithElevationsAndTheirUndo)
     Window().SetText(IDC_ELEVATION, "120");
     Window().SetText(IDC_INTERVAL, "50");
     Window().Click(IDC_DETAILS);
-    // A name longer than a point record's is cut without splitting a character.
+    // A name longer than the point file's 8 name columns is cut without splitting
+    // a character, and the field shows the kept name at once.
     Window().SetText(IDC_NAME, U8(u8"等高線あいう"));
     Window().Click(IDC_DETAILS);
+    EXPECT_EQ(Window().Text(IDC_NAME), U8(u8"等高線あ"));
     Window().Click(IDC_SLOPE);
     Window().Click(IDC_SLOPE_DIFF);   // the end lies 1 m higher
     EXPECT_EQ(std::atof(Window().Text(IDC_END_VALUE).c_str()), 1.0);
@@ -263,7 +265,7 @@ TEST_F(RasterTraceWindowTest, PointsByIntervalWithElevationsAndTheirUndo)
     EXPECT_DOUBLE_EQ(first.Z, 120.0);
     EXPECT_DOUBLE_EQ(end.Z, 121.0);
     EXPECT_NEAR(g_RndPoints[before + 2].Z, 120.0 + 50.0 / length, 1e-9);
-    EXPECT_EQ(std::strlen(first.name), 10u);   // 等高線あい: ten bytes; う would make twelve
+    EXPECT_EQ(std::strlen(first.name), 8u);   // 等高線あ: eight bytes; い would make ten
     EXPECT_TRUE(Window().IsEnabled(IDC_UNDO));
 
     // Undo restores the trace and drops the points.

@@ -356,5 +356,9 @@ TEST_F(TypedTextFieldsTest, DxfPanelNamesDropPastedTabsAndLineBreaks)
     EXPECT_EQ(d.Text(2480) + "/" + g_NewPointName, "P1/P1");
     TypeAndLeave(ui, d, 1418, "\tN\r\n2");
     EXPECT_EQ(d.Text(1418), "N2");
+    // The new name keeps what the point file's 8 name columns hold, and shows it
+    // at once: the save would otherwise cut it without a word.
+    TypeAndLeave(ui, d, 1418, "NAME1234567890");
+    EXPECT_EQ(d.Text(1418), "NAME1234");
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }

@@ -248,7 +248,7 @@ TEST_F(HeightCalcTest, NoCoordinateOnTheTerrainKeepsTheChosenFile)
 
 TEST_F(HeightCalcTest, AbortKeepsTheFileAndThePointsAppendAddsAndZooms)
 {
-    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A\n1010,2010,B\n5000,2000,FAR\n"));
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A\n1010,2010,STATION-B12\n5000,2000,FAR\n"));
     ASSERT_TRUE(WriteFileBytes(dir.File("out.csv"), "kept\n"));
     calc.m_CoordinatePath = dir.File("in.csv").c_str();
     calc.m_OutputPath = dir.File("out.csv").c_str();
@@ -268,10 +268,17 @@ TEST_F(HeightCalcTest, AbortKeepsTheFileAndThePointsAppendAddsAndZooms)
     EXPECT_TRUE(PostedViewWhole());
 
     g_DataModified = 0;
+    ui.ClearMessageBoxes();
     ASSERT_TRUE(calc.RunHeightCalc(&count));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(g_RndCount, before + 2);
     EXPECT_STREQ(g_RndPoints[before + 1].name, "A");
+    // A name longer than the point file's 8 name columns is shortened as the
+    // point is added, its trailing number kept, and the user is told so then:
+    // the save would otherwise cut it without a word.
+    EXPECT_STREQ(g_RndPoints[before + 2].name, "STATIO12");
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("STATION-B12 -> STATIO12"), std::string::npos) << BoxTexts()[0];
     double z = 0.0;
     ASSERT_TRUE(BruteForceTinZ(1010, 2010, &z));
     EXPECT_NEAR(g_RndPoints[before + 2].Z, z, 1e-9);

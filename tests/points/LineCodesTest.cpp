@@ -5,6 +5,7 @@
 // back by the document's reader. Headless: a scripted user.
 
 #include "app/DocFileFormats.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "points/LineCodes.h"
@@ -233,11 +234,14 @@ TEST_F(LineNumberingTest, TypedCodeAndWidth)
         ASSERT_EQ(ui.MessageBoxes().size(), c.inUse ? 1u : 0u);
         if (c.inUse) EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"002 は使用されています"));
     }
-    for (const auto& [typed, width] : std::vector<std::pair<const char*, int32_t>>{{"20", 20}, {"3000", 20}, {"0", 20}}) {
+    // A width of four digits is refused: a head's name holds three ("_015W002"),
+    // and a longer name would lose its code to the 8 name columns of the point file.
+    for (const auto& [typed, width] :
+         std::vector<std::pair<const char*, int32_t>>{{"20", 20}, {"3000", 20}, {"1000", 20}, {"999", 999}, {"0", 999}}) {
         d.SetText(1337, typed);
         UserInputFocus(d.Item(1591));
         EXPECT_EQ(g_LineWidth, width) << typed;
-        EXPECT_EQ(d.Text(1337), "  20");
+        EXPECT_EQ(d.Text(1337), StringPrintf("%4d", width));
     }
 }
 

@@ -144,7 +144,11 @@ TEST_F(RandomOffset, OnePointAtAnAngleInDegreesAndMinutes)
         d.Click(1672);
         d.SetText(1328, "45.3000");   // 45 degrees 30 minutes
         d.SetText(1329, "10");
+        // A name longer than the point file's 8 name columns is cut as it is
+        // typed and shown so, never later by the save.
         d.SetText(1333, "NAME1234567890");
+        d.SetText(1329, d.Text(1329));   // the focus moves on
+        EXPECT_EQ(d.Text(1333), "NAME1234");
         d.Click(1719);
     });
     ASSERT_EQ(g_RndCount, 3);
@@ -152,7 +156,7 @@ TEST_F(RandomOffset, OnePointAtAnAngleInDegreesAndMinutes)
     EXPECT_NEAR(g_RndPoints[3].X, 100 + 10 * std::cos(a), 1e-9);
     EXPECT_NEAR(g_RndPoints[3].Y, 200 + 10 * std::sin(a), 1e-9);
     EXPECT_EQ(g_RndPoints[3].Z, 50.0);
-    EXPECT_STREQ(g_RndPoints[3].name, "NAME1234567");   // 11 bytes
+    EXPECT_STREQ(g_RndPoints[3].name, "NAME1234");
     EXPECT_EQ(g_RndPoints[3].flag3, 2);
     EXPECT_EQ(g_RndPoints[3].state, 0);
 }

@@ -245,7 +245,7 @@ TEST_F(TinCrossModeTest, CrossingsAreAppendedWithTheChosenNameAndFlag)
     DragOverAll();
     ASSERT_GT(g_RndCount, before);
     for (int32_t k = before + 1; k <= g_RndCount; ++k) {
-        EXPECT_STREQ(g_RndPoints[k].name, "BR        ");
+        EXPECT_STREQ(g_RndPoints[k].name, "BR");   // the file columns' padding is no part of the name
         EXPECT_EQ(g_RndPoints[k].flag1, 1);
         EXPECT_EQ(g_RndPoints[k].state, 0);
     }
@@ -392,8 +392,11 @@ TEST(TinCrossNames, CutAndPaddedWithoutSplittingACharacter)
     char name[TIN_CROSS_NAME_CHARS + 1];
     TinCrossPointName("abc", name);
     EXPECT_STREQ(name, "abc       ");
+    // What the point file's 8 name columns hold, padded to the columns of the file.
     TinCrossPointName("abcdefghi\x82\xa0", name);
-    EXPECT_STREQ(name, "abcdefghi ");
+    EXPECT_STREQ(name, "abcdefgh  ");
+    TinCrossPointName("abcdefg\x82\xa0", name);
+    EXPECT_STREQ(name, "abcdefg   ");
     const std::string longName(80, 'n');
     char kept[CROSS_SAVE_NAME_BYTES];
     CutCp932Text(longName.c_str(), CROSS_SAVE_NAME_BYTES - 1, kept);

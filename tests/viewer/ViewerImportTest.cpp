@@ -186,10 +186,11 @@ TEST_F(ViewerImportTest, DxfEntitiesBecomePointsAsEzdxfPlacesThem)
         EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
         for (int32_t i = 1; i <= g_RndCount; ++i) EXPECT_EQ(g_RndPoints[i].flag3, 2);
     }
-    // The text names its point: blanks and quotes gone, nine characters.
+    // The text names its point: blanks and quotes gone, the 8 characters the
+    // point file's name columns hold (a save would cut more without a word).
     ResetDocumentArrays(100);
     ASSERT_EQ(ReadDxfEntitiesWith(Fixture("mixed").c_str(), AllPlain(), keep), VIEWER_READ_DONE);
-    EXPECT_EQ(Name(g_RndCount), "Abc123456");
+    EXPECT_EQ(Name(g_RndCount), "Abc12345");
     EXPECT_EQ(Name(1), "");
 }
 
@@ -596,7 +597,7 @@ TEST_F(ViewerImportTest, SkyMasterZoneChoiceAndPoints)
     EXPECT_NEAR(g_RndPoints[1].X, 0, 1e-6);
     EXPECT_NEAR(g_RndPoints[1].Y, 0, 1e-6);
     EXPECT_EQ(g_RndPoints[1].Z, 25.5);
-    EXPECT_EQ(Name(1), "ORIGIN-PO");
+    EXPECT_EQ(Name(1), "ORIGIN-P");   // what the point file's 8 name columns hold
 
     // With zero heights kept, a line without a position is still no point.
     ResetDocumentArrays(100);

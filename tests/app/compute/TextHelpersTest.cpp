@@ -48,6 +48,28 @@ TEST(TruncateSjisString, CutsOnCharacterBoundaries)
     }
 }
 
+TEST(ShortNameKeepingNumber, KeepsTheTrailingNumberAndWholeCharacters)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"short enough", "NO.12", "NO.12"},
+        {"exactly the length", "ABCDEFGH", "ABCDEFGH"},
+        {"no number", "ABCDEFGHIJK", "ABCDEFGH"},
+        {"the number stays", "NO.12+5R10", "NO.12+10"},
+        {"a double-byte character before the number", "測点測点ABC3", "測点測3"},
+        {"only digits", "123456789012", "56789012"},
+        {"a cut double-byte character", "NO.1+2.5測点", "NO.1+2.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShortNameKeepingNumber(c.text, 8), c.expected);
+    }
+}
+
 TEST(DropDoubleByteChars, KeepsTheSingleByteCharactersInOrder)
 {
     struct Case {

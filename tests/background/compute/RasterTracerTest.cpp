@@ -319,10 +319,11 @@ TEST(TracePoints, ClosedTracesDoNotRepeatTheStart)
 TEST(TracePoints, NamesAreCutWithoutSplittingACharacterAndPointsAppended)
 {
     char name[RND_NAME_BYTES];
-    CopyTracePointName(name, "ABCDEFGHIJ等高");   // 10 bytes, then a character across byte 11
-    EXPECT_STREQ(name, "ABCDEFGHIJ");
+    // What the point file's 8 name columns hold: the save would otherwise cut more without a word.
+    CopyTracePointName(name, "ABCDEFG等高");   // 7 bytes, then a character across byte 8
+    EXPECT_STREQ(name, "ABCDEFG");
     CopyTracePointName(name, "ABCDEFGHIJKLMN");
-    EXPECT_STREQ(name, "ABCDEFGHIJK");
+    EXPECT_STREQ(name, "ABCDEFGH");
 
     ResetDocumentArrays(20, 40);
     RasterTracer t;

@@ -208,7 +208,7 @@ TEST_F(DxfPointAdderTest, NamesElevationsAndCrossings)
     v.push_back(Text(4, 4, " 55.5 "));
     v.back().layer = 8;
     PutStore(v);
-    g_DxfLayers.push_back(stDxfLayer{"CONTOUR-LAYER-LONG", 7, 1});
+    g_DxfLayers.push_back(stDxfLayer{"CONTOUR-LINE-105", 7, 1});
     g_DxfLayers.push_back(stDxfLayer{"TEXTS", 8, 1});
 
     stDxfPointOptions options;
@@ -218,8 +218,10 @@ TEST_F(DxfPointAdderTest, NamesElevationsAndCrossings)
     DxfPointAdder adder(options);
     adder.AddRange(v.data(), 1, 2, 1);
     ASSERT_EQ(g_RndCount, 4);   // 0, 4, 8, 10
-    EXPECT_EQ(Name(1), "CONTOUR-LAY");   // cut to 11 bytes
-    EXPECT_EQ(Name(2), "CONTOUR-LAY");   // between records: the name given last
+    // A layer name longer than the point file's 8 name columns is shortened to
+    // fit them, its trailing number kept (layers told apart by it stay apart).
+    EXPECT_EQ(Name(1), "CONTO105");
+    EXPECT_EQ(Name(2), "CONTO105");   // between records: the name given last
     EXPECT_EQ(g_RndValid, -1);
     EXPECT_EQ(g_RndPoints[5].clipCode, RND_END_MARK);
 
