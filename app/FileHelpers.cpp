@@ -70,10 +70,9 @@ char g_WorkFolder[MAX_PATH];
 
 std::string UserDataFolder()
 {
-    char base[MAX_PATH];   // the system's folder call; MAX_PATH is the system's path limit
-    if (FAILED(SHGetFolderPath(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, base)))
-        return {};
-    const std::string folder = std::string(base) + "/" + USER_DATA_SUBFOLDER;
+    const std::string base = KnownFolderPath(CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE);
+    if (base.empty()) return {};
+    const std::string folder = base + "/" + USER_DATA_SUBFOLDER;
     if (folder.size() >= static_cast<size_t>(MAX_PATH) || !MakeSureDirectoryPathExists(folder.c_str())) return {};
     return folder;
 }

@@ -79,10 +79,8 @@ std::string UserFolder(const char* key, const char* fallback)
 
 } // namespace
 
-HRESULT SHGetFolderPath(HWND, int csidl, HANDLE, DWORD, char* out)
+std::string KnownFolderPath(int csidl)
 {
-    if (!out) return E_INVALIDARG;
-    out[0] = '\0';
     bool create = (csidl & CSIDL_FLAG_CREATE) != 0;
     std::string folder;
     switch (csidl & 0xFF) {
@@ -92,11 +90,29 @@ HRESULT SHGetFolderPath(HWND, int csidl, HANDLE, DWORD, char* out)
     case CSIDL_DESKTOP:
     case CSIDL_DESKTOPDIRECTORY: folder = UserFolder("XDG_DESKTOP_DIR", "/Desktop"); break;
     case CSIDL_PROFILE: folder = Home(); break;
+    default: return {};
+    }
+    if (create ? !fsdetail::MakeFolders(folder, 0700) : !IsFolder(folder)) return {};
+    std::string cp;
+    if (!fsdetail::HeldFolder(folder, &cp)) return {};
+    return cp;
+}
+
+HRESULT SHGetFolderPath(HWND, int csidl, HANDLE, DWORD, char* out)
+{
+    if (!out) return E_INVALIDARG;
+    out[0] = '\0';
+    switch (csidl & 0xFF) {
+    case CSIDL_APPDATA:
+    case CSIDL_LOCAL_APPDATA:
+    case CSIDL_PERSONAL:
+    case CSIDL_DESKTOP:
+    case CSIDL_DESKTOPDIRECTORY:
+    case CSIDL_PROFILE: break;
     default: return E_INVALIDARG;
     }
-    if (create ? !fsdetail::MakeFolders(folder, 0700) : !IsFolder(folder)) return E_FAIL;
-    std::string cp;
-    if (!fsdetail::HeldFolder(folder, &cp) || cp.size() >= MAX_PATH) return E_FAIL;
+    const std::string cp = KnownFolderPath(csidl);
+    if (cp.empty() || cp.size() >= MAX_PATH) return E_FAIL;
     std::memcpy(out, cp.c_str(), cp.size() + 1);
     return S_OK;
 }

@@ -41,6 +41,9 @@ constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 // A folder whose name CP932 cannot spell as itself (Cp932PathOf) fails with
 // E_FAIL too, never giving the name of another. E_INVALIDARG for other ids.
 HRESULT SHGetFolderPath(HWND owner, int csidl, HANDLE token, DWORD flags, char* out);
+// The same folder as a string of any length the system allows; "" where
+// SHGetFolderPath fails.
+std::string KnownFolderPath(int csidl);
 
 // The application's own config folder "<XDG config>/terrava", created on
 // demand; profile files named without a folder live there. Returns the length,
