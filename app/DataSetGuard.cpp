@@ -12,6 +12,7 @@
 #include "platform/fs/DataSetLock.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
+#include "platform/kernel/Clock.h"
 #include "platform/text/Cp932.h"
 #include "tin/TinOrder.h"
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +49,11 @@ struct stFileNote {
     bool printed = false;   // print holds the fingerprint of the file's bytes
     uint64_t print = 0;
 };
+
+// How long an open waits for another program's save that is putting a set's
+// files in place (a matter of milliseconds), and how often it looks.
+constexpr int SAVE_WAIT_MS = 2000;
+constexpr int SAVE_POLL_MS = 20;
 
 // How recent a change time is that a write after it may leave as it is.
 constexpr time_t RECENT_CHANGE_SECONDS = 2;
@@ -349,6 +356,43 @@ void EndDataSetOpen(bool opened)
     }
     g_openPending = false;
     g_opening = stHeldSet{};
+}
+
+bool DataSetChangedWhileOpening(const char* path)
+{
+    if (!g_openPending) return false;
+    char drive[_MAX_DRIVE], dir[_MAX_DIR];
+    _splitpath(path, drive, dir, nullptr, nullptr);
+    if (SaveCommitUnderway((std::string(drive) + dir + ".").c_str())) return true;
+    for (const stFileNote& before : g_opening.files) {
+        const stFileNote now = NoteOf(before.path, false);
+        if (!SameNote(before, now)) return true;
+        // Times that cannot tell a write: the bytes can.
+        uint64_t print = 0;
+        if (before.printed && (!ContentFingerprint(before.path, &print) || print != before.print)) return true;
+    }
+    return false;
+}
+
+namespace {
+std::function<void()> g_betweenSetFiles;
+} // namespace
+
+void SetBetweenSetFilesHook(std::function<void()> hook) { g_betweenSetFiles = std::move(hook); }
+
+void BetweenSetFiles()
+{
+    if (g_betweenSetFiles) g_betweenSetFiles();
+}
+
+void NoteDataSetOpeningAgain(const char* path)
+{
+    char drive[_MAX_DRIVE], dir[_MAX_DIR];
+    _splitpath(path, drive, dir, nullptr, nullptr);
+    const std::string folder = std::string(drive) + dir + ".";
+    for (int waited = 0; waited < SAVE_WAIT_MS && SaveCommitUnderway(folder.c_str()); waited += SAVE_POLL_MS)
+        Sleep(SAVE_POLL_MS);
+    if (g_openPending) g_opening.files = NoteFiles(path, g_openingKind);
 }
 
 bool BeginDataSetSave(const char* path)

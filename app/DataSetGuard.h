@@ -12,6 +12,8 @@
 // after; a save BeginDataSetSave before anything is written and EndDataSetSave
 // after. The messages are the user's: the functions ask and say it themselves.
 
+#include <functional>
+
 enum DataSetKind { DATA_SET_POINTS, DATA_SET_ALIGNMENT };
 // ".ALG" files are alignments, every other file points.
 DataSetKind DataSetKindOf(const char* path);
@@ -27,6 +29,21 @@ bool BeginDataSetOpen(const char* path);
 // goes); a point file that left no alignment releases the alignment's too. A
 // set that did not open takes nothing.
 void EndDataSetOpen(bool opened);
+
+// After the set at path was read, before EndDataSetOpen: whether another
+// program's save changed its files while they were read (a file noted before
+// the read is not the one there now) or is putting them in place now (its
+// journal lies beside the data file). The read may then pair files of two
+// saves (new points with the old TIN).
+bool DataSetChangedWhileOpening(const char* path);
+// Before the set is read again: waits (briefly) until no save is putting its
+// files in place, and notes them as they are then.
+void NoteDataSetOpeningAgain(const char* path);
+
+// Called by the read of a set once its data file is read, before its
+// companions are; tests set what happens then (another program's save).
+void BetweenSetFiles();
+void SetBetweenSetFilesHook(std::function<void()> hook);
 
 // Before a save to path: false when it must not go on. A set opened read-only
 // is not saved over (said). A save over the set held asks when one of its files

@@ -4,6 +4,7 @@
 
 #include "app/DocumentFiles.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DocFileShared.h"
 #include "app/Geodesy.h"
 #include "app/Report.h"
@@ -298,6 +299,7 @@ int LoadRndDocument()
     std::snprintf(g_DataName, sizeof(g_DataName), "%s", name);
     SetDataFolderOf(g_DataFilePath);
 
+    BetweenSetFiles();
     // Companions that are there but cannot be read are named, and kept on disk.
     ForgetUnreadCompanions();
     char companion[MAX_PATH];

@@ -597,15 +597,44 @@ bool CSaveSet::Commit()
 
 // ---- Leftovers ------------------------------------------------------------------
 
-int CleanUpSaveLeftovers(const char* folderCp932)
+namespace {
+
+// The native folder (CP932) names, as the journals of other folders name it;
+// "" when it is not there.
+std::string CanonicalFolder(const char* folderCp932)
 {
     const std::string named = folderCp932 && *folderCp932 ? ResolveExistingPath(folderCp932) : std::string();
-    if (named.empty()) return 0;
-    // The folder as the journals of other folders name it.
+    if (named.empty()) return named;
     char* real = realpath(named.c_str(), nullptr);
     const std::string folder = real ? real : named;
     std::free(real);
-    DIR* d = opendir(folder.c_str());
+    return folder;
+}
+
+} // namespace
+
+bool SaveCommitUnderway(const char* folderCp932)
+{
+    const std::string folder = CanonicalFolder(folderCp932);
+    DIR* d = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (!d) return false;
+    bool underway = false;
+    while (const dirent* entry = readdir(d)) {
+        std::string target, stamp, tag, suffix;
+        if (ParseSetFileName(entry->d_name, &target, &stamp, &tag, &suffix) &&
+            (suffix == kJournal || suffix == kJournalNew) && SaverRunning(stamp)) {
+            underway = true;
+            break;
+        }
+    }
+    closedir(d);
+    return underway;
+}
+
+int CleanUpSaveLeftovers(const char* folderCp932)
+{
+    const std::string folder = CanonicalFolder(folderCp932);
+    DIR* d = folder.empty() ? nullptr : opendir(folder.c_str());
     if (!d) return 0;
     struct Group {
         std::string stamp;

@@ -109,3 +109,7 @@ int SaveTargetStatus(const std::string& native, struct stat* st);
 // the number of leftover files dealt with. Called when a data set of the folder
 // is opened; the layer never calls it on its own.
 int CleanUpSaveLeftovers(const char* folderCp932);
+// Whether a running program other than this one is putting the files of a save
+// set in place in folder (CP932) now: its journal lies there. A reader of a
+// set's files may then find some of them old and some new.
+bool SaveCommitUnderway(const char* folderCp932);

@@ -707,3 +707,93 @@ TEST_F(TwoProgramsTest, ASaveOverAMeshOrDrawingFileAnotherProgramChangedAsksFirs
         EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
     }
 }
+
+namespace {
+
+// The demo set as another program's save leaves it: the first point 1 m higher
+// and the outline without its last point.
+struct stOtherSave {
+    std::string rnd, bnd;
+};
+
+stOtherSave OtherSaveOfDemo()
+{
+    stOtherSave s{ReadFileBytes(SampleFilePath("demo_site.RND")), ReadFileBytes(SampleFilePath("demo_site.BND"))};
+    const size_t z = s.rnd.find("33.812");
+    const size_t count = s.bnd.find("    48\r\n");
+    const size_t last = s.bnd.rfind("    48\r\n");
+    if (z == std::string::npos || count == std::string::npos || last == count) return {};
+    s.rnd.replace(z, 6, "34.812");
+    s.bnd.erase(last);
+    s.bnd.replace(count, 8, "    47\r\n");
+    return s;
+}
+
+// Puts bytes in place at path as a save does: a whole new file renamed over it.
+void PutInPlace(const std::string& path, const std::string& bytes)
+{
+    ASSERT_TRUE(WriteFileBytes(path + ".new", bytes));
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+} // namespace
+
+// A set read while another program's save puts its files in place: the data file
+// read before the save and its companions after it would pair the old points with
+// the new outline (or TIN). The open reads the set again once the save is done,
+// and refuses a set that keeps changing, or whose save stays half done, rather
+// than hold such a pair.
+TEST_F(TwoProgramsTest, ASetSavedByAnotherProgramWhileItIsReadIsReadAgainOrRefused)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start());
+    const stOtherSave other = OtherSaveOfDemo();
+    ASSERT_FALSE(other.rnd.empty());
+
+    // The save lands once, between the data file and its outline.
+    int saves = 0;
+    SetBetweenSetFilesHook([&] {
+        if (saves++ > 0) return;
+        PutInPlace(path, other.rnd);
+        PutInPlace(data.File("site.BND"), other.bnd);
+    });
+    ui.ClearMessageBoxes();
+    EXPECT_TRUE(g_MainDoc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
+    ASSERT_GE(g_RndCount, 1);
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].Z, 34.812);
+    EXPECT_EQ(g_BndList[0], 47);
+    EXPECT_FALSE(g_MainDoc->IsModified());
+
+    // A save at every read: refused, naming the file, and nothing of it held.
+    ASSERT_TRUE(WriteFileBytes(path, ReadFileBytes(SampleFilePath("demo_site.RND"))));
+    SetBetweenSetFilesHook([&] {
+        static int turn = 0;
+        PutInPlace(data.File("site.BND"), ++turn % 2 ? other.bnd : ReadFileBytes(SampleFilePath("demo_site.BND")));
+    });
+    ui.ClearMessageBoxes();
+    EXPECT_FALSE(g_MainDoc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << ::testing::PrintToString(ui.MessageBoxTexts());
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"読み込んでいる間に別のプログラムが保存を続けていた")));
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, path));
+    EXPECT_EQ(g_RndCount, 0);
+    EXPECT_TRUE(g_MainDoc->GetPathName().IsEmpty());
+    SetBetweenSetFilesHook(nullptr);
+
+    // A running program's save whose journal stays beside the set (it is putting
+    // the files in place): the open waits for it, then refuses.
+    const std::string journal =
+        data.File("site.RND.~save." + std::to_string(static_cast<long>(getppid())) + ".0123abcd.set");
+    ASSERT_TRUE(WriteFileBytes(journal, "terrava save set 1\n"));
+    ui.ClearMessageBoxes();
+    EXPECT_FALSE(g_MainDoc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << ::testing::PrintToString(ui.MessageBoxTexts());
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"読み込んでいる間に別のプログラムが保存を続けていた")));
+    EXPECT_EQ(g_RndCount, 0);
+    // Its save done, the set opens.
+    ASSERT_EQ(std::remove(journal.c_str()), 0);
+    ui.ClearMessageBoxes();
+    EXPECT_TRUE(g_MainDoc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].Z, 33.812);
+}
