@@ -202,7 +202,9 @@ int CalcTurnAngle(double x1, double y1, double x2, double y2, double x3, double 
     else
         angle = cosA > 0.0 ? 0.0 : 180.0;
 
-    const double v = y1 * x2 - x1 * y2 + (y2 - y1) * x3 - (x2 - x1) * y3;
+    // The side of the turn from the legs' differences: products of survey
+    // coordinates would lose the sign of a leg due north or east far from the origin.
+    const double v = (y2 - y1) * (x3 - x1) - (x2 - x1) * (y3 - y1);
     if (v / std::sqrt(b2) < 0.0) {
         *signedAngle = -angle;
         *fullAngle = 360.0 - angle;
