@@ -303,6 +303,16 @@ int CalcCircleFrom3Points(double x1, double y1, double x2, double y2, double x3,
         return CIRCLE_COLLINEAR;
     }
 
+    // The circle is worked out about the first point and moved back there: the
+    // squares of survey coordinates (a northing of 10,000,000 m) would leave
+    // nothing of a small circle's radius but rounding.
+    const double ox = x1, oy = y1;
+    x1 = 0.0;
+    y1 = 0.0;
+    x2 -= ox;
+    y2 -= oy;
+    x3 -= ox;
+    y3 -= oy;
     const double v = x1 * x1 - x2 * x2 + y1 * y1 - y2 * y2;
     const double w = x2 * x2 - x3 * x3 + y2 * y2 - y3 * y3;
     const double A = (y2 - y3) * (x1 - x2) - (x2 - x3) * (y1 - y2);
@@ -312,8 +322,8 @@ int CalcCircleFrom3Points(double x1, double y1, double x2, double y2, double x3,
     const double F = -(D * x1 + E * y1 + x1 * x1 + y1 * y1);
     const double C = D * D + E * E - 4.0 * F;
     if (C < 0.0) return CIRCLE_NO_REAL;
-    *centreX = -D / 2.0;
-    *centreY = -E / 2.0;
+    *centreX = ox - D / 2.0;
+    *centreY = oy - E / 2.0;
     *radius = std::sqrt(C) / 2.0;
     return CIRCLE_DONE;
 }

@@ -230,6 +230,35 @@ TEST(CalcCircleFrom3Points, CentreRadiusAndCodes)
     }
 }
 
+// Three clicks on a small round feature (a manhole cover, a tree) of a placed
+// image at survey coordinates: the same centre, shifted, and the same radius as
+// at the origin, to far below the millimetre.
+TEST(CalcCircleFrom3Points, FarFromTheOriginAsAtTheOrigin)
+{
+    const double places[][2] = {{-34567.891, 123456.789}, {4000000.0, 500000.0}, {10000000.0, 0.0},
+                                {9876543.219, 654321.987}};
+    for (const double radius : {0.3, 2.5, 40.0}) {
+        // Three points round the circle at odd angles about a centre off the grid.
+        const double cx = 1.234, cy = -5.678;
+        double p[6];
+        const double angles[3] = {0.3, 2.2, 4.4};
+        for (int k = 0; k < 3; ++k) {
+            p[2 * k] = cx + radius * std::cos(angles[k]);
+            p[2 * k + 1] = cy + radius * std::sin(angles[k]);
+        }
+        for (const auto& o : places) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << " at " << o[0] << ", " << o[1]);
+            double x = 0, y = 0, r = 0;
+            ASSERT_EQ(CalcCircleFrom3Points(p[0] + o[0], p[1] + o[1], p[2] + o[0], p[3] + o[1], p[4] + o[0],
+                                            p[5] + o[1], 0.001, &x, &y, &r),
+                      CIRCLE_DONE);
+            EXPECT_NEAR(x - o[0], cx, 1e-6);
+            EXPECT_NEAR(y - o[1], cy, 1e-6);
+            EXPECT_NEAR(r, radius, 1e-6);
+        }
+    }
+}
+
 TEST(SumTrapezoidArea, AreaOfARingAndItsOrientation)
 {
     const double xs[] = {0, 0, 10, 10, 0};
