@@ -330,7 +330,14 @@ int CalcCircleFrom3Points(double x1, double y1, double x2, double y2, double x3,
 
 int SumTrapezoidArea(const double* a, const double* b, int count, double* accumulator, int* flag)
 {
-    for (int j = 1; j < count; ++j) *accumulator += (a[j] - a[j - 1]) * (b[j - 1] + b[j]) / 2.0;
+    // The b values are taken from the first one, so that far from the origin the
+    // terms stay the size of the ring's own area. A ring closed on its first
+    // point gets nothing back; a polyline left open the strip the shift took.
+    const double b0 = count > 0 ? b[0] : 0.0;
+    double sum = 0.0;
+    for (int j = 1; j < count; ++j) sum += (a[j] - a[j - 1]) * ((b[j - 1] - b0) + (b[j] - b0)) / 2.0;
+    if (count > 1 && a[count - 1] != a[0]) sum += (a[count - 1] - a[0]) * b0;
+    *accumulator += sum;
     if (*accumulator > 0.0) *flag = 0;
     *accumulator = std::fabs(*accumulator);
     return GEO_DONE;

@@ -4,10 +4,12 @@
 // Pure arithmetic.
 
 #include "app/PlaneGeometry.h"
+#include "platform/base/CString.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -256,6 +258,42 @@ TEST(CalcCircleFrom3Points, FarFromTheOriginAsAtTheOrigin)
             EXPECT_NEAR(y - o[1], cy, 1e-6);
             EXPECT_NEAR(r, radius, 1e-6);
         }
+    }
+}
+
+// A closed contour of thousands of points (a traced and smoothed slice contour)
+// far from the origin: the same area as the same ring at the origin, printed to
+// the square millimetre (11661.255 here, whose next decimal is a 5) and well
+// below it, and the same orientation.
+TEST(SumTrapezoidArea, ARingFarFromTheOriginHasItsAreaAtTheOrigin)
+{
+    const double places[][2] = {{-34567.891, 123456.789}, {4000000.0, 500000.0}, {10000000.0, 0.0},
+                                {9876543.219, 654321.987}};
+    const int n = 3000;
+    for (const auto& o : places) {
+        SCOPED_TRACE(testing::Message() << o[0] << ", " << o[1]);
+        // The ring is laid far away, and brought back by exact subtractions: both
+        // hold the very same shape.
+        std::vector<double> farX(n + 1), farY(n + 1), homeX(n + 1), homeY(n + 1);
+        for (int k = 0; k < n; ++k) {
+            const double a = 2.0 * M_PI * k / n, r = 60.7736 * (1.0 + 0.1 * std::sin(7.0 * a));
+            farX[k] = o[0] + r * std::cos(a);
+            farY[k] = o[1] + r * std::sin(a);
+        }
+        farX[n] = farX[0];
+        farY[n] = farY[0];
+        for (int k = 0; k <= n; ++k) {
+            homeX[k] = farX[k] - o[0];
+            homeY[k] = farY[k] - o[1];
+        }
+        double home = 0.0, far = 0.0;
+        int homeFlag = 1, farFlag = 1;
+        SumTrapezoidArea(homeY.data(), homeX.data(), n + 1, &home, &homeFlag);
+        SumTrapezoidArea(farY.data(), farX.data(), n + 1, &far, &farFlag);
+        EXPECT_EQ(StringPrintf("%.3f", home), "11661.255");
+        EXPECT_EQ(StringPrintf("%.3f", far), StringPrintf("%.3f", home));
+        EXPECT_NEAR(far, home, 1e-7);
+        EXPECT_EQ(farFlag, homeFlag);
     }
 }
 
