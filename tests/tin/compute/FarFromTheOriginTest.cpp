@@ -1,15 +1,17 @@
 // One small TIN job done at the origin and again far from it, at the coordinates
 // of survey sets (plane rectangular, UTM north and south): the TIN with a
-// breakline and a hole, its heights, its area and volume reports and a profile
-// across it must agree with the job at the origin, shifted, to the decimals the
-// program shows.
+// breakline and a hole, its heights, its area and volume reports, a profile
+// across it and its contours must agree with the job at the origin, shifted, to
+// the decimals the program shows.
 
 #include "app/PickLists.h"
+#include "contour/ContourTrace.h"
 #include "platform/base/CString.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
 #include "tests/tin/TinArraysFixture.h"
 #include "tin/Breaklines.h"
+#include "tin/Tin.h"
 #include "tin/TinHeight.h"
 #include "tin/TinReports.h"
 
@@ -37,6 +39,7 @@ struct Outcome {
     std::vector<double> heights;                // at fixed places; NaN where none
     std::string reports;                        // area and volume totals as shown
     std::vector<std::array<double, 2>> profile; // distance, height
+    std::vector<std::array<double, 3>> contours; // traced points: X, Y, pen; a row of NaN between levels
 };
 
 class FarFromTheOriginTest : public TinArraysTest {
@@ -107,6 +110,15 @@ protected:
         CalcTinProfile(at.x + 5.0, at.y + 95.0, at.x + 97.0, at.y + 12.0, PROFILE_WALK_MODE, 0);
         const stQdnSide& side = g_QdnSection.right;
         for (int32_t k = 1; k <= side.count; ++k) o.profile.push_back({side.distance[k], side.height[k]});
+        CContourTracer tracer;
+        EXPECT_TRUE(tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
+        for (const double level : {21.0, 23.5, 26.0, 28.25, 30.0}) {
+            EXPECT_EQ(tracer.Trace(level, g_TriFlag), 0);
+            for (int32_t i = 1; i <= tracer.Count(); ++i)
+                o.contours.push_back({tracer.X()[i] - at.x, tracer.Y()[i] - at.y, double(tracer.Pen()[i])});
+            o.contours.push_back({std::nan(""), std::nan(""), std::nan("")});
+        }
+        tracer.Release();
         return o;
     }
 };
@@ -116,6 +128,7 @@ TEST_F(FarFromTheOriginTest, TinHeightsReportsAndProfileAgreeWithTheJobAtTheOrig
     const Outcome home = Run({"origin", 0.0, 0.0});
     ASSERT_FALSE(home.added.empty());
     ASSERT_GT(home.profile.size(), 4u);
+    ASSERT_GT(home.contours.size(), 50u);
     const Place places[] = {{"plane rectangular", -34567.891, 123456.789},
                             {"UTM north", 4000000.0, 500000.0},
                             {"UTM south", 10000000.0, 0.0},
@@ -137,6 +150,14 @@ TEST_F(FarFromTheOriginTest, TinHeightsReportsAndProfileAgreeWithTheJobAtTheOrig
         for (size_t k = 0; k < home.profile.size(); ++k) {
             EXPECT_NEAR(far.profile[k][0], home.profile[k][0], 1e-6) << k;
             EXPECT_NEAR(far.profile[k][1], home.profile[k][1], 1e-6) << k;
+        }
+        ASSERT_EQ(far.contours.size(), home.contours.size());
+        for (size_t k = 0; k < home.contours.size(); ++k) {
+            if (std::isnan(home.contours[k][0])) {
+                EXPECT_TRUE(std::isnan(far.contours[k][0])) << k;
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(far.contours[k][c], home.contours[k][c], 1e-6) << k;
         }
     }
 }
