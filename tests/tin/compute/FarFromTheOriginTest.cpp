@@ -163,3 +163,39 @@ TEST_F(FarFromTheOriginTest, TinHeightsReportsAndProfileAgreeWithTheJobAtTheOrig
 }
 
 }   // namespace
+
+namespace {
+
+// A regular grid of survey points (a scan or a gridded survey: every four
+// neighbours on one circle) triangulated at the origin and far from it: the
+// same diagonals, so the same heights between the points.
+TEST_F(FarFromTheOriginTest, AGridOfPointsGetsTheSameDiagonals)
+{
+    const Place places[] = {{"origin", 0.0, 0.0},
+                            {"plane rectangular, whole metres", -34567.0, 123456.0},
+                            {"UTM north", 4000000.0, 500000.0},
+                            {"UTM south", 10000000.0, 0.0},
+                            {"UTM south, far east", 9876543.0, 654321.0}};
+    std::set<std::array<int32_t, 3>> home;
+    for (const Place& at : places) {
+        SCOPED_TRACE(at.name);
+        ResetArrays();
+        ResetTinState();
+        std::vector<Site> ring = SquareOutline(13.0), sites = LatticeSites(12);
+        for (Site& s : ring) s = {s.x + at.x, s.y + at.y};
+        for (Site& s : sites) s = {s.x + at.x, s.y + at.y};
+        MakeTin(ring, sites);
+        std::set<std::array<int32_t, 3>> triangles;
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const stTriLine& l = g_TriLines[i];
+            if (l.right == TRI_NO_SIDE || l.right == 0) continue;
+            std::array<int32_t, 3> t{TriPoint(l.start), TriPoint(l.end), TriPoint(l.right)};
+            std::sort(t.begin(), t.end());
+            triangles.insert(t);
+        }
+        if (home.empty()) home = triangles;
+        else EXPECT_EQ(triangles, home);
+    }
+}
+
+}   // namespace
