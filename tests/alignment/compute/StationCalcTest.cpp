@@ -12,6 +12,7 @@
 #include "tests/alignment/AlignmentFixture.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/ReportRecorder.h"
+#include "tests/support/SurveyPlaces.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -626,14 +627,6 @@ TEST_F(StationMessagesTest, StationsGoToTheDocumentBlockGrownToFit)
 // azimuth of its station line, also where a leg runs due north or due east.
 TEST(CalcStations, AnAlignmentFarFromTheOriginGivesTheSameStationsAndAngles)
 {
-    struct Place {
-        const char* name;
-        double x, y;
-    };
-    const Place places[] = {{"plane rectangular", -34567.891, 123456.789},
-                            {"UTM north", 4000000.0, 500000.0},
-                            {"UTM south", 10000000.0, 0.0},
-                            {"UTM south, odd metres", 9876543.219, 654321.987}};
     // Legs due north, slanting, due east, due south and due west, with angle
     // points (no curve) and one simple curve.
     const std::vector<IpSpec> local = {{"BP", 0, 0, 0},      {"IP", 1, 100, 0},         {"IP", 2, 160, 45},
@@ -642,7 +635,7 @@ TEST(CalcStations, AnAlignmentFarFromTheOriginGivesTheSameStationsAndAngles)
     std::vector<stIpPoint> home = MakeIps(local);
     const stStationRun homeRun = RunStations(home, stStationSettings{});
     ASSERT_EQ(homeRun.stop.id, 0);
-    for (const Place& place : places) {
+    for (const SurveyPlace& place : SURVEY_PLACES) {
         SCOPED_TRACE(place.name);
         std::vector<IpSpec> specs = local;
         for (IpSpec& s : specs) {

@@ -17,6 +17,7 @@
 #include "app/UnsavedParts.h"
 #include "tests/alignment/AlignmentFixture.h"
 #include "tests/support/BadFields.h"
+#include "tests/support/SurveyPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -915,17 +916,10 @@ TEST_F(StationEditsTest, IpsFromMainPoints)
 // centre line, and the same centre point, shifted.
 TEST_F(StationEditsTest, ReverseWidthStakeFarFromTheOrigin)
 {
-    struct Place {
-        const char* name;
-        double x, y;
-    };
-    const Place places[] = {{"origin", 0.0, 0.0},
-                            {"plane rectangular", -34567.891, 123456.789},
-                            {"UTM north", 4000000.0, 500000.0},
-                            {"UTM south", 10000000.0, 0.0},
-                            {"UTM south, odd metres", 9876543.219, 654321.987}};
+    std::vector<SurveyPlace> places = {{"origin", 0.0, 0.0}};
+    places.insert(places.end(), std::begin(SURVEY_PLACES), std::end(SURVEY_PLACES));
     std::vector<std::array<double, 6>> home;
-    for (const Place& at : places) {
+    for (const SurveyPlace& at : places) {
         SCOPED_TRACE(at.name);
         std::vector<stIpPoint> ips = MakeIps({{"BP", 0, at.x, at.y},
                                               {"IP", 1, at.x + 300, at.y, 150.0, 80.0, 80.0},

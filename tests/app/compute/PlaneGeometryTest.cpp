@@ -5,6 +5,7 @@
 
 #include "app/PlaneGeometry.h"
 #include "platform/base/CString.h"
+#include "tests/support/SurveyPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -237,8 +238,6 @@ TEST(CalcCircleFrom3Points, CentreRadiusAndCodes)
 // at the origin, to far below the millimetre.
 TEST(CalcCircleFrom3Points, FarFromTheOriginAsAtTheOrigin)
 {
-    const double places[][2] = {{-34567.891, 123456.789}, {4000000.0, 500000.0}, {10000000.0, 0.0},
-                                {9876543.219, 654321.987}};
     for (const double radius : {0.3, 2.5, 40.0}) {
         // Three points round the circle at odd angles about a centre off the grid.
         const double cx = 1.234, cy = -5.678;
@@ -248,8 +247,9 @@ TEST(CalcCircleFrom3Points, FarFromTheOriginAsAtTheOrigin)
             p[2 * k] = cx + radius * std::cos(angles[k]);
             p[2 * k + 1] = cy + radius * std::sin(angles[k]);
         }
-        for (const auto& o : places) {
-            SCOPED_TRACE(testing::Message() << "radius " << radius << " at " << o[0] << ", " << o[1]);
+        for (const SurveyPlace& at : SURVEY_PLACES) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << ", " << at.name);
+            const double o[2] = {at.x, at.y};
             double x = 0, y = 0, r = 0;
             ASSERT_EQ(CalcCircleFrom3Points(p[0] + o[0], p[1] + o[1], p[2] + o[0], p[3] + o[1], p[4] + o[0],
                                             p[5] + o[1], 0.001, &x, &y, &r),
@@ -267,11 +267,10 @@ TEST(CalcCircleFrom3Points, FarFromTheOriginAsAtTheOrigin)
 // below it, and the same orientation.
 TEST(SumTrapezoidArea, ARingFarFromTheOriginHasItsAreaAtTheOrigin)
 {
-    const double places[][2] = {{-34567.891, 123456.789}, {4000000.0, 500000.0}, {10000000.0, 0.0},
-                                {9876543.219, 654321.987}};
     const int n = 3000;
-    for (const auto& o : places) {
-        SCOPED_TRACE(testing::Message() << o[0] << ", " << o[1]);
+    for (const SurveyPlace& at : SURVEY_PLACES) {
+        SCOPED_TRACE(at.name);
+        const double o[2] = {at.x, at.y};
         // The ring is laid far away, and brought back by exact subtractions: both
         // hold the very same shape.
         std::vector<double> farX(n + 1), farY(n + 1), homeX(n + 1), homeY(n + 1);

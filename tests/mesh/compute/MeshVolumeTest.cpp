@@ -5,6 +5,7 @@
 #include "mesh/MeshVolume.h"
 #include "platform/base/CString.h"
 #include "tests/mesh/MeshComputeSupport.h"
+#include "tests/support/SurveyPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -527,14 +528,6 @@ TEST(MeshPartialCells, OutlinesThroughANodeKeepTheAreaOfEveryCellThere)
 // volume totals print the same.
 TEST(MeshPartialCells, AreasAndVolumesDoNotDependOnWhereTheJobLies)
 {
-    struct Place {
-        const char* name;
-        double x, y;
-    };
-    const Place places[] = {{"plane rectangular", -34567.891, 123456.789},
-                            {"UTM north", 500000.0, 4000000.0},
-                            {"UTM south", 0.0, 10000000.0},
-                            {"UTM south, far east", 500000.0, 10000000.0}};
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int trial = 0; trial < 12; ++trial) {
@@ -577,7 +570,7 @@ TEST(MeshPartialCells, AreasAndVolumesDoNotDependOnWhereTheJobLies)
         std::vector<double> home;
         stMeshVolumeTotals homeVolume, homeArea;
         run(0.0, 0.0, &home, &homeVolume, &homeArea);
-        for (const Place& place : places) {
+        for (const SurveyPlace& place : SURVEY_PLACES) {
             SCOPED_TRACE(testing::Message() << "trial " << trial << ", " << place.name);
             std::vector<double> far;
             stMeshVolumeTotals farVolume, farArea;

@@ -16,6 +16,7 @@
 #include "sections/SectionStore.h"
 #include "tests/sections/SectionCalcFixture.h"
 #include "tests/sections/SectionTestTin.h"
+#include "tests/support/SurveyPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -837,21 +838,14 @@ TEST_F(SectionRndTest, StationsWithoutPointsTakeTheHeightAtTheirChainage)
 // line its chainages and heights, cut across the TIN and following it.
 TEST_F(SectionCalcTest, SectionsFarFromTheOriginAreTheSectionsAtTheOrigin)
 {
-    struct Place {
-        const char* name;
-        double x, y;
-    };
-    const Place places[] = {{"origin", 0.0, 0.0},
-                            {"plane rectangular", -34567.891, 123456.789},
-                            {"UTM north", 4000000.0, 500000.0},
-                            {"UTM south", 10000000.0, 0.0},
-                            {"UTM south, odd metres", 9876543.219, 654321.987}};
+    std::vector<SurveyPlace> places = {{"origin", 0.0, 0.0}};
+    places.insert(places.end(), std::begin(SURVEY_PLACES), std::end(SURVEY_PLACES));
     struct Result {
         std::vector<std::array<double, 4>> rows;   // offset, height, X, Y less the place
         std::vector<std::array<double, 2>> line;   // chainage, height
     };
     std::vector<Result> home;
-    for (const Place& at : places) {
+    for (const SurveyPlace& at : places) {
         SCOPED_TRACE(at.name);
         const auto ground = [&](double x, double y) {
             return 50.0 + 0.05 * (x - at.x) - 0.02 * (y - at.y) + 1.5 * std::sin((x - at.x) / 9.0);

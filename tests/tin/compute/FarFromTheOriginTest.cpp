@@ -9,6 +9,7 @@
 #include "platform/base/CString.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
+#include "tests/support/SurveyPlaces.h"
 #include "tests/tin/TinArraysFixture.h"
 #include "tin/Breaklines.h"
 #include "tin/Tin.h"
@@ -25,11 +26,6 @@
 
 namespace {
 
-struct Place {
-    const char* name;
-    double x, y;   // northing, easting of the job's corner
-};
-
 double Ground(double x, double y) { return 20.0 + 0.1 * x + 0.05 * y + 2.0 * std::sin(x / 15.0); }
 
 // What the user is told or keeps of the job, in the job's own frame.
@@ -44,7 +40,8 @@ struct Outcome {
 
 class FarFromTheOriginTest : public TinArraysTest {
 protected:
-    Outcome Run(const Place& at)
+    // The job with its corner at the place.
+    Outcome Run(const SurveyPlace& at)
     {
         ResetArrays();
         ResetTinState();
@@ -129,11 +126,7 @@ TEST_F(FarFromTheOriginTest, TinHeightsReportsAndProfileAgreeWithTheJobAtTheOrig
     ASSERT_FALSE(home.added.empty());
     ASSERT_GT(home.profile.size(), 4u);
     ASSERT_GT(home.contours.size(), 50u);
-    const Place places[] = {{"plane rectangular", -34567.891, 123456.789},
-                            {"UTM north", 4000000.0, 500000.0},
-                            {"UTM south", 10000000.0, 0.0},
-                            {"UTM south, odd metres", 9876543.219, 654321.987}};
-    for (const Place& at : places) {
+    for (const SurveyPlace& at : SURVEY_PLACES) {
         SCOPED_TRACE(at.name);
         const Outcome far = Run(at);
         EXPECT_EQ(far.triangles, home.triangles);
@@ -171,13 +164,11 @@ namespace {
 // same diagonals, so the same heights between the points.
 TEST_F(FarFromTheOriginTest, AGridOfPointsGetsTheSameDiagonals)
 {
-    const Place places[] = {{"origin", 0.0, 0.0},
-                            {"plane rectangular, whole metres", -34567.0, 123456.0},
-                            {"UTM north", 4000000.0, 500000.0},
-                            {"UTM south", 10000000.0, 0.0},
-                            {"UTM south, far east", 9876543.0, 654321.0}};
+    // Whole metres: the grid is the same grid there, to the last bit.
+    std::vector<SurveyPlace> places = {{"origin", 0.0, 0.0}};
+    for (const SurveyPlace& p : SURVEY_PLACES) places.push_back({p.name, std::round(p.x), std::round(p.y)});
     std::set<std::array<int32_t, 3>> home;
-    for (const Place& at : places) {
+    for (const SurveyPlace& at : places) {
         SCOPED_TRACE(at.name);
         ResetArrays();
         ResetTinState();
