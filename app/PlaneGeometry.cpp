@@ -202,7 +202,9 @@ int CalcTurnAngle(double x1, double y1, double x2, double y2, double x3, double 
     else
         angle = cosA > 0.0 ? 0.0 : 180.0;
 
-    const double v = y1 * x2 - x1 * y2 + (y2 - y1) * x3 - (x2 - x1) * y3;
+    // The side of the turn from the legs' differences: products of survey
+    // coordinates would lose the sign of a leg due north or east far from the origin.
+    const double v = (y2 - y1) * (x3 - x1) - (x2 - x1) * (y3 - y1);
     if (v / std::sqrt(b2) < 0.0) {
         *signedAngle = -angle;
         *fullAngle = 360.0 - angle;
@@ -301,6 +303,16 @@ int CalcCircleFrom3Points(double x1, double y1, double x2, double y2, double x3,
         return CIRCLE_COLLINEAR;
     }
 
+    // The circle is worked out about the first point and moved back there: the
+    // squares of survey coordinates (a northing of 10,000,000 m) would leave
+    // nothing of a small circle's radius but rounding.
+    const double ox = x1, oy = y1;
+    x1 = 0.0;
+    y1 = 0.0;
+    x2 -= ox;
+    y2 -= oy;
+    x3 -= ox;
+    y3 -= oy;
     const double v = x1 * x1 - x2 * x2 + y1 * y1 - y2 * y2;
     const double w = x2 * x2 - x3 * x3 + y2 * y2 - y3 * y3;
     const double A = (y2 - y3) * (x1 - x2) - (x2 - x3) * (y1 - y2);
@@ -310,15 +322,22 @@ int CalcCircleFrom3Points(double x1, double y1, double x2, double y2, double x3,
     const double F = -(D * x1 + E * y1 + x1 * x1 + y1 * y1);
     const double C = D * D + E * E - 4.0 * F;
     if (C < 0.0) return CIRCLE_NO_REAL;
-    *centreX = -D / 2.0;
-    *centreY = -E / 2.0;
+    *centreX = ox - D / 2.0;
+    *centreY = oy - E / 2.0;
     *radius = std::sqrt(C) / 2.0;
     return CIRCLE_DONE;
 }
 
 int SumTrapezoidArea(const double* a, const double* b, int count, double* accumulator, int* flag)
 {
-    for (int j = 1; j < count; ++j) *accumulator += (a[j] - a[j - 1]) * (b[j - 1] + b[j]) / 2.0;
+    // The b values are taken from the first one, so that far from the origin the
+    // terms stay the size of the ring's own area. A ring closed on its first
+    // point gets nothing back; a polyline left open the strip the shift took.
+    const double b0 = count > 0 ? b[0] : 0.0;
+    double sum = 0.0;
+    for (int j = 1; j < count; ++j) sum += (a[j] - a[j - 1]) * ((b[j - 1] - b0) + (b[j] - b0)) / 2.0;
+    if (count > 1 && a[count - 1] != a[0]) sum += (a[count - 1] - a[0]) * b0;
+    *accumulator += sum;
     if (*accumulator > 0.0) *flag = 0;
     *accumulator = std::fabs(*accumulator);
     return GEO_DONE;

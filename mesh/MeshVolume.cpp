@@ -21,16 +21,21 @@ struct stRun {
     double tIn = 0.0, tOut = 0.0;   // boundary positions of the first and the last record
 };
 
-// Twice the signed area of a closed polygon given by a point accessor.
+// Twice the signed area of a closed polygon given by a point accessor. The
+// vertices are taken from the first one: products of survey coordinates (a
+// northing of 4,000,000 m) would lose a tenth of a square millimetre in a cell.
 template <typename Get>
 double SignedArea2(int32_t n, Get get)
 {
+    if (n <= 0) return 0.0;
+    double ox, oy;
+    get(0, &ox, &oy);
     double s = 0.0;
     for (int32_t k = 0; k < n; ++k) {
         double x0, y0, x1, y1;
         get(k, &x0, &y0);
         get((k + 1) % n, &x1, &y1);
-        s += x0 * y1 - x1 * y0;
+        s += (x0 - ox) * (y1 - oy) - (x1 - ox) * (y0 - oy);
     }
     return s;
 }

@@ -12,6 +12,7 @@
 #include "tests/alignment/AlignmentFixture.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/ReportRecorder.h"
+#include "tests/support/SurveyPlaces.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -619,3 +620,50 @@ TEST_F(StationMessagesTest, StationsGoToTheDocumentBlockGrownToFit)
 }
 
 } // namespace
+
+// The same alignment at the origin and at survey coordinates far from it (plane
+// rectangular, UTM north and south): the stations keep their names, chainages
+// and positions (shifted), and each angle point its intersection angle and the
+// azimuth of its station line, also where a leg runs due north or due east.
+TEST(CalcStations, AnAlignmentFarFromTheOriginGivesTheSameStationsAndAngles)
+{
+    // Legs due north, slanting, due east, due south and due west, with angle
+    // points (no curve) and one simple curve.
+    const std::vector<IpSpec> local = {{"BP", 0, 0, 0},      {"IP", 1, 100, 0},         {"IP", 2, 160, 45},
+                                       {"IP", 3, 160, 140, 60.0}, {"IP", 4, 60, 140}, {"IP", 5, 60, 90},
+                                       {"EP", 0, 20, 50}};
+    std::vector<stIpPoint> home = MakeIps(local);
+    const stStationRun homeRun = RunStations(home, stStationSettings{});
+    ASSERT_EQ(homeRun.stop.id, 0);
+    for (const SurveyPlace& place : SURVEY_PLACES) {
+        SCOPED_TRACE(place.name);
+        std::vector<IpSpec> specs = local;
+        for (IpSpec& s : specs) {
+            s.x += place.x;
+            s.y += place.y;
+        }
+        std::vector<stIpPoint> far = MakeIps(specs);
+        const stStationRun run = RunStations(far, stStationSettings{});
+        ASSERT_EQ(run.stop.id, 0);
+        for (size_t i = 1; i < home.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(far[i].chainage, home[i].chainage, 1e-6);
+            EXPECT_NEAR(far[i].iaDms, home[i].iaDms, 1e-9);
+            EXPECT_NEAR(far[i].thetaDms, home[i].thetaDms, 1e-9);
+        }
+        ASSERT_EQ(run.stations.size(), homeRun.stations.size());
+        for (size_t i = 1; i < run.stations.size(); ++i) {
+            const stRsnStation &a = run.stations[i], &b = homeRun.stations[i];
+            SCOPED_TRACE(b.name);
+            EXPECT_STREQ(a.name, b.name);
+            EXPECT_EQ(a.kind, b.kind);
+            EXPECT_NEAR(a.chainage, b.chainage, 1e-6);
+            EXPECT_NEAR(a.x - place.x, b.x, 1e-6);
+            EXPECT_NEAR(a.y - place.y, b.y, 1e-6);
+            EXPECT_NEAR(a.leftX - place.x, b.leftX, 1e-6);
+            EXPECT_NEAR(a.leftY - place.y, b.leftY, 1e-6);
+            EXPECT_NEAR(a.rightX - place.x, b.rightX, 1e-6);
+            EXPECT_NEAR(a.rightY - place.y, b.rightY, 1e-6);
+        }
+    }
+}

@@ -17,6 +17,7 @@
 #include "app/UnsavedParts.h"
 #include "tests/alignment/AlignmentFixture.h"
 #include "tests/support/BadFields.h"
+#include "tests/support/SurveyPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -907,4 +908,43 @@ TEST_F(StationEditsTest, IpsFromMainPoints)
     }
     EXPECT_FALSE(CalcIpsFromMainPoints());
     EXPECT_EQ(g_IpCount, IP_TABLE_SIZE);
+}
+
+// The reverse width stake on the same alignment (straights, clothoids and an
+// arc) at the origin and far from it (plane rectangular, UTM north and south):
+// each point gets the same chainage, offset, side, element and direction to the
+// centre line, and the same centre point, shifted.
+TEST_F(StationEditsTest, ReverseWidthStakeFarFromTheOrigin)
+{
+    std::vector<SurveyPlace> places = {{"origin", 0.0, 0.0}};
+    places.insert(places.end(), std::begin(SURVEY_PLACES), std::end(SURVEY_PLACES));
+    std::vector<std::array<double, 6>> home;
+    for (const SurveyPlace& at : places) {
+        SCOPED_TRACE(at.name);
+        std::vector<stIpPoint> ips = MakeIps({{"BP", 0, at.x, at.y},
+                                              {"IP", 1, at.x + 300, at.y, 150.0, 80.0, 80.0},
+                                              {"IP", 2, at.x + 420, at.y + 260, 0.0},
+                                              {"EP", 0, at.x + 420, at.y + 400}});
+        const stStationRun run = RunStations(ips, stStationSettings{});
+        ASSERT_EQ(run.stop.id, 0);
+        const stStakeAlignment a = StakeAlignmentOf(run, ips);
+        std::vector<std::array<double, 6>> got;
+        for (double u = 10.0; u < 420.0; u += 37.0)
+            for (double v = -40.0; v < 400.0; v += 41.0) {
+                const stReverseStake r = ComputeReverseStake(a, at.x + u, at.y + v);
+                if (!r.valid) {
+                    got.push_back({-1, 0, 0, 0, 0, 0});
+                    continue;
+                }
+                got.push_back({r.chainage, r.offset, double(r.side * 10 + r.element), r.cx - at.x, r.cy - at.y,
+                               ReverseStakeCrossAngle(r)});
+            }
+        if (home.empty()) {
+            home = got;
+            continue;
+        }
+        ASSERT_EQ(got.size(), home.size());
+        for (size_t k = 0; k < home.size(); ++k)
+            for (int f = 0; f < 6; ++f) EXPECT_NEAR(got[k][f], home[k][f], f == 5 ? 1e-7 : 1e-6) << k << " " << f;
+    }
 }

@@ -4,10 +4,13 @@
 // Pure arithmetic.
 
 #include "app/PlaneGeometry.h"
+#include "platform/base/CString.h"
+#include "tests/support/SurveyPlaces.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -227,6 +230,69 @@ TEST(CalcCircleFrom3Points, CentreRadiusAndCodes)
         EXPECT_NEAR(cx, c.cx, 1e-9);
         EXPECT_NEAR(cy, c.cy, 1e-9);
         EXPECT_NEAR(r, c.r, 1e-9);
+    }
+}
+
+// Three clicks on a small round feature (a manhole cover, a tree) of a placed
+// image at survey coordinates: the same centre, shifted, and the same radius as
+// at the origin, to far below the millimetre.
+TEST(CalcCircleFrom3Points, FarFromTheOriginAsAtTheOrigin)
+{
+    for (const double radius : {0.3, 2.5, 40.0}) {
+        // Three points round the circle at odd angles about a centre off the grid.
+        const double cx = 1.234, cy = -5.678;
+        double p[6];
+        const double angles[3] = {0.3, 2.2, 4.4};
+        for (int k = 0; k < 3; ++k) {
+            p[2 * k] = cx + radius * std::cos(angles[k]);
+            p[2 * k + 1] = cy + radius * std::sin(angles[k]);
+        }
+        for (const SurveyPlace& at : SURVEY_PLACES) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << ", " << at.name);
+            const double o[2] = {at.x, at.y};
+            double x = 0, y = 0, r = 0;
+            ASSERT_EQ(CalcCircleFrom3Points(p[0] + o[0], p[1] + o[1], p[2] + o[0], p[3] + o[1], p[4] + o[0],
+                                            p[5] + o[1], 0.001, &x, &y, &r),
+                      CIRCLE_DONE);
+            EXPECT_NEAR(x - o[0], cx, 1e-6);
+            EXPECT_NEAR(y - o[1], cy, 1e-6);
+            EXPECT_NEAR(r, radius, 1e-6);
+        }
+    }
+}
+
+// A closed contour of thousands of points (a traced and smoothed slice contour)
+// far from the origin: the same area as the same ring at the origin, printed to
+// the square millimetre (11661.255 here, whose next decimal is a 5) and well
+// below it, and the same orientation.
+TEST(SumTrapezoidArea, ARingFarFromTheOriginHasItsAreaAtTheOrigin)
+{
+    const int n = 3000;
+    for (const SurveyPlace& at : SURVEY_PLACES) {
+        SCOPED_TRACE(at.name);
+        const double o[2] = {at.x, at.y};
+        // The ring is laid far away, and brought back by exact subtractions: both
+        // hold the very same shape.
+        std::vector<double> farX(n + 1), farY(n + 1), homeX(n + 1), homeY(n + 1);
+        for (int k = 0; k < n; ++k) {
+            const double a = 2.0 * M_PI * k / n, r = 60.7736 * (1.0 + 0.1 * std::sin(7.0 * a));
+            farX[k] = o[0] + r * std::cos(a);
+            farY[k] = o[1] + r * std::sin(a);
+        }
+        farX[n] = farX[0];
+        farY[n] = farY[0];
+        for (int k = 0; k <= n; ++k) {
+            homeX[k] = farX[k] - o[0];
+            homeY[k] = farY[k] - o[1];
+        }
+        double home = 0.0, far = 0.0;
+        int homeFlag = 1, farFlag = 1;
+        SumTrapezoidArea(homeY.data(), homeX.data(), n + 1, &home, &homeFlag);
+        SumTrapezoidArea(farY.data(), farX.data(), n + 1, &far, &farFlag);
+        EXPECT_EQ(StringPrintf("%.3f", home), "11661.255");
+        EXPECT_EQ(StringPrintf("%.3f", far), StringPrintf("%.3f", home));
+        EXPECT_NEAR(far, home, 1e-7);
+        EXPECT_EQ(farFlag, homeFlag);
     }
 }
 

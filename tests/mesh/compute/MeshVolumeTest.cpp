@@ -3,7 +3,9 @@
 
 #include "mesh/MeshOutline.h"
 #include "mesh/MeshVolume.h"
+#include "platform/base/CString.h"
 #include "tests/mesh/MeshComputeSupport.h"
+#include "tests/support/SurveyPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +19,17 @@ namespace {
 using Pt = std::pair<double, double>;   // X, Y
 
 // A grid of cols x rows nodes (records 1-based, room for the totals) at rotation
-// 0 or turned, pitches pL (X at rotation 0) and pW (Y).
+// 0 or turned, pitches pL (X at rotation 0) and pW (Y), its first node at the
+// origin or at (originX, originY).
 struct Grid {
     int32_t cols, rows;
     double pL, pW;
     stMeshAxes axes;
     std::vector<stMeshCell> cells;
 
-    Grid(int32_t c, int32_t r, double pitchL, double pitchW, double rotation = 0.0)
-        : cols(c), rows(r), pL(pitchL), pW(pitchW), axes(MeshAxesOf(0.0, 0.0, rotation)),
+    Grid(int32_t c, int32_t r, double pitchL, double pitchW, double rotation = 0.0, double originX = 0.0,
+         double originY = 0.0)
+        : cols(c), rows(r), pL(pitchL), pW(pitchW), axes(MeshAxesOf(originX, originY, rotation)),
           cells(static_cast<size_t>(c) * r + 1)
     {
         for (int32_t row = 1; row <= r; ++row)
@@ -516,4 +520,69 @@ TEST(MeshPartialCells, OutlinesThroughANodeKeepTheAreaOfEveryCellThere)
         {"a side straight through nodes along the other diagonal", {{5, 2}, {47.5, 2}, {12.5, 30}, {5, 30}}},
     };
     ExpectExactOutlinesMatch(cases);
+}
+
+// The same outline over the same grid, both laid at the origin and at survey
+// coordinates far from it (plane rectangular, UTM north and south): every partial
+// cell gets the same area to far below the printed decimals, and the area and
+// volume totals print the same.
+TEST(MeshPartialCells, AreasAndVolumesDoNotDependOnWhereTheJobLies)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 12; ++trial) {
+        const double rotation = trial % 3 == 0 ? 30.0 : 0.0;
+        // A dented outline over the grid, as offsets from its first node.
+        const double cu = 25 + 10 * unit(rng), cv = 18 + 6 * unit(rng), base = 14 + 6 * unit(rng);
+        const int n = 7 + trial;
+        std::vector<Pt> local;
+        for (int k = 0; k < n; ++k) {
+            const double angle = 2 * M_PI * (k + 0.3 * unit(rng)) / n;
+            const double radius = base * (0.55 + 0.45 * unit(rng));
+            local.push_back({cu + radius * std::cos(angle), cv + radius * std::sin(angle)});
+        }
+        auto run = [&](double ox, double oy, std::vector<double>* areas, stMeshVolumeTotals* totals,
+                       stMeshVolumeTotals* areaTotals) {
+            Grid g(7, 6, 10.0, 8.0, rotation, ox, oy);
+            g.setZ(10.0, 10.0);
+            for (int32_t r = 1; r <= g.rows; ++r)
+                for (int32_t c = 1; c <= g.cols; ++c) g.at(c, r).PlanZ = 10.0 + 0.37 * c - 0.21 * r;
+            std::vector<Pt> outline;
+            for (const Pt& p : local) {
+                Pt q;
+                MeshFramePoint(g.axes, p.second, p.first, &q.first, &q.second);
+                outline.push_back(q);
+            }
+            const std::vector<stMeshOutlinePt> records = LayOutline(g, outline, 10.0);
+            const int32_t count = static_cast<int32_t>(records.size()) - 1;
+            const CMeshPartialCells cellsOf(g.cells.data(), g.cols, g.rows, records.data(), count, {{1, count}},
+                                            false);
+            stMeshCellPolygon poly;
+            for (int32_t r = 1; r < g.rows; ++r)
+                for (int32_t c = 1; c < g.cols; ++c)
+                    areas->push_back(cellsOf.Cell(c, r, &poly) == MESH_CELL_PARTIAL ? poly.area : -1.0);
+            stMeshVolumeSettings s;
+            s.partialMode = 1;
+            *totals = MeshFourPointAverage(g.cells.data(), g.cols, g.rows, g.pL, g.pW, cellsOf, nullptr, nullptr, s);
+            s.areaRun = true;
+            *areaTotals = MeshFourPointAverage(g.cells.data(), g.cols, g.rows, g.pL, g.pW, cellsOf, nullptr, nullptr, s);
+        };
+        std::vector<double> home;
+        stMeshVolumeTotals homeVolume, homeArea;
+        run(0.0, 0.0, &home, &homeVolume, &homeArea);
+        for (const SurveyPlace& place : SURVEY_PLACES) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial << ", " << place.name);
+            std::vector<double> far;
+            stMeshVolumeTotals farVolume, farArea;
+            run(place.x, place.y, &far, &farVolume, &farArea);
+            ASSERT_EQ(far.size(), home.size());
+            for (size_t k = 0; k < home.size(); ++k) {
+                ASSERT_EQ(far[k] < 0.0, home[k] < 0.0) << "cell " << k;
+                EXPECT_NEAR(far[k], home[k], 1e-6) << "cell " << k;
+            }
+            EXPECT_EQ(StringPrintf("%.3f %.3f", farVolume.cut, farVolume.fill),
+                      StringPrintf("%.3f %.3f", homeVolume.cut, homeVolume.fill));
+            EXPECT_EQ(StringPrintf("%.3f", farArea.fill + farArea.cut), StringPrintf("%.3f", homeArea.fill + homeArea.cut));
+        }
+    }
 }

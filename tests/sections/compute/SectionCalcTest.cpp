@@ -16,6 +16,7 @@
 #include "sections/SectionStore.h"
 #include "tests/sections/SectionCalcFixture.h"
 #include "tests/sections/SectionTestTin.h"
+#include "tests/support/SurveyPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -830,3 +831,58 @@ TEST_F(SectionRndTest, StationsWithoutPointsTakeTheHeightAtTheirChainage)
 }
 
 }   // namespace
+
+// The same sections on the same rolling TIN at the origin and far from it (plane
+// rectangular, UTM north and south): every row keeps its offset, its height and
+// its place (shifted), each station its ground height, and the longitudinal
+// line its chainages and heights, cut across the TIN and following it.
+TEST_F(SectionCalcTest, SectionsFarFromTheOriginAreTheSectionsAtTheOrigin)
+{
+    std::vector<SurveyPlace> places = {{"origin", 0.0, 0.0}};
+    places.insert(places.end(), std::begin(SURVEY_PLACES), std::end(SURVEY_PLACES));
+    struct Result {
+        std::vector<std::array<double, 4>> rows;   // offset, height, X, Y less the place
+        std::vector<std::array<double, 2>> line;   // chainage, height
+    };
+    std::vector<Result> home;
+    for (const SurveyPlace& at : places) {
+        SCOPED_TRACE(at.name);
+        const auto ground = [&](double x, double y) {
+            return 50.0 + 0.05 * (x - at.x) - 0.02 * (y - at.y) + 1.5 * std::sin((x - at.x) / 9.0);
+        };
+        LoadTestTin(JitteredGrid(20, 20, 5.0, 1.0, 7, ground, at.x, at.y));
+        std::vector<stRsnStation> st;
+        const double ax = 0.6, ay = 0.8;
+        for (int i = 0; i < 8; ++i)
+            st.push_back(MakeStation(10.0 * i, at.x + 20 + ax * 10 * i, at.y + 15 + ay * 10 * i, ay, -ax, 30.0,
+                                     12.5 + i, "P"));
+        SetStations(st);
+        g_JdnCrossCalc = 1;
+        for (size_t c = 0; c < 2; ++c) {
+            SCOPED_TRACE(c == 0 ? "across the TIN" : "following it");
+            ASSERT_FALSE((c == 0 ? kSections : kFollow)(2).failed);
+            Result r;
+            for (int32_t i = 1; i <= g_OdnCount; ++i) {
+                r.rows.push_back({0.0, Header(i).groundHeight, 0.0, 0.0});
+                for (int side = 0; side < 2; ++side)
+                    for (const Row& row : Side(i, side)) r.rows.push_back({row.d, row.h, row.x - at.x, row.y - at.y});
+            }
+            for (int32_t k = 1; k <= g_ProfilePointCount; ++k)
+                r.line.push_back({g_ProfilePoints[k].chainage, g_ProfilePoints[k].groundHeight});
+            if (home.size() < 2) {
+                ASSERT_GT(r.rows.size(), 40u);
+                home.push_back(r);
+                continue;
+            }
+            const Result& h = home[c];
+            ASSERT_EQ(r.rows.size(), h.rows.size());
+            for (size_t k = 0; k < h.rows.size(); ++k)
+                for (int f = 0; f < 4; ++f) EXPECT_NEAR(r.rows[k][f], h.rows[k][f], 1e-6) << "row " << k;
+            ASSERT_EQ(r.line.size(), h.line.size());
+            for (size_t k = 0; k < h.line.size(); ++k)
+                for (int f = 0; f < 2; ++f) EXPECT_NEAR(r.line[k][f], h.line[k][f], 1e-6) << "point " << k;
+        }
+        FreeOdnBlocks();
+        ClearSectionData();
+    }
+}
