@@ -54,7 +54,6 @@ void ShowTextFault(const char* path, const CRouteText& t)
 void Info(UINT id) { ReportMessage(LoadStringOrEmpty(id), MB_OK | MB_ICONINFORMATION); }
 
 constexpr size_t READ_BLOCK_BYTES = size_t{1} << 16;
-constexpr char TOO_LONG_TEXT[] = "ファイルが長すぎます（この種類のファイルとしてありえない長さです）。";
 
 // How reading a stream into memory ended.
 enum eStreamEnd { STREAM_END, STREAM_NUL, STREAM_TOO_LONG, STREAM_ERROR };

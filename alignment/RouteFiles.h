@@ -21,6 +21,8 @@
 
 // The whole file as bytes, however long; false when it cannot be opened or read.
 bool ReadWholeFile(const char* path, std::string* out);
+// Why a file longer than its reader takes is refused (FILE_BAD_SIZE).
+inline constexpr char TOO_LONG_TEXT[] = "ファイルが長すぎます（この種類のファイルとしてありえない長さです）。";
 
 // Who asked for a file a reader refuses. A companion of the open data set is
 // also noted as unread (a save then leaves it alone unless the user agrees), and

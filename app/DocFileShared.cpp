@@ -14,6 +14,7 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/res/Resources.h"
 #include "platform/text/Cp932.h"
+#include "tin/TinCheck.h"
 
 #include <algorithm>
 #include <cctype>
@@ -234,6 +235,20 @@ int ReadTriCompanion(const char* path, std::vector<stTriLine>* records, const st
     }
     std::fclose(tri);
     return 1;
+}
+
+void WarnOfTurnedCompanionTriangles(const char* path, const stRndPoint* points, int32_t pointCount,
+                                    const std::vector<stTriLine>& records, const std::function<void()>& beforeMessage)
+{
+    if (records.empty()) return;
+    // The check reads lines from 1, as the TIN in memory holds them.
+    std::vector<stTriLine> lines(records.size() + 1);
+    std::copy(records.begin(), records.end(), lines.begin() + 1);
+    const stTurnedTriangles turned =
+        FindTurnedTriangles(points, pointCount, lines.data(), static_cast<int32_t>(records.size()));
+    if (turned.count == 0) return;
+    if (beforeMessage) beforeMessage();
+    ShowTurnedTriangles(path, turned.count, turned.first, false);
 }
 
 bool CloseWrittenStream(FILE* fp)

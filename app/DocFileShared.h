@@ -83,6 +83,14 @@ void ShowTinNoMemory();
 // beforeMessage ran).
 int ReadTriCompanion(const char* path, std::vector<stTriLine>* records,
                      const std::function<void()>& beforeMessage = {});
+// Triangles of such records turned over or without area on the points they
+// were read with (points[1..pointCount], numbered as in the point file beside
+// them) are told as a data set's own read tells them (ShowTurnedTriangles,
+// naming path and the file's point numbers, after beforeMessage ran); the
+// lines are kept as read.
+void WarnOfTurnedCompanionTriangles(const char* path, const stRndPoint* points, int32_t pointCount,
+                                    const std::vector<stTriLine>& records,
+                                    const std::function<void()>& beforeMessage = {});
 
 // Point v (any sign) of such a ".tri", whose point file held fileCount points,
 // by the number it has once those points follow the base points in memory; 0

@@ -255,7 +255,7 @@ int WriteMainImageTo(const char* path)
     } else {
         written = SaveBackgroundBmp(p.c_str());
     }
-    if (!written) return 0;
+    if (written != 1) return 0;   // -1: too large a TIFF, told
     std::snprintf(g_MainImagePath, sizeof(g_MainImagePath), "%s", p.c_str());
     WriteImagePlacementFiles(nullptr, nullptr, nullptr);
     return 1;

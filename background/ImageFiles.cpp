@@ -873,10 +873,35 @@ int SaveBackgroundBmp(const char* path)
     return 1;
 }
 
+namespace {
+
+// A classic TIFF keeps its offsets in 32 bits: a picture whose file could pass
+// 4 GB is refused, with a message, before anything is written (the writer would
+// fail part way, after compressing and writing up to the limit). The size is
+// the most the file can take: rows that PackBits cannot shorten grow by a byte
+// in 128, and the header, the directory and a colour map stay under
+// TIFF_HEAD_BYTES.
+constexpr uint64_t TIFF_MAX_FILE_BYTES = 0xFFFFFFFFu;
+constexpr uint64_t TIFF_HEAD_BYTES = 4096;
+bool TiffSizeFits(int32_t width, int32_t height, int32_t bitsPerPixel)
+{
+    const uint64_t w = uint64_t(width);
+    const uint64_t rowBytes = bitsPerPixel == 32 ? 3 * w : bitsPerPixel == 8 ? w : (w + 7) / 8;
+    const uint64_t bytes = TIFF_HEAD_BYTES + (rowBytes + (rowBytes + 127) / 128) * uint64_t(height);
+    if (bytes <= TIFF_MAX_FILE_BYTES) return true;
+    ErrorBox(StringPrintf("TIFF ファイルは 4 GB（%llu バイト）までです。この画像は最大 %llu バイトになるため書き込みませんでした。",
+                          static_cast<unsigned long long>(TIFF_MAX_FILE_BYTES), static_cast<unsigned long long>(bytes))
+                 .c_str());
+    return false;
+}
+
+} // namespace
+
 int WriteTiffImage(const char* path, const uint8_t* rows, int32_t width, int32_t height, int32_t stride,
                    int32_t bitsPerPixel, const uint32_t* palette)
 {
     if (width <= 0 || height <= 0 || !rows) return 0;
+    if (!TiffSizeFits(width, height, bitsPerPixel)) return -1;
     TiffQuiet quiet;
     OutFile out(path, "w+b");   // libtiff reads back what it wrote
     if (!out.fp) return 0;

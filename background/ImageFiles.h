@@ -50,6 +50,8 @@ int ReadBackgroundImageFile(const char* path);
 // Writers: 1 written, 0 not (a partly written file is removed).
 int SaveBackgroundBmp(const char* path);
 // rows in the store's layout (bottom row first, stride bytes each); bitsPerPixel 1, 8 or 32.
+// -1, after a message naming the limit, for a picture whose file could pass the
+// 4 GB a classic TIFF holds (nothing written).
 int WriteTiffImage(const char* path, const uint8_t* rows, int32_t width, int32_t height, int32_t stride,
                    int32_t bitsPerPixel, const uint32_t* palette);
 // A picture of 0x00RRGGBB pixels, top row first, stride pixels a row.

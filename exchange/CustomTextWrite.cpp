@@ -7,6 +7,7 @@
 #include "app/Geodesy.h"
 #include "app/TextHelpers.h"
 #include "exchange/ExportFile.h"
+#include "platform/base/CString.h"
 #include "render/PointColors.h"
 
 #include <cmath>
@@ -26,6 +27,7 @@ COLORREF g_TextOutFillColour = RGB(255, 255, 255);
 namespace {
 
 constexpr size_t TEXT_LINE_MAX = 511;
+constexpr int TEXT_OUT_SECONDS_DECIMALS = 5;   // "DDMMSS.SSSSS"
 
 // The name as stored (at most the field's bytes).
 std::string PointName(const stRndPoint& p) { return std::string(p.name, strnlen(p.name, sizeof p.name)); }
@@ -68,15 +70,14 @@ std::string FormatTextOutCoordinate(double v, bool roundCm)
 
 std::string FormatTextOutAngle(double degrees, bool dms)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9f", NoNegativeZero(degrees, 9));
-    if (!dms) return text;
-    // Split without the sign, which goes in front of the whole number: -1.5 is -13000, not -2 and 30 minutes.
-    const stDms split = SplitDegrees(std::fabs(RoundAsPrinted(degrees, 9)));
-    const bool negative = degrees < 0 && (split.degrees != 0 || split.minutes != 0 || split.seconds != 0.0);
-    std::snprintf(text, sizeof text, "%s%d%02d%08.5f", negative ? "-" : "", split.degrees, split.minutes,
-                  split.seconds);
-    return text;
+    // An angle that is no position is written as no number, as the windows show none.
+    if (!dms) return std::isfinite(degrees) ? StringPrintf("%.9f", NoNegativeZero(degrees, 9)) : std::string();
+    // Split as the windows split it, without the sign, which goes in front of the
+    // whole number: -1.5 is -13000, not -2 and 30 minutes.
+    stDms split;
+    bool negative = false;
+    if (!SplitSignedDegrees(degrees, TEXT_OUT_SECONDS_DECIMALS, &split, &negative)) return std::string();
+    return StringPrintf("%s%d%02d%08.5f", negative ? "-" : "", split.degrees, split.minutes, split.seconds);
 }
 
 int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& columns, int32_t* count,

@@ -33,6 +33,8 @@ std::string FormatTextOutCoordinate(double v, bool roundCm);
 // degrees-minutes-seconds "DDMMSS.SSSSS" with the seconds carried into the
 // minutes and the minutes into the degrees, a minus sign before the whole
 // number for a southern or western value; a value that rounds to zero without one.
+// An angle that is no position (not finite; in the second form also beyond a
+// full turn) gives an empty field.
 std::string FormatTextOutAngle(double degrees, bool dms);
 
 constexpr int TEXT_OUT_WRITTEN = 0, TEXT_OUT_NOT_OPENED = -1, TEXT_OUT_FAILED = -2, TEXT_OUT_NO_POINT = -3;

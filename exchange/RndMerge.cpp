@@ -123,6 +123,7 @@ void AppendCompanionTin(const char* path, int32_t base, RndMergeView& view)
 {
     std::vector<stTriLine> records;
     if (ReadTriCompanion(path, &records, [&view] { view.CloseWindow(); }) <= 0) return;
+    WarnOfTurnedCompanionTriangles(path, g_RndPoints + base, g_RndCount - base, records, [&view] { view.CloseWindow(); });
     const int64_t asked = 2 * (static_cast<int64_t>(g_TriLineCount) + static_cast<int64_t>(records.size()));
     if (asked >= g_TriLineCapacity) {
         if (asked > INT32_MAX || ResizeTriLineArray(static_cast<int32_t>(asked)) != 0 || !g_TriLines) {

@@ -173,6 +173,8 @@ stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref)
         return result;
     }
     if (ref->lineCount < HEIGHT_CALC_MIN_LINES) return fail(HEIGHT_LOAD_FEW_LINES, triPath);
+    // The check a data set's own read makes: heights under a turned triangle are wrong.
+    result.turned = FindTurnedTriangles(ref->points.data(), ref->pointCount, ref->lines.data(), ref->lineCount);
     return result;
 }
 

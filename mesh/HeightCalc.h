@@ -11,6 +11,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
+#include "tin/TinCheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,9 @@ struct stHeightLoadResult {
     int32_t code = HEIGHT_LOAD_OK;
     std::string failedPath;     // the file at fault (CP932)
     stFileCheck check;          // with HEIGHT_LOAD_REFUSED
+    // With HEIGHT_LOAD_OK: triangles of the TIN turned over or without area on
+    // the reference's points (the reference is kept as read; the caller tells).
+    stTurnedTriangles turned;
 };
 
 // Loads the ".rnd" and ".tri" named like path (any extension, any letter case)

@@ -76,6 +76,7 @@ bool CHeightCalcRun::LoadReferenceTerrain(const char* path)
     const stHeightLoadResult r = LoadHeightReference(path, &m_Ref);
     switch (r.code) {
     case HEIGHT_LOAD_OK:
+        if (r.turned.count > 0) ShowTurnedTriangles(path, r.turned.count, r.turned.first, false);
         return true;
     case HEIGHT_LOAD_NO_MEMORY:
         ShowCalcNoMemory();

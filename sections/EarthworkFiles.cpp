@@ -87,13 +87,21 @@ private:
     bool m_tooLong = false;
 };
 
-// The whole file, its size taken first so the text is read in one go.
-bool ReadText(const std::string& path, std::string* text)
+// The whole file, its size taken first so the text is read in one go. One
+// longer than maxBytes, the most the file's own reader takes, is not read:
+// false with *tooLong set.
+bool ReadText(const std::string& path, int64_t maxBytes, std::string* text, bool* tooLong)
 {
+    *tooLong = false;
     FILE* fp = kfopen(path.c_str(), "rb");
     if (!fp) return false;
     bool ok = std::fseek(fp, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(fp) : -1;
+    if (size > maxBytes) {
+        std::fclose(fp);
+        *tooLong = true;
+        return false;
+    }
     ok = size >= 0 && std::fseek(fp, 0, SEEK_SET) == 0;
     if (ok) {
         text->resize(static_cast<size_t>(size));
@@ -119,7 +127,9 @@ int LoadRsn(const std::string& sectionPath, std::vector<stRsnStation>* out)
 {
     const std::string path = RouteCompanion(sectionPath.c_str(), ".RSN");
     std::string text;
-    if (!ReadText(path, &text)) return DORYO_READ_NO_FILE;
+    bool tooLong = false;
+    if (!ReadText(path, RSN_FILE_MAX_BYTES, &text, &tooLong))
+        return tooLong ? Damaged(path, {FILE_BAD_SIZE, 0, TOO_LONG_TEXT}) : DORYO_READ_NO_FILE;
     stFileCheck why;
     if (!ParseDoryoRsnText(text, out, &why)) return Damaged(path, why);
     return DORYO_READ_OK;
@@ -541,7 +551,8 @@ int CompareDoryoRoutes()
     if (g_DoryoRouteFromSection2) return DORYO_ROUTE_NO_RSN;
     std::vector<stRsnStation> other;
     std::string text;
-    if (!ReadText(RouteCompanion(g_DoryoDesignPath.c_str(), ".RSN"), &text) ||
+    bool tooLong = false;
+    if (!ReadText(RouteCompanion(g_DoryoDesignPath.c_str(), ".RSN"), RSN_FILE_MAX_BYTES, &text, &tooLong) ||
         !ParseDoryoRsnText(text, &other, nullptr))
         return DORYO_ROUTE_NO_RSN;
     const int32_t count = static_cast<int32_t>(other.size()) - 1;

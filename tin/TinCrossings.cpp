@@ -313,6 +313,7 @@ int MergeBridgeTunnelPoints(const char* path, FILE* fp)
     const int triRead = ReadTriCompanion(path, &records, [&window] { window->Close(); });
     window->Close();
     if (triRead <= 0) return 0;
+    WarnOfTurnedCompanionTriangles(path, g_RndPoints + base, g_RndCount - base, records);
     if (!AppendMergedLines(records, base)) return 0;
     g_TriValid = -1;
     RenewDocumentTinOrder();

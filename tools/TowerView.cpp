@@ -249,18 +249,22 @@ CString TowerReportText(const stTowerReport& r)
 {
     const char* const in = "    ";
     CString text;
+    // Every number as the window shows it: a value that rounds to zero has no sign.
+    const auto shown = [](double v) { return NoNegativeZero(v, 3); };
     const auto tower = [&](const char* title, double X, double Y, double Z, double top) {
         text.AppendFormat("%s\r\n%sX : %.3f\r\n%sY : %.3f\r\n%sZ : %.3f (%s)\r\n%s    %.3f (%s)\r\n%sH : %.3f\r\n\r\n",
-                          title, in, X, in, Y, in, Z, "基点", in, top, "頂点", in, top - Z);
+                          title, in, shown(X), in, shown(Y), in, shown(Z), "基点", in, shown(top), "頂点", in,
+                          shown(top - Z));
     };
     tower("[ S 地点 ]", r.sX, r.sY, r.sZ, r.sTop);
     tower("[ E 地点 ]", r.eX, r.eY, r.eZ, r.eTop);
-    text.AppendFormat("%s\r\n%s%.3f m\r\n\r\n", "[ 距離 ]", in, r.span);
+    text.AppendFormat("%s\r\n%s%.3f m\r\n\r\n", "[ 距離 ]", in, shown(r.span));
     text.AppendFormat("%s\r\n%s%s %%\r\n\r\n", "[ 勾配 ]", in, GradeText(r.eZ - r.sZ, r.span).GetString());
     text.AppendFormat("%s\r\n", "[ 曲線要素]");
-    text.AppendFormat("%s%s%.3f\r\n", in, "係数 : ", r.coefficient);
-    text.AppendFormat("%s%s%.3f m\r\n\r\n", in, "実長 : ", r.length);
+    text.AppendFormat("%s%s%.3f\r\n", in, "係数 : ", shown(r.coefficient));
+    text.AppendFormat("%s%s%.3f m\r\n\r\n", in, "実長 : ", shown(r.length));
     text.AppendFormat("%s\r\n", "[ 構成点 (x,y,z) ]");
-    for (const stSagPoint& p : r.points) text.AppendFormat("%s%.3f  %.3f  %.3f\r\n", in, p.X, p.Y, p.Z);
+    for (const stSagPoint& p : r.points)
+        text.AppendFormat("%s%.3f  %.3f  %.3f\r\n", in, shown(p.X), shown(p.Y), shown(p.Z));
     return text;
 }

@@ -4,6 +4,8 @@
 // files made on the program's home platform.
 #include "xml/LandXml.h"
 
+#include "alignment/RouteFiles.h"
+#include "alignment/SectionFiles.h"
 #include "app/TextHelpers.h"
 #include "platform/fs/FileStream.h"
 #include "platform/text/Mbcs.h"
@@ -534,6 +536,31 @@ bool RsnStationFits(const RsnStation& s)
     return FitsColumns({s.chainage, s.cx, s.cy, s.lx, s.ly, s.rx, s.ry}, 15, 5);
 }
 
+// The notice of a station or cross-section file left out because it would be
+// longer than its reader takes (the reader would refuse it when the alignment
+// is opened), naming both sizes.
+std::string TooLongNotice(const std::string& fileName, const std::string& alignment, const char* what, size_t bytes,
+                          int64_t maxBytes)
+{
+    return fileName + "\n線形 \"" + alignment + "\" の" + what + "ファイルを作りませんでした。\nファイルが "
+        + std::to_string(bytes) + " バイトになり、読み込めるファイルの大きさ（" + std::to_string(maxBytes)
+        + " バイト）を超えます。\n";
+}
+
+// The whole text into path in one write; a file that could not be written whole
+// is removed, so that no part of it is opened later.
+bool WriteWholeText(const std::string& path, const std::string& text)
+{
+    FILE* fp = kfopen(path.c_str(), "wb");
+    if (!fp)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
+    if (std::fclose(fp) == 0 && written)
+        return true;
+    kremove(path.c_str());
+    return false;
+}
+
 }  // namespace
 
 // Stations with cross sections, the direction of each from its predecessor (the
@@ -580,13 +607,17 @@ bool landxml::WriteStationFile(const std::string& path)
             return false;
         }
     }
-    TextOut out(path);
-    if (!out.IsOpen())
-        return false;
+    // Made whole first: a file longer than the station reader takes is not written.
+    std::string text;
     for (const RsnStation& st : stations)
-        out.Line(FormatRsnStation(st));
-    out.Line("**");
-    return out.Close();
+        text += FormatRsnStation(st) + "\r\n";
+    text += "**\r\n";
+    if (static_cast<int64_t>(text.size()) > RSN_FILE_MAX_BYTES) {
+        notices.push_back(TooLongNotice(fileName, XmlGetAttribute("name", alignmentAttributes), "測点", text.size(),
+                                        RSN_FILE_MAX_BYTES));
+        return false;
+    }
+    return WriteWholeText(path, text);
 }
 
 bool landxml::WriteCrossSectionFile(const std::string& path)
@@ -604,11 +635,14 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
             return false;
         }
     }
-    TextOut out(path);
-    if (!out.IsOpen())
-        return false;
+    // Made whole first: a file longer than the section reader takes is not written.
+    std::string text;
+    const auto line = [&text](const std::string& s) {
+        text += s;
+        text += "\r\n";
+    };
     for (int i = 0; i < 5; ++i)
-        out.Line("********************");
+        line("********************");
     for (size_t i = 0; i < stationRecords.size(); ++i) {
         const stLandXmlStation& rec = stationRecords[i];
         if (rec.section.empty())
@@ -617,20 +651,25 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
         std::string name = CutMbcs(rec.name, 12);
         // The number has three columns (no reader takes it): past 999 it is 0, as
         // the section writer of the program has it, so the fields after it stay put.
-        out.Line(Format("%3d%-12.12s%12.3f%12.3f%12.3f%3d", static_cast<int>(i > 999 ? 0 : i), name.c_str(),
-                        NoNegativeZero(rec.chainage, 3), NoNegativeZero(rec.z, 3), 0.0, 0));
+        line(Format("%3d%-12.12s%12.3f%12.3f%12.3f%3d", static_cast<int>(i > 999 ? 0 : i), name.c_str(),
+                    NoNegativeZero(rec.chainage, 3), NoNegativeZero(rec.z, 3), 0.0, 0));
         // Left points from the centre outwards, then right points. A point on
         // the centre line is written "0.000" (never a negative zero) and heads the
         // right group, the side the loaders give an unsigned offset.
         for (auto it = order.rbegin(); it != order.rend(); ++it)
             if (IsLeftOffset(rec.section[*it].offset))
-                out.Line(Format("%10.3f%10.3f", -std::fabs(rec.section[*it].offset),
-                                NoNegativeZero(rec.section[*it].elevation, 3)));
+                line(Format("%10.3f%10.3f", -std::fabs(rec.section[*it].offset),
+                            NoNegativeZero(rec.section[*it].elevation, 3)));
         for (size_t k : order)
             if (!IsLeftOffset(rec.section[k].offset))
-                out.Line(Format("%10.3f%10.3f", std::fabs(rec.section[k].offset),
-                                NoNegativeZero(rec.section[k].elevation, 3)));
-        out.Line("E");
+                line(Format("%10.3f%10.3f", std::fabs(rec.section[k].offset),
+                            NoNegativeZero(rec.section[k].elevation, 3)));
+        line("E");
     }
-    return out.Close();
+    if (static_cast<int64_t>(text.size()) > ODN_FILE_MAX_BYTES) {
+        notices.push_back(TooLongNotice(fileName, XmlGetAttribute("name", alignmentAttributes), "横断", text.size(),
+                                        ODN_FILE_MAX_BYTES));
+        return false;
+    }
+    return WriteWholeText(path, text);
 }

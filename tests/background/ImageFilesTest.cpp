@@ -307,8 +307,8 @@ TEST_F(ImageFiles, SavedBmpAndFramePicturesReadBack)
     EXPECT_EQ(ui.MessageBoxes().back().text, "Failed in OpenFile!");
 }
 
-// A BMP keeps its file's size in 32 bits: a picture of more than 4 GB was
-// written with that size wrapped round (a 100,000 x 14,400 picture as some
+// A BMP keeps its file's size in 32 bits, a classic TIFF its offsets: a
+// picture of more than 4 GB was written with that size wrapped round (a 100,000 x 14,400 picture as some
 // 30 MB), a file other programs refuse or read cut short, and the save said
 // done. Such a picture is now refused before anything is written, naming the
 // limit, and a file of that name stays as it was. The disk fills after a
@@ -331,6 +331,9 @@ TEST_F(ImageFiles, ABmpPastFourGigabytesIsRefused)
     } cases[] = {
         {"frame.bmp", [&](const char* path) { return SaveFramePixelsBmp(path, picture); }},
         {"image.bmp", [](const char* path) { return SaveBackgroundBmp(path); }},
+        // A classic TIFF's offsets are 32 bits too: its export said only that the
+        // write failed, after compressing and writing up to the failure.
+        {"image.tif", [](const char* path) { return WriteMainImageTo(path); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,6 +346,7 @@ TEST_F(ImageFiles, ABmpPastFourGigabytesIsRefused)
         EXPECT_EQ(ReadFileBytes(path), "the earlier picture");
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_NE(ui.MessageBoxes()[0].text.find("4 GB"), std::string::npos) << ui.MessageBoxes()[0].text;
+        EXPECT_NE(ui.MessageBoxes()[0].text.find("4294967295"), std::string::npos) << ui.MessageBoxes()[0].text;
     }
     ForgetMainImage();
 }

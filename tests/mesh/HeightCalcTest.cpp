@@ -82,6 +82,32 @@ TEST_F(HeightCalcTest, ADamagedReferenceIsRefusedAndLeavesNothingLoaded)
     ASSERT_EQ(BoxTexts().size(), 1u);
 }
 
+// A data set's own read tells of triangles its TIN turns over on its points;
+// the reference terrain was read without that check, and heights under such a
+// triangle came out wrong without a word. Its first inner line turned end for
+// end turns the triangles on both its sides: told, naming the reference, and
+// the reference is used as read.
+TEST_F(HeightCalcTest, TurnedTrianglesOfTheReferenceAreTold)
+{
+    std::string tri = ReadFileBytes(dir.File("ref.TRI"));
+    int32_t line[4] = {0, 0, TRI_NO_SIDE, 0};
+    size_t at = 16;
+    for (; at + 16 <= tri.size(); at += 16) {
+        std::memcpy(line, tri.data() + at, sizeof(line));
+        if (line[2] != TRI_NO_SIDE) break;
+    }
+    ASSERT_LE(at + 16, tri.size());
+    std::swap(line[0], line[1]);
+    std::memcpy(tri.data() + at, line, sizeof(line));
+    ASSERT_TRUE(WriteFileBytes(dir.File("ref.TRI"), tri));
+    ui.ClearMessageBoxes();
+    EXPECT_TRUE(calc.LoadReferenceTerrain(dir.File("ref.rnd").c_str()));
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    const std::string said = BoxTexts()[0];
+    EXPECT_EQ(said.find(dir.File("ref.rnd")), 0u) << said;
+    EXPECT_NE(said.find(U8(u8"裏返った三角形または面積のない三角形が 2 個")), std::string::npos) << said;
+}
+
 TEST_F(HeightCalcTest, RunWritesBothLayoutsAndOnlyComputedCoordinates)
 {
     ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A 1\n1075.5,2010,B2\n\n5000,2000,FAR\n\n"));

@@ -32,6 +32,14 @@ TEST_F(CustomTextOutTest, CoordinateAndAngleTexts)
         // South and west: the sign before the whole number, the parts split from the value without it.
         {-1.5, true, "-13000.00000"}, {-0.5, true, "-03000.00000"}, {-139.5, true, "-1393000.00000"},
         {-33.999999999, true, "-340000.00000"}, {-0.0000000001, true, "00000.00000"}, {-1.5, false, "-1.500000000"},
+        // Seconds rounded once, as the windows round them: the value was first
+        // rounded to nine decimals of a degree, which took 0.52 of the last
+        // decimal of the seconds down to nothing.
+        {36.00000000145, true, "360000.00001"}, {-36.00000000145, true, "-360000.00001"},
+        // An angle that is no position (not finite, beyond a full turn) is
+        // written as no number, as the windows show none, instead of "nan" or
+        // the parts of a wrapped whole number.
+        {std::nan(""), true, ""}, {std::nan(""), false, ""}, {-HUGE_VAL, true, ""}, {400.0, true, ""},
     };
     for (const Case& c : angles) EXPECT_EQ(FormatTextOutAngle(c.v, c.roundCm), c.text) << c.v;
 }

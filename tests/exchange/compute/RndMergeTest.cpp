@@ -333,6 +333,26 @@ TEST_F(RndMergeTest, CompanionLinesWithAnApexNamingNoFilePointAreLeftOut)
     EXPECT_EQ(g_TriLines[1].right, 7);
 }
 
+// A set's own read tells of triangles its TIN turns over on its points; the
+// TIN of another set merged in was taken without that check. Of the two lines
+// below, the same edge with the apex on one side, one turns its triangle over
+// whichever way the axes run: told, naming the file and its point numbers, and
+// the lines are kept as read.
+TEST_F(RndMergeTest, TurnedTrianglesOfTheMergedTinAreTold)
+{
+    const std::string in =
+        File("old.RND", Header() + RndLine("F", 20, 20, 1) + RndLine("G", 30, 20, 1) + RndLine("H", 25, 30, 1));
+    const int32_t tri[] = {0, 0, 2, 1, 1, 2, TRI_NO_SIDE, 3, 2, 1, TRI_NO_SIDE, 3};
+    ASSERT_TRUE(WriteFileBytes(dir.File("old.tri"), std::string(reinterpret_cast<const char*>(tri), sizeof(tri))));
+    MergeRndIntoDocument(list.data(), in.c_str(), quiet);
+    ASSERT_EQ(g_RndCount, 9);
+    EXPECT_EQ(g_TriLineCount, 2);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    const std::string& said = reports.MessageBoxes()[0].text;
+    EXPECT_NE(said.find("old.RND"), std::string::npos) << said;
+    EXPECT_NE(said.find(U8(u8"裏返った三角形または面積のない三角形が 1 個")), std::string::npos) << said;
+}
+
 TEST_F(RndMergeTest, ShortCompanionTinIsRefusedAndTheTinStays)
 {
     g_TriLines[1] = {1, 2, TRI_NO_SIDE, 3, 0};

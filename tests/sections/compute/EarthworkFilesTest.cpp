@@ -3,6 +3,7 @@
 // from the plan file, the volumes of files of known shape, the result files
 // and the settings that ask for a new calculation.
 
+#include "alignment/RouteFiles.h"
 #include "platform/fs/FileApi.h"
 #include "sections/EarthworkFiles.h"
 #include "sections/EarthworkOutput.h"
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +94,24 @@ TEST_F(EarthworkFilesTest, GroundStationsKeepNamesSidesAndDistances)
     EXPECT_DOUBLE_EQ(b->distance, 12.5);
     EXPECT_EQ(b->centreFlag, 3);
     EXPECT_DOUBLE_EQ(g_DoryoHeightRange, 2.0);
+}
+
+// The station file beside a section file was read whole however long it was,
+// while the station reader of the alignment refuses one longer than it takes
+// before reading it (one larger than memory failed its allocation). It is now
+// refused the same way, by its size, naming the station file; the stores stay
+// as they were.
+TEST_F(EarthworkFilesTest, AStationFilePastItsReadersLimitIsRefusedUnread)
+{
+    Write("g.ODN", Odn(FlatGround({0, 10})));
+    Write("g.RSN", Rsn({0, 10}));
+    ASSERT_EQ(truncate(Path("g.RSN").c_str(), RSN_FILE_MAX_BYTES + 1), 0);   // sparse: no disk taken
+    ASSERT_TRUE(ResetDoryoSectionData());
+    EXPECT_EQ(LoadDoryoGroundFile(Path("g.ODN").c_str()), DORYO_READ_DAMAGED);
+    EXPECT_EQ(DoryoReadFault().path, Path("g.RSN"));
+    EXPECT_EQ(DoryoReadFault().check.damage, FILE_BAD_SIZE);
+    EXPECT_EQ(g_DoryoSectionCount, 0);
+    EXPECT_TRUE(g_DoryoGroundPath.empty());
 }
 
 // A volume spans the distance from the station before: ground stations whose

@@ -244,6 +244,25 @@ TEST_F(TinCrossingsDocTest, ADamagedTriIsRefusedWithAMessageAndAddsNoLine)
 // field and the point file cut each way: read exactly (a blank Z is 0; a cut
 // file gives the points of its whole lines) or refused with the file, the line
 // and the reason, with no point and no line added.
+// The TIN of a bridge or tunnel file was merged without the check a set's own
+// read makes: of the two lines below, the same edge with the apex on one side,
+// one turns its triangle over whichever way the axes run. Told, naming the file
+// and its point numbers; the lines are merged as before.
+TEST_F(TinCrossingsDocTest, TurnedTrianglesOfTheMergedTinAreTold)
+{
+    MakeTin(SquareOutline(100.0), {{50, 50}});
+    const int32_t lines = g_TriLineCount;
+    const std::vector<std::array<int32_t, 4>> records = {{1, 2, TRI_NO_SIDE, 3}, {2, 1, TRI_NO_SIDE, 3}};
+    const std::string path = WriteMergeFiles({{"A", {10, 10, 5}}, {"B", {10, 20, 5}}, {"C", {20, 15, 5}}}, &records, 2);
+    g_reported.clear();
+    ASSERT_EQ(Merge(path), 1);
+    EXPECT_EQ(g_TriLineCount, lines + 2);
+    ASSERT_EQ(g_reported.size(), 1u);
+    const std::string& said = g_reported[0];
+    EXPECT_NE(said.find("bridge.txt"), std::string::npos) << said;
+    EXPECT_NE(said.find(U8(u8"裏返った三角形または面積のない三角形が 1 個")), std::string::npos) << said;
+}
+
 TEST_F(TinCrossingsDocTest, EveryMergedCoordinateIsReadWholeOrTheFileRefused)
 {
     MakeTin(SquareOutline(100.0), {{50, 50}});

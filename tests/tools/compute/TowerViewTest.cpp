@@ -192,3 +192,25 @@ TEST(TowerView, ReportGradientIsTheWindowsGradient)
         EXPECT_NE(text.find(c.block), std::string::npos) << text;
     }
 }
+
+// Values a hair below zero (a tower at the origin of the plane grid, a cable
+// point on the axis, a top a hair below the base) printed "-0.000" in the
+// report: every number of it now prints as the window does, without the sign
+// of a value that rounds to zero.
+TEST(TowerView, ReportPrintsNoNegativeZero)
+{
+    const double hair = -1e-7;
+    stTowerReport r{};
+    r.sX = hair, r.sY = hair, r.sZ = 3, r.sTop = 3 + hair;
+    r.eX = hair, r.eY = hair, r.eZ = hair, r.eTop = 2 * hair;
+    r.span = 0, r.coefficient = hair, r.length = hair;
+    r.points = {{hair, hair, hair}};
+    const std::string text = TowerReportText(r).GetString();
+    EXPECT_EQ(text.find("-0.000"), std::string::npos) << text;
+    EXPECT_NE(text.find("    X : 0.000\r\n    Y : 0.000\r\n    Z : 3.000 ("), std::string::npos) << text;
+    EXPECT_NE(text.find("    H : 0.000\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 28), "]\r\n    0.000  0.000  0.000\r\n");
+    // A real negative value keeps its sign.
+    r.sX = -12.3456;
+    EXPECT_NE(std::string(TowerReportText(r).GetString()).find("    X : -12.346\r\n"), std::string::npos);
+}

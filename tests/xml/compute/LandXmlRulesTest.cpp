@@ -3,6 +3,8 @@
 #include "tests/xml/LandXmlTestReader.h"
 
 #include "alignment/AlignmentRecords.h"
+#include "alignment/RouteFiles.h"
+#include "alignment/SectionFiles.h"
 #include "alignment/RouteText.h"
 #include "alignment/SectionText.h"
 #include "app/DocFileFormats.h"
@@ -347,6 +349,48 @@ TEST(LandXmlConverters, ALongRoadsStationsReadBackWhole)
         EXPECT_EQ(s.number, k > 99999 ? 0 : k);
         EXPECT_NEAR(s.chainage, 2.0 * k + 0.005, 1e-9);
         EXPECT_NEAR(s.x, 100.0 + k, 1e-9);
+    }
+}
+
+// The station and cross-section files of a very long road were written past
+// the size their readers take (the file opened with the alignment was then
+// refused); they are now left out before anything is written, with a notice
+// naming the alignment, the size and the readers' limit, and no file of that
+// name is made.
+TEST(LandXmlConverters, RouteFilesPastTheirReadersLimitAreNotWritten)
+{
+    TestTempDir dir;
+    struct Case {
+        const char* name;
+        int stations, pointsASide;   // a station file of about 148 bytes a station, a section point of 22
+        int64_t limit;
+        bool (landxml::*write)(const std::string&);
+    } cases[] = {
+        {"stations.rsn", 460000, 1, RSN_FILE_MAX_BYTES, &landxml::WriteStationFile},
+        {"sections.odn", 62, 50000, ODN_FILE_MAX_BYTES, &landxml::WriteCrossSectionFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestReader reader;
+        reader.fileName = "road.xml";
+        reader.alignmentAttributes = {{"name", "Long"}};
+        reader.stationRecords.resize(static_cast<size_t>(c.stations));
+        for (int k = 0; k < c.stations; ++k) {
+            stLandXmlStation& s = reader.stationRecords[static_cast<size_t>(k)];
+            s.name = "No." + std::to_string(1000000000 + k);   // 15 bytes
+            s.chainage = 20.0 * k;
+            s.x = 100.0 + 20.0 * k;
+            s.section.reserve(2 * static_cast<size_t>(c.pointsASide));
+            for (int j = 1; j <= c.pointsASide; ++j) s.section.push_back({-0.001 * j, 50.0});
+            for (int j = 1; j <= c.pointsASide; ++j) s.section.push_back({0.001 * j, 50.0});
+        }
+        const std::string path = dir.File(c.name);
+        EXPECT_FALSE((reader.*c.write)(path));
+        EXPECT_FALSE(std::filesystem::exists(path));
+        ASSERT_EQ(reader.notices.size(), 1u);
+        const std::string& notice = reader.notices[0];
+        EXPECT_NE(notice.find("road.xml\n線形 \"Long\" の"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("（" + std::to_string(c.limit) + " バイト）"), std::string::npos) << notice;
     }
 }
 
