@@ -75,20 +75,23 @@ void ApplyRing(const std::vector<int32_t>& ring, void (*op)(int32_t size))
     op(ring[0] + 1);
 }
 
+// The kinds of the hole dialog: how the dialog is answered and what applying a
+// ring of that kind does.
+struct stHoleKindCase {
+    const char* name;
+    std::function<void(DialogDriver&)> script;
+    void (*op)(int32_t size);
+};
+const stHoleKindCase HOLE_KIND_CASES[] = {
+    {"contour, OK untouched", [](DialogDriver& d) { d.Click(1065); },
+     [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); }},
+    {"area and volume", [](DialogDriver& d) { d.Click(1699); d.Click(1065); }, MarkTrianglesInSelectionPolygon},
+    {"TIN deletion", [](DialogDriver& d) { d.Click(1637); d.Click(1065); }, CutTinByHole},
+};
+
 TEST_F(HoleTextTest, ReadingAppliesEveryHoleByTheKindChosenInTheDialog)
 {
-    struct Case {
-        const char* name;
-        std::function<void(DialogDriver&)> script;
-        void (*op)(int32_t size);
-    };
-    const Case cases[] = {
-        {"contour, OK untouched", [](DialogDriver& d) { d.Click(1065); },
-         [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); }},
-        {"area and volume", [](DialogDriver& d) { d.Click(1699); d.Click(1065); }, MarkTrianglesInSelectionPolygon},
-        {"TIN deletion", [](DialogDriver& d) { d.Click(1637); d.Click(1065); }, CutTinByHole},
-    };
-    for (const Case& c : cases) {
+    for (const stHoleKindCase& c : HOLE_KIND_CASES) {
         SCOPED_TRACE(c.name);
         Prepare();
         const std::vector<stTriLine> tin = LineRecords();
@@ -317,20 +320,11 @@ TEST_F(HoleTextTest, WritingNamesTheRimsLeftOut)
 
 // A hole vertex 0.4 mm from another point of a lower number (a merged scan):
 // the text keeps the vertex's decimals and reading takes the nearest point, so
-// the holes read back run through the points they were written from, by either
+// the holes read back run through the points they were written from, by every
 // kind chosen in the dialog.
 TEST_F(HoleTextTest, VerticesAHairFromOtherPointsReadBackAsThemselves)
 {
-    struct Case {
-        const char* name;
-        std::function<void(DialogDriver&)> script;
-        void (*op)(int32_t size);
-    };
-    const Case cases[] = {
-        {"contour", [](DialogDriver& d) { d.Click(1065); }, [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); }},
-        {"TIN deletion", [](DialogDriver& d) { d.Click(1637); d.Click(1065); }, CutTinByHole},
-    };
-    for (const Case& c : cases) {
+    for (const stHoleKindCase& c : HOLE_KIND_CASES) {
         SCOPED_TRACE(c.name);
         Prepare();
         const int32_t v = *std::max_element(ringA.begin() + 1, ringA.end());
