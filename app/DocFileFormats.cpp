@@ -129,6 +129,13 @@ bool PlaceCoordinate(char* line, int field, int fieldEnd, int readFrom, double v
     return PlaceNumber(line, field, fieldEnd, RND_XY_DECIMALS, value, RND_XY_MAX_DECIMALS, fieldEnd - readFrom);
 }
 
+// Z in [field, fieldEnd) by the same rule: three decimals, more (up to six) for a
+// height three do not hold as far as the columns from readFrom on take them.
+bool PlaceHeight(char* line, int field, int fieldEnd, int readFrom, double value)
+{
+    return PlaceNumber(line, field, fieldEnd, RND_Z_DECIMALS, value, RND_Z_MAX_DECIMALS, fieldEnd - readFrom);
+}
+
 // A flag digit at col; values beyond 0..9 take up to width columns from col on.
 bool PlaceFlag(char* line, int col, int width, int32_t value)
 {
@@ -443,7 +450,7 @@ bool FormatRndLine(const stRndPoint* point, char* line)
 
     bool exact = PlaceCoordinate(line, RND_X_FIELD, RND_Y_FIELD, RND_X_FIELD + RND_NUMBER_SKIP, point->X);
     exact = PlaceCoordinate(line, RND_Y_FIELD, RND_Z_FIELD, RND_Y_FIELD + RND_NUMBER_SKIP, point->Y) && exact;
-    exact = PlaceNumber(line, RND_Z_FIELD, RND_Z_FIELD_END, RND_Z_DECIMALS, point->Z) && exact;
+    exact = PlaceHeight(line, RND_Z_FIELD, RND_Z_FIELD_END, RND_Z_FIELD + RND_NUMBER_SKIP, point->Z) && exact;
     exact = PlaceFlag(line, RND_FLAG1_COL, RND_FLAG2_COL - RND_FLAG1_COL, point->flag1) && exact;
     exact = PlaceFlag(line, RND_FLAG2_COL, RND_FLAG3_COL - RND_FLAG2_COL, point->flag2) && exact;
     exact = PlaceFlag(line, RND_FLAG3_COL, RND_LINE_CHARS - RND_FLAG3_COL, point->flag3) && exact;
@@ -501,7 +508,7 @@ bool FormatRndTextLine(std::string& line, const char* name, double x, double y, 
     std::memcpy(text, name, std::min<size_t>(std::strlen(name), RND_TEXT_NAME_COLUMNS));
     bool exact = PlaceCoordinate(text, RND_TEXT_NAME_COLUMNS, RND_Y_FIELD, RND_TEXT_NAME_COLUMNS, x);
     exact = PlaceCoordinate(text, RND_Y_FIELD + 2, RND_Z_FIELD, RND_Y_FIELD + 2, y) && exact;
-    exact = PlaceNumber(text, RND_Z_FIELD + 2, RND_Z_FIELD_END, RND_Z_DECIMALS, z) && exact;
+    exact = PlaceHeight(text, RND_Z_FIELD + 2, RND_Z_FIELD_END, RND_Z_FIELD + 2, z) && exact;
     line.assign(text, sizeof(text));
     return AppendRndFlags(line, flag1, flag2, flag3) && exact;
 }

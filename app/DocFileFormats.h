@@ -193,7 +193,7 @@ std::string ShortenedNamesText(const stShortenedNames& noted);
 constexpr int RND_X_FIELD = 8, RND_Y_FIELD = 24, RND_Z_FIELD = 40, RND_Z_FIELD_END = 52;
 constexpr int RND_NUMBER_SKIP = 2;                            // columns of a field before its reading column
 constexpr int RND_XY_DECIMALS = 4, RND_Z_DECIMALS = 3;
-constexpr int RND_XY_MAX_DECIMALS = 6;
+constexpr int RND_XY_MAX_DECIMALS = 6, RND_Z_MAX_DECIMALS = 6;   // for a value the fewer decimals do not hold
 constexpr int RND_FLAG1_COL = 54, RND_FLAG2_COL = 57, RND_FLAG3_COL = 60;
 constexpr char DOC_ASTERISK_LINE[] = "********************";   // header line of the program's text files
 constexpr int RND_HEADER_ASTERISKS = sizeof(DOC_ASTERISK_LINE) - 1;
@@ -220,8 +220,8 @@ bool AppendRndFlags(std::string& line, int32_t flag1, int32_t flag2, int32_t fla
 // A whole point line of those files: the name in RND_TEXT_NAME_COLUMNS (cut by
 // the caller, blank-padded), X and Y ending at RND_Y_FIELD and RND_Z_FIELD with
 // the decimals the point file gives them (four, or up to six for a value four do
-// not hold), Z with three ending at RND_Z_FIELD_END (two blanks before each of
-// Y and Z), then the flags as AppendRndFlags puts them. False, and the line of no
+// not hold), Z ending at RND_Z_FIELD_END with three (or up to six for a height
+// three do not hold, within its columns; two blanks before each of Y and Z), then the flags as AppendRndFlags puts them. False, and the line of no
 // use, when a number is not finite or wider than its columns (it would move the
 // columns after it) or a flag does not fit.
 constexpr int RND_TEXT_NAME_COLUMNS = 10;

@@ -274,6 +274,12 @@ std::string ExactDecimalText(double x, int d)
     return r.ec == std::errc{} ? std::string(text, r.ptr) : std::string(text, n);
 }
 
+std::string ExactCoordinateLine(double x, double y, double z, int d)
+{
+    const auto text = [d](double v) { return ExactDecimalText(v == 0 ? 0.0 : v, d); };
+    return text(x) + "," + text(y) + "," + text(z);
+}
+
 std::string ExactDecimalColumn(double x, int d, int width)
 {
     std::string text = ExactDecimalText(x, d);

@@ -75,6 +75,10 @@ double NoNegativeZero(double x, int d);
 // one that gives a different result when read back. Non-finite values are
 // written as "%.*f" writes them.
 std::string ExactDecimalText(double x, int d);
+// "X,Y,Z" of a coordinate text line (no line end): each as ExactDecimalText
+// writes it with d decimals, a zero without its sign, so that the point a line
+// names is told from one a hair away when the line is read back.
+std::string ExactCoordinateLine(double x, double y, double z, int d);
 // The same in a fixed column of width characters, right-aligned, for files read
 // by columns: the decimals beyond d go only as far as leave a blank before the
 // number (the most that do when more would be needed), and a number that

@@ -45,13 +45,23 @@ void AppendToOutline(int32_t point)
     g_BndList[n + 1] = g_BndList[1];
 }
 
+// The point nearest to (x, y) in plan within OUTLINE_MATCH_DISTANCE, the first
+// of equally near ones; 0 when none is that near. The nearest, not the first
+// within reach: points a hair apart (a merged scan) are each found by their own
+// coordinates.
 int32_t FindPointNear(double x, double y)
 {
+    int32_t found = 0;
+    double nearest = OUTLINE_MATCH_DISTANCE;
     for (int32_t i = 1; i <= g_RndCount; ++i) {
         const stRndPoint& p = g_RndPoints[i];
-        if (std::sqrt((p.Y - y) * (p.Y - y) + (p.X - x) * (p.X - x)) <= OUTLINE_MATCH_DISTANCE) return i;
+        const double d = std::sqrt((p.Y - y) * (p.Y - y) + (p.X - x) * (p.X - x));
+        if (d < nearest || (!found && d <= nearest)) {
+            found = i;
+            nearest = d;
+        }
     }
-    return 0;
+    return found;
 }
 
 // The TIN checked on the coordinates as the point file holds them (the set's

@@ -53,7 +53,8 @@ void ShowOpenFailed(const char* path)
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
-// Outline entries 1..n as "X,Y,Z" lines (no closing repeat).
+// Outline entries 1..n as "X,Y,Z" lines (no closing repeat), three decimals or
+// the fewest more that hold a value, so each line reads back as its own point.
 bool WriteOutlineLines(FILE* fp)
 {
     const int32_t n = OutlineCount();
@@ -62,8 +63,7 @@ bool WriteOutlineLines(FILE* fp)
         const int32_t p = g_BndList[i];
         if (p < 1 || p > g_RndCount) continue;
         const stRndPoint& r = g_RndPoints[p];
-        ok = std::fprintf(fp, "%.3f,%.3f,%.3f\n", NoNegativeZero(r.X, 3), NoNegativeZero(r.Y, 3),
-                          NoNegativeZero(r.Z, 3)) > 0;
+        ok = std::fprintf(fp, "%s\n", ExactCoordinateLine(r.X, r.Y, r.Z, 3).c_str()) > 0;
     }
     return ok;
 }

@@ -29,13 +29,24 @@ constexpr char NO_COORDINATE_TEXT[] = "座標の行がありません。";
 constexpr char HOLE_CUT_TEXT[] = "ファイルが行の途中で終わっています（最後の中抜に終わりの E がありません）。";
 constexpr int32_t HOLE_END = 0;                   // a read item that ends the current hole
 
-// The first point within the tolerance of (x, y) on both axes; 0 when none.
+// The point nearest to (x, y) in plan among those within the tolerance on both
+// axes, the first of equally near ones; 0 when none. The nearest, not the first
+// within reach: points a hair apart (a merged scan) are each found by their own
+// coordinates.
 int32_t FindHolePoint(double x, double y)
 {
-    for (int32_t k = 1; k <= g_RndCount; ++k)
-        if (std::fabs(g_RndPoints[k].X - x) < HOLE_MATCH_TOL && std::fabs(g_RndPoints[k].Y - y) < HOLE_MATCH_TOL)
-            return k;
-    return 0;
+    int32_t found = 0;
+    double nearest = 0;
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        const double dx = g_RndPoints[k].X - x, dy = g_RndPoints[k].Y - y;
+        if (std::fabs(dx) >= HOLE_MATCH_TOL || std::fabs(dy) >= HOLE_MATCH_TOL) continue;
+        const double d = dx * dx + dy * dy;
+        if (!found || d < nearest) {
+            found = k;
+            nearest = d;
+        }
+    }
+    return found;
 }
 
 // A line that ends a hole: an "E" in it and no digit.
@@ -266,8 +277,7 @@ int WriteHoleText(const char* path)
         }
         for (int32_t i = 1; i <= ring[0] + 1; ++i) {
             const stRndPoint& p = g_RndPoints[ring[static_cast<size_t>(i)]];
-            std::fprintf(fp, "%.3f,%.3f,%.3f\n", NoNegativeZero(p.X, 3), NoNegativeZero(p.Y, 3),
-                         NoNegativeZero(p.Z, 3));
+            std::fprintf(fp, "%s\n", ExactCoordinateLine(p.X, p.Y, p.Z, 3).c_str());
         }
         std::fputs("E\n", fp);
     }

@@ -150,10 +150,9 @@ TEST_F(TinCommandsTest, OutlineTextWrittenAndReadBack)
         EXPECT_NEAR(rows[i][1], p.Y, 0.0005);
         EXPECT_NEAR(rows[i][2], p.Z, 0.0005);
     }
-    char first[96];
-    std::snprintf(first, sizeof(first), "%.3f,%.3f,%.3f\r\n", g_RndPoints[10].X, g_RndPoints[10].Y,
-                  g_RndPoints[10].Z);
-    EXPECT_EQ(ReadFileBytes(path).substr(0, std::strlen(first)), first);
+    // Three decimals, or the fewest more that hold a value (Y of point 10 has four).
+    const std::string first = "-31181.117,-10239.7913,31.926\r\n";
+    EXPECT_EQ(ReadFileBytes(path).substr(0, first.size()), first);
 
     // Read back: the same outline, asked first because there is one.
     SetOutline({1, 2, 3}, true);
@@ -200,6 +199,40 @@ TEST_F(TinCommandsTest, OutlineTextHoldsNoNegativeZero)
     const std::string text = ReadFileBytes(path);
     ASSERT_NE(text, "");
     EXPECT_EQ(writer_sweep::BadNumberText(text), "");
+}
+
+// Outline corners a hair from other points (a merged scan, a point set out
+// twice): the text keeps each corner's decimals and reading takes the nearest
+// point, so the outline read back runs through the points it was saved through,
+// not through a neighbour less than a millimetre away.
+TEST_F(TinCommandsTest, OutlineTextKeepsCornersAHairFromOtherPoints)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::vector<int32_t> outline = {10, 250, 1200, 2900};
+    // Points 5 and 6 lie 0.4 mm and 0.7 mm from corners 250 and 1200, before them in number.
+    g_RndPoints[250].X = g_RndPoints[5].X + 0.0004;
+    g_RndPoints[250].Y = g_RndPoints[5].Y;
+    g_RndPoints[1200].X = g_RndPoints[6].X;
+    g_RndPoints[1200].Y = g_RndPoints[6].Y - 0.0007;
+    g_RndPoints[1200].Z = 12.34567;
+    SetOutline(outline, true);
+    const std::string path = data.File("ring.BN2");
+    ui.NextFileDialog({path});
+    Command(ID_FILE_OUTLINE_SAVE);
+
+    SetOutline({1, 2, 3}, true);
+    const int32_t points = g_RndCount;
+    ui.AnswerMessageBoxes({IDOK});
+    ui.NextFileDialog({path});
+    Command(ID_FILE_OUTLINE_READ);
+    EXPECT_EQ(g_RndCount, points);
+    ASSERT_EQ(g_BndList[0], 4);
+    for (size_t i = 0; i < outline.size(); ++i) EXPECT_EQ(g_BndList[i + 1], outline[i]);
+    EXPECT_FALSE(g_RndPoints[5].state & RND_STATE_OUTLINE);
+    EXPECT_FALSE(g_RndPoints[6].state & RND_STATE_OUTLINE);
+    const std::vector<std::array<double, 3>> rows = CsvRows(path);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2][2], 12.34567);
 }
 
 TEST_F(TinCommandsTest, AnOutlineTextIsReadWholeOrRefusedKeepingTheOutline)

@@ -3,6 +3,7 @@
 // matches no point, and files that cannot be written. Headless; files in a
 // private scratch folder.
 
+#include "app/DocFileFormats.h"
 #include "app/PickLists.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
@@ -10,11 +11,14 @@
 #include "tests/support/ReaderMutations.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
+#include "tests/support/WriterSweep.h"
 #include "tests/tin/TinDocFixture.h"
 #include "tin/HoleText.h"
 #include "tin/TinHoles.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -71,20 +75,23 @@ void ApplyRing(const std::vector<int32_t>& ring, void (*op)(int32_t size))
     op(ring[0] + 1);
 }
 
+// The kinds of the hole dialog: how the dialog is answered and what applying a
+// ring of that kind does.
+struct stHoleKindCase {
+    const char* name;
+    std::function<void(DialogDriver&)> script;
+    void (*op)(int32_t size);
+};
+const stHoleKindCase HOLE_KIND_CASES[] = {
+    {"contour, OK untouched", [](DialogDriver& d) { d.Click(1065); },
+     [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); }},
+    {"area and volume", [](DialogDriver& d) { d.Click(1699); d.Click(1065); }, MarkTrianglesInSelectionPolygon},
+    {"TIN deletion", [](DialogDriver& d) { d.Click(1637); d.Click(1065); }, CutTinByHole},
+};
+
 TEST_F(HoleTextTest, ReadingAppliesEveryHoleByTheKindChosenInTheDialog)
 {
-    struct Case {
-        const char* name;
-        std::function<void(DialogDriver&)> script;
-        void (*op)(int32_t size);
-    };
-    const Case cases[] = {
-        {"contour, OK untouched", [](DialogDriver& d) { d.Click(1065); },
-         [](int32_t n) { MarkLinesInSelectionPolygon(n, 0); }},
-        {"area and volume", [](DialogDriver& d) { d.Click(1699); d.Click(1065); }, MarkTrianglesInSelectionPolygon},
-        {"TIN deletion", [](DialogDriver& d) { d.Click(1637); d.Click(1065); }, CutTinByHole},
-    };
-    for (const Case& c : cases) {
+    for (const stHoleKindCase& c : HOLE_KIND_CASES) {
         SCOPED_TRACE(c.name);
         Prepare();
         const std::vector<stTriLine> tin = LineRecords();
@@ -311,7 +318,47 @@ TEST_F(HoleTextTest, WritingNamesTheRimsLeftOut)
     EXPECT_TRUE(namesRingA) << said;
 }
 
-// A vertex a hair below zero is written 0.000, never "-0.000".
+// A hole vertex 0.4 mm from another point of a lower number (a merged scan):
+// the text keeps the vertex's decimals and reading takes the nearest point, so
+// the holes read back run through the points they were written from, by every
+// kind chosen in the dialog.
+TEST_F(HoleTextTest, VerticesAHairFromOtherPointsReadBackAsThemselves)
+{
+    for (const stHoleKindCase& c : HOLE_KIND_CASES) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        const int32_t v = *std::max_element(ringA.begin() + 1, ringA.end());
+        int32_t u = 1;
+        while (std::count(ringA.begin() + 1, ringA.end(), u) || std::count(ringB.begin() + 1, ringB.end(), u)) ++u;
+        ASSERT_LT(u, v);
+        g_RndPoints[u].X = g_RndPoints[v].X;
+        g_RndPoints[u].Y = g_RndPoints[v].Y;
+        g_RndPoints[v].X += 0.0004;
+        const std::vector<stTriLine> tin = LineRecords();
+        ApplyBothRingsAsContourHoles();
+        ClearPointSelection();
+        const std::string path = dir.File("near.HOL");
+        ASSERT_EQ(WriteHoleText(path.c_str()), HOLE_TEXT_WRITTEN);
+
+        std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+        g_TriLineCount = static_cast<int32_t>(tin.size());
+        ApplyRing(ringA, c.op);
+        ApplyRing(ringB, c.op);
+        const std::vector<stTriLine> expected = LineRecords();
+        const int32_t expectedCount = g_TriLineCount;
+        std::copy(tin.begin(), tin.end(), g_TriLines + 1);
+        g_TriLineCount = static_cast<int32_t>(tin.size());
+        ui.ClearMessageBoxes();
+        ui.OnModal(HOLE_KIND_DIALOG, c.script);
+        EXPECT_TRUE(ReadHoleText(kfopen(path.c_str(), "rt"), path.c_str()));
+        EXPECT_EQ(g_TriLineCount, expectedCount);
+        EXPECT_TRUE(SameLineRecords(LineRecords(), expected));
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+    }
+}
+
+// A vertex a hair below zero is written with the decimals that hold it, never
+// as "-0.000", and reads back as itself.
 TEST_F(HoleTextTest, WrittenVerticesShowNoNegativeZero)
 {
     Prepare();
@@ -328,8 +375,18 @@ TEST_F(HoleTextTest, WrittenVerticesShowNoNegativeZero)
     const std::string path = dir.File("written.HOL");
     ASSERT_EQ(WriteHoleText(path.c_str()), HOLE_TEXT_WRITTEN);
     const std::string text = ReadFileBytes(path);
-    EXPECT_NE(text.find("0.000,0.000,0.000\r\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("-0.000"), std::string::npos) << text;
+    EXPECT_EQ(writer_sweep::BadNumberText(text), "") << text;
+    const stRndPoint& vertex = g_RndPoints[ringA[1]];
+    bool found = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        double x = 0, y = 0, z = 0;
+        int field = 0;
+        if (ReadCoordinateLine(line.data(), line.data() + line.size(), &x, &y, &z, &field) != NUMBER_OK) continue;
+        found = found || (x == vertex.X && y == vertex.Y && z == vertex.Z);
+    }
+    EXPECT_TRUE(found) << text;
 }
 
 TEST_F(HoleTextTest, WritingReportsNoHolesAndFilesThatCannotBeWritten)

@@ -271,7 +271,7 @@ TEST(RndLine, WritesTheFixedColumns)
               "ABC     "
               "      12345.6789"
               "     -9876.54321"
-              "      12.346"
+              "     12.3456"
               "  1  0  2\r\n");
     EXPECT_TRUE(exact);
     // The name stops at a control character; a double-byte character the eighth
@@ -303,6 +303,36 @@ TEST(RndLine, CoordinatesFinerThanFourDecimalsKeepTheirDecimals)
         const std::string line = Line(Point("P", c.x, 1, 1));
         EXPECT_EQ(line.substr(RND_X_FIELD, RND_Y_FIELD - RND_X_FIELD), c.field);
         EXPECT_EQ(Line(Parse(line)), line);
+    }
+}
+
+// Heights finer than three decimals (a height typed to the tenth of a millimetre,
+// one read from a scan) keep the fewest decimals that hold them, up to six and
+// within the Z field's reading columns, in the point file and in the text exports
+// alike, so that a saved set reads back with the heights it had.
+TEST(RndLine, HeightsFinerThanThreeDecimalsKeepTheirDecimals)
+{
+    struct Case {
+        double z;
+        const char* field;   // the Z field, 12 columns
+    };
+    const Case cases[] = {
+        {12.3456, "     12.3456"},
+        {9.123456789, "    9.123457"},
+        {-234.56789, "  -234.56789"},
+        {0.00012, "     0.00012"},
+        {100.0, "     100.000"},
+        {12.5, "      12.500"},
+        {123456.78912, "  123456.789"},   // a fourth decimal would reach into the first two columns
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string line = Line(Point("P", 1, 1, c.z));
+        EXPECT_EQ(line.substr(RND_Z_FIELD, RND_Z_FIELD_END - RND_Z_FIELD), c.field);
+        EXPECT_EQ(Line(Parse(line)), line);
+        std::string text;
+        ASSERT_TRUE(FormatRndTextLine(text, "P", 1, 1, c.z, 0, 0, 0));
+        EXPECT_EQ(Parse(text).Z, Parse(line).Z);
     }
 }
 
