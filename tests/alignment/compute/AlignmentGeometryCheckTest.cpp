@@ -1,0 +1,331 @@
+// The alignment geometry against a computation of its own: every curve is built
+// from the IP table alone (heading by curvature, positions by Gauss-Legendre
+// quadrature, the tangent length found where the curve lands on the outgoing
+// leg), then the station computation's element values, stations and stakes are
+// compared with it on a table of alignments. The largest difference of every output is printed.
+
+#include "alignment/StationCalc.h"
+#include "tests/alignment/AlignmentFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+constexpr double MM = 0.001;
+
+struct Vec {
+    double x = 0, y = 0;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+Vec operator*(double s, Vec a) { return {s * a.x, s * a.y}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+double CrossZ(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }   // > 0: b right of a (X north, Y east)
+double Len(Vec a) { return std::hypot(a.x, a.y); }
+Vec Dir(double az) { return {std::cos(az), std::sin(az)}; }
+Vec LeftOf(double az) { return {std::sin(az), -std::cos(az)}; }
+
+// One element of the reference: heading az0 + turn * (k0 s + (k1 - k0) s^2 / (2 len)),
+// turn +1 clockwise (right), -1 left. knots: positions every KNOT metres.
+constexpr double KNOT = 0.25;
+struct Piece {
+    double c0 = 0, len = 0;
+    Vec p0;
+    double az0 = 0, k0 = 0, k1 = 0, turn = 0;
+    std::vector<Vec> knots;
+    double Heading(double s) const
+    {
+        return az0 + turn * (k0 * s + (len > 0 ? (k1 - k0) * s * s / (2 * len) : 0.0));
+    }
+};
+
+// From a to b along a piece by 5-point Gauss-Legendre on steps of at most KNOT.
+Vec Step(const Piece& p, Vec from, double a, double b)
+{
+    static const double node[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
+                                   0.9061798459386640};
+    static const double weight[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
+                                     0.2369268850561891, 0.2369268850561891};
+    if (b <= a) return from;
+    if (p.k0 == 0 && p.k1 == 0) return from + (b - a) * Dir(p.az0);
+    const int steps = std::max(1, static_cast<int>(std::ceil((b - a) / KNOT)));
+    const double h = (b - a) / steps;
+    for (int i = 0; i < steps; ++i) {
+        const double mid = a + (i + 0.5) * h;
+        for (int k = 0; k < 5; ++k) from = from + (h / 2 * weight[k]) * Dir(p.Heading(mid + h / 2 * node[k]));
+    }
+    return from;
+}
+
+Vec Walk(const Piece& p, double s)
+{
+    if (p.knots.empty()) return Step(p, p.p0, 0, s);
+    const size_t i = std::min(p.knots.size() - 1, static_cast<size_t>(std::max(0.0, s / KNOT)));
+    return Step(p, p.knots[i], static_cast<double>(i) * KNOT, s);
+}
+
+void MakeKnots(Piece& p)
+{
+    if (p.k0 == 0 && p.k1 == 0) return;
+    p.knots.push_back(p.p0);
+    for (double s = KNOT; s <= p.len; s += KNOT) p.knots.push_back(Step(p, p.knots.back(), s - KNOT, s));
+}
+
+struct RefCurve {
+    double ka1 = 0, ke1 = 0, ke2 = 0, ka2 = 0;   // chainages
+    Vec pKa1, pKe1, pKe2, pKa2, centre;
+    double d1 = 0, d2 = 0, ia = 0;
+};
+
+// The alignment built from the IP table's input fields alone.
+struct RefAlignment {
+    std::vector<Piece> pieces;
+    std::map<int, RefCurve> curves;   // by IP entry
+    double end = 0;
+
+    void Add(double len, Vec p0, double az0, double k0, double k1, double turn)
+    {
+        Piece p;
+        p.c0 = end;
+        p.len = len;
+        p.p0 = p0;
+        p.az0 = az0;
+        p.k0 = k0;
+        p.k1 = k1;
+        p.turn = turn;
+        MakeKnots(p);
+        pieces.push_back(p);
+        end += len;
+    }
+    const Piece& At(double c) const
+    {
+        for (const Piece& p : pieces)
+            if (c <= p.c0 + p.len) return p;
+        return pieces.back();
+    }
+    void Point(double c, Vec* centre, double* az) const
+    {
+        const Piece& p = At(c);
+        const double s = c - p.c0;   // before BP or after EP: along the end tangent
+        if (s < 0 || s > p.len) {
+            const double a = p.Heading(std::clamp(s, 0.0, p.len));
+            *centre = Walk(p, std::clamp(s, 0.0, p.len)) + (s - std::clamp(s, 0.0, p.len)) * Dir(a);
+            *az = a;
+            return;
+        }
+        *centre = Walk(p, s);
+        *az = p.Heading(s);
+    }
+    // Point at chainage c, offset o to the left (negative: right).
+    Vec Offset(double c, double o) const
+    {
+        Vec centre;
+        double az = 0;
+        Point(c, &centre, &az);
+        return centre + o * LeftOf(az);
+    }
+};
+
+RefAlignment BuildReference(const std::vector<stIpPoint>& ips, double startChainage)
+{
+    RefAlignment ref;
+    ref.end = startChainage;
+    const int n = static_cast<int>(ips.size()) - 1;
+    Vec run{ips[1].x, ips[1].y};
+    for (int i = 2; i <= n; ++i) {
+        const Vec prev{ips[i - 1].x, ips[i - 1].y}, ip{ips[i].x, ips[i].y};
+        const Vec uIn = (1.0 / Len(ip - prev)) * (ip - prev);
+        const double azIn = std::atan2(uIn.y, uIn.x);
+        if (i == n) {
+            ref.Add(Len(ip - run), run, azIn, 0, 0, 0);
+            break;
+        }
+        const Vec next{ips[i + 1].x, ips[i + 1].y};
+        const Vec uOut = (1.0 / Len(next - ip)) * (next - ip);
+        const double turn = CrossZ(uIn, uOut) > 0 ? 1.0 : -1.0;
+        const double ia = std::fabs(std::atan2(CrossZ(uIn, uOut), Dot(uIn, uOut)));
+        const double r = ips[i].radius;
+        if (r <= 0) {
+            ref.Add(Len(ip - run), run, azIn, 0, 0, 0);
+            run = ip;
+            continue;
+        }
+        const double l1 = ips[i].a1 * ips[i].a1 / r, l2 = ips[i].a2 * ips[i].a2 / r;
+        const double lc = r * ia - l1 / 2 - l2 / 2;
+        // The curve's shape from KA1 at the origin; its end must lie on the outgoing leg.
+        Piece c1{0, l1, {}, azIn, 0, 1 / r, turn}, arc{0, lc, {}, 0, 1 / r, 1 / r, turn}, c2{0, l2, {}, 0, 1 / r, 0, turn};
+        arc.p0 = Walk(c1, l1);
+        arc.az0 = c1.Heading(l1);
+        c2.p0 = Walk(arc, lc);
+        c2.az0 = arc.Heading(lc);
+        const Vec v = Walk(c2, l2);
+        const double t = CrossZ(v, uOut) / CrossZ(uIn, uOut);
+        const Vec ka1 = ip - t * uIn;
+        RefCurve rc;
+        rc.ia = ia;
+        rc.d1 = t;
+        rc.d2 = Dot(ka1 + v - ip, uOut);
+        ref.Add(Dot(ka1 - run, uIn), run, azIn, 0, 0, 0);
+        rc.ka1 = ref.end;
+        rc.pKa1 = ka1;
+        if (l1 > 0) ref.Add(l1, ka1, azIn, 0, 1 / r, turn);
+        rc.ke1 = ref.end;
+        rc.pKe1 = ka1 + arc.p0;
+        ref.Add(lc, rc.pKe1, arc.az0, 1 / r, 1 / r, turn);
+        rc.ke2 = ref.end;
+        rc.pKe2 = ka1 + c2.p0;
+        if (l2 > 0) ref.Add(l2, rc.pKe2, c2.az0, 1 / r, 0, turn);
+        rc.ka2 = ref.end;
+        rc.pKa2 = ka1 + v;
+        const double azArc = arc.az0;
+        rc.centre = rc.pKe1 + (turn > 0 ? -r : r) * LeftOf(azArc);
+        ref.curves[i] = rc;
+        run = rc.pKa2;
+    }
+    return ref;
+}
+
+// Largest differences per output over the whole table.
+struct Worst {
+    std::map<std::string, double> diff;
+    void Note(const std::string& what, double d) { diff[what] = std::max(diff[what], std::fabs(d)); }
+    ~Worst()
+    {
+        for (const auto& [what, d] : diff) std::printf("  largest difference %-34s %.3g\n", what.c_str(), d);
+    }
+};
+
+struct Case {
+    const char* name;
+    std::vector<IpSpec> ips;
+    double pitch = 10;
+    double w0 = 12, w1 = 8;
+};
+
+// Offsets moved along each alignment: an IP table at Japanese plane
+// coordinates far from the origin is the last case.
+std::vector<Case> Cases()
+{
+    const double X0 = -148000.0, Y0 = 91000.0;
+    return {
+        {"right clothoid curve A 100 / 120, R 200",
+         {{"BP", 0, 0, 0}, {"IP", 1, 400, 0, 200, 100, 120}, {"EP", 0, 400, 500}}},
+        {"left clothoid curve A 80 / 60, R 150",
+         {{"BP", 0, 0, 0}, {"IP", 1, 400, 0, 150, 80, 60}, {"EP", 0, 700, -300}}},
+        {"short clothoids A 10, R 300",
+         {{"BP", 0, 0, 0}, {"IP", 1, 300, 0, 300, 10, 10}, {"EP", 0, 500, 200}}},
+        {"long clothoids leaving an arc of 2 m",
+         {{"BP", 0, 0, 0}, {"IP", 1, 600, 0, 100, 100 * std::sqrt(PI / 2 - 0.02 / 2), 100 * std::sqrt(PI / 2 - 0.02 / 2)},
+          {"EP", 0, 600, 600}}},
+        {"one-sided clothoids",
+         {{"BP", 0, 0, 0}, {"IP", 1, 300, 0, 120, 90, 0}, {"IP", 2, 300, 400, 120, 0, 90}, {"EP", 0, 700, 400}}},
+        {"large radius R 8000, A 1500",
+         {{"BP", 0, 0, 0}, {"IP", 1, 1500, 0, 8000, 1500, 1500}, {"EP", 0, 3000, 300}}},
+        {"simple curve of nearly 180 degrees, R 10",
+         {{"BP", 0, 0, 0}, {"IP", 1, 2000, 0, 10}, {"EP", 0, 0, 40}}, 5, 12, 8},
+        {"tight simple curve R 20, stakes wider than the radius",
+         {{"BP", 0, 0, 0}, {"IP", 1, 200, 0, 20}, {"EP", 0, 200, 200}}, 5, 30, 25},
+        {"small deflection, R 20000",
+         {{"BP", 0, 0, 0}, {"IP", 1, 500, 0, 20000}, {"EP", 0, 1000, 0.5}}, 10, 12, 8},
+        {"angle point, simple and clothoid curves turning both ways",
+         {{"BP", 0, 0, 0}, {"IP", 1, 200, 0}, {"IP", 2, 400, 100, 250}, {"IP", 3, 500, 400, 180, 90, 90},
+          {"EP", 0, 800, 450}}},
+        {"far from the origin",
+         {{"BP", 0, X0, Y0}, {"IP", 1, X0 + 400, Y0, 200, 100, 120}, {"IP", 2, X0 + 400, Y0 + 500, 150},
+          {"EP", 0, X0 + 800, Y0 + 500}}},
+    };
+}
+
+stStationSettings Settings(const Case& c)
+{
+    stStationSettings s;
+    s.pitch = c.pitch;
+    s.w0 = c.w0;
+    s.w1 = c.w1;
+    s.tol = 1e-4;
+    return s;
+}
+
+TEST(AlignmentGeometryCheck, ElementValuesStationsAndStakesFollowTheIndependentGeometry)
+{
+    Worst worst;
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        auto ips = MakeIps(c.ips);
+        const RefAlignment ref = BuildReference(ips, 0);
+        // Plus stations a hair before and after every main point.
+        std::vector<double> plus;
+        for (const auto& [i, rc] : ref.curves)
+            for (double m : {rc.ka1, rc.ke1, rc.ke2, rc.ka2})
+                for (double h : {-0.002, 0.002}) plus.push_back(m + h);
+        const stStationSettings s = Settings(c);
+        const stStationRun run = RunStations(ips, s, plus);
+        ASSERT_EQ(run.stop.id, 0);
+        EXPECT_NEAR(ips.back().chainage, ref.end, MM) << "EP chainage";
+        worst.Note("EP chainage", ips.back().chainage - ref.end);
+        for (const auto& [i, rc] : ref.curves) {
+            const stIpPoint& e = ips[static_cast<size_t>(i)];
+            SCOPED_TRACE(i);
+            const double ka1 = e.curveType == CURVE_SIMPLE ? e.ke1Chainage : e.ka1Chainage;
+            const double ka2 = e.curveType == CURVE_SIMPLE ? e.ke2Chainage : e.ka2Chainage;
+            EXPECT_NEAR(e.ia, rc.ia, 1e-9) << "IA";
+            worst.Note("IA (rad)", e.ia - rc.ia);
+            const double chain[4] = {ka1, e.ke1Chainage, e.ke2Chainage, ka2};
+            const double want[4] = {rc.ka1, rc.ke1, rc.ke2, rc.ka2};
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_NEAR(chain[k], want[k], MM) << "main point chainage " << k;
+                worst.Note("main point chainage", chain[k] - want[k]);
+            }
+            const Vec pts[4] = {{e.curveType == CURVE_SIMPLE ? e.ke1X : e.ka1X, e.curveType == CURVE_SIMPLE ? e.ke1Y : e.ka1Y},
+                                {e.ke1X, e.ke1Y},
+                                {e.ke2X, e.ke2Y},
+                                {e.curveType == CURVE_SIMPLE ? e.ke2X : e.ka2X, e.curveType == CURVE_SIMPLE ? e.ke2Y : e.ka2Y}};
+            const Vec wantPts[4] = {rc.pKa1, rc.pKe1, rc.pKe2, rc.pKa2};
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_NEAR(Len(pts[k] - wantPts[k]), 0, MM) << "main point " << k;
+                worst.Note("main point position", Len(pts[k] - wantPts[k]));
+            }
+            EXPECT_NEAR(Len(Vec{e.centreX, e.centreY} - rc.centre), 0, MM) << "arc centre";
+            worst.Note("arc centre", Len(Vec{e.centreX, e.centreY} - rc.centre));
+            if (e.curveType == CURVE_CLOTHOID) {
+                EXPECT_NEAR(e.d1, rc.d1, MM);
+                EXPECT_NEAR(e.d2, rc.d2, MM);
+                worst.Note("tangent length D1, D2", std::max(std::fabs(e.d1 - rc.d1), std::fabs(e.d2 - rc.d2)));
+                EXPECT_NEAR(e.cl, rc.ka2 - rc.ka1, MM) << "CL";
+                worst.Note("curve length CL", e.cl - (rc.ka2 - rc.ka1));
+            } else {
+                EXPECT_NEAR(e.circleTl, rc.d1, MM) << "TL";
+                EXPECT_NEAR(e.cl, rc.ke2 - rc.ke1, MM) << "CL";
+                worst.Note("tangent length TL", e.circleTl - rc.d1);
+                worst.Note("curve length CL", e.cl - (rc.ke2 - rc.ke1));
+            }
+        }
+        for (size_t k = 1; k < run.stations.size(); ++k) {
+            const stRsnStation& st = run.stations[k];
+            SCOPED_TRACE(st.name);
+            Vec centre;
+            double az = 0;
+            ref.Point(st.chainage, &centre, &az);
+            const double dc = Len(Vec{st.x, st.y} - centre);
+            EXPECT_LT(dc, MM) << "centre at " << st.chainage;
+            worst.Note("station centre", dc);
+            if (st.kind == RSN_KIND_ANGLE) continue;   // stakes along the bisector
+            const double dl = Len(Vec{st.leftX, st.leftY} - (centre + c.w0 * LeftOf(az)));
+            const double dr = Len(Vec{st.rightX, st.rightY} - (centre - c.w1 * LeftOf(az)));
+            EXPECT_LT(dl, MM) << "left stake at " << st.chainage;
+            EXPECT_LT(dr, MM) << "right stake at " << st.chainage;
+            worst.Note("left and right stakes", std::max(dl, dr));
+        }
+    }
+}
+
+}  // namespace
