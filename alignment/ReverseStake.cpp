@@ -1,6 +1,7 @@
 // The reverse width stake.
 #include "alignment/ReverseStake.h"
 
+#include "alignment/Clothoid.h"
 #include "app/PlaneGeometry.h"
 
 #include <algorithm>
@@ -35,6 +36,109 @@ int SideOf(double ax, double ay, double bx, double by, double px, double py)
     const double cross = ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / len;
     if (std::fabs(cross) <= 0.00001) return STAKE_SIDE_ON;
     return cross > 0 ? STAKE_SIDE_RIGHT : STAKE_SIDE_LEFT;
+}
+
+// Side of P against the centre point c with the unit left normal n.
+int SideAcross(double cx, double cy, double nx, double ny, double px, double py)
+{
+    const double across = (px - cx) * nx + (py - cy) * ny;
+    if (std::fabs(across) <= 0.00001) return STAKE_SIDE_ON;
+    return across > 0 ? STAKE_SIDE_LEFT : STAKE_SIDE_RIGHT;
+}
+
+// Centre point and unit left normal of the alignment at chainage c, from the IP
+// table and its computed elements; false where the element gives no point.
+bool CentreAt(const stStakeAlignment& a, double c, double* x, double* y, double* nx, double* ny)
+{
+    int32_t i = 0;
+    const int element = StakeElementAt(a, c, &i);
+    stStationPoint o{};
+    switch (element) {
+    case STAKE_ELEMENT_CLOTHOID_IN: PointOnFirstClothoid(a.ips[i - 1], a.ips[i], c, 1, 0, &o); break;
+    case STAKE_ELEMENT_CLOTHOID_OUT: PointOnSecondClothoid(a.ips[i], a.ips[i + 1], c, 1, 0, &o); break;
+    case STAKE_ELEMENT_EGG:
+        if (PointOnEgg(a.ips[i], c, 1, 0, false, &o) != 0) return false;
+        break;
+    case STAKE_ELEMENT_ARC: {
+        // KE1 turned about the circle centre by the arc length: clockwise on a right turn.
+        const stIpPoint& ip = a.ips[i];
+        const double phi = (c - ip.ke1Chainage) / ip.radius * (ip.turnSide == TURN_RIGHT ? 1 : -1);
+        const double vx = ip.ke1X - ip.centreX, vy = ip.ke1Y - ip.centreY;
+        o.x = ip.centreX + vx * std::cos(phi) - vy * std::sin(phi);
+        o.y = ip.centreY + vx * std::sin(phi) + vy * std::cos(phi);
+        const double out = ip.turnSide == TURN_RIGHT ? 1.0 / ip.radius : -1.0 / ip.radius;
+        o.leftX = o.x + (o.x - ip.centreX) * out;
+        o.leftY = o.y + (o.y - ip.centreY) * out;
+        break;
+    }
+    default: {
+        // A straight: back from the start of the curve of IP i along its incoming
+        // leg, from BP before the first and on from EP after the last.
+        double sx = 0, sy = 0, sc = 0, ux = 0, uy = 0;
+        const auto leg = [&](int32_t from, int32_t to) {
+            const double len = std::hypot(a.ips[to].x - a.ips[from].x, a.ips[to].y - a.ips[from].y);
+            if (len <= 1e-12) return false;
+            ux = (a.ips[to].x - a.ips[from].x) / len;
+            uy = (a.ips[to].y - a.ips[from].y) / len;
+            return true;
+        };
+        if (i == 0) {
+            const bool beforeBp = c < a.startChainage || a.ipCount < 3;
+            const int32_t end = beforeBp ? 1 : a.ipCount;
+            if (!leg(beforeBp ? 1 : a.ipCount - 1, beforeBp ? 2 : a.ipCount)) return false;
+            sx = a.ips[end].x;
+            sy = a.ips[end].y;
+            sc = beforeBp ? a.startChainage : a.ips[end].chainage;
+        } else {
+            const stIpPoint& ip = a.ips[i];
+            if (!leg(i - 1, i)) return false;
+            const bool clothoid = ip.curveType == CURVE_CLOTHOID || ip.curveType == CURVE_EGG;
+            sx = ip.radius <= 0 ? ip.x : clothoid ? ip.ka1X : ip.ke1X;
+            sy = ip.radius <= 0 ? ip.y : clothoid ? ip.ka1Y : ip.ke1Y;
+            sc = ip.radius <= 0 ? ip.chainage : clothoid ? ip.ka1Chainage : ip.ke1Chainage;
+        }
+        o.x = sx + (c - sc) * ux;
+        o.y = sy + (c - sc) * uy;
+        o.leftX = o.x + uy;
+        o.leftY = o.y - ux;
+        break;
+    }
+    }
+    *x = o.x;
+    *y = o.y;
+    const double len = std::hypot(o.leftX - o.x, o.leftY - o.y);
+    if (!(len > 1e-12)) return false;
+    *nx = (o.leftX - o.x) / len;
+    *ny = (o.leftY - o.y) / len;
+    return std::isfinite(*x) && std::isfinite(*y);
+}
+
+// The foot of P on the curve near the chainage c: where P - centre point stands
+// square to the alignment, found by Newton steps on the along-track distance of
+// P from the centre point. False when the steps do not settle within [lo, hi].
+bool FootOnAlignment(const stStakeAlignment& a, double px, double py, double lo, double hi, double* c)
+{
+    const auto along = [&](double w, double* value) {
+        double x = 0, y = 0, nx = 0, ny = 0;
+        if (!CentreAt(a, w, &x, &y, &nx, &ny)) return false;
+        *value = (px - x) * -ny + (py - y) * nx;   // the tangent is the left normal turned back
+        return true;
+    };
+    double w = *c;
+    constexpr double H = 0.001;
+    for (int step = 0; step < 60; ++step) {
+        double f = 0, fa = 0, fb = 0;
+        if (!along(w, &f) || !along(w - H, &fa) || !along(w + H, &fb)) return false;
+        const double slope = (fb - fa) / (2 * H);
+        if (!(std::fabs(slope) > 1e-9)) return false;
+        const double move = std::clamp(-f / slope, -10.0, 10.0);
+        w = std::clamp(w + move, lo, hi);
+        if (std::fabs(move) < 1e-10) break;
+    }
+    double f = 0;
+    if (!along(w, &f) || std::fabs(f) > 1e-6) return false;
+    *c = w;
+    return true;
 }
 
 }  // namespace
@@ -152,11 +256,31 @@ stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double 
         if (angle > std::numbers::pi) angle = 2 * std::numbers::pi - angle;
         r.chainage = ip.ke1Chainage + radius * angle;
         r.offset = std::hypot(px - r.cx, py - r.cy);
+        // The side by the circle, not the chord: a point between the arc and the
+        // chord lies on the chord's outer side but inside the curve.
+        const double fromCentre = std::hypot(px - ip.centreX, py - ip.centreY);
+        const bool inside = fromCentre < radius;
+        if (r.offset <= 0.00001) r.side = STAKE_SIDE_ON;
+        else r.side = inside == (ip.turnSide == TURN_RIGHT) ? STAKE_SIDE_RIGHT : STAKE_SIDE_LEFT;
     } else if (r.element != STAKE_ELEMENT_STRAIGHT) {
         r.chordX = px;
         r.chordY = py;
         r.footX = fx;
         r.footY = fy;
+        // On a clothoid the chord foot is off the curve by up to the chord's
+        // sagitta and its chainage off by the turn of the normal across the
+        // offset: the foot is taken on the curve itself, near the chord's one.
+        double c = r.chainage, x = 0, y = 0, nx = 0, ny = 0;
+        const double lo = std::min(st[1].chainage, st[a.count].chainage);
+        const double hi = std::max(st[1].chainage, st[a.count].chainage);
+        if (FootOnAlignment(a, px, py, lo, hi, &c) && CentreAt(a, c, &x, &y, &nx, &ny)) {
+            r.chainage = c;
+            r.cx = x;
+            r.cy = y;
+            r.offset = std::hypot(px - x, py - y);
+            r.side = SideAcross(x, y, nx, ny, px, py);
+            r.element = StakeElementAt(a, c, &ipNo);
+        }
     }
     return r;
 }

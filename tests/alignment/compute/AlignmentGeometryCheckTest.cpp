@@ -1,9 +1,11 @@
 // The alignment geometry against a computation of its own: every curve is built
 // from the IP table alone (heading by curvature, positions by Gauss-Legendre
 // quadrature, the tangent length found where the curve lands on the outgoing
-// leg), then the station computation's element values, stations and stakes are
-// compared with it on a table of alignments. The largest difference of every output is printed.
+// leg), then the station computation's element values, stations and stakes and
+// the reverse stake (point -> chainage, offset) are compared with it on a table
+// of alignments. The largest difference of every output is printed.
 
+#include "alignment/ReverseStake.h"
 #include "alignment/StationCalc.h"
 #include "tests/alignment/AlignmentFixture.h"
 
@@ -324,6 +326,74 @@ TEST(AlignmentGeometryCheck, ElementValuesStationsAndStakesFollowTheIndependentG
             EXPECT_LT(dl, MM) << "left stake at " << st.chainage;
             EXPECT_LT(dr, MM) << "right stake at " << st.chainage;
             worst.Note("left and right stakes", std::max(dl, dr));
+        }
+    }
+}
+
+// The foot of p on the reference by a search along the whole alignment: the
+// nearest of points every 0.25 m, then golden-section steps around it.
+void BruteFoot(const RefAlignment& ref, Vec p, double* chainage, double* offset, int* side)
+{
+    auto dist = [&](double c) { return Len(p - ref.Offset(c, 0)); };
+    double best = ref.pieces.front().c0, bestD = dist(best);
+    for (double c = best; c <= ref.end; c += 0.25)
+        if (dist(c) < bestD) bestD = dist(c), best = c;
+    double lo = std::max(ref.pieces.front().c0, best - 0.25), hi = std::min(ref.end, best + 0.25);
+    const double g = (std::sqrt(5.0) - 1) / 2;
+    for (int i = 0; i < 80; ++i) {
+        const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+        if (dist(a) < dist(b)) hi = b;
+        else lo = a;
+    }
+    *chainage = (lo + hi) / 2;
+    Vec centre;
+    double az = 0;
+    ref.Point(*chainage, &centre, &az);
+    *offset = Len(p - centre);
+    *side = CrossZ(Dir(az), p - centre) > 0 ? STAKE_SIDE_RIGHT : STAKE_SIDE_LEFT;
+}
+
+TEST(AlignmentGeometryCheck, ReverseStakeFindsTheChainageAndOffsetOfAPointAndBack)
+{
+    Worst worst;
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        auto ips = MakeIps(c.ips);
+        const RefAlignment ref = BuildReference(ips, 0);
+        const stStationSettings s = Settings(c);
+        const stStationRun run = RunStations(ips, s);
+        ASSERT_EQ(run.stop.id, 0);
+        stStakeAlignment a;
+        a.stations = run.stations.data();
+        a.count = static_cast<int32_t>(run.stations.size()) - 1;
+        a.ips = ips.data();
+        a.ipCount = static_cast<int32_t>(ips.size()) - 1;
+        const double last = run.stations.back().chainage;
+        // Points at chainages through every element and offsets both sides.
+        for (double f = 0.03; f < 0.98; f += 0.0437) {
+            const double ch = f * ref.end;
+            for (double o : {-25.0, -7.3, -0.3, -0.04, 0.04, 0.2, 4.9}) {
+                SCOPED_TRACE(testing::Message() << "chainage " << ch << " offset " << o);
+                const Vec p = ref.Offset(ch, o);
+                double wantC = 0, wantO = 0;
+                int wantSide = 0;
+                BruteFoot(ref, p, &wantC, &wantO, &wantSide);
+                stReverseStake r = ComputeReverseStake(a, p.x, p.y);
+                ASSERT_TRUE(r.valid);
+                // As the dialog does: the clothoid elements are refined by the station computation.
+                if (r.element >= STAKE_ELEMENT_CLOTHOID_IN) RefineReverseStake(a, s, last, r.chainage, &r);
+                EXPECT_NEAR(r.chainage, wantC, MM);
+                EXPECT_NEAR(r.offset, wantO, MM);
+                EXPECT_EQ(r.side, wantSide);
+                EXPECT_NEAR(Len(Vec{r.px, r.py} - p), 0, MM) << "the given point stays";
+                const Vec foot = ref.Offset(wantC, 0);
+                EXPECT_NEAR(Len(Vec{r.cx, r.cy} - foot), 0, MM) << "centre point";
+                worst.Note("reverse chainage", r.chainage - wantC);
+                worst.Note("reverse offset", r.offset - wantO);
+                worst.Note("reverse centre point", Len(Vec{r.cx, r.cy} - foot));
+                worst.Note("reverse given point kept", Len(Vec{r.px, r.py} - p));
+                worst.Note("reverse side wrong (count as 1)", r.side == wantSide ? 0 : 1);
+            }
         }
     }
 }
