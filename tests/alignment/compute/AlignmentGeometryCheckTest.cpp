@@ -304,6 +304,46 @@ TEST(AlignmentGeometryCheck, ElementValuesStationsAndStakesFollowTheIndependentG
                 worst.Note("tangent length D1, D2", std::max(std::fabs(e.d1 - rc.d1), std::fabs(e.d2 - rc.d2)));
                 EXPECT_NEAR(e.cl, rc.ka2 - rc.ka1, MM) << "CL";
                 worst.Note("curve length CL", e.cl - (rc.ka2 - rc.ka1));
+                // Each clothoid's end in its own frame (along the leg, towards the
+                // inside) and the tangents where the end tangent meets the leg.
+                const double turn = e.turnSide == TURN_RIGHT ? 1.0 : -1.0;
+                struct Group {
+                    Vec origin, end;
+                    double az, len;
+                    double x, y, tk, tl, so, sigma, tau;
+                };
+                const Vec legIn = (1.0 / Len(Vec{e.x, e.y} - Vec{ips[i - 1].x, ips[i - 1].y})) *
+                                  (Vec{e.x, e.y} - Vec{ips[i - 1].x, ips[i - 1].y});
+                const Vec legOut = (1.0 / Len(Vec{ips[i + 1].x, ips[i + 1].y} - Vec{e.x, e.y})) *
+                                   (Vec{ips[i + 1].x, ips[i + 1].y} - Vec{e.x, e.y});
+                const Group groups[2] = {
+                    {rc.pKa1, rc.pKe1, std::atan2(legIn.y, legIn.x), rc.ke1 - rc.ka1, e.x1, e.y1, e.tk1, e.tl1,
+                     e.so1, e.sigma1, e.tau1},
+                    {rc.pKa2, rc.pKe2, std::atan2(-legOut.y, -legOut.x), rc.ka2 - rc.ke2, e.x2, e.y2, e.tk2, e.tl2,
+                     e.so2, e.sigma2, e.tau2}};
+                for (int g = 0; g < 2; ++g) {
+                    const Group& gr = groups[g];
+                    if (gr.len < 1e-3) continue;
+                    const Vec along = Dir(gr.az), inward = (g == 0 ? turn : -turn) * -1.0 * LeftOf(gr.az);
+                    const Vec d = gr.end - gr.origin;
+                    const double x = Dot(d, along), y = Dot(d, inward);
+                    const double tau = gr.len * gr.len / (2 * (g == 0 ? e.a1 * e.a1 : e.a2 * e.a2));
+                    const double xCut = x - y / std::tan(tau);
+                    const double got[6] = {gr.x, gr.y, gr.tl, gr.tk, gr.so, gr.sigma * Len(d)};
+                    const double want[6] = {x, y, xCut, std::hypot(x - xCut, y), Len(d), std::atan2(y, x) * Len(d)};
+                    const char* names[6] = {"clothoid end X", "clothoid end Y", "long tangent TL", "short tangent TK",
+                                            "chord SO", "polar angle (x chord)"};
+                    for (int k = 0; k < 6; ++k) {
+                        EXPECT_NEAR(got[k], want[k], MM) << names[k] << " of clothoid " << g + 1;
+                        worst.Note(names[k], got[k] - want[k]);
+                    }
+                    EXPECT_NEAR(gr.tau, tau, 1e-9);
+                }
+                const double theta = (rc.ke2 - rc.ke1) / e.radius;
+                EXPECT_NEAR(e.theta * e.radius, theta * e.radius, MM) << "arc angle";
+                EXPECT_NEAR(e.circleTl, e.radius * std::tan(theta / 2), MM) << "arc TL";
+                EXPECT_NEAR(e.circleSl, e.radius * (1 / std::cos(theta / 2) - 1), MM) << "arc SL";
+                worst.Note("arc angle (x R)", (e.theta - theta) * e.radius);
             } else {
                 EXPECT_NEAR(e.circleTl, rc.d1, MM) << "TL";
                 EXPECT_NEAR(e.cl, rc.ke2 - rc.ke1, MM) << "CL";
