@@ -6,8 +6,14 @@
 // of alignments. The largest difference of every output is printed.
 
 #include "alignment/ReverseStake.h"
+#include "alignment/RouteFiles.h"
 #include "alignment/StationCalc.h"
+#include "app/DataStore.h"
+#include "platform/base/CString.h"
+#include "resources/ProgramResources.h"
 #include "tests/alignment/AlignmentFixture.h"
+#include "tests/support/DocumentArrays.h"
+#include "tests/support/ReportRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +247,13 @@ std::vector<Case> Cases()
         {"angle point, simple and clothoid curves turning both ways",
          {{"BP", 0, 0, 0}, {"IP", 1, 200, 0}, {"IP", 2, 400, 100, 250}, {"IP", 3, 500, 400, 180, 90, 90},
           {"EP", 0, 800, 450}}},
+        {"reverse curves with no straight between them",
+         {{"BP", 0, 0, 0}, {"IP", 1, 400, 0, 200}, {"IP", 2, 400, 400, 200}, {"EP", 0, 800, 400}}},
+        {"clothoids leaving an arc of a millimetre",
+         {{"BP", 0, 0, 0}, {"IP", 1, 600, 0, 100, 100 * std::sqrt(PI / 2 - 0.00001 / 2), 100 * std::sqrt(PI / 2 - 0.00001 / 2)},
+          {"EP", 0, 600, 600}}},
+        {"clothoid curve turning nearly 180 degrees",
+         {{"BP", 0, 0, 0}, {"IP", 1, 3000, 0, 30, 25, 20}, {"EP", 0, 0, 100}}, 5, 10, 6},
         {"far from the origin",
          {{"BP", 0, X0, Y0}, {"IP", 1, X0 + 400, Y0, 200, 100, 120}, {"IP", 2, X0 + 400, Y0 + 500, 150},
           {"EP", 0, X0 + 800, Y0 + 500}}},
@@ -254,6 +267,8 @@ stStationSettings Settings(const Case& c)
     s.w0 = c.w0;
     s.w1 = c.w1;
     s.tol = 1e-4;
+    s.ext0 = 25;
+    s.ext1 = 35;
     return s;
 }
 
@@ -360,12 +375,56 @@ TEST(AlignmentGeometryCheck, ElementValuesStationsAndStakesFollowTheIndependentG
             const double dc = Len(Vec{st.x, st.y} - centre);
             EXPECT_LT(dc, MM) << "centre at " << st.chainage;
             worst.Note("station centre", dc);
+            // Interval stations at whole pitches named by their count from BP;
+            // plus stations by their distance past the interval position before them.
+            const bool interval = st.kind == RSN_KIND_STRAIGHT || st.kind == RSN_KIND_CLOTHOID1 ||
+                                  st.kind == RSN_KIND_ARC || st.kind == RSN_KIND_CLOTHOID2;
+            if (interval && st.chainage > 0) {
+                const double k = std::round(st.chainage / c.pitch);
+                EXPECT_NEAR(st.chainage, k * c.pitch, 1e-9) << "interval position";
+                EXPECT_EQ(std::string(st.name), "NO" + std::to_string(static_cast<int>(k)));
+            }
+            if (st.kind == RSN_KIND_PLUS) {
+                const double past = st.chainage - std::floor(st.chainage / c.pitch) * c.pitch;
+                EXPECT_EQ(std::string(st.name), StringPrintf("+%.3f", past)) << st.chainage;
+            }
             if (st.kind == RSN_KIND_ANGLE) continue;   // stakes along the bisector
             const double dl = Len(Vec{st.leftX, st.leftY} - (centre + c.w0 * LeftOf(az)));
             const double dr = Len(Vec{st.rightX, st.rightY} - (centre - c.w1 * LeftOf(az)));
             EXPECT_LT(dl, MM) << "left stake at " << st.chainage;
             EXPECT_LT(dr, MM) << "right stake at " << st.chainage;
             worst.Note("left and right stakes", std::max(dl, dr));
+        }
+    }
+}
+
+TEST(AlignmentGeometryCheck, TheCurveElementPageShowsTheComputedElements)
+{
+    RegisterTerravaResources();
+    ReportRecorder ui;
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays();
+        SetDocumentIps(MakeIps(c.ips));
+        g_StationPitch[0] = c.pitch;
+        CalcAlignmentStations();
+        for (int32_t i = 2; i <= g_IpCount - 1; ++i) {
+            const stIpPoint& e = g_IpPoints[i];
+            const std::string page = CurveElementPageText(i);
+            SCOPED_TRACE(page);
+            EXPECT_NE(page.find(StringPrintf("IA=%9.9s  R=%10.5f  A1=%10.5f  A2=%10.5f  CL=%10.5f", AngleText(e.iaDms).c_str(),
+                                             e.radius, e.a1, e.a2, e.cl)),
+                      std::string::npos);
+            if (e.curveType != CURVE_CLOTHOID && e.curveType != CURVE_SIMPLE) continue;
+            const double main[4][3] = {{e.ka1Chainage, e.ka1X, e.ka1Y},
+                                       {e.ke1Chainage, e.ke1X, e.ke1Y},
+                                       {e.ke2Chainage, e.ke2X, e.ke2Y},
+                                       {e.ka2Chainage, e.ka2X, e.ka2Y}};
+            for (int k = e.curveType == CURVE_SIMPLE ? 1 : 0; k < (e.curveType == CURVE_SIMPLE ? 3 : 4); ++k) {
+                const char* format = e.curveType == CURVE_SIMPLE ? "SP=%10.5f  X=%12.5f  Y=%12.5f" : "SP=%10.5f X=%12.5f Y=%12.5f";
+                EXPECT_NE(page.find(StringPrintf(format, main[k][0], main[k][1], main[k][2])), std::string::npos)
+                    << "main point " << k;
+            }
         }
     }
 }
