@@ -193,10 +193,13 @@ stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double 
             fy = y;
         }
     }
-    if (s == 0) {
-        // Outside every chord: the corner between the two nearest stations. A
-        // station listed again at the same place is one station: it gives no chord.
-        auto samePlace = [&](int32_t i, int32_t j) { return st[i].x == st[j].x && st[i].y == st[j].y; };
+    // Outside every chord, or on the outer side of a bend of the station line
+    // where the feet fall beyond both chords of the nearest station: the corner
+    // between the two nearest stations. A chord farther away (another part of
+    // a winding route) does not win over it. A station listed again at the same
+    // place is one station: it gives no chord.
+    auto samePlace = [&](int32_t i, int32_t j) { return st[i].x == st[j].x && st[i].y == st[j].y; };
+    const auto corner = [&](int32_t* from, double* cornerX, double* cornerY) {
         int32_t m = 0, n = 0;
         double dm = 0, dn = 0;
         for (int32_t k = 1; k <= a.count; ++k) {
@@ -212,14 +215,31 @@ stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double 
                 dn = d;
             }
         }
-        if (n == 0 || samePlace(m, 1) || samePlace(m, a.count)) return r;
+        if (n == 0 || samePlace(m, 1) || samePlace(m, a.count)) return false;
         int32_t lo = std::min(m, n), hi = std::max(m, n);
         while (lo + 1 < hi && samePlace(lo, lo + 1)) ++lo;
         while (hi - 1 > lo && samePlace(hi, hi - 1)) --hi;
-        if (hi - lo != 1) return r;
+        if (hi - lo != 1) return false;
         double d;
-        FootOnChord(st[lo].x, st[lo].y, st[hi].x, st[hi].y, px, py, false, &d, &fx, &fy);
-        s = lo;
+        FootOnChord(st[lo].x, st[lo].y, st[hi].x, st[hi].y, px, py, false, &d, cornerX, cornerY);
+        *from = lo;
+        return true;
+    };
+    double nearestStation = -1;
+    for (int32_t k = 1; k <= a.count; ++k) {
+        const double d = std::hypot(st[k].x - px, st[k].y - py);
+        if (nearestStation < 0 || d < nearestStation) nearestStation = d;
+    }
+    if (s == 0 || nearestStation < best) {
+        int32_t from = 0;
+        double cornerX = 0, cornerY = 0;
+        if (corner(&from, &cornerX, &cornerY)) {
+            s = from;
+            fx = cornerX;
+            fy = cornerY;
+        } else if (s == 0) {
+            return r;
+        }
     }
     r.valid = true;
     r.side = SideOf(st[s].x, st[s].y, st[s + 1].x, st[s + 1].y, px, py);
@@ -267,20 +287,25 @@ stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double 
         r.chordY = py;
         r.footX = fx;
         r.footY = fy;
-        // On a clothoid the chord foot is off the curve by up to the chord's
-        // sagitta and its chainage off by the turn of the normal across the
-        // offset: the foot is taken on the curve itself, near the chord's one.
-        double c = r.chainage, x = 0, y = 0, nx = 0, ny = 0;
-        const double lo = std::min(st[1].chainage, st[a.count].chainage);
-        const double hi = std::max(st[1].chainage, st[a.count].chainage);
-        if (FootOnAlignment(a, px, py, lo, hi, &c) && CentreAt(a, c, &x, &y, &nx, &ny)) {
-            r.chainage = c;
-            r.cx = x;
-            r.cy = y;
-            r.offset = std::hypot(px - x, py - y);
-            r.side = SideAcross(x, y, nx, ny, px, py);
-            r.element = StakeElementAt(a, c, &ipNo);
-        }
+    }
+    // On a clothoid the chord foot is off the curve by up to the chord's sagitta
+    // and its chainage off by the turn of the normal across the offset, and next
+    // to a main point the foot may lie on the element beyond the chord's: the
+    // foot is taken on the alignment itself, from the one found so far. Stations
+    // that do not follow the IP table (read from a file, edited) keep the chord's
+    // foot: the curve's must lie within a chord's length of it.
+    double c = r.chainage, x = 0, y = 0, nx = 0, ny = 0;
+    const double lo = std::min(st[1].chainage, st[a.count].chainage);
+    const double hi = std::max(st[1].chainage, st[a.count].chainage);
+    const double reach = std::hypot(st[s + 1].x - st[s].x, st[s + 1].y - st[s].y) + 1.0;
+    if (a.ips && a.ipCount >= 2 && FootOnAlignment(a, px, py, lo, hi, &c) && CentreAt(a, c, &x, &y, &nx, &ny) &&
+        std::hypot(x - fx, y - fy) <= reach) {
+        r.chainage = c;
+        r.cx = x;
+        r.cy = y;
+        r.offset = std::hypot(px - x, py - y);
+        r.side = SideAcross(x, y, nx, ny, px, py);
+        r.element = StakeElementAt(a, c, &ipNo);
     }
     return r;
 }

@@ -468,9 +468,14 @@ TEST(AlignmentGeometryCheck, ReverseStakeFindsTheChainageAndOffsetOfAPointAndBac
         a.ips = ips.data();
         a.ipCount = static_cast<int32_t>(ips.size()) - 1;
         const double last = run.stations.back().chainage;
-        // Points at chainages through every element and offsets both sides.
-        for (double f = 0.03; f < 0.98; f += 0.0437) {
-            const double ch = f * ref.end;
+        // Points at chainages through every element and next to every main
+        // point, offsets both sides.
+        std::vector<double> chainages;
+        for (double f = 0.03; f < 0.98; f += 0.0437) chainages.push_back(f * ref.end);
+        for (const auto& [i, rc] : ref.curves)
+            for (double m : {rc.ka1, rc.ke1, rc.ke2, rc.ka2})
+                for (double h : {-0.3, -0.003, 0.003, 0.3}) chainages.push_back(m + h);
+        for (double ch : chainages) {
             for (double o : {-25.0, -7.3, -0.3, -0.04, 0.04, 0.2, 4.9}) {
                 SCOPED_TRACE(testing::Message() << "chainage " << ch << " offset " << o);
                 const Vec p = ref.Offset(ch, o);
