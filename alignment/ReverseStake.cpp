@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr double REFINE_TOL = 1e-6;   // coincidence tolerance of the refinement's run
+
 // Foot of P on the chord A-B: whether it lies on the chord (0.001 beyond its
 // ends still counts), the distance and the foot.
 bool FootOnChord(double ax, double ay, double bx, double by, double px, double py, bool onlyInside, double* dist,
@@ -318,6 +320,9 @@ void RefineReverseStake(const stStakeAlignment& a, stStationSettings settings, d
     const double plus[2] = {0.0, w};
     settings.pitch = lastChainage;
     settings.w0 = settings.w1 = r->offset;
+    // A main point within the document's tolerance (a centimetre) would stand in
+    // for the chainage and give its own centre: the run keeps them apart.
+    settings.tol = std::min(settings.tol, REFINE_TOL);
     stStationRun run;
     CalcStations(ips.data(), a.ipCount, plus, 1, settings, &run);
     for (size_t k = 1; k < run.stations.size(); ++k) {

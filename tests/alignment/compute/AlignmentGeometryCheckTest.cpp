@@ -502,4 +502,38 @@ TEST(AlignmentGeometryCheck, ReverseStakeFindsTheChainageAndOffsetOfAPointAndBac
     }
 }
 
+TEST(AlignmentGeometryCheck, AChainageTypedNextToAMainPointGetsItsOwnCentreAndStake)
+{
+    // The chainage input moves the result to a chainage at its offset; a few
+    // millimetres from a main point it must not take the main point's place.
+    const std::vector<Case> cases = Cases();
+    const Case& c = cases[0];
+    auto ips = MakeIps(c.ips);
+    const RefAlignment ref = BuildReference(ips, 0);
+    stStationSettings s;   // the document's coincidence tolerance of 1 cm
+    s.w0 = c.w0;
+    s.w1 = c.w1;
+    const stStationRun run = RunStations(ips, s);
+    ASSERT_EQ(run.stop.id, 0);
+    stStakeAlignment a;
+    a.stations = run.stations.data();
+    a.count = static_cast<int32_t>(run.stations.size()) - 1;
+    a.ips = ips.data();
+    a.ipCount = static_cast<int32_t>(ips.size()) - 1;
+    for (const auto& [i, rc] : ref.curves) {
+        for (double m : {rc.ka1, rc.ke1, rc.ke2, rc.ka2}) {
+            for (double h : {-0.006, 0.004}) {
+                SCOPED_TRACE(m + h);
+                const Vec p = ref.Offset(m + h + 1, 5);
+                stReverseStake r = ComputeReverseStake(a, p.x, p.y);
+                ASSERT_TRUE(r.valid);
+                RefineReverseStake(a, s, run.stations.back().chainage, m + h, &r);
+                EXPECT_NEAR(r.chainage, m + h, 1e-9);
+                EXPECT_LT(Len(Vec{r.cx, r.cy} - ref.Offset(m + h, 0)), MM) << "centre point";
+                EXPECT_LT(Len(Vec{r.px, r.py} - ref.Offset(m + h, 5)), MM) << "given point at the offset";
+            }
+        }
+    }
+}
+
 }  // namespace
