@@ -5,6 +5,7 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "alignment/ReverseStake.h"
 #include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
 
@@ -46,6 +47,17 @@ inline stStationRun RunStations(std::vector<stIpPoint>& ips, const stStationSett
     CalcStations(ips.data(), static_cast<int32_t>(ips.size()) - 1, plusTable.data(),
                  static_cast<int32_t>(plus.size()), s, &run);
     return run;
+}
+
+// The stations and IPs of a run as an alignment of the reverse width stake.
+inline stStakeAlignment StakeAlignmentOf(const stStationRun& run, const std::vector<stIpPoint>& ips)
+{
+    stStakeAlignment a;
+    a.stations = run.stations.data();
+    a.count = static_cast<int32_t>(run.stations.size()) - 1;
+    a.ips = ips.data();
+    a.ipCount = static_cast<int32_t>(ips.size()) - 1;
+    return a;
 }
 
 // The document's alignment as at program start, with this IP table.

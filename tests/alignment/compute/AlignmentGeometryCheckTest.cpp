@@ -102,14 +102,7 @@ struct RefAlignment {
 
     void Add(double len, Vec p0, double az0, double k0, double k1, double turn)
     {
-        Piece p;
-        p.c0 = end;
-        p.len = len;
-        p.p0 = p0;
-        p.az0 = az0;
-        p.k0 = k0;
-        p.k1 = k1;
-        p.turn = turn;
+        Piece p{end, len, p0, az0, k0, k1, turn, {}};
         MakeKnots(p);
         pieces.push_back(p);
         end += len;
@@ -462,11 +455,7 @@ TEST(AlignmentGeometryCheck, ReverseStakeFindsTheChainageAndOffsetOfAPointAndBac
         const stStationSettings s = Settings(c);
         const stStationRun run = RunStations(ips, s);
         ASSERT_EQ(run.stop.id, 0);
-        stStakeAlignment a;
-        a.stations = run.stations.data();
-        a.count = static_cast<int32_t>(run.stations.size()) - 1;
-        a.ips = ips.data();
-        a.ipCount = static_cast<int32_t>(ips.size()) - 1;
+        const stStakeAlignment a = StakeAlignmentOf(run, ips);
         const double last = run.stations.back().chainage;
         // Points at chainages through every element and next to every main
         // point, offsets both sides.
@@ -515,11 +504,7 @@ TEST(AlignmentGeometryCheck, AChainageTypedNextToAMainPointGetsItsOwnCentreAndSt
     s.w1 = c.w1;
     const stStationRun run = RunStations(ips, s);
     ASSERT_EQ(run.stop.id, 0);
-    stStakeAlignment a;
-    a.stations = run.stations.data();
-    a.count = static_cast<int32_t>(run.stations.size()) - 1;
-    a.ips = ips.data();
-    a.ipCount = static_cast<int32_t>(ips.size()) - 1;
+    const stStakeAlignment a = StakeAlignmentOf(run, ips);
     for (const auto& [i, rc] : ref.curves) {
         for (double m : {rc.ka1, rc.ke1, rc.ke2, rc.ka2}) {
             for (double h : {-0.006, 0.004}) {
