@@ -74,30 +74,42 @@ bool CentreAt(const stStakeAlignment& a, double c, double* x, double* y, double*
         break;
     }
     default: {
-        // A straight: back from the start of the curve of IP i along its incoming
-        // leg, from BP before the first and on from EP after the last.
+        // A straight, as the station computation lays it: from the end of the
+        // element before (BP, an angle point, EC or KA2) towards the next IP or
+        // EP; before BP along the first leg.
         double sx = 0, sy = 0, sc = 0, ux = 0, uy = 0;
-        const auto leg = [&](int32_t from, int32_t to) {
-            const double len = std::hypot(a.ips[to].x - a.ips[from].x, a.ips[to].y - a.ips[from].y);
+        const auto toward = [&](double fromX, double fromY, int32_t to, int32_t legFrom) {
+            double dx = a.ips[to].x - fromX, dy = a.ips[to].y - fromY;
+            double len = std::hypot(dx, dy);
+            if (len <= 1e-12) {
+                dx = a.ips[to].x - a.ips[legFrom].x;
+                dy = a.ips[to].y - a.ips[legFrom].y;
+                len = std::hypot(dx, dy);
+            }
             if (len <= 1e-12) return false;
-            ux = (a.ips[to].x - a.ips[from].x) / len;
-            uy = (a.ips[to].y - a.ips[from].y) / len;
+            ux = dx / len;
+            uy = dy / len;
             return true;
         };
-        if (i == 0) {
-            const bool beforeBp = c < a.startChainage || a.ipCount < 3;
-            const int32_t end = beforeBp ? 1 : a.ipCount;
-            if (!leg(beforeBp ? 1 : a.ipCount - 1, beforeBp ? 2 : a.ipCount)) return false;
-            sx = a.ips[end].x;
-            sy = a.ips[end].y;
-            sc = beforeBp ? a.startChainage : a.ips[end].chainage;
+        if (c < a.startChainage) {
+            if (!toward(a.ips[1].x, a.ips[1].y, 2, 1)) return false;
+            sx = a.ips[1].x;
+            sy = a.ips[1].y;
+            sc = a.startChainage;
         } else {
-            const stIpPoint& ip = a.ips[i];
-            if (!leg(i - 1, i)) return false;
-            const bool clothoid = ip.curveType == CURVE_CLOTHOID || ip.curveType == CURVE_EGG;
-            sx = ip.radius <= 0 ? ip.x : clothoid ? ip.ka1X : ip.ke1X;
-            sy = ip.radius <= 0 ? ip.y : clothoid ? ip.ka1Y : ip.ke1Y;
-            sc = ip.radius <= 0 ? ip.chainage : clothoid ? ip.ka1Chainage : ip.ke1Chainage;
+            const int32_t next = i == 0 ? a.ipCount : i;   // the IP (or EP) the straight runs to
+            const int32_t prev = next - 1;
+            const stIpPoint& ip = a.ips[prev];
+            if (prev <= 1) {
+                sx = ip.x, sy = ip.y, sc = a.startChainage;
+            } else if (ip.radius <= 0) {
+                sx = ip.x, sy = ip.y, sc = ip.chainage;
+            } else if (ip.curveType == CURVE_SIMPLE) {
+                sx = ip.ke2X, sy = ip.ke2Y, sc = ip.ke2Chainage;
+            } else {
+                sx = ip.ka2X, sy = ip.ka2Y, sc = ip.ka2Chainage;
+            }
+            if (!toward(sx, sy, next, prev)) return false;
         }
         o.x = sx + (c - sc) * ux;
         o.y = sy + (c - sc) * uy;

@@ -521,4 +521,43 @@ TEST(AlignmentGeometryCheck, AChainageTypedNextToAMainPointGetsItsOwnCentreAndSt
     }
 }
 
+TEST(AlignmentGeometryCheck, TheStakesOfAnEggSectionAndTheStraightsAfterItGoBackToTheirStations)
+{
+    // An egg section laid from the KE1 and KE2 an IP holds ends off the next leg:
+    // the straight after it runs from its end towards the next IP. Every stake
+    // square to the route (all but the angle points') goes back to its station.
+    for (bool shrinking : {true, false}) {
+        SCOPED_TRACE(shrinking);
+        auto ips = MakeIps({{"BP", 0, 0, 0},
+                            {"IP", 1, 200, 0},
+                            {"IP", 2, 300, 60, shrinking ? 300.0 : 150.0, 120, 0, shrinking ? 150.0 : 300.0},
+                            {"IP", 3, 360, 200},
+                            {"EP", 0, 360, 400}});
+        ips[3].ke1X = 200;
+        ips[3].ke1Y = 300;
+        ips[3].ke2X = 360;
+        ips[3].ke2Y = 150;
+        stStationSettings s;
+        s.pitch = 10;
+        s.w0 = 6;
+        s.w1 = 4;
+        const stStationRun run = RunStations(ips, s);
+        ASSERT_EQ(run.stop.id, 0);
+        ASSERT_EQ(ips[3].curveType, CURVE_EGG);
+        const stStakeAlignment a = StakeAlignmentOf(run, ips);
+        for (size_t k = 2; k + 1 < run.stations.size(); ++k) {
+            const stRsnStation& st = run.stations[k];
+            if (st.kind == RSN_KIND_ANGLE) continue;
+            SCOPED_TRACE(st.name);
+            for (bool left : {true, false}) {
+                const stReverseStake r = ComputeReverseStake(a, left ? st.leftX : st.rightX, left ? st.leftY : st.rightY);
+                ASSERT_TRUE(r.valid);
+                EXPECT_NEAR(r.chainage, st.chainage, MM);
+                EXPECT_NEAR(r.offset, left ? 6 : 4, MM);
+                EXPECT_EQ(r.side, left ? STAKE_SIDE_LEFT : STAKE_SIDE_RIGHT);
+            }
+        }
+    }
+}
+
 }  // namespace
