@@ -528,15 +528,7 @@ TEST(AlignmentGeometryCheck, TheStakesOfAnEggSectionAndTheStraightsAfterItGoBack
     // square to the route (all but the angle points') goes back to its station.
     for (bool shrinking : {true, false}) {
         SCOPED_TRACE(shrinking);
-        auto ips = MakeIps({{"BP", 0, 0, 0},
-                            {"IP", 1, 200, 0},
-                            {"IP", 2, 300, 60, shrinking ? 300.0 : 150.0, 120, 0, shrinking ? 150.0 : 300.0},
-                            {"IP", 3, 360, 200},
-                            {"EP", 0, 360, 400}});
-        ips[3].ke1X = 200;
-        ips[3].ke1Y = 300;
-        ips[3].ke2X = 360;
-        ips[3].ke2Y = 150;
+        auto ips = EggIps(120, shrinking);
         stStationSettings s;
         s.pitch = 10;
         s.w0 = 6;
