@@ -1,6 +1,7 @@
 // The reverse width stake.
 #include "alignment/ReverseStake.h"
 
+#include "alignment/Clothoid.h"
 #include "app/PlaneGeometry.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+constexpr double REFINE_TOL = 1e-6;   // coincidence tolerance of the refinement's run
 
 // Foot of P on the chord A-B: whether it lies on the chord (0.001 beyond its
 // ends still counts), the distance and the foot.
@@ -35,6 +38,121 @@ int SideOf(double ax, double ay, double bx, double by, double px, double py)
     const double cross = ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / len;
     if (std::fabs(cross) <= 0.00001) return STAKE_SIDE_ON;
     return cross > 0 ? STAKE_SIDE_RIGHT : STAKE_SIDE_LEFT;
+}
+
+// Side of P against the centre point c with the unit left normal n.
+int SideAcross(double cx, double cy, double nx, double ny, double px, double py)
+{
+    const double across = (px - cx) * nx + (py - cy) * ny;
+    if (std::fabs(across) <= 0.00001) return STAKE_SIDE_ON;
+    return across > 0 ? STAKE_SIDE_LEFT : STAKE_SIDE_RIGHT;
+}
+
+// Centre point and unit left normal of the alignment at chainage c, from the IP
+// table and its computed elements; false where the element gives no point.
+bool CentreAt(const stStakeAlignment& a, double c, double* x, double* y, double* nx, double* ny)
+{
+    int32_t i = 0;
+    const int element = StakeElementAt(a, c, &i);
+    stStationPoint o{};
+    switch (element) {
+    case STAKE_ELEMENT_CLOTHOID_IN: PointOnFirstClothoid(a.ips[i - 1], a.ips[i], c, 1, 0, &o); break;
+    case STAKE_ELEMENT_CLOTHOID_OUT: PointOnSecondClothoid(a.ips[i], a.ips[i + 1], c, 1, 0, &o); break;
+    case STAKE_ELEMENT_EGG:
+        if (PointOnEgg(a.ips[i], c, 1, 0, false, &o) != 0) return false;
+        break;
+    case STAKE_ELEMENT_ARC: {
+        // KE1 turned about the circle centre by the arc length: clockwise on a right turn.
+        const stIpPoint& ip = a.ips[i];
+        const double phi = (c - ip.ke1Chainage) / ip.radius * (ip.turnSide == TURN_RIGHT ? 1 : -1);
+        const double vx = ip.ke1X - ip.centreX, vy = ip.ke1Y - ip.centreY;
+        o.x = ip.centreX + vx * std::cos(phi) - vy * std::sin(phi);
+        o.y = ip.centreY + vx * std::sin(phi) + vy * std::cos(phi);
+        const double out = ip.turnSide == TURN_RIGHT ? 1.0 / ip.radius : -1.0 / ip.radius;
+        o.leftX = o.x + (o.x - ip.centreX) * out;
+        o.leftY = o.y + (o.y - ip.centreY) * out;
+        break;
+    }
+    default: {
+        // A straight, as the station computation lays it: from the end of the
+        // element before (BP, an angle point, EC or KA2) towards the next IP or
+        // EP; before BP along the first leg.
+        double sx = 0, sy = 0, sc = 0, ux = 0, uy = 0;
+        const auto toward = [&](double fromX, double fromY, int32_t to, int32_t legFrom) {
+            double dx = a.ips[to].x - fromX, dy = a.ips[to].y - fromY;
+            double len = std::hypot(dx, dy);
+            if (len <= 1e-12) {
+                dx = a.ips[to].x - a.ips[legFrom].x;
+                dy = a.ips[to].y - a.ips[legFrom].y;
+                len = std::hypot(dx, dy);
+            }
+            if (len <= 1e-12) return false;
+            ux = dx / len;
+            uy = dy / len;
+            return true;
+        };
+        if (c < a.startChainage) {
+            if (!toward(a.ips[1].x, a.ips[1].y, 2, 1)) return false;
+            sx = a.ips[1].x;
+            sy = a.ips[1].y;
+            sc = a.startChainage;
+        } else {
+            const int32_t next = i == 0 ? a.ipCount : i;   // the IP (or EP) the straight runs to
+            const int32_t prev = next - 1;
+            const stIpPoint& ip = a.ips[prev];
+            if (prev <= 1) {
+                sx = ip.x, sy = ip.y, sc = a.startChainage;
+            } else if (ip.radius <= 0) {
+                sx = ip.x, sy = ip.y, sc = ip.chainage;
+            } else if (ip.curveType == CURVE_SIMPLE) {
+                sx = ip.ke2X, sy = ip.ke2Y, sc = ip.ke2Chainage;
+            } else {
+                sx = ip.ka2X, sy = ip.ka2Y, sc = ip.ka2Chainage;
+            }
+            if (!toward(sx, sy, next, prev)) return false;
+        }
+        o.x = sx + (c - sc) * ux;
+        o.y = sy + (c - sc) * uy;
+        o.leftX = o.x + uy;
+        o.leftY = o.y - ux;
+        break;
+    }
+    }
+    *x = o.x;
+    *y = o.y;
+    const double len = std::hypot(o.leftX - o.x, o.leftY - o.y);
+    if (!(len > 1e-12)) return false;
+    *nx = (o.leftX - o.x) / len;
+    *ny = (o.leftY - o.y) / len;
+    return std::isfinite(*x) && std::isfinite(*y);
+}
+
+// The foot of P on the curve near the chainage c: where P - centre point stands
+// square to the alignment, found by Newton steps on the along-track distance of
+// P from the centre point. False when the steps do not settle within [lo, hi].
+bool FootOnAlignment(const stStakeAlignment& a, double px, double py, double lo, double hi, double* c)
+{
+    const auto along = [&](double w, double* value) {
+        double x = 0, y = 0, nx = 0, ny = 0;
+        if (!CentreAt(a, w, &x, &y, &nx, &ny)) return false;
+        *value = (px - x) * -ny + (py - y) * nx;   // the tangent is the left normal turned back
+        return true;
+    };
+    double w = *c;
+    constexpr double H = 0.001;
+    for (int step = 0; step < 60; ++step) {
+        double f = 0, fa = 0, fb = 0;
+        if (!along(w, &f) || !along(w - H, &fa) || !along(w + H, &fb)) return false;
+        const double slope = (fb - fa) / (2 * H);
+        if (!(std::fabs(slope) > 1e-9)) return false;
+        const double move = std::clamp(-f / slope, -10.0, 10.0);
+        w = std::clamp(w + move, lo, hi);
+        if (std::fabs(move) < 1e-10) break;
+    }
+    double f = 0;
+    if (!along(w, &f) || std::fabs(f) > 1e-6) return false;
+    *c = w;
+    return true;
 }
 
 }  // namespace
@@ -89,10 +207,13 @@ stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double 
             fy = y;
         }
     }
-    if (s == 0) {
-        // Outside every chord: the corner between the two nearest stations. A
-        // station listed again at the same place is one station: it gives no chord.
-        auto samePlace = [&](int32_t i, int32_t j) { return st[i].x == st[j].x && st[i].y == st[j].y; };
+    // Outside every chord, or on the outer side of a bend of the station line
+    // where the feet fall beyond both chords of the nearest station: the corner
+    // between the two nearest stations. A chord farther away (another part of
+    // a winding route) does not win over it. A station listed again at the same
+    // place is one station: it gives no chord.
+    auto samePlace = [&](int32_t i, int32_t j) { return st[i].x == st[j].x && st[i].y == st[j].y; };
+    const auto corner = [&](int32_t* from, double* cornerX, double* cornerY) {
         int32_t m = 0, n = 0;
         double dm = 0, dn = 0;
         for (int32_t k = 1; k <= a.count; ++k) {
@@ -108,14 +229,31 @@ stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double 
                 dn = d;
             }
         }
-        if (n == 0 || samePlace(m, 1) || samePlace(m, a.count)) return r;
+        if (n == 0 || samePlace(m, 1) || samePlace(m, a.count)) return false;
         int32_t lo = std::min(m, n), hi = std::max(m, n);
         while (lo + 1 < hi && samePlace(lo, lo + 1)) ++lo;
         while (hi - 1 > lo && samePlace(hi, hi - 1)) --hi;
-        if (hi - lo != 1) return r;
+        if (hi - lo != 1) return false;
         double d;
-        FootOnChord(st[lo].x, st[lo].y, st[hi].x, st[hi].y, px, py, false, &d, &fx, &fy);
-        s = lo;
+        FootOnChord(st[lo].x, st[lo].y, st[hi].x, st[hi].y, px, py, false, &d, cornerX, cornerY);
+        *from = lo;
+        return true;
+    };
+    double nearestStation = -1;
+    for (int32_t k = 1; k <= a.count; ++k) {
+        const double d = std::hypot(st[k].x - px, st[k].y - py);
+        if (nearestStation < 0 || d < nearestStation) nearestStation = d;
+    }
+    if (s == 0 || nearestStation < best) {
+        int32_t from = 0;
+        double cornerX = 0, cornerY = 0;
+        if (corner(&from, &cornerX, &cornerY)) {
+            s = from;
+            fx = cornerX;
+            fy = cornerY;
+        } else if (s == 0) {
+            return r;
+        }
     }
     r.valid = true;
     r.side = SideOf(st[s].x, st[s].y, st[s + 1].x, st[s + 1].y, px, py);
@@ -152,11 +290,36 @@ stReverseStake ComputeReverseStake(const stStakeAlignment& a, double px, double 
         if (angle > std::numbers::pi) angle = 2 * std::numbers::pi - angle;
         r.chainage = ip.ke1Chainage + radius * angle;
         r.offset = std::hypot(px - r.cx, py - r.cy);
+        // The side by the circle, not the chord: a point between the arc and the
+        // chord lies on the chord's outer side but inside the curve.
+        const double fromCentre = std::hypot(px - ip.centreX, py - ip.centreY);
+        const bool inside = fromCentre < radius;
+        if (r.offset <= 0.00001) r.side = STAKE_SIDE_ON;
+        else r.side = inside == (ip.turnSide == TURN_RIGHT) ? STAKE_SIDE_RIGHT : STAKE_SIDE_LEFT;
     } else if (r.element != STAKE_ELEMENT_STRAIGHT) {
         r.chordX = px;
         r.chordY = py;
         r.footX = fx;
         r.footY = fy;
+    }
+    // On a clothoid the chord foot is off the curve by up to the chord's sagitta
+    // and its chainage off by the turn of the normal across the offset, and next
+    // to a main point the foot may lie on the element beyond the chord's: the
+    // foot is taken on the alignment itself, from the one found so far. Stations
+    // that do not follow the IP table (read from a file, edited) keep the chord's
+    // foot: the curve's must lie within a chord's length of it.
+    double c = r.chainage, x = 0, y = 0, nx = 0, ny = 0;
+    const double lo = std::min(st[1].chainage, st[a.count].chainage);
+    const double hi = std::max(st[1].chainage, st[a.count].chainage);
+    const double reach = std::hypot(st[s + 1].x - st[s].x, st[s + 1].y - st[s].y) + 1.0;
+    if (a.ips && a.ipCount >= 2 && FootOnAlignment(a, px, py, lo, hi, &c) && CentreAt(a, c, &x, &y, &nx, &ny) &&
+        std::hypot(x - fx, y - fy) <= reach) {
+        r.chainage = c;
+        r.cx = x;
+        r.cy = y;
+        r.offset = std::hypot(px - x, py - y);
+        r.side = SideAcross(x, y, nx, ny, px, py);
+        r.element = StakeElementAt(a, c, &ipNo);
     }
     return r;
 }
@@ -169,6 +332,9 @@ void RefineReverseStake(const stStakeAlignment& a, stStationSettings settings, d
     const double plus[2] = {0.0, w};
     settings.pitch = lastChainage;
     settings.w0 = settings.w1 = r->offset;
+    // A main point within the document's tolerance (a centimetre) would stand in
+    // for the chainage and give its own centre: the run keeps them apart.
+    settings.tol = std::min(settings.tol, REFINE_TOL);
     stStationRun run;
     CalcStations(ips.data(), a.ipCount, plus, 1, settings, &run);
     for (size_t k = 1; k < run.stations.size(); ++k) {

@@ -47,7 +47,8 @@ int StakeElementAt(const stStakeAlignment& a, double w, int32_t* ip);
 // The result moved to the chainage w at its offset by the station computation
 // itself: one plus station at w, the interval set to lastChainage, both widths
 // to the offset. The centre and the given point (the stake nearer to the old
-// one) are taken from the station within settings.tol of w; unchanged when none.
+// one) are taken from the station at w (the run's coincidence tolerance cut to a
+// micrometre, so no main point nearby stands in for it); unchanged when none.
 // ips are copied; nothing of the document changes.
 void RefineReverseStake(const stStakeAlignment& a, stStationSettings settings, double lastChainage, double w,
                         stReverseStake* r);

@@ -263,9 +263,14 @@ bool CStationPass::ElementPass()
 
         double angle = 0.0, full = 0.0;
         CalcTurnAngle(p.x, p.y, e.x, e.y, n.x, n.y, TURN_ANGLE_TOL, &angle, &full);
-        const double iaDeg = 180.0 - std::fabs(angle);
+        // The deflection from the legs' cross and dot products: the angle between
+        // the legs above reads 180 degrees flat for any deflection under 0.08
+        // degrees, which left a curve of a large radius out without a word.
+        const stPlanVec uIn = Unit(Pos(e) - Pos(p)), uOut = Unit(Pos(n) - Pos(e));
+        const double iaRad = std::fabs(std::atan2(Cross(uIn, uOut), uIn.x * uOut.x + uIn.y * uOut.y));
+        const double iaDeg = iaRad * 180.0 / PI;
         e.iaDms = DmsOf(iaDeg);
-        e.ia = iaDeg * PI / 180.0;
+        e.ia = iaRad;
 
         double tIn = 0.0, tOut = 0.0;
         switch (e.curveType) {

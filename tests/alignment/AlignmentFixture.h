@@ -5,6 +5,7 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
+#include "alignment/ReverseStake.h"
 #include "alignment/RouteSettings.h"
 #include "alignment/StationCalc.h"
 
@@ -46,6 +47,33 @@ inline stStationRun RunStations(std::vector<stIpPoint>& ips, const stStationSett
     CalcStations(ips.data(), static_cast<int32_t>(ips.size()) - 1, plusTable.data(),
                  static_cast<int32_t>(plus.size()), s, &run);
     return run;
+}
+
+// An egg of parameter a joining radius 300 and 150 (150 and 300 when growing)
+// between IP 1 and IP 3; its KE1 and KE2 give the line through the centres.
+inline std::vector<stIpPoint> EggIps(double a, bool shrinking)
+{
+    auto ips = MakeIps({{"BP", 0, 0, 0},
+                        {"IP", 1, 200, 0},
+                        {"IP", 2, 300, 60, shrinking ? 300.0 : 150.0, a, 0, shrinking ? 150.0 : 300.0},
+                        {"IP", 3, 360, 200},
+                        {"EP", 0, 360, 400}});
+    ips[3].ke1X = 200;
+    ips[3].ke1Y = 300;
+    ips[3].ke2X = 360;
+    ips[3].ke2Y = 150;
+    return ips;
+}
+
+// The stations and IPs of a run as an alignment of the reverse width stake.
+inline stStakeAlignment StakeAlignmentOf(const stStationRun& run, const std::vector<stIpPoint>& ips)
+{
+    stStakeAlignment a;
+    a.stations = run.stations.data();
+    a.count = static_cast<int32_t>(run.stations.size()) - 1;
+    a.ips = ips.data();
+    a.ipCount = static_cast<int32_t>(ips.size()) - 1;
+    return a;
 }
 
 // The document's alignment as at program start, with this IP table.

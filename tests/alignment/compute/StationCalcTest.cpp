@@ -372,22 +372,6 @@ TEST(CalcStations, MissingClothoidParametersMergeMainPoints)
     EXPECT_STREQ(StationAt(run, exit[2].ka1Chainage)->name, "BTC1");
 }
 
-// An egg of parameter a joining radius 300 and 150 (150 and 300 when growing)
-// between IP 1 and IP 3; its KE1 and KE2 give the line through the centres.
-std::vector<stIpPoint> EggIps(double a, bool shrinking)
-{
-    auto ips = MakeIps({{"BP", 0, 0, 0},
-                        {"IP", 1, 200, 0},
-                        {"IP", 2, 300, 60, shrinking ? 300.0 : 150.0, a, 0, shrinking ? 150.0 : 300.0},
-                        {"IP", 3, 360, 200},
-                        {"EP", 0, 360, 400}});
-    ips[3].ke1X = 200;
-    ips[3].ke1Y = 300;
-    ips[3].ke2X = 360;
-    ips[3].ke2Y = 150;
-    return ips;
-}
-
 TEST(CalcStations, EggSectionStationsAreAllPlusKind)
 {
     for (bool shrinking : {true, false}) {

@@ -82,17 +82,6 @@ struct StakeStations {
     stStakeAlignment a;
 };
 
-// The stations and IPs of a run as an alignment of the reverse width stake.
-stStakeAlignment StakeAlignmentOf(const stStationRun& run, const std::vector<stIpPoint>& ips)
-{
-    stStakeAlignment a;
-    a.stations = run.stations.data();
-    a.count = static_cast<int32_t>(run.stations.size()) - 1;
-    a.ips = ips.data();
-    a.ipCount = static_cast<int32_t>(ips.size()) - 1;
-    return a;
-}
-
 }  // namespace
 
 TEST_F(StationEditsTest, CalculationFieldsKeepOnlyValuesInRange)
