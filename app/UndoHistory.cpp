@@ -60,21 +60,24 @@ bool IsMarked(const stRndPoint& p) { return (p.state & RND_STATE_MARKED) != 0; }
 // A count from a header that leaves room for its record 0 and end record in int32.
 bool CountFits(int64_t count) { return count >= 0 && count <= INT32_MAX - UNDO_HEADER_SLACK; }
 
-// A header record: the count in its first four bytes, then `second` (the TIN's
-// hole flag for its lines), the rest zero.
-bool WriteHeader(CUndoTempFile& file, int32_t count, int32_t second = 0)
+// A header record: the count in its first four bytes, then `second` and
+// `third` (for the TIN's lines its hole flag and whether a TIN is held), the
+// rest zero.
+bool WriteHeader(CUndoTempFile& file, int32_t count, int32_t second = 0, int32_t third = 0)
 {
     unsigned char header[UNDO_MARKED_POINT_BYTES] = {};
     std::memcpy(header, &count, sizeof(count));
     std::memcpy(header + sizeof(count), &second, sizeof(second));
+    std::memcpy(header + sizeof(count) + sizeof(second), &third, sizeof(third));
     return file.Write(header);
 }
 
-int32_t ReadHeader(const unsigned char* record, int32_t* second = nullptr)
+int32_t ReadHeader(const unsigned char* record, int32_t* second = nullptr, int32_t* third = nullptr)
 {
     int32_t count;
     std::memcpy(&count, record, sizeof(count));
     if (second) std::memcpy(second, record + sizeof(count), sizeof(*second));
+    if (third) std::memcpy(third, record + sizeof(count) + sizeof(int32_t), sizeof(*third));
     return count;
 }
 
@@ -478,7 +481,7 @@ bool CUndoHistory::WriteTriLines(CUndoTempFile& file)
 {
     const int32_t m = g_TriLineCount;
     if (!CountFits(m) || !g_TriLines) return false;
-    if (!file.BeginWrite(static_cast<uint64_t>(m) + UNDO_HEADER_SLACK) || !WriteHeader(file, m, g_TriFlag))
+    if (!file.BeginWrite(static_cast<uint64_t>(m) + UNDO_HEADER_SLACK) || !WriteHeader(file, m, g_TriFlag, g_TriValid))
         return false;
     for (int32_t i = 0; i <= m; ++i) {
         if (!file.Write(&g_TriLines[i])) return false;
@@ -542,6 +545,7 @@ struct CUndoHistory::Restore {
     uint64_t records = 0;     // R from the file
     int32_t count = 0;        // n, m or k from the header
     int32_t triFlag = 0;      // the hole flag saved with the TIN lines
+    int32_t triValid = 0;     // whether a TIN was held, saved with its lines
 };
 
 bool CUndoHistory::CheckFile(Restore& r)
@@ -554,7 +558,7 @@ bool CUndoHistory::CheckFile(Restore& r)
     case UNDO_KIND_POINTS:
     case UNDO_KIND_TRI_LINES:
         if (R == 0 || !file.Read(header)) return false;
-        r.count = ReadHeader(header, &r.triFlag);
+        r.count = ReadHeader(header, &r.triFlag, &r.triValid);
         return CountFits(r.count) && R == static_cast<uint64_t>(r.count) + UNDO_HEADER_SLACK;
     case UNDO_KIND_MARKED_POINTS:
         if (R == 0 || !file.Read(header)) return false;
@@ -658,9 +662,10 @@ bool CUndoHistory::RestoreTriLines(Restore& r)
 {
     const int32_t m = r.count;
     g_TriLineCount = m;
-    // The hole flag says how the lines' signs read: it goes back with them.
+    // The hole flag says how the lines' signs read, and the TIN flag whether they
+    // are a TIN (none, or one that stopped part way, is not): both go back with them.
     g_TriFlag = r.triFlag;
-    if (m >= 3) g_TriValid = 1;
+    g_TriValid = r.triValid;
     WriteTriLineEndRecord(g_TriLines, m);
     for (int32_t i = 0; i <= m; ++i) {
         if (!r.file->Read(&g_TriLines[i])) return false;

@@ -6,7 +6,8 @@
 // File layout (little-endian): an 8-byte record count R, then R records back to
 // back. Records per kind, with n points, m TIN lines and k outline points:
 //   1 points        64 B  header {n, zeros}, then stRndPoint 0..n        R = n + 2
-//   2 TIN lines     20 B  header {m, g_TriFlag, zeros}, stTriLine 0..m   R = m + 2
+//   2 TIN lines     20 B  header {m, g_TriFlag, g_TriValid, zeros},
+//                         then stTriLine 0..m                            R = m + 2
 //   3 outline        4 B  g_BndList entries 0..k (entry 0 is k)          R = k + 1
 //   4 marked points 72 B  header {n}, then {index, 4 unused, stRndPoint}
 //                         for every point with RND_STATE_MARKED          R = 1 + marked

@@ -639,18 +639,19 @@ TEST_F(UndoHistoryTest, StepsUndoneInTurnAreNotTakenForChanges)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
-TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagFromThreeLines)
+TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagBack)
 {
     struct Case {
         const char* name;
         int32_t lines;
         int32_t triValid;
     };
-    for (const Case c : {Case{"two lines leave the flag", 2, 0}, Case{"three lines set it", 3, 1},
-                         Case{"many lines", 60, 1}}) {
+    for (const Case c : {Case{"two lines, no TIN", 2, 0}, Case{"three lines, a TIN", 3, 1},
+                         Case{"many lines", 60, -1}}) {
         SCOPED_TRACE(c.name);
         history.Clear();
         MakeSite(10, c.lines, 4);
+        g_TriValid = c.triValid;
         const SiteBytes before = Capture();
         CUndoEntry* entry = SavedStep({UNDO_KIND_TRI_LINES}, "lines");
         ASSERT_NE(entry, nullptr);
@@ -667,6 +668,37 @@ TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagFromThreeLines)
         EXPECT_EQ(g_TriLines[c.lines + 1].start, TRI_END_MARK);
         EXPECT_EQ(Difference(Capture(), before), "");
     }
+}
+
+// Whether a TIN is held goes back with the lines as it was: a TIN made where
+// there was none, or over one that stopped part way, and then undone is not
+// left standing as a TIN that would be saved and offered to the TIN commands.
+TEST_F(UndoHistoryTest, TheTinIsHeldAfterUndoExactlyWhenItWasBefore)
+{
+    struct Case {
+        const char* name;
+        int32_t linesBefore, validBefore, linesAfter, validAfter;
+    };
+    for (const Case c : {Case{"no TIN, then a whole TIN", 0, 0, 20, -1},
+                         Case{"a TIN that stopped part way, then a whole TIN", 12, 0, 20, -1},
+                         Case{"a complete TIN, then a TIN that stopped", 12, -1, 5, 0}}) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        MakeSite(10, c.linesBefore, 4);
+        g_TriValid = c.validBefore;
+        const SiteBytes before = Capture();
+        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "全体三角網計算", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        EnsureRoom(0, c.linesAfter);
+        WriteLines(c.linesAfter, 5);
+        g_TriValid = c.validAfter;
+        ASSERT_TRUE(history.Push(entry));
+
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(g_TriValid, c.validBefore);
+        EXPECT_EQ(Difference(Capture(), before), "");
+    }
+    g_TriValid = 0;
 }
 
 // The hole flag says how the signs of the lines read (0 holes as marked, 1
