@@ -81,6 +81,11 @@ int32_t ReadHeader(const unsigned char* record, int32_t* second = nullptr, int32
     return count;
 }
 
+// The outline entries a snapshot holds for an outline of k points: entry 0 (k),
+// the points, and the entry after them, which is the first point again when the
+// ring is closed and something else when it is open (none after a full list).
+int32_t OutlineEntries(int32_t k) { return k + 1 < BND_LIST_ENTRIES ? k + 2 : k + 1; }
+
 bool WriteCountAtStart(HANDLE file, uint64_t count)
 {
     const LARGE_INTEGER start{};
@@ -107,7 +112,7 @@ uint64_t DocumentDataPrint()
     }
     h = MixFingerprint(h, g_TriLines ? TinLineFingerprint(g_TriLines, std::max(g_TriLineCount, 0), n) : 0);
     const int32_t k = g_BndList ? std::clamp(g_BndList[0], 0, BND_LIST_MAX_POINTS) : 0;
-    for (int32_t i = 0; i <= k && g_BndList; ++i) h = MixFingerprint(h, static_cast<uint32_t>(g_BndList[i]));
+    for (int32_t i = 0; i < OutlineEntries(k) && g_BndList; ++i) h = MixFingerprint(h, static_cast<uint32_t>(g_BndList[i]));
     return h;
 }
 
@@ -496,7 +501,7 @@ bool CUndoHistory::WriteOutline(CUndoTempFile& file)
     const int32_t k = g_BndList[0];
     if (k < 0 || k > BND_LIST_MAX_POINTS) return false;
     if (!file.BeginWrite(static_cast<uint64_t>(k) + UNDO_HEADER_SLACK)) return false;
-    for (int32_t i = 0; i <= k; ++i) {
+    for (int32_t i = 0; i < OutlineEntries(k); ++i) {
         if (!file.Write(&g_BndList[i])) return false;
         Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(k));
     }
@@ -566,7 +571,8 @@ bool CUndoHistory::CheckFile(Restore& r)
         return CountFits(r.count) && R - 1 <= static_cast<uint64_t>(r.count) + 1;
     case UNDO_KIND_OUTLINE:
         if (R == 0 || !g_BndList || !file.Read(&r.count)) return false;
-        return r.count >= 0 && r.count <= BND_LIST_MAX_POINTS && R == static_cast<uint64_t>(r.count) + 1;
+        return r.count >= 0 && r.count <= BND_LIST_MAX_POINTS &&
+               R == static_cast<uint64_t>(OutlineEntries(r.count));
     case UNDO_KIND_POINT_VALUES:
         return R == 0 || g_RndPoints;
     default:
@@ -678,12 +684,11 @@ bool CUndoHistory::RestoreOutline(Restore& r)
 {
     const int32_t k = r.count;
     g_BndList[0] = k;
-    for (int32_t i = 1; i <= k; ++i) {
+    // The points and the entry after them: the ring comes back closed or open as it was.
+    for (int32_t i = 1; i < OutlineEntries(k); ++i) {
         if (!r.file->Read(&g_BndList[i])) return false;
         Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(k));
     }
-    // The closing copy the list carries after its last counted entry.
-    if (k >= 1 && k + 1 < BND_LIST_ENTRIES) g_BndList[k + 1] = g_BndList[1];
     return true;
 }
 

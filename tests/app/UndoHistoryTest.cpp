@@ -447,7 +447,7 @@ TEST_F(UndoHistoryTest, SnapshotFilesArePrivateAndFollowTheLayout)
     const Case cases[] = {
         {1, 9, 8 + 64 * 9, 7},
         {2, 7, 8 + 20 * 7, 5},
-        {3, 5, 8 + 4 * 5, 4},
+        {3, 6, 8 + 4 * 6, 4},
         {4, 3, 72 * 9, 7},
         {5, 2, 32 * 9, 3},   // index of the first marked point
     };
@@ -666,6 +666,38 @@ TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagBack)
         EXPECT_EQ(g_TriValid, c.triValid);
         EXPECT_EQ(g_TriLineCapacity, c.lines + 2);
         EXPECT_EQ(g_TriLines[c.lines + 1].start, TRI_END_MARK);
+        EXPECT_EQ(Difference(Capture(), before), "");
+    }
+}
+
+// An outline comes back open or closed as it was: the TIN command offers to
+// close an open one, and the outline tools open a closed ring again; an undo
+// that closed every outline it put back would give a ring the user never had.
+TEST_F(UndoHistoryTest, TheOutlineComesBackOpenOrClosedAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool closedBefore;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"an open outline closed by the TIN command", false, [] { g_BndList[g_BndList[0] + 1] = g_BndList[1]; }},
+        {"an open outline made longer and closed", false, [] { WriteOutline(g_BndList[0] + 3, 2); }},
+        {"a closed ring opened again", true, [] { g_BndList[g_BndList[0] + 1] = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        MakeSite(10, 12, 5);
+        if (!c.closedBefore) g_BndList[6] = 0;
+        const SiteBytes before = Capture();
+        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "全体三角網計算", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        c.command();
+        ASSERT_TRUE(history.Push(entry));
+
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(g_BndList[6], c.closedBefore ? g_BndList[1] : 0);
         EXPECT_EQ(Difference(Capture(), before), "");
     }
 }
