@@ -189,6 +189,15 @@ protected:
         return history.SaveSnapshot(e) ? e : nullptr;
     }
     int NewFiles() { return SnapshotFileCount() - filesAtStart; }
+    // A whole TIN step of the three kinds over `command`, pushed and undone.
+    void UndoStepOver(const std::function<void()>& command)
+    {
+        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "全体三角網計算", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        command();
+        ASSERT_TRUE(history.Push(entry));
+        ASSERT_TRUE(history.Undo());
+    }
 
     HeadlessUi ui;
     CUndoHistory history;
@@ -691,12 +700,7 @@ TEST_F(UndoHistoryTest, TheOutlineComesBackOpenOrClosedAsItWas)
         MakeSite(10, 12, 5);
         if (!c.closedBefore) g_BndList[6] = 0;
         const SiteBytes before = Capture();
-        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "全体三角網計算", OPTION_TEXT);
-        ASSERT_NE(entry, nullptr);
-        c.command();
-        ASSERT_TRUE(history.Push(entry));
-
-        ASSERT_TRUE(history.Undo());
+        ASSERT_NO_FATAL_FAILURE(UndoStepOver(c.command));
         EXPECT_EQ(g_BndList[6], c.closedBefore ? g_BndList[1] : 0);
         EXPECT_EQ(Difference(Capture(), before), "");
     }
@@ -719,14 +723,11 @@ TEST_F(UndoHistoryTest, TheTinIsHeldAfterUndoExactlyWhenItWasBefore)
         MakeSite(10, c.linesBefore, 4);
         g_TriValid = c.validBefore;
         const SiteBytes before = Capture();
-        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "全体三角網計算", OPTION_TEXT);
-        ASSERT_NE(entry, nullptr);
-        EnsureRoom(0, c.linesAfter);
-        WriteLines(c.linesAfter, 5);
-        g_TriValid = c.validAfter;
-        ASSERT_TRUE(history.Push(entry));
-
-        ASSERT_TRUE(history.Undo());
+        ASSERT_NO_FATAL_FAILURE(UndoStepOver([&] {
+            EnsureRoom(0, c.linesAfter);
+            WriteLines(c.linesAfter, 5);
+            g_TriValid = c.validAfter;
+        }));
         EXPECT_EQ(g_TriValid, c.validBefore);
         EXPECT_EQ(Difference(Capture(), before), "");
     }
@@ -749,13 +750,10 @@ TEST_F(UndoHistoryTest, TheHoleFlagComesBackWithTheLines)
         MakeSite(10, 12, 4);
         g_TriFlag = c.saved;
         const SiteBytes before = Capture();
-        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "全体三角網計算", OPTION_TEXT);
-        ASSERT_NE(entry, nullptr);
-        WriteLines(9, 3);
-        g_TriFlag = c.after;
-        ASSERT_TRUE(history.Push(entry));
-
-        ASSERT_TRUE(history.Undo());
+        ASSERT_NO_FATAL_FAILURE(UndoStepOver([&] {
+            WriteLines(9, 3);
+            g_TriFlag = c.after;
+        }));
         EXPECT_EQ(g_TriFlag, c.saved);
         EXPECT_EQ(Difference(Capture(), before), "");
     }
