@@ -361,13 +361,11 @@ bool CUndoHistory::Push(CUndoEntry* entry)
 {
     for (const auto& held : m_entries)
         if (held.get() == entry) return false;   // pushed before
+    // Only the pending step is the history's to take: any other was dropped
+    // with it (Clear, a newer BeginStep) and is gone.
     std::unique_ptr<CUndoEntry> owned;
-    if (entry && entry == m_pending.get()) {
-        owned = std::move(m_pending);
-    } else {
-        m_pending.reset();
-        owned.reset(entry);
-    }
+    if (entry && entry == m_pending.get()) owned = std::move(m_pending);
+    else m_pending.reset();
     if (!owned || !owned->m_saved) return false;
     ClampCursor();
     // The steps that were undone go, then the oldest while the history is full.

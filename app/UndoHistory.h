@@ -138,10 +138,11 @@ public:
     // file written) when UNDO_MAX_STEPS steps are held or the entry is null. False
     // when any kind could not be written completely, its count included.
     bool SaveSnapshot(CUndoEntry* entry);
-    // Appends a saved entry as the newest step, after dropping the steps that were
-    // undone and, when the history is full, the oldest. An entry whose before-state
-    // was not saved is refused and dropped; one pushed before is refused. The
-    // cursor ends at 2n - 1.
+    // Appends the pending entry, saved, as the newest step, after dropping the
+    // steps that were undone and, when the history is full, the oldest. An entry
+    // whose before-state was not saved is refused and dropped; one pushed before,
+    // or one no longer pending (dropped by Clear or a later BeginStep), is
+    // refused. The cursor ends at 2n - 1.
     bool Push(CUndoEntry* entry);
 
     // Restores the before-state of entry ceil(cursor / 2) - 1; the cursor moves

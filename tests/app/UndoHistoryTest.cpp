@@ -330,6 +330,36 @@ TEST_F(UndoHistoryTest, CursorFollowsPushesAndUndos)
     EXPECT_EQ(NewFiles(), 0);
 }
 
+// A command pushes its step when it ends; the history may have been emptied
+// meanwhile (another data set read, the breakline tool ended) or a newer step
+// begun. The step went with that: its push is refused, and nothing that is
+// gone is taken into the history.
+TEST_F(UndoHistoryTest, AStepDroppedBeforeItsPushIsRefused)
+{
+    MakeSite(10, 5, 4);
+    const std::vector<int32_t> outline = {UNDO_KIND_OUTLINE};
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+    };
+    const Case cases[] = {
+        {"history emptied", [&] { history.Clear(); }},
+        {"a newer step begun", [&] { history.BeginStep(outline, "newer"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        CUndoEntry* step = SavedStep(outline, "step");
+        ASSERT_NE(step, nullptr);
+        c.meanwhile();
+        EXPECT_FALSE(history.Push(step));
+        EXPECT_EQ(history.EntryCount(), 0u);
+        EXPECT_FALSE(history.CanUndo());
+    }
+    history.Clear();
+    EXPECT_EQ(NewFiles(), 0);
+}
+
 TEST_F(UndoHistoryTest, SixthStepIsRefusedAndTheHistoryStartsOver)
 {
     MakeSite(20, 10, 5);
