@@ -34,6 +34,15 @@ protected:
         g_TriValid = -1;
         for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~0x16);
     }
+    // The breakline window opened on current data; the history it keeps steps
+    // in, null when the window did not open.
+    CUndoHistory* OpenWindow()
+    {
+        MakeDataCurrent();
+        if (!g_MainView) return nullptr;
+        frame->SendMessage(WM_COMMAND, 2589, 0);
+        return g_BreakLineDlg ? &g_MainView->m_Undo : nullptr;
+    }
 };
 
 std::vector<char> DataBytes()
@@ -87,11 +96,9 @@ TEST_F(BreaklinesTest, ASixthStepIsRefusedForTheFiveStepsHeld)
 {
     if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
         GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
-    MakeDataCurrent();
-    ASSERT_NE(g_MainView, nullptr);
-    CUndoHistory& undo = g_MainView->m_Undo;
-    frame->SendMessage(WM_COMMAND, 2589, 0);
-    ASSERT_NE(g_BreakLineDlg, nullptr);
+    CUndoHistory* history = OpenWindow();
+    ASSERT_NE(history, nullptr);
+    CUndoHistory& undo = *history;
     for (size_t k = 0; k < UNDO_MAX_STEPS; ++k) {
         CUndoEntry* e = undo.BeginStep({UNDO_KIND_OUTLINE}, "ブレークライン");
         ASSERT_TRUE(undo.SaveSnapshot(e));
@@ -138,11 +145,9 @@ TEST_F(BreaklinesTest, AnUndoAskedForWhileTheBreaklineIsMadeIsNotCarriedOut)
 {
     if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
         GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
-    MakeDataCurrent();
-    ASSERT_NE(g_MainView, nullptr);
-    CUndoHistory& undo = g_MainView->m_Undo;
-    frame->SendMessage(WM_COMMAND, 2589, 0);
-    ASSERT_NE(g_BreakLineDlg, nullptr);
+    CUndoHistory* history = OpenWindow();
+    ASSERT_NE(history, nullptr);
+    CUndoHistory& undo = *history;
     DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
     window.SetCheck(1076, true);
     window.Click(1636);
