@@ -60,23 +60,31 @@ bool IsMarked(const stRndPoint& p) { return (p.state & RND_STATE_MARKED) != 0; }
 // A count from a header that leaves room for its record 0 and end record in int32.
 bool CountFits(int64_t count) { return count >= 0 && count <= INT32_MAX - UNDO_HEADER_SLACK; }
 
-// A header record: the count in its first four bytes, then `second` (the TIN's
-// hole flag for its lines), the rest zero.
-bool WriteHeader(CUndoTempFile& file, int32_t count, int32_t second = 0)
+// A header record: the count in its first four bytes, then `second` and
+// `third` (for the TIN's lines its hole flag and whether a TIN is held), the
+// rest zero.
+bool WriteHeader(CUndoTempFile& file, int32_t count, int32_t second = 0, int32_t third = 0)
 {
     unsigned char header[UNDO_MARKED_POINT_BYTES] = {};
     std::memcpy(header, &count, sizeof(count));
     std::memcpy(header + sizeof(count), &second, sizeof(second));
+    std::memcpy(header + sizeof(count) + sizeof(second), &third, sizeof(third));
     return file.Write(header);
 }
 
-int32_t ReadHeader(const unsigned char* record, int32_t* second = nullptr)
+int32_t ReadHeader(const unsigned char* record, int32_t* second = nullptr, int32_t* third = nullptr)
 {
     int32_t count;
     std::memcpy(&count, record, sizeof(count));
     if (second) std::memcpy(second, record + sizeof(count), sizeof(*second));
+    if (third) std::memcpy(third, record + sizeof(count) + sizeof(int32_t), sizeof(*third));
     return count;
 }
+
+// The outline entries a snapshot holds for an outline of k points: entry 0 (k),
+// the points, and the entry after them, which is the first point again when the
+// ring is closed and something else when it is open (none after a full list).
+int32_t OutlineEntries(int32_t k) { return k + 1 < BND_LIST_ENTRIES ? k + 2 : k + 1; }
 
 bool WriteCountAtStart(HANDLE file, uint64_t count)
 {
@@ -104,7 +112,7 @@ uint64_t DocumentDataPrint()
     }
     h = MixFingerprint(h, g_TriLines ? TinLineFingerprint(g_TriLines, std::max(g_TriLineCount, 0), n) : 0);
     const int32_t k = g_BndList ? std::clamp(g_BndList[0], 0, BND_LIST_MAX_POINTS) : 0;
-    for (int32_t i = 0; i <= k && g_BndList; ++i) h = MixFingerprint(h, static_cast<uint32_t>(g_BndList[i]));
+    for (int32_t i = 0; i < OutlineEntries(k) && g_BndList; ++i) h = MixFingerprint(h, static_cast<uint32_t>(g_BndList[i]));
     return h;
 }
 
@@ -353,13 +361,11 @@ bool CUndoHistory::Push(CUndoEntry* entry)
 {
     for (const auto& held : m_entries)
         if (held.get() == entry) return false;   // pushed before
+    // Only the pending step is the history's to take: any other was dropped
+    // with it (Clear, a newer BeginStep) and is gone.
     std::unique_ptr<CUndoEntry> owned;
-    if (entry && entry == m_pending.get()) {
-        owned = std::move(m_pending);
-    } else {
-        m_pending.reset();
-        owned.reset(entry);
-    }
+    if (entry && entry == m_pending.get()) owned = std::move(m_pending);
+    else m_pending.reset();
     if (!owned || !owned->m_saved) return false;
     ClampCursor();
     // The steps that were undone go, then the oldest while the history is full.
@@ -478,7 +484,7 @@ bool CUndoHistory::WriteTriLines(CUndoTempFile& file)
 {
     const int32_t m = g_TriLineCount;
     if (!CountFits(m) || !g_TriLines) return false;
-    if (!file.BeginWrite(static_cast<uint64_t>(m) + UNDO_HEADER_SLACK) || !WriteHeader(file, m, g_TriFlag))
+    if (!file.BeginWrite(static_cast<uint64_t>(m) + UNDO_HEADER_SLACK) || !WriteHeader(file, m, g_TriFlag, g_TriValid))
         return false;
     for (int32_t i = 0; i <= m; ++i) {
         if (!file.Write(&g_TriLines[i])) return false;
@@ -493,7 +499,7 @@ bool CUndoHistory::WriteOutline(CUndoTempFile& file)
     const int32_t k = g_BndList[0];
     if (k < 0 || k > BND_LIST_MAX_POINTS) return false;
     if (!file.BeginWrite(static_cast<uint64_t>(k) + UNDO_HEADER_SLACK)) return false;
-    for (int32_t i = 0; i <= k; ++i) {
+    for (int32_t i = 0; i < OutlineEntries(k); ++i) {
         if (!file.Write(&g_BndList[i])) return false;
         Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(k));
     }
@@ -542,6 +548,7 @@ struct CUndoHistory::Restore {
     uint64_t records = 0;     // R from the file
     int32_t count = 0;        // n, m or k from the header
     int32_t triFlag = 0;      // the hole flag saved with the TIN lines
+    int32_t triValid = 0;     // whether a TIN was held, saved with its lines
 };
 
 bool CUndoHistory::CheckFile(Restore& r)
@@ -554,7 +561,7 @@ bool CUndoHistory::CheckFile(Restore& r)
     case UNDO_KIND_POINTS:
     case UNDO_KIND_TRI_LINES:
         if (R == 0 || !file.Read(header)) return false;
-        r.count = ReadHeader(header, &r.triFlag);
+        r.count = ReadHeader(header, &r.triFlag, &r.triValid);
         return CountFits(r.count) && R == static_cast<uint64_t>(r.count) + UNDO_HEADER_SLACK;
     case UNDO_KIND_MARKED_POINTS:
         if (R == 0 || !file.Read(header)) return false;
@@ -562,7 +569,8 @@ bool CUndoHistory::CheckFile(Restore& r)
         return CountFits(r.count) && R - 1 <= static_cast<uint64_t>(r.count) + 1;
     case UNDO_KIND_OUTLINE:
         if (R == 0 || !g_BndList || !file.Read(&r.count)) return false;
-        return r.count >= 0 && r.count <= BND_LIST_MAX_POINTS && R == static_cast<uint64_t>(r.count) + 1;
+        return r.count >= 0 && r.count <= BND_LIST_MAX_POINTS &&
+               R == static_cast<uint64_t>(OutlineEntries(r.count));
     case UNDO_KIND_POINT_VALUES:
         return R == 0 || g_RndPoints;
     default:
@@ -658,9 +666,10 @@ bool CUndoHistory::RestoreTriLines(Restore& r)
 {
     const int32_t m = r.count;
     g_TriLineCount = m;
-    // The hole flag says how the lines' signs read: it goes back with them.
+    // The hole flag says how the lines' signs read, and the TIN flag whether they
+    // are a TIN (none, or one that stopped part way, is not): both go back with them.
     g_TriFlag = r.triFlag;
-    if (m >= 3) g_TriValid = 1;
+    g_TriValid = r.triValid;
     WriteTriLineEndRecord(g_TriLines, m);
     for (int32_t i = 0; i <= m; ++i) {
         if (!r.file->Read(&g_TriLines[i])) return false;
@@ -673,12 +682,11 @@ bool CUndoHistory::RestoreOutline(Restore& r)
 {
     const int32_t k = r.count;
     g_BndList[0] = k;
-    for (int32_t i = 1; i <= k; ++i) {
+    // The points and the entry after them: the ring comes back closed or open as it was.
+    for (int32_t i = 1; i < OutlineEntries(k); ++i) {
         if (!r.file->Read(&g_BndList[i])) return false;
         Pace(static_cast<uint64_t>(i), static_cast<uint64_t>(k));
     }
-    // The closing copy the list carries after its last counted entry.
-    if (k >= 1 && k + 1 < BND_LIST_ENTRIES) g_BndList[k + 1] = g_BndList[1];
     return true;
 }
 

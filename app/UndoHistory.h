@@ -6,8 +6,11 @@
 // File layout (little-endian): an 8-byte record count R, then R records back to
 // back. Records per kind, with n points, m TIN lines and k outline points:
 //   1 points        64 B  header {n, zeros}, then stRndPoint 0..n        R = n + 2
-//   2 TIN lines     20 B  header {m, g_TriFlag, zeros}, stTriLine 0..m   R = m + 2
-//   3 outline        4 B  g_BndList entries 0..k (entry 0 is k)          R = k + 1
+//   2 TIN lines     20 B  header {m, g_TriFlag, g_TriValid, zeros},
+//                         then stTriLine 0..m                            R = m + 2
+//   3 outline        4 B  g_BndList entries 0..k + 1 (entry 0 is k, entry
+//                         k + 1 the closing copy or not; 0..k for a full
+//                         list)                                          R = k + 2
 //   4 marked points 72 B  header {n}, then {index, 4 unused, stRndPoint}
 //                         for every point with RND_STATE_MARKED          R = 1 + marked
 //   5 their values  32 B  {index, 4 unused, Z, flag1, flag3, name}       R = marked
@@ -135,10 +138,11 @@ public:
     // file written) when UNDO_MAX_STEPS steps are held or the entry is null. False
     // when any kind could not be written completely, its count included.
     bool SaveSnapshot(CUndoEntry* entry);
-    // Appends a saved entry as the newest step, after dropping the steps that were
-    // undone and, when the history is full, the oldest. An entry whose before-state
-    // was not saved is refused and dropped; one pushed before is refused. The
-    // cursor ends at 2n - 1.
+    // Appends the pending entry, saved, as the newest step, after dropping the
+    // steps that were undone and, when the history is full, the oldest. An entry
+    // whose before-state was not saved is refused and dropped; one pushed before,
+    // or one no longer pending (dropped by Clear or a later BeginStep), is
+    // refused. The cursor ends at 2n - 1.
     bool Push(CUndoEntry* entry);
 
     // Restores the before-state of entry ceil(cursor / 2) - 1; the cursor moves
@@ -221,7 +225,8 @@ bool UndoDocumentStep(CUndoHistory& history);
 
 // The document's data as the undo steps save them: the points' coordinates, file
 // flags and names (not the work fields and state bits the drawing and the picks
-// change), the TIN lines' point fields and the outline list, with their counts.
+// change), the TIN lines' point fields and the outline list with the entry that
+// closes it or not, with their counts.
 // A tool that keeps a step back of its own keeps this print as the step left the
 // data: record numbers the step holds name the same records only while it holds.
 uint64_t DocumentDataPrint();

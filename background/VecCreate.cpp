@@ -382,8 +382,16 @@ void CVecCreate::OnToolCommand(UINT command)
             ClearPick();
         }
         break;
-    case VEC_CMD_TAKE_BACK: TakeBack(); break;
-    case VEC_CMD_RESTORE: Restore(); break;
+    case VEC_CMD_TAKE_BACK:
+    case VEC_CMD_RESTORE: {
+        // Records taken back or brought again make the drawing differ from its
+        // file, also when it was saved after they were made or taken back.
+        const int32_t count = g_DxfVertexCount;
+        if (command == VEC_CMD_TAKE_BACK) TakeBack();
+        else Restore();
+        if (g_DxfVertexCount != count) MarkVectorDataUnsaved();
+        break;
+    }
     // A tool change refreshes and redraws by itself.
     case VEC_CMD_POLYLINE: SetTool(VEC_TOOL_POLYLINE, false); return;
     case VEC_CMD_MAP_LINE: SelectMappingCode(); return;

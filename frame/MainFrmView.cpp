@@ -17,6 +17,7 @@
 #include "frame/CommandPatterns.h"
 #include "mesh/MeshModel.h"
 #include "modes/ModeHolder.h"
+#include "modes/PendingServices.h"
 #include "modes/ToolWindows.h"
 #include "render/DataExtents.h"
 #include "render/ViewHistory.h"
@@ -479,7 +480,9 @@ void CMainFrame::OnUpdateShowBackDxf(CCmdUI* ui)
 
 void CMainFrame::OnUndo()
 {
-    if (!g_MainView) return;
+    // While a breakline is being made the screen runs between its segments: an
+    // undo then would put older data under the half-made breakline.
+    if (!g_MainView || BreakLineWindowBusy()) return;
     UndoDocumentStep(g_MainView->m_Undo);
     RedrawMainViewFull();
 }
@@ -487,7 +490,7 @@ void CMainFrame::OnUndo()
 void CMainFrame::OnUpdateUndo(CCmdUI* ui)
 {
     CString name;
-    const bool possible = g_MainView && g_MainView->m_Undo.GetUndoName(name);
+    const bool possible = g_MainView && !BreakLineWindowBusy() && g_MainView->m_Undo.GetUndoName(name);
     ui->Enable(possible);
     ui->SetCheck(0);
     SetBarHelpText(&m_wndTopBar, stBarHelpText{static_cast<int>(ID_VIEW_UNDO), possible ? name : CString()});

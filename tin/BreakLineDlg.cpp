@@ -252,7 +252,8 @@ void CBreakLineDlg::OnCreateBreakLine()
 void CBreakLineDlg::OnBack()
 {
     CUndoHistory* undo = Undo();
-    if (!undo || !undo->CanUndo()) return;
+    // Not while a breakline is being made (the screen runs between its segments).
+    if (m_Busy || !undo || !undo->CanUndo()) return;
     UndoDocumentStep(*undo);
     for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~(0x10 | 0x04));
     g_RedrawFlags = -1;

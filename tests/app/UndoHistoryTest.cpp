@@ -189,6 +189,15 @@ protected:
         return history.SaveSnapshot(e) ? e : nullptr;
     }
     int NewFiles() { return SnapshotFileCount() - filesAtStart; }
+    // A whole TIN step of the three kinds over `command`, pushed and undone.
+    void UndoStepOver(const std::function<void()>& command)
+    {
+        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "全体三角網計算", OPTION_TEXT);
+        ASSERT_NE(entry, nullptr);
+        command();
+        ASSERT_TRUE(history.Push(entry));
+        ASSERT_TRUE(history.Undo());
+    }
 
     HeadlessUi ui;
     CUndoHistory history;
@@ -321,6 +330,36 @@ TEST_F(UndoHistoryTest, CursorFollowsPushesAndUndos)
     EXPECT_EQ(NewFiles(), 0);
 }
 
+// A command pushes its step when it ends; the history may have been emptied
+// meanwhile (another data set read, the breakline tool ended) or a newer step
+// begun. The step went with that: its push is refused, and nothing that is
+// gone is taken into the history.
+TEST_F(UndoHistoryTest, AStepDroppedBeforeItsPushIsRefused)
+{
+    MakeSite(10, 5, 4);
+    const std::vector<int32_t> outline = {UNDO_KIND_OUTLINE};
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+    };
+    const Case cases[] = {
+        {"history emptied", [&] { history.Clear(); }},
+        {"a newer step begun", [&] { history.BeginStep(outline, "newer"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        CUndoEntry* step = SavedStep(outline, "step");
+        ASSERT_NE(step, nullptr);
+        c.meanwhile();
+        EXPECT_FALSE(history.Push(step));
+        EXPECT_EQ(history.EntryCount(), 0u);
+        EXPECT_FALSE(history.CanUndo());
+    }
+    history.Clear();
+    EXPECT_EQ(NewFiles(), 0);
+}
+
 TEST_F(UndoHistoryTest, SixthStepIsRefusedAndTheHistoryStartsOver)
 {
     MakeSite(20, 10, 5);
@@ -447,7 +486,7 @@ TEST_F(UndoHistoryTest, SnapshotFilesArePrivateAndFollowTheLayout)
     const Case cases[] = {
         {1, 9, 8 + 64 * 9, 7},
         {2, 7, 8 + 20 * 7, 5},
-        {3, 5, 8 + 4 * 5, 4},
+        {3, 6, 8 + 4 * 6, 4},
         {4, 3, 72 * 9, 7},
         {5, 2, 32 * 9, 3},   // index of the first marked point
     };
@@ -639,18 +678,19 @@ TEST_F(UndoHistoryTest, StepsUndoneInTurnAreNotTakenForChanges)
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
-TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagFromThreeLines)
+TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagBack)
 {
     struct Case {
         const char* name;
         int32_t lines;
         int32_t triValid;
     };
-    for (const Case c : {Case{"two lines leave the flag", 2, 0}, Case{"three lines set it", 3, 1},
-                         Case{"many lines", 60, 1}}) {
+    for (const Case c : {Case{"two lines, no TIN", 2, 0}, Case{"three lines, a TIN", 3, 1},
+                         Case{"many lines", 60, -1}}) {
         SCOPED_TRACE(c.name);
         history.Clear();
         MakeSite(10, c.lines, 4);
+        g_TriValid = c.triValid;
         const SiteBytes before = Capture();
         CUndoEntry* entry = SavedStep({UNDO_KIND_TRI_LINES}, "lines");
         ASSERT_NE(entry, nullptr);
@@ -669,6 +709,61 @@ TEST_F(UndoHistoryTest, TinLinesGetTheirEndRecordAndTheTinFlagFromThreeLines)
     }
 }
 
+// An outline comes back open or closed as it was: the TIN command offers to
+// close an open one, and the outline tools open a closed ring again; an undo
+// that closed every outline it put back would give a ring the user never had.
+TEST_F(UndoHistoryTest, TheOutlineComesBackOpenOrClosedAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool closedBefore;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"an open outline closed by the TIN command", false, [] { g_BndList[g_BndList[0] + 1] = g_BndList[1]; }},
+        {"an open outline made longer and closed", false, [] { WriteOutline(g_BndList[0] + 3, 2); }},
+        {"a closed ring opened again", true, [] { g_BndList[g_BndList[0] + 1] = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        MakeSite(10, 12, 5);
+        if (!c.closedBefore) g_BndList[6] = 0;
+        const SiteBytes before = Capture();
+        ASSERT_NO_FATAL_FAILURE(UndoStepOver(c.command));
+        EXPECT_EQ(g_BndList[6], c.closedBefore ? g_BndList[1] : 0);
+        EXPECT_EQ(Difference(Capture(), before), "");
+    }
+}
+
+// Whether a TIN is held goes back with the lines as it was: a TIN made where
+// there was none, or over one that stopped part way, and then undone is not
+// left standing as a TIN that would be saved and offered to the TIN commands.
+TEST_F(UndoHistoryTest, TheTinIsHeldAfterUndoExactlyWhenItWasBefore)
+{
+    struct Case {
+        const char* name;
+        int32_t linesBefore, validBefore, linesAfter, validAfter;
+    };
+    for (const Case c : {Case{"no TIN, then a whole TIN", 0, 0, 20, -1},
+                         Case{"a TIN that stopped part way, then a whole TIN", 12, 0, 20, -1},
+                         Case{"a complete TIN, then a TIN that stopped", 12, -1, 5, 0}}) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        MakeSite(10, c.linesBefore, 4);
+        g_TriValid = c.validBefore;
+        const SiteBytes before = Capture();
+        ASSERT_NO_FATAL_FAILURE(UndoStepOver([&] {
+            EnsureRoom(0, c.linesAfter);
+            WriteLines(c.linesAfter, 5);
+            g_TriValid = c.validAfter;
+        }));
+        EXPECT_EQ(g_TriValid, c.validBefore);
+        EXPECT_EQ(Difference(Capture(), before), "");
+    }
+    g_TriValid = 0;
+}
+
 // The hole flag says how the signs of the lines read (0 holes as marked, 1
 // inverted). A whole TIN calculation sets it to 0 and the hole inversion flips
 // it; an undo that puts back the lines puts back the flag they were saved with,
@@ -685,13 +780,10 @@ TEST_F(UndoHistoryTest, TheHoleFlagComesBackWithTheLines)
         MakeSite(10, 12, 4);
         g_TriFlag = c.saved;
         const SiteBytes before = Capture();
-        CUndoEntry* entry = BeginUndoStep(history, ALL_KINDS, "全体三角網計算", OPTION_TEXT);
-        ASSERT_NE(entry, nullptr);
-        WriteLines(9, 3);
-        g_TriFlag = c.after;
-        ASSERT_TRUE(history.Push(entry));
-
-        ASSERT_TRUE(history.Undo());
+        ASSERT_NO_FATAL_FAILURE(UndoStepOver([&] {
+            WriteLines(9, 3);
+            g_TriFlag = c.after;
+        }));
         EXPECT_EQ(g_TriFlag, c.saved);
         EXPECT_EQ(Difference(Capture(), before), "");
     }

@@ -727,3 +727,55 @@ TEST_F(VectorCreateWindowTest, ADrawingLetGoAtTheProgramsQuestionIsNotAskedAgain
     }
     EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
+
+// Taking records back or bringing them again after the drawing was saved makes
+// it differ from its file: the drawing is unsaved again, so closing the window
+// offers the save and quitting names it. A polyline point, a text and a circle.
+TEST_F(VectorCreateWindowTest, TakeBackAndRestoreAfterASaveLeaveTheDrawingUnsaved)
+{
+    OpenTool();
+    double cX = 0, cY = 0;
+    Ground(0, 0, &cX, &cY);
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"a polyline", [&] { DrawLine({0, 20, 40}); }},
+        {"a text",
+         [&] {
+             Key('T');
+             std::snprintf(g_VecText, sizeof g_VecText, "A1");
+             Click(Centre(10, 10));
+         }},
+        {"a circle",
+         [&] {
+             Key('Y');
+             for (const double a : {0.0, 90.0, 200.0})
+                 Click(At(cX + 50 * std::cos(a * PI / 180), cY + 50 * std::sin(a * PI / 180)));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.draw();
+        const int32_t drawn = g_DxfVertexCount;
+        ASSERT_GT(drawn, 0);
+        const auto save = [&] {
+            ui.NextFileDialog({data.File("drawing" + std::to_string(++n) + ".dxf")});
+            Window().Click(IDC_SAVE);
+            ASSERT_EQ(g_VectorDataUnsaved, 0);
+            ASSERT_EQ(ModifiedParts() & DATA_PART_DRAWINGS, 0u);
+        };
+        save();
+        Key(VK_ESCAPE);
+        ASSERT_LT(g_DxfVertexCount, drawn);
+        EXPECT_EQ(g_VectorDataUnsaved, 1);
+        EXPECT_NE(UnsavedParts() & DATA_PART_DRAWINGS, 0u);
+        save();
+        Key(VK_INSERT);
+        ASSERT_EQ(g_DxfVertexCount, drawn);
+        EXPECT_EQ(g_VectorDataUnsaved, 1);
+        EXPECT_NE(UnsavedParts() & DATA_PART_DRAWINGS, 0u);
+    }
+}

@@ -10,6 +10,7 @@
 #include "tin/Breaklines.h"
 #include "modes/PendingServices.h"
 #include "modes/ToolWindows.h"
+#include "resources/CommandIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,15 @@ protected:
         g_RndValid = -1;
         g_TriValid = -1;
         for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~0x16);
+    }
+    // The breakline window opened on current data; the history it keeps steps
+    // in, null when the window did not open.
+    CUndoHistory* OpenWindow()
+    {
+        MakeDataCurrent();
+        if (!g_MainView) return nullptr;
+        frame->SendMessage(WM_COMMAND, 2589, 0);
+        return g_BreakLineDlg ? &g_MainView->m_Undo : nullptr;
     }
 };
 
@@ -86,11 +96,9 @@ TEST_F(BreaklinesTest, ASixthStepIsRefusedForTheFiveStepsHeld)
 {
     if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
         GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
-    MakeDataCurrent();
-    ASSERT_NE(g_MainView, nullptr);
-    CUndoHistory& undo = g_MainView->m_Undo;
-    frame->SendMessage(WM_COMMAND, 2589, 0);
-    ASSERT_NE(g_BreakLineDlg, nullptr);
+    CUndoHistory* history = OpenWindow();
+    ASSERT_NE(history, nullptr);
+    CUndoHistory& undo = *history;
     for (size_t k = 0; k < UNDO_MAX_STEPS; ++k) {
         CUndoEntry* e = undo.BeginStep({UNDO_KIND_OUTLINE}, "ブレークライン");
         ASSERT_TRUE(undo.SaveSnapshot(e));
@@ -113,6 +121,65 @@ TEST_F(BreaklinesTest, ASixthStepIsRefusedForTheFiveStepsHeld)
     EXPECT_EQ(undo.EntryCount(), 0u);
     EXPECT_EQ(g_BreakLineSaveState, 0);
     EXPECT_EQ(DataBytes(), before);
+    frame->SendMessage(WM_COMMAND, 2589, 0);
+}
+
+HWND g_UndoTarget = nullptr;
+WNDPROC g_BarProc = nullptr;
+
+// A progress bar that posts the frame's undo command at its first move.
+LRESULT CALLBACK AskUndoAtFirstProgress(HWND hwnd, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == PBM_SETPOS && g_UndoTarget) {
+        ::PostMessage(g_UndoTarget, WM_COMMAND, ID_VIEW_UNDO, 0);
+        g_UndoTarget = nullptr;
+    }
+    return CallWindowProc(g_BarProc, hwnd, message, w, l);
+}
+
+// The frame's undo asked for while a breakline is being made (the window lets
+// the screen run between segments) is not carried out: it would put the data
+// before the last step under the half-made breakline, whose step would then
+// hold that older state. The history stays whole for an undo asked for after.
+TEST_F(BreaklinesTest, AnUndoAskedForWhileTheBreaklineIsMadeIsNotCarriedOut)
+{
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
+    CUndoHistory* history = OpenWindow();
+    ASSERT_NE(history, nullptr);
+    CUndoHistory& undo = *history;
+    DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
+    window.SetCheck(1076, true);
+    window.Click(1636);
+    const auto make = [&](double y) {
+        g_PickList2[0] = 2;
+        g_PickList2[1] = Nearest(10, y);
+        g_PickList2[2] = Nearest(90, y);
+        UpdateBreakLineButtons();
+        ui.AnswerMessageBoxes({IDYES, IDOK});
+        window.Click(1048);
+    };
+    make(30);
+    ASSERT_EQ(undo.EntryCount(), 1u);
+    const auto afterFirst = DataBytes();
+    ui.ClearMessageBoxes();
+    // The undo is asked for as the progress bar first moves.
+    HWND bar = ::GetDlgItem(g_BreakLineDlg->m_hWnd, 2590);
+    ASSERT_NE(bar, nullptr);
+    g_UndoTarget = frame->m_hWnd;
+    g_BarProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(bar, GWLP_WNDPROC));
+    SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AskUndoAtFirstProgress));
+    make(70);
+    SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_BarProc));
+    ui.Pump();
+    EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the question and the end only";
+    EXPECT_EQ(undo.EntryCount(), 2u);
+    EXPECT_EQ(undo.Cursor(), 3);
+    // Asked for again now, the undo takes back the second breakline only.
+    frame->SendMessage(WM_COMMAND, ID_VIEW_UNDO, 0);
+    EXPECT_EQ(undo.Cursor(), 2);
+    EXPECT_EQ(DataBytes(), afterFirst);
+    ui.AnswerMessageBoxes({IDNO});   // no whole TIN as the window closes
     frame->SendMessage(WM_COMMAND, 2589, 0);
 }
 
