@@ -223,6 +223,10 @@ int ReplacePointsWithSimaFile(const char* path)
     g_TriValid = 0;
     if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
     MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
+    // Names cut or cleaned as they were read, numbered as the new set numbers them.
+    ImportNamesThatMeet({&report}, -before);
+    const CString names = ImportNamesText(path, report);
+    if (!names.IsEmpty()) ReportMessage(names, MB_OK | MB_ICONEXCLAMATION);
     ForgetContoursOfOldGround();
     if (g_RndValid == 0) g_RndValid = -1;
     g_FitRange = 0;

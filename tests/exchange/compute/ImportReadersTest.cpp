@@ -407,6 +407,26 @@ TEST_F(ImportWorkerTest, WorkerTellsOfNamesCutOrChangedAndNamesThatMeet)
     }
 }
 
+// A SIMA file opened in place of the points tells of its cut names as an import
+// does, the points numbered as the new set numbers them.
+TEST_F(ImportWorkerTest, SimaFileOpenedAsTheSetTellsOfNamesCut)
+{
+    LoadTestPoints({{7, 7, 7, "OLD"}});
+    const std::string path = File("site.SIM",
+                                  "G00,01,site,\r\n"
+                                  "A01,1,STATION-A1,100.000,200.000,10.000,\r\n"
+                                  "A01,2,STATION-A2,101.000,201.000,11.000,\r\n");
+    reports.ClearMessageBoxes();
+    reports.AnswerQuestions({IDNO});   // heights of 0 are not read
+    EXPECT_EQ(ReplacePointsWithSimaFile(path.c_str()), IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1), "STATION-");
+    std::string told;
+    for (const auto& box : reports.MessageBoxes()) told += box.text;
+    EXPECT_NE(told.find(U8(u8"2 行目: STATION-A1 -> STATION-")), std::string::npos) << told;
+    EXPECT_NE(told.find(U8(u8"2 行目の STATION- は点 2 と同じ")), std::string::npos) << told;
+}
+
 // A read the point array's growth stopped tells the file and what was kept of it.
 TEST(ImportProblemText, MemoryShortageNamesTheFileAndThePointsKept)
 {
