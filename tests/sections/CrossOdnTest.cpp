@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -194,4 +195,48 @@ TEST_F(CrossOdnTest, TheDxfTextHeightLeftAsShownKeepsItsDecimals)
         d.Close();
     });
     dxf.DoModal();
+}
+
+// Section end names longer than the point file's name columns are shortened as
+// the ends become points, and the user told: how many, and the two ends that
+// came to one name (both points kept).
+TEST_F(CrossOdnTest, EndNamesShortenedForThePointsAreTold)
+{
+    constexpr int IDC_ADD_POINTS = 1737;
+    ASSERT_EQ(LayCrossOdnAlignment(100.0, 200.0, 0.0, 20.0, 1, 0), -1);
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        for (int32_t i = 1; i <= 2; ++i) {
+            const stRsnStation& st = g_RsnStations[i];
+            stOdnStation* s = GetOdnRecord(lock.Block(), i);
+            s->number = i;
+            s->centreX = st.x;
+            s->centreY = st.y;
+            s->groundHeight = 50.0;
+            s->leftCount = s->rightCount = 1;
+            stOdnPoint* p = OdnRow(s, 1);
+            p->leftX = st.leftX, p->leftY = st.leftY, p->leftHeight = 51.0;
+            p->rightX = st.rightX, p->rightY = st.rightY, p->rightHeight = 49.0;
+        }
+        g_OdnCount = 2;
+        stOdnPoint* p = OdnRow(GetOdnRecord(lock.Block(), 1), 1);
+        p->leftNamed = p->rightNamed = 1;
+        std::snprintf(p->leftName, sizeof p->leftName, "%s", "SECTION-A1");
+        std::snprintf(p->rightName, sizeof p->rightName, "%s", "SECTION-B1");
+    }
+    new CCrossOdn;
+    ui.Pump();
+    auto* w = static_cast<CCrossOdn*>(g_CrossOdnDlg);
+    ASSERT_NE(w, nullptr);
+    w->m_Computed = 1;
+    const int32_t before = g_RndCount;
+    w->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADD_POINTS, BN_CLICKED), 0);
+    ui.Pump();
+    ASSERT_EQ(g_RndCount, before + 5);
+    EXPECT_STREQ(g_RndPoints[before + 2].name, "SECTION1");
+    EXPECT_STREQ(g_RndPoints[before + 3].name, "SECTION1");
+    const std::vector<std::string> told = ui.MessageBoxTexts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("SECTION-A1 -> SECTION1"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("SECTION-B1 -> SECTION1"), std::string::npos) << told[0];
 }
