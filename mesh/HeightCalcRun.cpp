@@ -215,7 +215,8 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
     // told once: a save or a read would cut it without a word.
     stShortenedNames shortened;
     if (m_AppendToRandom)
-        for (int32_t k = 1; k <= g_RndCount; ++k) NoteHeldName(std::string_view(g_RndPoints[k].name, RND_NAME_BYTES), &shortened);
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            NoteHeldName(std::string_view(g_RndPoints[k].name, RND_NAME_BYTES), &shortened);
     if (rnd || m_AppendToRandom)
         for (const stHeightCalcPoint& p : m_Input)
             if (p.computed || m_OutputUncomputed) FitRndName(std::string_view(p.name, sizeof p.name), &shortened);
