@@ -204,21 +204,9 @@ TEST_F(CrossOdnTest, EndNamesShortenedForThePointsAreTold)
 {
     constexpr int IDC_ADD_POINTS = 1737;
     ASSERT_EQ(LayCrossOdnAlignment(100.0, 200.0, 0.0, 20.0, 1, 0), -1);
+    ComputeEnds(2);
     {
         COdnBlockLock lock(g_OdnBlockMem);
-        for (int32_t i = 1; i <= 2; ++i) {
-            const stRsnStation& st = g_RsnStations[i];
-            stOdnStation* s = GetOdnRecord(lock.Block(), i);
-            s->number = i;
-            s->centreX = st.x;
-            s->centreY = st.y;
-            s->groundHeight = 50.0;
-            s->leftCount = s->rightCount = 1;
-            stOdnPoint* p = OdnRow(s, 1);
-            p->leftX = st.leftX, p->leftY = st.leftY, p->leftHeight = 51.0;
-            p->rightX = st.rightX, p->rightY = st.rightY, p->rightHeight = 49.0;
-        }
-        g_OdnCount = 2;
         stOdnPoint* p = OdnRow(GetOdnRecord(lock.Block(), 1), 1);
         p->leftNamed = p->rightNamed = 1;
         std::snprintf(p->leftName, sizeof p->leftName, "%s", "SECTION-A1");
