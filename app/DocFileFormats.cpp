@@ -423,18 +423,37 @@ std::string FitRndName(std::string_view name, stShortenedNames* noted)
 {
     const std::string whole(name.substr(0, name.find('\0')));
     std::string fitted = ShortNameKeepingNumber(whole, RND_NAME_CHARS);
-    if (noted && fitted.size() < whole.size() && noted->count++ == 0) {
+    if (!noted) return fitted;
+    const bool shortened = fitted.size() < whole.size();
+    if (shortened && noted->count++ == 0) {
         noted->firstLong = whole;
         noted->firstShort = fitted;
     }
+    // Two names meet when one of them was shortened into the other.
+    const auto [it, fresh] = noted->given.emplace(fitted, shortened);
+    if (!fresh && (shortened || it->second) && noted->met++ == 0) {
+        noted->firstMetLong = whole;
+        noted->firstMetShort = fitted;
+    }
+    it->second = it->second || shortened;
     return fitted;
+}
+
+void NoteHeldName(std::string_view name, stShortenedNames* noted)
+{
+    noted->given.emplace(std::string(name.substr(0, name.find('\0'))), false);
 }
 
 std::string ShortenedNamesText(const stShortenedNames& noted)
 {
-    return StringPrintf("点名が点ファイルの %d バイトに入りきらない %d 点は、末尾の番号を残して短くしました。\n例: %s -> %s",
-                        RND_NAME_CHARS, static_cast<int>(noted.count), noted.firstLong.c_str(),
-                        noted.firstShort.c_str());
+    std::string text = StringPrintf("点名が点ファイルの %d バイトに入りきらない %d 点は、末尾の番号を残して短くしました。\n例: %s -> %s",
+                                    RND_NAME_CHARS, static_cast<int>(noted.count), noted.firstLong.c_str(),
+                                    noted.firstShort.c_str());
+    if (noted.met > 0)
+        text += StringPrintf("\n短くした名前のうち %d 点は、ほかの点と同じ名前になりました（最初: %s -> %s）。"
+                             "点はすべて残してあります。名前を確かめてください。",
+                             static_cast<int>(noted.met), noted.firstMetLong.c_str(), noted.firstMetShort.c_str());
+    return text;
 }
 
 bool FormatRndLine(const stRndPoint* point, char* line)

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // ---- What a reader found wrong ------------------------------------------------
@@ -178,17 +179,25 @@ constexpr int RND_LINE_CHARS = 61;
 constexpr int RND_LINE_BYTES = RND_LINE_CHARS + 2;           // with CR LF
 constexpr int RND_NAME_CHARS = 8;
 
-// Names a reader or a tool shortened to fit RND_NAME_CHARS, for telling the user.
+// Names a reader or a tool shortened to fit RND_NAME_CHARS, for telling the user,
+// and the shortened names that meet another name given in the same run (or held
+// already: NoteHeldName), which two points would share.
 struct stShortenedNames {
     int32_t count = 0;
     std::string firstLong, firstShort;   // the first name shortened, before and after
+    int32_t met = 0;
+    std::string firstMetLong, firstMetShort;   // the first such meeting: the name as given, and the one both have
+    std::unordered_map<std::string, bool> given;   // every name given so far: whether it was shortened
 };
+// A name that points held already carry, for meetings with shortened names.
+void NoteHeldName(std::string_view name, stShortenedNames* noted);
 // name as a point record takes it from a file or another record: up to
 // RND_NAME_CHARS bytes, a longer one shortened as ShortNameKeepingNumber
 // shortens it (the trailing number kept) and noted in *noted when given.
 std::string FitRndName(std::string_view name, stShortenedNames* noted = nullptr);
 // The message that tells the user of the names noted: how many, and the first
-// before and after.
+// before and after; then how many shortened names meet another name, and the
+// first of them.
 std::string ShortenedNamesText(const stShortenedNames& noted);
 constexpr int RND_X_FIELD = 8, RND_Y_FIELD = 24, RND_Z_FIELD = 40, RND_Z_FIELD_END = 52;
 constexpr int RND_NUMBER_SKIP = 2;                            // columns of a field before its reading column

@@ -627,6 +627,8 @@ void CDxfInfo::OnAdd()
     }
     g_NewPointFlag1 = flag1, g_NewPointFlag3 = flag3;
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (adder.ShortenedNames().count > 0)
+        AfxMessageBox(ShortenedNamesText(adder.ShortenedNames()).c_str(), MB_OK | MB_ICONINFORMATION);
     m_Undo = {before, g_RndCount, DocumentDataPrint()};
     if (HeightList()) {
         m_ListInterval = g_DxfContourInterval = HeightList()->Interval();

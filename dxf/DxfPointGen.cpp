@@ -42,8 +42,14 @@ int32_t DxfPointAdder::Add(double X, double Y, double Z, int32_t record, bool cr
                                              [&](const stDxfLayer& l) { return l.number == layer; });
                 if (it != g_DxfLayers.end()) {
                     // Shortened to what the point file's name columns hold, its trailing
-                    // number kept: a save would otherwise cut it without a word.
-                    const std::string fitted = FitRndName(std::string_view(it->name, sizeof it->name));
+                    // number kept: a save would otherwise cut it without a word. Each
+                    // layer is fitted and noted once.
+                    auto known = m_LayerPointNames.find(layer);
+                    if (known == m_LayerPointNames.end())
+                        known = m_LayerPointNames
+                                    .emplace(layer, FitRndName(std::string_view(it->name, sizeof it->name), &m_Shortened))
+                                    .first;
+                    const std::string& fitted = known->second;
                     std::memset(m_LastName, 0, sizeof(m_LastName));
                     std::memcpy(m_LastName, fitted.data(), fitted.size());
                 }

@@ -3,12 +3,15 @@
 // dxf/DxfPointWalk): DxfPointAdder names and appends them and keeps the one
 // undo level.
 
+#include "app/DocFileFormats.h"
 #include "dxf/DxfPicks.h"
 #include "dxf/DxfPointWalk.h"
 #include "dxf/DxfStore.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // ---- Making random points -------------------------------------------------
@@ -48,6 +51,9 @@ public:
                        const std::function<void(int32_t)>& progress = {});
 
     const std::vector<int32_t>& CrossingIndices() const { return m_Crossings; }
+    // The layer names shortened to the point file's name columns (each layer
+    // once) and those that met another layer's, for telling the user.
+    const stShortenedNames& ShortenedNames() const { return m_Shortened; }
     void AddCrossings(const std::vector<stDxfCrossPoint>& points);
 
 private:
@@ -57,6 +63,8 @@ private:
 
     stDxfPointOptions m_Options;
     char m_LastName[12] = {};
+    std::unordered_map<int32_t, std::string> m_LayerPointNames;   // by layer number, as fitted
+    stShortenedNames m_Shortened;
     std::vector<int32_t> m_Crossings;
 };
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -92,6 +93,26 @@ bool ScanTabLayout(const char* path, const stTextReadRules& rules, TextLineParse
     if (source.Failed()) return false;
     *layout = scan.Layout();
     return true;
+}
+
+// A name the point file could not hold as read (cut, or blanks, quotes or
+// control characters taken out) is noted with its line; blanks around it are
+// no part of it.
+void NoteChangedName(const stParsedPoint& p, const stRndPoint& rec, int64_t line, int32_t point,
+                     stImportFileReport* report)
+{
+    std::string_view read(p.name ? p.name : "", p.name ? p.nameLength : 0);
+    read = read.substr(0, read.find('\0'));
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!read.empty() && blank(read.front())) read.remove_prefix(1);
+    while (!read.empty() && blank(read.back())) read.remove_suffix(1);
+    const std::string_view kept(rec.name, strnlen(rec.name, RND_NAME_BYTES));
+    if (read == kept) return;
+    if (report->changedNames.empty()) {
+        report->firstNameRead.assign(read);
+        report->firstNameKept.assign(kept);
+    }
+    report->changedNames.push_back({line, point});
 }
 
 } // namespace
@@ -175,6 +196,7 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
         }
         StoreParsedPoint(p, options.invertZ ? -z : z, static_cast<int16_t>(options.plotMode), rec);
         if (p.hasColour) colourBits |= p.red | p.green | p.blue;
+        bool dropped = false;
         if (p.hasIntensity) {
             anyIntensity = true;
             if (p.intensity <= options.intensityLimit) {
@@ -182,9 +204,11 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
                 if (options.intensityAction == IMPORT_INTENSITY_DISCARD) {
                     append.Drop();
                     ++report->discarded;
+                    dropped = true;
                 }
             }
         }
+        if (!dropped && !p.hasColour) NoteChangedName(p, *rec, number, g_RndCount, report);
         if ((++sinceStep & PROGRESS_LINES_MASK) == 0) progress.Step(source.BytesDone(), append.Added());
     }
     if (source.Failed()) report->damaged = true;

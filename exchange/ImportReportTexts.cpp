@@ -1,7 +1,14 @@
 // What an import tells about its files: the problems met in one file, and the
-// boxes that list the LAS files read.
+// boxes that list the LAS files read, and the names the reads changed.
 
 #include "exchange/PointImport.h"
+
+#include "app/DataStore.h"
+#include "app/DocFileFormats.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -95,4 +102,58 @@ std::vector<CString> ReadFilesBoxTexts(const std::vector<CString>& readFiles)
         text = head;
     }
     return boxes;
+}
+
+void ImportNamesThatMeet(const std::vector<stImportFileReport*>& reports, int32_t shift)
+{
+    bool any = false;
+    for (const stImportFileReport* r : reports) any = any || !r->changedNames.empty();
+    if (!any || !g_RndPoints) return;
+    // The first point that holds each name, and whether a second one does.
+    struct stHolders {
+        int32_t first = 0, second = 0;
+    };
+    std::unordered_map<std::string, stHolders> holders;
+    const auto nameOf = [](int32_t k) { return std::string(g_RndPoints[k].name, strnlen(g_RndPoints[k].name, RND_NAME_BYTES)); };
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        stHolders& h = holders[nameOf(k)];
+        if (!h.first)
+            h.first = k;
+        else if (!h.second)
+            h.second = k;
+    }
+    for (stImportFileReport* r : reports) {
+        r->namesMet = 0;
+        for (const stImportFileReport::stChangedName& c : r->changedNames) {
+            const int32_t k = c.point + shift;
+            if (k < 1 || k > g_RndCount) continue;
+            const std::string name = nameOf(k);
+            const stHolders& h = holders[name];
+            if (name.empty() || !h.second) continue;
+            if (r->namesMet++ == 0) {
+                r->firstMetLine = c.line;
+                r->firstMetName = name;
+                r->firstMetOther = h.first == k ? h.second : h.first;
+            }
+        }
+    }
+}
+
+CString ImportNamesText(const char* path, const stImportFileReport& r)
+{
+    CString text;
+    if (r.changedNames.empty()) return text;
+    text.Format("%s\nの点名 %lld 個は点ファイルの %d バイトに入るよう切るか、空白・引用符・制御文字を除いて読み込みました"
+                "（最初: %lld 行目: %s -> %s）。\n",
+                path, static_cast<long long>(r.changedNames.size()), RND_NAME_CHARS,
+                static_cast<long long>(r.changedNames.front().line), r.firstNameRead.c_str(), r.firstNameKept.c_str());
+    if (r.namesMet > 0) {
+        CString met;
+        met.Format("そのうち %lld 点は、ほかの点と同じ名前になりました（最初: %lld 行目の %s は点 %d と同じ）。"
+                   "点はすべて読み込んであります。名前を確かめてください。\n",
+                   static_cast<long long>(r.namesMet), static_cast<long long>(r.firstMetLine), r.firstMetName.c_str(),
+                   static_cast<int>(r.firstMetOther));
+        text += met;
+    }
+    return text;
 }

@@ -150,6 +150,16 @@ int ImportFiles(const std::vector<CString>& paths, const std::vector<stColumnIte
             std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", lastRead.GetString());
     }
     const int32_t added = g_RndCount - before;
+    // Names cut or cleaned as they were read are told once for the import, with
+    // the changed names that now meet another point's name.
+    if (added > 0) {
+        std::vector<stImportFileReport*> reports;
+        for (stFileOutcome& o : outcomes) reports.push_back(&o.report);
+        ImportNamesThatMeet(reports);
+        CString names;
+        for (const stFileOutcome& o : outcomes) names += ImportNamesText(o.path, o.report);
+        if (!names.IsEmpty()) ReportMessageTo(ownerHwnd, names, "", MB_OK | MB_ICONEXCLAMATION);
+    }
     // Line codes read in that points held already carry would join the two sets
     // in the numbering: said, the names are left as they are.
     if (added > 0) {
@@ -213,6 +223,10 @@ int ReplacePointsWithSimaFile(const char* path)
     g_TriValid = 0;
     if (g_BndList) std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
     MarkModified(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
+    // Names cut or cleaned as they were read, numbered as the new set numbers them.
+    ImportNamesThatMeet({&report}, -before);
+    const CString names = ImportNamesText(path, report);
+    if (!names.IsEmpty()) ReportMessage(names, MB_OK | MB_ICONEXCLAMATION);
     ForgetContoursOfOldGround();
     if (g_RndValid == 0) g_RndValid = -1;
     g_FitRange = 0;

@@ -13,6 +13,7 @@
 #include "platform/base/Win32Types.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CWnd;
@@ -73,6 +74,22 @@ struct stImportFileReport {
     bool damaged = false;         // a binary file ended early or could not be read to its end
     bool noMemory = false;        // the point array could not grow: the rest of the file was not read
     bool pointText = false;       // a text reader (or the CL3 reader) read the file to its end: no point at all is told
+    // Names the point file could not hold as read, cut to its width or cleaned of
+    // blanks, quotes and control characters: every such point with its line, the
+    // first name as read and as kept.
+    struct stChangedName {
+        int64_t line;
+        int32_t point;
+    };
+    std::vector<stChangedName> changedNames;
+    std::string firstNameRead, firstNameKept;
+    // Of those points, the ones whose name another point of the set holds too
+    // (ImportNamesThatMeet fills it): how many, the first with its line and the
+    // other point.
+    int64_t namesMet = 0;
+    int64_t firstMetLine = 0;
+    int32_t firstMetOther = 0;
+    std::string firstMetName;
     void NoteBad(int64_t line, eLineFault why = LINE_FAULT_NONE)
     {
         if (badLines++ == 0) firstBadLine = line;
@@ -197,6 +214,13 @@ int ImportLandXmlChoice(CWnd* owner, const CString& path, const std::vector<Land
 
 // What went wrong with one file, as lines for a message (empty when nothing did).
 CString ImportProblemText(const char* path, const stImportFileReport& report, int32_t added);
+// After the reads: for each report, which of its changed names another point of
+// the set holds too (the points numbered as now in g_RndPoints, shifted by
+// shift from the numbers the reports hold).
+void ImportNamesThatMeet(const std::vector<stImportFileReport*>& reports, int32_t shift = 0);
+// The names of one file the read cut or cleaned, and those that now meet another
+// point's name, as lines for a message (empty when no name was changed).
+CString ImportNamesText(const char* path, const stImportFileReport& report);
 // A SIMA file opened as the document (ImportCommand.cpp, with the windows):
 // asks whether points without a height are read, replaces the points, the TIN
 // and the outline with what the file gave and fits the view. A file that gives no point, or cannot be read to its end,

@@ -8,6 +8,7 @@
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/TextHelpers.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "tin/TinHeight.h"
@@ -383,19 +384,18 @@ void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxe
 
 std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
 {
-    // The name cut on a character boundary, then padded with blanks to its columns.
-    char cut[HEIGHT_CALC_OUT_NAME_BYTES + 1] = {};
-    std::memcpy(cut, p.name, strnlen(p.name, HEIGHT_CALC_OUT_NAME_BYTES));
-    TruncateSjisString(cut, HEIGHT_CALC_OUT_NAME_BYTES);
-    char name[HEIGHT_CALC_OUT_NAME_BYTES + 1];
-    std::snprintf(name, sizeof(name), "%-*s", HEIGHT_CALC_OUT_NAME_BYTES, cut);
+    // The point file's reader takes the name from its name columns only: a longer
+    // name is shortened as a point of the set is. The text line has no columns and
+    // keeps every byte read. Both are padded with blanks to the name width.
+    const std::string whole(p.name, strnlen(p.name, sizeof p.name));
+    std::string name = rnd ? FitRndName(whole) : whole;
+    if (name.size() < HEIGHT_CALC_OUT_NAME_BYTES) name.resize(HEIGHT_CALC_OUT_NAME_BYTES, ' ');
     if (rnd) {
         std::string line;
-        if (!FormatRndTextLine(line, name, p.X, p.Y, p.Z, 0, 0, 0)) return {};
+        if (!FormatRndTextLine(line, name.c_str(), p.X, p.Y, p.Z, 0, 0, 0)) return {};
         return line + "\n";
     }
-    char line[160];
-    std::string field(name);
+    std::string field = name;
     if (field.find_first_of(",\"") != std::string::npos) {
         std::string quoted = "\"";
         for (char c : field) {
@@ -404,8 +404,7 @@ std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
         }
         field = quoted + "\"";
     }
-    std::snprintf(line, sizeof(line), "%.3f,%.3f,%.3f,", p.X, p.Y, p.Z);
-    return line + field + "\n";
+    return StringPrintf("%.3f,%.3f,%.3f,", p.X, p.Y, p.Z) + field + "\n";
 }
 
 bool IsSamePath(const char* a, const char* b)

@@ -33,7 +33,7 @@ struct stHeightCalcPoint {
 static_assert(sizeof(stHeightCalcPoint) == 40);
 
 constexpr int HEIGHT_CALC_NAME_BYTES = 11;        // bytes of a name kept on reading
-constexpr int HEIGHT_CALC_OUT_NAME_BYTES = 10;    // bytes of the blank-padded name written
+constexpr int HEIGHT_CALC_OUT_NAME_BYTES = 10;    // bytes a written name is padded to
 constexpr int HEIGHT_CALC_LINE_BYTES = 255;       // bytes of the longest input line
 constexpr int HEIGHT_CALC_RND_POINT_BYTES = 62;   // assumed bytes a reference point line takes
 constexpr int HEIGHT_CALC_REF_SLACK = 16;         // reference points allowed beyond that estimate
@@ -140,11 +140,12 @@ void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxe
 // ---- Output -------------------------------------------------------------------------
 
 // The line of one coordinate, with its line end ("\n"; the text stream makes it
-// CR LF). rnd: the point file's text line (FormatRndTextLine): name padded and cut
-// to 10 bytes, X %14.4f, Y %14.4f, Z %10.3f at columns 10, 26, 42 and the flags
-// "0" at 54, 57, 60; empty when a number is wider than its columns. Text:
-// "X,Y,Z,name" with 3 decimals and the same padded name; a name holding a comma or
-// a double quote is quoted with its quotes doubled.
+// CR LF). rnd: the point file's text line (FormatRndTextLine): the name as
+// FitRndName fits it to the point file's name columns, padded with blanks, X
+// %14.4f, Y %14.4f, Z %10.3f at columns 10, 26, 42 and the flags "0" at 54, 57,
+// 60; empty when a number is wider than its columns. Text: "X,Y,Z,name" with 3
+// decimals and the whole name read, padded with blanks to HEIGHT_CALC_OUT_NAME_BYTES;
+// a name holding a comma or a double quote is quoted with its quotes doubled.
 std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd);
 
 // True when a and b name the same file: by device and inode when both exist,

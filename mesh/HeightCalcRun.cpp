@@ -211,10 +211,17 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
         ShowWriteFailed(m_OutputPath);
         return false;
     }
+    // A name longer than the point file's name columns is shortened in a point-file
+    // output and in the points added alike, its trailing number kept, and the user
+    // told once: a save or a read would cut it without a word.
+    stShortenedNames shortened;
+    if (m_AppendToRandom)
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            NoteHeldName(std::string_view(g_RndPoints[k].name, RND_NAME_BYTES), &shortened);
+    if (rnd || m_AppendToRandom)
+        for (const stHeightCalcPoint& p : m_Input)
+            if (p.computed || m_OutputUncomputed) FitRndName(std::string_view(p.name, sizeof p.name), &shortened);
     if (m_AppendToRandom) {
-        // A name longer than the point file's name columns is shortened now, its
-        // trailing number kept, and the user told: a save would cut it without a word.
-        stShortenedNames shortened;
         for (const stHeightCalcPoint& p : m_Input) {
             if (!p.computed && !m_OutputUncomputed) continue;
             stRndPoint& r = g_RndPoints[++g_RndCount];
@@ -222,7 +229,7 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
             r.X = p.X;
             r.Y = p.Y;
             r.Z = p.Z;
-            const std::string name = FitRndName(std::string_view(p.name, sizeof p.name), &shortened);
+            const std::string name = FitRndName(std::string_view(p.name, sizeof p.name));
             std::memcpy(r.name, name.data(), name.size());
         }
         WriteRndEndRecord(g_RndPoints, g_RndCount);
@@ -230,8 +237,8 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
             MarkModified(DATA_PART_POINTS);
             g_RndValid = 1;
         }
-        if (shortened.count > 0) AfxMessageBox(ShortenedNamesText(shortened).c_str(), MB_OK | MB_ICONINFORMATION);
     }
+    if (shortened.count > 0) AfxMessageBox(ShortenedNamesText(shortened).c_str(), MB_OK | MB_ICONINFORMATION);
     *outputCount = count;
     return true;
 }

@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -460,6 +461,11 @@ void CCrossOdn::OnAddPoints()
         ShowNoMemory();
         return;
     }
+    // Names shortened are told once, with those that came to a name another
+    // point carries.
+    stShortenedNames shortened;
+    for (int32_t k = 1; k <= g_RndCount; ++k)
+        NoteHeldName(std::string_view(g_RndPoints[k].name, RND_NAME_BYTES), &shortened);
     for (const stCrossOdnEnd& e : ends) {
         g_EditPoint = stRndPoint{};
         g_EditPoint.X = e.x;
@@ -468,7 +474,7 @@ void CCrossOdn::OnAddPoints()
         // A section name longer than the point file's name columns is shortened to
         // fit them, its trailing number kept: a save would otherwise cut it and
         // could give two points one name.
-        const std::string name = FitRndName(e.name);
+        const std::string name = FitRndName(e.name, &shortened);
         std::memcpy(g_EditPoint.name, name.data(), name.size());
         // The staged record becomes a point of the set.
         const int32_t index = AppendRandomPoint();
@@ -477,6 +483,7 @@ void CCrossOdn::OnAddPoints()
     }
     MarkModified(DATA_PART_POINTS);
     RedrawFull();
+    if (shortened.count > 0) AfxMessageBox(ShortenedNamesText(shortened).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CCrossOdn::OnCsv()

@@ -147,6 +147,50 @@ TEST_F(HeightCalcTest, RunWritesBothLayoutsAndOnlyComputedCoordinates)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// A name longer than the point file's name columns is shortened in a point-file
+// output as in the points added, and the user told once: the file would
+// otherwise give names other than the list's without a word.
+TEST_F(HeightCalcTest, NamesShortenedForAPointFileOutputAreToldOnce)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,STATION-B12\n1010,2010,P2\n"));
+    calc.m_CoordinatePath = dir.File("in.csv").c_str();
+    calc.m_OutputPath = dir.File("out.rnd").c_str();
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "points added too" : "file only");
+        calc.m_AppendToRandom = append;
+        ui.ClearMessageBoxes();
+        int32_t count = -1;
+        ASSERT_TRUE(calc.RunHeightCalc(&count));
+        const std::vector<std::string> lines = Lines(dir.File("out.rnd"));
+        ASSERT_EQ(lines.size(), 7u);
+        stRndPoint p;
+        ASSERT_TRUE(ParseRndLine(lines[5].data(), lines[5].size(), &p));
+        EXPECT_STREQ(p.name, "STATIO12");
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_NE(BoxTexts()[0].find("STATION-B12 -> STATIO12"), std::string::npos) << BoxTexts()[0];
+    }
+}
+
+// Two names shortened into one, or one shortened into a name the set holds, are
+// told as meeting: the points are kept under their shortened names.
+TEST_F(HeightCalcTest, ShortenedNamesThatMeetAreTold)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,STATION-B12\n1010,2010,STATION-A12\n"
+                                                   "1011,2011,BRIDGE-7\n1012,2012,BRIDGE-77\n"));
+    calc.m_CoordinatePath = dir.File("in.csv").c_str();
+    calc.m_OutputPath = dir.File("out.rnd").c_str();
+    calc.m_AppendToRandom = true;
+    const int32_t before = g_RndCount;
+    std::memcpy(g_RndPoints[1].name, "BRIDGE77", 9);
+    int32_t count = -1;
+    ASSERT_TRUE(calc.RunHeightCalc(&count));
+    EXPECT_EQ(g_RndCount, before + 4);
+    EXPECT_STREQ(g_RndPoints[before + 2].name, "STATIO12");
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find(U8(u8"2 点は、ほかの点と同じ名前")), std::string::npos) << BoxTexts()[0];
+    EXPECT_NE(BoxTexts()[0].find("STATION-A12 -> STATIO12"), std::string::npos) << BoxTexts()[0];
+}
+
 // Each bad field in each number place of a coordinate line, in both layouts, a
 // line ending before a field and the list cut each way: the run reads the list
 // exactly or refuses it, naming the file, the line and the reason, and writes

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -194,4 +195,36 @@ TEST_F(CrossOdnTest, TheDxfTextHeightLeftAsShownKeepsItsDecimals)
         d.Close();
     });
     dxf.DoModal();
+}
+
+// Section end names longer than the point file's name columns are shortened as
+// the ends become points, and the user told: how many, and the two ends that
+// came to one name (both points kept).
+TEST_F(CrossOdnTest, EndNamesShortenedForThePointsAreTold)
+{
+    constexpr int IDC_ADD_POINTS = 1737;
+    ASSERT_EQ(LayCrossOdnAlignment(100.0, 200.0, 0.0, 20.0, 1, 0), -1);
+    ComputeEnds(2);
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnPoint* p = OdnRow(GetOdnRecord(lock.Block(), 1), 1);
+        p->leftNamed = p->rightNamed = 1;
+        std::snprintf(p->leftName, sizeof p->leftName, "%s", "SECTION-A1");
+        std::snprintf(p->rightName, sizeof p->rightName, "%s", "SECTION-B1");
+    }
+    new CCrossOdn;
+    ui.Pump();
+    auto* w = static_cast<CCrossOdn*>(g_CrossOdnDlg);
+    ASSERT_NE(w, nullptr);
+    w->m_Computed = 1;
+    const int32_t before = g_RndCount;
+    w->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADD_POINTS, BN_CLICKED), 0);
+    ui.Pump();
+    ASSERT_EQ(g_RndCount, before + 5);
+    EXPECT_STREQ(g_RndPoints[before + 2].name, "SECTION1");
+    EXPECT_STREQ(g_RndPoints[before + 3].name, "SECTION1");
+    const std::vector<std::string> told = ui.MessageBoxTexts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("SECTION-A1 -> SECTION1"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("SECTION-B1 -> SECTION1"), std::string::npos) << told[0];
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ReportedBox {
@@ -40,16 +41,26 @@ public:
 
     const std::vector<ReportedBox>& MessageBoxes() const { return m_boxes; }
     void ClearMessageBoxes() { m_boxes.clear(); }
+    // The buttons the next questions are answered with, in order.
+    void AnswerQuestions(std::vector<int> answers) { m_answers = std::move(answers); }
 
 private:
     int Record(const char* text, const char* caption, UINT type)
     {
         m_boxes.push_back({Cp932ToUtf8(text ? text : ""), Cp932ToUtf8(caption ? caption : ""), type});
-        if ((type & MB_TYPEMASK) != MB_OK) ADD_FAILURE() << "unanswered question: \"" << m_boxes.back().text << "\"";
+        if ((type & MB_TYPEMASK) != MB_OK) {
+            if (!m_answers.empty()) {
+                const int answer = m_answers.front();
+                m_answers.erase(m_answers.begin());
+                return answer;
+            }
+            ADD_FAILURE() << "unanswered question: \"" << m_boxes.back().text << "\"";
+        }
         return DefaultButtonOf(type);
     }
 
     static inline ReportRecorder* s_current = nullptr;
     ReportHandlers m_before;
     std::vector<ReportedBox> m_boxes;
+    std::vector<int> m_answers;
 };

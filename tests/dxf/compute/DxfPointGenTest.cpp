@@ -201,6 +201,29 @@ protected:
     static std::string Name(int32_t i) { return g_RndPoints[i].name; }
 };
 
+// Two layers whose names shorten into one give their points one name: noted as
+// a meeting, both layers' points kept.
+TEST_F(DxfPointAdderTest, LayerNamesShortenedIntoOneAreNoted)
+{
+    auto v = Store({{{0, 0, 1}}}, 7);
+    v.push_back(Store({{{3, 3, 3}}}, 9)[1]);
+    PutStore(v);
+    g_DxfLayers.push_back(stDxfLayer{"CONTOUR-A105", 7, 1});
+    g_DxfLayers.push_back(stDxfLayer{"CONTOUR-B105", 9, 1});
+    stDxfPointOptions options;
+    options.method = DXF_POINTS_VERTICES;
+    options.layerNames = true;
+    DxfPointAdder adder(options);
+    adder.AddRange(v.data(), 1, 1, 1);
+    adder.AddRange(v.data(), 2, 2, 2);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1), "CONTO105");
+    EXPECT_EQ(Name(2), "CONTO105");
+    EXPECT_EQ(adder.ShortenedNames().count, 2);
+    EXPECT_EQ(adder.ShortenedNames().met, 1);
+    EXPECT_EQ(adder.ShortenedNames().firstMetLong, "CONTOUR-B105");
+}
+
 TEST_F(DxfPointAdderTest, NamesElevationsAndCrossings)
 {
     auto v = Store({{{0, 0, 1}, {0, 10, 2}}}, 7);
@@ -222,6 +245,10 @@ TEST_F(DxfPointAdderTest, NamesElevationsAndCrossings)
     // fit them, its trailing number kept (layers told apart by it stay apart).
     EXPECT_EQ(Name(1), "CONTO105");
     EXPECT_EQ(Name(2), "CONTO105");   // between records: the name given last
+    // The shortening is noted once for the layer, to be told.
+    EXPECT_EQ(adder.ShortenedNames().count, 1);
+    EXPECT_EQ(adder.ShortenedNames().firstLong, "CONTOUR-LINE-105");
+    EXPECT_EQ(adder.ShortenedNames().met, 0);
     EXPECT_EQ(g_RndValid, -1);
     EXPECT_EQ(g_RndPoints[5].clipCode, RND_END_MARK);
 

@@ -364,6 +364,69 @@ TEST_F(ImportWorkerTest, WorkerTellsOfLineCodesHeldTwice)
     }
 }
 
+// Names the point file cannot hold as read (longer than its 8 bytes, or with
+// blanks, quotes or control characters in them) are cut or cleaned as they are
+// read; the import says how many, the first by file and line, and which changed
+// names now meet another point's name. Every point is kept.
+TEST_F(ImportWorkerTest, WorkerTellsOfNamesCutOrChangedAndNamesThatMeet)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<const char*> names;       // of the points read, as kept
+        std::vector<std::u8string> says;      // parts of the message; none: no message
+    };
+    const Case cases[] = {
+        {"long names cut, two of them meet",
+         "1,2,3,P1\n4,5,6,STATION-A1\n7,8,9,STATION-A2\n1,1,1,STATION-B\n",
+         {"P1", "STATION-", "STATION-", "STATION-"},
+         {u8"cut.csv", u8"点名 3 個", u8"2 行目: STATION-A1 -> STATION-", u8"3 点", u8"2 行目の STATION- は点 5 と同じ"}},
+        {"a cut name meets a point held", "1,2,3,OLD-POINT\n", {"OLD-POIN"},
+         {u8"点名 1 個", u8"1 行目: OLD-POINT -> OLD-POIN", u8"1 点", u8"1 行目の OLD-POIN は点 1 と同じ"}},
+        {"a blank inside a name", "1,2,3,\"A 1\"\n", {"A1"}, {u8"1 行目: A 1 -> A1"}},
+        {"double-byte names cut on whole characters", "1,2,3,あいうえお\n", {"あいうえ"},
+         {u8"1 行目: あいうえお -> あいうえ"}},
+        {"names that fit, blanks around them", "1,2,3, P1 \n4,5,6,あいうえ\n", {"P1", "あいうえ"}, {}},
+    };
+    g_ImportKind = IMPORT_KIND_TEXT;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays();
+        LoadTestPoints({{7, 7, 7, "OLD-POIN"}, {8, 8, 8, "X"}});
+        reports.ClearMessageBoxes();
+        EXPECT_EQ(RunImportWorker({File("cut.csv", c.text)}, {}), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, 2 + static_cast<int32_t>(c.names.size()));
+        for (size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(Name(static_cast<int32_t>(3 + i)), c.names[i]);
+        if (c.says.empty()) {
+            EXPECT_TRUE(reports.MessageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        const std::string& text = reports.MessageBoxes()[0].text;
+        for (const std::u8string& part : c.says) EXPECT_NE(text.find(U8(part.c_str())), std::string::npos) << text;
+    }
+}
+
+// A SIMA file opened in place of the points tells of its cut names as an import
+// does, the points numbered as the new set numbers them.
+TEST_F(ImportWorkerTest, SimaFileOpenedAsTheSetTellsOfNamesCut)
+{
+    LoadTestPoints({{7, 7, 7, "OLD"}});
+    const std::string path = File("site.SIM",
+                                  "G00,01,site,\r\n"
+                                  "A01,1,STATION-A1,100.000,200.000,10.000,\r\n"
+                                  "A01,2,STATION-A2,101.000,201.000,11.000,\r\n");
+    reports.ClearMessageBoxes();
+    reports.AnswerQuestions({IDNO});   // heights of 0 are not read
+    EXPECT_EQ(ReplacePointsWithSimaFile(path.c_str()), IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1), "STATION-");
+    std::string told;
+    for (const auto& box : reports.MessageBoxes()) told += box.text;
+    EXPECT_NE(told.find(U8(u8"2 行目: STATION-A1 -> STATION-")), std::string::npos) << told;
+    EXPECT_NE(told.find(U8(u8"2 行目の STATION- は点 2 と同じ")), std::string::npos) << told;
+}
+
 // A read the point array's growth stopped tells the file and what was kept of it.
 TEST(ImportProblemText, MemoryShortageNamesTheFileAndThePointsKept)
 {

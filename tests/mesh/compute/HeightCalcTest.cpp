@@ -148,7 +148,7 @@ TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
     p.Z = 55.125;
     const std::string rnd = FormatHeightCalcLine(p, true);
     ASSERT_EQ(rnd.size(), 62u);   // 61 columns and the line end
-    EXPECT_EQ(rnd.substr(0, 10), "ABCDEFGHIJ");
+    EXPECT_EQ(rnd.substr(0, 10), "ABCDEFGH  ");
     EXPECT_EQ(rnd[54], '0');
     EXPECT_EQ(rnd[57], '0');
     EXPECT_EQ(rnd[60], '0');
@@ -158,13 +158,47 @@ TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
     EXPECT_DOUBLE_EQ(back.Y, -98.7654);
     EXPECT_DOUBLE_EQ(back.Z, 55.125);
 
-    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,ABCDEFGHIJ\n");
-    // A name whose tenth byte starts a double-byte character keeps nine bytes.
+    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,ABCDEFGHIJK\n");
+    // A name whose eighth byte starts a double-byte character keeps seven bytes
+    // in the point file.
     const stHeightCalcPoint wide = Parse("1,2,Aあいうえお", false);
-    EXPECT_EQ(FormatHeightCalcLine(wide, true).substr(0, 10), "Aあいうえ ");
-    EXPECT_EQ(FormatHeightCalcLine(wide, false), "1.000,2.000,0.000,Aあいうえ \n");
+    EXPECT_EQ(FormatHeightCalcLine(wide, true).substr(0, 10), "Aあいう   ");
     std::strcpy(p.name, "A,\"B");
     EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,\"A,\"\"B      \"\n");
+}
+
+// The point-file line holds the name in the columns the point reader takes it
+// from: a longer name is shortened as a point of the set is (its trailing number
+// kept), and the text line keeps every byte read. A name reaching into the X
+// field's first columns would be cut by the reader or read as part of X.
+TEST(HeightCalcParse, PointLineNamesReadBackAsWritten)
+{
+    struct Case {
+        const char* line;
+        double x;
+        const char* rndName;    // as the point reader reads it back
+        const char* textName;   // in the text line, blank-padded
+    };
+    const Case cases[] = {
+        {"1,2,ABCDEFGHIJKLMN", 1234.5678, "ABCDEFGH", "ABCDEFGHIJK"},
+        {"1,2,STATION-12", 123456789.1234, "STATIO12", "STATION-12"},
+        {"1,2,Aあいうえお", 1.0, "Aあいう", "Aあいうえお"},
+        {"1,2,P1", 1.0, "P1", "P1        "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        stHeightCalcPoint p = Parse(c.line, false);
+        p.X = c.x;
+        const std::string rnd = FormatHeightCalcLine(p, true);
+        ASSERT_FALSE(rnd.empty());
+        EXPECT_EQ(rnd.substr(RND_NAME_CHARS, 2), "  ") << rnd;
+        stRndPoint back;
+        ASSERT_TRUE(ParseRndLine(rnd.data(), rnd.size() - 1, &back)) << rnd;
+        EXPECT_STREQ(back.name, c.rndName);
+        EXPECT_DOUBLE_EQ(back.X, c.x);
+        const std::string text = FormatHeightCalcLine(p, false);
+        EXPECT_EQ(text.substr(text.rfind(',') + 1), std::string(c.textName) + "\n");
+    }
 }
 
 // A point line whose number is wider than its columns would move the columns after

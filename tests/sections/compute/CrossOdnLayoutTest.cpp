@@ -22,27 +22,7 @@
 
 namespace {
 
-class CrossOdnTest : public CrossOdnFixture {
-protected:
-    // Sections 1..n with one left and one right point at the stations' ends.
-    void ComputeEnds(int32_t n)
-    {
-        COdnBlockLock lock(g_OdnBlockMem);
-        for (int32_t i = 1; i <= n; ++i) {
-            const stRsnStation& st = g_RsnStations[i];
-            stOdnStation* s = GetOdnRecord(lock.Block(), i);
-            s->number = i;
-            s->centreX = st.x;
-            s->centreY = st.y;
-            s->groundHeight = 50.0;
-            s->leftCount = s->rightCount = 1;
-            stOdnPoint* p = OdnRow(s, 1);
-            p->leftX = st.leftX, p->leftY = st.leftY, p->leftHeight = 51.0;
-            p->rightX = st.rightX, p->rightY = st.rightY, p->rightHeight = 49.0;
-        }
-        g_OdnCount = n;
-    }
-};
+class CrossOdnTest : public CrossOdnFixture {};
 
 double Dist(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
 
