@@ -1212,9 +1212,11 @@ void SortByDistance(stQdnSide& s, MergeScratch& w)
 // work lists, which must be empty, each ordered by distance; a centre crossing
 // gives the ground height, else the first points of both sides do. Returns
 // the centre flag: 1 without any point, and with oneSidedEstimate also when
-// the height came from one side only.
+// the height came from one side only; with offTin (the crossings are a TIN's
+// and none of its triangles holds the centre: a hole or a notch of its
+// outline) always, as no ground lies between the sides' first points.
 int32_t FillStationLists(const std::vector<ContourCrossing>& crossings, size_t* next, int32_t i,
-                         bool oneSidedEstimate, MergeScratch& scratch, bool* overfull)
+                         bool oneSidedEstimate, MergeScratch& scratch, bool* overfull, bool offTin = false)
 {
     for (; *next < crossings.size() && crossings[*next].station == i; ++*next) {
         const ContourCrossing& c = crossings[*next];
@@ -1228,8 +1230,9 @@ int32_t FillStationLists(const std::vector<ContourCrossing>& crossings, size_t* 
     if (g_QdnSection.groundHeight != QDN_NO_HEIGHT) return 0;
     int32_t flag = 1;
     g_QdnSection.groundHeight =
-        CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag);
+        CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag, offTin);
     if (L.count + R.count == 0) return 1;
+    if (offTin) return 1;
     return oneSidedEstimate ? flag : 0;
 }
 
@@ -1625,7 +1628,10 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
             SetElement(WorkSide(side), 0, 0, 0.0, 0.0, g.cx, g.cy);
         }
         bool overfull = false;
-        const int32_t centreFlag = FillStationLists(crossings, &next, i, true, scratch, &overfull);
+        // Without the plan-only setting every triangle is asked for the centre's
+        // height: none giving one puts the centre off the TIN.
+        const int32_t centreFlag =
+            FillStationLists(crossings, &next, i, true, scratch, &overfull, haveTin && !g_OdnPlanOnly);
         if (overfull) AppendOverfull(&out.overfullStations, s);
         const double centreHeight = g_QdnSection.groundHeight;
         SetElement(g_QdnSection.left, 0, 0, 0.0, centreHeight, g.cx, g.cy);

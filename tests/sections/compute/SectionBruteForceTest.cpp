@@ -308,6 +308,18 @@ TEST_F(SectionBruteForceTest, FollowedRowsAreTheGroundUnderTheLine)
     }
 }
 
+// From the crossings of the TIN lines: a centre in a hole of the TIN has no
+// ground height either, though ground lies on both sides.
+TEST_F(SectionBruteForceTest, TinLineCrossingRowsAreTheGroundUnderTheLine)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const TestTin tin = Load(c);
+        ASSERT_FALSE(ComputeCrossOdnSections().failed);
+        ExpectCrossingRows(tin, c);
+    }
+}
+
 // Sampled: a row at every interval step on the ground (linear interpolation
 // between crossings is the ground itself), none in a gap, the last at the end
 // of the ground.
