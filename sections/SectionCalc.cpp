@@ -214,6 +214,8 @@ struct GroundPiece {
 
 // pieces: the ground under stretches 0..m - 1 of buf (four values a point);
 // its room must hold m pieces.
+void MergeGroundPieces(std::vector<GroundPiece>* pieces);
+
 void GroundPieces(const double* buf, int m, std::vector<GroundPiece>* pieces)
 {
     pieces->clear();
@@ -224,6 +226,32 @@ void GroundPieces(const double* buf, int m, std::vector<GroundPiece>* pieces)
         const double* first = da <= db ? a : b;
         pieces->push_back({std::min(da, db), std::max(da, db), first[0], first[1], first[2]});
     }
+    MergeGroundPieces(pieces);
+}
+
+// The same from the parts of the segment (cx, cy) -> (ex, ey) inside the
+// document's triangles.
+void GroundPiecesOfTin(double cx, double cy, double ex, double ey, std::vector<stProfileSegment>* segments,
+                       std::vector<GroundPiece>* pieces)
+{
+    pieces->clear();
+    const int32_t m = CollectTinProfileSegments(cx, cy, ex, ey, segments);
+    const double length = std::hypot(ex - cx, ey - cy);
+    if (m < 1 || !(length > 0.0)) return;
+    const double ux = (ex - cx) / length, uy = (ey - cy) / length;
+    for (int32_t k = 1; k <= m; ++k) {
+        const stProfileSegment& s = (*segments)[static_cast<size_t>(k)];
+        const double da = (s.entryX - cx) * ux + (s.entryY - cy) * uy;
+        const double db = (s.exitX - cx) * ux + (s.exitY - cy) * uy;
+        if (da <= db) pieces->push_back({da, db, s.entryX, s.entryY, s.entryZ});
+        else pieces->push_back({db, da, s.exitX, s.exitY, s.exitZ});
+    }
+    MergeGroundPieces(pieces);
+}
+
+// Sorted by lo, pieces that meet or overlap (within JODN_LINE_TOL) joined.
+void MergeGroundPieces(std::vector<GroundPiece>* pieces)
+{
     std::sort(pieces->begin(), pieces->end(),
               [](const GroundPiece& p, const GroundPiece& q) { return p.lo < q.lo; });
     size_t kept = 0;
@@ -1152,6 +1180,9 @@ struct ListRowRule {
     int curveMode;            // of InterpSectionCurve under curve interpolation
     double leastTolerance;
     const stMeshCell* cells;  // names of mesh points; may be null
+    // The ground under the side: no sampled height off it (null: anywhere
+    // the list reaches).
+    const std::vector<GroundPiece>* ground = nullptr;
 };
 
 int32_t WriteListRows(stOdnStation* rec, int side, const StationLine& g, const ListRowRule& rule, int32_t room)
@@ -1186,7 +1217,7 @@ int32_t WriteListRows(stOdnStation* rec, int side, const StationLine& g, const L
         double h = 0.0;
         const int ok = g_OdnInterpolation == 1 ? InterpSectionCurve(rule.curveMode, side, rule.leastTolerance, sPos, &h)
                                                : InterpSectionLinear(side, sPos, &h);
-        if (!ok) continue;
+        if (!ok || (rule.ground && !OnGround(*rule.ground, sPos))) continue;
         ++rows;
         SetRow(rec, side, rows, sign * sPos, h, g.cx + sign * sPos * g.ux, g.cy + sign * sPos * g.uy);
     }
@@ -1611,6 +1642,14 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
     const double interval = g_StationPitch[1];
     const bool sampling = g_OdnSource == 1 && interval > 0.001;
     const bool follow = g_OdnSource == 0 && g_OdnFollowSurface != 0;
+    // Sampling on the whole TIN takes heights on its triangles only, never
+    // across a hole or beyond the outline, where the lists would draw one
+    // straight on between the crossings at the gap's edges.
+    const bool onTriangles = sampling && haveTin && !g_OdnPlanOnly;
+    std::optional<CTinProfileGridScope> profileGrid;
+    if (onTriangles) profileGrid.emplace();
+    std::vector<stProfileSegment> segments;
+    std::vector<GroundPiece> pieces[2];
     g_OdnShownCount = 0;
     g_OdnExtraRecords = 0;
     g_OdnCount = 0;
@@ -1668,6 +1707,16 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
                 SetElement(L, k, scratch.flags[j], scratch.d[j], scratch.h[j], scratch.x[j], scratch.y[j]);
             }
         }
+        if (onTriangles) {
+            try {
+                GroundPiecesOfTin(g.cx, g.cy, g.lx, g.ly, &segments, &pieces[0]);
+                GroundPiecesOfTin(g.cx, g.cy, g.rx, g.ry, &segments, &pieces[1]);
+            } catch (const std::bad_alloc&) {
+                out.failed = true;
+                out.message = IDS_JODN_NO_MEMORY2;
+                break;
+            }
+        }
         const int32_t most = std::min(std::max(g_QdnSection.left.count, g_QdnSection.right.count), ODN_SIDE_POINT_LIMIT);
         const int32_t longest =
             sampling ? static_cast<int32_t>(std::min<double>(std::max(g.leftLength, g.rightLength) / interval + 2,
@@ -1682,8 +1731,10 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
         }
         rec->centreFlag = centreFlag;
         const int32_t room = RowRoom(rec);
-        const ListRowRule rule{sampling, interval, 1, 0.0, nullptr};
+        ListRowRule rule{sampling, interval, 1, 0.0, nullptr};
+        rule.ground = onTriangles ? &pieces[0] : nullptr;
         rec->leftCount = WriteListRows(rec, 0, g, rule, room);
+        rule.ground = onTriangles ? &pieces[1] : nullptr;
         rec->rightCount = WriteListRows(rec, 1, g, rule, room);
         SetCentreHeight(rec, centreHeight);
         st[i].profileHeight = centreHeight;

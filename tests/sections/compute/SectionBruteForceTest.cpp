@@ -274,6 +274,32 @@ protected:
         }
     }
 
+    // A row at every interval step on the ground, none in a gap, the last at
+    // the end of the ground.
+    void ExpectSampledRows(const TestTin& tin, const Case& c, double interval)
+    {
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side == 0 ? "left" : "right");
+            const double sign = side == 0 ? -1.0 : 1.0;
+            const BruteGround g = Ground(tin, c, side);
+            const std::vector<Row> rows = Side(1, side);
+            ExpectRowsOnTheGround(g, c, sign, rows);
+            const double end = g.End();
+            if (end < JODN_LINE_TOL) continue;
+            ASSERT_FALSE(rows.empty());
+            EXPECT_NEAR(rows.back().d, end, 1e-6);
+            for (int j = 1; j * interval < end - JODN_LINE_TOL; ++j) {
+                const double s = j * interval;
+                const bool inside = g.Covered(s + 2 * JODN_LINE_TOL, 0.0) && g.Covered(s - 2 * JODN_LINE_TOL, 0.0);
+                const bool outside = !g.Covered(s, 2 * JODN_LINE_TOL);
+                const bool found =
+                    std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return std::fabs(r.d - s) < 1e-6; });
+                if (inside) EXPECT_TRUE(found) << "no row at the step " << s;
+                if (outside) EXPECT_FALSE(found) << "a row in a gap at " << s;
+            }
+        }
+    }
+
     void ExpectRowsOnTheGround(const BruteGround& g, const Case& c, double sign, const std::vector<Row>& rows)
     {
         for (const Row& r : rows) {
@@ -320,8 +346,9 @@ TEST_F(SectionBruteForceTest, TinLineCrossingRowsAreTheGroundUnderTheLine)
     }
 }
 
-// Sampled: a row at every interval step on the ground (linear interpolation
-// between crossings is the ground itself), none in a gap, the last at the end
+// Sampled, from the crossings and from the TIN-line crossings: a row at every
+// interval step on the ground (linear interpolation between crossings is the
+// ground itself), none in a hole or outside the outline, the last at the end
 // of the ground.
 TEST_F(SectionBruteForceTest, SampledRowsStandAtEveryStepOnTheGround)
 {
@@ -332,26 +359,12 @@ TEST_F(SectionBruteForceTest, SampledRowsStandAtEveryStepOnTheGround)
         for (const Case& c : Cases()) {
             SCOPED_TRACE(testing::Message() << c.name << " every " << interval);
             const TestTin tin = Load(c);
-            ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
-            for (int side = 0; side < 2; ++side) {
-                SCOPED_TRACE(side == 0 ? "left" : "right");
-                const double sign = side == 0 ? -1.0 : 1.0;
-                const BruteGround g = Ground(tin, c, side);
-                const std::vector<Row> rows = Side(1, side);
-                ExpectRowsOnTheGround(g, c, sign, rows);
-                const double end = g.End();
-                if (end < JODN_LINE_TOL) continue;
-                ASSERT_FALSE(rows.empty());
-                EXPECT_NEAR(rows.back().d, end, 1e-6);
-                for (int j = 1; j * interval < end - JODN_LINE_TOL; ++j) {
-                    const double s = j * interval;
-                    const bool inside = g.Covered(s + 2 * JODN_LINE_TOL, 0.0) && g.Covered(s - 2 * JODN_LINE_TOL, 0.0);
-                    const bool outside = !g.Covered(s, 2 * JODN_LINE_TOL);
-                    const bool found = std::any_of(rows.begin(), rows.end(),
-                                                   [&](const Row& r) { return std::fabs(r.d - s) < 1e-6; });
-                    if (inside) EXPECT_TRUE(found) << "no row at the step " << s;
-                    if (outside) EXPECT_FALSE(found) << "a row in a gap at " << s;
-                }
+            for (const bool lineCrossings : {false, true}) {
+                SCOPED_TRACE(lineCrossings ? "from the TIN-line crossings" : "from the crossings");
+                const stJodnOutcome out =
+                    lineCrossings ? ComputeCrossOdnSections() : ComputeJodnSections(JODN_SOURCE_TIN, 1);
+                ASSERT_FALSE(out.failed);
+                ExpectSampledRows(tin, c, interval);
             }
         }
     }
