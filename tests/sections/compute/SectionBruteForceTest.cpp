@@ -3,7 +3,8 @@
 // A table of TINs and section lines (a hole, a notch of the outline, lines
 // through TIN points and along TIN lines, a ridge line, a near-vertical wall,
 // sections shorter than the interval, far from the origin) is cut by the
-// crossing and the sampling calculations and by the one following the TIN;
+// crossing and the sampling calculations, the one following the TIN, the one
+// from the TIN-line crossings and the section between two picked points;
 // every row must lie on its half line and on the ground, every end of ground
 // under the line must be a row, the straight line between two rows must be the
 // ground wherever ground lies between them, and sampled rows must stand at
@@ -11,6 +12,9 @@
 
 #include "sections/SectionCalc.h"
 
+#include "app/StartValues.h"
+#include "sections/SectionState.h"
+#include "sections/TwoPointSection.h"
 #include "tests/sections/SectionCalcFixture.h"
 #include "tests/sections/SectionTestTin.h"
 
@@ -111,6 +115,36 @@ BruteGround CutTin(const TestTin& tin, double cx, double cy, double ux, double u
         g.pieces.push_back({lo, height(lo), hi, height(hi)});
     }
     return g;
+}
+
+// line: (distance, height) points by growing distance. Every end of a piece
+// of ground is one of its points (ends at one place once), and the straight
+// line between two points is the ground wherever ground lies between them.
+void ExpectLineIsTheGround(const BruteGround& g, const std::vector<std::pair<double, double>>& line)
+{
+    for (const Piece& p : g.pieces) {
+        for (const auto& [s, z] : {std::pair{p.s0, p.z0}, std::pair{p.s1, p.z1}}) {
+            if (s < JODN_LINE_TOL) continue;
+            const bool found = std::any_of(line.begin(), line.end(), [&](const std::pair<double, double>& q) {
+                return std::fabs(q.first - s) <= JODN_LINE_TOL && std::fabs(q.second - z) <= JODN_LINE_TOL;
+            });
+            EXPECT_TRUE(found) << "no point at the ground's crossing " << s << " height " << z;
+        }
+    }
+    for (size_t k = 1; k < line.size(); ++k) {
+        const double a = line[k - 1].first, b = line[k].first;
+        EXPECT_LE(a, b + 1e-9) << "points out of order at " << b;
+        if (b - a < 1e-6) continue;
+        for (const double f : {0.25, 0.5, 0.75}) {
+            const double s = a + f * (b - a);
+            const std::vector<double> hs = g.HeightsAt(s);
+            if (hs.empty()) continue;   // a gap: no ground between the edges
+            const double drawn = line[k - 1].second + f * (line[k].second - line[k - 1].second);
+            double best = 1e300;
+            for (const double z : hs) best = std::min(best, std::fabs(z - drawn));
+            EXPECT_LT(best, 1e-6) << "the line between " << a << " and " << b << " leaves the ground at " << s;
+        }
+    }
 }
 
 // ---- TINs of the table ----------------------------------------------------------------
@@ -240,35 +274,10 @@ protected:
             const BruteGround g = Ground(tin, c, side);
             const std::vector<Row> rows = Side(1, side);
             ExpectRowsOnTheGround(g, c, sign, rows);
-            // Every end of a piece of ground is a row (ends at one place once).
-            for (const Piece& p : g.pieces) {
-                for (const auto& [s, z] : {std::pair{p.s0, p.z0}, std::pair{p.s1, p.z1}}) {
-                    if (s < JODN_LINE_TOL) continue;
-                    const bool found = std::any_of(rows.begin(), rows.end(), [&](const Row& r) {
-                        return std::fabs(r.d - s) <= JODN_LINE_TOL && std::fabs(r.h - z) <= JODN_LINE_TOL;
-                    });
-                    EXPECT_TRUE(found) << "no row at the ground's crossing " << s << " height " << z;
-                }
-            }
-            // Between consecutive rows (the centre first when it has ground).
             std::vector<std::pair<double, double>> line;
             if (!hc.empty()) line.push_back({0.0, h.groundHeight});
             for (const Row& r : rows) line.push_back({r.d, r.h});
-            for (size_t k = 1; k < line.size(); ++k) {
-                const double a = line[k - 1].first, b = line[k].first;
-                EXPECT_LE(a, b + 1e-9) << "rows out of order at " << b;
-                if (b - a < 1e-6) continue;
-                for (const double f : {0.25, 0.5, 0.75}) {
-                    const double s = a + f * (b - a);
-                    const std::vector<double> hs = g.HeightsAt(s);
-                    if (hs.empty()) continue;   // a gap: no ground between the edges
-                    const double drawn = line[k - 1].second + f * (line[k].second - line[k - 1].second);
-                    double best = 1e300;
-                    for (const double z : hs) best = std::min(best, std::fabs(z - drawn));
-                    EXPECT_LT(best, 1e-6) << "the line between rows " << a << " and " << b << " leaves the ground at "
-                                          << s;
-                }
-            }
+            ExpectLineIsTheGround(g, line);
             if (g.End() >= 0.0 && !rows.empty())
                 EXPECT_NEAR(rows.back().d, g.End(), 1e-6) << "the side ends where the ground under it ends";
         }
@@ -343,6 +352,31 @@ TEST_F(SectionBruteForceTest, TinLineCrossingRowsAreTheGroundUnderTheLine)
         const TestTin tin = Load(c);
         ASSERT_FALSE(ComputeCrossOdnSections().failed);
         ExpectCrossingRows(tin, c);
+    }
+}
+
+// The section between two picked points (the left end and the right end of
+// each case's line), from the TIN: the ground from the first point to the
+// second.
+TEST_F(SectionBruteForceTest, TwoPointSectionIsTheGroundUnderTheLine)
+{
+    g_TriValid = 1;
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const TestTin tin = Load(c);
+        const double x1 = c.x0 + c.cx - c.left * c.ux, y1 = c.y0 + c.cy - c.left * c.uy;
+        const double length = c.left + c.right;
+        g_LineEnds[0] = stLineEnd{x1, y1, 0, 0, 0};
+        g_LineEnds[1] = stLineEnd{x1 + length * c.ux, y1 + length * c.uy, 0, 0, 0};
+        g_QdnClickCount = 2;
+        const BruteGround g = CutTin(tin, x1, y1, c.ux, c.uy, length);
+        ASSERT_EQ(CalcTwoPointSection(TWO_POINT_BY_TIN), TWO_POINT_SECTION_DONE);
+        const std::vector<Row> rows = Side(1, 1);
+        const Case from{c.name, c.tin, c.x0, c.y0, x1 - c.x0, y1 - c.y0, c.ux, c.uy, 0.0, length};
+        ExpectRowsOnTheGround(g, from, 1.0, rows);
+        std::vector<std::pair<double, double>> line;
+        for (const Row& r : rows) line.push_back({r.d, r.h});
+        ExpectLineIsTheGround(g, line);
     }
 }
 
