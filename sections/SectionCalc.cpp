@@ -668,14 +668,22 @@ void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation
         cSum += c;
     }
     std::vector<double> buffer;
-    std::vector<stDistanceIndex> order;
+    // The points between two stations: each stretch's far end, and the near end
+    // of each piece of ground after a gap (a hole, a notch of the outline, the
+    // TIN's edge reached from a station beyond it), where the ground resumes.
+    struct Point {
+        double distance, x, y, z;
+    };
+    std::vector<Point> points;
+    std::vector<GroundPiece> pieces;
     try {
         buffer.resize(static_cast<size_t>(cMax + 4) * STRETCH_DOUBLES);
-        order.reserve(static_cast<size_t>(cMax + 4));
+        points.reserve(static_cast<size_t>(2 * cMax + 4));
+        pieces.reserve(static_cast<size_t>(cMax + 4));
     } catch (const std::bad_alloc&) {
         return;
     }
-    const int64_t capacity = n + cSum + 8;
+    const int64_t capacity = n + 2 * cSum + 8;
     if (capacity > INT32_MAX || ResizeSectionPointArray(static_cast<int32_t>(capacity)) != 0 || !g_ProfilePoints)
         return;
     g_ProfilePointCapacity = static_cast<int32_t>(capacity);
@@ -690,20 +698,25 @@ void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation
         const double length = std::hypot(t.x - s.x, t.y - s.y);
         const int m = grid->IntersectSegment(s.x, s.y, t.x, t.y, buffer.data(), static_cast<int>(cMax + 4), 0, i,
                                              JODN_LINE_TOL, 0);
-        order.clear();
-        for (int k = 0; k < m; ++k) order.push_back({k, buffer[k * STRETCH_DOUBLES + 7]});
-        std::stable_sort(order.begin(), order.end(), CompareByDistance);
-        for (const stDistanceIndex& o : order) {
-            if (!(o.distance >= JODN_LINE_TOL && o.distance < length - JODN_LINE_TOL)) continue;
+        points.clear();
+        for (int k = 0; k < m; ++k) {
+            const double* e = &buffer[k * STRETCH_DOUBLES + 4];
+            points.push_back({e[3], e[0], e[1], e[2]});
+        }
+        GroundPieces(buffer.data(), m, &pieces);
+        for (const GroundPiece& p : pieces) points.push_back({p.lo, p.x, p.y, p.z});
+        std::stable_sort(points.begin(), points.end(),
+                         [](const Point& a, const Point& b) { return a.distance < b.distance; });
+        for (const Point& p : points) {
+            if (!(p.distance >= JODN_LINE_TOL && p.distance < length - JODN_LINE_TOL)) continue;
             if (count >= g_ProfilePointCapacity - 1) break;
-            const double* e = &buffer[o.index * STRETCH_DOUBLES + 4];
             stProfilePoint& q = g_ProfilePoints[++count];
             q = stProfilePoint{};
-            q.chainage = s.chainage + o.distance;
-            q.groundHeight = e[2];
-            q.secondHeight = e[2];
-            q.X = e[0];
-            q.Y = e[1];
+            q.chainage = s.chainage + p.distance;
+            q.groundHeight = p.z;
+            q.secondHeight = p.z;
+            q.X = p.x;
+            q.Y = p.y;
             q.stationNumber = -1;
         }
     }

@@ -109,7 +109,8 @@ stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer = nul
 
 // g_ProfilePoints from the station centres with a ground height (heightValid 1)
 // and, between them, the TIN crossings of the centre line in chainage order
-// (none within 0.001 of a station). Left empty when memory cannot be had.
+// (none within 0.001 of a station), the edges where the line enters the TIN
+// again after a gap (a hole, a notch of the outline) among them. Left empty when memory cannot be had.
 void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation* stations, int32_t n);
 
 // The height at distance s on side (0 left, 1 right) of g_QdnSection by the

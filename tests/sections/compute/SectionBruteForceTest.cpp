@@ -380,6 +380,40 @@ TEST_F(SectionBruteForceTest, TwoPointSectionIsTheGroundUnderTheLine)
     }
 }
 
+// The longitudinal line along each case's line, three stations on it (its
+// ends and its middle): the station centres with ground and the ground
+// between them, by chainage.
+TEST_F(SectionBruteForceTest, LongitudinalLineIsTheGroundUnderTheCentreLine)
+{
+    g_JdnCrossCalc = 1;
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const TestTin tin = Load(c);
+        const double x1 = c.x0 + c.cx - c.left * c.ux, y1 = c.y0 + c.cy - c.left * c.uy;
+        const double length = c.left + c.right;
+        std::vector<stRsnStation> st;
+        for (int k = 0; k <= 2; ++k) {
+            const double d = length * k / 2.0;
+            st.push_back(MakeStation(100.0 + d, x1 + d * c.ux, y1 + d * c.uy, c.uy, -c.ux, 1.0, 1.0, "L"));
+        }
+        SetStations(st);
+        for (const bool follow : {false, true}) {
+            SCOPED_TRACE(follow ? "following the TIN" : "crossings");
+            ASSERT_FALSE((follow ? ComputeJodnFollowTin(1) : ComputeJodnSections(JODN_SOURCE_TIN, 1)).failed);
+            const BruteGround g = CutTin(tin, x1, y1, c.ux, c.uy, length);
+            std::vector<std::pair<double, double>> line;
+            for (int32_t k = 1; k <= g_ProfilePointCount; ++k) {
+                const stProfilePoint& p = g_ProfilePoints[k];
+                const double d = p.chainage - 100.0;
+                EXPECT_NEAR(p.X, x1 + d * c.ux, 1e-6) << d;
+                EXPECT_NEAR(p.Y, y1 + d * c.uy, 1e-6) << d;
+                line.push_back({d, p.groundHeight});
+            }
+            ExpectLineIsTheGround(g, line);
+        }
+    }
+}
+
 // Sampled, from the crossings and from the TIN-line crossings: a row at every
 // interval step on the ground (linear interpolation between crossings is the
 // ground itself), none in a hole or outside the outline, the last at the end
