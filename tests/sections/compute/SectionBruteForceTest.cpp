@@ -13,6 +13,7 @@
 #include "sections/SectionCalc.h"
 
 #include "app/StartValues.h"
+#include "sections/LineProfile.h"
 #include "sections/SectionState.h"
 #include "sections/TwoPointSection.h"
 #include "tests/sections/SectionCalcFixture.h"
@@ -411,6 +412,46 @@ TEST_F(SectionBruteForceTest, LongitudinalLineIsTheGroundUnderTheCentreLine)
             }
             ExpectLineIsTheGround(g, line);
         }
+    }
+}
+
+// The pieces of a plan segment in the TIN's triangles (the quick sections and
+// the profile tools are made of them), along each case's whole line: each
+// piece of ground under the line, none elsewhere.
+TEST_F(SectionBruteForceTest, ProfilePiecesAreTheTrianglesCutByTheLine)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const TestTin tin = Load(c);
+        const double x1 = c.x0 + c.cx - c.left * c.ux, y1 = c.y0 + c.cy - c.left * c.uy;
+        const double length = c.left + c.right;
+        const BruteGround g = CutTin(tin, x1, y1, c.ux, c.uy, length);
+        std::vector<stProfileSegment> segments;
+        const int32_t n =
+            CollectTinProfileSegments(x1, y1, x1 + length * c.ux, y1 + length * c.uy, &segments);
+        std::vector<Piece> found;
+        for (int32_t k = 1; k <= n; ++k) {
+            const stProfileSegment& q = segments[static_cast<size_t>(k)];
+            const double a = (q.entryX - x1) * c.ux + (q.entryY - y1) * c.uy;
+            const double b = (q.exitX - x1) * c.ux + (q.exitY - y1) * c.uy;
+            EXPECT_NEAR(std::fabs((q.entryX - x1) * c.uy - (q.entryY - y1) * c.ux), 0.0, 1e-6) << "off the line";
+            EXPECT_NEAR(std::fabs((q.exitX - x1) * c.uy - (q.exitY - y1) * c.ux), 0.0, 1e-6) << "off the line";
+            found.push_back(a <= b ? Piece{a, q.entryZ, b, q.exitZ} : Piece{b, q.exitZ, a, q.entryZ});
+        }
+        // Heights by the brute piece's plane at the found ends: on a wall a
+        // hair along the line is a good part of a metre in height.
+        auto same = [](const Piece& p, const Piece& q) {
+            return std::fabs(p.s0 - q.s0) < 1e-6 && std::fabs(p.s1 - q.s1) < 1e-6 &&
+                   std::fabs(p.HeightAt(q.s0) - q.z0) < 1e-6 && std::fabs(p.HeightAt(q.s1) - q.z1) < 1e-6;
+        };
+        for (const Piece& p : g.pieces) {
+            if (p.s1 - p.s0 < 1e-5) continue;   // a corner touched
+            EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const Piece& q) { return same(p, q); }))
+                << "no piece from " << p.s0 << " to " << p.s1;
+        }
+        for (const Piece& q : found)
+            EXPECT_TRUE(std::any_of(g.pieces.begin(), g.pieces.end(), [&](const Piece& p) { return same(p, q); }))
+                << "a piece from " << q.s0 << " to " << q.s1 << " that no triangle gives";
     }
 }
 
