@@ -195,6 +195,11 @@ struct Case {
     double x0, y0;           // the TIN's origin
     double cx, cy, ux, uy;   // centre and the unit vector to the right end
     double left, right;
+    // The whole line, from the left end to the right end: its start and length.
+    struct Whole {
+        double x, y, length;
+    };
+    Whole WholeLine() const { return {x0 + cx - left * ux, y0 + cy - left * uy, left + right}; }
 };
 
 const double kR = std::sqrt(0.5);
@@ -249,6 +254,14 @@ protected:
         SetStations({MakeStation(0.0, c.x0 + c.cx, c.y0 + c.cy, c.ux, c.uy, c.left, c.right, "S")});
         SetIpBox(c.x0 - 10, c.y0 - 10, c.x0 + 50, c.y0 + 50);
         return tin;
+    }
+    // f(case, its TIN) for every case of the table, its TIN and station loaded.
+    void ForEachCase(const std::function<void(const Case&, const TestTin&)>& f)
+    {
+        for (const Case& c : Cases()) {
+            SCOPED_TRACE(c.name);
+            f(c, Load(c));
+        }
     }
     BruteGround Ground(const TestTin& tin, const Case& c, int side)
     {
@@ -326,34 +339,28 @@ protected:
 
 TEST_F(SectionBruteForceTest, CrossingRowsAreTheGroundUnderTheLine)
 {
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const TestTin tin = Load(c);
+    ForEachCase([&](const Case& c, const TestTin& tin) {
         ASSERT_FALSE(ComputeJodnSections(JODN_SOURCE_TIN, 1).failed);
         ExpectCrossingRows(tin, c);
-    }
+    });
 }
 
 TEST_F(SectionBruteForceTest, FollowedRowsAreTheGroundUnderTheLine)
 {
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const TestTin tin = Load(c);
+    ForEachCase([&](const Case& c, const TestTin& tin) {
         ASSERT_FALSE(ComputeJodnFollowTin(1).failed);
         ExpectCrossingRows(tin, c);
-    }
+    });
 }
 
 // From the crossings of the TIN lines: a centre in a hole of the TIN has no
 // ground height either, though ground lies on both sides.
 TEST_F(SectionBruteForceTest, TinLineCrossingRowsAreTheGroundUnderTheLine)
 {
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const TestTin tin = Load(c);
+    ForEachCase([&](const Case& c, const TestTin& tin) {
         ASSERT_FALSE(ComputeCrossOdnSections().failed);
         ExpectCrossingRows(tin, c);
-    }
+    });
 }
 
 // The section between two picked points (the left end and the right end of
@@ -362,11 +369,8 @@ TEST_F(SectionBruteForceTest, TinLineCrossingRowsAreTheGroundUnderTheLine)
 TEST_F(SectionBruteForceTest, TwoPointSectionIsTheGroundUnderTheLine)
 {
     g_TriValid = 1;
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const TestTin tin = Load(c);
-        const double x1 = c.x0 + c.cx - c.left * c.ux, y1 = c.y0 + c.cy - c.left * c.uy;
-        const double length = c.left + c.right;
+    ForEachCase([&](const Case& c, const TestTin& tin) {
+        const auto [x1, y1, length] = c.WholeLine();
         g_LineEnds[0] = stLineEnd{x1, y1, 0, 0, 0};
         g_LineEnds[1] = stLineEnd{x1 + length * c.ux, y1 + length * c.uy, 0, 0, 0};
         g_QdnClickCount = 2;
@@ -378,7 +382,7 @@ TEST_F(SectionBruteForceTest, TwoPointSectionIsTheGroundUnderTheLine)
         std::vector<std::pair<double, double>> line;
         for (const Row& r : rows) line.push_back({r.d, r.h});
         ExpectLineIsTheGround(g, line);
-    }
+    });
 }
 
 // The longitudinal line along each case's line, three stations on it (its
@@ -387,11 +391,8 @@ TEST_F(SectionBruteForceTest, TwoPointSectionIsTheGroundUnderTheLine)
 TEST_F(SectionBruteForceTest, LongitudinalLineIsTheGroundUnderTheCentreLine)
 {
     g_JdnCrossCalc = 1;
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const TestTin tin = Load(c);
-        const double x1 = c.x0 + c.cx - c.left * c.ux, y1 = c.y0 + c.cy - c.left * c.uy;
-        const double length = c.left + c.right;
+    ForEachCase([&](const Case& c, const TestTin& tin) {
+        const auto [x1, y1, length] = c.WholeLine();
         std::vector<stRsnStation> st;
         for (int k = 0; k <= 2; ++k) {
             const double d = length * k / 2.0;
@@ -412,7 +413,7 @@ TEST_F(SectionBruteForceTest, LongitudinalLineIsTheGroundUnderTheCentreLine)
             }
             ExpectLineIsTheGround(g, line);
         }
-    }
+    });
 }
 
 // The pieces of a plan segment in the TIN's triangles (the quick sections and
@@ -420,11 +421,8 @@ TEST_F(SectionBruteForceTest, LongitudinalLineIsTheGroundUnderTheCentreLine)
 // piece of ground under the line, none elsewhere.
 TEST_F(SectionBruteForceTest, ProfilePiecesAreTheTrianglesCutByTheLine)
 {
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const TestTin tin = Load(c);
-        const double x1 = c.x0 + c.cx - c.left * c.ux, y1 = c.y0 + c.cy - c.left * c.uy;
-        const double length = c.left + c.right;
+    ForEachCase([&](const Case& c, const TestTin& tin) {
+        const auto [x1, y1, length] = c.WholeLine();
         const BruteGround g = CutTin(tin, x1, y1, c.ux, c.uy, length);
         std::vector<stProfileSegment> segments;
         const int32_t n =
@@ -452,7 +450,7 @@ TEST_F(SectionBruteForceTest, ProfilePiecesAreTheTrianglesCutByTheLine)
         for (const Piece& q : found)
             EXPECT_TRUE(std::any_of(g.pieces.begin(), g.pieces.end(), [&](const Piece& p) { return same(p, q); }))
                 << "a piece from " << q.s0 << " to " << q.s1 << " that no triangle gives";
-    }
+    });
 }
 
 // Sampled, from the crossings and from the TIN-line crossings: a row at every
