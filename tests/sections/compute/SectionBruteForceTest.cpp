@@ -284,10 +284,8 @@ protected:
         }
         for (int side = 0; side < 2; ++side) {
             SCOPED_TRACE(side == 0 ? "left" : "right");
-            const double sign = side == 0 ? -1.0 : 1.0;
             const BruteGround g = Ground(tin, c, side);
-            const std::vector<Row> rows = Side(1, side);
-            ExpectRowsOnTheGround(g, c, sign, rows);
+            const std::vector<Row> rows = SideOnTheGround(g, c, side);
             std::vector<std::pair<double, double>> line;
             if (!hc.empty()) line.push_back({0.0, h.groundHeight});
             for (const Row& r : rows) line.push_back({r.d, r.h});
@@ -303,10 +301,8 @@ protected:
     {
         for (int side = 0; side < 2; ++side) {
             SCOPED_TRACE(side == 0 ? "left" : "right");
-            const double sign = side == 0 ? -1.0 : 1.0;
             const BruteGround g = Ground(tin, c, side);
-            const std::vector<Row> rows = Side(1, side);
-            ExpectRowsOnTheGround(g, c, sign, rows);
+            const std::vector<Row> rows = SideOnTheGround(g, c, side);
             const double end = g.End();
             if (end < JODN_LINE_TOL) continue;
             ASSERT_FALSE(rows.empty());
@@ -321,6 +317,14 @@ protected:
                 if (outside) EXPECT_FALSE(found) << "a row in a gap at " << s;
             }
         }
+    }
+
+    // The rows of one side of station 1, each checked to lie on the ground g.
+    std::vector<Row> SideOnTheGround(const BruteGround& g, const Case& c, int side)
+    {
+        std::vector<Row> rows = Side(1, side);
+        ExpectRowsOnTheGround(g, c, side == 0 ? -1.0 : 1.0, rows);
+        return rows;
     }
 
     void ExpectRowsOnTheGround(const BruteGround& g, const Case& c, double sign, const std::vector<Row>& rows)
