@@ -222,6 +222,13 @@ void ReadOdnPointLine(std::string_view text, int64_t line, double* offset, doubl
     fault->Note(ReadColumnNumber(text, 11, 20, height), line);
 }
 
+bool OdnPointIsLeft(std::string_view text, double offset)
+{
+    const std::string_view field = text.substr(0, std::min<size_t>(10, text.size()));
+    const size_t first = field.find_first_not_of(" \t");
+    return offset < 0.0 || (first != std::string_view::npos && field[first] == '-');
+}
+
 bool ParseOdnText(std::string_view text, std::vector<stOdnSectionIn>* out, stFileCheck* why)
 {
     out->clear();
@@ -249,10 +256,7 @@ bool ParseOdnText(std::string_view text, std::vector<stOdnSectionIn>* out, stFil
             ReadOdnPointLine(line, static_cast<int64_t>(at), &p.offset, &p.height, &f);
             if (!f.Sound(why)) return false;
             p.name = ColumnText(line, 22, 0, ODN_POINT_NAME_BYTES);
-            const std::string_view field = line.substr(0, std::min<size_t>(10, line.size()));
-            const size_t first = field.find_first_not_of(" \t");
-            const bool left = p.offset < 0.0 || (first != std::string_view::npos && field[first] == '-');
-            std::vector<stOdnPointIn>& side = left ? s.left : s.right;
+            std::vector<stOdnPointIn>& side = OdnPointIsLeft(line, p.offset) ? s.left : s.right;
             if (static_cast<int32_t>(side.size()) >= ODN_SIDE_POINT_LIMIT) ++s.dropped;
             else side.push_back(std::move(p));
         }

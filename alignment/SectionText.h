@@ -55,6 +55,10 @@ struct stOdnSectionIn {
 void ReadOdnStationLine(std::string_view text, int64_t line, double* chainage, double* groundHeight,
                         double* planHeight, int32_t* centreFlag, stNumberFaultAt* fault);
 void ReadOdnPointLine(std::string_view text, int64_t line, double* offset, double* height, stNumberFaultAt* fault);
+// Whether the point line text with its offset read is a left point: an offset
+// below zero or written with a minus sign (also "-0.000", which the writers
+// give a left point within half a millimetre of the centre).
+bool OdnPointIsLeft(std::string_view text, double offset);
 
 // A point whose offset is written with a minus sign (also "-0.000") is a left point.
 // Chainage, heights, offsets and point heights must each be one number; a

@@ -180,7 +180,7 @@ bool ParseOdnLines(Lines& lines, bool withNames, std::vector<stDoryoSectionIn>* 
                     p.name = static_cast<int32_t>(s.names.size());
                 }
             }
-            std::vector<stDoryoPointIn>& side = p.offset < 0.0 ? s.left : s.right;
+            std::vector<stDoryoPointIn>& side = OdnPointIsLeft(line, p.offset) ? s.left : s.right;
             if (static_cast<int32_t>(side.size()) >= DORYO_SIDE_LIMIT)
                 return Refuse(why, FILE_BAD_COUNT, at, ODN_SIDE_LIMIT_TEXT);
             side.push_back(p);

@@ -34,7 +34,7 @@ struct stDoryoSectionIn {
     double groundHeight = 0.0;        // the plan file's centre height
     double planHeight = 0.0;
     int32_t kind = 0;
-    std::vector<stDoryoPointIn> left, right;   // in file order; offset < 0 left, else right
+    std::vector<stDoryoPointIn> left, right;   // in file order; left by OdnPointIsLeft
     std::vector<std::string> names;   // of the named points
     const std::string& Name(const stDoryoPointIn& p) const
     {

@@ -214,6 +214,8 @@ struct GroundPiece {
 
 // pieces: the ground under stretches 0..m - 1 of buf (four values a point);
 // its room must hold m pieces.
+void MergeGroundPieces(std::vector<GroundPiece>* pieces);
+
 void GroundPieces(const double* buf, int m, std::vector<GroundPiece>* pieces)
 {
     pieces->clear();
@@ -224,6 +226,32 @@ void GroundPieces(const double* buf, int m, std::vector<GroundPiece>* pieces)
         const double* first = da <= db ? a : b;
         pieces->push_back({std::min(da, db), std::max(da, db), first[0], first[1], first[2]});
     }
+    MergeGroundPieces(pieces);
+}
+
+// The same from the parts of the segment (cx, cy) -> (ex, ey) inside the
+// document's triangles.
+void GroundPiecesOfTin(double cx, double cy, double ex, double ey, std::vector<stProfileSegment>* segments,
+                       std::vector<GroundPiece>* pieces)
+{
+    pieces->clear();
+    const int32_t m = CollectTinProfileSegments(cx, cy, ex, ey, segments);
+    const double length = std::hypot(ex - cx, ey - cy);
+    if (m < 1 || !(length > 0.0)) return;
+    const double ux = (ex - cx) / length, uy = (ey - cy) / length;
+    for (int32_t k = 1; k <= m; ++k) {
+        const stProfileSegment& s = (*segments)[static_cast<size_t>(k)];
+        const double da = (s.entryX - cx) * ux + (s.entryY - cy) * uy;
+        const double db = (s.exitX - cx) * ux + (s.exitY - cy) * uy;
+        if (da <= db) pieces->push_back({da, db, s.entryX, s.entryY, s.entryZ});
+        else pieces->push_back({db, da, s.exitX, s.exitY, s.exitZ});
+    }
+    MergeGroundPieces(pieces);
+}
+
+// Sorted by lo, pieces that meet or overlap (within JODN_LINE_TOL) joined.
+void MergeGroundPieces(std::vector<GroundPiece>* pieces)
+{
     std::sort(pieces->begin(), pieces->end(),
               [](const GroundPiece& p, const GroundPiece& q) { return p.lo < q.lo; });
     size_t kept = 0;
@@ -640,14 +668,22 @@ void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation
         cSum += c;
     }
     std::vector<double> buffer;
-    std::vector<stDistanceIndex> order;
+    // The points between two stations: each stretch's far end, and the near end
+    // of each piece of ground after a gap (a hole, a notch of the outline, the
+    // TIN's edge reached from a station beyond it), where the ground resumes.
+    struct Point {
+        double distance, x, y, z;
+    };
+    std::vector<Point> points;
+    std::vector<GroundPiece> pieces;
     try {
         buffer.resize(static_cast<size_t>(cMax + 4) * STRETCH_DOUBLES);
-        order.reserve(static_cast<size_t>(cMax + 4));
+        points.reserve(static_cast<size_t>(2 * cMax + 4));
+        pieces.reserve(static_cast<size_t>(cMax + 4));
     } catch (const std::bad_alloc&) {
         return;
     }
-    const int64_t capacity = n + cSum + 8;
+    const int64_t capacity = n + 2 * cSum + 8;
     if (capacity > INT32_MAX || ResizeSectionPointArray(static_cast<int32_t>(capacity)) != 0 || !g_ProfilePoints)
         return;
     g_ProfilePointCapacity = static_cast<int32_t>(capacity);
@@ -662,20 +698,25 @@ void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation
         const double length = std::hypot(t.x - s.x, t.y - s.y);
         const int m = grid->IntersectSegment(s.x, s.y, t.x, t.y, buffer.data(), static_cast<int>(cMax + 4), 0, i,
                                              JODN_LINE_TOL, 0);
-        order.clear();
-        for (int k = 0; k < m; ++k) order.push_back({k, buffer[k * STRETCH_DOUBLES + 7]});
-        std::stable_sort(order.begin(), order.end(), CompareByDistance);
-        for (const stDistanceIndex& o : order) {
-            if (!(o.distance >= JODN_LINE_TOL && o.distance < length - JODN_LINE_TOL)) continue;
+        points.clear();
+        for (int k = 0; k < m; ++k) {
+            const double* e = &buffer[k * STRETCH_DOUBLES + 4];
+            points.push_back({e[3], e[0], e[1], e[2]});
+        }
+        GroundPieces(buffer.data(), m, &pieces);
+        for (const GroundPiece& p : pieces) points.push_back({p.lo, p.x, p.y, p.z});
+        std::stable_sort(points.begin(), points.end(),
+                         [](const Point& a, const Point& b) { return a.distance < b.distance; });
+        for (const Point& p : points) {
+            if (!(p.distance >= JODN_LINE_TOL && p.distance < length - JODN_LINE_TOL)) continue;
             if (count >= g_ProfilePointCapacity - 1) break;
-            const double* e = &buffer[o.index * STRETCH_DOUBLES + 4];
             stProfilePoint& q = g_ProfilePoints[++count];
             q = stProfilePoint{};
-            q.chainage = s.chainage + o.distance;
-            q.groundHeight = e[2];
-            q.secondHeight = e[2];
-            q.X = e[0];
-            q.Y = e[1];
+            q.chainage = s.chainage + p.distance;
+            q.groundHeight = p.z;
+            q.secondHeight = p.z;
+            q.X = p.x;
+            q.Y = p.y;
             q.stationNumber = -1;
         }
     }
@@ -1152,6 +1193,9 @@ struct ListRowRule {
     int curveMode;            // of InterpSectionCurve under curve interpolation
     double leastTolerance;
     const stMeshCell* cells;  // names of mesh points; may be null
+    // The ground under the side: no sampled height off it (null: anywhere
+    // the list reaches).
+    const std::vector<GroundPiece>* ground = nullptr;
 };
 
 int32_t WriteListRows(stOdnStation* rec, int side, const StationLine& g, const ListRowRule& rule, int32_t room)
@@ -1186,7 +1230,7 @@ int32_t WriteListRows(stOdnStation* rec, int side, const StationLine& g, const L
         double h = 0.0;
         const int ok = g_OdnInterpolation == 1 ? InterpSectionCurve(rule.curveMode, side, rule.leastTolerance, sPos, &h)
                                                : InterpSectionLinear(side, sPos, &h);
-        if (!ok) continue;
+        if (!ok || (rule.ground && !OnGround(*rule.ground, sPos))) continue;
         ++rows;
         SetRow(rec, side, rows, sign * sPos, h, g.cx + sign * sPos * g.ux, g.cy + sign * sPos * g.uy);
     }
@@ -1212,9 +1256,11 @@ void SortByDistance(stQdnSide& s, MergeScratch& w)
 // work lists, which must be empty, each ordered by distance; a centre crossing
 // gives the ground height, else the first points of both sides do. Returns
 // the centre flag: 1 without any point, and with oneSidedEstimate also when
-// the height came from one side only.
+// the height came from one side only; with offTin (the crossings are a TIN's
+// and none of its triangles holds the centre: a hole or a notch of its
+// outline) always, as no ground lies between the sides' first points.
 int32_t FillStationLists(const std::vector<ContourCrossing>& crossings, size_t* next, int32_t i,
-                         bool oneSidedEstimate, MergeScratch& scratch, bool* overfull)
+                         bool oneSidedEstimate, MergeScratch& scratch, bool* overfull, bool offTin = false)
 {
     for (; *next < crossings.size() && crossings[*next].station == i; ++*next) {
         const ContourCrossing& c = crossings[*next];
@@ -1228,8 +1274,9 @@ int32_t FillStationLists(const std::vector<ContourCrossing>& crossings, size_t* 
     if (g_QdnSection.groundHeight != QDN_NO_HEIGHT) return 0;
     int32_t flag = 1;
     g_QdnSection.groundHeight =
-        CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag);
+        CentreFromSides(L.count, L.distance[1], L.height[1], R.count, R.distance[1], R.height[1], &flag, offTin);
     if (L.count + R.count == 0) return 1;
+    if (offTin) return 1;
     return oneSidedEstimate ? flag : 0;
 }
 
@@ -1608,6 +1655,14 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
     const double interval = g_StationPitch[1];
     const bool sampling = g_OdnSource == 1 && interval > 0.001;
     const bool follow = g_OdnSource == 0 && g_OdnFollowSurface != 0;
+    // Sampling on the whole TIN takes heights on its triangles only, never
+    // across a hole or beyond the outline, where the lists would draw one
+    // straight on between the crossings at the gap's edges.
+    const bool onTriangles = sampling && haveTin && !g_OdnPlanOnly;
+    std::optional<CTinProfileGridScope> profileGrid;
+    if (onTriangles) profileGrid.emplace();
+    std::vector<stProfileSegment> segments;
+    std::vector<GroundPiece> pieces[2];
     g_OdnShownCount = 0;
     g_OdnExtraRecords = 0;
     g_OdnCount = 0;
@@ -1625,7 +1680,10 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
             SetElement(WorkSide(side), 0, 0, 0.0, 0.0, g.cx, g.cy);
         }
         bool overfull = false;
-        const int32_t centreFlag = FillStationLists(crossings, &next, i, true, scratch, &overfull);
+        // Without the plan-only setting every triangle is asked for the centre's
+        // height: none giving one puts the centre off the TIN.
+        const int32_t centreFlag =
+            FillStationLists(crossings, &next, i, true, scratch, &overfull, haveTin && !g_OdnPlanOnly);
         if (overfull) AppendOverfull(&out.overfullStations, s);
         const double centreHeight = g_QdnSection.groundHeight;
         SetElement(g_QdnSection.left, 0, 0, 0.0, centreHeight, g.cx, g.cy);
@@ -1662,6 +1720,16 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
                 SetElement(L, k, scratch.flags[j], scratch.d[j], scratch.h[j], scratch.x[j], scratch.y[j]);
             }
         }
+        if (onTriangles) {
+            try {
+                GroundPiecesOfTin(g.cx, g.cy, g.lx, g.ly, &segments, &pieces[0]);
+                GroundPiecesOfTin(g.cx, g.cy, g.rx, g.ry, &segments, &pieces[1]);
+            } catch (const std::bad_alloc&) {
+                out.failed = true;
+                out.message = IDS_JODN_NO_MEMORY2;
+                break;
+            }
+        }
         const int32_t most = std::min(std::max(g_QdnSection.left.count, g_QdnSection.right.count), ODN_SIDE_POINT_LIMIT);
         const int32_t longest =
             sampling ? static_cast<int32_t>(std::min<double>(std::max(g.leftLength, g.rightLength) / interval + 2,
@@ -1676,8 +1744,10 @@ stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer)
         }
         rec->centreFlag = centreFlag;
         const int32_t room = RowRoom(rec);
-        const ListRowRule rule{sampling, interval, 1, 0.0, nullptr};
+        ListRowRule rule{sampling, interval, 1, 0.0, nullptr};
+        rule.ground = onTriangles ? &pieces[0] : nullptr;
         rec->leftCount = WriteListRows(rec, 0, g, rule, room);
+        rule.ground = onTriangles ? &pieces[1] : nullptr;
         rec->rightCount = WriteListRows(rec, 1, g, rule, room);
         SetCentreHeight(rec, centreHeight);
         st[i].profileHeight = centreHeight;

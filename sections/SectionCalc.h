@@ -72,8 +72,11 @@ stJodnOutcome ComputeJodnFollowTin(int threads, SectionCalcFeedback* pacer = nul
 // lines near the alignment (the box of its IPs doubled; with the plan-only
 // setting only lines between plan points), the centre and the line ends in a
 // triangle giving their heights; following the surface or sampled at the
-// section interval by the settings. failed: the counters (no sections) or the
-// block (the stations written so far stay) could not be had.
+// section interval by the settings. Without the plan-only setting a centre in
+// no triangle (a hole, a notch of the outline) has no ground height (centre
+// flag 1) and a sampled side takes heights on the triangles only. failed: the
+// counters (no sections) or the block (the stations written so far stay)
+// could not be had.
 stJodnOutcome ComputeCrossOdnSections(SectionCalcFeedback* pacer = nullptr);
 
 // Sections from the random points in a band along each half line; the centre
@@ -106,7 +109,8 @@ stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer = nul
 
 // g_ProfilePoints from the station centres with a ground height (heightValid 1)
 // and, between them, the TIN crossings of the centre line in chainage order
-// (none within 0.001 of a station). Left empty when memory cannot be had.
+// (none within 0.001 of a station), the edges where the line enters the TIN
+// again after a gap (a hole, a notch of the outline) among them. Left empty when memory cannot be had.
 void BuildJodnLongitudinalLine(const CTriMeshSearchODN* grid, const stRsnStation* stations, int32_t n);
 
 // The height at distance s on side (0 left, 1 right) of g_QdnSection by the

@@ -87,6 +87,41 @@ TEST(EarthworkAreas, RegionsEqualTheExactGapIntegral)
     EXPECT_LT(a.rightFill, fill);
 }
 
+// Plan lines meeting the ground where the regions are easily miscounted: at a
+// ground point, at a plan point, touching without crossing, running along the
+// ground for a while, crossing back and forth many times; each on both sides.
+TEST(EarthworkAreas, CrossingsAtPointsTouchesAndRunsAlongEqualTheExactGapIntegral)
+{
+    struct Case {
+        const char* name;
+        Line ground, plan;
+    };
+    Line zigGround{{0, 10}}, flat{{0, 11}, {21, 11}};
+    for (int k = 1; k <= 10; ++k) zigGround.push_back({2.0 * k, k % 2 ? 12.0 : 10.0});
+    zigGround.push_back({21, 11.5});
+    const Case cases[] = {
+        {"crossing at a ground point", {{0, 10}, {5, 11}, {10, 12}, {20, 10}}, {{0, 11}, {20, 11}}},
+        {"touching at a ground point", {{0, 10}, {5, 11}, {10, 10}, {20, 12}}, {{0, 11}, {20, 11}}},
+        {"crossing at a plan point", {{0, 10}, {10, 12}, {20, 11}}, {{0, 11}, {5, 11}, {20, 13}}},
+        {"running along the ground", {{0, 10}, {5, 11}, {10, 11}, {15, 12}, {20, 10}}, {{0, 11}, {20, 11}}},
+        {"crossing many times", zigGround, flat},
+    };
+    stEarthworkRounding exact;
+    exact.areaTolerance = 0.0;
+    exact.areaDecimals = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double fill = 0.0, cut = 0.0;
+        ExactGap(c.ground, c.plan, &fill, &cut);
+        stCutFillAreas a;
+        ASSERT_TRUE(CalcCutFillAreas(Mirror(c.ground), c.ground, Mirror(c.plan), c.plan, exact, &a));
+        EXPECT_NEAR(a.rightFill, fill, 1e-6);
+        EXPECT_NEAR(a.rightCut, cut, 1e-6);
+        EXPECT_NEAR(a.leftFill, fill, 1e-6);
+        EXPECT_NEAR(a.leftCut, cut, 1e-6);
+    }
+}
+
 TEST(EarthworkAreas, RoundingAndVolumes)
 {
     struct Case {

@@ -114,6 +114,23 @@ TEST_F(EarthworkFilesTest, AStationFilePastItsReadersLimitIsRefusedUnread)
     EXPECT_TRUE(g_DoryoGroundPath.empty());
 }
 
+// The cross-section files write a left point nearer the centre than half a
+// millimetre as "-0.000": it stays a left point, the first of its side, and
+// the areas start from it at the centre.
+TEST_F(EarthworkFilesTest, ALeftPointWrittenAsMinusZeroStaysOnTheLeft)
+{
+    Write("g.ODN", Odn({{"A", 0, 10, 0, 0, {{-0.0, 10}, {-5, 12}, {5, 8}}}}));
+    Write("g.RSN", Rsn({0}));
+    ASSERT_EQ(LoadDoryoGroundFile(Path("g.ODN").c_str()), DORYO_READ_OK);
+    const stOdnStation* a = GetDoryoGroundRecord(1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->leftCount, 2);
+    EXPECT_EQ(a->rightCount, 1);
+    EXPECT_DOUBLE_EQ(OdnRow(a, 1)->leftHeight, 10.0);
+    EXPECT_DOUBLE_EQ(std::fabs(OdnRow(a, 2)->leftOffset), 5.0);
+    EXPECT_DOUBLE_EQ(OdnRow(a, 1)->rightOffset, 5.0);
+}
+
 // A volume spans the distance from the station before: ground stations whose
 // chainage falls back are refused at the station's line (header 5 lines, then
 // 4 lines a flat station), the stores as they were; a repeated chainage is read.
