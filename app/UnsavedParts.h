@@ -29,6 +29,10 @@ constexpr uint32_t DATA_PARTS_DATA_SET = DATA_PARTS_POINT_SET | DATA_PARTS_ALIGN
 // parts differ from their files now; g_DataModified takes flag (non-zero: -1
 // after most edits, 1 after deletions, -2 after validity toggling).
 void MarkModified(uint32_t parts, int32_t flag = -1);
+// How often parts were marked changed (MarkModified) since the program began: a
+// result made from those parts notes the count, and a later count that differs
+// says the data may have changed beneath it. Costs nothing to ask.
+uint64_t PartChangeCount(uint32_t parts);
 // parts match their files now (written, read, or emptied with nothing left to
 // save); g_DataModified becomes 0 when no part is left marked. Their content's
 // fingerprints are taken for UnsavedParts.
