@@ -21,6 +21,8 @@ enum DataPart : uint32_t {
 constexpr uint32_t DATA_PARTS_ALL = 0xFF;
 // What a save of the point file writes with the points.
 constexpr uint32_t DATA_PARTS_POINT_SET = DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN | DATA_PART_CONTOURS;
+// The ground: what the TIN's heights are worked from.
+constexpr uint32_t DATA_PARTS_GROUND = DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN;
 // What a save of the alignment file writes with the alignment.
 constexpr uint32_t DATA_PARTS_ALIGNMENT_SET = DATA_PART_ALIGNMENT | DATA_PART_SECTIONS;
 // What opening a point file or a snapshot replaces: all but the mesh.

@@ -38,8 +38,7 @@ constexpr double DATA_REPLACED = 1000.0;         // metres: the viewpoints no lo
 constexpr int32_t MAP_COUNTER_LAST = 99;
 constexpr int32_t OVERLAY_MAIN = 1;
 constexpr int32_t MAP_SOURCE = 3;
-// The parts the height grid is sampled from, and their change count when it was.
-constexpr uint32_t GROUND_PARTS = DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN;
+// The ground's change count when the height grid was sampled.
 uint64_t s_GridGroundCount = 0;
 
 
@@ -243,7 +242,7 @@ bool CreateAreaHeightGrid(CAreaMapHost* host)
 {
     const int32_t n = g_AreaGridSize;
     if (!g_AreaGrid || n <= 0) return false;
-    s_GridGroundCount = PartChangeCount(GROUND_PARTS);
+    s_GridGroundCount = PartChangeCount(DATA_PARTS_GROUND);
     if (!g_TriLines || !g_RndPoints ||
         !AreaTinExtent(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, g_AreaGridExtent)) {
         std::fill_n(g_AreaGrid, static_cast<size_t>(n) * n, AREA_NO_TIN);
@@ -441,7 +440,7 @@ void CheckAreaDataMoved(CAreaMapHost* host)
     const double moved = std::fabs(g_DataCenterX - g_AreaDataCentre[0]) + std::fabs(g_DataCenterY - g_AreaDataCentre[1]);
     // Points, outline or TIN changed since the grid was sampled (an edit, its
     // undo): the grid, and a map made from it, belong to the ground before.
-    if (g_AreaGrid && PartChangeCount(GROUND_PARTS) != s_GridGroundCount) {
+    if (g_AreaGrid && PartChangeCount(DATA_PARTS_GROUND) != s_GridGroundCount) {
         DropAreaGrid();
         if (host) host->RefreshAreaControls();
     }
