@@ -22,6 +22,7 @@ uint32_t s_ModifiedParts = 0;
 // Each part's fingerprint when it last matched its files, for the parts in
 // s_PrintsKnown.
 uint64_t s_Prints[PART_COUNT] = {};
+uint64_t s_ChangeCounts[PART_COUNT] = {};   // MarkModified calls naming each part
 uint32_t s_PrintsKnown = 0;
 bool (*s_AskReplace)(uint32_t parts) = nullptr;
 
@@ -101,6 +102,16 @@ void MarkModified(uint32_t parts, int32_t flag)
 {
     s_ModifiedParts |= parts & DATA_PARTS_ALL;
     g_DataModified = flag != 0 ? flag : -1;
+    for (int k = 0; k < PART_COUNT; ++k)
+        if (parts & (1u << k)) ++s_ChangeCounts[k];
+}
+
+uint64_t PartChangeCount(uint32_t parts)
+{
+    uint64_t count = 0;
+    for (int k = 0; k < PART_COUNT; ++k)
+        if (parts & (1u << k)) count += s_ChangeCounts[k];
+    return count;
 }
 
 void MarkUnmodified(uint32_t parts)

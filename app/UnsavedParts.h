@@ -21,6 +21,8 @@ enum DataPart : uint32_t {
 constexpr uint32_t DATA_PARTS_ALL = 0xFF;
 // What a save of the point file writes with the points.
 constexpr uint32_t DATA_PARTS_POINT_SET = DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN | DATA_PART_CONTOURS;
+// The ground: what the TIN's heights are worked from.
+constexpr uint32_t DATA_PARTS_GROUND = DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN;
 // What a save of the alignment file writes with the alignment.
 constexpr uint32_t DATA_PARTS_ALIGNMENT_SET = DATA_PART_ALIGNMENT | DATA_PART_SECTIONS;
 // What opening a point file or a snapshot replaces: all but the mesh.
@@ -29,6 +31,10 @@ constexpr uint32_t DATA_PARTS_DATA_SET = DATA_PARTS_POINT_SET | DATA_PARTS_ALIGN
 // parts differ from their files now; g_DataModified takes flag (non-zero: -1
 // after most edits, 1 after deletions, -2 after validity toggling).
 void MarkModified(uint32_t parts, int32_t flag = -1);
+// How often parts were marked changed (MarkModified) since the program began: a
+// result made from those parts notes the count, and a later count that differs
+// says the data may have changed beneath it. Costs nothing to ask.
+uint64_t PartChangeCount(uint32_t parts);
 // parts match their files now (written, read, or emptied with nothing left to
 // save); g_DataModified becomes 0 when no part is left marked. Their content's
 // fingerprints are taken for UnsavedParts.

@@ -6,6 +6,7 @@
 
 #include "app/DataStore.h"
 #include "app/TerravaView.h"
+#include "app/UnsavedParts.h"
 #include "app/WorkThreads.h"
 #include "background/BackImage.h"
 #include "background/BmpListDlg.h"
@@ -37,6 +38,8 @@ constexpr double DATA_REPLACED = 1000.0;         // metres: the viewpoints no lo
 constexpr int32_t MAP_COUNTER_LAST = 99;
 constexpr int32_t OVERLAY_MAIN = 1;
 constexpr int32_t MAP_SOURCE = 3;
+// The ground's change count when the height grid was sampled.
+uint64_t s_GridGroundCount = 0;
 
 
 // ---- Status of the operations ---------------------------------------------------------------------
@@ -239,6 +242,7 @@ bool CreateAreaHeightGrid(CAreaMapHost* host)
 {
     const int32_t n = g_AreaGridSize;
     if (!g_AreaGrid || n <= 0) return false;
+    s_GridGroundCount = PartChangeCount(DATA_PARTS_GROUND);
     if (!g_TriLines || !g_RndPoints ||
         !AreaTinExtent(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, g_AreaGridExtent)) {
         std::fill_n(g_AreaGrid, static_cast<size_t>(n) * n, AREA_NO_TIN);
@@ -307,6 +311,7 @@ bool ScanAreaVisibility(CAreaMapHost* host, const float* grid, uint8_t* bits)
 bool MakeAreaMap(CAreaMapHost* host, int32_t chosenSize)
 {
     if (host) host->m_Operation = AREA_OP_ADD_VISIBLE;
+    CheckAreaDataMoved(nullptr);
     const int32_t n = AreaMapSizeFor(chosenSize);
     if (n != g_AreaGridSize) DropAreaGrid();
     g_AreaGridSize = n;
@@ -382,6 +387,7 @@ bool MakeAreaMap(CAreaMapHost* host, int32_t chosenSize)
 void AddAreaMapViewpoint(CAreaMapHost* host, int32_t operation)
 {
     if (host) host->m_Operation = operation;
+    CheckAreaDataMoved(nullptr);
     if (g_AreaGrid && g_AreaGridValid) {
         if (uint8_t* pixels = LockMatchingMap()) {
             ScanAreaVisibility(host, g_AreaGrid, pixels);
@@ -405,6 +411,7 @@ void MarkAreaMapOutside(CAreaMapHost* host)
     if (host) host->m_Operation = AREA_OP_MARK_OUTSIDE;
     const int32_t keepShow = g_AreaShowProcess;
     g_AreaShowProcess = 0;
+    CheckAreaDataMoved(nullptr);
     if (g_AreaGrid && g_AreaGridValid) {
         if (uint8_t* pixels = LockMatchingMap()) {
             ScanAreaVisibility(host, g_AreaGrid, pixels);
@@ -431,6 +438,12 @@ void DiscardMainBackgroundImage(CAreaMapHost* host)
 void CheckAreaDataMoved(CAreaMapHost* host)
 {
     const double moved = std::fabs(g_DataCenterX - g_AreaDataCentre[0]) + std::fabs(g_DataCenterY - g_AreaDataCentre[1]);
+    // Points, outline or TIN changed since the grid was sampled (an edit, its
+    // undo): the grid, and a map made from it, belong to the ground before.
+    if (g_AreaGrid && PartChangeCount(DATA_PARTS_GROUND) != s_GridGroundCount) {
+        DropAreaGrid();
+        if (host) host->RefreshAreaControls();
+    }
     if (!(moved > CENTRE_MOVED)) return;
     DropAreaGrid();
     if (moved > DATA_REPLACED)

@@ -47,6 +47,9 @@ void MarkAreaMapOutside(CAreaMapHost* host);
 // Drops the grid and the main background image (the later slots move up).
 void DiscardMainBackgroundImage(CAreaMapHost* host);
 // When the data centre moved: the grid is dropped; beyond 1000 m every viewpoint is unset.
+// When the points, the outline or the TIN were marked changed since the grid was
+// sampled: the grid is dropped (the map made from it can take no viewpoint more,
+// the next map samples the ground anew). The operations above check first.
 void CheckAreaDataMoved(CAreaMapHost* host);
 // The main image is a one-bit map as large as the grid, and the grid exists at the chosen size.
 bool AreaMapMatchesGrid(int32_t chosenSize);

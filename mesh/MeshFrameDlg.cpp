@@ -122,6 +122,7 @@ bool CMeshSet::Take(int id)
     double v = FieldNumber(text);
     // The angles are d.mmss: 12.6000 would be taken as 13 degrees.
     if ((id == IDC_ROTATION || id == IDC_DIRECTION) && !TakeTypedDms(this, id, &v)) return false;
+    const stMeshFrameValues before = MeshFrameValues();
     switch (id) {
     case IDC_ORIGIN_X:
         g_MeshOriginX = v;
@@ -150,6 +151,7 @@ bool CMeshSet::Take(int id)
     default:
         return true;
     }
+    if (MeshFrameValues() != before) ForgetMeshNodesOfOldFrame();
     MarkModified(DATA_PART_MESH);
     ShowAll();
     return true;

@@ -89,9 +89,11 @@ void UpdateMeshFrameAt(int handle, int commit, double cursorX, double cursorY)
     }
     if (commit) {
         if (f.theta < 0.0) f.theta += 2.0 * std::numbers::pi;
+        const stMeshFrameValues before = MeshFrameValues();
         g_MeshOriginX = f.X, g_MeshOriginY = f.Y;
         g_MeshLength = f.L, g_MeshWidth = f.W;
         g_MeshRotation = f.theta * 180.0 / std::numbers::pi;
+        if (MeshFrameValues() != before) ForgetMeshNodesOfOldFrame();
         MarkModified(DATA_PART_MESH);
     }
     ComputeHandles(f);

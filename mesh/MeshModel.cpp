@@ -190,6 +190,24 @@ void ClearPlanMesh()
     g_MeshPlanValid = 0;
 }
 
+stMeshFrameValues MeshFrameValues()
+{
+    return {g_MeshOriginX, g_MeshOriginY, g_MeshRotation, g_MeshLength, g_MeshWidth, g_MeshPitchL, g_MeshPitchW};
+}
+
+void ForgetMeshNodesOfOldFrame()
+{
+    // A drag changes the frame at every move: the plan data go (under their
+    // progress bar) once.
+    if (g_MeshCellCount > 0 || g_MeshPlanListCount > 0 || g_MeshPlanValid) ClearPlanMesh();
+    g_MeshElevValid = 0;
+    g_MeshVolumeValid = 0;
+    g_MeshOutlineCount = 0;
+    g_MeshCols = g_MeshRows = g_MeshCellCount = 0;
+    g_ShowMeshElev = 0;
+    g_ShowMeshVolume = 0;
+}
+
 int32_t AppendMeshPlanEntry()
 {
     if (g_MeshPlanListCount < 0) g_MeshPlanListCount = 0;

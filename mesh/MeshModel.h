@@ -233,6 +233,19 @@ void CalcMeshCellCentres();
 // without a node block, the plan list, the PLANLINE array and g_MeshPlanValid are
 // emptied.
 void ClearPlanMesh();
+// The frame's values as the globals hold them, to tell whether an edit changed it.
+struct stMeshFrameValues {
+    double originX, originY, rotation, length, width, pitchL, pitchW;
+    bool operator==(const stMeshFrameValues&) const = default;
+};
+stMeshFrameValues MeshFrameValues();
+// The frame changed (moved, turned, resized or given other pitches) under nodes
+// computed on it: their elevations, the plan elevations and the volumes made
+// from them stand on the old frame's places and pitches, so they go, the node
+// layout and the outline crossings with them (ClearPlanMesh for the plan data),
+// as though the frame had just been drawn; the elevations are computed again on
+// the new frame. The node records are left as they are.
+void ForgetMeshNodesOfOldFrame();
 // Appends an empty plan list entry whose polyline would start after the PLANLINE
 // records, numbered by its place; its index, or 0 when the list is full.
 int32_t AppendMeshPlanEntry();

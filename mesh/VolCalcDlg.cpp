@@ -6,6 +6,7 @@
 #include "app/FileHelpers.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
+#include "app/UnsavedParts.h"
 #include "contour/ElevColorParams.h"
 #include "frame/CommandPatterns.h"
 #include "modes/ModeFactory.h"
@@ -60,6 +61,11 @@ CString FormatVolume(double value, int32_t decimals)
 // ---- Mode 45 ---------------------------------------------------------------------------
 
 CEModeVolCalc::CEModeVolCalc() { ClearEditState(); }
+
+void CEModeVolCalc::DrawOverlay(CDC*)
+{
+    if (auto* window = dynamic_cast<CVolCalc2*>(g_VolCalcDlg)) window->HideResultOfChangedGround();
+}
 
 void ToggleVolCalcWindow()
 {
@@ -220,6 +226,7 @@ void CVolCalc2::OnCalc()
         ::ShowWindow(g_ProgressHwnd, SW_SHOW);
     }
     double above = 0.0, below = 0.0;
+    const uint64_t ground = PartChangeCount(DATA_PARTS_GROUND);
     const int result = CalcTinVolumeReport(m_HolesOnly, m_Decimals, 0, "", m_DL, &above, &below);
     if (g_ProgressHwnd && ::IsWindow(g_ProgressHwnd)) ::DestroyWindow(g_ProgressHwnd);
     g_ProgressHwnd = nullptr;
@@ -227,8 +234,15 @@ void CVolCalc2::OnCalc()
     m_Busy = 0;
     // Nothing was computed: the message said so, and the list keeps what it showed.
     if (result == TIN_REPORT_NO_MEMORY) return;
+    m_ResultGround = ground;
     ShowResult(m_DL, above, std::fabs(below));
     ArrangeResultList(true);
+}
+
+void CVolCalc2::HideResultOfChangedGround()
+{
+    if (!m_ResultList.IsWindowVisible() || PartChangeCount(DATA_PARTS_GROUND) == m_ResultGround) return;
+    ArrangeResultList(false);
 }
 
 void CVolCalc2::ShowResult(double DL, double CA, double BA)
@@ -267,6 +281,8 @@ void CVolCalc2::OnWriteList()
 
 void CVolCalc2::OnCopyResult()
 {
+    HideResultOfChangedGround();
+    if (!m_ResultList.IsWindowVisible()) return;
     CString text = m_ResultList.GetItemText(0, 0);
     text += "\t" + Trimmed(m_ResultList.GetItemText(0, 1)) + "m\n";
     for (int row = 1; row < VOL_RESULT_ROWS; ++row) {

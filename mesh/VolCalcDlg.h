@@ -20,6 +20,8 @@ class CEModeVolCalc : public CEventModeBase {
 public:
     CEModeVolCalc();
     void Activate() override {}
+    // The window's result is checked against the ground as the view paints.
+    void DrawOverlay(CDC* dc) override;
 };
 
 class CVolCalc2 : public CDialogEx {
@@ -45,6 +47,9 @@ public:
     void InitResultList();
     void ArrangeResultList(bool show);
     void ShowResult(double DL, double CA, double BA);
+    // The result shown was worked on a ground changed since (DATA_PARTS_GROUND
+    // marked changed): it is hidden, with its copy button, until calculated again.
+    void HideResultOfChangedGround();
     // The decimals of the checked radio (0 when none) and the DL of the edit.
     int32_t ChosenDecimals() const;
     // The typed datum level, read whole; false (with a message) when it is no number.
@@ -54,6 +59,7 @@ public:
     int32_t m_Decimals = 0;
     double m_DL = 0.0;
     int32_t m_HolesOnly = 0;
+    uint64_t m_ResultGround = 0;   // PartChangeCount(DATA_PARTS_GROUND) of the result shown
     CSXButton m_CopyButton;
     CButton m_CalcButton, m_CancelButton, m_ListButton;
     CEdit m_DLEdit;

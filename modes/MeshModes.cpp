@@ -181,6 +181,7 @@ void CEModeMeshSet::DefineFrameFromDrag(UINT flags)
     g_MeshRotation = angle * 180.0 / std::numbers::pi;
     if (g_MeshRotation >= 360.0) g_MeshRotation = 0.0;
     g_MeshPitchL = g_MeshPitchW = MESH_DRAWN_PITCH;
+    ForgetMeshNodesOfOldFrame();
     MarkModified(DATA_PART_MESH);
 }
 

@@ -19,9 +19,12 @@
 #include "tests/support/PlanView.h"
 #include "tests/support/Utf8.h"
 #include "tin/TinHeight.h"
+#include "app/TerravaView.h"
+#include "app/UndoHistory.h"
 #include "app/ViewRequests.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +65,16 @@ protected:
         Modes()->OnLButtonUp(keys, p);
     }
     double Field(int id) { return std::atof(Window().Text(id).c_str()); }
+    // The main image's bits: the map as the view shows it.
+    static std::vector<uint8_t> MapBits()
+    {
+        std::vector<uint8_t> bits;
+        if (!g_MainImageBits) return bits;
+        const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));
+        if (p) bits.assign(p, p + static_cast<size_t>(g_MainImage.stride) * g_MainImage.height);
+        GlobalUnlock(g_MainImageBits);
+        return bits;
+    }
 };
 
 } // namespace
@@ -344,4 +357,47 @@ TEST_F(AreaMapWindowTest, ShownScanDarkensTheViewPaintsTheCellsAndKeepsItsPace)
     EXPECT_LT(GetTickCount() - t1, AREA_SHOW_MS / 10);
     EXPECT_EQ(g_MainImageBits, first);   // no new map: a scan cut short makes none
     EXPECT_EQ(g_BackImageBits[1], nullptr);
+}
+
+// The map's height grid is sampled from the ground when a map is made: a change
+// of the ground while the window stays open (here the main window's undo of an
+// earlier edit) leaves it behind, so that adding a viewpoint to the map is no
+// longer offered and the next map samples the ground as it is now, not the
+// ground the grid was sampled from.
+TEST_F(AreaMapWindowTest, AGroundChangedWhileTheWindowIsOpenIsSampledAgain)
+{
+    StartTool();
+    DialogDriver w = Window();
+    w.Select(IDC_SIZE, 0);   // 1024
+    // An earlier edit raised the northern half of the site by 300 m, a wall
+    // across the view; its undo step holds the ground before it.
+    double north = 0.0;
+    for (int32_t k = 1; k <= g_RndCount; ++k) north += g_RndPoints[k].X / g_RndCount;
+    CUndoEntry* step = BeginUndoStep(g_MainView->m_Undo, {UNDO_KIND_POINTS}, "raise", "x");
+    ASSERT_NE(step, nullptr);
+    for (int32_t k = 1; k <= g_RndCount; ++k)
+        if (g_RndPoints[k].X > north) g_RndPoints[k].Z += 300.0;
+    ASSERT_TRUE(g_MainView->m_Undo.Push(step));
+    w.Click(IDC_MAKE);
+    const std::vector<uint8_t> onTheWall = MapBits();
+    ASSERT_FALSE(onTheWall.empty());
+    ASSERT_TRUE(w.IsEnabled(IDC_ADD_VISIBLE));
+
+    Command(ID_VIEW_UNDO);
+    ui.Pump();
+    EXPECT_FALSE(w.IsEnabled(IDC_ADD_VISIBLE));
+    w.Click(IDC_MAKE);
+    const std::vector<uint8_t> afterUndo = MapBits();
+
+    // The same map made in a window opened on the ground as it is.
+    Command(ID_TIN_VISIBLE_AREA);
+    ASSERT_EQ(g_AreaMapDlg, nullptr);
+    Command(ID_TIN_VISIBLE_AREA);
+    ASSERT_NE(g_AreaMapDlg, nullptr);
+    DialogDriver again = Window();
+    again.Select(IDC_SIZE, 0);
+    again.Click(IDC_MAKE);
+    const std::vector<uint8_t> fresh = MapBits();
+    ASSERT_TRUE(fresh != onTheWall);   // the wall hides part of the site
+    EXPECT_TRUE(afterUndo == fresh);
 }

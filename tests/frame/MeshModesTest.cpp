@@ -57,6 +57,13 @@ protected:
     void StartNodeEditing()
     {
         StartWithPoints();
+        MakeNodes();
+        Command(ID_MESH_NODE_MODE);
+        ASSERT_EQ(Modes()->FrontModeId(), MODE_MESH_HEIGHT_EDIT);
+    }
+    // The 3 x 3 nodes with their elevations on a 20 m frame at (0, 0).
+    static void MakeNodes()
+    {
         SetFrame(0, 0, 0, 20, 20);
         g_MeshCols = g_MeshRows = 3;
         g_MeshCellCount = 9;
@@ -72,8 +79,6 @@ protected:
         }
         g_MeshElevValid = 1;
         g_ShowMesh = -1;
-        Command(ID_MESH_NODE_MODE);
-        ASSERT_EQ(Modes()->FrontModeId(), MODE_MESH_HEIGHT_EDIT);
     }
     // Mode 23 started on a present frame, its values dialog closed unchanged.
     void StartHandleEditing()
@@ -322,5 +327,73 @@ TEST_F(MeshModesTest, ANodeElevationEditDropsTheVolumesComputedBefore)
         Modes()->OnLButtonUp(0, node5);
         EXPECT_EQ(g_MeshVolumeValid != 0, c.volumesKept);
         EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_VIEW_MESH_VOLUME).enabled, c.volumesKept);
+    }
+}
+
+// The nodes' elevations, and the plan elevations and volumes made from them,
+// stand on the places and pitches of the frame they were computed on: a frame
+// moved, turned, resized or given other pitches leaves them behind (the volume
+// run would take the new pitches for the old cells), until the elevations are
+// computed on the new frame; a frame only looked at keeps them.
+TEST_F(MeshModesTest, AChangedFrameDropsTheElevationsAndVolumesOfTheFrameBefore)
+{
+    auto valuesTyped = [this](int field, const char* text) {
+        return [this, field, text] {
+            ui.OnModal(CMeshInpSel::IDD, [](DialogDriver& d) { d.Click(CMeshInpSel::IDC_EDIT); });
+            ui.OnModal(CMeshSet::IDD, [&](DialogDriver& d) {
+                if (field) d.SetText(field, text);
+                d.Click(CMeshSet::IDC_CLOSE);
+            });
+            Command(ID_MESH_FRAME_MODE);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"pitch typed", valuesTyped(CMeshSet::IDC_PITCH_L, "20.000"), false},
+        {"origin typed", valuesTyped(CMeshSet::IDC_ORIGIN_X, "5.000"), false},
+        {"values looked at", valuesTyped(0, nullptr), true},
+        {"far corner dragged",
+         [this] {
+             StartHandleEditing();
+             Modes()->OnLButtonDown(MK_LBUTTON, At(20, 20));
+             ASSERT_EQ(g_EditSubOp, MESH_HANDLE_FAR);
+             Modes()->OnMouseMove(MK_LBUTTON, At(30, 30));
+             ui.OnModal(CMeshSet::IDD, [](DialogDriver& d) { d.Click(CMeshSet::IDC_CLOSE); });
+             Modes()->OnLButtonUp(0, At(30, 30));
+         },
+         false},
+        {"a new frame drawn",
+         [this] {
+             ui.OnModal(CMeshInpSel::IDD, [](DialogDriver& d) { d.Click(CMeshInpSel::IDC_NEW); });
+             Command(ID_MESH_FRAME_MODE);
+             Modes()->OnMouseMove(0, At(13, 23));
+             Modes()->OnLButtonDown(MK_LBUTTON, At(10, 20));
+             Modes()->OnMouseMove(MK_LBUTTON, At(10, 50));
+             ui.OnModal(CMeshSet::IDD, [](DialogDriver& d) { d.Click(CMeshSet::IDC_CLOSE); });
+             Modes()->OnLButtonUp(0, At(10, 50));
+         },
+         false},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWithPoints("site" + std::to_string(++run));
+        MakeNodes();
+        g_MeshPlanValid = 1;
+        g_MeshVolumeValid = 1;   // as after a volume run
+        g_ShowMeshElev = g_ShowMeshVolume = 1;
+        c.change();
+        EXPECT_EQ(g_MeshElevValid != 0, c.kept);
+        EXPECT_EQ(g_MeshPlanValid != 0, c.kept);
+        EXPECT_EQ(g_MeshVolumeValid != 0, c.kept);
+        EXPECT_EQ(g_MeshCols == 3 && g_MeshRows == 3, c.kept);   // no grid of the frame before is drawn
+        EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_VIEW_MESH_VOLUME).enabled, c.kept);
+        EXPECT_EQ(ui.QueryCmdUI(g_MainFrame, ID_MESH_NODE_MODE).enabled, c.kept);
+        if (Modes()->HasMode(MODE_MESH_SET)) Command(ID_MESH_FRAME_MODE);
+        ClearMeshData();
     }
 }

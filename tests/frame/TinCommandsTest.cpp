@@ -6,6 +6,9 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "app/EditState.h"
+#include "app/UndoHistory.h"
+#include "mesh/VolCalcDlg.h"
+#include "modes/ToolWindows.h"
 #include "modes/ModeHolder.h"
 #include "modes/OutlineModes.h"
 #include "platform/fs/FsTestSwitches.h"
@@ -359,4 +362,40 @@ TEST_F(TinCommandsTest, HoleSavingWithoutHolesSaysSoAndMakesNoFile)
     Command(ID_FILE_HOLE_READ);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"を開けませんでした。")), std::string::npos);
+}
+
+// The volume window's result belongs to the ground it was worked on: after the
+// points changed while the window stayed open (here the main window's undo of
+// an earlier edit) it is no longer shown, nor copied, until it is calculated
+// again.
+TEST_F(TinCommandsTest, AVolumeOfTheGroundBeforeIsNeitherShownNorCopied)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+    // An earlier edit raised the ground by 1 m; its undo step holds it before.
+    const double z = g_RndPoints[1].Z;
+    CUndoEntry* step = BeginUndoStep(g_MainView->m_Undo, {UNDO_KIND_POINTS}, "raise", "x");
+    ASSERT_NE(step, nullptr);
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z += 1.0;
+    ASSERT_TRUE(g_MainView->m_Undo.Push(step));
+    Command(ID_TIN_VOLUME_DATUM);
+    auto* w = dynamic_cast<CVolCalc2*>(g_VolCalcDlg);
+    ASSERT_NE(w, nullptr);
+    DialogDriver d(ui, w->m_hWnd);
+    d.Click(IDOK);
+    ASSERT_TRUE(d.IsVisible(CVolCalc2::IDC_COPY));
+    const std::string raised = d.ListText(CVolCalc2::IDC_RESULT, 1, 1);
+
+    Command(ID_VIEW_UNDO);
+    ui.Pump();
+    ASSERT_EQ(g_RndPoints[1].Z, z);
+    EXPECT_FALSE(d.IsVisible(CVolCalc2::IDC_RESULT));
+    EXPECT_FALSE(d.IsVisible(CVolCalc2::IDC_COPY));
+    ui.ClipboardSet("");
+    w->OnCopyResult();
+    EXPECT_EQ(ui.ClipboardText(), "");
+    d.Click(IDOK);
+    EXPECT_TRUE(d.IsVisible(CVolCalc2::IDC_COPY));
+    EXPECT_NE(d.ListText(CVolCalc2::IDC_RESULT, 1, 1), raised);
 }
