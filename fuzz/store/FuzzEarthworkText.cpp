@@ -1,8 +1,8 @@
 // The two section files of the earthwork list: any text is read or refused. A
 // read cross-section file keeps each side within its limit, on its side of the
-// centre, every point finite and naming only names its station holds; a read
-// station file has its blank record 0. The input's length picks whether names
-// are read.
+// centre (a left point may lie on it), every point finite and naming only names
+// its station holds; a read station file has its blank record 0. The input's
+// length picks whether names are read.
 
 #include "sections/EarthworkFiles.h"
 
@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     if (!std::isfinite(p.offset) || !std::isfinite(p.height)) std::abort();
                     if (p.name < 0 || static_cast<size_t>(p.name) > s.names.size()) std::abort();
                 }
+            // A left point within half a millimetre of the centre is written "-0.000".
             for (const stDoryoPointIn& p : s.left)
-                if (!(p.offset < 0)) std::abort();
+                if (p.offset > 0) std::abort();
             for (const stDoryoPointIn& p : s.right)
                 if (p.offset < 0) std::abort();
         }
