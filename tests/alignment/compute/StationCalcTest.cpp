@@ -8,6 +8,7 @@
 #include "alignment/Clothoid.h"
 #include "alignment/StationCalc.h"
 #include "app/DataStore.h"
+#include "app/PlaneGeometry.h"
 #include "resources/ProgramResources.h"
 #include "tests/alignment/AlignmentFixture.h"
 #include "tests/support/DocumentArrays.h"
@@ -225,6 +226,33 @@ TEST(CalcStations, AnAnglePointOnAPositionAndJustPastItGiveTheSameLaterNumbers)
         EXPECT_EQ(angle->number, 5);
     }
     EXPECT_EQ(numbers[0], numbers[1]);
+}
+
+// The azimuth of an angle point's station line (the bisector of its legs) is
+// a direction like every other shown: in [0, 360) whichever way the legs run
+// and turn, and the same direction the stakes are set along.
+TEST(CalcStations, AnAnglePointsStationLineAzimuthStaysBelowAFullTurn)
+{
+    for (int in = 0; in < 8; ++in)
+        for (int turn : {-60, -30, 30, 60}) {
+            const double a = in * 45.0 * PI / 180.0, b = (in * 45.0 + turn) * PI / 180.0;
+            SCOPED_TRACE(testing::Message() << "in " << in * 45 << " turn " << turn);
+            const double ipX = 100 * std::cos(a), ipY = 100 * std::sin(a);
+            auto ips = MakeIps({{"BP", 0, 0, 0}, {"IP", 1, ipX, ipY},
+                                {"EP", 0, ipX + 100 * std::cos(b), ipY + 100 * std::sin(b)}});
+            const stStationRun run = RunStations(ips, stStationSettings{});
+            ASSERT_EQ(run.stop.id, 0);
+            const double dms = ips[2].thetaDms;
+            EXPECT_GE(dms, 0.0);
+            EXPECT_LT(dms, 360.0);
+            double degrees = 0.0;
+            ConvertDegDms(dms, DMS_TO_DEGREES, &degrees);
+            const double t = ips[2].theta;
+            EXPECT_NEAR(std::cos(degrees * PI / 180.0), std::cos(t), 1e-9);
+            EXPECT_NEAR(std::sin(degrees * PI / 180.0), std::sin(t), 1e-9);
+            // The station line halves the angle between the legs, square to neither.
+            EXPECT_NEAR(std::fabs(std::cos(t - a)), std::fabs(std::cos(t - b)), 1e-9);
+        }
 }
 
 TEST(CalcStations, AuxiliarySectionsAtARightAngleAndStakesClippedNextToIt)
