@@ -450,6 +450,40 @@ TEST(CalcStations, EggSectionStationsAreAllPlusKind)
     }
 }
 
+// The azimuth of an egg clothoid's tangent at its origin is shown as a direction
+// in [0, 360) however the egg lies: the same egg turned about BP in steps of
+// 45 degrees, and mirrored, keeps its stations and shows that azimuth turned.
+TEST(CalcStations, AnEggsClothoidAzimuthStaysBelowAFullTurn)
+{
+    for (bool shrinking : {true, false})
+        for (int step = 0; step < 8; ++step)
+            for (double mirror : {1.0, -1.0}) {
+                SCOPED_TRACE(testing::Message() << (shrinking ? "shrinking " : "growing ") << step * 45 << " "
+                                                << mirror);
+                auto ips = EggIps(120, shrinking);
+                const double a = step * 45.0 * PI / 180.0, c = std::cos(a), s = std::sin(a);
+                auto turn = [&](double& x, double& y) {
+                    const double my = mirror * y;
+                    const double tx = c * x - s * my, ty = s * x + c * my;
+                    x = tx;
+                    y = ty;
+                };
+                for (size_t i = 1; i < ips.size(); ++i) turn(ips[i].x, ips[i].y);
+                turn(ips[3].ke1X, ips[3].ke1Y);
+                turn(ips[3].ke2X, ips[3].ke2Y);
+                const stStationRun run = RunStations(ips, stStationSettings{});
+                ASSERT_EQ(run.stop.id, 0);
+                const stIpPoint& e = ips[3];
+                ASSERT_EQ(e.curveType, CURVE_EGG);
+                EXPECT_GE(e.thetaDms, 0.0);
+                EXPECT_LT(e.thetaDms, 360.0);
+                double degrees = 0.0;   // to the second d.mmss holds
+                ConvertDegDms(e.thetaDms, DMS_TO_DEGREES, &degrees);
+                EXPECT_NEAR(std::cos(degrees * PI / 180.0), std::cos(e.theta), 3e-6);
+                EXPECT_NEAR(std::sin(degrees * PI / 180.0), std::sin(e.theta), 3e-6);
+            }
+}
+
 TEST(CalcStations, EggSectionStakesAreSquareAtTheirWidthsNearTheClothoidOrigin)
 {
     // A 10 against radii 300 and 150: the egg lies within a metre of the
