@@ -496,6 +496,43 @@ TEST_F(SliceDialogsTest, TheAreaListShowsStorageNegatedAndCopiesIt)
     EXPECT_EQ(g_SliceHighlight, 0);
 }
 
+// A level a hair below zero (a basin's floor at the datum) shows and copies as
+// "0.000" like the areas beside it, never "-0.000"; its area dialog too.
+TEST_F(SliceDialogsTest, TheAreaListShowsNoNegativeZeroLevel)
+{
+    stSliceContourData c;
+    c.points = {{0, 0}, {0, 5}, {5, 5}, {0, 0}};
+    c.attribute = SLICE_ATTR_GROUND;
+    c.quantityUse = 1;
+    c.level = -0.0004;
+    c.area = -0.0004;
+    ASSERT_EQ(AppendSliceContour(c), 0);
+    c.points = {{100, 100}, {100, 110}, {110, 110}, {100, 100}};
+    c.level = -0.0006;
+    c.area = 3.0;
+    ASSERT_EQ(AppendSliceContour(c), 0);
+    std::string level, area;
+    ui.OnModal(1985, [&](DialogDriver& info) {
+        level = info.Text(1475);
+        area = info.Text(1314);
+        info.Click(1188);
+    });
+    ShowContourAreaInfo(0, 400, 250);
+    EXPECT_EQ(level, "[   0.000]m");
+    EXPECT_EQ(area, "0.000");
+    ToggleSliceAreaList(view);
+    ASSERT_NE(g_AreaListDlg, nullptr);
+    ui.Pump();
+    DialogDriver d(ui, g_AreaListDlg->m_hWnd);
+    EXPECT_EQ(d.ListText(1470, 0, 1), "    0.000");
+    EXPECT_EQ(d.ListText(1470, 1, 1), "   -0.001");
+    d.Click(1278);
+    EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8"      標高\t点数\t面積\t属性\n"
+                                                 u8"    0.000\t   4\t        0.000\t 地表面\n"
+                                                 u8"   -0.001\t   4\t        3.000\t 地表面\n"));
+    ToggleSliceAreaList(view);
+}
+
 class SliceCommandsTest : public ::testing::Test {
 protected:
     void TearDown() override
