@@ -10,7 +10,6 @@
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "app/UnsavedParts.h"
-#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
 #include "app/ViewRequests.h"
@@ -37,9 +36,6 @@ constexpr int32_t APPEND_GROW_STEP = 100000;
 constexpr char WRITTEN_TEXT[] = "%s Points Written";
 constexpr char ADDED_TEXT[] = "%s Points ";
 constexpr char CANNOT_OPEN[] = "%s\nを開けませんでした。";
-constexpr char NOT_PAIRED[] =
-    "%s\nの三角網は合成しませんでした（点は合成しました）。\n点ファイルの %lld 行目は点として読めず、"
-    "その後の点の番号が三角網の点番号と合わないおそれがあります。";
 constexpr char NOT_WRITTEN[] = "%s 点は値が書式の桁に収まらないため書き出しませんでした。";
 
 // The polygon of an outline list as an index; false for fewer than three points
@@ -122,20 +118,17 @@ bool RoomForOneMore()
 // The TIN of the file's companion behind the TIN in memory: the lines there are
 // negated (a missing left triangle becomes the negated start), the file's point
 // numbers move past the `base` points there were. Lines with a point field
-// (ends or apexes) naming no point the file gave are left out. firstMoved: the
-// line number of a line that was no point before a point of the file (0 for
-// none); the points after it moved up, and whether the ".tri" counted that line
-// the file does not say, so the TIN is not merged (said, naming the ".tri").
-void AppendCompanionTin(const char* path, int32_t base, int64_t firstMoved, RndMergeView& view)
+// (ends or apexes) naming no point the file gave are left out. movedAt: a line
+// that was no point before a point of the file (stRndReadCount); the points
+// after it moved up, and whether the ".tri" counted that line the file does not
+// say, so the TIN is not merged (said, naming the ".tri").
+void AppendCompanionTin(const char* path, int32_t base, int64_t movedAt, RndMergeView& view)
 {
     std::vector<stTriLine> records;
     if (ReadTriCompanion(path, &records, [&view] { view.CloseWindow(); }) <= 0) return;
-    if (firstMoved > 0) {
+    if (movedAt > 0) {
         view.CloseWindow();
-        const std::string triPath = CompanionOf(path, ".tri");
-        const std::string text =
-            StringPrintf(NOT_PAIRED, ShownFileName(triPath.c_str()), static_cast<long long>(firstMoved));
-        TinReportMessage(text.c_str(), MB_OK | MB_ICONWARNING);
+        ShowTinNotPaired(CompanionOf(path, ".tri").c_str(), movedAt, true);
         return;
     }
     WarnOfTurnedCompanionTriangles(path, g_RndPoints + base, g_RndCount - base, records, [&view] { view.CloseWindow(); });
@@ -325,7 +318,6 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
     CMergeWindow window(view);
     bool grown = true;
     stRndReadCount skipped;
-    int64_t firstMoved = 0;   // a line that was no point before a point
     {
         CDocFileBusy busy;
         CMergeBar bar(view, estimate);
@@ -349,7 +341,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
                 ++skipped.skipped;
                 continue;
             }
-            if (skipped.skipped > 0 && firstMoved == 0) firstMoved = skipped.skippedLines[0];
+            if (skipped.skipped > 0 && skipped.movedAt == 0) skipped.movedAt = skipped.skippedLines[0];
             if (!RoomForOneMore()) {
                 grown = false;
                 break;
@@ -383,7 +375,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
         TinReportMessage(noMemory, MB_OK | MB_ICONERROR);
         return;
     }
-    AppendCompanionTin(path, base, firstMoved, view);
+    AppendCompanionTin(path, base, skipped.movedAt, view);
     view.CloseWindow();
     RedrawMainViewFull();
 }
