@@ -270,6 +270,22 @@ TEST_F(SliceDialogsTest, PastedRowsAreReadWholeOrRefused)
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"3 行目: 数値になっていません"));
 }
 
+// Levels and level totals a hair below zero (a storage area cancelling a ground
+// area) show and copy as zero, never "-0.000"; a true negative keeps its sign.
+TEST_F(SliceDialogsTest, TheLevelTableShowsNoNegativeZero)
+{
+    SetLevels({{-1e-9, 0}, {1.0, 0}});
+    g_SliceLevels[1].area = -1e-12;
+    g_SliceLevels[2].area = -0.0004;
+    DialogDriver area = OpenAreaWindow();
+    EXPECT_EQ(area.ListText(IDC_LIST, 0, 1), "0.000");
+    EXPECT_EQ(area.ListText(IDC_LIST, 0, 3), "0.000");
+    EXPECT_EQ(area.ListText(IDC_LIST, 1, 3), "0.000");
+    const std::string copy = SliceLevelTableText().GetString();
+    EXPECT_EQ(copy.substr(copy.find('\n') + 1), "       0.00000\t0\t       0.00000\n"
+                                                 "       1.00000\t0\t      -0.00040\n");
+}
+
 TEST_F(SliceDialogsTest, InsertDeleteAndSortMoveWholeRows)
 {
     SetLevels({{3.0, 0}, {1.0, 1}, {2.0, 0}});
