@@ -247,8 +247,10 @@ int32_t CalcEggElements(const stIpPoint& p, stIpPoint& e, const stIpPoint& n)
     const double e1 = std::fabs(azIn - d), e2 = std::fabs(azIn - v);
     const double e3 = std::fabs(azOut - d), e4 = std::fabs(azOut - v);
     const double theta0 = ((e1 > e2 && e3 > e2) || (e1 > e4 && e3 > e4)) ? v : d;
+    // theta0 may lie below 0 or past a full turn; the azimuth shown and stored
+    // is its direction in [0, 360).
     e.theta = theta0;
-    e.thetaDms = Dms(theta0);
+    e.thetaDms = DirectionDms(theta0 * 180.0 / PI);
 
     stPlanVec origin, ka1, ka2;
     if (r1 > r2) {

@@ -277,8 +277,10 @@ bool CStationPass::ElementPass()
         case CURVE_ANGLE: {
             double azIn = 0.0, azFull = 0.0;
             CalcTurnAngle(p.x + 1.0, p.y, p.x, p.y, e.x, e.y, TURN_ANGLE_TOL, &azIn, &azFull);
+            // theta may pass a full turn (the stakes only take its direction);
+            // the azimuth shown and stored is that direction in [0, 360).
             e.theta = (azFull + full / 2.0) * PI / 180.0;
-            e.thetaDms = DmsOf(e.theta * 180.0 / PI);
+            e.thetaDms = DirectionDms(e.theta * 180.0 / PI);
             c0 = e.chainage;
             p0 = Pos(e);
             continue;

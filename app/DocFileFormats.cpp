@@ -607,6 +607,7 @@ bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capac
             ++result->skipped;
             continue;
         }
+        if (result->skipped > 0 && result->movedAt == 0) result->movedAt = result->skippedLines[0];
         ++count;
         if (count > capacity) {
             int64_t left = 0;

@@ -267,6 +267,10 @@ struct stRndReadCount {
     int32_t linesLeft = 0;   // lines not stored when the capacity was exceeded; -1 when nothing was read
     int64_t skipped = 0;     // lines that are no point (not blank, not header)
     int64_t skippedLines[RND_SKIPPED_NOTED] = {};   // the first of them, 1-based line numbers
+    // The first such line with a point after it (0 for none): from there on the
+    // points are numbered one less than their place among the file's lines, so a
+    // TIN beside the file may name other points than it joined.
+    int64_t movedAt = 0;
 };
 
 // Reads a point file from its start: the zone from a header line beginning with "BL",

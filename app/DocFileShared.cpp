@@ -196,6 +196,17 @@ void ShowTurnedTriangles(const char* path, int32_t count, const int32_t first[3]
     ReportMessage(text.c_str(), MB_OK | MB_ICONWARNING);
 }
 
+void ShowTinNotPaired(const char* triPath, int64_t line, bool merged)
+{
+    const std::string text = StringPrintf(
+        "%s\nの三角網は%s\n点ファイルの %lld 行目は点として読めず、"
+        "その後の点の番号が三角網の点番号と合わないおそれがあります。",
+        NameOrUnnamed(triPath),
+        merged ? "合成しませんでした（点は合成しました）。" : "読み込みませんでした（ファイルはそのまま残します）。",
+        static_cast<long long>(line));
+    ReportMessage(text.c_str(), MB_OK | MB_ICONWARNING);
+}
+
 void ShowNoMemory() { ReportMessage(LoadStringOrEmpty(IDS_NO_MEMORY), MB_OK | MB_ICONERROR); }
 
 void ShowTinNoMemory() { ReportMessage("三角網用のメモリを確保できませんでした。", MB_OK); }

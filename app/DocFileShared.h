@@ -83,6 +83,11 @@ void ShowTinNoMemory();
 // beforeMessage ran).
 int ReadTriCompanion(const char* path, std::vector<stTriLine>* records,
                      const std::function<void()>& beforeMessage = {});
+// The TIN companion triPath of a point file whose line `line` was no point and
+// had points after it (stRndReadCount::movedAt) is not taken: said, naming it,
+// the line and why. merged: a merge that took the points; else an open that
+// leaves the file as it is.
+void ShowTinNotPaired(const char* triPath, int64_t line, bool merged);
 // Triangles of such records turned over or without area on the points they
 // were read with (points[1..pointCount], numbered as in the point file beside
 // them) are told as a data set's own read tells them (ShowTurnedTriangles,

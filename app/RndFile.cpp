@@ -91,6 +91,14 @@ bool EnsureReadRoom(int32_t capacity)
 // Lines of the last point read that were no points: named after the load.
 stRndReadCount s_LastRead;
 
+// A sound TIN file with lines to read (a damaged one is left to its read, which
+// names what is wrong).
+bool TriHasLines(FILE* tri)
+{
+    int32_t header[4] = {};
+    return ReadTriHeader(tri, header).Sound() && header[TRI_HEADER_COUNT] > 0;
+}
+
 // After a point array that could not grow: small empty arrays, as after a start.
 void FallBackToEmptyArrays()
 {
@@ -306,6 +314,14 @@ int LoadRndDocument()
     CompanionPath(g_DataFilePath, ".tri", companion);
     FILE* tri = OpenCompanionForReading(companion, "rb");
     g_TriValid = -1;
+    // Points moved up past a line that was no point: the TIN's numbers may name
+    // others. Not read, named, and kept on disk by the next save.
+    if (tri && s_LastRead.movedAt > 0 && TriHasLines(tri)) {
+        std::fclose(tri);
+        tri = nullptr;
+        NoteUnreadCompanion(companion);
+        ShowTinNotPaired(companion, s_LastRead.movedAt, false);
+    }
     if (ReadTriFile(tri, companion) != 0) {
         g_TriValid = 0;
         g_TriLineCount = 0;

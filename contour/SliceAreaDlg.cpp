@@ -74,7 +74,7 @@ CString SliceLevelTableText()
     text += "\n";
     for (int32_t i = 1; i <= g_SliceLevelCount; ++i) {
         const stSliceLevel& r = g_SliceLevels[i];
-        text.AppendFormat("%14.5f\t%d\t%14.5f\n", r.level, r.levelFlag, r.area);
+        text.AppendFormat("%14.5f\t%d\t%14.5f\n", NoNegativeZero(r.level, 5), r.levelFlag, NoNegativeZero(r.area, 5));
     }
     return text;
 }
@@ -433,11 +433,11 @@ void CContAreaCalc::WriteRowCells(int32_t r)
     CString text;
     text.Format("%4d", r);
     m_List.SetItemText(row, COL_NUMBER, text);
-    text.Format("%5.3f", level.level);
+    text.Format("%5.3f", NoNegativeZero(level.level, 3));
     m_List.SetItemText(row, COL_LEVEL, text);
     text.Format("%4d", level.levelFlag);
     m_List.SetItemText(row, COL_FLAG, text);
-    text.Format("%.3f", level.area);
+    text.Format("%.3f", NoNegativeZero(level.area, 3));
     m_List.SetItemText(row, COL_AREA, text);
 }
 

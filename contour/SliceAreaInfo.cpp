@@ -213,7 +213,7 @@ CString SliceAreaListText()
     for (int32_t i = 1; i <= g_SliceContourCount; ++i) {
         const stSliceContour* c = lock.Contour(i);
         if (!c) break;
-        text.AppendFormat(" %8.3f\t %3d\t %12.3f\t", c->level, c->pointCount, ShownArea(c));
+        text.AppendFormat(" %8.3f\t %3d\t %12.3f\t", NoNegativeZero(c->level, 3), c->pointCount, ShownArea(c));
         text += SliceAttributeText(c->attribute);
         text += "\n";
     }
@@ -244,11 +244,11 @@ BOOL CAreaInfo::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     CString text;
-    text.Format("[%8.3f]m", m_Level);
+    text.Format("[%8.3f]m", NoNegativeZero(m_Level, 3));
     SetDlgItemText(IDC_LEVEL, text);
     text.Format("[%d]", m_PointCount);
     SetDlgItemText(IDC_POINTS, text);
-    text.Format("%.3f", m_Area);
+    text.Format("%.3f", NoNegativeZero(m_Area, 3));
     SetDlgItemText(IDC_AREA, text);
     const int attribute = m_Attribute == SLICE_ATTR_UNDECIDED ? IDC_UNDECIDED
                           : m_Attribute == SLICE_ATTR_STORAGE ? IDC_STORAGE
@@ -273,7 +273,7 @@ void CAreaInfo::OnArea()
 {
     m_Area = GetWindowDouble(GetDlgItem(IDC_AREA));
     CString text;
-    text.Format("%.3f", m_Area);
+    text.Format("%.3f", NoNegativeZero(m_Area, 3));
     SetDlgItemText(IDC_AREA, text);
 }
 
@@ -369,7 +369,7 @@ BOOL CAreaList::OnInitDialog()
             CString text;
             text.Format("%4d", i);
             m_List.SetItemText(row, 0, text);
-            text.Format(" %8.3f", c->level);
+            text.Format(" %8.3f", NoNegativeZero(c->level, 3));
             m_List.SetItemText(row, 1, text);
             text.Format(" %3d", c->pointCount);
             m_List.SetItemText(row, 2, text);

@@ -118,11 +118,19 @@ bool RoomForOneMore()
 // The TIN of the file's companion behind the TIN in memory: the lines there are
 // negated (a missing left triangle becomes the negated start), the file's point
 // numbers move past the `base` points there were. Lines with a point field
-// (ends or apexes) naming no point the file gave are left out.
-void AppendCompanionTin(const char* path, int32_t base, RndMergeView& view)
+// (ends or apexes) naming no point the file gave are left out. movedAt: a line
+// that was no point before a point of the file (stRndReadCount); the points
+// after it moved up, and whether the ".tri" counted that line the file does not
+// say, so the TIN is not merged (said, naming the ".tri").
+void AppendCompanionTin(const char* path, int32_t base, int64_t movedAt, RndMergeView& view)
 {
     std::vector<stTriLine> records;
     if (ReadTriCompanion(path, &records, [&view] { view.CloseWindow(); }) <= 0) return;
+    if (movedAt > 0) {
+        view.CloseWindow();
+        ShowTinNotPaired(CompanionOf(path, ".tri").c_str(), movedAt, true);
+        return;
+    }
     WarnOfTurnedCompanionTriangles(path, g_RndPoints + base, g_RndCount - base, records, [&view] { view.CloseWindow(); });
     const int64_t asked = 2 * (static_cast<int64_t>(g_TriLineCount) + static_cast<int64_t>(records.size()));
     if (asked >= g_TriLineCapacity) {
@@ -333,6 +341,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
                 ++skipped.skipped;
                 continue;
             }
+            if (skipped.skipped > 0 && skipped.movedAt == 0) skipped.movedAt = skipped.skippedLines[0];
             if (!RoomForOneMore()) {
                 grown = false;
                 break;
@@ -366,7 +375,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
         TinReportMessage(noMemory, MB_OK | MB_ICONERROR);
         return;
     }
-    AppendCompanionTin(path, base, view);
+    AppendCompanionTin(path, base, skipped.movedAt, view);
     view.CloseWindow();
     RedrawMainViewFull();
 }

@@ -29,6 +29,8 @@ constexpr int32_t ORDER_SIDE = 512;
 constexpr int64_t ORDER_PREFETCH = 16;   // records fetched ahead in that order
 
 constexpr char LIST_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 255 バイトまで）。";
+constexpr char NO_POINT_LINE[] = "点として読めない行です。その後の点の番号が三角網の点番号と合わないおそれがあるため、"
+                                  "基準地形には使えません。";
 static_assert(HEIGHT_CALC_LINE_BYTES == 255, "the text above names the limit");
 
 // True when [from, to) holds anything but blanks and tabs.
@@ -131,6 +133,7 @@ stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref)
     if (!rnd.fp) return fail(HEIGHT_LOAD_OPEN_FAILED, rndPath);
     const int64_t bytes = StreamBytes(rnd.fp);
     int64_t capacity = std::max<int64_t>(bytes, 0) / HEIGHT_CALC_RND_POINT_BYTES + HEIGHT_CALC_REF_SLACK;
+    int64_t movedAt = 0;
     for (int pass = 0;; ++pass) {
         if (capacity + RND_READ_HEADROOM + 1 > std::numeric_limits<int32_t>::max() ||
             !TryResize(ref->points, static_cast<size_t>(capacity + RND_READ_HEADROOM + 1)))
@@ -140,6 +143,7 @@ stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref)
         int32_t zone = 0;
         if (ReadRndText(rnd.fp, &pair, &zone, static_cast<int32_t>(capacity), &ref->points[1])) {
             ref->pointCount = pair.count;
+            movedAt = pair.movedAt;
             break;
         }
         if (pair.linesLeft <= 0 || pass > 0) {
@@ -147,6 +151,13 @@ stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref)
             return fail(HEIGHT_LOAD_REFUSED, rndPath);
         }
         capacity += pair.linesLeft;
+    }
+    // A line that is no point before a point moved the points after it up a
+    // number: the TIN beside the file would join other points than it did.
+    if (movedAt > 0) {
+        fail(HEIGHT_LOAD_REFUSED, rndPath);
+        result.check = {FILE_BAD_VALUE, movedAt, NO_POINT_LINE};
+        return result;
     }
     if (ref->pointCount < HEIGHT_CALC_MIN_POINTS) return fail(HEIGHT_LOAD_FEW_POINTS, rndPath);
     const stPlanBox box = PlanBoxOf(ref->points.data(), 1, int64_t{ref->pointCount} + 1);

@@ -113,7 +113,7 @@ std::string MeshGridClipboardText(const stMeshGridHeader& h, const stMeshCell* c
         if (n.ZFlag == 0 && !withMissing)
             out += '\t';
         else
-            AppendFormat(out, "%.3f\t", n.Z);
+            AppendFormat(out, "%.3f\t", NoNegativeZero(n.Z, 3));
     };
     if (order == 1) {
         for (int32_t c = cols; c >= 1; --c) {

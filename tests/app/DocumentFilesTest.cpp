@@ -489,6 +489,46 @@ TEST_F(DocumentFiles, RefusedTinLeavesThePointsWithoutTinAndIsReplacedOnlyWhenTh
               static_cast<size_t>(TRI_HEADER_BYTES + TRI_RECORD_BYTES * kSiteLineCount));
 }
 
+// A line of the point file that is no point is skipped and the points after it
+// move up a number; whether the TIN counted that line the file does not say.
+// With such a line before a point the TIN is not read but named, and kept by
+// the next save; one after the last point moves no number: the TIN is read.
+TEST_F(DocumentFiles, ATinBehindALineThatIsNoPointIsNamedAndKept)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    const std::string rnd = ReadFileBytes(path), tri = ReadFileBytes(dir.File("site.TRI"));
+    const size_t body = rnd.size() - kSiteCount * RND_LINE_BYTES;   // after the header lines
+    struct {
+        const char* label;
+        size_t at;
+        bool read;
+    } cases[] = {{"before the points", body, false},
+                 {"between points", body + RND_LINE_BYTES, false},
+                 {"after the last point", rnd.size(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(WriteFileBytes(path, rnd.substr(0, c.at) + "remark\r\n" + rnd.substr(c.at)));
+        ForgetSite();
+        ui.ClearMessageBoxes();
+        ASSERT_EQ(LoadDocument(path), -1);
+        EXPECT_EQ(g_RndCount, kSiteCount);
+        ASSERT_EQ(ui.MessageBoxes().size(), c.read ? 1u : 2u) << Messages();
+        EXPECT_NE(Messages().find(U8(u8"は点として読めない")), std::string::npos) << Messages();
+        if (c.read) {
+            EXPECT_EQ(g_TriLineCount, kSiteLineCount);
+            continue;
+        }
+        EXPECT_EQ(g_TriValid, 0);
+        EXPECT_EQ(g_TriLineCount, 0);
+        EXPECT_NE(Messages().find("site.tri\n"), std::string::npos) << Messages();
+        // No TIN to write: the file stays as it was.
+        ASSERT_EQ(SaveDocument(path), -1);
+        EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
+    }
+}
+
 TEST_F(DocumentFiles, AnOutlineThatCannotBeReadIsNamedAndKeptByTheNextSave)
 {
     // Each kind of outline the open cannot read: one message naming it, no

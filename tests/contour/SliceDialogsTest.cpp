@@ -270,6 +270,22 @@ TEST_F(SliceDialogsTest, PastedRowsAreReadWholeOrRefused)
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"3 行目: 数値になっていません"));
 }
 
+// Levels and level totals a hair below zero (a storage area cancelling a ground
+// area) show and copy as zero, never "-0.000"; a true negative keeps its sign.
+TEST_F(SliceDialogsTest, TheLevelTableShowsNoNegativeZero)
+{
+    SetLevels({{-1e-9, 0}, {1.0, 0}});
+    g_SliceLevels[1].area = -1e-12;
+    g_SliceLevels[2].area = -0.0004;
+    DialogDriver area = OpenAreaWindow();
+    EXPECT_EQ(area.ListText(IDC_LIST, 0, 1), "0.000");
+    EXPECT_EQ(area.ListText(IDC_LIST, 0, 3), "0.000");
+    EXPECT_EQ(area.ListText(IDC_LIST, 1, 3), "0.000");
+    const std::string copy = SliceLevelTableText().GetString();
+    EXPECT_EQ(copy.substr(copy.find('\n') + 1), "       0.00000\t0\t       0.00000\n"
+                                                 "       1.00000\t0\t      -0.00040\n");
+}
+
 TEST_F(SliceDialogsTest, InsertDeleteAndSortMoveWholeRows)
 {
     SetLevels({{3.0, 0}, {1.0, 1}, {2.0, 0}});
@@ -494,6 +510,43 @@ TEST_F(SliceDialogsTest, TheAreaListShowsStorageNegatedAndCopiesIt)
     ToggleSliceAreaList(view);
     EXPECT_EQ(g_AreaListDlg, nullptr);
     EXPECT_EQ(g_SliceHighlight, 0);
+}
+
+// A level a hair below zero (a basin's floor at the datum) shows and copies as
+// "0.000" like the areas beside it, never "-0.000"; its area dialog too.
+TEST_F(SliceDialogsTest, TheAreaListShowsNoNegativeZeroLevel)
+{
+    stSliceContourData c;
+    c.points = {{0, 0}, {0, 5}, {5, 5}, {0, 0}};
+    c.attribute = SLICE_ATTR_GROUND;
+    c.quantityUse = 1;
+    c.level = -0.0004;
+    c.area = -0.0004;
+    ASSERT_EQ(AppendSliceContour(c), 0);
+    c.points = {{100, 100}, {100, 110}, {110, 110}, {100, 100}};
+    c.level = -0.0006;
+    c.area = 3.0;
+    ASSERT_EQ(AppendSliceContour(c), 0);
+    std::string level, area;
+    ui.OnModal(1985, [&](DialogDriver& info) {
+        level = info.Text(1475);
+        area = info.Text(1314);
+        info.Click(1188);
+    });
+    ShowContourAreaInfo(0, 400, 250);
+    EXPECT_EQ(level, "[   0.000]m");
+    EXPECT_EQ(area, "0.000");
+    ToggleSliceAreaList(view);
+    ASSERT_NE(g_AreaListDlg, nullptr);
+    ui.Pump();
+    DialogDriver d(ui, g_AreaListDlg->m_hWnd);
+    EXPECT_EQ(d.ListText(1470, 0, 1), "    0.000");
+    EXPECT_EQ(d.ListText(1470, 1, 1), "   -0.001");
+    d.Click(1278);
+    EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8"      標高\t点数\t面積\t属性\n"
+                                                 u8"    0.000\t   4\t        0.000\t 地表面\n"
+                                                 u8"   -0.001\t   4\t        3.000\t 地表面\n"));
+    ToggleSliceAreaList(view);
 }
 
 class SliceCommandsTest : public ::testing::Test {

@@ -82,6 +82,25 @@ TEST_F(HeightCalcTest, ADamagedReferenceIsRefusedAndLeavesNothingLoaded)
     ASSERT_EQ(BoxTexts().size(), 1u);
 }
 
+// A line of the reference's point file that is no point was skipped without a
+// word and the points after it moved up a number, while its TIN was read with
+// the numbers as they were: heights came from triangles joining other points.
+// Such a reference is refused, naming the point file and the line.
+TEST_F(HeightCalcTest, AReferenceWithALineThatIsNoPointIsRefused)
+{
+    std::string rnd = ReadFileBytes(dir.File("ref.rnd"));
+    size_t at = 0;
+    for (int line = 0; line < 6; ++line) at = rnd.find("\r\n", at) + 2;   // the header and one point
+    rnd.insert(at, "remark\r\n");
+    ASSERT_TRUE(WriteFileBytes(dir.File("ref.rnd"), rnd));
+    ui.ClearMessageBoxes();
+    EXPECT_FALSE(calc.LoadReferenceTerrain(dir.File("ref.rnd").c_str()));
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    const std::string said = BoxTexts()[0];
+    EXPECT_EQ(said.find(dir.File("ref.rnd")), 0u) << said;
+    EXPECT_NE(said.find(U8(u8"7 行目")), std::string::npos) << said;
+}
+
 // A data set's own read tells of triangles its TIN turns over on its points;
 // the reference terrain was read without that check, and heights under such a
 // triangle came out wrong without a word. Its first inner line turned end for

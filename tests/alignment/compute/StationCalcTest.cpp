@@ -8,6 +8,7 @@
 #include "alignment/Clothoid.h"
 #include "alignment/StationCalc.h"
 #include "app/DataStore.h"
+#include "app/PlaneGeometry.h"
 #include "resources/ProgramResources.h"
 #include "tests/alignment/AlignmentFixture.h"
 #include "tests/support/DocumentArrays.h"
@@ -227,6 +228,33 @@ TEST(CalcStations, AnAnglePointOnAPositionAndJustPastItGiveTheSameLaterNumbers)
     EXPECT_EQ(numbers[0], numbers[1]);
 }
 
+// The azimuth of an angle point's station line (the bisector of its legs) is
+// a direction like every other shown: in [0, 360) whichever way the legs run
+// and turn, and the same direction the stakes are set along.
+TEST(CalcStations, AnAnglePointsStationLineAzimuthStaysBelowAFullTurn)
+{
+    for (int in = 0; in < 8; ++in)
+        for (int turn : {-60, -30, 30, 60}) {
+            const double a = in * 45.0 * PI / 180.0, b = (in * 45.0 + turn) * PI / 180.0;
+            SCOPED_TRACE(testing::Message() << "in " << in * 45 << " turn " << turn);
+            const double ipX = 100 * std::cos(a), ipY = 100 * std::sin(a);
+            auto ips = MakeIps({{"BP", 0, 0, 0}, {"IP", 1, ipX, ipY},
+                                {"EP", 0, ipX + 100 * std::cos(b), ipY + 100 * std::sin(b)}});
+            const stStationRun run = RunStations(ips, stStationSettings{});
+            ASSERT_EQ(run.stop.id, 0);
+            const double dms = ips[2].thetaDms;
+            EXPECT_GE(dms, 0.0);
+            EXPECT_LT(dms, 360.0);
+            double degrees = 0.0;
+            ConvertDegDms(dms, DMS_TO_DEGREES, &degrees);
+            const double t = ips[2].theta;
+            EXPECT_NEAR(std::cos(degrees * PI / 180.0), std::cos(t), 1e-9);
+            EXPECT_NEAR(std::sin(degrees * PI / 180.0), std::sin(t), 1e-9);
+            // The station line halves the angle between the legs, square to neither.
+            EXPECT_NEAR(std::fabs(std::cos(t - a)), std::fabs(std::cos(t - b)), 1e-9);
+        }
+}
+
 TEST(CalcStations, AuxiliarySectionsAtARightAngleAndStakesClippedNextToIt)
 {
     auto ips = MakeIps({{"BP", 0, 0, 0}, {"IP", 1, 100, 0}, {"EP", 0, 100, 100}});
@@ -404,6 +432,40 @@ TEST(CalcStations, EggSectionStationsAreAllPlusKind)
         }
         EXPECT_GE(inside, 5);
     }
+}
+
+// The azimuth of an egg clothoid's tangent at its origin is shown as a direction
+// in [0, 360) however the egg lies: the same egg turned about BP in steps of
+// 45 degrees, and mirrored, keeps its stations and shows that azimuth turned.
+TEST(CalcStations, AnEggsClothoidAzimuthStaysBelowAFullTurn)
+{
+    for (bool shrinking : {true, false})
+        for (int step = 0; step < 8; ++step)
+            for (double mirror : {1.0, -1.0}) {
+                SCOPED_TRACE(testing::Message() << (shrinking ? "shrinking " : "growing ") << step * 45 << " "
+                                                << mirror);
+                auto ips = EggIps(120, shrinking);
+                const double a = step * 45.0 * PI / 180.0, c = std::cos(a), s = std::sin(a);
+                auto turn = [&](double& x, double& y) {
+                    const double my = mirror * y;
+                    const double tx = c * x - s * my, ty = s * x + c * my;
+                    x = tx;
+                    y = ty;
+                };
+                for (size_t i = 1; i < ips.size(); ++i) turn(ips[i].x, ips[i].y);
+                turn(ips[3].ke1X, ips[3].ke1Y);
+                turn(ips[3].ke2X, ips[3].ke2Y);
+                const stStationRun run = RunStations(ips, stStationSettings{});
+                ASSERT_EQ(run.stop.id, 0);
+                const stIpPoint& e = ips[3];
+                ASSERT_EQ(e.curveType, CURVE_EGG);
+                EXPECT_GE(e.thetaDms, 0.0);
+                EXPECT_LT(e.thetaDms, 360.0);
+                double degrees = 0.0;   // to the second d.mmss holds
+                ConvertDegDms(e.thetaDms, DMS_TO_DEGREES, &degrees);
+                EXPECT_NEAR(std::cos(degrees * PI / 180.0), std::cos(e.theta), 3e-6);
+                EXPECT_NEAR(std::sin(degrees * PI / 180.0), std::sin(e.theta), 3e-6);
+            }
 }
 
 TEST(CalcStations, EggSectionStakesAreSquareAtTheirWidthsNearTheClothoidOrigin)

@@ -333,6 +333,53 @@ TEST_F(RndMergeTest, CompanionLinesWithAnApexNamingNoFilePointAreLeftOut)
     EXPECT_EQ(g_TriLines[1].right, 7);
 }
 
+// A line of the file that is no point is skipped, so the points after it move
+// up one number; whether the ".tri" counted that line (a damaged point) or not
+// (a note) the file does not say. With such a line before a point the TIN is
+// not merged: said, naming the ".tri", and the TIN in memory stays as it was.
+// A line that is no point after the last point moves no number: merged.
+TEST_F(RndMergeTest, CompanionTinAfterASkippedLineIsRefusedByName)
+{
+    const std::string points[] = {RndLine("F", 20, 20, 1), RndLine("G", 30, 20, 1), RndLine("H", 25, 30, 1)};
+    const int32_t tri[] = {0, 0, 2, 1, 2, 1, TRI_NO_SIDE, 3, 1, 3, TRI_NO_SIDE, 2};
+    struct {
+        const char* label;
+        std::string body;
+        bool merged;
+    } cases[] = {
+        {"note between points", points[0] + "remark\r\n" + points[1] + points[2], false},
+        {"note before points", "remark\r\n" + points[0] + points[1] + points[2], false},
+        {"note after the last point", points[0] + points[1] + points[2] + "remark\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        ReportRecorder said;
+        g_TriLines[1] = {1, 2, TRI_NO_SIDE, 3, 0};
+        g_TriLineCount = 1;
+        WriteTriLineEndRecord(g_TriLines, 1);
+        const std::string in = File("old.RND", Header() + c.body);
+        ASSERT_TRUE(WriteFileBytes(dir.File("old.tri"), std::string(reinterpret_cast<const char*>(tri), sizeof(tri))));
+        MergeRndIntoDocument(list.data(), in.c_str(), quiet);
+        EXPECT_EQ(g_RndCount, 9);
+        if (c.merged) {
+            ASSERT_EQ(g_TriLineCount, 3);
+            EXPECT_EQ(g_TriLines[2].start, 8);
+            EXPECT_EQ(g_TriLines[3].right, 8);
+            ASSERT_EQ(said.MessageBoxes().size(), 1u);   // the skipped line only
+            continue;
+        }
+        ASSERT_EQ(g_TriLineCount, 1);
+        EXPECT_EQ(g_TriLines[1].start, 1);
+        EXPECT_EQ(g_TriLines[1].right, 3);
+        EXPECT_EQ(g_TriLines[2].start, TRI_END_MARK);
+        ASSERT_EQ(said.MessageBoxes().size(), 2u);
+        const std::string& tin = said.MessageBoxes()[1].text;
+        EXPECT_NE(tin.find("old.tri"), std::string::npos) << tin;
+        EXPECT_NE(tin.find(U8(u8"合成しませんでした")), std::string::npos) << tin;
+    }
+}
+
 // A set's own read tells of triangles its TIN turns over on its points; the
 // TIN of another set merged in was taken without that check. Of the two lines
 // below, the same edge with the apex on one side, one turns its triangle over

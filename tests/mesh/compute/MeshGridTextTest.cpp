@@ -101,6 +101,21 @@ TEST(MeshGridText, ClipboardTableReadsBack)
     }
 }
 
+// Elevations a hair below zero print as every other table prints them: "0.000",
+// never "-0.000"; one that rounds to a true negative keeps its sign.
+TEST(MeshGridText, ClipboardTableShowsNoNegativeZero)
+{
+    const stMeshGridHeader h{0.0, 0.0, 0.0, 10.0, 10.0, 10.0, 10.0};
+    std::vector<stMeshCell> cells(5);
+    const double z[] = {0, -0.0004, -1e-12, -0.0006, 0.0004};
+    for (int32_t k = 1; k <= 4; ++k) {
+        cells[k].Z = z[k];
+        cells[k].ZFlag = 1;
+    }
+    const std::string text = MeshGridClipboardText(h, cells.data(), 2, 2, 0, true);
+    EXPECT_EQ(text.substr(text.find('\n') + 1), "0.000\t0.000\t\n-0.001\t0.000\t\n");
+}
+
 // A frame dragged a hair short of a whole number of pitches: 3 columns and 2
 // rows. Its header must give those back, not one more row whose line is missing.
 TEST(MeshGridText, ClipboardTableOfAFrameAHairShortOfAPitchReadsBack)
