@@ -70,7 +70,7 @@ BEGIN_MESSAGE_MAP(CBreakLineDlg, CDialogEx)
     ON_BN_CLICKED(1638, OnRuleFixedValue)
     ON_BN_CLICKED(IDC_CREATE, OnCreateBreakLine)
     ON_BN_CLICKED(IDC_BACK, OnBack)
-    ON_BN_CLICKED(IDC_WHOLE, OnWholeTin)
+    ON_BN_CLICKED(IDC_WHOLE, OnWholeTinButton)
     ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -102,7 +102,13 @@ void CBreakLineDlg::PostNcDestroy()
     delete this;
 }
 
-void CBreakLineDlg::OnCancel() { DestroyWindow(); }
+// Not while a breakline is being made: the command that runs between its
+// segments still uses the window. The close box and Escape wait till it ends.
+void CBreakLineDlg::OnCancel()
+{
+    if (m_Busy) return;
+    DestroyWindow();
+}
 
 void CBreakLineDlg::DoDataExchange(CDataExchange* dx)
 {
@@ -260,6 +266,14 @@ void CBreakLineDlg::OnBack()
     RedrawMainView();
     undo->Clear();
     UpdateButtons();
+}
+
+void CBreakLineDlg::OnWholeTinButton()
+{
+    // Not in the middle of a breakline: it asks for the whole TIN itself when
+    // it has ended, with its own step recorded first.
+    if (m_Busy) return;
+    OnWholeTin();
 }
 
 void CBreakLineDlg::OnWholeTin()
