@@ -2,6 +2,7 @@
 
 #include "tin/BreakLineDlg.h"
 
+#include "app/BusyWindows.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
@@ -238,7 +239,12 @@ void CBreakLineDlg::OnCreateBreakLine()
     const int32_t triValid = g_TriValid;
     g_TriValid = 0;
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS)) bar->ShowWindow(SW_SHOW);
+    // The main window takes no input while the segments are made: the screen
+    // runs between them, and a click in the view or a command could end the
+    // tool and close this window, or change the data under the breakline.
+    LockMainFrame(true);
     const stBreaklineResult result = MakeBreakline(g_BreakLineRule, value, SetProgress);
+    LockMainFrame(false);
     m_WholeTinDone = 0;
     // Segments not made, points left over or bad triangles: offer the whole TIN.
     int answer = IDNO;

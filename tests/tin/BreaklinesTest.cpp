@@ -268,4 +268,49 @@ TEST_F(BreaklinesTest, TheWindowsOwnButtonsAndCloseWaitWhileTheBreaklineIsMade)
     }
 }
 
+// The main window takes no input while a breakline is being made: a double
+// right click in the view, which ends the breakline tool and closes its window
+// when the user says yes, would free the window under the command still
+// running in it. The breakline is made whole, with its one step, and the
+// window and the tool stay.
+TEST_F(BreaklinesTest, TheMainWindowTakesNoInputWhileTheBreaklineIsMade)
+{
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
+    CUndoHistory* history = OpenWindow();
+    ASSERT_NE(history, nullptr);
+    CBreakLineDlg* dlg = dynamic_cast<CBreakLineDlg*>(g_BreakLineDlg);
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver window(ui, dlg->m_hWnd);
+    window.SetCheck(1076, true);
+    window.Click(1636);
+    g_PickList2[0] = 2;
+    g_PickList2[1] = Nearest(10, 50);
+    g_PickList2[2] = Nearest(90, 50);
+    UpdateBreakLineButtons();
+    ui.ClearMessageBoxes();
+    // Every question answered yes: the breakline's, and the end of the tool's.
+    ui.OnMessageBox([this](const MessageBoxRecord& box) {
+        if ((box.type & 0xF) == MB_YESNO) ui.AnswerMessageBoxes({IDYES});
+    });
+    // The view inside the main window, as the program has it.
+    const HWND view = g_MainView->m_hWnd;
+    SetWindowLongPtr(view, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+    ::SetParent(view, frame->m_hWnd);
+    {
+        WhileMaking clicked([view] { UserInputMouse(view, WM_RBUTTONDBLCLK, MK_RBUTTON, 40, 40); });
+        ASSERT_TRUE(clicked.Hooked());
+        window.Click(1048);
+    }
+    ui.OnMessageBox(nullptr);
+    ASSERT_EQ(g_BreakLineDlg, dlg) << "the window is still there";
+    EXPECT_TRUE(MainModeHolder()->HasMode(MODE_BREAK_LINE));
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the question and the end only";
+    EXPECT_EQ(history->EntryCount(), 1u);
+    ui.AnswerMessageBoxes({IDNO});   // no whole TIN as the window closes
+    frame->SendMessage(WM_COMMAND, 2589, 0);
+    EXPECT_EQ(g_BreakLineDlg, nullptr);
+}
+
 } // namespace
