@@ -285,6 +285,10 @@ void CBreakLineDlg::OnWholeTinButton()
 void CBreakLineDlg::OnWholeTin()
 {
     if (!g_MainView || !g_MainFrameHwnd) return;
+    // The window is busy while the calculation lets the screen run: its buttons
+    // and its close wait. Called at the end of a breakline, it stays busy.
+    const uint8_t wasBusy = m_Busy;
+    m_Busy = 1;
     // Whether the run changed the TIN shows in the flag: it starts at 0 and the
     // marks before are put back when nothing was changed.
     const stModifiedState before = SaveModifiedState();
@@ -295,6 +299,7 @@ void CBreakLineDlg::OnWholeTin()
     if (refused) {
         RestoreModifiedState(before);
         ShowWaitCursor(false);
+        m_Busy = wasBusy;
         return;
     }
     m_WholeTinDone = 1;
@@ -310,5 +315,6 @@ void CBreakLineDlg::OnWholeTin()
         RestoreModifiedState(before);
     }
     ShowWaitCursor(false);
+    m_Busy = wasBusy;
     UpdateButtons();
 }

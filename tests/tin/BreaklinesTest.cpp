@@ -4,6 +4,7 @@
 #include "app/StartValues.h"
 #include "app/UndoHistory.h"
 #include "app/PickLists.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/BreaklineTerrain.h"
 #include "tests/tin/TinDocFixture.h"
@@ -311,6 +312,61 @@ TEST_F(BreaklinesTest, TheMainWindowTakesNoInputWhileTheBreaklineIsMade)
     ui.AnswerMessageBoxes({IDNO});   // no whole TIN as the window closes
     frame->SendMessage(WM_COMMAND, 2589, 0);
     EXPECT_EQ(g_BreakLineDlg, nullptr);
+}
+
+// The window's buttons and its close, pressed while its whole-TIN calculation
+// runs (the calculation lets the screen run): a breakline or a step back would
+// change the data under the TIN being made, and a closed window would be freed
+// under the command still running in it. The whole TIN is made with its one
+// step, and the window stays.
+TEST_F(BreaklinesTest, TheWindowsButtonsAndCloseWaitWhileItsWholeTinIsCalculated)
+{
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
+    struct stCase {
+        const char* name;
+        UINT message;
+        int id;
+    };
+    const stCase cases[] = {
+        {"breakline button", WM_COMMAND, 1048},
+        {"close box", WM_CLOSE, 0},
+    };
+    SteppingClock stepping;
+    SetClock(&stepping);
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUndoHistory* history = OpenWindow();
+        ASSERT_NE(history, nullptr);
+        CBreakLineDlg* dlg = dynamic_cast<CBreakLineDlg*>(g_BreakLineDlg);
+        ASSERT_NE(dlg, nullptr);
+        DialogDriver window(ui, dlg->m_hWnd);
+        window.SetCheck(1076, true);
+        g_PickList2[0] = 2;
+        g_PickList2[1] = Nearest(10, 50);
+        g_PickList2[2] = Nearest(90, 50);
+        UpdateBreakLineButtons();
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES, IDOK});   // the TIN there is replaced; its end
+        // The press waits in the queue for the first time the calculation lets it run.
+        const HWND control = c.id ? ::GetDlgItem(dlg->m_hWnd, c.id) : nullptr;
+        const WPARAM w = c.message == WM_COMMAND ? MAKEWPARAM(c.id, BN_CLICKED) : 0;
+        ::PostMessage(dlg->m_hWnd, c.message, w, reinterpret_cast<LPARAM>(control));
+        UserInputClick(::GetDlgItem(dlg->m_hWnd, 1053));
+        ui.Pump();
+        ASSERT_EQ(g_BreakLineDlg, dlg) << "the window is still there";
+        EXPECT_EQ(dlg->m_Busy, 0);
+        ASSERT_EQ(history->EntryCount(), 1u);
+        CString name;
+        ASSERT_TRUE(history->GetUndoName(name));
+        EXPECT_EQ(std::string(name.GetString()), "全体三角網計算");
+        EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the TIN's question and its end only";
+        frame->SendMessage(WM_COMMAND, 2589, 0);   // no question: the whole TIN is made
+        ui.Pump();
+        ASSERT_EQ(g_BreakLineDlg, nullptr);
+        MakeBreaklineTerrain();
+    }
+    SetClock(&ui.clock);
 }
 
 } // namespace
