@@ -48,6 +48,32 @@ protected:
         frame->SendMessage(WM_COMMAND, 2589, 0);
         return g_BreakLineDlg ? &g_MainView->m_Undo : nullptr;
     }
+    // The window opened with its undo option on, the proportional rule and a
+    // chain across the terrain: ready to make a breakline. Null when it did not open.
+    CBreakLineDlg* OpenWindowOnChain()
+    {
+        if (!OpenWindow()) return nullptr;
+        auto* dlg = dynamic_cast<CBreakLineDlg*>(g_BreakLineDlg);
+        if (!dlg) return nullptr;
+        DialogDriver window(ui, dlg->m_hWnd);
+        window.SetCheck(1076, true);
+        window.Click(1636);
+        g_PickList2[0] = 2;
+        g_PickList2[1] = Nearest(10, 50);
+        g_PickList2[2] = Nearest(90, 50);
+        UpdateBreakLineButtons();
+        ui.ClearMessageBoxes();
+        return dlg;
+    }
+    // The history holds one step, named name.
+    static void ExpectOneStep(const char* name)
+    {
+        CUndoHistory& history = g_MainView->m_Undo;
+        ASSERT_EQ(history.EntryCount(), 1u);
+        CString last;
+        ASSERT_TRUE(history.GetUndoName(last));
+        EXPECT_EQ(std::string(last.GetString()), name);
+    }
 };
 
 std::vector<char> DataBytes()
@@ -235,18 +261,9 @@ TEST_F(BreaklinesTest, TheWindowsOwnButtonsAndCloseWaitWhileTheBreaklineIsMade)
     };
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CUndoHistory* history = OpenWindow();
-        ASSERT_NE(history, nullptr);
-        CBreakLineDlg* dlg = dynamic_cast<CBreakLineDlg*>(g_BreakLineDlg);
+        CBreakLineDlg* dlg = OpenWindowOnChain();
         ASSERT_NE(dlg, nullptr);
         DialogDriver window(ui, dlg->m_hWnd);
-        window.SetCheck(1076, true);
-        window.Click(1636);
-        g_PickList2[0] = 2;
-        g_PickList2[1] = Nearest(10, 50);
-        g_PickList2[2] = Nearest(90, 50);
-        UpdateBreakLineButtons();
-        ui.ClearMessageBoxes();
         ui.AnswerMessageBoxes({IDYES, IDOK});
         {
             WhileMaking pressed([&c, hwnd = dlg->m_hWnd] { c.press(hwnd); });
@@ -256,10 +273,7 @@ TEST_F(BreaklinesTest, TheWindowsOwnButtonsAndCloseWaitWhileTheBreaklineIsMade)
         ASSERT_EQ(g_BreakLineDlg, dlg) << "the window is still there";
         EXPECT_EQ(dlg->m_Busy, 0);
         EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the question and the end only";
-        ASSERT_EQ(history->EntryCount(), 1u);
-        CString name;
-        ASSERT_TRUE(history->GetUndoName(name));
-        EXPECT_EQ(std::string(name.GetString()), "ブレークライン");
+        ExpectOneStep("ブレークライン");
         EXPECT_NE(g_TriValid, 0);
         ui.AnswerMessageBoxes({IDNO});   // no whole TIN as the window closes
         frame->SendMessage(WM_COMMAND, 2589, 0);
@@ -278,18 +292,9 @@ TEST_F(BreaklinesTest, TheMainWindowTakesNoInputWhileTheBreaklineIsMade)
 {
     if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
         GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
-    CUndoHistory* history = OpenWindow();
-    ASSERT_NE(history, nullptr);
-    CBreakLineDlg* dlg = dynamic_cast<CBreakLineDlg*>(g_BreakLineDlg);
+    CBreakLineDlg* dlg = OpenWindowOnChain();
     ASSERT_NE(dlg, nullptr);
     DialogDriver window(ui, dlg->m_hWnd);
-    window.SetCheck(1076, true);
-    window.Click(1636);
-    g_PickList2[0] = 2;
-    g_PickList2[1] = Nearest(10, 50);
-    g_PickList2[2] = Nearest(90, 50);
-    UpdateBreakLineButtons();
-    ui.ClearMessageBoxes();
     // Every question answered yes: the breakline's, and the end of the tool's.
     ui.OnMessageBox([this](const MessageBoxRecord& box) {
         if ((box.type & 0xF) == MB_YESNO) ui.AnswerMessageBoxes({IDYES});
@@ -308,7 +313,7 @@ TEST_F(BreaklinesTest, TheMainWindowTakesNoInputWhileTheBreaklineIsMade)
     EXPECT_TRUE(MainModeHolder()->HasMode(MODE_BREAK_LINE));
     EXPECT_TRUE(frame->IsWindowEnabled());
     EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the question and the end only";
-    EXPECT_EQ(history->EntryCount(), 1u);
+    ExpectOneStep("ブレークライン");
     ui.AnswerMessageBoxes({IDNO});   // no whole TIN as the window closes
     frame->SendMessage(WM_COMMAND, 2589, 0);
     EXPECT_EQ(g_BreakLineDlg, nullptr);
@@ -336,17 +341,8 @@ TEST_F(BreaklinesTest, TheWindowsButtonsAndCloseWaitWhileItsWholeTinIsCalculated
     SetClock(&stepping);
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CUndoHistory* history = OpenWindow();
-        ASSERT_NE(history, nullptr);
-        CBreakLineDlg* dlg = dynamic_cast<CBreakLineDlg*>(g_BreakLineDlg);
+        CBreakLineDlg* dlg = OpenWindowOnChain();
         ASSERT_NE(dlg, nullptr);
-        DialogDriver window(ui, dlg->m_hWnd);
-        window.SetCheck(1076, true);
-        g_PickList2[0] = 2;
-        g_PickList2[1] = Nearest(10, 50);
-        g_PickList2[2] = Nearest(90, 50);
-        UpdateBreakLineButtons();
-        ui.ClearMessageBoxes();
         ui.AnswerMessageBoxes({IDYES, IDOK});   // the TIN there is replaced; its end
         // The press waits in the queue for the first time the calculation lets it run.
         const HWND control = c.id ? ::GetDlgItem(dlg->m_hWnd, c.id) : nullptr;
@@ -356,10 +352,7 @@ TEST_F(BreaklinesTest, TheWindowsButtonsAndCloseWaitWhileItsWholeTinIsCalculated
         ui.Pump();
         ASSERT_EQ(g_BreakLineDlg, dlg) << "the window is still there";
         EXPECT_EQ(dlg->m_Busy, 0);
-        ASSERT_EQ(history->EntryCount(), 1u);
-        CString name;
-        ASSERT_TRUE(history->GetUndoName(name));
-        EXPECT_EQ(std::string(name.GetString()), "全体三角網計算");
+        ExpectOneStep("全体三角網計算");
         EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the TIN's question and its end only";
         frame->SendMessage(WM_COMMAND, 2589, 0);   // no question: the whole TIN is made
         ui.Pump();
