@@ -249,6 +249,77 @@ TEST_F(DocumentFiles, PointSetWithTinAndOutlineRoundTripsByteForByte)
     EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
 }
 
+// A set without a TIN, its outline without holes, at survey coordinates with
+// up to six decimals: names filling their eight bytes with double-byte and
+// half-width characters, a name with leading blanks, negative heights, two
+// points on one spot in plan. Every field comes back as it was held, in the
+// same order, and a second save writes the same bytes.
+TEST_F(DocumentFiles, AnAwkwardSetWithoutATinComesBackFieldByField)
+{
+    const SamplePoint held[] = {
+        {"測点１２", -35412.123456, 145678.654321, -2.345, 0, 0, 0},
+        {"ABCDEFGH", -35400.5, 145690.25, -0.001, 0, 0, 0},
+        {"ﾃｽﾄ", -35390.0001, 145670.1, 12.3456, 0, 0, 0},
+        {"境界１", -35405.123456, 145680.000001, 5.5, 0, 0, 1},
+        {"境界１Ｂ", -35405.123456, 145680.000001, 7.25, 1, 0, 2},
+        {"  P6", -299999.999999, 299999.999999, -1234.5678, 0, 3, 0},
+        {"", 0.0, 0.0, -100.0, 0, 0, 0},
+        {"#FF8000A", -35420.0, 145660.0, -99999.999, 12, 0, 3},
+    };
+    const int32_t n = static_cast<int32_t>(std::size(held));
+    for (int32_t i = 1; i <= n; ++i) {
+        const SamplePoint& s = held[i - 1];
+        stRndPoint& p = g_RndPoints[i];
+        ClearRndPoint(&p);
+        std::strncpy(p.name, s.name, RND_NAME_BYTES);
+        p.X = s.x;
+        p.Y = s.y;
+        p.Z = s.z;
+        p.flag1 = static_cast<int16_t>(s.flag1);
+        p.flag2 = static_cast<uint8_t>(s.flag2);
+        p.flag3 = static_cast<int16_t>(s.flag3);
+    }
+    g_RndCount = n;
+    WriteRndEndRecord(g_RndPoints, g_RndCount);
+    const std::vector<int32_t> outline = {4, 1, 2, 3, 4};
+    std::copy(outline.begin(), outline.end(), g_BndList);
+    g_BndList[outline[0] + 1] = g_BndList[1];
+    for (size_t i = 1; i < outline.size(); ++i) g_RndPoints[outline[i]].state = RND_STATE_OUTLINE;
+    g_RndValid = -1;
+
+    const std::string path = dir.File("awkward.RND");
+    ASSERT_TRUE(WriteFileBytes(dir.File("awkward.TRI"), "a TIN of the set before"));
+    ASSERT_EQ(SaveDocument(path), -1);
+    EXPECT_FALSE(Exists(dir.File("awkward.TRI")));   // no TIN held: none read with the set
+    const std::string rnd = ReadFileBytes(path), bnd = ReadFileBytes(dir.File("awkward.BND"));
+
+    ForgetSite();
+    ASSERT_EQ(LoadDocument(path), -1);
+    ASSERT_EQ(g_RndCount, n);
+    for (int32_t i = 1; i <= n; ++i) {
+        const SamplePoint& s = held[i - 1];
+        const stRndPoint& p = g_RndPoints[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::string(p.name), s.name);
+        EXPECT_EQ(p.X, s.x);
+        EXPECT_EQ(p.Y, s.y);
+        EXPECT_EQ(p.Z, s.z);
+        EXPECT_EQ(p.flag1, s.flag1);
+        EXPECT_EQ(p.flag2, s.flag2);
+        EXPECT_EQ(p.flag3, s.flag3);
+        EXPECT_EQ(p.state, i <= 4 ? RND_STATE_OUTLINE : 0);
+    }
+    EXPECT_EQ(g_TriValid, 0);
+    EXPECT_EQ(g_TriLineCount, 0);
+    EXPECT_EQ(std::vector<int32_t>(g_BndList, g_BndList + outline.size()), outline);
+    EXPECT_EQ(g_BndList[outline[0] + 1], g_BndList[1]);
+
+    ASSERT_EQ(SaveDocument(path), -1);
+    EXPECT_EQ(ReadFileBytes(path), rnd);
+    EXPECT_EQ(ReadFileBytes(dir.File("awkward.BND")), bnd);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+}
+
 TEST_F(DocumentFiles, HandMadeFileReadsAtItsPrecision)
 {
     for (const char* name : {"handmade_lf_endings.RND", "handmade_lf_endings.bnd"})
