@@ -111,10 +111,12 @@ protected:
                std::to_string(g_BackupToWorkFolder);
     }
 
-    static void MakeSite()
+    // The points as records 1..count with the end record after them, and the
+    // outline (count first) with its closing copy and the outline marks.
+    static void HoldPointsAndOutline(const SamplePoint* points, int32_t count, const std::vector<int32_t>& outline)
     {
-        for (int32_t i = 1; i <= kSiteCount; ++i) {
-            const SamplePoint& s = kSite[i - 1];
+        for (int32_t i = 1; i <= count; ++i) {
+            const SamplePoint& s = points[i - 1];
             stRndPoint& p = g_RndPoints[i];
             ClearRndPoint(&p);
             std::strncpy(p.name, s.name, RND_NAME_BYTES);
@@ -125,14 +127,19 @@ protected:
             p.flag2 = static_cast<uint8_t>(s.flag2);
             p.flag3 = static_cast<int16_t>(s.flag3);
         }
-        g_RndCount = kSiteCount;
+        g_RndCount = count;
         WriteRndEndRecord(g_RndPoints, g_RndCount);
+        std::copy(outline.begin(), outline.end(), g_BndList);
+        g_BndList[outline[0] + 1] = g_BndList[1];
+        for (size_t i = 1; i < outline.size(); ++i) g_RndPoints[outline[i]].state = RND_STATE_OUTLINE;
+        g_RndValid = -1;
+    }
+
+    static void MakeSite()
+    {
+        HoldPointsAndOutline(kSite, kSiteCount, kSiteOutline);
         for (int32_t i = 1; i <= kSiteLineCount; ++i) g_TriLines[i] = kSiteLines[i - 1];
         g_TriLineCount = kSiteLineCount;
-        std::copy(kSiteOutline.begin(), kSiteOutline.end(), g_BndList);
-        g_BndList[kSiteOutline[0] + 1] = g_BndList[1];
-        for (size_t i = 1; i < kSiteOutline.size(); ++i) g_RndPoints[kSiteOutline[i]].state = RND_STATE_OUTLINE;
-        g_RndValid = -1;
         g_TriValid = -1;
         g_TriFlag = 1;
         g_PlaneZone = 9;
@@ -267,25 +274,8 @@ TEST_F(DocumentFiles, AnAwkwardSetWithoutATinComesBackFieldByField)
         {"#FF8000A", -35420.0, 145660.0, -99999.999, 12, 0, 3},
     };
     const int32_t n = static_cast<int32_t>(std::size(held));
-    for (int32_t i = 1; i <= n; ++i) {
-        const SamplePoint& s = held[i - 1];
-        stRndPoint& p = g_RndPoints[i];
-        ClearRndPoint(&p);
-        std::strncpy(p.name, s.name, RND_NAME_BYTES);
-        p.X = s.x;
-        p.Y = s.y;
-        p.Z = s.z;
-        p.flag1 = static_cast<int16_t>(s.flag1);
-        p.flag2 = static_cast<uint8_t>(s.flag2);
-        p.flag3 = static_cast<int16_t>(s.flag3);
-    }
-    g_RndCount = n;
-    WriteRndEndRecord(g_RndPoints, g_RndCount);
     const std::vector<int32_t> outline = {4, 1, 2, 3, 4};
-    std::copy(outline.begin(), outline.end(), g_BndList);
-    g_BndList[outline[0] + 1] = g_BndList[1];
-    for (size_t i = 1; i < outline.size(); ++i) g_RndPoints[outline[i]].state = RND_STATE_OUTLINE;
-    g_RndValid = -1;
+    HoldPointsAndOutline(held, n, outline);
 
     const std::string path = dir.File("awkward.RND");
     ASSERT_TRUE(WriteFileBytes(dir.File("awkward.TRI"), "a TIN of the set before"));
