@@ -183,8 +183,8 @@ TEST_F(BackgroundImageCommands, SavingMergesTheOneBitSlotsWhenAsked)
     EXPECT_STREQ(g_MainImagePath, path.c_str());
 }
 
-// The image read with a data set lies beside it under the set's name, as does
-// its display file; a save of the points under another name or in another
+// The image read with a data set lies beside it under the set's name, as do
+// its display file and its slice contours; a save of the points under another name or in another
 // folder leaves them where they were, and the set opened from there comes
 // without them. The save says which files stayed behind.
 TEST_F(BackgroundImageCommands, AnImageLeftBehindBySaveAsIsSaid)
@@ -192,6 +192,7 @@ TEST_F(BackgroundImageCommands, AnImageLeftBehindBySaveAsIsSaid)
     ASSERT_TRUE(StartBesidePlacedImage());
     ASSERT_NE(g_MainImageBits, nullptr);
     ASSERT_EQ(WriteCdfFile(data.File("site.CDF").c_str()), 0);
+    ASSERT_TRUE(WriteFileBytes(data.File("site.CT3"), "slice contours of the set"));
     const std::string moved = data.File("moved");
     ASSERT_TRUE(std::filesystem::create_directory(moved));
     const std::string copy = moved + "/site.RND";
@@ -204,6 +205,7 @@ TEST_F(BackgroundImageCommands, AnImageLeftBehindBySaveAsIsSaid)
     EXPECT_NE(said.find(data.File("site.TIF")), std::string::npos) << said;
     EXPECT_NE(said.find(data.File("site.MPI")), std::string::npos) << said;
     EXPECT_NE(said.find(data.File("site.CDF")), std::string::npos) << said;
+    EXPECT_NE(said.find(data.File("site.CT3")), std::string::npos) << said;
     EXPECT_NE(said.find(copy), std::string::npos) << said;
 
     // Saved again where it is now, nothing more is said.
