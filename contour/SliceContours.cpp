@@ -424,7 +424,10 @@ int32_t WriteSliceCompanions(CSaveSet& set, const char* dataPath)
         const bool written = WriteHltStream(fp);
         if (!CloseSaveSetFile(set, fp, written, path)) return 1;
     }
-    if (g_SliceContourMem) {
+    // The block holds the set's slice contours only after a calculation on its
+    // ground: an open empties it and does not read the ".CT3" back, so the
+    // file beside the set stays until a calculation replaces it.
+    if (g_SliceContourMem && g_SliceContourValid) {
         CompanionPath(dataPath, ".CT3", path);
         if (!MayReplaceCompanion(path)) return 1;
         FILE* fp = OpenSaveSetFile(set, path, "wb");

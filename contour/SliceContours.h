@@ -198,9 +198,9 @@ HltRead ReadHltFile(const char* path);
 int32_t WriteCt3File(const char* path);
 bool WriteCt3Stream(FILE* fp);
 // The document's save: ".HLT" joins the save set when levels exist and ".CT3"
-// when the block exists (others are left as they are, but a ".CT3" of ground
-// replaced since, g_ContourFilesStale, is removed). 0, or 1 when the set failed
-// (message shown).
+// when the block holds slice contours of a calculation (g_SliceContourValid);
+// others are left as they are, but a ".CT3" of ground replaced since,
+// g_ContourFilesStale, is removed. 0, or 1 when the set failed (message shown).
 int32_t WriteSliceCompanions(CSaveSet& set, const char* dataPath);
 
 // Rewrites both contour work files from the slice contours: with includeAll 0

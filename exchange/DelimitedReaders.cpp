@@ -68,12 +68,13 @@ bool SkipLine(const stTextReadRules& rules, int64_t number, char** line, size_t*
 }
 
 // The file's tab layout from its data lines: blank lines, comment lines and a
-// heading take no part.
-bool ScanTabLayout(const char* path, const stTextReadRules& rules, TextLineParser parse, void* context,
+// heading take no part. utf8: the file is read as UTF-8 (IsUtf8Text).
+bool ScanTabLayout(const char* path, bool utf8, const stTextReadRules& rules, TextLineParser parse, void* context,
                    stTabLayout* layout)
 {
     CTextLineSource source(path);
     if (!source.Opened()) return false;
+    if (utf8) source.ConvertFromUtf8();
     CTabLayoutScan scan;
     char* line;
     size_t length;
@@ -136,7 +137,10 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
     };
     const int32_t lines = CountTextLines(path);
     stTabLayout tabs;
-    if (lines >= 0 && rules.tabLayout && !ScanTabLayout(path, rules, parse, context, &tabs)) {
+    // A UTF-8 file (as most programs now write text) is read as the same
+    // characters in CP932; the lines with characters CP932 lacks are noted.
+    const bool utf8 = lines >= 0 && IsUtf8Text(path);
+    if (lines >= 0 && rules.tabLayout && !ScanTabLayout(path, utf8, rules, parse, context, &tabs)) {
         report->openFailed = true;
         return IMPORT_UNUSABLE;
     }
@@ -153,6 +157,7 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
         report->openFailed = true;
         return IMPORT_UNUSABLE;
     }
+    if (utf8) source.ConvertFromUtf8();
     CImportProgress progress(caption, static_cast<uint64_t>(std::max<int64_t>(source.FileBytes(), 1)));
     int result = IMPORT_DONE;
     int32_t colourBits = 0;
@@ -165,6 +170,7 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
     while (source.Next(&line, &length)) {
         const int64_t number = source.LineNumber();
         if (number <= rules.headerLines) continue;
+        if (source.Unheld() && report->unheldLines++ == 0) report->firstUnheldLine = number;
         if (source.Overlong()) {
             report->NoteBad(number, LINE_FAULT_LONG);
             continue;

@@ -30,15 +30,10 @@ constexpr const char* LINE_FAULT_TEXTS[LINE_FAULT_COUNT] = {
     "途中で切れた最後の行",
 };
 
-} // namespace
-
-CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t added)
+// What kept the file from being read whole, and the lines not read.
+CString ProblemLines(const char* path, const stImportFileReport& r, int32_t added)
 {
     CString line;
-    if (r.openFailed) {
-        line.Format("%s\nを開けませんでした。\n", path);
-        return line;
-    }
     if (r.noMemory) {
         if (added > 0)
             line.Format("%s\nはメモリーが足りず途中までしか読めませんでした（読めた %d 点は読み込みました）。\n", path,
@@ -79,6 +74,24 @@ CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t
                       numbers.GetString());
         line += reason;
     }
+    return line;
+}
+
+} // namespace
+
+CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t added)
+{
+    CString line;
+    if (r.openFailed) {
+        line.Format("%s\nを開けませんでした。\n", path);
+        return line;
+    }
+    CString unheld;
+    if (r.unheldLines > 0)
+        unheld.Format("%s\nは UTF-8 のテキストとして読みました。%lld 行に CP932 で表せない文字があり、"
+                      "「?」に置き換えました（最初: %lld 行目）。\n",
+                      path, static_cast<long long>(r.unheldLines), static_cast<long long>(r.firstUnheldLine));
+    line = ProblemLines(path, r, added) + unheld;
     return line;
 }
 

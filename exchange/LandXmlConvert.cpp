@@ -2,6 +2,7 @@
 // pass that writes the chosen item into it.
 #include "exchange/LandXmlConvert.h"
 
+#include "app/DataStore.h"
 #include "app/Report.h"
 #include "platform/fs/TempFiles.h"
 #include "platform/text/Cp932.h"
@@ -55,6 +56,11 @@ bool ConvertLandXmlItems(const char* pathCp932, landxml& reader, stLandXmlOutput
             out->kind = it.kind;
             break;
         }
+    // Points read are added to those held: a name changed to fit the point
+    // file that meets one of theirs is told.
+    if (out->kind == LANDXML_POINTS && g_RndPoints)
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            NoteHeldName(std::string_view(g_RndPoints[k].name, RND_NAME_BYTES), &reader.heldNames);
     // A document that broke off has said so (file and line): nothing of it is
     // loaded, not even the files written before the break.
     if (!reader.Parse(pathCp932, true))

@@ -3,6 +3,7 @@
 #include "exchange/LasOutDlg.h"
 #include "app/ViewRequests.h"
 
+#include "app/BusyWindows.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
@@ -35,9 +36,12 @@ constexpr char VERSIONS[][4] = {"1.1", "1.2", "1.3", "1.4"};
 
 } // namespace
 
-void RestoreUiAfterLasExport()
+void RestoreUiAfterLasExport(bool frameWasEnabled)
 {
-    EndExportProgress();
+    ShowWaitCursor(false);
+    // Behind this modal window the frame was disabled: it stays so.
+    if (frameWasEnabled) LockMainFrame(false);
+    ShowStatusText("");
 }
 
 BEGIN_MESSAGE_MAP(CLasOutDlg, CDialogEx)
@@ -121,7 +125,8 @@ void CLasOutDlg::OnOutput()
         return;
     }
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    if (g_MainFrame) g_MainFrame->EnableWindow(FALSE);
+    const bool frameWasEnabled = g_MainFrame && g_MainFrame->IsWindowEnabled();
+    LockMainFrame(true);
     stLasHeaderInfo header;
     {
         CProgressBar bar(EXTENTS_TEXT, 40, static_cast<uint64_t>(g_RndCount));
@@ -133,7 +138,7 @@ void CLasOutDlg::OnOutput()
     if (header.count == 0) {
         ShowStatusText("");
         AfxMessageBox(NO_POINTS, MB_OK);
-        RestoreUiAfterLasExport();
+        RestoreUiAfterLasExport(frameWasEnabled);
         return;
     }
     char fname[_MAX_FNAME];
@@ -143,7 +148,7 @@ void CLasOutDlg::OnOutput()
     CKEZFileDialog dialog(FALSE, "las", initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, FILTER, this);
     dialog.m_ofn.lpstrTitle = SAVE_TITLE;
     if (dialog.DoModal() != IDOK) {
-        RestoreUiAfterLasExport();
+        RestoreUiAfterLasExport(frameWasEnabled);
         return;
     }
     const CString path = dialog.GetPathName();
@@ -171,5 +176,5 @@ void CLasOutDlg::OnOutput()
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
         break;
     }
-    RestoreUiAfterLasExport();
+    RestoreUiAfterLasExport(frameWasEnabled);
 }

@@ -31,5 +31,6 @@ private:
     CSwatchSet m_Swatch;
 };
 
-// Arrow cursor, main frame enabled again, status bar text cleared.
-void RestoreUiAfterLasExport();
+// Arrow cursor, the main frame enabled again when it was before the run, status
+// bar text cleared.
+void RestoreUiAfterLasExport(bool frameWasEnabled);

@@ -74,6 +74,10 @@ struct stImportFileReport {
     bool damaged = false;         // a binary file ended early or could not be read to its end
     bool noMemory = false;        // the point array could not grow: the rest of the file was not read
     bool pointText = false;       // a text reader (or the CL3 reader) read the file to its end: no point at all is told
+    // Lines of a UTF-8 file with characters CP932 lacks (read with '?' in their
+    // place), and the first of them.
+    int64_t unheldLines = 0;
+    int64_t firstUnheldLine = 0;
     // Names the point file could not hold as read, cut to its width or cleaned of
     // blanks, quotes and control characters: every such point with its line, the
     // first name as read and as kept.

@@ -6,6 +6,7 @@
 #include "app/Feedback.h"
 #include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
+#include "platform/text/Cp932.h"
 #include "platform/text/Mbcs.h"
 
 #include <climits>
@@ -16,6 +17,7 @@ namespace {
 constexpr char COUNTING_TEXT[] = "ファイルサイズ 計算中...";
 constexpr int PROGRESS_WIDTH_PERCENT = 40;
 constexpr char CUT_MARK[] = "…";
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
 
 // First CR or LF in [p, end), or end.
 const char* FindLineEnd(const char* p, const char* end)
@@ -96,6 +98,7 @@ bool CTextLineSource::Next(char** line, size_t* length)
                     *length = IMPORT_LINE_MAX_BYTES;
                     m_overlong = true;
                     m_ended = false;
+                    Convert(line, length);
                     return true;
                 }
                 return false;
@@ -138,6 +141,7 @@ bool CTextLineSource::Next(char** line, size_t* length)
             *line = m_long.data();
             *length = IMPORT_LINE_MAX_BYTES;
             m_overlong = true;
+            Convert(line, length);
             return true;
         }
         ++m_line;
@@ -148,8 +152,61 @@ bool CTextLineSource::Next(char** line, size_t* length)
         b[len] = '\0';
         *line = b;
         *length = len;
+        Convert(line, length);
         return true;
     }
+}
+
+void CTextLineSource::Convert(char** line, size_t* length)
+{
+    m_unheld = false;
+    if (!m_utf8) return;
+    std::string_view text(*line, *length);
+    if (m_line == 1 && text.substr(0, 3) == UTF8_MARK) text.remove_prefix(3);
+    bool held = true;
+    m_converted = Utf8ToCp932(text, &held);
+    m_unheld = !held;
+    *line = m_converted.data();
+    *length = m_converted.size();
+}
+
+// ---- Encoding -----------------------------------------------------------------------
+
+bool IsUtf8Text(const char* path)
+{
+    FILE* fp = kfopen(path, "rb");
+    if (!fp) return false;
+    std::vector<unsigned char> block(IMPORT_BLOCK_BYTES);
+    bool utf8 = true, multiByte = false, cp932 = true, first = true;
+    int pending = 0;     // UTF-8 continuation bytes still to come
+    bool lead = false;   // a CP932 lead byte waits for its trail byte
+    size_t got;
+    while (utf8 && (got = std::fread(block.data(), 1, block.size(), fp)) > 0) {
+        if (first && got >= UTF8_MARK.size() && std::memcmp(block.data(), UTF8_MARK.data(), UTF8_MARK.size()) == 0) {
+            std::fclose(fp);
+            return true;
+        }
+        first = false;
+        for (size_t i = 0; i < got && utf8; ++i) {
+            const unsigned char c = block[i];
+            if (c < 0x80 && pending == 0 && !lead) continue;
+            if (pending > 0) {
+                utf8 = (c & 0xC0) == 0x80;
+                --pending;
+            } else if (c >= 0x80) {
+                multiByte = true;
+                pending = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+                utf8 = pending > 0;
+            }
+            if (lead)
+                cp932 = cp932 && IsSjisTrailByte(c);
+            else if (!IsSjisLeadByte(c) && (c == 0x80 || c == 0xA0 || c >= 0xFD))
+                cp932 = false;
+            lead = !lead && IsSjisLeadByte(c);
+        }
+    }
+    std::fclose(fp);
+    return utf8 && pending == 0 && multiByte && (!cp932 || lead);
 }
 
 // ---- Counting -----------------------------------------------------------------------

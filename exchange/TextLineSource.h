@@ -37,6 +37,12 @@ public:
     // line the file cuts off).
     bool LineEnded() const { return m_ended; }
     bool Failed() const { return m_failed; }
+    // From now on each line is taken as UTF-8 and handed out in CP932 (the
+    // UTF-8 mark before the first line dropped); a character CP932 lacks
+    // becomes '?', and Unheld() tells of it.
+    void ConvertFromUtf8() { m_utf8 = true; }
+    // The line Next gave last held a character CP932 lacks.
+    bool Unheld() const { return m_unheld; }
     // 1-based number of the line Next gave last.
     int64_t LineNumber() const { return m_line; }
     // Bytes of the file taken so far (for the progress bar).
@@ -45,7 +51,11 @@ public:
 
 private:
     bool Fill();
+    // The line [*line, *line + *length) in CP932, when ConvertFromUtf8 was asked.
+    void Convert(char** line, size_t* length);
     FILE* m_fp = nullptr;
+    std::string m_converted;   // the line last converted
+    bool m_utf8 = false, m_unheld = false;
     std::vector<char> m_buf;
     std::vector<char> m_long;   // the first bytes of an overlong line
     size_t m_begin = 0, m_end = 0;
@@ -55,6 +65,12 @@ private:
     bool m_eof = false, m_failed = false, m_overlong = false, m_ended = false;
     bool m_skipLf = false;   // the last line ended with CR at the block end: an LF may follow
 };
+
+// Whether the file is UTF-8 text: it begins with the UTF-8 mark, or its bytes
+// are UTF-8 with at least one character of more than one byte and are no CP932
+// (a lead byte without its trail byte, or a byte CP932 never uses). A CP932
+// file, or one of ASCII only, is not. False when the file cannot be read.
+bool IsUtf8Text(const char* path);
 
 // Every line of the file: each LF, CR LF or lone CR ends one, and a last line
 // without an end counts too. -1 when the file cannot be opened or read. Counts

@@ -42,16 +42,16 @@ bool IsFieldText(const char* from, const char* to)
 }
 
 // Copies the name bytes of [from, to) without blanks, double quotes and line
-// feeds, at most HEIGHT_CALC_NAME_BYTES of them, never half a double-byte character.
-void CleanName(const char* from, const char* to, char* name)
+// feeds, at most HEIGHT_CALC_NAME_BYTES of them, never half a double-byte
+// character; the cleaned name whole into *whole when given.
+void CleanName(const char* from, const char* to, char* name, std::string* whole)
 {
-    int n = 0;
-    for (const char* c = from; c < to && *c != '\0' && n < HEIGHT_CALC_NAME_BYTES; ++c) {
-        if (*c == ' ' || *c == '"' || *c == '\n') continue;
-        name[n++] = *c;
-    }
-    name[n] = '\0';
-    TruncateSjisString(name, HEIGHT_CALC_NAME_BYTES);
+    std::string cleaned;
+    for (const char* c = from; c < to && *c != '\0'; ++c)
+        if (*c != ' ' && *c != '"' && *c != '\n') cleaned += *c;
+    const std::string kept = SjisCut(cleaned, HEIGHT_CALC_NAME_BYTES);
+    std::memcpy(name, kept.c_str(), kept.size() + 1);
+    if (whole) *whole = std::move(cleaned);
 }
 
 // Resizes v to n records; false when the memory cannot be had (v unchanged).
@@ -192,13 +192,14 @@ stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref)
 
 // ---- Coordinate list ----------------------------------------------------------------
 
-eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHeightCalcPoint* p, int* field)
+eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHeightCalcPoint* p, int* field,
+                                 std::string* nameRead)
 {
     std::memset(p, 0, sizeof(*p));
     *field = 0;
     eNumberFault fault = NUMBER_OK;
     if (rnd) {
-        CleanName(line, line + std::min(length, static_cast<size_t>(HEIGHT_CALC_NAME_END)), p->name);
+        CleanName(line, line + std::min(length, static_cast<size_t>(HEIGHT_CALC_NAME_END)), p->name, nameRead);
         double xyz[3];
         fault = ReadRndCoordinates(line, length, xyz, field);
         if (fault != NUMBER_OK) return fault;
@@ -217,7 +218,7 @@ eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHe
         if (k < 2) {
             fault = at ? ReadNumberField(at, stop, k == 0 ? &p->X : &p->Y) : NUMBER_EMPTY;
         } else if (k == 2 && at) {
-            CleanName(at, stop, p->name);
+            CleanName(at, stop, p->name, nameRead);
         } else if (k == 3 && at && IsFieldText(at, stop)) {
             fault = NUMBER_NOT_NUMBER;
         }
@@ -231,8 +232,9 @@ eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHe
 }
 
 bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out, stFileCheck* check,
-                         const stFileProgress& progress)
+                         const stFileProgress& progress, stHeightCalcNamesCut* cut)
 {
+    stHeightCalcNamesCut noted;
     out->clear();
     *check = {};
     CLineReader reader(fp);
@@ -252,10 +254,16 @@ bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out
             }
             stHeightCalcPoint p;
             int field = 0;
-            const eNumberFault fault = ParseHeightCalcLine(line, length, rnd, &p, &field);
+            std::string nameRead;
+            const eNumberFault fault = ParseHeightCalcLine(line, length, rnd, &p, &field, &nameRead);
             if (fault != NUMBER_OK) {
                 *check = NumberDamage(reader.LineNumber(), fault);
                 break;
+            }
+            if (nameRead.size() > std::strlen(p.name) && noted.count++ == 0) {
+                noted.firstLine = reader.LineNumber();
+                noted.firstRead = std::move(nameRead);
+                noted.firstKept = p.name;
             }
             out->push_back(p);
             progress.Step(done);
@@ -274,7 +282,16 @@ bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out
         out->clear();
         return false;
     }
+    if (cut) *cut = std::move(noted);
     return true;
+}
+
+std::string HeightCalcNamesCutText(const char* path, const stHeightCalcNamesCut& cut)
+{
+    return StringPrintf("%s\nの点名 %lld 個は %d バイトより長いため、先頭の %d バイトだけを使います"
+                        "（最初: %lld 行目: %s -> %s）。",
+                        path, static_cast<long long>(cut.count), HEIGHT_CALC_NAME_BYTES, HEIGHT_CALC_NAME_BYTES,
+                        static_cast<long long>(cut.firstLine), cut.firstRead.c_str(), cut.firstKept.c_str());
 }
 
 bool IsRndPath(const char* path)

@@ -86,9 +86,21 @@ stHeightLoadResult LoadHeightReference(const char* path, stHeightReference* ref)
 // Z is 0. Text: X, Y and a name separated by commas; X and Y must be whole
 // numbers, the name may be missing (blank), a fourth field may only be blank; Z
 // is 0. Blanks, double quotes and line feeds leave the name; only its first
-// HEIGHT_CALC_NAME_BYTES stay. NUMBER_OK, or the fault of the first bad field
-// with *field its 1-based number.
-eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHeightCalcPoint* p, int* field);
+// HEIGHT_CALC_NAME_BYTES stay (the name so cleaned, whole, into *nameRead when
+// given). NUMBER_OK, or the fault of the first bad field with *field its
+// 1-based number.
+eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHeightCalcPoint* p, int* field,
+                                 std::string* nameRead = nullptr);
+
+// Names of a list longer than HEIGHT_CALC_NAME_BYTES, cut as they were read:
+// how many, and the first by line, as read (cleaned) and as kept.
+struct stHeightCalcNamesCut {
+    int64_t count = 0;
+    int64_t firstLine = 0;
+    std::string firstRead, firstKept;
+};
+// The message that tells the user of the names cut in the list at path.
+std::string HeightCalcNamesCutText(const char* path, const stHeightCalcNamesCut& cut);
 
 // Reads every coordinate of an open stream (after the five header lines of an
 // ".rnd"; blank lines are passed over) into out (replaced). progress gets the
@@ -96,8 +108,9 @@ eNumberFault ParseHeightCalcLine(const char* line, size_t length, bool rnd, stHe
 // to its end, a line is longer than HEIGHT_CALC_LINE_BYTES or is no coordinate,
 // or the text ends inside its last line right after a comma (cut) (check names
 // the line and the reason).
+// Names cut are noted in *cut when given.
 bool ReadHeightCalcInput(FILE* fp, bool rnd, std::vector<stHeightCalcPoint>* out, stFileCheck* check,
-                         const stFileProgress& progress = {});
+                         const stFileProgress& progress = {}, stHeightCalcNamesCut* cut = nullptr);
 
 // True when the extension of path is ".rnd" in any letter case.
 bool IsRndPath(const char* path);

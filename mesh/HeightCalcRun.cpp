@@ -108,10 +108,11 @@ bool CHeightCalcRun::ReadInputPoints(const char* path)
     }
     const int64_t bytes = StreamBytes(in.get());
     stFileCheck check;
+    stHeightCalcNamesCut cut;
     bool read;
     {
         CFileProgress progress(BAR_READING, static_cast<uint64_t>(std::max<int64_t>(bytes - 1, 1)));
-        read = ReadHeightCalcInput(in.get(), IsRndPath(path), &m_Input, &check, progress.Progress());
+        read = ReadHeightCalcInput(in.get(), IsRndPath(path), &m_Input, &check, progress.Progress(), &cut);
     }
     if (!read) {
         if (check.damage == FILE_BAD_COUNT)
@@ -124,6 +125,8 @@ bool CHeightCalcRun::ReadInputPoints(const char* path)
         ShowPathMessage(MSG_NO_INPUT, path);
         return false;
     }
+    // Names the list cannot hold whole are told once; the run goes on with them cut.
+    if (cut.count > 0) AfxMessageBox(HeightCalcNamesCutText(path, cut).c_str(), MB_OK | MB_ICONINFORMATION);
     HeightCalcListBox(m_Input, &m_InMinX, &m_InMinY, &m_InMaxX, &m_InMaxY);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "tin/BreakLineDlg.h"
 
+#include "app/BusyWindows.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
@@ -70,7 +71,7 @@ BEGIN_MESSAGE_MAP(CBreakLineDlg, CDialogEx)
     ON_BN_CLICKED(1638, OnRuleFixedValue)
     ON_BN_CLICKED(IDC_CREATE, OnCreateBreakLine)
     ON_BN_CLICKED(IDC_BACK, OnBack)
-    ON_BN_CLICKED(IDC_WHOLE, OnWholeTin)
+    ON_BN_CLICKED(IDC_WHOLE, OnWholeTinButton)
     ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -102,7 +103,13 @@ void CBreakLineDlg::PostNcDestroy()
     delete this;
 }
 
-void CBreakLineDlg::OnCancel() { DestroyWindow(); }
+// Not while a breakline is being made: the command that runs between its
+// segments still uses the window. The close box and Escape wait till it ends.
+void CBreakLineDlg::OnCancel()
+{
+    if (m_Busy) return;
+    DestroyWindow();
+}
 
 void CBreakLineDlg::DoDataExchange(CDataExchange* dx)
 {
@@ -232,7 +239,12 @@ void CBreakLineDlg::OnCreateBreakLine()
     const int32_t triValid = g_TriValid;
     g_TriValid = 0;
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS)) bar->ShowWindow(SW_SHOW);
+    // The main window takes no input while the segments are made: the screen
+    // runs between them, and a click in the view or a command could end the
+    // tool and close this window, or change the data under the breakline.
+    LockMainFrame(true);
     const stBreaklineResult result = MakeBreakline(g_BreakLineRule, value, SetProgress);
+    LockMainFrame(false);
     m_WholeTinDone = 0;
     // Segments not made, points left over or bad triangles: offer the whole TIN.
     int answer = IDNO;
@@ -262,9 +274,21 @@ void CBreakLineDlg::OnBack()
     UpdateButtons();
 }
 
+void CBreakLineDlg::OnWholeTinButton()
+{
+    // Not in the middle of a breakline: it asks for the whole TIN itself when
+    // it has ended, with its own step recorded first.
+    if (m_Busy) return;
+    OnWholeTin();
+}
+
 void CBreakLineDlg::OnWholeTin()
 {
     if (!g_MainView || !g_MainFrameHwnd) return;
+    // The window is busy while the calculation lets the screen run: its buttons
+    // and its close wait. Called at the end of a breakline, it stays busy.
+    const uint8_t wasBusy = m_Busy;
+    m_Busy = 1;
     // Whether the run changed the TIN shows in the flag: it starts at 0 and the
     // marks before are put back when nothing was changed.
     const stModifiedState before = SaveModifiedState();
@@ -275,6 +299,7 @@ void CBreakLineDlg::OnWholeTin()
     if (refused) {
         RestoreModifiedState(before);
         ShowWaitCursor(false);
+        m_Busy = wasBusy;
         return;
     }
     m_WholeTinDone = 1;
@@ -290,5 +315,6 @@ void CBreakLineDlg::OnWholeTin()
         RestoreModifiedState(before);
     }
     ShowWaitCursor(false);
+    m_Busy = wasBusy;
     UpdateButtons();
 }

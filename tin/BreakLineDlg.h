@@ -28,6 +28,8 @@ public:
     void EndBusy();
     void OnCreateBreakLine();
     void OnBack();
+    // The whole-TIN button; the calculation itself is OnWholeTin.
+    void OnWholeTinButton();
     void OnWholeTin();
 
     uint8_t m_Busy = 0;

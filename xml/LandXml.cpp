@@ -355,8 +355,8 @@ void landxml::OnEndElement()
                 std::vector<stLandXmlLinePoint> pts;
                 pts.reserve(cgPoints.size());
                 for (const stLandXmlNamedPoint& p : cgPoints)
-                    pts.push_back({p.x, p.y, p.z, p.name});
-                WritePointFile(name + ".rnd", pts);
+                    pts.push_back({p.x, p.y, p.z, p.name, p.line});
+                WritePointFile(name + ".rnd", pts, "点群 \"" + XmlGetAttribute("name", cgPointsAttributes) + "\"");
             }
             if (!scanOnly && drops.Any() && RegisterOrSelected(LANDXML_POINTS, std::string(), true)) {
                 std::string name = XmlGetAttribute("name", cgPointsAttributes);
@@ -477,7 +477,7 @@ void landxml::ReadCgPoint()
         drops.Note(LANDXML_DROP_RANGE, line);
         return;
     }
-    cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2]});
+    cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2], line});
 }
 
 // The CgPoint of that name: first in the open CgPoints element, then in those

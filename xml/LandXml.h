@@ -6,6 +6,7 @@
 // folder (.rnd/.tri, .bn2, .dxf, .alg/.rsn/.odn), which the caller then loads.
 // Coordinates are X northing, Y easting, Z elevation, as LandXML lists them.
 
+#include "app/DocFileFormats.h"
 #include "xml/LandXmlTin.h"
 #include "xml/MapStore.h"
 #include "xml/XmlBase.h"
@@ -32,6 +33,7 @@ struct stLandXmlNamedPoint {
     bool flag = false;
     std::string name;
     double x = 0, y = 0, z = 0;
+    int32_t line = 0;   // line of the document it ends on (CgPoints)
 };
 
 struct stLandXmlIp {
@@ -111,9 +113,9 @@ struct stLandXmlDrops {
 class Rndout {
 public:
     virtual ~Rndout() = default;
-    // Name field of 10 bytes (at most 8 of the name up to its first control
-    // character, never half a double-byte character), X and Y "%14.4f", Z
-    // "%10.3f": 52 characters.
+    // Name field of 10 bytes (the name up to its first control character,
+    // shortened to 8 bytes as ShortNameKeepingNumber shortens it), X and Y
+    // "%14.4f", Z "%10.3f": 52 characters.
     std::string FormatPoint(const char* name, double x, double y, double z);
     // Whether a point's numbers are finite and fit those columns.
     bool Fits(double x, double y, double z);
@@ -184,6 +186,10 @@ public:
     // alignment file's limit, what was left out of the chosen surface or
     // points and why); the caller shows them.
     std::vector<std::string> notices;
+    // Names the points of the data set hold already (NoteHeldName), set by the
+    // caller when the points read are added to them: a point name changed to fit
+    // the point file that meets one of them is told.
+    stShortenedNames heldNames;
     stLandXmlDrops drops;                   // of the surface or point list being read
     std::vector<int32_t> surfaceFaceLines;  // line of each face of surfaceFaces
     // The first number of the alignment, the contours or the outline being
@@ -219,7 +225,11 @@ public:
     // ---- converters ----
     bool createAlg();
     bool WriteRouteFiles();
-    bool WritePointFile(const std::string& fileName, const std::vector<stLandXmlLinePoint>& points);
+    // Each name fitted to the point file (FitRndName, up to its first control
+    // character); names changed so are told in a notice on the item called what,
+    // with those that now meet another name of the list or of heldNames.
+    bool WritePointFile(const std::string& fileName, const std::vector<stLandXmlLinePoint>& points,
+                        const std::string& what);
     // words: the numbers of the list, checked by the caller (boundaryFault).
     bool WriteBoundaryFile(const std::vector<std::string>& words, int dimension);
     bool ConvertSurface();

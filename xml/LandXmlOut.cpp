@@ -37,6 +37,15 @@ std::string CutMbcs(const std::string& name, size_t maxBytes)
     return name.substr(0, i);
 }
 
+// The name ends at its first control character, as the point file's own
+// writer ends it: a line break or a tab would split the line or move its numbers.
+std::string UpToControl(const std::string& name)
+{
+    return name.substr(0, static_cast<size_t>(std::find_if(name.begin(), name.end(), [](char c) {
+                                                  return static_cast<unsigned char>(c) < 0x20;
+                                              }) - name.begin()));
+}
+
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...)
 {
@@ -136,12 +145,7 @@ bool FitsColumns(std::initializer_list<double> values, int width, int decimals)
 
 std::string Rndout::FormatPoint(const char* name, double x, double y, double z)
 {
-    // The name ends at its first control character, as the point file's own
-    // writer ends it: a line break or a tab would split the line or move its numbers.
-    std::string text = name ? name : "";
-    text.erase(std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
-               text.end());
-    std::string line = CutMbcs(text, 8);
+    std::string line = ShortNameKeepingNumber(UpToControl(name ? name : ""), RND_NAME_CHARS);
     line.resize(10, ' ');
     AppendFixed(line, x, 14, 4);
     line += "  ";
@@ -246,7 +250,8 @@ void landxml::NoticeDrops(const std::string& what)
 
 // ---- Random points ---------------------------------------------------------------
 
-bool landxml::WritePointFile(const std::string& fileName, const std::vector<stLandXmlLinePoint>& points)
+bool landxml::WritePointFile(const std::string& fileName, const std::vector<stLandXmlLinePoint>& points,
+                             const std::string& what)
 {
     if (points.empty() || !IsPlainFileName(fileName))
         return false;
@@ -257,11 +262,44 @@ bool landxml::WritePointFile(const std::string& fileName, const std::vector<stLa
         return false;
     for (int i = 0; i < 5; ++i)
         out.Line("**************");
-    for (const stLandXmlLinePoint& p : points)
-        out.Line(rndout.FormatPoint(p.name.c_str(), p.x, p.y, p.z));
+    // Each name as the point file keeps it, and those that now meet another
+    // name of the list or of the points held (a name changed or one met that was).
+    stShortenedNames noted = heldNames;
+    int64_t changed = 0, met = 0;
+    std::string firstChanged, firstMet;
+    for (const stLandXmlLinePoint& p : points) {
+        const std::string ended = UpToControl(p.name);
+        const bool cutAtControl = ended.size() < p.name.size();
+        const int32_t metBefore = noted.met;
+        const auto held = noted.given.find(ShortNameKeepingNumber(ended, RND_NAME_CHARS));
+        const bool metHeld = cutAtControl && held != noted.given.end();
+        const std::string kept = FitRndName(ended, &noted);
+        if (cutAtControl)
+            noted.given[kept] = true;
+        out.Line(rndout.FormatPoint(kept.c_str(), p.x, p.y, p.z));
+        if (kept == p.name)
+            continue;
+        const std::string example =
+            StringPrintf("%d 行目: %s -> %s", static_cast<int>(p.line), p.name.c_str(), kept.c_str());
+        if (changed++ == 0)
+            firstChanged = example;
+        if ((noted.met > metBefore || metHeld) && met++ == 0)
+            firstMet = example;
+    }
     if (!out.Close())
         return false;
     createdFiles.push_back(fileName);
+    if (changed > 0) {
+        std::string text = StringPrintf("%s\n%s の点名 %lld 個は、点ファイルの %d バイトに入るよう末尾の番号を残して"
+                                        "短くするか、制御文字の前までとしました（最初: %s）。",
+                                        this->fileName.c_str(), what.c_str(), static_cast<long long>(changed),
+                                        RND_NAME_CHARS, firstChanged.c_str());
+        if (met > 0)
+            text += StringPrintf("\nそのうち %lld 点は、ほかの点と同じ名前になりました（最初: %s）。"
+                                 "点はすべて残してあります。名前を確かめてください。",
+                                 static_cast<long long>(met), firstMet.c_str());
+        notices.push_back(text);
+    }
     return true;
 }
 
@@ -359,7 +397,7 @@ bool landxml::ConvertSurface()
     surfaceFaces.clear();
     if (!prepared || !triWritten || converter.outputPoints.empty() || !converter.hasValidFace)
         return false;
-    return WritePointFile(base + ".rnd", converter.outputPoints);
+    return WritePointFile(base + ".rnd", converter.outputPoints, what);
 }
 
 // ---- Contours --------------------------------------------------------------------

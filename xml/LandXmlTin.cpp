@@ -106,7 +106,7 @@ bool convert_rnd_tri::Prepare(std::vector<stLandXmlPoint>& points, std::vector<s
                 && std::trunc(-1000.0 * k.z) == std::trunc(-1000.0 * q.z);
         }
         if (!same)
-            outputPoints.push_back({k.x, k.y, k.z, std::move(points[k.pos].name)});
+            outputPoints.push_back({k.x, k.y, k.z, std::move(points[k.pos].name), points[k.pos].line});
         numberAt[k.pos] = static_cast<int32_t>(outputPoints.size());
     }
     for (stLandXmlFace& f : faces) {

@@ -13,6 +13,7 @@ struct stLandXmlFace;
 struct stLandXmlLinePoint {
     double x = 0, y = 0, z = 0;
     std::string name;
+    int32_t line = 0;   // line of the document it ends on (points written to a point file)
 };
 
 class convert_rnd_tri {

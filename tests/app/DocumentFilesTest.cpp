@@ -111,10 +111,12 @@ protected:
                std::to_string(g_BackupToWorkFolder);
     }
 
-    static void MakeSite()
+    // The points as records 1..count with the end record after them, and the
+    // outline (count first) with its closing copy and the outline marks.
+    static void HoldPointsAndOutline(const SamplePoint* points, int32_t count, const std::vector<int32_t>& outline)
     {
-        for (int32_t i = 1; i <= kSiteCount; ++i) {
-            const SamplePoint& s = kSite[i - 1];
+        for (int32_t i = 1; i <= count; ++i) {
+            const SamplePoint& s = points[i - 1];
             stRndPoint& p = g_RndPoints[i];
             ClearRndPoint(&p);
             std::strncpy(p.name, s.name, RND_NAME_BYTES);
@@ -125,14 +127,19 @@ protected:
             p.flag2 = static_cast<uint8_t>(s.flag2);
             p.flag3 = static_cast<int16_t>(s.flag3);
         }
-        g_RndCount = kSiteCount;
+        g_RndCount = count;
         WriteRndEndRecord(g_RndPoints, g_RndCount);
+        std::copy(outline.begin(), outline.end(), g_BndList);
+        g_BndList[outline[0] + 1] = g_BndList[1];
+        for (size_t i = 1; i < outline.size(); ++i) g_RndPoints[outline[i]].state = RND_STATE_OUTLINE;
+        g_RndValid = -1;
+    }
+
+    static void MakeSite()
+    {
+        HoldPointsAndOutline(kSite, kSiteCount, kSiteOutline);
         for (int32_t i = 1; i <= kSiteLineCount; ++i) g_TriLines[i] = kSiteLines[i - 1];
         g_TriLineCount = kSiteLineCount;
-        std::copy(kSiteOutline.begin(), kSiteOutline.end(), g_BndList);
-        g_BndList[kSiteOutline[0] + 1] = g_BndList[1];
-        for (size_t i = 1; i < kSiteOutline.size(); ++i) g_RndPoints[kSiteOutline[i]].state = RND_STATE_OUTLINE;
-        g_RndValid = -1;
         g_TriValid = -1;
         g_TriFlag = 1;
         g_PlaneZone = 9;
@@ -246,6 +253,60 @@ TEST_F(DocumentFiles, PointSetWithTinAndOutlineRoundTripsByteForByte)
     EXPECT_EQ(ReadFileBytes(path), rnd);
     EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
     EXPECT_EQ(ReadFileBytes(dir.File("site.BND")), bnd);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
+}
+
+// A set without a TIN, its outline without holes, at survey coordinates with
+// up to six decimals: names filling their eight bytes with double-byte and
+// half-width characters, a name with leading blanks, negative heights, two
+// points on one spot in plan. Every field comes back as it was held, in the
+// same order, and a second save writes the same bytes.
+TEST_F(DocumentFiles, AnAwkwardSetWithoutATinComesBackFieldByField)
+{
+    const SamplePoint held[] = {
+        {"測点１２", -35412.123456, 145678.654321, -2.345, 0, 0, 0},
+        {"ABCDEFGH", -35400.5, 145690.25, -0.001, 0, 0, 0},
+        {"ﾃｽﾄ", -35390.0001, 145670.1, 12.3456, 0, 0, 0},
+        {"境界１", -35405.123456, 145680.000001, 5.5, 0, 0, 1},
+        {"境界１Ｂ", -35405.123456, 145680.000001, 7.25, 1, 0, 2},
+        {"  P6", -299999.999999, 299999.999999, -1234.5678, 0, 3, 0},
+        {"", 0.0, 0.0, -100.0, 0, 0, 0},
+        {"#FF8000A", -35420.0, 145660.0, -99999.999, 12, 0, 3},
+    };
+    const int32_t n = static_cast<int32_t>(std::size(held));
+    const std::vector<int32_t> outline = {4, 1, 2, 3, 4};
+    HoldPointsAndOutline(held, n, outline);
+
+    const std::string path = dir.File("awkward.RND");
+    ASSERT_TRUE(WriteFileBytes(dir.File("awkward.TRI"), "a TIN of the set before"));
+    ASSERT_EQ(SaveDocument(path), -1);
+    EXPECT_FALSE(Exists(dir.File("awkward.TRI")));   // no TIN held: none read with the set
+    const std::string rnd = ReadFileBytes(path), bnd = ReadFileBytes(dir.File("awkward.BND"));
+
+    ForgetSite();
+    ASSERT_EQ(LoadDocument(path), -1);
+    ASSERT_EQ(g_RndCount, n);
+    for (int32_t i = 1; i <= n; ++i) {
+        const SamplePoint& s = held[i - 1];
+        const stRndPoint& p = g_RndPoints[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::string(p.name), s.name);
+        EXPECT_EQ(p.X, s.x);
+        EXPECT_EQ(p.Y, s.y);
+        EXPECT_EQ(p.Z, s.z);
+        EXPECT_EQ(p.flag1, s.flag1);
+        EXPECT_EQ(p.flag2, s.flag2);
+        EXPECT_EQ(p.flag3, s.flag3);
+        EXPECT_EQ(p.state, i <= 4 ? RND_STATE_OUTLINE : 0);
+    }
+    EXPECT_EQ(g_TriValid, 0);
+    EXPECT_EQ(g_TriLineCount, 0);
+    EXPECT_EQ(std::vector<int32_t>(g_BndList, g_BndList + outline.size()), outline);
+    EXPECT_EQ(g_BndList[outline[0] + 1], g_BndList[1]);
+
+    ASSERT_EQ(SaveDocument(path), -1);
+    EXPECT_EQ(ReadFileBytes(path), rnd);
+    EXPECT_EQ(ReadFileBytes(dir.File("awkward.BND")), bnd);
     EXPECT_TRUE(ui.MessageBoxes().empty()) << Messages();
 }
 

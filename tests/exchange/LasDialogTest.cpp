@@ -4,6 +4,7 @@
 #include "tests/exchange/LasSupport.h"
 
 #include "exchange/LasOutDlg.h"
+#include "tests/support/TestFrame.h"
 
 // ---- Worker and dialog -------------------------------------------------------------
 
@@ -65,4 +66,27 @@ TEST_F(LasWindowTest, ExportDialogWritesCompressedInEveryVersion)
         EXPECT_EQ(Name(before + 1).substr(0, 7), "#102030");
         EXPECT_EQ(Name(before + 2).substr(0, 7), "#405060");
     }
+}
+
+// The export window is modal: the main window stays disabled behind it while it
+// is open, also after an output given up at the file dialog, so the frame's
+// commands cannot run while the window lets messages through. Enabled again
+// when the window closes.
+TEST_F(LasWindowTest, TheMainWindowStaysDisabledWhileTheExportWindowIsOpen)
+{
+    CTestFrame owner(ui);
+    SetPoints({"#102030A", "P1"});
+    bool checked = false;
+    ui.OnModal(2587, [&](DialogDriver& d) {
+        ui.NextFileDialogCancel();
+        d.Click(IDOK);
+        ASSERT_FALSE(d.IsEnded());
+        EXPECT_FALSE(owner.frame->IsWindowEnabled()) << "enabled behind the open window";
+        checked = true;
+        d.Click(IDCANCEL);
+    });
+    CLasOutDlg dialog(owner.frame);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(owner.frame->IsWindowEnabled());
 }

@@ -6,6 +6,7 @@
 #include "background/BackImage.h"
 #include "background/BmpListDlg.h"
 #include "background/ImageFiles.h"
+#include "contour/CdfFile.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/frame/ProgramFixture.h"
 #include "tests/support/ScopedEnv.h"
@@ -180,4 +181,46 @@ TEST_F(BackgroundImageCommands, SavingMergesTheOneBitSlotsWhenAsked)
     EXPECT_EQ(g_MainImage.width, 64);
     EXPECT_EQ(g_MainImageBits, g_BackImageBits[0]);
     EXPECT_STREQ(g_MainImagePath, path.c_str());
+}
+
+// The image read with a data set lies beside it under the set's name, as do
+// its display file and its slice contours; a save of the points under another name or in another
+// folder leaves them where they were, and the set opened from there comes
+// without them. The save says which files stayed behind.
+TEST_F(BackgroundImageCommands, AnImageLeftBehindBySaveAsIsSaid)
+{
+    ASSERT_TRUE(StartBesidePlacedImage());
+    ASSERT_NE(g_MainImageBits, nullptr);
+    ASSERT_EQ(WriteCdfFile(data.File("site.CDF").c_str()), 0);
+    ASSERT_TRUE(WriteFileBytes(data.File("site.CT3"), "slice contours of the set"));
+    const std::string moved = data.File("moved");
+    ASSERT_TRUE(std::filesystem::create_directory(moved));
+    const std::string copy = moved + "/site.RND";
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({copy});
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(std::string(g_DataFilePath), copy);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string said = ui.MessageBoxes()[0].text;
+    EXPECT_NE(said.find(data.File("site.TIF")), std::string::npos) << said;
+    EXPECT_NE(said.find(data.File("site.MPI")), std::string::npos) << said;
+    EXPECT_NE(said.find(data.File("site.CDF")), std::string::npos) << said;
+    EXPECT_NE(said.find(data.File("site.CT3")), std::string::npos) << said;
+    EXPECT_NE(said.find(copy), std::string::npos) << said;
+
+    // Saved again where it is now, nothing more is said.
+    ui.ClearMessageBoxes();
+    g_MainDoc->SetModifiedFlag(TRUE);
+    Command(ID_FILE_SAVE);
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << ui.MessageBoxes()[0].text;
+
+    // Another name in the same folder leaves the image behind as well.
+    ASSERT_NE(app.OpenDocumentFile(data.File("site.RND").c_str()), nullptr);
+    ui.Pump();
+    ASSERT_NE(g_MainImageBits, nullptr);
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("same.RND")});
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(data.File("site.TIF")), std::string::npos);
 }

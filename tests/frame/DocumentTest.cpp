@@ -803,3 +803,28 @@ TEST_F(DocumentTest, PicksGoWithThePointsTheyName)
         EXPECT_EQ(g_PickList2[0], 0);
     }
 }
+
+// The slice contours a set was saved with are not read when it is opened: the
+// block a calculation of this run left is emptied instead. A save of the set
+// keeps the file it has rather than writing the emptied block over it.
+TEST_F(DocumentTest, SliceContoursSavedWithASetOutliveItsNextOpenAndSave)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(WriteFileBytes(data.File("site.CT3"), "slice contours of the set"));
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(ResizeSliceContourMem(16), 0);   // left by a calculation on another set
+    ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+    ui.Pump();
+    ASSERT_EQ(g_SliceContourValid, 0);
+    g_MainDoc->SetModifiedFlag(TRUE);
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    EXPECT_EQ(ReadFileBytes(data.File("site.CT3")), "slice contours of the set");
+
+    // A calculation on this ground that traced no contour replaces them.
+    g_SliceContourValid = -1;
+    g_MainDoc->SetModifiedFlag(TRUE);
+    Command(ID_FILE_SAVE);
+    EXPECT_TRUE(PathFileExists(data.File("site.CT3").c_str()));
+    EXPECT_EQ(ReadFileBytes(data.File("site.CT3")), "");
+}

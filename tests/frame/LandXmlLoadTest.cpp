@@ -475,6 +475,30 @@ TEST_F(LandXmlLoadTest, FaultyDocumentsTellTheLinesAndKeepTheData)
     }
 }
 
+// Points read join the points held: a name shortened to fit the point file
+// that meets the name of a point held is told with the document's line; the
+// points are kept.
+TEST_F(LandXmlLoadTest, ShortenedPointNamesThatMeetPointsHeldAreTold)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WriteFileBytes(xml, "<?xml version=\"1.0\"?>\n<LandXML><CgPoints name=\"c\">\n"
+                                    "<CgPoint name=\"STATION-A12\">1 2 3</CgPoint>\n</CgPoints></LandXML>\n"));
+    const int32_t before = g_RndCount;
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the name held already" : "the name new");
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDOK});
+        EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_POINTS), true), 0);
+        ui.Pump();
+        EXPECT_EQ(g_RndCount, before + (held ? 2 : 1));
+        EXPECT_STREQ(g_RndPoints[g_RndCount].name, "STATIO12");
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& text = ui.MessageBoxes()[0].text;
+        EXPECT_NE(text.find(U8(u8"3 行目: STATION-A12 -> STATIO12")), std::string::npos) << text;
+        EXPECT_EQ(text.find(U8(u8"ほかの点と同じ名前")) != std::string::npos, held) << text;
+    }
+}
+
 // A surface read as the data set is named in the work folder, a name the user
 // did not choose: a plain save there asks before it replaces a file of that
 // name (No: the save dialog; its Cancel saves nothing), Yes writes over it and

@@ -190,6 +190,27 @@ TEST_F(HeightCalcTest, NamesShortenedForAPointFileOutputAreToldOnce)
     }
 }
 
+// A name longer than the list keeps (11 bytes, blanks and quotes taken out) is
+// cut as it is read: the user is told with the file, the count and the first
+// line, as read and as kept; the names that fit are not told.
+TEST_F(HeightCalcTest, NamesCutOnReadingTheListAreTold)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,P1\n1010,2010,STATION-B12-EAST\n"
+                                                   "1011,2011,\"BRIDGE 7 NORTH\"\n1012,2012,ABCDEFGHIJK\n"));
+    calc.m_CoordinatePath = dir.File("in.csv").c_str();
+    calc.m_OutputPath = dir.File("out.csv").c_str();
+    int32_t count = -1;
+    ASSERT_TRUE(calc.RunHeightCalc(&count));
+    const std::vector<std::string> lines = Lines(dir.File("out.csv"));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_NE(lines[1].find("STATION-B12"), std::string::npos) << lines[1];
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    const std::string text = BoxTexts()[0];
+    EXPECT_NE(text.find(dir.File("in.csv")), std::string::npos) << text;
+    EXPECT_NE(text.find(U8(u8"点名 2 個")), std::string::npos) << text;
+    EXPECT_NE(text.find(U8(u8"2 行目: STATION-B12-EAST -> STATION-B12")), std::string::npos) << text;
+}
+
 // Two names shortened into one, or one shortened into a name the set holds, are
 // told as meeting: the points are kept under their shortened names.
 TEST_F(HeightCalcTest, ShortenedNamesThatMeetAreTold)

@@ -4,16 +4,21 @@
 #include "app/StartValues.h"
 #include "app/UndoHistory.h"
 #include "app/PickLists.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/BreaklineTerrain.h"
 #include "tests/tin/TinDocFixture.h"
+#include "tin/BreakLineDlg.h"
 #include "tin/Breaklines.h"
+#include "modes/ModeFactory.h"
+#include "modes/ModeHolder.h"
 #include "modes/PendingServices.h"
 #include "modes/ToolWindows.h"
 #include "resources/CommandIds.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -42,6 +47,32 @@ protected:
         if (!g_MainView) return nullptr;
         frame->SendMessage(WM_COMMAND, 2589, 0);
         return g_BreakLineDlg ? &g_MainView->m_Undo : nullptr;
+    }
+    // The window opened with its undo option on, the proportional rule and a
+    // chain across the terrain: ready to make a breakline. Null when it did not open.
+    CBreakLineDlg* OpenWindowOnChain()
+    {
+        if (!OpenWindow()) return nullptr;
+        auto* dlg = dynamic_cast<CBreakLineDlg*>(g_BreakLineDlg);
+        if (!dlg) return nullptr;
+        DialogDriver window(ui, dlg->m_hWnd);
+        window.SetCheck(1076, true);
+        window.Click(1636);
+        g_PickList2[0] = 2;
+        g_PickList2[1] = Nearest(10, 50);
+        g_PickList2[2] = Nearest(90, 50);
+        UpdateBreakLineButtons();
+        ui.ClearMessageBoxes();
+        return dlg;
+    }
+    // The history holds one step, named name.
+    static void ExpectOneStep(const char* name)
+    {
+        CUndoHistory& history = g_MainView->m_Undo;
+        ASSERT_EQ(history.EntryCount(), 1u);
+        CString last;
+        ASSERT_TRUE(history.GetUndoName(last));
+        EXPECT_EQ(std::string(last.GetString()), name);
     }
 };
 
@@ -124,17 +155,46 @@ TEST_F(BreaklinesTest, ASixthStepIsRefusedForTheFiveStepsHeld)
     frame->SendMessage(WM_COMMAND, 2589, 0);
 }
 
-HWND g_UndoTarget = nullptr;
+// What the user does as the breakline window's progress bar first moves, that
+// is while the breakline is being made and the window lets the screen run.
+std::function<void()> g_AtFirstProgress;
 WNDPROC g_BarProc = nullptr;
 
-// A progress bar that posts the frame's undo command at its first move.
-LRESULT CALLBACK AskUndoAtFirstProgress(HWND hwnd, UINT message, WPARAM w, LPARAM l)
+LRESULT CALLBACK RunAtFirstProgress(HWND hwnd, UINT message, WPARAM w, LPARAM l)
 {
-    if (message == PBM_SETPOS && g_UndoTarget) {
-        ::PostMessage(g_UndoTarget, WM_COMMAND, ID_VIEW_UNDO, 0);
-        g_UndoTarget = nullptr;
+    if (message == PBM_SETPOS && g_AtFirstProgress) {
+        const std::function<void()> action = std::move(g_AtFirstProgress);
+        g_AtFirstProgress = nullptr;
+        action();
     }
     return CallWindowProc(g_BarProc, hwnd, message, w, l);
+}
+
+// The window's progress bar runs action at its first move; the bar's own
+// handler back when the object goes.
+class WhileMaking {
+public:
+    explicit WhileMaking(std::function<void()> action) : m_bar(::GetDlgItem(g_BreakLineDlg->m_hWnd, 2590))
+    {
+        if (!m_bar) return;
+        g_AtFirstProgress = std::move(action);
+        g_BarProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(m_bar, GWLP_WNDPROC));
+        SetWindowLongPtr(m_bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RunAtFirstProgress));
+    }
+    ~WhileMaking()
+    {
+        g_AtFirstProgress = nullptr;
+        if (m_bar && IsWindow(m_bar)) SetWindowLongPtr(m_bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_BarProc));
+    }
+    bool Hooked() const { return m_bar != nullptr; }
+
+private:
+    HWND m_bar;
+};
+
+std::function<void()> Post(HWND target, UINT message, WPARAM w, LPARAM l)
+{
+    return [=] { ::PostMessage(target, message, w, l); };
 }
 
 // The frame's undo asked for while a breakline is being made (the window lets
@@ -164,13 +224,11 @@ TEST_F(BreaklinesTest, AnUndoAskedForWhileTheBreaklineIsMadeIsNotCarriedOut)
     const auto afterFirst = DataBytes();
     ui.ClearMessageBoxes();
     // The undo is asked for as the progress bar first moves.
-    HWND bar = ::GetDlgItem(g_BreakLineDlg->m_hWnd, 2590);
-    ASSERT_NE(bar, nullptr);
-    g_UndoTarget = frame->m_hWnd;
-    g_BarProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(bar, GWLP_WNDPROC));
-    SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AskUndoAtFirstProgress));
-    make(70);
-    SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_BarProc));
+    {
+        WhileMaking undoAsked(Post(frame->m_hWnd, WM_COMMAND, ID_VIEW_UNDO, 0));
+        ASSERT_TRUE(undoAsked.Hooked());
+        make(70);
+    }
     ui.Pump();
     EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the question and the end only";
     EXPECT_EQ(undo.EntryCount(), 2u);
@@ -181,6 +239,127 @@ TEST_F(BreaklinesTest, AnUndoAskedForWhileTheBreaklineIsMadeIsNotCarriedOut)
     EXPECT_EQ(DataBytes(), afterFirst);
     ui.AnswerMessageBoxes({IDNO});   // no whole TIN as the window closes
     frame->SendMessage(WM_COMMAND, 2589, 0);
+}
+
+// The window's own whole-TIN button and its close, pressed while a breakline is
+// being made, wait: the whole TIN would be calculated under the half-made
+// breakline and record its step inside the breakline's, and a closed window
+// would be freed under the command still running in it. The breakline is made
+// whole, with its one step, and the window stays.
+TEST_F(BreaklinesTest, TheWindowsOwnButtonsAndCloseWaitWhileTheBreaklineIsMade)
+{
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
+    struct stCase {
+        const char* name;
+        void (*press)(HWND window);
+    };
+    const stCase cases[] = {
+        {"whole-TIN button", [](HWND w) { UserInputClick(::GetDlgItem(w, 1053)); }},
+        {"close box", [](HWND w) { UserInputClose(w); }},
+        {"Escape key", [](HWND w) { UserInputKey(w, WM_KEYDOWN, VK_ESCAPE); }},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBreakLineDlg* dlg = OpenWindowOnChain();
+        ASSERT_NE(dlg, nullptr);
+        DialogDriver window(ui, dlg->m_hWnd);
+        ui.AnswerMessageBoxes({IDYES, IDOK});
+        {
+            WhileMaking pressed([&c, hwnd = dlg->m_hWnd] { c.press(hwnd); });
+            ASSERT_TRUE(pressed.Hooked());
+            window.Click(1048);
+        }
+        ASSERT_EQ(g_BreakLineDlg, dlg) << "the window is still there";
+        EXPECT_EQ(dlg->m_Busy, 0);
+        EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the question and the end only";
+        ExpectOneStep("ブレークライン");
+        EXPECT_NE(g_TriValid, 0);
+        ui.AnswerMessageBoxes({IDNO});   // no whole TIN as the window closes
+        frame->SendMessage(WM_COMMAND, 2589, 0);
+        ui.Pump();
+        ASSERT_EQ(g_BreakLineDlg, nullptr);
+        MakeBreaklineTerrain();
+    }
+}
+
+// The main window takes no input while a breakline is being made: a double
+// right click in the view, which ends the breakline tool and closes its window
+// when the user says yes, would free the window under the command still
+// running in it. The breakline is made whole, with its one step, and the
+// window and the tool stay.
+TEST_F(BreaklinesTest, TheMainWindowTakesNoInputWhileTheBreaklineIsMade)
+{
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
+    CBreakLineDlg* dlg = OpenWindowOnChain();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver window(ui, dlg->m_hWnd);
+    // Every question answered yes: the breakline's, and the end of the tool's.
+    ui.OnMessageBox([this](const MessageBoxRecord& box) {
+        if ((box.type & 0xF) == MB_YESNO) ui.AnswerMessageBoxes({IDYES});
+    });
+    // The view inside the main window, as the program has it.
+    const HWND view = g_MainView->m_hWnd;
+    SetWindowLongPtr(view, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+    ::SetParent(view, frame->m_hWnd);
+    {
+        WhileMaking clicked([view] { UserInputMouse(view, WM_RBUTTONDBLCLK, MK_RBUTTON, 40, 40); });
+        ASSERT_TRUE(clicked.Hooked());
+        window.Click(1048);
+    }
+    ui.OnMessageBox(nullptr);
+    ASSERT_EQ(g_BreakLineDlg, dlg) << "the window is still there";
+    EXPECT_TRUE(MainModeHolder()->HasMode(MODE_BREAK_LINE));
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the question and the end only";
+    ExpectOneStep("ブレークライン");
+    ui.AnswerMessageBoxes({IDNO});   // no whole TIN as the window closes
+    frame->SendMessage(WM_COMMAND, 2589, 0);
+    EXPECT_EQ(g_BreakLineDlg, nullptr);
+}
+
+// The window's buttons and its close, pressed while its whole-TIN calculation
+// runs (the calculation lets the screen run): a breakline or a step back would
+// change the data under the TIN being made, and a closed window would be freed
+// under the command still running in it. The whole TIN is made with its one
+// step, and the window stays.
+TEST_F(BreaklinesTest, TheWindowsButtonsAndCloseWaitWhileItsWholeTinIsCalculated)
+{
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
+    struct stCase {
+        const char* name;
+        UINT message;
+        int id;
+    };
+    const stCase cases[] = {
+        {"breakline button", WM_COMMAND, 1048},
+        {"close box", WM_CLOSE, 0},
+    };
+    SteppingClock stepping;
+    SetClock(&stepping);
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBreakLineDlg* dlg = OpenWindowOnChain();
+        ASSERT_NE(dlg, nullptr);
+        ui.AnswerMessageBoxes({IDYES, IDOK});   // the TIN there is replaced; its end
+        // The press waits in the queue for the first time the calculation lets it run.
+        const HWND control = c.id ? ::GetDlgItem(dlg->m_hWnd, c.id) : nullptr;
+        const WPARAM w = c.message == WM_COMMAND ? MAKEWPARAM(c.id, BN_CLICKED) : 0;
+        ::PostMessage(dlg->m_hWnd, c.message, w, reinterpret_cast<LPARAM>(control));
+        UserInputClick(::GetDlgItem(dlg->m_hWnd, 1053));
+        ui.Pump();
+        ASSERT_EQ(g_BreakLineDlg, dlg) << "the window is still there";
+        EXPECT_EQ(dlg->m_Busy, 0);
+        ExpectOneStep("全体三角網計算");
+        EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the TIN's question and its end only";
+        frame->SendMessage(WM_COMMAND, 2589, 0);   // no question: the whole TIN is made
+        ui.Pump();
+        ASSERT_EQ(g_BreakLineDlg, nullptr);
+        MakeBreaklineTerrain();
+    }
+    SetClock(&ui.clock);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "app/DocFileFormats.h"
 #include "app/DocumentFiles.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
 
 #include <cmath>
@@ -404,6 +405,41 @@ TEST_F(ImportWorkerTest, WorkerTellsOfNamesCutOrChangedAndNamesThatMeet)
         ASSERT_EQ(reports.MessageBoxes().size(), 1u);
         const std::string& text = reports.MessageBoxes()[0].text;
         for (const std::u8string& part : c.says) EXPECT_NE(text.find(U8(part.c_str())), std::string::npos) << text;
+    }
+}
+
+// A point text written as UTF-8 (with its mark, or without one when its bytes
+// are UTF-8 and no CP932) comes in as the same characters in CP932, cut on
+// whole characters; characters CP932 lacks are told by file and line. A CP932
+// file is read as it always was.
+TEST_F(ImportWorkerTest, Utf8TextComesInAsTheSameCharacters)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string kept;                   // the name of the point read
+        std::vector<std::u8string> says;    // parts of the message; none: no message
+    };
+    const Case cases[] = {
+        {"UTF-8 with its mark", bom + U8(u8"1,2,3,基準点\n"), Utf8ToCp932(U8(u8"基準点")), {}},
+        {"UTF-8 without a mark", U8(u8"1,2,3,あ\n"), Utf8ToCp932(U8(u8"あ")), {}},
+        {"CP932 as it is", "1,2,3," + Utf8ToCp932(U8(u8"基準点")) + "\n", Utf8ToCp932(U8(u8"基準点")), {}},
+        {"cut on whole characters", bom + U8(u8"1,2,3,あいうえお\n"), Utf8ToCp932(U8(u8"あいうえ")),
+         {u8"1 行目: あいうえお -> あいうえ"}},
+        {"a character CP932 lacks", bom + U8(u8"1,2,3,P1\n4,5,6,A\u00e9\n"), "P1", {u8"utf8.csv", u8"2 行目"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDocumentArrays();
+        reports.ClearMessageBoxes();
+        EXPECT_EQ(RunImportWorker({File("utf8.csv", c.text)}, {}), IMPORT_DONE);
+        ASSERT_GE(g_RndCount, 1);
+        EXPECT_EQ(Name(1), c.kept);
+        std::string told;
+        for (const auto& box : reports.MessageBoxes()) told += box.text;
+        if (c.says.empty()) EXPECT_EQ(told, "");
+        for (const std::u8string& part : c.says) EXPECT_NE(told.find(U8(part.c_str())), std::string::npos) << told;
     }
 }
 

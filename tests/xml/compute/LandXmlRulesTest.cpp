@@ -211,6 +211,34 @@ TEST(LandXmlReader, ContoursCgPointsAndNames)
     EXPECT_EQ(Lines(t.Out("NoName_001.rnd"))[5], std::string(18, ' ') + "4.0000          5.0000       0.000");
 }
 
+// Point names longer than the point file's 8 bytes are shortened with their
+// trailing number kept, a name ends at a control character, and the user is
+// told with the document's lines: how many were changed, the first as read and
+// as kept, and which now meet another name of the list or of the points held.
+TEST(LandXmlReader, PointNamesShortenedOrChangedAreTold)
+{
+    TwoPasses t(Doc("<CgPoints name=\"c\">\n<CgPoint name=\"P1\">1 2 3</CgPoint>\n"
+                    "<CgPoint name=\"STATION-A12\">1 2 3</CgPoint>\n<CgPoint name=\"STATION-B12\">1 2 3</CgPoint>\n"
+                    "<CgPoint name=\"BRIDGE-77\">1 2 3</CgPoint>\n<CgPoint name=\"a&#9;b\">1 2 3</CgPoint>\n"
+                    "</CgPoints>"));
+    t.Scan();
+    NoteHeldName("BRIDGE77", &t.reader.heldNames);
+    ASSERT_TRUE(t.Full(LANDXML_POINTS));
+    const std::vector<std::string> lines = Lines(t.Out("c.rnd"));
+    ASSERT_EQ(lines.size(), 10u);
+    const char* kept[] = {"P1", "STATIO12", "STATIO12", "BRIDGE77", "a"};
+    for (size_t i = 0; i < 5; ++i) {
+        stRndPoint p{};
+        ASSERT_TRUE(ParseRndLine(lines[5 + i].data(), lines[5 + i].size(), &p));
+        EXPECT_STREQ(p.name, kept[i]);
+    }
+    ASSERT_EQ(t.reader.notices.size(), 1u);
+    const std::string& text = t.reader.notices[0];
+    for (const char* part : {"点群 \"c\"", "点名 4 個", "4 行目: STATION-A12 -> STATIO12", "そのうち 2 点",
+                             "5 行目: STATION-B12 -> STATIO12"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
 TEST(LandXmlReader, DocumentsThatGiveNothing)
 {
     struct Case {
