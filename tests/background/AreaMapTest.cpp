@@ -247,7 +247,7 @@ TEST_F(AreaMapTest, HeightGridIsBitForBitTheCellByCellGrid)
         ASSERT_TRUE(AreaTinExtent(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, ext));
         for (const int32_t n : {120, 600, 601}) {
             const std::vector<float> want = HeightGridCellByCell(n, ext, owners);
-            for (const int threads : {1, 3}) {
+            for (const int threads : {1, 2, 3, 8}) {
                 SCOPED_TRACE(testing::Message() << "jitter " << jitter << ", n " << n << ", threads " << threads);
                 std::vector<float> got(want.size());
                 ASSERT_TRUE(FillAreaHeightGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, owners.data(), n,
