@@ -439,12 +439,15 @@ TEST_F(FlatScan, RaysTakenTogetherGiveTheBitsOfRaysOneByOne)
         for (const int32_t lanes : {4, 8}) {
             SCOPED_TRACE(lanes);
             g_AreaScanLanes = lanes;
-            std::vector<uint8_t> one(shown.size(), fill), four = one;
+            std::vector<uint8_t> one(shown.size(), fill);
             ASSERT_TRUE(ScanAreaRays(p, grid.data(), one.data(), ImageStride(n, 1), 1, {}));
-            // Four threads whatever the machine has: the rays that meet share bytes.
-            ASSERT_TRUE(ScanAreaRays(p, grid.data(), four.data(), ImageStride(n, 1), 4, {}));
             EXPECT_EQ(one, shown);
-            EXPECT_EQ(four, shown);
+            // Several threads whatever the machine has: the rays that meet share bytes.
+            for (const int threads : {2, 3, 4, 8}) {
+                std::vector<uint8_t> many(shown.size(), fill);
+                ASSERT_TRUE(ScanAreaRays(p, grid.data(), many.data(), ImageStride(n, 1), threads, {}));
+                EXPECT_EQ(many, shown) << threads << " threads";
+            }
         }
         g_AreaScanLanes = 0;
     }
