@@ -25,8 +25,8 @@ namespace {
 constexpr int INDEX_EVERY = 5;   // every fifth level is an index contour
 constexpr int32_t POINT_BLOCK = 1 << 14;   // points projected together before they are put
 
-constexpr int32_t PUT_BLOCK = 1 << 16;     // lines or points made ready together before they are put
-constexpr size_t PUT_LIST_MOST = 1 << 18;   // puts a thread lists at most before they are put
+constexpr int32_t PUT_BLOCK = 1 << 18;     // lines or points made ready together before they are put
+constexpr size_t PUT_LIST_MOST = 1 << 20;   // puts a thread lists at most before they are put
 constexpr int PUT_BAND_ROWS = 8;            // rows of the target put by one thread at a time
 
 // What a layer puts into the target: a segment between two pixels inside the
@@ -43,7 +43,7 @@ class PutLists {
 public:
     PutLists(int threads, int rows)
         : m_threads(std::max(threads, 1)), m_bands(std::max(1, (rows + PUT_BAND_ROWS - 1) / PUT_BAND_ROWS)),
-          m_lists(static_cast<size_t>(m_threads) * m_bands), m_counts(static_cast<size_t>(m_threads))
+          m_lists(static_cast<size_t>(m_threads) * m_bands)
     {
     }
     int Threads() const { return m_threads; }
@@ -51,26 +51,22 @@ public:
     void Clear(int t)
     {
         for (int b = 0; b < m_bands; ++b) List(t, b).clear();
-        m_counts[static_cast<size_t>(t)] = 0;
     }
     void Add(int t, const Put& p)
     {
         const int top = std::max(std::min(p.y1, p.y2), 0) / PUT_BAND_ROWS;
         const int bottom = std::min(std::max(p.y1, p.y2) / PUT_BAND_ROWS, m_bands - 1);
         for (int b = top; b <= bottom; ++b) List(t, b).push_back(p);
-        ++m_counts[static_cast<size_t>(t)];
     }
-    size_t Count(int t) const { return m_counts[static_cast<size_t>(t)]; }
     std::vector<Put>& List(int t, int b) { return m_lists[static_cast<size_t>(t) * m_bands + b]; }
 
 private:
     int m_threads, m_bands;
     std::vector<std::vector<Put>> m_lists;
-    std::vector<size_t> m_counts;
 };
 
 // One put straight into the target.
-void PutNow(const Put& p, bool dots)
+[[gnu::always_inline]] inline void PutNow(const Put& p, bool dots)
 {
     stRenderTarget* target = &g_RenderTarget;
     uint32_t* px = target->pixels;
@@ -90,16 +86,22 @@ void PutNow(const Put& p, bool dots)
 class PutSink {
 public:
     PutSink(PutLists* lists, int t, bool dots) : m_lists(lists), m_t(t), m_dots(dots) {}
-    void operator()(const Put& p)
+    [[gnu::always_inline]] void operator()(const Put& p)
     {
-        if (m_lists) m_lists->Add(m_t, p);
-        else PutNow(p, m_dots);
+        if (m_lists) {
+            m_lists->Add(m_t, p);
+            ++m_count;
+        } else {
+            PutNow(p, m_dots);
+        }
     }
+    size_t Count() const { return m_count; }   // puts filed (kept here, not beside the other threads' counts)
 
 private:
     PutLists* m_lists;
     int m_t;
     bool m_dots;
+    size_t m_count = 0;
 };
 
 // The puts of items first..last, made on all threads: each thread takes a
@@ -120,7 +122,7 @@ int32_t ListPuts(int32_t first, int32_t last, PutLists& lists, Make make)
         const int64_t end = first + span * (t + 1) / n;
         for (int64_t i = first + span * t / n; i < end; ++i) {
             make(static_cast<int32_t>(i), sink);
-            if (lists.Count(t) >= PUT_LIST_MOST && i + 1 < end) {
+            if (sink.Count() >= PUT_LIST_MOST && i + 1 < end) {
                 stoppedAt[static_cast<size_t>(t)] = i + 1;
                 break;
             }
