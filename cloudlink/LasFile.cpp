@@ -128,7 +128,7 @@ bool CLasReader::Open(const std::string& path)
 {
     Close();
     m_error.clear();
-    m_judged = m_eightBit = false;
+    m_judged = m_eightBit = m_lazBeyondCount = false;
     m_fp = std::fopen(path.c_str(), "rb");
     if (!m_fp) return Fail("ファイルを開けません");
     unsigned char h[HEADER_BYTES_14] = {};
@@ -186,7 +186,7 @@ bool CLasReader::Open(const std::string& path)
     // Whole records after the counted ones are points the header does not
     // count: the count is kept and the caller is told. Waveform data stored
     // after the points (version 1.3 and later) are no records.
-    bool beyondCount = false;
+    bool beyondCount = m_lazBeyondCount;
     if (!(formatByte & COMPRESSED_BIT)) {
         uint64_t recordsEnd = pointsEnd;
         const uint64_t countedEnd = pointOffset + count * m_recordBytes;
@@ -297,7 +297,13 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
         if (c.bytes > static_cast<uint64_t>(tableAt) - start) return Fail("チャンク表が壊れています");
         if (c.points > CHUNK_POINTS_MAX) return Fail("LAZのチャンクが大きすぎます");
         start += c.bytes;
-        c.points = std::min(c.points, count - points);
+        // A whole chunk after the count holds points the header does not count:
+        // they are not read, and the caller is told. A table of one chunk size
+        // does not say what the last chunk holds (it may be one written empty).
+        const uint64_t counted = std::min(c.points, count - points);
+        const bool known = laz->layout.chunkPoints == LAZ_VARIABLE_CHUNKS || &c != &laz->chunks.back();
+        if (counted == 0 && c.points > 0 && known) m_lazBeyondCount = true;
+        c.points = counted;
         points += c.points;
     }
     if (points < count) return Fail("ファイルの点数がヘッダーの点数より少なくなっています");
