@@ -50,7 +50,9 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
 // shifted behind the points that were there; a line with an end or an apex
 // naming no point of the file is left out. A file that cannot be opened or
 // is damaged, a damaged ".tri" and a point array or TIN that cannot grow are
-// reported; the points added up to a growth failure stay.
+// reported; the points added up to a growth failure stay. A merge the user
+// stops merges nothing: the points, their marks and the TIN stay as they were
+// and the user is told, naming the file.
 void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view);
 
 // The two merges as the command runs them, with the windows' bar and progress
