@@ -38,6 +38,7 @@ constexpr char WRITTEN_TEXT[] = "%s Points Written";
 constexpr char ADDED_TEXT[] = "%s Points ";
 constexpr char CANNOT_OPEN[] = "%s\nを開けませんでした。";
 constexpr char MERGE_STOPPED[] = "%s\nの合成を中止しました。点とTINは合成前のままです（何も合成していません）。";
+constexpr char FILE_MERGE_STOPPED[] = "%s\nの合成を中止しました。\n%s\nは書き出していません。";
 constexpr char NOT_WRITTEN[] = "%s 点は値が書式の桁に収まらないため書き出しませんでした。";
 
 // The polygon of an outline list as an index; false for fewer than three points
@@ -271,6 +272,9 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
     ok = CloseWrittenStream(out) && ok;
     if (stopped) {
         set.Fail();
+        CString text;
+        text.Format(FILE_MERGE_STOPPED, inPath, outPath);
+        TinReportMessage(text, MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (!ok) set.Fail();

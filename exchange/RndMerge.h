@@ -40,7 +40,8 @@ int64_t EstimateLineCount(const char* path);
 // point are not carried over: they are counted and the first of them named
 // after the merge. The output replaces outPath only when it was written
 // whole (it may name the input). The count written goes to the status bar;
-// files that cannot be opened, read or written are reported.
+// files that cannot be opened, read or written are reported. A merge the user
+// stops writes nothing (outPath stays as it was) and says so.
 void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath, RndMergeView& view);
 
 // Appends the file's points to the points in memory: points in memory marked

@@ -41,6 +41,16 @@ void StarRing(int n, double cx, double cy, std::vector<double>* xs, std::vector<
     ys->push_back(ys->front());
 }
 
+// A view whose stop key is pressed when the merge has done `at` steps.
+class StopAt final : public RndMergeView {
+public:
+    explicit StopAt(int64_t at) : m_at(at) {}
+    bool Step(int64_t done) override { return done < m_at; }
+
+private:
+    int64_t m_at;
+};
+
 class RndMergeTest : public RndMergeArraysTest {
 protected:
     RndMergeView quiet;
@@ -211,6 +221,22 @@ TEST_F(RndMergeTest, NewFileFromAHeaderOnlyFileAndOverItsOwnInput)
     const std::string bytes = ReadFileBytes(in);
     EXPECT_EQ(bytes.size(), 5u * 22u + 5u * 63u);
     EXPECT_TRUE(reports.MessageBoxes().empty());
+}
+
+// A merge into a new file stopped part way writes nothing: a file already of
+// that name stays as it was, and the user is told, naming the file.
+TEST_F(RndMergeTest, StoppedMergeIntoANewFileWritesNothingAndSaysSo)
+{
+    std::string rnd = Header();
+    for (int k = 0; k < 4; ++k) rnd += RndLine("F", 20 + k, 20, 1);
+    const std::string in = File("old.RND", rnd), out = File("new.RND", "held\r\n");
+    StopAt view(2);
+    MergeRndFiles(list.data(), in.c_str(), out.c_str(), view);
+    EXPECT_EQ(ReadFileBytes(out), "held\r\n");
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    const std::string said = reports.MessageBoxes()[0].text;
+    EXPECT_NE(said.find(in), std::string::npos) << said;
+    EXPECT_NE(said.find(U8(u8"中止")), std::string::npos) << said;
 }
 
 TEST_F(RndMergeTest, FilesThatDoNotOpenAreReported)
@@ -445,14 +471,6 @@ TEST_F(RndMergeTest, PointArrayThatCannotGrowKeepsThePointsAdded)
 // merge, no TIN of the file is joined, and the user is told nothing was merged.
 TEST_F(RndMergeTest, StoppedMergeIntoTheDataLeavesTheDataAsItWas)
 {
-    class StopAt final : public RndMergeView {
-    public:
-        explicit StopAt(int64_t at) : m_at(at) {}
-        bool Step(int64_t done) override { return done < m_at; }
-
-    private:
-        int64_t m_at;
-    };
     std::string rnd = Header();
     for (int k = 0; k < 4; ++k) rnd += RndLine("F", 20 + k, 20, 1);
     const std::string in = File("old.RND", rnd);
