@@ -293,22 +293,22 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
     ShowSkippedLines(inPath, skipped);
 }
 
-void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view)
+bool MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view)
 {
     CPolygonIndex polygon;
-    if (!BuildPolygon(list, &polygon)) return;
+    if (!BuildPolygon(list, &polygon)) return false;
 
     // The file is checked whole first: a damaged one adds nothing.
     FILE* fp = kfopen(path, "rb");
     if (!fp) {
         ShowCannotOpen(path);
-        return;
+        return false;
     }
     const stFileCheck check = CheckRndStream(fp);
     if (!check.Sound() && check.damage != FILE_NO_POINTS) {
         std::fclose(fp);
         ShowFileRefused(path, check);
-        return;
+        return false;
     }
 
     // The message is fetched now: when memory runs out, loading it may fail too.
@@ -383,7 +383,7 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
         text.Format(MERGE_STOPPED, path);
         TinReportMessage(text, MB_OK | MB_ICONINFORMATION);
         RedrawMainViewFull();
-        return;
+        return false;
     }
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     const int32_t added = g_RndCount - base;
@@ -401,9 +401,10 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
     if (!grown) {
         view.CloseWindow();
         TinReportMessage(noMemory, MB_OK | MB_ICONERROR);
-        return;
+        return true;
     }
     AppendCompanionTin(path, base, skipped.movedAt, view);
     view.CloseWindow();
     RedrawMainViewFull();
+    return true;
 }

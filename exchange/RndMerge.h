@@ -53,10 +53,11 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
 // is damaged, a damaged ".tri" and a point array or TIN that cannot grow are
 // reported; the points added up to a growth failure stay. A merge the user
 // stops merges nothing: the points, their marks and the TIN stay as they were
-// and the user is told, naming the file.
-void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view);
+// and the user is told, naming the file. False when nothing was merged (a
+// polygon that is none, a file refused or not opened, a stop).
+bool MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view);
 
 // The two merges as the command runs them, with the windows' bar and progress
 // window (RndMergeCommand.cpp, built with the windows).
 void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath);
-void MergeRndIntoDocument(const int32_t* list, const char* path);
+bool MergeRndIntoDocument(const int32_t* list, const char* path);

@@ -492,7 +492,7 @@ TEST_F(RndMergeTest, StoppedMergeIntoTheDataLeavesTheDataAsItWas)
         const std::vector<int32_t> outline = list;
 
         StopAt view(at);
-        MergeRndIntoDocument(list.data(), in.c_str(), view);
+        EXPECT_FALSE(MergeRndIntoDocument(list.data(), in.c_str(), view));
 
         ASSERT_EQ(g_RndCount, 6);
         ExpectEndMark();
