@@ -38,7 +38,7 @@ namespace {
 
 constexpr int WIDTH = 1920, HEIGHT = 1080;
 
-void Prepare(int view3D, bool pointsAndEdges)
+void Prepare(int view3D, bool pointsAndEdges, bool surface = true)
 {
     MakeBenchTerrain();
     CreateRenderTarget(WIDTH, HEIGHT, &g_RenderTarget, &g_ViewProj);
@@ -50,7 +50,7 @@ void Prepare(int view3D, bool pointsAndEdges)
     g_View3D = view3D;
     g_ViewElevation = -0.7;
     g_ViewAzimuth = 0.4;
-    g_ShowElevColor = -1;
+    g_ShowElevColor = surface ? -1 : 0;
     g_ElevColorParams.Shading = 1;
     BuildElevationColorBuffer();
     g_ShowRnd = g_ShowTri = pointsAndEdges ? -1 : 0;
@@ -75,9 +75,9 @@ double PictureHash()
     return static_cast<double>(h);
 }
 
-void Run(benchmark::State& state, int view3D, bool pointsAndEdges)
+void Run(benchmark::State& state, int view3D, bool pointsAndEdges, bool surface = true)
 {
-    Prepare(view3D, pointsAndEdges);
+    Prepare(view3D, pointsAndEdges, surface);
     ForgetTinOwnerBytes();
     g_RedrawFlags = REDRAW_ALL;
     const double t0 = BenchNow();
@@ -109,6 +109,22 @@ void BM_PlanColouredSurface(benchmark::State& state)
 void BM_3DColouredSurface(benchmark::State& state)
 {
     Run(state, 1, false);
+}
+
+// The layers drawn by the parallel loops alone, without the coloured surface:
+// the simple contours in the plan view (a level every half metre), and the TIN
+// edges and points in the 3D view, where no merged drawing serves them.
+void BM_PlanSimpleContours(benchmark::State& state)
+{
+    g_ShowSimpleContours = -1;
+    g_SimpleContourInterval = 0.5;
+    g_SimpleContourIndex = 2.5;
+    Run(state, 0, false, false);
+    g_ShowSimpleContours = 0;
+}
+void BM_3DPlainPointsEdges(benchmark::State& state)
+{
+    Run(state, 1, true, false);
 }
 
 double ProcessCpuNow()
@@ -159,5 +175,7 @@ BENCHMARK(BM_PlanColouredPointsEdges)->Unit(benchmark::kMillisecond)->MinTime(2.
 BENCHMARK(BM_3DColouredPointsEdges)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlanColouredSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_3DColouredSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlanSimpleContours)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_3DPlainPointsEdges)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -9,13 +9,15 @@
 #include <cstdint>
 
 // Byte 0 major and 1 minor version, 2 year, 4 day of the year counted from 0,
-// 6-7 unused, 8-55 minimum X, Y, Z and maximum X, Y, Z, 56 the point count.
+// 6 set when the file holds whole point records beyond the count (they are not
+// read), 7 unused, 8-55 minimum X, Y, Z and maximum X, Y, Z, 56 the point count.
 struct stLasHeaderInfo {
     uint8_t major;
     uint8_t minor;
     uint16_t year;
     uint16_t day;
-    uint8_t unused[2];
+    uint8_t beyondCount;
+    uint8_t unused;
     double minX, minY, minZ;
     double maxX, maxY, maxZ;
     uint64_t count;

@@ -42,6 +42,7 @@ constexpr size_t WRITE_BUFFER_BYTES = 1 << 20;
 constexpr size_t VLR_HEADER_BYTES = 54;
 constexpr size_t EVLR_HEADER_BYTES = 60;
 constexpr uint16_t GLOBAL_ENCODING_WKT = 0x10;
+constexpr uint16_t GLOBAL_ENCODING_WAVEFORM_INSIDE = 0x02;
 constexpr double WRITE_SCALE = 0.001;
 constexpr double RECORD_INT_FARTHEST = 2147483648.0;   // the farthest a record's 32-bit integer lies from 0
 constexpr double OFFSET_STEP = 1000.0;   // offsets are whole kilometres
@@ -50,7 +51,7 @@ constexpr double OFFSET_STEP = 1000.0;   // offsets are whole kilometres
 constexpr size_t AT_MAJOR = 24, AT_MINOR = 25, AT_DAY = 90, AT_YEAR = 92, AT_HEADER_SIZE = 94,
                  AT_POINT_OFFSET = 96, AT_VLR_COUNT = 100, AT_FORMAT = 104, AT_RECORD_BYTES = 105, AT_LEGACY_COUNT = 107,
                  AT_LEGACY_BY_RETURN = 111, AT_SCALE = 131, AT_OFFSET = 155, AT_MAX_X = 179,
-                 AT_COUNT_14 = 247, AT_EVLR_START = 235, AT_EVLR_COUNT = 243, AT_BY_RETURN_14 = 255, AT_GLOBAL_ENCODING = 6, AT_SOFTWARE = 58;
+                 AT_COUNT_14 = 247, AT_EVLR_START = 235, AT_EVLR_COUNT = 243, AT_BY_RETURN_14 = 255, AT_GLOBAL_ENCODING = 6, AT_SOFTWARE = 58, AT_WAVEFORM_START = 227;
 
 template <class T>
 T Get(const unsigned char* p)
@@ -127,7 +128,7 @@ bool CLasReader::Open(const std::string& path)
 {
     Close();
     m_error.clear();
-    m_judged = m_eightBit = false;
+    m_judged = m_eightBit = m_lazBeyondCount = false;
     m_fp = std::fopen(path.c_str(), "rb");
     if (!m_fp) return Fail("ファイルを開けません");
     unsigned char h[HEADER_BYTES_14] = {};
@@ -182,6 +183,20 @@ bool CLasReader::Open(const std::string& path)
         return Fail("ファイルの点数がヘッダーの点数より少なくなっています");
     }
     if (std::fseek(m_fp, static_cast<long>(pointOffset), SEEK_SET) != 0) return Fail("ファイルを読み込めません");
+    // Whole records after the counted ones are points the header does not
+    // count: the count is kept and the caller is told. Waveform data stored
+    // after the points (version 1.3 and later) are no records.
+    bool beyondCount = m_lazBeyondCount;
+    if (!(formatByte & COMPRESSED_BIT)) {
+        uint64_t recordsEnd = pointsEnd;
+        const uint64_t countedEnd = pointOffset + count * m_recordBytes;
+        if (minor >= 3 && headerBytes >= HEADER_BYTES_13 &&
+            (Get<uint16_t>(h + AT_GLOBAL_ENCODING) & GLOBAL_ENCODING_WAVEFORM_INSIDE)) {
+            const uint64_t waveforms = Get<uint64_t>(h + AT_WAVEFORM_START);
+            if (waveforms >= countedEnd && waveforms < recordsEnd) recordsEnd = waveforms;
+        }
+        beyondCount = (recordsEnd - pointOffset) / m_recordBytes > count;
+    }
 
     m_colourAt = FORMAT_RED_AT[m_format];
     m_left = count;
@@ -200,6 +215,7 @@ bool CLasReader::Open(const std::string& path)
     m_info.maxZ = Get<double>(h + AT_MAX_X + 32);
     m_info.minZ = Get<double>(h + AT_MAX_X + 40);
     m_info.count = count;
+    m_info.beyondCount = beyondCount ? 1 : 0;
     return true;
 }
 
@@ -281,7 +297,13 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
         if (c.bytes > static_cast<uint64_t>(tableAt) - start) return Fail("チャンク表が壊れています");
         if (c.points > CHUNK_POINTS_MAX) return Fail("LAZのチャンクが大きすぎます");
         start += c.bytes;
-        c.points = std::min(c.points, count - points);
+        // A whole chunk after the count holds points the header does not count:
+        // they are not read, and the caller is told. A table of one chunk size
+        // does not say what the last chunk holds (it may be one written empty).
+        const uint64_t counted = std::min(c.points, count - points);
+        const bool known = laz->layout.chunkPoints == LAZ_VARIABLE_CHUNKS || &c != &laz->chunks.back();
+        if (counted == 0 && c.points > 0 && known) m_lazBeyondCount = true;
+        c.points = counted;
         points += c.points;
     }
     if (points < count) return Fail("ファイルの点数がヘッダーの点数より少なくなっています");

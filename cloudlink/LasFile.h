@@ -73,6 +73,7 @@ private:
     std::vector<unsigned char> m_chunk;
     size_t m_chunkRecords = 0, m_chunkAt = 0;
     bool m_judged = false, m_eightBit = false;
+    bool m_lazBeyondCount = false;   // whole chunks after the header's count
     std::string m_error;
 };
 

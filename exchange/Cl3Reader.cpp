@@ -116,7 +116,10 @@ int ImportCl3Points(const char* path, const stImportOptions& options, const char
                 }
                 float intensity = Read<float>(r + 24);
                 const bool low = intensity <= limit;
-                if (low && options.intensityAction == IMPORT_INTENSITY_DISCARD) continue;
+                if (low && options.intensityAction == IMPORT_INTENSITY_DISCARD) {
+                    ++report->discarded;
+                    continue;
+                }
                 if (intensity >= CL3_INTENSITY_MAX) intensity = CL3_INTENSITY_MAX;
                 stRndPoint* rec = append.Add();
                 if (!rec) {

@@ -25,6 +25,8 @@ namespace {
 constexpr char NO_READ_LIBRARY[] = "LAS(LAZ)ファイルを読み込むためのDLLが見つかりませんでした";
 constexpr char READ_FAILED[] = "ファイルの読込に失敗しました";
 constexpr char VERSION_LINE[] = "[LAS ver.%d.%d] %s%s";
+constexpr char BEYOND_COUNT[] =
+    "%s%s\nには、ヘッダーの点数 %llu 点を超える点レコードがあります。ヘッダーの点数の %llu 点だけを読み込みました。";
 constexpr int32_t LAS_GROW_MARGIN = 10;
 constexpr uint32_t NO_COLOUR = 0xFFFFFFu;   // the colour a point without one is named by
 
@@ -137,6 +139,13 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
         return IMPORT_UNUSABLE;
     }
     las.close();
+    // Records the header does not count are not read, and said so.
+    if (result == IMPORT_DONE && !stop && header.beyondCount) {
+        CString beyond;
+        beyond.Format(BEYOND_COUNT, fname, ext, static_cast<unsigned long long>(header.count),
+                      static_cast<unsigned long long>(taken));
+        ReportMessage(beyond, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (readFiles) readFiles->push_back(version);
     if (colourOr == 0)
         for (int32_t i = append.First(); i <= g_RndCount; ++i) ColourName(NO_COLOUR, g_RndPoints[i].name);

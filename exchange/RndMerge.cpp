@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +37,8 @@ constexpr int32_t APPEND_GROW_STEP = 100000;
 constexpr char WRITTEN_TEXT[] = "%s Points Written";
 constexpr char ADDED_TEXT[] = "%s Points ";
 constexpr char CANNOT_OPEN[] = "%s\nを開けませんでした。";
+constexpr char MERGE_STOPPED[] = "%s\nの合成を中止しました。点とTINは合成前のままです（何も合成していません）。";
+constexpr char FILE_MERGE_STOPPED[] = "%s\nの合成を中止しました。\n%s\nは書き出していません。";
 constexpr char NOT_WRITTEN[] = "%s 点は値が書式の桁に収まらないため書き出しませんでした。";
 
 // The polygon of an outline list as an index; false for fewer than three points
@@ -269,6 +272,9 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
     ok = CloseWrittenStream(out) && ok;
     if (stopped) {
         set.Fail();
+        CString text;
+        text.Format(FILE_MERGE_STOPPED, inPath, outPath);
+        TinReportMessage(text, MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (!ok) set.Fail();
@@ -287,22 +293,22 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
     ShowSkippedLines(inPath, skipped);
 }
 
-void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view)
+bool MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view)
 {
     CPolygonIndex polygon;
-    if (!BuildPolygon(list, &polygon)) return;
+    if (!BuildPolygon(list, &polygon)) return false;
 
     // The file is checked whole first: a damaged one adds nothing.
     FILE* fp = kfopen(path, "rb");
     if (!fp) {
         ShowCannotOpen(path);
-        return;
+        return false;
     }
     const stFileCheck check = CheckRndStream(fp);
     if (!check.Sound() && check.damage != FILE_NO_POINTS) {
         std::fclose(fp);
         ShowFileRefused(path, check);
-        return;
+        return false;
     }
 
     // The message is fetched now: when memory runs out, loading it may fail too.
@@ -316,8 +322,12 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
     SkipHeader(lines);
     const int32_t base = g_RndCount;
     CMergeWindow window(view);
-    bool grown = true;
+    bool grown = true, stopped = false;
     stRndReadCount skipped;
+    // The marks of the points in memory as they were: a stopped merge puts them back.
+    std::vector<std::pair<int16_t, uint8_t>> heldMarks;
+    heldMarks.reserve(static_cast<size_t>(base));
+    for (int32_t i = 1; i <= base; ++i) heldMarks.emplace_back(g_RndPoints[i].flag1, g_RndPoints[i].flag2);
     {
         CDocFileBusy busy;
         CMergeBar bar(view, estimate);
@@ -353,10 +363,28 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
             p.clipCode = 0;
             if (!outside) p.flag1 = 1;
             WriteRndEndRecord(g_RndPoints, g_RndCount);
-            if (!view.Step(g_RndCount - base)) break;
+            if (!view.Step(g_RndCount - base)) {
+                stopped = true;
+                break;
+            }
         }
     }
     std::fclose(fp);
+    if (stopped) {
+        // All or nothing: the points read so far go and the marks are put back.
+        g_RndCount = base;
+        for (int32_t i = 1; i <= base; ++i) {
+            g_RndPoints[i].flag1 = heldMarks[static_cast<size_t>(i - 1)].first;
+            g_RndPoints[i].flag2 = heldMarks[static_cast<size_t>(i - 1)].second;
+        }
+        WriteRndEndRecord(g_RndPoints, g_RndCount);
+        view.CloseWindow();
+        CString text;
+        text.Format(MERGE_STOPPED, path);
+        TinReportMessage(text, MB_OK | MB_ICONINFORMATION);
+        RedrawMainViewFull();
+        return false;
+    }
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     const int32_t added = g_RndCount - base;
     if (added > 0) MarkModified(DATA_PART_POINTS);
@@ -373,9 +401,10 @@ void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
     if (!grown) {
         view.CloseWindow();
         TinReportMessage(noMemory, MB_OK | MB_ICONERROR);
-        return;
+        return true;
     }
     AppendCompanionTin(path, base, skipped.movedAt, view);
     view.CloseWindow();
     RedrawMainViewFull();
+    return true;
 }

@@ -40,7 +40,8 @@ int64_t EstimateLineCount(const char* path);
 // point are not carried over: they are counted and the first of them named
 // after the merge. The output replaces outPath only when it was written
 // whole (it may name the input). The count written goes to the status bar;
-// files that cannot be opened, read or written are reported.
+// files that cannot be opened, read or written are reported. A merge the user
+// stops writes nothing (outPath stays as it was) and says so.
 void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath, RndMergeView& view);
 
 // Appends the file's points to the points in memory: points in memory marked
@@ -50,10 +51,13 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
 // shifted behind the points that were there; a line with an end or an apex
 // naming no point of the file is left out. A file that cannot be opened or
 // is damaged, a damaged ".tri" and a point array or TIN that cannot grow are
-// reported; the points added up to a growth failure stay.
-void MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view);
+// reported; the points added up to a growth failure stay. A merge the user
+// stops merges nothing: the points, their marks and the TIN stay as they were
+// and the user is told, naming the file. False when nothing was merged (a
+// polygon that is none, a file refused or not opened, a stop).
+bool MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view);
 
 // The two merges as the command runs them, with the windows' bar and progress
 // window (RndMergeCommand.cpp, built with the windows).
 void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath);
-void MergeRndIntoDocument(const int32_t* list, const char* path);
+bool MergeRndIntoDocument(const int32_t* list, const char* path);

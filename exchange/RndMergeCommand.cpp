@@ -24,6 +24,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,15 +110,16 @@ private:
 
 struct stMergeCall {
     const char* ground;
-    const char* output;   // null: into the document
+    const char* output;    // null: into the document
+    bool merged = false;   // into the document: something was merged
 };
 
 void RunMerge(void* context)
 {
-    const auto* call = static_cast<const stMergeCall*>(context);
+    auto* call = static_cast<stMergeCall*>(context);
     MarkPointsInPolygon(g_BndList, MARK_POLYGON_TIN);
     if (call->output) MergeRndFiles(g_BndList, call->ground, call->output);
-    else MergeRndIntoDocument(g_BndList, call->ground);
+    else call->merged = MergeRndIntoDocument(g_BndList, call->ground);
 }
 
 } // namespace
@@ -163,10 +165,10 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
     MergeRndFiles(list, inPath, outPath, windows);
 }
 
-void MergeRndIntoDocument(const int32_t* list, const char* path)
+bool MergeRndIntoDocument(const int32_t* list, const char* path)
 {
     CRndMergeWindows windows;
-    MergeRndIntoDocument(list, path, windows);
+    return MergeRndIntoDocument(list, path, windows);
 }
 
 stRndMergeOutcome RunRndMergeCommand()
@@ -190,6 +192,12 @@ stRndMergeOutcome RunRndMergeCommand()
         output = ChoosePath(false, nullptr);
         if (output.empty() || !MayWriteOverDataSet(output.c_str())) return outcome;
     }
+    // The outline as drawn and the points' work marks: a merge into the data
+    // that merged nothing (refused, stopped) leaves them as they were.
+    const std::vector<int32_t> drawn(g_BndList, g_BndList + std::clamp<int32_t>(g_BndList[0] + 2, 1, BND_LIST_ENTRIES));
+    std::vector<uint8_t> marks;
+    marks.reserve(static_cast<size_t>(g_RndCount));
+    for (int32_t i = 1; i <= g_RndCount; ++i) marks.push_back(g_RndPoints[i].flag2);
     OrientPolygonCcw(g_BndList);
     if (g_BndList[0] < MIN_OUTLINE_POINTS) {
         Info(LoadStringOrEmpty(IDS_NOT_CLOSED));
@@ -199,6 +207,13 @@ stRndMergeOutcome RunRndMergeCommand()
     if (!WithWidenedOutline(width, &RunMerge, &call)) return outcome;
     if (result == RND_COMP_NEW_FILE) {
         outcome.merged = 1;
+        return outcome;
+    }
+    if (!call.merged) {
+        std::copy(drawn.begin(), drawn.end(), g_BndList);
+        for (int32_t i = 1; i <= g_RndCount && i <= static_cast<int32_t>(marks.size()); ++i)
+            g_RndPoints[i].flag2 = marks[static_cast<size_t>(i - 1)];
+        RedrawMainViewFull();
         return outcome;
     }
     ClearOutline();

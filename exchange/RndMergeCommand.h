@@ -7,7 +7,8 @@
 
 constexpr double RND_MERGE_MIN_WIDTH = 0.001;   // widths up to this leave the outline as it is
 
-// What the command did: 0 stopped (a message said why, or the user cancelled),
+// What the command did: 0 stopped (a message said why, or the user cancelled;
+// a merge into the data that merged nothing leaves the outline as it was),
 // 1 merged into a new file, 2 merged into the current data (then autoOutline
 // tells whether the user asked for the automatic outline next).
 struct stRndMergeOutcome {

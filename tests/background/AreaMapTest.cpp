@@ -247,7 +247,7 @@ TEST_F(AreaMapTest, HeightGridIsBitForBitTheCellByCellGrid)
         ASSERT_TRUE(AreaTinExtent(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, ext));
         for (const int32_t n : {120, 600, 601}) {
             const std::vector<float> want = HeightGridCellByCell(n, ext, owners);
-            for (const int threads : {1, 3}) {
+            for (const int threads : {1, 2, 3, 8}) {
                 SCOPED_TRACE(testing::Message() << "jitter " << jitter << ", n " << n << ", threads " << threads);
                 std::vector<float> got(want.size());
                 ASSERT_TRUE(FillAreaHeightGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, owners.data(), n,
@@ -439,12 +439,15 @@ TEST_F(FlatScan, RaysTakenTogetherGiveTheBitsOfRaysOneByOne)
         for (const int32_t lanes : {4, 8}) {
             SCOPED_TRACE(lanes);
             g_AreaScanLanes = lanes;
-            std::vector<uint8_t> one(shown.size(), fill), four = one;
+            std::vector<uint8_t> one(shown.size(), fill);
             ASSERT_TRUE(ScanAreaRays(p, grid.data(), one.data(), ImageStride(n, 1), 1, {}));
-            // Four threads whatever the machine has: the rays that meet share bytes.
-            ASSERT_TRUE(ScanAreaRays(p, grid.data(), four.data(), ImageStride(n, 1), 4, {}));
             EXPECT_EQ(one, shown);
-            EXPECT_EQ(four, shown);
+            // Several threads whatever the machine has: the rays that meet share bytes.
+            for (const int threads : {2, 3, 4, 8}) {
+                std::vector<uint8_t> many(shown.size(), fill);
+                ASSERT_TRUE(ScanAreaRays(p, grid.data(), many.data(), ImageStride(n, 1), threads, {}));
+                EXPECT_EQ(many, shown) << threads << " threads";
+            }
         }
         g_AreaScanLanes = 0;
     }

@@ -11,6 +11,7 @@
 #include "tests/support/Utf8.h"
 #include "ui/RndCompDlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -159,6 +160,53 @@ TEST_F(RndMergeCommandTest, MergeIntoTheDataAsksForTheAutomaticOutline)
     EXPECT_TRUE(outcome.autoOutline);
     EXPECT_EQ(g_RndCount, 7);
     EXPECT_EQ(g_BndList[0], 0);   // the outline is emptied
+}
+
+// A merge into the data that merged nothing, its file refused (a NUL byte: no
+// text) or not there (as
+// after a stop: MergeRndIntoDocument tells the command), keeps the outline as
+// the user drew it and the points' marks as they were, and asks for no
+// automatic outline.
+TEST_F(RndMergeCommandTest, MergeIntoTheDataThatMergedNothingKeepsTheOutline)
+{
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {{"refused", File("bad.RND", Header() + RndLine("G", 30, 30, 1) + std::string("F\0x", 3) + "\r\n")},
+                          {"missing", dir.File("missing.RND")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadTestPoints({{0, 0, 1, "B1"}, {0, 10, 2, "B2"}, {10, 10, 3, "B3"}, {10, 0, 4, "B4"},
+                        {5, 5, 5, "IN"}, {20, 20, 6, "OUT"}});
+        MarkOutline();
+        // Clockwise, as a user may have drawn it: the merge turns it round for its work only.
+        const int32_t drawn[] = {4, 4, 3, 2, 1, 4};
+        std::copy(std::begin(drawn), std::end(drawn), g_BndList);
+        g_RndPoints[5].flag2 = 1;   // a work mark the outline's marking would clear
+        std::vector<uint8_t> flag2, state;
+        for (int32_t i = 1; i <= 6; ++i) flag2.push_back(g_RndPoints[i].flag2), state.push_back(g_RndPoints[i].state);
+        g_DataModified = 0;
+        ui.ClearMessageBoxes();
+        AnswerDialog("0", 2197);
+        ui.NextFileDialog({c.path});
+        ui.AnswerMessageBoxes({IDOK, IDOK});
+        const stRndMergeOutcome outcome = RunRndMergeCommand();
+        EXPECT_EQ(outcome.merged, 0);
+        EXPECT_FALSE(outcome.autoOutline);
+        EXPECT_EQ(g_RndCount, 6);
+        EXPECT_EQ(g_DataModified, 0);
+        EXPECT_TRUE(std::equal(std::begin(drawn), std::end(drawn), g_BndList));
+        for (int32_t i = 1; i <= 6; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(g_RndPoints[i].flag2, flag2[static_cast<size_t>(i - 1)]);
+            EXPECT_EQ(g_RndPoints[i].state, state[static_cast<size_t>(i - 1)]);
+        }
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        EXPECT_NE(ui.MessageBoxes().back().text.find(c.path.substr(c.path.rfind('/') + 1)), std::string::npos)
+            << ui.MessageBoxes().back().text;
+        for (const auto& box : ui.MessageBoxes()) EXPECT_EQ(box.text.find(U8(u8"自動外周")), std::string::npos);
+    }
 }
 
 // The merge into a new file is not written over a point file opened read-only:

@@ -13,6 +13,8 @@
 #include "platform/kernel/TestSwitches.h"
 #include "ui/Progress.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -299,12 +301,19 @@ TEST_F(DupPointTest, AgreesWithThePlainRulesWhereCellsShareKeys)
                 std::vector<stTestPoint> points = KeySharingPoints(d, 11, 3000);
                 if (withOdd) points.insert(points.begin() + 100, odd.begin(), odd.end());
                 LoadTestPoints(points);
-                ASSERT_TRUE(grid.AllocSearch(g_RndCount));
-                const stDupSearch found = SearchDuplicatePoints(g_RndPoints, g_RndCount, kind, d, grid, nullptr);
                 const std::vector<uint8_t> plain = PlainSearch(kind, d);
-                EXPECT_GT(found.removed, 500);
-                EXPECT_EQ(found.removed, std::count(plain.begin(), plain.end(), DUP_REMOVED));
-                for (int32_t i = 1; i <= g_RndCount; ++i) ASSERT_EQ(grid.state[i], plain[static_cast<size_t>(i)]) << i;
+                const int before = omp_get_max_threads();
+                for (const int threads : {1, 2, 3, 8}) {
+                    SCOPED_TRACE(testing::Message() << threads << " threads");
+                    omp_set_num_threads(threads);
+                    ASSERT_TRUE(grid.AllocSearch(g_RndCount));
+                    const stDupSearch found = SearchDuplicatePoints(g_RndPoints, g_RndCount, kind, d, grid, nullptr);
+                    omp_set_num_threads(before);
+                    EXPECT_GT(found.removed, 500);
+                    EXPECT_EQ(found.removed, std::count(plain.begin(), plain.end(), DUP_REMOVED));
+                    for (int32_t i = 1; i <= g_RndCount; ++i)
+                        ASSERT_EQ(grid.state[i], plain[static_cast<size_t>(i)]) << i;
+                }
             }
 }
 

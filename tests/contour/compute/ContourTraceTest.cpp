@@ -26,6 +26,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -468,13 +469,16 @@ TEST_F(ContourTraceTest, PlannedLevelsTraceAsEachLevelAlone)
         {"several passes", 2500, 64, ALONE},
         {"a pass a level", 1, 64, ALONE},
         {"rooms all too small", 2500, 1 << 30, ALONE},
-        {"four threads", int64_t{4} << 20, 64, 1000},
-        {"four threads, several passes", 2500, 64, 1000},
+        {"lines shared by the threads", int64_t{4} << 20, 64, 1000},
+        {"lines shared by the threads, several passes", 2500, 64, 1000},
     };
     const int threads = omp_get_max_threads();
-    omp_set_num_threads(4);
-    for (const Listing& l : listings) {
-        SCOPED_TRACE(l.name);
+    std::vector<std::pair<int, Listing>> runs;   // each listing on 2, 3, 4 and 8 threads
+    for (const int team : {2, 3, 4, 8})
+        for (const Listing& l : listings) runs.emplace_back(team, l);
+    for (const auto& [team, l] : runs) {
+        SCOPED_TRACE(testing::Message() << l.name << ", " << team << " threads");
+        omp_set_num_threads(team);
         ASSERT_TRUE(tracer.Prepare(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount));
         tracer.SetListBudget(l.budget);
         tracer.SetSharing(l.sampleStep, l.share, l.share);

@@ -575,6 +575,30 @@ TEST_F(ImportReadTest, Cl3Records)
     EXPECT_EQ(Intensity(1), 9999.0f);
 }
 
+// The intensity limit that leaves out records of a CL3 file counts them, as
+// the text readers do: a file all of whose points it left out is told so,
+// not as a file without points.
+TEST_F(ImportReadTest, Cl3RecordsLeftOutByTheIntensityLimitAreCounted)
+{
+    stImportOptions o = Options(IMPORT_KIND_CL3);
+    o.intensityLimit = 100;
+    o.intensityAction = IMPORT_INTENSITY_DISCARD;
+    const std::string low = File("low.CL3", Cl3Bytes(false, {{{1, 2, 3, 100}, {4, 5, 6, 50}}, {{7, 8, 9, 101}}}));
+    stImportFileReport some;
+    ASSERT_EQ(ImportCl3Points(low.c_str(), o, "", &some), IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 1);
+    EXPECT_EQ(some.discarded, 2);
+
+    ResetDocumentArrays();
+    const std::string all = File("all.CL3", Cl3Bytes(false, {{{1, 2, 3, 100}, {4, 5, 6, 50}}}));
+    stImportFileReport none;
+    ASSERT_EQ(ImportCl3Points(all.c_str(), o, "", &none), IMPORT_DONE);
+    EXPECT_EQ(g_RndCount, 0);
+    EXPECT_EQ(none.discarded, 2);
+    const std::string said = Cp932ToUtf8(ImportProblemText("all.CL3", none, 0).GetString());
+    EXPECT_NE(said.find(U8(u8"受光強度が下限以下")), std::string::npos) << said;
+}
+
 TEST_F(ImportReadTest, Cl3DamageKeepsWhatWasRead)
 {
     // Cut inside the second record; a count far beyond the file; no header at all.

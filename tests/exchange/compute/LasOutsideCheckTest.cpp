@@ -227,14 +227,18 @@ TEST_F(LasTest, CompressedSamplesReadAsTheirUncompressedTwins)
     ExpectSame(packed, plain);
 
     // Chunks decoded side by side give what one thread gives.
-    Dump one, four;
+    Dump one;
     setenv("CLOUDLINK_DECODE_THREADS", "1", 1);
     ASSERT_TRUE(Ours((samples / "autzen_trim.laz").string(), &one));
-    setenv("CLOUDLINK_DECODE_THREADS", "4", 1);
-    ASSERT_TRUE(Ours((samples / "autzen_trim.laz").string(), &four));
-    unsetenv("CLOUDLINK_DECODE_THREADS");
     ASSERT_EQ(one.rows.size(), 110000u);
-    ExpectSame(four, one);
+    for (const char* threads : {"2", "3", "4", "8"}) {
+        SCOPED_TRACE(threads);
+        Dump many;
+        setenv("CLOUDLINK_DECODE_THREADS", threads, 1);
+        ASSERT_TRUE(Ours((samples / "autzen_trim.laz").string(), &many));
+        ExpectSame(many, one);
+    }
+    unsetenv("CLOUDLINK_DECODE_THREADS");
 }
 
 TEST_F(LasOutsideTest, CompressedSamplesReadTheSameOutside)

@@ -218,6 +218,49 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
     }
 }
 
+// The header's count is what the reader goes by: records the file holds
+// beyond it are told (the file's name and both numbers), not left out without
+// a word. Waveform data after the points of version 1.3 and a few bytes less
+// than a record are no records.
+TEST_F(LasTest, RecordsBeyondTheHeaderCountAreTold)
+{
+    const std::vector<LasPoint> three = {{1001, 2001, 1}, {1002, 2002, 2}, {1003, 2003, 3}};
+    std::string waves = LasBytes(3, 4, {{1001, 2001, 1}, {1002, 2002, 2}});
+    PutAt<uint16_t>(waves, 6, 0x02);   // waveform packets inside the file
+    PutAt<uint64_t>(waves, 227, waves.size());
+    waves.resize(waves.size() + 60 + 3 * RECORD_BYTES[4], '\x11');
+    std::string padded = LasBytes(2, 1, {{1001, 2001, 1}, {1002, 2002, 2}});
+    padded.resize(padded.size() + RECORD_BYTES[1] - 1, '\0');
+    struct Case {
+        const char* what;
+        std::string name, bytes;
+        int32_t points;      // read
+        bool told;
+    } cases[] = {
+        {"one record beyond the count", "more.las", LasBytes(2, 1, three, 2), 2, true},
+        {"version 1.4, two beyond", "more14.las", LasBytes(4, 6, three, 1), 1, true},
+        {"waveform data after the points", "waves.las", waves, 2, false},
+        {"bytes short of a record", "padded.las", padded, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPoints({"A"});
+        reports.ClearMessageBoxes();
+        ASSERT_EQ(Import(File(c.name, c.bytes)), IMPORT_DONE);
+        EXPECT_EQ(g_RndCount, 1 + c.points);
+        ExpectEndMark();
+        if (!c.told) {
+            EXPECT_TRUE(reports.MessageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        const std::string& said = reports.MessageBoxes()[0].text;
+        EXPECT_NE(said.find(c.name), std::string::npos) << said;
+        EXPECT_NE(said.find(U8(u8"ヘッダーの点数")), std::string::npos) << said;
+        EXPECT_NE(said.find(std::to_string(c.points) + U8(u8" 点")), std::string::npos) << said;
+    }
+}
+
 // Version 1.4 holds the point count twice: the 32-bit count of older versions
 // and the 64-bit one. A count left at 0 leaves the other to say it; two counts
 // that disagree leave the number of points unknown and the file is refused.

@@ -258,3 +258,27 @@ TEST_F(LasTest, LayeredFilesWeCodeDecodeToTheirRecordsHereAndOutside)
         }
     }
 }
+
+// Whole chunks after the header's count hold points the header does not
+// count: they are marked for the caller, who tells them; the count is what
+// is read. (A chunk the count ends inside is refused as damaged; the last
+// chunk of a table of one chunk size may be one written empty.)
+TEST_F(LasTest, CompressedChunksBeyondTheHeaderCountAreMarked)
+{
+    const Records records = MakeRecords(6, 0, 60, true);
+    for (const uint64_t claimed : {uint64_t{60}, uint64_t{20}}) {
+        SCOPED_TRACE(claimed);
+        std::string bytes = LazBytes(6, 0, records, 20);
+        PutAt<uint64_t>(bytes, 247, claimed);
+        const std::string path = dir.File("v.laz");
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        cloudlink::CLasReader reader;
+        ASSERT_TRUE(reader.Open(path)) << reader.Error();
+        stLasHeaderInfo header{};
+        reader.Header(&header);
+        EXPECT_EQ(header.count, claimed);
+        EXPECT_EQ(header.beyondCount, claimed < 60 ? 1 : 0);
+        std::vector<stLasPointRecord> got(64);
+        EXPECT_EQ(reader.Next(got.data(), got.size()), claimed) << reader.Error();
+    }
+}

@@ -41,6 +41,16 @@ void StarRing(int n, double cx, double cy, std::vector<double>* xs, std::vector<
     ys->push_back(ys->front());
 }
 
+// A view whose stop key is pressed when the merge has done `at` steps.
+class StopAt final : public RndMergeView {
+public:
+    explicit StopAt(int64_t at) : m_at(at) {}
+    bool Step(int64_t done) override { return done < m_at; }
+
+private:
+    int64_t m_at;
+};
+
 class RndMergeTest : public RndMergeArraysTest {
 protected:
     RndMergeView quiet;
@@ -211,6 +221,22 @@ TEST_F(RndMergeTest, NewFileFromAHeaderOnlyFileAndOverItsOwnInput)
     const std::string bytes = ReadFileBytes(in);
     EXPECT_EQ(bytes.size(), 5u * 22u + 5u * 63u);
     EXPECT_TRUE(reports.MessageBoxes().empty());
+}
+
+// A merge into a new file stopped part way writes nothing: a file already of
+// that name stays as it was, and the user is told, naming the file.
+TEST_F(RndMergeTest, StoppedMergeIntoANewFileWritesNothingAndSaysSo)
+{
+    std::string rnd = Header();
+    for (int k = 0; k < 4; ++k) rnd += RndLine("F", 20 + k, 20, 1);
+    const std::string in = File("old.RND", rnd), out = File("new.RND", "held\r\n");
+    StopAt view(2);
+    MergeRndFiles(list.data(), in.c_str(), out.c_str(), view);
+    EXPECT_EQ(ReadFileBytes(out), "held\r\n");
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    const std::string said = reports.MessageBoxes()[0].text;
+    EXPECT_NE(said.find(in), std::string::npos) << said;
+    EXPECT_NE(said.find(U8(u8"中止")), std::string::npos) << said;
 }
 
 TEST_F(RndMergeTest, FilesThatDoNotOpenAreReported)
@@ -437,6 +463,57 @@ TEST_F(RndMergeTest, PointArrayThatCannotGrowKeepsThePointsAdded)
     EXPECT_EQ(g_RndPoints[8].Z, 3);
     ExpectEndMark();
     EXPECT_EQ(g_DataModified, -1);
+}
+
+// The merge into the data stopped by the user part way, at its first point or
+// after its last: all or nothing, as the other stopped runs are. The points, their
+// flags, the TIN, the outline and the unsaved marks stay as they were before the
+// merge, no TIN of the file is joined, and the user is told nothing was merged.
+TEST_F(RndMergeTest, StoppedMergeIntoTheDataLeavesTheDataAsItWas)
+{
+    std::string rnd = Header();
+    for (int k = 0; k < 4; ++k) rnd += RndLine("F", 20 + k, 20, 1);
+    const std::string in = File("old.RND", rnd);
+    const int32_t tri[] = {0, 0, 2, 1, 2, 1, TRI_NO_SIDE, 3, 2, 3, TRI_NO_SIDE, 4};
+    ASSERT_TRUE(WriteFileBytes(dir.File("old.tri"), std::string(reinterpret_cast<const char*>(tri), sizeof(tri))));
+    for (const int64_t at : {1, 4}) {
+        SCOPED_TRACE(at);
+        LoadTestPoints({{0, 0, 1, "B1"}, {0, 10, 2, "B2"}, {10, 10, 3, "B3"}, {10, 0, 4, "B4"},
+                        {5, 5, 5, "IN"}, {20, 20, 6, "OUT"}});
+        MarkOutline();
+        g_RndPoints[5].flag1 = 2;
+        g_TriLines[1] = {1, 2, TRI_NO_SIDE, 3, 0};
+        g_TriLineCount = 1;
+        WriteTriLineEndRecord(g_TriLines, 1);
+        g_TriValid = 1;
+        g_DataModified = 0;
+        reports.ClearMessageBoxes();
+        const std::vector<stRndPoint> before(g_RndPoints + 1, g_RndPoints + 7);
+        const std::vector<int32_t> outline = list;
+
+        StopAt view(at);
+        EXPECT_FALSE(MergeRndIntoDocument(list.data(), in.c_str(), view));
+
+        ASSERT_EQ(g_RndCount, 6);
+        ExpectEndMark();
+        for (int32_t i = 1; i <= 6; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(g_RndPoints[i].flag1, before[static_cast<size_t>(i - 1)].flag1);
+            EXPECT_EQ(g_RndPoints[i].flag2, before[static_cast<size_t>(i - 1)].flag2);
+            EXPECT_EQ(g_RndPoints[i].state, before[static_cast<size_t>(i - 1)].state);
+        }
+        EXPECT_EQ(list, outline);
+        ASSERT_EQ(g_TriLineCount, 1);
+        EXPECT_EQ(g_TriLines[1].start, 1);
+        EXPECT_EQ(g_TriLines[1].end, 2);
+        EXPECT_EQ(g_TriLines[2].start, TRI_END_MARK);
+        EXPECT_EQ(g_TriValid, 1);
+        EXPECT_EQ(g_DataModified, 0);
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        const std::string said = reports.MessageBoxes()[0].text;
+        EXPECT_NE(said.find(in), std::string::npos) << said;
+        EXPECT_NE(said.find(U8(u8"中止")), std::string::npos) << said;
+    }
 }
 
 // The point file merged into the data swept over files one slip away from a

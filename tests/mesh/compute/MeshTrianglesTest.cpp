@@ -64,7 +64,7 @@ TEST_F(MeshTrianglesTest, WalkingGivesTheValuesOfTheSearchGrid)
     }
     EXPECT_GT(inHole, 20);
     EXPECT_GT(found, 5000);
-    for (int threads : {1, 3, 4}) {
+    for (int threads : {1, 2, 3, 4, 8}) {
         SCOPED_TRACE(threads);
         EXPECT_TRUE(SameRecords(map(true, threads), byGrid));
     }

@@ -368,8 +368,10 @@ TEST_F(SectionCalcTest, RandomTinSidesAreTheCrossingsAndThreadsAgree)
     for (const Compute& compute : {kSections, kFollow}) {
         ASSERT_FALSE(compute(1).failed);
         const std::string one = Snapshot();
-        ASSERT_FALSE(compute(4).failed);
-        EXPECT_TRUE(one == Snapshot());
+        for (const int threads : {2, 3, 4, 8}) {
+            ASSERT_FALSE(compute(threads).failed);
+            EXPECT_TRUE(one == Snapshot()) << threads << " threads";
+        }
     }
 }
 
