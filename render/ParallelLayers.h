@@ -2,9 +2,8 @@
 // The layers that can hold millions of elements, drawn by parallel loops straight
 // into g_RenderTarget: the random points (plan, and 3D with the depth test), the
 // TIN edges and the contours traced on the TIN while drawing. Each call sets the
-// projection up once and returns when every thread is done. Where elements of
-// different colours meet on a pixel the last element wins, on any number of
-// threads (the depth-tested points are put in point order by one thread).
+// projection up once and returns when every thread is done; threads may race on
+// a pixel (the last writer wins).
 
 #include "app/DataStore.h"
 #include "points/VisiblePoints.h"

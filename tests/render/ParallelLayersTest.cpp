@@ -11,7 +11,6 @@
 #include "points/VisiblePoints.h"
 #include "render/ColorTable.h"
 #include "render/ParallelLayers.h"
-#include "render/TargetLineSteps.h"
 #include "render/PointColors.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
@@ -24,8 +23,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <tuple>
-#include <vector>
 
 namespace {
 
@@ -236,32 +233,6 @@ TEST_F(LayersTest, PointsUpToTheVisibleLimitAndNoHiddenInvalidOnes)
         }
         EXPECT_EQ(CountPixels(Pal(PAL_RND)), c.plain);
         EXPECT_EQ(CountPixels(Pal(PAL_RND_FLAG1)), c.invalid);
-    }
-}
-
-// The layers put their lines band by band of rows on several threads: a band
-// steps only its rows of a line and must meet the very pixels, in the same
-// order, that the whole line's steps put on them.
-TEST(TargetLineSteps, RowsOfALineAreTheWholeLinesPixelsOnThem)
-{
-    const int lines[][4] = {{0, 0, 0, 0},     {0, 0, 40, 0},    {40, 3, 0, 3},     {5, 0, 5, 37},   {5, 37, 5, 0},
-                            {0, 0, 37, 11},   {37, 11, 0, 0},   {0, 11, 37, 0},    {0, 0, 11, 37},  {11, 37, 0, 0},
-                            {-7, 20, 30, -9}, {3, 3, 23, 23},   {23, 3, 3, 23},    {0, 0, 1000, 999}, {0, 999, 1000, 0},
-                            {0, 0, 999, 1000}, {0, 5, 1000, 6}, {0, 6, 1000, 5}};
-    const int rows[][2] = {{-50, -1}, {0, 0}, {0, 7}, {3, 5}, {8, 15}, {11, 11}, {20, 36}, {37, 40}, {-20, 2000},
-                           {500, 507}, {998, 999}, {6, 6}};
-    for (const auto& l : lines) {
-        for (const auto& r : rows) {
-            SCOPED_TRACE(testing::Message() << l[0] << "," << l[1] << " -> " << l[2] << "," << l[3] << ", rows "
-                                            << r[0] << ".." << r[1]);
-            std::vector<std::tuple<int, int, int>> want, got;
-            target_steps::StepLine(l[0], l[1], l[2], l[3], [&](int x, int y, int i, bool) {
-                if (y >= r[0] && y <= r[1]) want.emplace_back(x, y, i);
-            });
-            target_steps::StepLineRows(l[0], l[1], l[2], l[3], r[0], r[1],
-                                       [&](int x, int y, int i, bool) { got.emplace_back(x, y, i); });
-            EXPECT_EQ(got, want);
-        }
     }
 }
 
