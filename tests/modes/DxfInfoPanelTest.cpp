@@ -15,7 +15,6 @@
 #include "platform/text/Cp932.h"
 #include "tests/support/AtFirstPump.h"
 #include "tests/support/ShownTip.h"
-#include "tests/support/SteppingClock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -408,7 +407,6 @@ TEST_F(DxfInfoPanelTest, TheWindowTakesNoInputWhileItAddsThePointsOfTheWholeDraw
         {"Add", [](HWND w) { UserInputClick(::GetDlgItem(w, ADD)); }},
         {"the close box", [](HWND w) { UserInputClose(w); }},
     };
-    SteppingClock stepping;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!g_DxfInfoDlg) ToggleDxfInfo();
@@ -420,13 +418,8 @@ TEST_F(DxfInfoPanelTest, TheWindowTakesNoInputWhileItAddsThePointsOfTheWholeDraw
         if (!g_DxfPick.selectAll) Press(SELECT_ALL);   // the select-all stays on after an add
         ASSERT_EQ(g_DxfPick.selectAll, 1);
         ui.AnswerMessageBoxes({IDYES, IDYES, IDYES});
-        SetClock(&stepping);
-        {
-            AtFirstPump during([&] { c.act(hwnd); });
-            UserInputClick(::GetDlgItem(hwnd, ADD));
-            SetClock(&ui.clock);
-            ASSERT_TRUE(during.HasRun()) << "the run let the screen run";
-        }
+        ASSERT_TRUE(ClickWithActionAtFirstPump(::GetDlgItem(hwnd, ADD), [&] { c.act(hwnd); }, ui.clock))
+            << "the run let the screen run";
         ASSERT_EQ(g_DxfInfoDlg, dlg) << "the window is still there";
         EXPECT_TRUE(::IsWindowEnabled(hwnd));
         EXPECT_EQ(g_RndCount, 300);

@@ -19,7 +19,6 @@
 #include "tests/sections/SectionCalcFixture.h"
 #include "tests/sections/SectionTestTin.h"
 #include "tests/support/AtFirstPump.h"
-#include "tests/support/SteppingClock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -230,7 +229,6 @@ TEST_F(SectionCalcTest, TheCrossWindowTakesNoInputWhileItsSectionsAreComputed)
         {"the Close button", [](HWND w) { UserInputClick(::GetDlgItem(w, IDC_CLOSE)); }},
         {"a setting", [](HWND w) { UserInputClick(::GetDlgItem(w, IDC_CURVE)); }},
     };
-    SteppingClock stepping;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         new CCrossOdn;
@@ -239,13 +237,8 @@ TEST_F(SectionCalcTest, TheCrossWindowTakesNoInputWhileItsSectionsAreComputed)
         ASSERT_NE(w, nullptr);
         const HWND hwnd = w->m_hWnd;
         ui.AnswerMessageBoxes({IDNO});
-        SetClock(&stepping);
-        {
-            AtFirstPump during([&] { c.act(hwnd); });
-            UserInputClick(::GetDlgItem(hwnd, IDC_CALC));
-            SetClock(&ui.clock);
-            ASSERT_TRUE(during.HasRun()) << "the calculation let the screen run";
-        }
+        ASSERT_TRUE(ClickWithActionAtFirstPump(::GetDlgItem(hwnd, IDC_CALC), [&] { c.act(hwnd); }, ui.clock))
+            << "the calculation let the screen run";
         ASSERT_EQ(g_CrossOdnDlg, w) << "the window is still there";
         EXPECT_TRUE(::IsWindowEnabled(hwnd));
         EXPECT_EQ(w->m_Computed, 1);

@@ -4,7 +4,10 @@
 // it. For tests of long runs that let the screen run, to do what a user could
 // do in the middle of them. The window goes with the object. Header only.
 
+#include "platform/kernel/Clock.h"
+#include "platform/user/UiHost.h"
 #include "platform/user/WinUser.h"
+#include "tests/support/SteppingClock.h"
 
 #include <functional>
 #include <utility>
@@ -60,3 +63,18 @@ private:
 
     HWND m_window = nullptr;
 };
+
+// The user clicks button, and action runs at the first pump of the run the click
+// starts: the clock moves a millisecond at every reading meanwhile, so the run's
+// 110 ms updates come round; after is the clock again when it ends. True when
+// the run let the screen run and the action ran.
+inline bool ClickWithActionAtFirstPump(HWND button, std::function<void()> action, IClock& after)
+{
+    SteppingClock stepping;
+    SetClock(&stepping);
+    AtFirstPump during(std::move(action));
+    UserInputClick(button);
+    SetClock(&after);
+    return during.HasRun();
+}
+
