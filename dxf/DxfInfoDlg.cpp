@@ -562,8 +562,11 @@ void CDxfInfo::OnSaveHole() { SavePolyline(true); }
 void CDxfInfo::AddWholeStore(const stDxfVertex* v, DxfPointAdder& adder)
 {
     CMainFrame* frame = g_MainFrame && g_MainFrame->m_hWnd ? g_MainFrame : nullptr;
-    // The frame takes no commands while the run lets messages through.
+    // The frame takes no commands while the run lets messages through, and
+    // this window no input: a close would free it under the run, its Add and
+    // Undo-add would add or take back points in the middle of it.
     if (frame) frame->EnableWindow(FALSE);
+    EnableWindow(FALSE);
     {
         CProgressBar bar(ADD_PROGRESS, PROGRESS_BAR_PERCENT, static_cast<uint64_t>(std::max(g_DxfVertexCount, 1)));
         uint32_t pumped = GetTickCount();
@@ -582,6 +585,7 @@ void CDxfInfo::AddWholeStore(const stDxfVertex* v, DxfPointAdder& adder)
                 PumpPendingMessages();
             });
     }
+    EnableWindow(TRUE);
     if (frame) {
         frame->SetMessageText("");
         frame->EnableWindow(TRUE);

@@ -127,6 +127,11 @@ void CLasOutDlg::OnOutput()
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     const bool frameWasEnabled = g_MainFrame && g_MainFrame->IsWindowEnabled();
     LockMainFrame(true);
+    // This window takes no input while the points are read and written: both
+    // let the screen run, and Output pressed again would start a second output
+    // inside this one, a close or a changed setting would end or change it
+    // under the write.
+    EnableWindow(FALSE);
     stLasHeaderInfo header;
     {
         CProgressBar bar(EXTENTS_TEXT, 40, static_cast<uint64_t>(g_RndCount));
@@ -135,6 +140,7 @@ void CLasOutDlg::OnOutput()
         bar.SetPos(static_cast<uint64_t>(g_RndCount));
         PumpPendingMessages();
     }
+    EnableWindow(TRUE);
     if (header.count == 0) {
         ShowStatusText("");
         AfxMessageBox(NO_POINTS, MB_OK);
@@ -154,11 +160,13 @@ void CLasOutDlg::OnOutput()
     const CString path = dialog.GetPathName();
     UpdateData(TRUE);
     eLasOutResult result;
+    EnableWindow(FALSE);
     {
         CProgressBar bar(SAVING_TEXT, 40, static_cast<uint64_t>(g_RndCount));
         CProgressPacer pace(&bar);
         result = WriteLasPoints(path, header, &pace);
     }
+    EnableWindow(TRUE);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     CString text;
     switch (result) {

@@ -422,7 +422,13 @@ void CCrossOdn::OnPlanOnly()
 
 void CCrossOdn::OnCalc()
 {
-    if (CalcCrossOdnSections() != 0) return;
+    // This window takes no input while the sections are computed: the
+    // calculation lets the screen run, and a close would free the window under
+    // this command, a changed setting would not be the one computed with.
+    EnableWindow(FALSE);
+    const int failed = CalcCrossOdnSections();
+    EnableWindow(TRUE);
+    if (failed != 0) return;
     NameCrossOdnSectionEnds(m_Option);
     if (!g_OudanDlg) new COudanDlg(AfxGetMainWnd());
     if (COudanDlg* w = OudanWindow()) w->m_CrossSet = true;

@@ -1,6 +1,7 @@
 #include "sections/SectionCalcRun.h"
 
 #include "alignment/JdnInfo.h"
+#include "app/BusyWindows.h"
 #include "app/DocFileShared.h"
 #include "app/UnsavedParts.h"
 #include "contour/ContourState.h"
@@ -95,10 +96,14 @@ int CalcCrossOdnSections()
 {
     stJodnOutcome out;
     {
+        // The main window takes no input while the calculation lets the screen
+        // run, as in the other section calculations.
+        LockMainFrame(true);
         CJdnInfoScope info(LoadStringOrEmpty(IDS_JODN_RUNNING), "");
         CJdnInfoFeedback pacer(nullptr, SafeHwnd(g_JdnInfoDlg));
         out = ComputeCrossOdnSections(&pacer);
     }
+    LockMainFrame(false);
     if (out.failed) AfxMessageBox(LoadStringOrEmpty(out.message ? out.message : IDS_JODN_NO_MEMORY), MB_OK | MB_ICONERROR);
     // Stations written before a failure of the block stay shown.
     if (!out.failed || g_OdnShownCount > 0) {

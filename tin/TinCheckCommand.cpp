@@ -3,6 +3,7 @@
 
 #include "tin/TinCheck.h"
 
+#include "app/BusyWindows.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/ViewRequests.h"
@@ -52,7 +53,12 @@ int32_t CheckBadTriangles(int32_t centreView)
 
 void RunBadTriangleCheck()
 {
+    // The main window takes no input while the lines are marked: the progress
+    // bar lets the screen run, and a command such as the TIN calculation would
+    // rebuild the lines under the marking.
+    LockMainFrame(true);
     const int32_t bad = CheckBadTriangles(1);
+    LockMainFrame(false);
     if (bad < 0) {
         AfxMessageBox(LoadStringOrEmpty(IDS_NO_MEMORY), MB_ICONERROR);
         return;

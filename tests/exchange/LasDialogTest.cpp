@@ -4,7 +4,13 @@
 #include "tests/exchange/LasSupport.h"
 
 #include "exchange/LasOutDlg.h"
+#include "tests/support/AtFirstPump.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/TestFrame.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 // ---- Worker and dialog -------------------------------------------------------------
 
@@ -89,4 +95,40 @@ TEST_F(LasWindowTest, TheMainWindowStaysDisabledWhileTheExportWindowIsOpen)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(owner.frame->IsWindowEnabled());
+}
+
+// A second press of Output while the file is written (the write lets the screen
+// run) waits: it would start a second output inside the first, with its own
+// file dialog, over the file still being written. The file is written once,
+// whole, and said to be saved.
+TEST_F(LasWindowTest, OutputPressedAgainWhileTheFileIsWrittenWaits)
+{
+    std::vector<std::string> names;
+    for (int i = 1; i <= 600; ++i) names.push_back("P" + std::to_string(i));
+    SetPoints(names);
+    const std::string path = dir.File("again.las");
+    SteppingClock stepping;
+    std::unique_ptr<AtFirstPump> again;
+    ui.OnModal(2587, [&](DialogDriver& d) {
+        const HWND output = d.Item(IDOK);
+        ui.NextFileDialogScript([&](FileDialogDriver& f) {
+            f.Accept(path);
+            // Pressed again as the write starts.
+            again = std::make_unique<AtFirstPump>([output] { UserInputClick(output); });
+        });
+        SetClock(&stepping);
+        d.Click(IDOK);
+        SetClock(&ui.clock);
+    });
+    CLasOutDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->HasRun()) << "the write let the screen run";
+    again.reset();
+    EXPECT_EQ(ui.FileDialogs().size(), 1u) << "one output";
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, path + Utf8(" に保存されました。"));
+    ResetDocumentArrays();
+    ASSERT_EQ(Import(path), IMPORT_DONE);
+    EXPECT_EQ(g_RndCount, 600);
 }

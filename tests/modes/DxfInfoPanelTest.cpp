@@ -13,11 +13,14 @@
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/text/Cp932.h"
+#include "tests/support/AtFirstPump.h"
 #include "tests/support/ShownTip.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,7 +61,7 @@ protected:
     }
     static void Load(const std::vector<stRec>& recs)
     {
-        ResizeDxfVertexArray(64);
+        ResizeDxfVertexArray(std::max<int32_t>(64, static_cast<int32_t>(recs.size()) + 2));
         auto* v = static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices));
         for (size_t k = 0; k < recs.size(); ++k) {
             stDxfVertex& d = v[k + 1];
@@ -383,5 +386,43 @@ TEST_F(DxfInfoPanelTest, MarkingLeavesPointsAloneThatTookTheNumbersOfTheCrossing
         ASSERT_NE(g_StatusBar, nullptr);
         EXPECT_EQ(Cp932ToUtf8(g_StatusBar->GetPaneText(0).GetString()),
                   U8(u8"交点から追加した点のうち 2 点は、その後に取り消されたか番号が変わったため対象外です。"));
+    }
+}
+
+// The window takes no input while it adds the points of the whole drawing (the
+// run lets the screen run): its close would free the window under the running
+// command and its Add would start a second run inside the first. The points are
+// added once and the window stays.
+TEST_F(DxfInfoPanelTest, TheWindowTakesNoInputWhileItAddsThePointsOfTheWholeDrawing)
+{
+    std::vector<stRec> recs;
+    for (int i = 0; i < 300; ++i) recs.push_back({DXF_KIND_POINT, 1.0 + i * 0.01, 2.0, 10});
+    Load(recs);
+    g_RndCapacity = 1000;
+    ResizeRndArray(g_RndCapacity);
+    const struct {
+        const char* name;
+        std::function<void(HWND)> act;
+    } cases[] = {
+        {"Add", [](HWND w) { UserInputClick(::GetDlgItem(w, ADD)); }},
+        {"the close box", [](HWND w) { UserInputClose(w); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!g_DxfInfoDlg) ToggleDxfInfo();
+        ASSERT_NE(g_DxfInfoDlg, nullptr);
+        CWnd* const dlg = g_DxfInfoDlg;
+        const HWND hwnd = dlg->m_hWnd;
+        g_RndCount = 0;
+        WriteRndEndRecord(g_RndPoints, 0);
+        if (!g_DxfPick.selectAll) Press(SELECT_ALL);   // the select-all stays on after an add
+        ASSERT_EQ(g_DxfPick.selectAll, 1);
+        ui.AnswerMessageBoxes({IDYES, IDYES, IDYES});
+        ASSERT_TRUE(ClickWithActionAtFirstPump(::GetDlgItem(hwnd, ADD), [&] { c.act(hwnd); }, ui.clock))
+            << "the run let the screen run";
+        ASSERT_EQ(g_DxfInfoDlg, dlg) << "the window is still there";
+        EXPECT_TRUE(::IsWindowEnabled(hwnd));
+        EXPECT_EQ(g_RndCount, 300);
+        ui.ClearMessageBoxes();
     }
 }

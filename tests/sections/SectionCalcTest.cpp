@@ -11,11 +11,14 @@
 #include "contour/ContourState.h"
 #include "platform/kernel/TestSwitches.h"
 #include "platform/testkit/HeadlessUi.h"
+#include "modes/ToolWindows.h"
+#include "sections/CrossOdnDlg.h"
 #include "sections/SectionCalc.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tests/sections/SectionCalcFixture.h"
 #include "tests/sections/SectionTestTin.h"
+#include "tests/support/AtFirstPump.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -197,3 +200,53 @@ TEST_F(SectionRndTest, CentreHeightsAndStationsWithoutPoints)
 }
 
 }   // namespace
+
+namespace {
+
+using namespace section_calc;
+
+// The cross-shaped sections window takes no input while its Calc computes the
+// sections (the calculation lets the screen run): its close box or Close
+// button would free the window under the command still running in it, and a
+// setting changed in the middle would not be the one the sections were made
+// with. The window stays, computed, with its settings as they were.
+TEST_F(SectionCalcTest, TheCrossWindowTakesNoInputWhileItsSectionsAreComputed)
+{
+    constexpr int IDC_CURVE = 1284, IDC_CALC = 2177, IDC_CLOSE = 1453;
+    HeadlessUi ui;
+    LoadTestTin(SquareTin(100.0, Plane));
+    SetIpBox(0, 0, 100, 100);
+    std::vector<stRsnStation> stations;
+    for (int i = 0; i < 400; ++i) stations.push_back(MakeStation(i * 0.2, 10 + i * 0.2, 50, 0, 1, 20, 20, "M"));
+    SetStations(stations);
+    g_OdnSource = 1;
+    g_StationPitch[1] = 10.0;
+    const struct {
+        const char* name;
+        std::function<void(HWND)> act;
+    } cases[] = {
+        {"the close box", [](HWND w) { UserInputClose(w); }},
+        {"the Close button", [](HWND w) { UserInputClick(::GetDlgItem(w, IDC_CLOSE)); }},
+        {"a setting", [](HWND w) { UserInputClick(::GetDlgItem(w, IDC_CURVE)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        new CCrossOdn;
+        ui.Pump();
+        auto* w = static_cast<CCrossOdn*>(g_CrossOdnDlg);
+        ASSERT_NE(w, nullptr);
+        const HWND hwnd = w->m_hWnd;
+        ui.AnswerMessageBoxes({IDNO});
+        ASSERT_TRUE(ClickWithActionAtFirstPump(::GetDlgItem(hwnd, IDC_CALC), [&] { c.act(hwnd); }, ui.clock))
+            << "the calculation let the screen run";
+        ASSERT_EQ(g_CrossOdnDlg, w) << "the window is still there";
+        EXPECT_TRUE(::IsWindowEnabled(hwnd));
+        EXPECT_EQ(w->m_Computed, 1);
+        EXPECT_EQ(g_OdnInterpolation, 0);
+        w->DestroyWindow();
+        ui.Pump();
+    }
+    g_OdnSource = 0;
+}
+
+} // namespace

@@ -5,6 +5,9 @@
 #include "app/StartValues.h"
 #include "platform/kernel/TestSwitches.h"
 #include "render/DataExtents.h"
+#include "resources/CommandIds.h"
+#include "tests/support/AtFirstPump.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/Utf8.h"
 #include "tests/tin/TinDocFixture.h"
 #include "tests/tin/UnownedTriangles.h"
@@ -15,6 +18,8 @@
 #include <functional>
 
 namespace {
+
+SteppingClock checkClock;
 
 class TinCheckCommandTest : public TinDocTest {};
 
@@ -87,6 +92,32 @@ TEST_F(TinCheckCommandTest, BadTriangleCommandMarksTheLinesOfUnownedTrianglesAnd
         EXPECT_DOUBLE_EQ(g_DataCenterX, g_ViewCenterX);
         EXPECT_DOUBLE_EQ(g_DataCenterY, g_ViewCenterY);
     }
+}
+
+// The check lets the screen run while it marks the lines; the main window takes
+// no input meanwhile: the TIN calculation chosen from the menu would rebuild the
+// lines under the marking. The check marks the planted triangle's lines and
+// reports them alone.
+TEST_F(TinCheckCommandTest, TheMainWindowTakesNoInputWhileTheCheckMarksTheLines)
+{
+    MakeTin(SquareOutline(100), UniformSites(3000, 0.5, 99.5, 33));
+    std::vector<int32_t> used;
+    const std::vector<int32_t> planted = PlantUnownedTriangle(used);
+    ASSERT_FALSE(planted.empty());
+    ui.ClearMessageBoxes();
+    g_RndValid = 1;   // the points are the document's: the menu offers the calculation
+    SetClock(&checkClock);
+    {
+        AtFirstPump tinCalc([this] { UserInputMenuCommand(frame->m_hWnd, ID_TIN_CALC); });
+        RunBadTriangleCheck();
+        SetClock(&ui.clock);
+        ASSERT_TRUE(tinCalc.HasRun()) << "the check let the screen run";
+    }
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"不良三角網が 3個あります。")});
+    int32_t negated = 0;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) negated += g_TriLines[i].start < 0;
+    EXPECT_EQ(negated, static_cast<int32_t>(planted.size()));
 }
 
 } // namespace
