@@ -17,6 +17,7 @@
 #include "platform/fs/Path.h"
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
+#include "tests/support/DxfSweepText.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/Utf8.h"
 #include "ui/DataClear.h"
@@ -868,4 +869,28 @@ TEST_F(DocumentTest, SliceLevelsOfTheSetOpenedBeforeDoNotReplaceTheSetsOwn)
     ASSERT_NO_FATAL_FAILURE(Open(path));
     SaveChanged();
     EXPECT_TRUE(PathFileExists(data.File("site.HLT").c_str()));
+}
+
+// The drawing beside a set comes with it when the set is opened, but its
+// control point file is not read then; a save of the points keeps that file
+// rather than taking it away as control points no longer held.
+TEST_F(DocumentTest, TheControlPointsOfTheSetsDrawingOutliveItsOpenAndSave)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(WriteFileBytes(data.File("site.DXF"), DXF_SWEEP_TEXT));
+    ASSERT_TRUE(WriteFileBytes(data.File("site.DXI"), "control points of the drawing"));
+    ASSERT_TRUE(Start());
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    ASSERT_EQ(g_DxfGeoref.dxfLoaded, 1);
+    SaveChanged();
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    EXPECT_EQ(ReadFileBytes(data.File("site.DXI")), "control points of the drawing");
+
+    // Control points set since replace the file; taken off again, it goes.
+    g_DxfGeoref.inForce = 1;
+    SaveChanged();
+    EXPECT_NE(ReadFileBytes(data.File("site.DXI")), "control points of the drawing");
+    g_DxfGeoref.inForce = 0;
+    SaveChanged();
+    EXPECT_FALSE(PathFileExists(data.File("site.DXI").c_str()));
 }
