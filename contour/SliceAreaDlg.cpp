@@ -126,6 +126,7 @@ stFileCheck ParseSliceLevelText(const char* text, size_t size, std::vector<stPas
 bool AppendSliceLevel(double level, int32_t levelFlag, double area)
 {
     if (g_SliceLevelCount >= SLICE_LEVEL_MAX_ROWS) return false;
+    g_SliceLevelsOfSet = 1;
     stSliceLevel& r = g_SliceLevels[++g_SliceLevelCount];
     r = stSliceLevel{};
     r.level = level;
@@ -136,6 +137,7 @@ bool AppendSliceLevel(double level, int32_t levelFlag, double area)
 
 bool AddSliceLevelBatch(double from, double to, double interval, double indexInterval, bool fresh)
 {
+    g_SliceLevelsOfSet = 1;
     if (fresh) g_SliceLevelCount = 0;
     const int32_t before = g_SliceLevelCount;
     bool full = false;
@@ -349,6 +351,8 @@ void CContAreaCalc::PostNcDestroy() { delete this; }
 BOOL CContAreaCalc::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    // The table shown for the set open is taken up as its table.
+    g_SliceLevelsOfSet = 1;
     m_Close.SetIconAndText(IDI_CLOSE, ICON_UNITS, ICON_UNITS);
     m_Calculate.SetIconAndText(IDI_CALCULATE, ICON_UNITS, ICON_UNITS);
     m_Ascending.SetIconAndText(IDI_ASCENDING, ICON_UNITS, ICON_UNITS);
@@ -453,7 +457,12 @@ void CContAreaCalc::RefreshRow(int32_t r)
 }
 
 // The data set's end (quit, another set, a new document) asks about the change.
-void CContAreaCalc::TableChanged() { MarkModified(DATA_PART_CONTOURS); }
+// A table changed for the set open is its table, saved beside it.
+void CContAreaCalc::TableChanged()
+{
+    g_SliceLevelsOfSet = 1;
+    MarkModified(DATA_PART_CONTOURS);
+}
 
 void CContAreaCalc::RefreshAllRows()
 {

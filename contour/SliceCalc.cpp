@@ -624,6 +624,7 @@ bool RunSliceAreaCalculation(CWnd* owner, double areaTolerance, int32_t erase)
         return false;
     }
     if (g_ProgressHwnd) return false;
+    g_SliceLevelsOfSet = 1;   // the levels calculated on are the set's
     CContSel dialog(owner);
     dialog.m_Method = g_SliceMethod;
     dialog.m_Smoothness = g_SliceSmoothness;

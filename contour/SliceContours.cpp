@@ -9,6 +9,7 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
+#include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/res/Resources.h"
 #include "app/Report.h"
@@ -142,6 +143,7 @@ std::vector<double> g_SliceLevelsNotTraced;
 
 stSliceLevel g_SliceLevels[SLICE_LEVEL_TABLE_ROWS];
 int32_t g_SliceLevelCount = 0;
+int32_t g_SliceLevelsOfSet = 1;
 int32_t g_SliceMode = SLICE_MODE_STORAGE;
 int32_t g_SliceAreaDecimals = 2;
 int32_t g_SliceMeanAreaDecimals = 1;
@@ -288,6 +290,14 @@ void ResetSliceLevels()
     g_SliceTotalVolume = 0.0;
 }
 
+void NoteSliceLevelsOfOpenedSet(const char* dataPath)
+{
+    g_SliceLevelsOfSet = 1;
+    if (!dataPath || !dataPath[0]) return;
+    const std::string own = CompanionOf(dataPath, ".HLT");
+    if (!own.empty() && PathFileExists(own.c_str())) g_SliceLevelsOfSet = 0;
+}
+
 void ClearSliceLevelResults()
 {
     for (int32_t i = 1; i <= g_SliceLevelCount && i < SLICE_LEVEL_TABLE_ROWS; ++i) {
@@ -372,6 +382,7 @@ HltRead ReadHltFile(const char* path)
     if (read != HltRead::Read) return read;
 
     ResetSliceLevels();
+    g_SliceLevelsOfSet = 1;
     g_SliceLevelCount = static_cast<int32_t>(rows.size());
     std::copy(rows.begin(), rows.end(), g_SliceLevels + 1);
     g_SliceMode = static_cast<int32_t>(header[1]);
@@ -416,7 +427,9 @@ int32_t WriteCt3File(const char* path)
 int32_t WriteSliceCompanions(CSaveSet& set, const char* dataPath)
 {
     char path[MAX_PATH];
-    if (g_SliceLevelCount > 0) {
+    // Levels held from a set opened before stay out of this set's file until
+    // they are read, changed or used for it.
+    if (g_SliceLevelCount > 0 && g_SliceLevelsOfSet) {
         CompanionPath(dataPath, ".HLT", path);
         if (!MayReplaceCompanion(path)) return 1;
         FILE* fp = OpenSaveSetFile(set, path, "wt");

@@ -146,6 +146,14 @@ constexpr double SLICE_LEVEL_MATCH = 0.001;                       // rows within
 
 extern stSliceLevel g_SliceLevels[SLICE_LEVEL_TABLE_ROWS];
 extern int32_t g_SliceLevelCount;
+// Non-zero while the level table held is the open set's: read, changed or used
+// since the set was opened, or the set had no ".HLT" of its own. The table
+// stays held across sets (its levels may serve again); a save writes it beside
+// the set only while this is set, and otherwise keeps the set's own file.
+extern int32_t g_SliceLevelsOfSet;
+// An open of the set whose data file is dataPath (null or empty: a set without
+// files) decides g_SliceLevelsOfSet.
+void NoteSliceLevelsOfOpenedSet(const char* dataPath);
 
 constexpr int32_t SLICE_MODE_CLOSED_ONLY = 0;   // 閉合部のみ: the wall follows the terrain
 constexpr int32_t SLICE_MODE_GROUND = 1;        // 地表空間: the wall stands at the lowest elevation
@@ -197,7 +205,8 @@ HltRead ReadHltFile(const char* path);
 // file cannot be created or written or the block cannot be read.
 int32_t WriteCt3File(const char* path);
 bool WriteCt3Stream(FILE* fp);
-// The document's save: ".HLT" joins the save set when levels exist and ".CT3"
+// The document's save: ".HLT" joins the save set when levels of the set exist
+// (g_SliceLevelsOfSet) and ".CT3"
 // when the block holds slice contours of a calculation (g_SliceContourValid);
 // others are left as they are, but a ".CT3" of ground replaced since,
 // g_ContourFilesStale, is removed. 0, or 1 when the set failed (message shown).

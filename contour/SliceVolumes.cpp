@@ -121,6 +121,7 @@ void RecountSliceLevelArea(double level)
 int32_t CalcSliceVolumes()
 {
     if (g_SliceLevelCount < 1 || !g_SliceContourMem) return 1;
+    g_SliceLevelsOfSet = 1;   // the levels the volumes are written into are the set's
     CSliceBlockLock lock;
     std::vector<stSliceContour*> table;
     if (!BuildSliceContourTable(lock.Block(), table)) return 1;

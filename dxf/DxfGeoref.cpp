@@ -311,6 +311,15 @@ stFileCheck ReadDxiValues(FILE* fp, stDxfGeoref* g)
 
 } // namespace
 
+namespace {
+
+// The ".DXI" beside the drawing held when it was not read with the drawing.
+std::string s_dxiNotRead;
+
+} // namespace
+
+void NoteDxiNotRead() { s_dxiNotRead = DxiPathOf(g_DxfFilePath); }
+
 int ReadDxiFile(int32_t readValues, stFileCheck* damage)
 {
     stDxfGeoref& g = g_DxfGeoref;
@@ -327,6 +336,7 @@ int ReadDxiFile(int32_t readValues, stFileCheck* damage)
             return -1;
         }
         g = read;
+        s_dxiNotRead.clear();
     }
     std::fclose(fp);
     return 1;
@@ -338,7 +348,7 @@ bool WriteDxiFile()
     if (!g.dxfLoaded) return true;
     const std::string path = DxiPathOf(g_DxfFilePath);
     if (!g.inForce) {
-        kremove(path.c_str());
+        if (path != s_dxiNotRead) kremove(path.c_str());
         return true;
     }
     // The file replaces the one before only when written whole.
@@ -355,5 +365,7 @@ bool WriteDxiFile()
                      column(g.drawing[i][1]).c_str(), column(g.drawing[i][0]).c_str());
     std::fprintf(fp, "%2d%2d%2d%2d\n", g.pointFlag[0], g.pointFlag[1], g.pointFlag[2], g.pointFlag[3]);
     const bool written = !std::ferror(fp);
-    return std::fclose(fp) == 0 && written && set.Commit();
+    if (std::fclose(fp) != 0 || !written || !set.Commit()) return false;
+    s_dxiNotRead.clear();   // the file holds the control points held now
+    return true;
 }

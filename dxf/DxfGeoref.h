@@ -42,6 +42,10 @@ void SurveyToDxfPoint(double Y, double X, double* x, double* y);
 // it; nothing unless a drawing is loaded. False when writing failed.
 struct stFileCheck;
 int ReadDxiFile(int32_t readValues, stFileCheck* damage = nullptr);
+// A drawing just read places nothing from the ".DXI" beside it until that file
+// is read; while it is not, WriteDxiFile keeps it rather than deleting it as
+// control points no longer held.
+void NoteDxiNotRead();
 bool WriteDxiFile();
 // "<folder><name>.DXI" of a drawing path (folders separated by '/' or '\').
 std::string DxiPathOf(const char* dxfPath);

@@ -1126,6 +1126,7 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
         ResetDxfTransform(1);
         g_ShowBackDxf = 1;
         g_DxfGeoref.dxfLoaded = 1;
+        NoteDxiNotRead();
         if (NewRecordsHaveElevation()) g_DxfHas3D = 1;
     }
     return result;

@@ -9,12 +9,15 @@
 #include "app/PickLists.h"
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
+#include "contour/SliceAreaDlg.h"
+#include "contour/SliceContours.h"
 #include "dxf/DxfGeoref.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/Path.h"
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
+#include "tests/support/DxfSweepText.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/Utf8.h"
 #include "ui/DataClear.h"
@@ -31,7 +34,20 @@ namespace {
 
 constexpr int CLEAR_BOX_POINTS = 1136, CLEAR_BUTTON_RUN = 1467;
 
-class DocumentTest : public ProgramTest {};
+class DocumentTest : public ProgramTest {
+protected:
+    void Open(const std::string& path)
+    {
+        ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+        ui.Pump();
+    }
+    // A save of the set as the user asks for it after a change.
+    void SaveChanged()
+    {
+        g_MainDoc->SetModifiedFlag(TRUE);
+        Command(ID_FILE_SAVE);
+    }
+};
 
 } // namespace
 
@@ -813,18 +829,68 @@ TEST_F(DocumentTest, SliceContoursSavedWithASetOutliveItsNextOpenAndSave)
     ASSERT_TRUE(WriteFileBytes(data.File("site.CT3"), "slice contours of the set"));
     ASSERT_TRUE(Start());
     ASSERT_EQ(ResizeSliceContourMem(16), 0);   // left by a calculation on another set
-    ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
-    ui.Pump();
+    ASSERT_NO_FATAL_FAILURE(Open(path));
     ASSERT_EQ(g_SliceContourValid, 0);
-    g_MainDoc->SetModifiedFlag(TRUE);
-    Command(ID_FILE_SAVE);
+    SaveChanged();
     EXPECT_FALSE(g_MainDoc->IsModified());
     EXPECT_EQ(ReadFileBytes(data.File("site.CT3")), "slice contours of the set");
 
     // A calculation on this ground that traced no contour replaces them.
     g_SliceContourValid = -1;
-    g_MainDoc->SetModifiedFlag(TRUE);
-    Command(ID_FILE_SAVE);
+    SaveChanged();
     EXPECT_TRUE(PathFileExists(data.File("site.CT3").c_str()));
     EXPECT_EQ(ReadFileBytes(data.File("site.CT3")), "");
+}
+
+// The slice level table stays held when another set is opened, so the user may
+// use its levels again; the set's own ".HLT" is not read by the open. A save of
+// that set keeps its file until the table is read, changed or used for it, and
+// gives the held levels to a set that has no ".HLT" of its own.
+TEST_F(DocumentTest, SliceLevelsOfTheSetOpenedBeforeDoNotReplaceTheSetsOwn)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(WriteFileBytes(data.File("site.HLT"), "slice levels of the set"));
+    ASSERT_TRUE(Start());
+    ResetSliceLevels();
+    ASSERT_TRUE(AppendSliceLevel(12.5, 0, 0.0));   // levels of another set
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    ASSERT_EQ(g_SliceLevelCount, 1);
+    SaveChanged();
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    EXPECT_EQ(ReadFileBytes(data.File("site.HLT")), "slice levels of the set");
+
+    // A level added to the table held makes it this set's.
+    ASSERT_TRUE(AppendSliceLevel(13.5, 0, 0.0));
+    SaveChanged();
+    EXPECT_NE(ReadFileBytes(data.File("site.HLT")), "slice levels of the set");
+
+    // A set without a ".HLT" of its own takes the levels held.
+    ASSERT_TRUE(std::filesystem::remove(data.File("site.HLT")));
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    SaveChanged();
+    EXPECT_TRUE(PathFileExists(data.File("site.HLT").c_str()));
+}
+
+// The drawing beside a set comes with it when the set is opened, but its
+// control point file is not read then; a save of the points keeps that file
+// rather than taking it away as control points no longer held.
+TEST_F(DocumentTest, TheControlPointsOfTheSetsDrawingOutliveItsOpenAndSave)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(WriteFileBytes(data.File("site.DXF"), DXF_SWEEP_TEXT));
+    ASSERT_TRUE(WriteFileBytes(data.File("site.DXI"), "control points of the drawing"));
+    ASSERT_TRUE(Start());
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    ASSERT_EQ(g_DxfGeoref.dxfLoaded, 1);
+    SaveChanged();
+    EXPECT_FALSE(g_MainDoc->IsModified());
+    EXPECT_EQ(ReadFileBytes(data.File("site.DXI")), "control points of the drawing");
+
+    // Control points set since replace the file; taken off again, it goes.
+    g_DxfGeoref.inForce = 1;
+    SaveChanged();
+    EXPECT_NE(ReadFileBytes(data.File("site.DXI")), "control points of the drawing");
+    g_DxfGeoref.inForce = 0;
+    SaveChanged();
+    EXPECT_FALSE(PathFileExists(data.File("site.DXI").c_str()));
 }
