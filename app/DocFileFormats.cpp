@@ -97,16 +97,13 @@ bool PlaceNumber(char* line, int field, int fieldEnd, int decimals, double value
         std::memset(line + field, '*', static_cast<size_t>(fieldEnd - field));
         return false;
     }
-    int n = FormatDecimalFast(text, decimals, value);
+    // The fewest decimals from decimals up to upTo that hold the value (upTo when
+    // none does), fewer while the text is wider than room: one text formatted in
+    // the common case.
     int shown = decimals;
-    for (int d = decimals + 1; d <= upTo && RoundAsPrinted(value, d - 1) != value; ++d) {
-        char more[FORMAT_DECIMAL_MAX_BYTES + 8];
-        const int m = FormatDecimalFast(more, d, value);
-        if (m > room) break;
-        std::memcpy(text, more, static_cast<size_t>(m) + 1);
-        n = m;
-        shown = d;
-    }
+    while (shown < upTo && RoundAsPrinted(value, shown) != value) ++shown;
+    int n = FormatDecimalFast(text, shown, value);
+    while (shown > decimals && n > room) n = FormatDecimalFast(text, --shown, value);
     // A value finer than the decimals written may end in zeros there: they go
     // (down to decimals), so that the value read back is written the same.
     while (shown > decimals && text[n - 1] == '0') {
