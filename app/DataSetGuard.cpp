@@ -361,9 +361,7 @@ void EndDataSetOpen(bool opened)
 bool DataSetChangedWhileOpening(const char* path)
 {
     if (!g_openPending) return false;
-    char drive[_MAX_DRIVE], dir[_MAX_DIR];
-    _splitpath(path, drive, dir, nullptr, nullptr);
-    if (SaveCommitUnderway((std::string(drive) + dir + ".").c_str())) return true;
+    if (SaveCommitUnderway(path)) return true;
     for (const stFileNote& before : g_opening.files) {
         const stFileNote now = NoteOf(before.path, false);
         if (!SameNote(before, now)) return true;
@@ -387,10 +385,7 @@ void BetweenSetFiles()
 
 void NoteDataSetOpeningAgain(const char* path)
 {
-    char drive[_MAX_DRIVE], dir[_MAX_DIR];
-    _splitpath(path, drive, dir, nullptr, nullptr);
-    const std::string folder = std::string(drive) + dir + ".";
-    for (int waited = 0; waited < SAVE_WAIT_MS && SaveCommitUnderway(folder.c_str()); waited += SAVE_POLL_MS)
+    for (int waited = 0; waited < SAVE_WAIT_MS && SaveCommitUnderway(path); waited += SAVE_POLL_MS)
         Sleep(SAVE_POLL_MS);
     if (g_openPending) g_opening.files = NoteFiles(path, g_openingKind);
 }

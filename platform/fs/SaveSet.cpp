@@ -613,15 +613,18 @@ std::string CanonicalFolder(const char* folderCp932)
 
 } // namespace
 
-bool SaveCommitUnderway(const char* folderCp932)
+bool SaveCommitUnderway(const char* pathCp932)
 {
-    const std::string folder = CanonicalFolder(folderCp932);
-    DIR* d = folder.empty() ? nullptr : opendir(folder.c_str());
+    const std::string native = pathCp932 && *pathCp932 ? SaveTargetPath(pathCp932) : std::string();
+    const size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return false;
+    const std::string folder = native.substr(0, slash + 1), name = native.substr(slash + 1);
+    DIR* d = opendir(folder.c_str());
     if (!d) return false;
     bool underway = false;
     while (const dirent* entry = readdir(d)) {
         std::string target, stamp, tag, suffix;
-        if (ParseSetFileName(entry->d_name, &target, &stamp, &tag, &suffix) &&
+        if (ParseSetFileName(entry->d_name, &target, &stamp, &tag, &suffix) && target == name &&
             (suffix == kJournal || suffix == kJournalNew) && SaverRunning(stamp)) {
             underway = true;
             break;

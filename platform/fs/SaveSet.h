@@ -110,6 +110,7 @@ int SaveTargetStatus(const std::string& native, struct stat* st);
 // is opened; the layer never calls it on its own.
 int CleanUpSaveLeftovers(const char* folderCp932);
 // Whether a running program other than this one is putting the files of a save
-// set in place in folder (CP932) now: its journal lies there. A reader of a
-// set's files may then find some of them old and some new.
-bool SaveCommitUnderway(const char* folderCp932);
+// set whose first file is the one at path (CP932) in place now: its journal lies
+// beside it. A reader of the set's files may then find some of them old and some
+// new.
+bool SaveCommitUnderway(const char* pathCp932);

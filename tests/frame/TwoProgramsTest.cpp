@@ -778,10 +778,20 @@ TEST_F(TwoProgramsTest, ASetSavedByAnotherProgramWhileItIsReadIsReadAgainOrRefus
     EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, path));
     EXPECT_EQ(g_RndCount, 0);
     EXPECT_TRUE(g_MainDoc->GetPathName().IsEmpty());
+    EXPECT_EQ(g_DataFilePath[0], '\0');
     SetBetweenSetFilesHook(nullptr);
 
-    // A running program's save whose journal stays beside the set (it is putting
-    // the files in place): the open waits for it, then refuses.
+    // Another set's save under way in the folder leaves this one alone.
+    const std::string theirs =
+        data.File("other.RND.~save." + std::to_string(static_cast<long>(getppid())) + ".0123abcd.set");
+    ASSERT_TRUE(WriteFileBytes(theirs, "terrava save set 1\n"));
+    ui.ClearMessageBoxes();
+    EXPECT_TRUE(g_MainDoc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
+    ASSERT_EQ(std::remove(theirs.c_str()), 0);
+
+    // A running program's save of this set whose journal stays beside it (it is
+    // putting the files in place): the open waits for it, then refuses.
     const std::string journal =
         data.File("site.RND.~save." + std::to_string(static_cast<long>(getppid())) + ".0123abcd.set");
     ASSERT_TRUE(WriteFileBytes(journal, "terrava save set 1\n"));
