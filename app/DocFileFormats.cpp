@@ -827,7 +827,13 @@ stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& pr
     if (n < 0) return Damage(FILE_BAD_COUNT, 0);
     if (VewFileBytes(n, 0, 0) > bytes) return Damage(FILE_TRUNCATED, 0);
 
-    stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4, CheckVewPointRecord);
+    bool longNames = false;
+    stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4,
+                                  [&longNames](const unsigned char* r, int64_t index) {
+                                      longNames = longNames || strnlen(reinterpret_cast<const char*>(r),
+                                                                       RND_NAME_BYTES) > RND_NAME_CHARS;
+                                      return CheckVewPointRecord(r, index);
+                                  });
     if (!c.Sound()) return c;
 
     unsigned char header[TRI_HEADER_BYTES];
@@ -857,6 +863,7 @@ stFileCheck CheckVewFile(FILE* fp, stVewLayout* layout, const stFileProgress& pr
     layout->points = n;
     layout->triFlag = Int32At(header + 4 * TRI_HEADER_FLAG);
     layout->lines = m;
+    layout->longNames = longNames;
     layout->outline = k;
     return {};
 }
@@ -873,7 +880,10 @@ stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* poin
     // Every record is checked again as it is taken: a file written over in place
     // since the first pass is refused rather than held unchecked.
     stShortenedNames noted;
-    stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4, [points, &noted](const unsigned char* r,
+    // Names are noted (each kept to find those that meet) only when one is longer
+    // than the point file's columns: most snapshots have none.
+    stShortenedNames* toNote = layout.longNames ? &noted : nullptr;
+    stFileCheck c = ForEachRecord(fp, n, VEW_POINT_BYTES, progress, 4, [points, toNote](const unsigned char* r,
                                                                                          int64_t index) {
         if (const stFileCheck bad = CheckVewPointRecord(r, index); !bad.Sound()) return bad;
         stRndPoint& p = points[index];
@@ -881,7 +891,7 @@ stFileCheck ReadVewContent(FILE* fp, const stVewLayout& layout, stRndPoint* poin
         // The field holds more than the point file's name columns: a longer name
         // is shortened now, keeping the number that tells it apart, and noted.
         const std::string name = FitRndName(
-            SjisCut(std::string_view(reinterpret_cast<const char*>(r), RND_NAME_BYTES), RND_NAME_BYTES - 1), &noted);
+            SjisCut(std::string_view(reinterpret_cast<const char*>(r), RND_NAME_BYTES), RND_NAME_BYTES - 1), toNote);
         std::memcpy(p.name, name.data(), name.size());
         std::memcpy(&p.X, r + RND_NAME_BYTES, 3 * sizeof(double));
         std::memcpy(&p.flag1, r + RND_NAME_BYTES + 24, sizeof(int16_t));

@@ -358,6 +358,7 @@ struct stVewLayout {
     int32_t triFlag = 0;
     int32_t lines = 0;       // m as stored (0: no TIN)
     int32_t outline = 0;     // k
+    bool longNames = false;  // a point's name is longer than the point file's columns
 };
 
 constexpr int64_t VewFileBytes(int64_t n, int64_t m, int64_t k)
