@@ -172,6 +172,8 @@ void CTextLineSource::Convert(char** line, size_t* length)
 
 // ---- Encoding -----------------------------------------------------------------------
 
+constexpr size_t UTF8_SNIFF_BYTES = size_t{4} << 20;
+
 bool IsUtf8Text(const char* path)
 {
     FILE* fp = kfopen(path, "rb");
@@ -180,8 +182,11 @@ bool IsUtf8Text(const char* path)
     bool utf8 = true, multiByte = false, cp932 = true, first = true;
     int pending = 0;     // UTF-8 continuation bytes still to come
     bool lead = false;   // a CP932 lead byte waits for its trail byte
-    size_t got;
-    while (utf8 && (got = std::fread(block.data(), 1, block.size(), fp)) > 0) {
+    size_t got, seen = 0;
+    // The bytes of a long file are judged by its first UTF8_SNIFF_BYTES (its
+    // mark, or its first characters): no pass of its own over the whole file.
+    while (utf8 && seen < UTF8_SNIFF_BYTES && (got = std::fread(block.data(), 1, block.size(), fp)) > 0) {
+        seen += got;
         if (first && got >= UTF8_MARK.size() && std::memcmp(block.data(), UTF8_MARK.data(), UTF8_MARK.size()) == 0) {
             std::fclose(fp);
             return true;
@@ -205,7 +210,10 @@ bool IsUtf8Text(const char* path)
             lead = !lead && IsSjisLeadByte(c);
         }
     }
+    const bool whole = std::feof(fp) != 0;
     std::fclose(fp);
+    // Cut short, a character may be cut at the end of what was judged.
+    if (!whole) return utf8 && multiByte && !cp932;
     return utf8 && pending == 0 && multiByte && (!cp932 || lead);
 }
 

@@ -68,8 +68,9 @@ private:
 
 // Whether the file is UTF-8 text: it begins with the UTF-8 mark, or its bytes
 // are UTF-8 with at least one character of more than one byte and are no CP932
-// (a lead byte without its trail byte, or a byte CP932 never uses). A CP932
-// file, or one of ASCII only, is not. False when the file cannot be read.
+// (a lead byte without its trail byte, or a byte CP932 never uses), judged by
+// its first 4 MiB. A CP932 file, or one of ASCII only, is not. False when the
+// file cannot be read.
 bool IsUtf8Text(const char* path);
 
 // Every line of the file: each LF, CR LF or lone CR ends one, and a last line
