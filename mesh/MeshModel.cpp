@@ -197,9 +197,9 @@ stMeshFrameValues MeshFrameValues()
 
 void ForgetMeshNodesOfOldFrame()
 {
-    // A drag changes the frame at every move: the plan data go (under their
-    // progress bar) once.
-    if (g_MeshCellCount > 0 || g_MeshPlanListCount > 0 || g_MeshPlanValid) ClearPlanMesh();
+    // The nodes go with their ground and plan heights; the plan lines registered
+    // (in plan coordinates, whatever the frame) stay for the next plan run.
+    g_MeshPlanValid = 0;
     g_MeshElevValid = 0;
     g_MeshVolumeValid = 0;
     g_MeshOutlineCount = 0;

@@ -242,9 +242,10 @@ stMeshFrameValues MeshFrameValues();
 // The frame changed (moved, turned, resized or given other pitches) under nodes
 // computed on it: their elevations, the plan elevations and the volumes made
 // from them stand on the old frame's places and pitches, so they go, the node
-// layout and the outline crossings with them (ClearPlanMesh for the plan data),
-// as though the frame had just been drawn; the elevations are computed again on
-// the new frame. The node records are left as they are.
+// layout and the outline crossings with them, as though the frame had just been
+// drawn; the elevations are computed again on the new frame. The plans
+// registered (their lines in plan coordinates) stay; the node records are left
+// as they are.
 void ForgetMeshNodesOfOldFrame();
 // Appends an empty plan list entry whose polyline would start after the PLANLINE
 // records, numbered by its place; its index, or 0 when the list is full.

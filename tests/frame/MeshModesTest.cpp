@@ -383,10 +383,17 @@ TEST_F(MeshModesTest, AChangedFrameDropsTheElevationsAndVolumesOfTheFrameBefore)
         SCOPED_TRACE(c.name);
         StartWithPoints("site" + std::to_string(++run));
         MakeNodes();
+        ClearPlanMesh();
         g_MeshPlanValid = 1;
         g_MeshVolumeValid = 1;   // as after a volume run
         g_ShowMeshElev = g_ShowMeshVolume = 1;
+        // A plan registered, in plan coordinates: it outlives any frame.
+        const int32_t plan = AppendMeshPlanEntry();
+        ASSERT_EQ(plan, 1);
+        std::snprintf(g_MeshPlanList[plan].Name, sizeof(g_MeshPlanList[plan].Name), "%s", "P1");
         c.change();
+        EXPECT_EQ(g_MeshPlanListCount, 1);
+        EXPECT_STREQ(g_MeshPlanList[1].Name, "P1");
         EXPECT_EQ(g_MeshElevValid != 0, c.kept);
         EXPECT_EQ(g_MeshPlanValid != 0, c.kept);
         EXPECT_EQ(g_MeshVolumeValid != 0, c.kept);
