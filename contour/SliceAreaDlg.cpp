@@ -351,8 +351,6 @@ void CContAreaCalc::PostNcDestroy() { delete this; }
 BOOL CContAreaCalc::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
-    // The table shown for the set open is taken up as its table.
-    g_SliceLevelsOfSet = 1;
     m_Close.SetIconAndText(IDI_CLOSE, ICON_UNITS, ICON_UNITS);
     m_Calculate.SetIconAndText(IDI_CALCULATE, ICON_UNITS, ICON_UNITS);
     m_Ascending.SetIconAndText(IDI_ASCENDING, ICON_UNITS, ICON_UNITS);

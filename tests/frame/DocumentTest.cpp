@@ -859,6 +859,13 @@ TEST_F(DocumentTest, SliceLevelsOfTheSetOpenedBeforeDoNotReplaceTheSetsOwn)
     EXPECT_FALSE(g_MainDoc->IsModified());
     EXPECT_EQ(ReadFileBytes(data.File("site.HLT")), "slice levels of the set");
 
+    // The elevation-area window opened to look, and closed, takes nothing over.
+    Command(ID_SLICE_AREA_CALC);
+    ASSERT_NE(g_ContAreaCalcDlg, nullptr);
+    Command(ID_SLICE_AREA_CALC);
+    SaveChanged();
+    EXPECT_EQ(ReadFileBytes(data.File("site.HLT")), "slice levels of the set");
+
     // A level added to the table held makes it this set's.
     ASSERT_TRUE(AppendSliceLevel(13.5, 0, 0.0));
     SaveChanged();
