@@ -59,6 +59,7 @@ int32_t FindPointNear(double x, double y)
         if (d < nearest || (!found && d <= nearest)) {
             found = i;
             nearest = d;
+            if (d == 0) break;   // none nearer, and the first of the equally near
         }
     }
     return found;

@@ -44,6 +44,7 @@ int32_t FindHolePoint(double x, double y)
         if (!found || d < nearest) {
             found = k;
             nearest = d;
+            if (d == 0) break;   // none nearer, and the first of the equally near
         }
     }
     return found;
