@@ -49,11 +49,14 @@ size_t LineEnd(const std::string& text, int n)
 
 std::string MeshVolumeTotalsText(double cut, double fill, bool areas)
 {
-    // A surplus as the text shows it: cut and fill summed over the same cells in
-    // another order differ by rounding alone, no surplus of 0.0.
-    const bool surplus = RoundAsPrinted(cut - fill, TOTAL_DECIMALS) > 0.0;
+    // The surplus or shortage is the difference of cut and fill as the text shows
+    // them, so that the three lines add up to their tenths, and its sign picks the
+    // word: cut and fill summed over the same cells in another order differ by
+    // rounding alone, no surplus of 0.0.
+    const double shownCut = RoundAsPrinted(cut, TOTAL_DECIMALS), shownFill = RoundAsPrinted(fill, TOTAL_DECIMALS);
+    const bool surplus = shownCut > shownFill;
     const std::string volumes =
-        Format(LoadStringOrEmpty(surplus ? IDS_TOTALS_SURPLUS : IDS_TOTALS_SHORTAGE), cut, fill);
+        Format(LoadStringOrEmpty(surplus ? IDS_TOTALS_SURPLUS : IDS_TOTALS_SHORTAGE), shownCut, shownFill);
     if (!areas) return volumes;
     // The area total in the plan area's words, then the volume text's note after
     // its question: areas are not saved as a volume file, so nothing is asked.

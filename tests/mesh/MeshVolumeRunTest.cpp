@@ -41,6 +41,27 @@ protected:
     }
 };
 
+// The surplus or shortage line is the difference of the two lines above it as
+// they are shown: cut and fill whose tenths round apart from their difference's
+// give the difference of the shown tenths, and the word follows that difference.
+TEST_F(MeshVolumeRunTest, TheRestIsTheDifferenceOfTheShownTotals)
+{
+    struct Case {
+        double cut, fill;
+        const char8_t* text;
+    };
+    const Case cases[] = {
+        {10.04, 5.06, u8"　切土[10.0]\n　盛土[5.1]\n　残土[4.9]"},
+        {5.06, 10.04, u8" 　切土[5.1]\n 　盛土[10.0]\n 不足土[4.9]"},
+        {3.96, 4.04, u8" 　切土[4.0]\n 　盛土[4.0]\n 不足土[0.0]"},
+        {4.06, 4.04, u8"　切土[4.1]\n　盛土[4.0]\n　残土[0.1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.text));
+        EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(c.cut, c.fill)), U8(c.text));
+    }
+}
+
 TEST_F(MeshVolumeRunTest, TotalsTextsAndTheDocumentRun)
 {
     EXPECT_EQ(Cp932ToUtf8(MeshVolumeClipboardText(12.0, 10.0)), U8(u8"　切土[12.0]\n　盛土[10.0]\n　残土[2.0]"));
