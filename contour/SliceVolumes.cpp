@@ -152,16 +152,21 @@ int32_t CalcSliceVolumes()
                 const stSliceContour* c = table[static_cast<size_t>(k)];
                 sum += CountedSliceArea(c->attribute, c->quantityUse, c->area);
             }
+            // The mean and the layer are worked out from the two areas as the list
+            // shows them: the contours' areas may have more decimals than the
+            // list's, and a layer from one area as shown and one not would agree
+            // with neither.
+            const double area = RoundAsPrinted(sum, g_SliceAreaDecimals);
             double mean = 0.0, layer = 0.0, cumulative = 0.0;
             if (i > s) {
                 const double previous = g_SliceLevels[i - 1].area;
                 const double step = std::fabs(L - g_SliceLevels[i - 1].level);
-                mean = (sum + previous) * 0.5;
-                layer = (sum + previous) * step * 0.5;
+                mean = (area + previous) * 0.5;
+                layer = (area + previous) * step * 0.5;
                 cumulative = RoundAsPrinted(g_SliceLevels[i - 1].cumulativeVolume + layer, g_SliceVolumeDecimals);
             }
             row.heightFromStart = std::fabs(L - base);
-            row.area = RoundAsPrinted(sum, g_SliceAreaDecimals);
+            row.area = area;
             row.meanArea = RoundAsPrinted(mean, g_SliceMeanAreaDecimals);
             row.layerVolume = RoundAsPrinted(layer, g_SliceVolumeDecimals);
             row.cumulativeVolume = cumulative;

@@ -5,6 +5,7 @@
 #include "contour/ContourState.h"
 #include "contour/SliceContours.h"
 #include "contour/SliceVolumes.h"
+#include "platform/base/NumberField.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "platform/text/Cp932.h"
@@ -12,6 +13,11 @@
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +158,73 @@ TEST_F(SliceVolumesTest, ListTextsInBothFormats)
         EXPECT_EQ(Cp932ToUtf8(SliceVolumeFileText(c.earth, true).GetString()), file);
         EXPECT_EQ(Cp932ToUtf8(SliceVolumeFileText(c.earth, false).GetString()),
                   file.substr(file.find('\n', file.find('\n') + 1) + 1));
+    }
+}
+
+// The earth-format rows as the text file shows them, each row's seven numbers.
+std::vector<std::vector<double>> ShownRows()
+{
+    std::vector<std::vector<double>> rows;
+    std::istringstream lines(SliceVolumeFileText(true, false).GetString());
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<double> row;
+        for (size_t from = 0; from <= line.size();) {
+            size_t to = line.find(',', from);
+            if (to == std::string::npos) to = line.size();
+            double v = 0.0;
+            EXPECT_EQ(ReadNumberField(line.data() + from, line.data() + to, &v), NUMBER_OK) << line;
+            row.push_back(v);
+            from = to + 1;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The list checked against a computation of its own from the areas it shows:
+// every mean and layer agrees with the two shown areas and the level step to
+// the decimals shown, and the cumulative and remaining volumes are the sums of
+// the shown layers, whatever the decimals of each column.
+TEST_F(SliceVolumesTest, TheListAddsUpFromTheAreasAndLayersItShows)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> levels;   // level, ground area
+        int32_t areaDecimals, meanDecimals, volumeDecimals;
+    };
+    const Case cases[] = {
+        // Contour areas of two decimals, the list's areas whole: the layer is
+        // worked out from the areas as shown, not from one shown and one not.
+        {"areas shown coarser than traced", {{100, 10.4}, {99, 10.4}, {98, 10.4}}, 0, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        for (const auto& [level, area] : c.levels) {
+            g_SliceLevels[++g_SliceLevelCount].level = level;
+            if (area != 0.0) Add(level, area, SLICE_ATTR_GROUND);
+        }
+        g_SliceStartRow = 1;
+        g_SliceEndRow = g_SliceLevelCount;
+        g_SliceAreaDecimals = c.areaDecimals;
+        g_SliceMeanAreaDecimals = c.meanDecimals;
+        g_SliceVolumeDecimals = c.volumeDecimals;
+        ASSERT_EQ(CalcSliceVolumes(), 0);
+        const std::vector<std::vector<double>> rows = ShownRows();
+        ASSERT_EQ(rows.size(), c.levels.size());
+        const double meanHalf = 0.5 * std::pow(10.0, -c.meanDecimals) + 1e-9;
+        const double volumeHalf = 0.5 * std::pow(10.0, -c.volumeDecimals) + 1e-9;
+        const double volumeUnit = std::pow(10.0, c.volumeDecimals);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const double step = std::fabs(rows[i][1] - rows[i - 1][1]);
+            const double areas = rows[i - 1][2] + rows[i][2];
+            EXPECT_NEAR(rows[i][3], areas / 2, meanHalf);
+            EXPECT_NEAR(rows[i][4], areas * step / 2, volumeHalf);
+            EXPECT_EQ(std::llround(rows[i][5] * volumeUnit), std::llround((rows[i - 1][5] + rows[i][4]) * volumeUnit));
+        }
+        for (const std::vector<double>& row : rows)
+            EXPECT_EQ(std::llround(row[6] * volumeUnit), std::llround((rows.back()[5] - row[5]) * volumeUnit));
     }
 }
 
