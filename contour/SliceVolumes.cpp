@@ -163,7 +163,12 @@ int32_t CalcSliceVolumes()
                 const double step = std::fabs(L - g_SliceLevels[i - 1].level);
                 mean = (area + previous) * 0.5;
                 layer = (area + previous) * step * 0.5;
-                cumulative = RoundAsPrinted(g_SliceLevels[i - 1].cumulativeVolume + layer, g_SliceVolumeDecimals);
+                // The sum of the layers as listed: a layer rounded on its own and
+                // again inside the sum could round apart (0.25 lists as 0.2 while
+                // 1.1 + 0.25 lists as 1.4).
+                cumulative = RoundAsPrinted(g_SliceLevels[i - 1].cumulativeVolume +
+                                                RoundAsPrinted(layer, g_SliceVolumeDecimals),
+                                            g_SliceVolumeDecimals);
             }
             row.heightFromStart = std::fabs(L - base);
             row.area = area;

@@ -196,6 +196,11 @@ TEST_F(SliceVolumesTest, TheListAddsUpFromTheAreasAndLayersItShows)
         // Contour areas of two decimals, the list's areas whole: the layer is
         // worked out from the areas as shown, not from one shown and one not.
         {"areas shown coarser than traced", {{100, 10.4}, {99, 10.4}, {98, 10.4}}, 0, 2, 2},
+        // A layer of 0.25 shows as 0.2; the cumulative volume grows by that.
+        {"a layer on a rounding tie", {{100, 2.2}, {99, 0.0}, {98.5, 1.0}, {98, 1.0}}, 2, 1, 1},
+        // Layers of 5.0575 and 6.9375 show as 5.058 and 6.938; the cumulative
+        // volume is their sum 11.996.
+        {"fine decimals", {{100, 12.34}, {99.5, 7.89}, {98.25, 3.21}, {97, 0.5}}, 2, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
