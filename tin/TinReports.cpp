@@ -46,6 +46,9 @@ constexpr const char* AREA_POINT_FORMAT = "%8s %12.3lf %12.3lf %12.3lf\n";
 constexpr const char* VOLUME_LINE_TEMPLATE =
     "                                                             %%12.%dlf %%12.%dlf\n";
 constexpr const char* AREA_LINE_TEMPLATE = "                                              %%15.%dlf\n";
+// Written under the totals when they differ from the sum of the listed rows: the
+// totals sum the triangles' values before their rounding to the list's decimals.
+constexpr char UNROUNDED_TOTALS_NOTE[] = "    （合計は各三角形の値を丸める前に足したものです）\n";
 constexpr const char* VOLUME_SEPARATOR =
     "--------------------------------------------------------------------------------------\n";
 constexpr const char* AREA_SEPARATOR =
@@ -279,6 +282,13 @@ bool TriangleArea(const double x[3], const double y[3], const double z[3], int s
     return true;
 }
 
+// True when a total written with the given decimals differs from the sum of the
+// listed rows, each as written with them.
+bool TotalDiffersFromRows(double total, double listedRows, int decimals)
+{
+    return std::fabs(RoundAsPrinted(total, decimals) - listedRows) > 0.5 * std::pow(10.0, -decimals);
+}
+
 // ---- Reports on any TIN ----------------------------------------------------------
 
 int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
@@ -298,6 +308,7 @@ int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLin
         std::fputs("\n", list);
         std::fputs(LoadStringOrEmpty(IDS_VOLUME_HEADING), list);
     }
+    double listedRows = 0.0;
     for (int32_t i = 1; i <= lineCount; ++i) {
         if (pace) pace->Tick(static_cast<uint64_t>(i));
         const stRndPoint* corner[3];
@@ -311,6 +322,7 @@ int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLin
         for (const stRndPoint* p : corner)
             std::fprintf(list, VOLUME_POINT_FORMAT, ListName(*p).c_str(), p->X, p->Y, p->Z, p->Z - DL);
         std::fprintf(list, lineFormat.c_str(), area, NoNegativeZero(up + down, decimals));
+        listedRows += RoundAsPrinted(up + down, decimals);
     }
     if (list) {
         std::fputs(VOLUME_SEPARATOR, list);
@@ -319,6 +331,7 @@ int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLin
         std::fprintf(list, FillDecimals(LoadStringOrEmpty(IDS_VOLUME_TOTALS), decimals).c_str(),
                      NoNegativeZero(*above, decimals), NoNegativeZero(*below, decimals),
                      NoNegativeZero(*above + *below, decimals));
+        if (TotalDiffersFromRows(*above + *below, listedRows, decimals)) std::fputs(UNROUNDED_TOTALS_NOTE, list);
         if (std::ferror(list)) return TIN_REPORT_LIST_FAILED;
     }
     return TIN_REPORT_DONE;
@@ -333,6 +346,7 @@ int TinAreaReport(const stRndPoint* points, int32_t pointCount, const stTriLine*
     decimals = std::clamp(decimals, 0, MAX_DECIMALS);
     const std::string lineFormat = FillDecimals(AREA_LINE_TEMPLATE, decimals);
     const bool slope = surface == TIN_AREA_SURFACE;
+    double listedRows = 0.0;
     if (list) {
         std::fputs("\n", list);
         std::fputs(LoadStringOrEmpty(slope ? IDS_SURFACE_TITLE : IDS_HORIZONTAL_TITLE), list);
@@ -350,10 +364,12 @@ int TinAreaReport(const stRndPoint* points, int32_t pointCount, const stTriLine*
         if (!list) continue;
         for (const stRndPoint* p : corner) std::fprintf(list, AREA_POINT_FORMAT, ListName(*p).c_str(), p->X, p->Y, p->Z);
         std::fprintf(list, lineFormat.c_str(), area);
+        listedRows += RoundAsPrinted(area, decimals);
     }
     if (list) {
         std::fputs(AREA_SEPARATOR, list);
         std::fprintf(list, FillDecimals(LoadStringOrEmpty(IDS_AREA_TOTAL), decimals).c_str(), *total);
+        if (TotalDiffersFromRows(*total, listedRows, decimals)) std::fputs(UNROUNDED_TOTALS_NOTE, list);
         if (std::ferror(list)) return TIN_REPORT_LIST_FAILED;
     }
     return TIN_REPORT_DONE;

@@ -6,7 +6,9 @@
 #include "tin/TinReports.h"
 
 #include "platform/fs/FileStream.h"
+#include "platform/base/NumberField.h"
 #include "platform/fs/FsTestSwitches.h"
+#include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
 #include "tests/support/ReportRecorder.h"
 #include "tests/support/TestSupport.h"
@@ -19,6 +21,9 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -305,6 +310,62 @@ TEST(TinVolumeReport, ABalancedTinListsNoNegativeZero)
         EXPECT_NEAR(above + below, 0.0, 1e-9);
         const std::string text = ReadFileBytes(path);
         EXPECT_EQ(text.find("-0.000"), std::string::npos) << text.substr(text.size() - 200);
+    }
+}
+
+// The numbers of a list line split at blanks; empty when a field is no number.
+std::vector<double> LineNumbers(const std::string& line)
+{
+    std::vector<double> v;
+    std::istringstream fields(line);
+    for (std::string f; fields >> f;) {
+        double d = 0.0;
+        if (ReadNumberField(f.data(), f.data() + f.size(), &d) != NUMBER_OK) return {};
+        v.push_back(d);
+    }
+    return v;
+}
+
+// The lists' totals against the rows they show: a total that is not the sum of
+// the listed triangle values (each rounded to the list's decimals) must say
+// that it sums the values before rounding. Fixture: a hundred-odd triangles at
+// one decimal, where the listed rows do not add up to the total.
+TEST(TinReports, ListTotalsAddUpOrSayTheySumUnroundedValues)
+{
+    RegisterTerravaResources();
+    TestTempDir dir;
+    const TestTin tin = JitteredGrid(9, 9, 1.37, 0.3, 7, [](double x, double y) { return 10.0 + 0.31 * x + 0.17 * y; });
+    for (const bool volume : {true, false}) {
+        SCOPED_TRACE(volume ? "volume" : "area");
+        const std::string path = dir.File("list.txt");
+        FILE* list = kfopen(path.c_str(), "wb");
+        ASSERT_NE(list, nullptr);
+        double above = 0, below = 0, total = 0;
+        ASSERT_EQ(volume ? TinVolumeReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0,
+                                           1, list, 10.0, &above, &below, nullptr)
+                         : TinAreaReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0, 1,
+                                         TIN_AREA_HORIZONTAL, list, &total, nullptr),
+                  TIN_REPORT_DONE);
+        std::fclose(list);
+        const std::string text = Cp932ToUtf8(ReadFileBytes(path));
+        long long rows = 0;   // tenths
+        double shown = NAN;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t at = line.find(U8(u8"合計 ="));
+            if (at != std::string::npos) {
+                const std::string number = line.substr(at + U8(u8"合計 =").size());
+                ASSERT_EQ(ReadNumberField(number.data(), number.data() + number.size(), &shown), NUMBER_OK) << line;
+                continue;
+            }
+            const std::vector<double> v = LineNumbers(line);
+            if (v.size() == (volume ? 2u : 1u) && line.compare(0, 8, "        ") == 0) rows += std::llround(v.back() * 10);
+        }
+        ASSERT_FALSE(std::isnan(shown)) << text;
+        const long long totalTenths = std::llround(shown * 10);
+        ASSERT_NE(rows, totalTenths);   // the fixture shows the case
+        EXPECT_NE(text.find(U8(u8"丸める前")), std::string::npos) << text.substr(text.size() - 300);
     }
 }
 
