@@ -53,11 +53,69 @@ void ExactGap(const Line& ground, const Line& plan, double* fill, double* cut)
     }
 }
 
+// Height of a line (offsets growing) just right of x, so that a vertical step
+// of the line counts with its outer height from x on.
+double HeightRightOf(const Line& l, double x)
+{
+    for (size_t k = 1; k < l.size(); ++k) {
+        const double a = l[k - 1].offset, b = l[k].offset;
+        if (x >= a && x < b) return l[k - 1].height + (l[k].height - l[k - 1].height) * (x - a) / (b - a);
+    }
+    return NAN;
+}
+
+// The gap integrals by the midpoint rule on a fine grid whose nodes include
+// every offset of the two lines (a vertical step falls on a node), from the
+// centre to the last place where plan and ground change sides (found on the
+// grid, then halved down to the crossing).
+void SampledGap(const Line& ground, const Line& plan, double* fill, double* cut)
+{
+    const double end = std::min(ground.back().offset, plan.back().offset);
+    std::vector<double> nodes{0.0};
+    for (const Line* l : {&ground, &plan})
+        for (const auto& p : *l)
+            if (p.offset > 0.0 && p.offset <= end) nodes.push_back(p.offset);
+    std::sort(nodes.begin(), nodes.end());
+    std::vector<double> grid{0.0};
+    for (size_t k = 1; k < nodes.size(); ++k)
+        for (int j = 1; j <= 20000 && nodes[k] > nodes[k - 1]; ++j)
+            grid.push_back(nodes[k - 1] + (nodes[k] - nodes[k - 1]) * j / 20000);
+    auto gap = [&](double x) { return HeightRightOf(plan, x) - HeightRightOf(ground, x); };
+    size_t lastCell = 0;   // the cell holding the last change of sides
+    for (size_t k = 1; k + 1 < grid.size(); ++k)
+        if ((gap((grid[k - 1] + grid[k]) / 2) > 0) != (gap((grid[k] + grid[k + 1]) / 2) > 0)) lastCell = k;
+    *fill = *cut = 0.0;
+    if (lastCell == 0) return;   // no crossing: no region counts
+    double lo = grid[lastCell - 1], hi = grid[lastCell + 1];
+    for (int k = 0; k < 60; ++k) {
+        const double m = (lo + hi) / 2;
+        ((gap(m) > 0) == (gap(lo) > 0) ? lo : hi) = m;
+    }
+    const double last = (lo + hi) / 2;
+    for (size_t k = 1; k < grid.size() && grid[k - 1] < last; ++k) {
+        const double b = std::min(grid[k], last), g = gap((grid[k - 1] + b) / 2);
+        (g > 0 ? *fill : *cut) += std::fabs(g) * (b - grid[k - 1]);
+    }
+}
+
 Line Mirror(const Line& l)
 {
     Line m;
     for (const auto& p : l) m.push_back({-p.offset, p.height});
     return m;
+}
+
+// Both sides, the right as given and the left mirrored, against the fill and cut
+// of an integral worked out apart, within tol.
+void ExpectSidesEqual(const Line& ground, const Line& plan, const stEarthworkRounding& r, double fill, double cut,
+                      double tol)
+{
+    stCutFillAreas a;
+    ASSERT_TRUE(CalcCutFillAreas(Mirror(ground), ground, Mirror(plan), plan, r, &a));
+    EXPECT_NEAR(a.rightFill, fill, tol);
+    EXPECT_NEAR(a.rightCut, cut, tol);
+    EXPECT_NEAR(a.leftFill, fill, tol);   // ground below plan is fill on both sides
+    EXPECT_NEAR(a.leftCut, cut, tol);
 }
 
 TEST(EarthworkAreas, RegionsEqualTheExactGapIntegral)
@@ -89,12 +147,14 @@ TEST(EarthworkAreas, RegionsEqualTheExactGapIntegral)
 
 // Plan lines meeting the ground where the regions are easily miscounted: at a
 // ground point, at a plan point, touching without crossing, running along the
-// ground for a while, crossing back and forth many times; each on both sides.
+// ground for a while, crossing back and forth many times, road templates with
+// vertical steps, lines of no width; each on both sides.
 TEST(EarthworkAreas, CrossingsAtPointsTouchesAndRunsAlongEqualTheExactGapIntegral)
 {
     struct Case {
         const char* name;
         Line ground, plan;
+        void (*integral)(const Line&, const Line&, double*, double*) = ExactGap;
     };
     Line zigGround{{0, 10}}, flat{{0, 11}, {21, 11}};
     for (int k = 1; k <= 10; ++k) zigGround.push_back({2.0 * k, k % 2 ? 12.0 : 10.0});
@@ -105,6 +165,16 @@ TEST(EarthworkAreas, CrossingsAtPointsTouchesAndRunsAlongEqualTheExactGapIntegra
         {"crossing at a plan point", {{0, 10}, {10, 12}, {20, 11}}, {{0, 11}, {5, 11}, {20, 13}}},
         {"running along the ground", {{0, 10}, {5, 11}, {10, 11}, {15, 12}, {20, 10}}, {{0, 11}, {20, 11}}},
         {"crossing many times", zigGround, flat},
+        // Road templates: a bank wholly above the ground, a cutting wholly below
+        // it with a kerb (a vertical step), a ground crossing a stepped template
+        // several times; integrated on a fine grid.
+        {"bank above the ground", {{0, 10}, {6, 10.2}, {20, 9.6}}, {{0, 12}, {3.5, 11.93}, {5, 11.9}, {12, 7.23}},
+         SampledGap},
+        {"cutting with a kerb", {{0, 10}, {9, 10.5}, {25, 11}},
+         {{0, 8}, {3, 7.94}, {3, 8.09}, {5, 8.09}, {6, 7.6}, {6.5, 7.6}, {15, 13.27}}, SampledGap},
+        {"ground crossing a stepped template",
+         {{0, 10.4}, {1.5, 9.6}, {3.2, 10.6}, {4.1, 9.7}, {6, 10.8}, {7, 10.1}, {9, 12.5}, {16, 13}},
+         {{0, 10}, {4, 10}, {4, 10.3}, {6.5, 10.3}, {7, 10.8}, {15, 8}}, SampledGap},
     };
     stEarthworkRounding exact;
     exact.areaTolerance = 0.0;
@@ -112,14 +182,15 @@ TEST(EarthworkAreas, CrossingsAtPointsTouchesAndRunsAlongEqualTheExactGapIntegra
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double fill = 0.0, cut = 0.0;
-        ExactGap(c.ground, c.plan, &fill, &cut);
-        stCutFillAreas a;
-        ASSERT_TRUE(CalcCutFillAreas(Mirror(c.ground), c.ground, Mirror(c.plan), c.plan, exact, &a));
-        EXPECT_NEAR(a.rightFill, fill, 1e-6);
-        EXPECT_NEAR(a.rightCut, cut, 1e-6);
-        EXPECT_NEAR(a.leftFill, fill, 1e-6);
-        EXPECT_NEAR(a.leftCut, cut, 1e-6);
+        c.integral(c.ground, c.plan, &fill, &cut);
+        ExpectSidesEqual(c.ground, c.plan, exact, fill, cut, 1e-6);
     }
+    // Zero width: a template or a ground of the centre point alone has no area.
+    stCutFillAreas a;
+    ASSERT_TRUE(CalcCutFillAreas({}, {{0, 10}}, {}, {{0, 12}, {5, 12}}, exact, &a));
+    EXPECT_EQ(a.rightCut + a.rightFill, 0.0);
+    ASSERT_TRUE(CalcCutFillAreas({}, {{0, 10}, {5, 10}}, {}, {{0, 12}}, exact, &a));
+    EXPECT_EQ(a.rightCut + a.rightFill, 0.0);
 }
 
 TEST(EarthworkAreas, RoundingAndVolumes)
@@ -194,98 +265,7 @@ TEST(EarthworkAreas, LongRandomLinesEqualTheExactGapIntegral)
         ASSERT_LT(plan.back().offset, ground.back().offset);
         double fill = 0.0, cut = 0.0;
         ExactGap(ground, plan, &fill, &cut);
-        stCutFillAreas a;
-        ASSERT_TRUE(CalcCutFillAreas(Mirror(ground), ground, Mirror(plan), plan, exact, &a));
-        EXPECT_NEAR(a.rightFill, fill, 1e-6);
-        EXPECT_NEAR(a.rightCut, cut, 1e-6);
-        EXPECT_NEAR(a.leftFill, fill, 1e-6);
-        EXPECT_NEAR(a.leftCut, cut, 1e-6);
+        ExpectSidesEqual(ground, plan, exact, fill, cut, 1e-6);
     }
 }
 
-namespace {
-
-// Height of a line (offsets growing) just right of x, so that a vertical step
-// of the line counts with its outer height from x on.
-double HeightRightOf(const Line& l, double x)
-{
-    for (size_t k = 1; k < l.size(); ++k) {
-        const double a = l[k - 1].offset, b = l[k].offset;
-        if (x >= a && x < b) return l[k - 1].height + (l[k].height - l[k - 1].height) * (x - a) / (b - a);
-    }
-    return NAN;
-}
-
-// The gap integrals by the midpoint rule on a fine grid, from the centre to the
-// last place where plan and ground change sides (found on the grid, then halved
-// down to the crossing).
-void SampledGap(const Line& ground, const Line& plan, double* fill, double* cut)
-{
-    const double end = std::min(ground.back().offset, plan.back().offset);
-    const int n = 400000;
-    const double h = end / n;
-    auto gap = [&](double x) { return HeightRightOf(plan, x) - HeightRightOf(ground, x); };
-    double last = 0.0;
-    for (int k = 1; k < n; ++k) {
-        const double a = (k - 0.5) * h, b = (k + 0.5) * h;
-        if ((gap(a) > 0) != (gap(b) > 0)) last = b;
-    }
-    double lo = last - h, hi = last;
-    for (int k = 0; k < 60; ++k) {
-        const double m = (lo + hi) / 2;
-        ((gap(m) > 0) == (gap(lo) > 0) ? lo : hi) = m;
-    }
-    last = (lo + hi) / 2;
-    *fill = *cut = 0.0;
-    const int m = static_cast<int>(last / h);
-    for (int k = 0; k < m; ++k) {
-        const double g = gap((k + 0.5) * h);
-        (g > 0 ? *fill : *cut) += std::fabs(g) * h;
-    }
-    const double g = gap((m * h + last) / 2);   // the piece up to the crossing
-    (g > 0 ? *fill : *cut) += std::fabs(g) * (last - m * h);
-}
-
-}   // namespace
-
-// Road templates against the ground, checked by a sampled integral: a bank
-// wholly above the ground, a cutting wholly below it with a kerb (a vertical
-// step in the template), a ground line that crosses a stepped template
-// several times; at the decimals the lists use.
-TEST(EarthworkAreas, RoadTemplatesEqualTheSampledGap)
-{
-    struct Case {
-        const char* name;
-        Line ground, plan;
-    };
-    const Case cases[] = {
-        {"bank above the ground", {{0, 10}, {6, 10.2}, {20, 9.6}}, {{0, 12}, {3.5, 11.93}, {5, 11.9}, {12, 7.23}}},
-        {"cutting with a kerb", {{0, 10}, {9, 10.5}, {25, 11}},
-         {{0, 8}, {3, 7.94}, {3, 8.09}, {5, 8.09}, {6, 7.6}, {6.5, 7.6}, {15, 13.27}}},
-        {"ground crossing a stepped template",
-         {{0, 10.4}, {1.5, 9.6}, {3.2, 10.6}, {4.1, 9.7}, {6, 10.8}, {7, 10.1}, {9, 12.5}, {16, 13}},
-         {{0, 10}, {4, 10}, {4, 10.3}, {6.5, 10.3}, {7, 10.8}, {15, 8}}},
-    };
-    stEarthworkRounding rounding;
-    rounding.areaTolerance = 0.0;
-    rounding.areaDecimals = 3;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        double fill = 0.0, cut = 0.0;
-        SampledGap(c.ground, c.plan, &fill, &cut);
-        stCutFillAreas a;
-        ASSERT_TRUE(CalcCutFillAreas(Mirror(c.ground), c.ground, Mirror(c.plan), c.plan, rounding, &a));
-        // Each region is rounded on its own: a side may be half a unit off per
-        // region, two regions here at most.
-        EXPECT_NEAR(a.rightFill, fill, 0.001);
-        EXPECT_NEAR(a.rightCut, cut, 0.001);
-        EXPECT_NEAR(a.leftFill, fill, 0.001);
-        EXPECT_NEAR(a.leftCut, cut, 0.001);
-    }
-    // Zero width: a template or a ground of the centre point alone has no area.
-    stCutFillAreas a;
-    ASSERT_TRUE(CalcCutFillAreas({}, {{0, 10}}, {}, {{0, 12}, {5, 12}}, rounding, &a));
-    EXPECT_EQ(a.rightCut + a.rightFill, 0.0);
-    ASSERT_TRUE(CalcCutFillAreas({}, {{0, 10}, {5, 10}}, {}, {{0, 12}}, rounding, &a));
-    EXPECT_EQ(a.rightCut + a.rightFill, 0.0);
-}

@@ -249,6 +249,25 @@ TEST(TinReports, HolesOnlyTakesTheMarkedTriangles)
     EXPECT_NEAR(VolumeOf(tin, 0.0, 1).above, 400.0 * 12.0 / 3.0 / 4.0, 1e-9);
 }
 
+// The volume list against the level DL or the horizontal area list of a TIN,
+// with the decimals, as the file holds it.
+std::string ListText(const TestTin& tin, bool volume, int decimals, double DL)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("list.txt");
+    FILE* list = kfopen(path.c_str(), "wb");
+    EXPECT_NE(list, nullptr);
+    if (!list) return {};
+    double above = 0, below = 0, total = 0;
+    EXPECT_EQ(volume ? TinVolumeReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0,
+                                       decimals, list, DL, &above, &below, nullptr)
+                     : TinAreaReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0,
+                                     decimals, TIN_AREA_HORIZONTAL, list, &total, nullptr),
+              TIN_REPORT_DONE);
+    std::fclose(list);
+    return ReadFileBytes(path);
+}
+
 // The lists give a name its 8 columns: a longer name is cut before a double-byte
 // character that would not fit whole, never through it (a lone lead byte would
 // take the blank after it as its second byte). Names of 9 to 11 bytes come from
@@ -267,20 +286,9 @@ TEST(TinReports, ListNamesAreCutOnACharacterBoundary)
     tin.AddTriangle(a, b, c);
     tin.AddTriangle(b, d, c);
     tin.MakeLines();
-    TestTempDir dir;
     for (const bool volume : {true, false}) {
         SCOPED_TRACE(volume ? "volume" : "area");
-        const std::string path = dir.File("list.txt");
-        FILE* list = kfopen(path.c_str(), "wb");
-        ASSERT_NE(list, nullptr);
-        double above = 0, below = 0, total = 0;
-        EXPECT_EQ(volume ? TinVolumeReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0,
-                                           3, list, 0.0, &above, &below, nullptr)
-                         : TinAreaReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0,
-                                         3, TIN_AREA_HORIZONTAL, list, &total, nullptr),
-                  TIN_REPORT_DONE);
-        std::fclose(list);
-        const std::string text = ReadFileBytes(path);
+        const std::string text = ListText(tin, volume, 3, 0.0);
         for (const Case& k : cases) {
             SCOPED_TRACE(k.name);
             EXPECT_NE(text.find("\n" + std::string(k.column)), std::string::npos);
@@ -333,21 +341,10 @@ std::vector<double> LineNumbers(const std::string& line)
 TEST(TinReports, ListTotalsAddUpOrSayTheySumUnroundedValues)
 {
     RegisterTerravaResources();
-    TestTempDir dir;
     const TestTin tin = JitteredGrid(9, 9, 1.37, 0.3, 7, [](double x, double y) { return 10.0 + 0.31 * x + 0.17 * y; });
     for (const bool volume : {true, false}) {
         SCOPED_TRACE(volume ? "volume" : "area");
-        const std::string path = dir.File("list.txt");
-        FILE* list = kfopen(path.c_str(), "wb");
-        ASSERT_NE(list, nullptr);
-        double above = 0, below = 0, total = 0;
-        ASSERT_EQ(volume ? TinVolumeReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0,
-                                           1, list, 10.0, &above, &below, nullptr)
-                         : TinAreaReport(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount(), 0, 1,
-                                         TIN_AREA_HORIZONTAL, list, &total, nullptr),
-                  TIN_REPORT_DONE);
-        std::fclose(list);
-        const std::string text = Cp932ToUtf8(ReadFileBytes(path));
+        const std::string text = Cp932ToUtf8(ListText(tin, volume, 1, 10.0));
         long long rows = 0;   // tenths
         double shown = NAN;
         std::istringstream lines(text);
