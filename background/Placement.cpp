@@ -98,6 +98,9 @@ constexpr char WORLD_LINES_MISSING_TEXT[] = "6 行の値が足りません（途
 constexpr char MPI_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 69 バイトまで）。";
 constexpr char WORLD_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 255 バイトまで）。";
 constexpr size_t WORLD_LINE_MAX = 255;
+constexpr char WORLD_PITCH_ZERO_TEXT[] = "画素の大きさが 0 です（画像が線か点につぶれます）。";
+constexpr char WORLD_PITCH_PARALLEL_TEXT[] = "行の向きが列の向きと重なります（画像が線につぶれます）。";
+constexpr char WORLD_CORNER_RANGE_TEXT[] = "画像の隅の座標が数の範囲を超えます（画素の大きさが大きすぎます）。";
 
 // The end of reading a placement file: a refusal is shown, naming the file.
 int Refused(const char* path, const stFileCheck& why)
@@ -177,6 +180,15 @@ int ReadWorldFile(FILE* fp, const char* worldPath)
     double nw[2] = {C - (A + B) / 2, F - (D + E) / 2};
     double ne[2] = {nw[0] + width * A, nw[1] + width * D};
     double sw[2] = {nw[0] + height * B, nw[1] + height * E};
+    // Pitches that give the image no area, or corners no number holds, would
+    // place an image nobody sees: refused at the line of the pitch.
+    if (A == 0 && D == 0) return Refused(worldPath, {FILE_BAD_VALUE, 1, WORLD_PITCH_ZERO_TEXT});
+    if (B == 0 && E == 0) return Refused(worldPath, {FILE_BAD_VALUE, 3, WORLD_PITCH_ZERO_TEXT});
+    if (A * E - B * D == 0) return Refused(worldPath, {FILE_BAD_VALUE, 3, WORLD_PITCH_PARALLEL_TEXT});
+    const auto finite = [](const double p[2]) { return std::isfinite(p[0]) && std::isfinite(p[1]); };
+    if (!finite(nw) || !finite(ne)) return Refused(worldPath, {FILE_BAD_VALUE, 1, WORLD_CORNER_RANGE_TEXT});
+    if (!finite(sw) || !std::isfinite(ne[0] + sw[0]) || !std::isfinite(ne[1] + sw[1]))
+        return Refused(worldPath, {FILE_BAD_VALUE, 3, WORLD_CORNER_RANGE_TEXT});
     // Latitude and longitude have their pitches in degrees as well: each corner
     // goes to the zone, so the image covers the ground its degrees describe.
     if (C >= -180 && C <= 180 && F >= -360 && F <= 360 && AskGeographicOrigin(worldPath, C, F)) {
@@ -186,6 +198,8 @@ int ReadWorldFile(FILE* fp, const char* worldPath)
             corner[0] = easting;
             corner[1] = northing;
         }
+        if (!finite(nw) || !finite(ne) || !finite(sw))
+            return Refused(worldPath, {FILE_BAD_VALUE, 1, WORLD_CORNER_RANGE_TEXT});
     }
     stBackImage& r = g_MainImage;
     std::memcpy(r.cornerNW, nw, sizeof nw);

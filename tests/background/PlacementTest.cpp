@@ -276,6 +276,44 @@ TEST_F(Placement, WorldFileOfAWideImageGivesItsFarCorners)
         for (int k = 0; k < 2; ++k) EXPECT_NEAR(CornerOf(i)[k], CornerOf(written, i)[k], 1e-5) << i << " " << k;
 }
 
+// Pitches that give the image no area (zero, or rows along the columns) or
+// corners beyond any coordinate: refused naming the world file and the line of
+// the pitch, the image unplaced. Far coordinates with 5 cm pixels keep every
+// digit of their corners.
+TEST_F(Placement, WorldFilePitchesThatPlaceNoImageAreRefused)
+{
+    struct Case { const char* name; const char* text; int64_t line; Pt nw, se; };
+    const Case cases[] = {
+        {"far coordinates, 5 cm pixels", "0.05\n0\n0\n-0.05\n500000.025\n4000000.975\n", 0,
+         {{500000, 4000001}}, {{500010, 3999996}}},
+        {"zero pitches", "0\n0\n0\n0\n500000\n4000000\n", 1, {}, {}},
+        {"zero column pitch", "0\n0\n0\n-0.05\n500000\n4000000\n", 1, {}, {}},
+        {"zero row pitch", "0.05\n0\n0\n0\n500000\n4000000\n", 3, {}, {}},
+        {"rows along the columns", "0.05\n0.05\n-0.1\n-0.1\n500000\n4000000\n", 3, {}, {}},
+        {"corners beyond a double", "1e307\n0\n0\n-1e307\n500000\n4000000\n", 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMainImage(dir.File("far.tif"));
+        ASSERT_TRUE(WriteFileBytes(dir.File("far.tfw"), c.text));
+        ui.ClearMessageBoxes();
+        const int read = ReadImagePlacementFiles(1);
+        if (c.line == 0) {
+            ASSERT_EQ(read, 1);
+            EXPECT_EQ(ui.MessageBoxes().size(), 0u);
+            EXPECT_EQ(CornerOf(0), c.nw);
+            EXPECT_EQ(CornerOf(3), c.se);
+            continue;
+        }
+        EXPECT_EQ(read, 0);
+        EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_UNPLACED);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(strncasecmp(said.c_str(), dir.File("far.tfw").c_str(), dir.File("far.tfw").size()), 0) << said;
+        EXPECT_NE(said.find(std::to_string(c.line) + U8(u8" 行目")), std::string::npos) << said;
+    }
+}
+
 // Each bad field in each number place of the ".MPI" corner lines and of the
 // world file's six lines, a line ending before its field and the files cut
 // each way: refused with the file, the line and the reason, the corners as
