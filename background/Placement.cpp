@@ -9,6 +9,7 @@
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
 #include "platform/afx/Afx.h"
+#include "platform/base/CString.h"
 #include "platform/fs/Fs.h"
 #include "platform/fs/SaveSet.h"
 #include "points/RandomSet.h"
@@ -97,6 +98,9 @@ constexpr char WORLD_LINES_MISSING_TEXT[] = "6 行の値が足りません（途
 constexpr char MPI_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 69 バイトまで）。";
 constexpr char WORLD_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 255 バイトまで）。";
 constexpr size_t WORLD_LINE_MAX = 255;
+constexpr char WORLD_PITCH_ZERO_TEXT[] = "画素の大きさが 0 です（画像が線か点につぶれます）。";
+constexpr char WORLD_PITCH_PARALLEL_TEXT[] = "行の向きが列の向きと重なります（画像が線につぶれます）。";
+constexpr char WORLD_CORNER_RANGE_TEXT[] = "画像の隅の座標が数の範囲を超えます（画素の大きさが大きすぎます）。";
 
 // The end of reading a placement file: a refusal is shown, naming the file.
 int Refused(const char* path, const stFileCheck& why)
@@ -132,31 +136,25 @@ int ReadMpi(FILE* fp, const char* path)
     return 1;
 }
 
-// Asks whether C and F are a longitude and latitude and converts them; false keeps them.
-void AskGeographicOrigin(const char* worldPath, double* C, double* F)
+// Asks whether C and F are a longitude and latitude; true (the zone and datum
+// chosen in g_WorldFileZone and g_WorldFileDatum) when they are to be converted.
+bool AskGeographicOrigin(const char* worldPath, double C, double F)
 {
-    char c[64], f[64];
-    std::snprintf(c, sizeof(c), "%4.5f", *C);
-    std::snprintf(f, sizeof(f), "%4.5f", *F);
-    const std::string pad(std::strlen(c) > std::strlen(f) ? std::strlen(c) - std::strlen(f) : 0, ' ');
-    char values[256];
-    std::snprintf(values, sizeof(values), "X  :  %s%4.5f\nY  :  %s%4.5f\n\n", "", *C, pad.c_str(), *F);
+    const std::string c = StringPrintf("%4.5f", C), f = StringPrintf("%4.5f", F);
+    const std::string pad(c.size() > f.size() ? c.size() - f.size() : 0, ' ');
     CString text = "位置ファイル\n";
     text += worldPath;
     text += "\nには画像左上の座標が以下の通り指定されています。\n\n";
-    text += values;
+    text += StringPrintf("X  :  %s\nY  :  %s%s\n\n", c.c_str(), pad.c_str(), f.c_str()).c_str();
     text += "緯度経度として座標変換して読込ますか？";
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     CSet_19 dlg(AfxGetMainWnd());
     dlg.m_Zone = g_WorldFileZone;
     dlg.m_ChosenDatum = g_WorldFileDatum;
-    if (dlg.DoModal() != IDOK || dlg.m_Zone <= 0 || dlg.m_Zone > PLANE_ZONE_COUNT) return;
+    if (dlg.DoModal() != IDOK || dlg.m_Zone <= 0 || dlg.m_Zone > PLANE_ZONE_COUNT) return false;
     g_WorldFileZone = dlg.m_Zone;
     g_WorldFileDatum = dlg.m_ChosenDatum == 1 ? 1 : 0;
-    double northing = 0, easting = 0;
-    ZoneGeoToPlane(g_WorldFileZone, g_WorldFileDatum, *F, *C, &northing, &easting);
-    *F = northing;
-    *C = easting;
+    return true;
 }
 
 int ReadWorldFile(FILE* fp, const char* worldPath)
@@ -175,18 +173,40 @@ int ReadWorldFile(FILE* fp, const char* worldPath)
         const eNumberFault fault = ReadNumberField(line, line + length, &x);
         if (fault != NUMBER_OK) return Refused(worldPath, NumberDamage(lines.LineNumber(), fault));
     }
-    const double A = v[0], D = v[1], B = v[2], E = v[3];
-    double C = v[4], F = v[5];
-    if (C >= -180 && C <= 180 && F >= -360 && F <= 360) AskGeographicOrigin(worldPath, &C, &F);
+    const double A = v[0], D = v[1], B = v[2], E = v[3], C = v[4], F = v[5];
+    // The outer corners NW, NE, SW in the file's units: half a pixel out from
+    // the centre of the upper-left pixel, then the image's width and height on.
+    const int32_t width = g_MainImage.width, height = g_MainImage.height;
+    double nw[2] = {C - (A + B) / 2, F - (D + E) / 2};
+    double ne[2] = {nw[0] + width * A, nw[1] + width * D};
+    double sw[2] = {nw[0] + height * B, nw[1] + height * E};
+    // Pitches that give the image no area, or corners no number holds, would
+    // place an image nobody sees: refused at the line of the pitch.
+    if (A == 0 && D == 0) return Refused(worldPath, {FILE_BAD_VALUE, 1, WORLD_PITCH_ZERO_TEXT});
+    if (B == 0 && E == 0) return Refused(worldPath, {FILE_BAD_VALUE, 3, WORLD_PITCH_ZERO_TEXT});
+    if (A * E - B * D == 0) return Refused(worldPath, {FILE_BAD_VALUE, 3, WORLD_PITCH_PARALLEL_TEXT});
+    const auto finite = [](const double p[2]) { return std::isfinite(p[0]) && std::isfinite(p[1]); };
+    if (!finite(nw) || !finite(ne)) return Refused(worldPath, {FILE_BAD_VALUE, 1, WORLD_CORNER_RANGE_TEXT});
+    if (!finite(sw) || !std::isfinite(ne[0] + sw[0]) || !std::isfinite(ne[1] + sw[1]))
+        return Refused(worldPath, {FILE_BAD_VALUE, 3, WORLD_CORNER_RANGE_TEXT});
+    // Latitude and longitude have their pitches in degrees as well: each corner
+    // goes to the zone, so the image covers the ground its degrees describe.
+    if (C >= -180 && C <= 180 && F >= -360 && F <= 360 && AskGeographicOrigin(worldPath, C, F)) {
+        for (double* corner : {nw, ne, sw}) {
+            double northing = 0, easting = 0;
+            ZoneGeoToPlane(g_WorldFileZone, g_WorldFileDatum, corner[1], corner[0], &northing, &easting);
+            corner[0] = easting;
+            corner[1] = northing;
+        }
+        if (!finite(nw) || !finite(ne) || !finite(sw))
+            return Refused(worldPath, {FILE_BAD_VALUE, 1, WORLD_CORNER_RANGE_TEXT});
+    }
     stBackImage& r = g_MainImage;
-    r.cornerNW[0] = C - (A + B) / 2;
-    r.cornerNW[1] = F - (D + E) / 2;
-    r.cornerNE[0] = r.cornerNW[0] + r.width * A;
-    r.cornerNE[1] = r.cornerNW[1] + r.width * D;
-    r.cornerSW[0] = r.cornerNW[0] + r.height * B;
-    r.cornerSW[1] = r.cornerNW[1] + r.height * E;
-    r.cornerSE[0] = r.cornerNE[0] + r.height * B;
-    r.cornerSE[1] = r.cornerNE[1] + r.height * E;
+    std::memcpy(r.cornerNW, nw, sizeof nw);
+    std::memcpy(r.cornerNE, ne, sizeof ne);
+    std::memcpy(r.cornerSW, sw, sizeof sw);
+    r.cornerSE[0] = ne[0] + sw[0] - nw[0];
+    r.cornerSE[1] = ne[1] + sw[1] - nw[1];
     r.placeState = BACK_IMAGE_PLACED;
     return 1;
 }

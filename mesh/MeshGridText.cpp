@@ -27,6 +27,7 @@ constexpr char TOO_FEW_HEADER_TEXT[] = "見出しの値が足りません。";
 constexpr char TOO_MANY_VALUES_TEXT[] = "値が多すぎます。";
 constexpr char TOO_MANY_PLACES_TEXT[] = "メッシュの点数が多すぎます。";
 constexpr char LINES_MISSING_TEXT[] = "標高の行が足りません。";
+constexpr char BAD_FRAME_TEXT[] = "メッシュ幅、もしくはメッシュピッチの値が不正です（0 より大きい値が要ります）。";
 constexpr char TOO_MANY_LINES_TEXT[] = "見出しのメッシュより標高の行が多すぎます。";
 constexpr char MARKS_AND_BLANKS[] = "CcFfNnWwHh \t";   // the letters that name a place, and blanks
 constexpr double W_MARK_VALUE = 9999.0;              // the value that stands for elevation 0 named "_W"
@@ -178,7 +179,10 @@ int ParseMeshText(std::string_view text, stMeshTextGrid* out, stFileCheck* why)
     }
     stMeshGridHeader& h = out->header;
     h = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
-    if (!(h.length > 0.0) || !(h.width > 0.0) || !(h.pitchL > 0.0) || !(h.pitchW > 0.0)) return MESH_TEXT_BAD_FRAME;
+    if (!(h.length > 0.0) || !(h.width > 0.0) || !(h.pitchL > 0.0) || !(h.pitchW > 0.0)) {
+        *why = Refuse(FILE_BAD_VALUE, 0, BAD_FRAME_TEXT);
+        return MESH_TEXT_BAD_FRAME;
+    }
     const double rows = MeshWholePitches(h.width, h.pitchW) + 1.0, cols = MeshWholePitches(h.length, h.pitchL) + 1.0;
     if (rows * cols > static_cast<double>(MESH_TEXT_MAX_PLACES)) {
         *why = Refuse(FILE_BAD_COUNT, 0, TOO_MANY_PLACES_TEXT);

@@ -42,7 +42,7 @@ struct stMeshTextGrid {
 };
 
 constexpr int MESH_TEXT_OK = 0;
-constexpr int MESH_TEXT_BAD_FRAME = -1;   // an extent or pitch not above 0
+constexpr int MESH_TEXT_BAD_FRAME = -1;   // an extent or pitch not above 0 (why names the header line)
 constexpr int MESH_TEXT_DAMAGED = -2;     // why names the line and what is wrong
 constexpr size_t MESH_TEXT_HEADER_FIELDS = 7;
 

@@ -34,7 +34,6 @@ namespace {
 constexpr UINT IDS_ASK_DISCARD = 5507;     // "現在読み込んでいるデータは破棄されますがよろしいですか"
 constexpr UINT IDS_TEXT_FILTER = 5224;     // "ＣＳＶファイル (*.CSV)|*.CSV|テキストファイル (*.TXT)|..."
 constexpr UINT IDS_TEXT_TITLE = 5355;      // "メッシュテキストデータ読込"
-constexpr UINT IDS_BAD_FRAME = 5377;       // "メッシュ幅、もしくはメッシュピッチの値が不正です。"
 constexpr UINT IDS_NO_POINT_MEMORY = 5405; // "ランダム点データのメモリ確保に失敗しました。"
 constexpr UINT IDS_NO_TIN_MEMORY = 5554;   // "三角網データのメモリ確保に失敗しました。"
 constexpr UINT IDS_CLIPBOARD_BUSY = 5295;  // "クリップボードは他のアプリケーションで使用中です"
@@ -86,10 +85,7 @@ int32_t ImportMeshText(const char* path, int32_t rule, double given)
         AfxMessageBox(LoadStringOrEmpty(IDS_NO_POINT_MEMORY), MB_OK | MB_ICONERROR);
         return -1;
     }
-    if (parsed == MESH_TEXT_BAD_FRAME) {
-        AfxMessageBox(LoadStringOrEmpty(IDS_BAD_FRAME), MB_OK | MB_ICONERROR);
-        return -1;
-    }
+    // A frame without size is refused like any other damage: the file, its header line and why.
     if (parsed != MESH_TEXT_OK) {
         ShowFileRefused(path, why);
         return -1;

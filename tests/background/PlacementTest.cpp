@@ -5,6 +5,7 @@
 
 #include "background/Placement.h"
 #include "background/Homography.h"
+#include "platform/base/CString.h"
 #include "platform/fs/Fs.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
@@ -16,11 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -273,6 +276,44 @@ TEST_F(Placement, WorldFileOfAWideImageGivesItsFarCorners)
         for (int k = 0; k < 2; ++k) EXPECT_NEAR(CornerOf(i)[k], CornerOf(written, i)[k], 1e-5) << i << " " << k;
 }
 
+// Pitches that give the image no area (zero, or rows along the columns) or
+// corners beyond any coordinate: refused naming the world file and the line of
+// the pitch, the image unplaced. Far coordinates with 5 cm pixels keep every
+// digit of their corners.
+TEST_F(Placement, WorldFilePitchesThatPlaceNoImageAreRefused)
+{
+    struct Case { const char* name; const char* text; int64_t line; Pt nw, se; };
+    const Case cases[] = {
+        {"far coordinates, 5 cm pixels", "0.05\n0\n0\n-0.05\n500000.025\n4000000.975\n", 0,
+         {{500000, 4000001}}, {{500010, 3999996}}},
+        {"zero pitches", "0\n0\n0\n0\n500000\n4000000\n", 1, {}, {}},
+        {"zero column pitch", "0\n0\n0\n-0.05\n500000\n4000000\n", 1, {}, {}},
+        {"zero row pitch", "0.05\n0\n0\n0\n500000\n4000000\n", 3, {}, {}},
+        {"rows along the columns", "0.05\n0.05\n-0.1\n-0.1\n500000\n4000000\n", 3, {}, {}},
+        {"corners beyond a double", "1e307\n0\n0\n-1e307\n500000\n4000000\n", 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMainImage(dir.File("far.tif"));
+        ASSERT_TRUE(WriteFileBytes(dir.File("far.tfw"), c.text));
+        ui.ClearMessageBoxes();
+        const int read = ReadImagePlacementFiles(1);
+        if (c.line == 0) {
+            ASSERT_EQ(read, 1);
+            EXPECT_EQ(ui.MessageBoxes().size(), 0u);
+            EXPECT_EQ(CornerOf(0), c.nw);
+            EXPECT_EQ(CornerOf(3), c.se);
+            continue;
+        }
+        EXPECT_EQ(read, 0);
+        EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_UNPLACED);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(strncasecmp(said.c_str(), dir.File("far.tfw").c_str(), dir.File("far.tfw").size()), 0) << said;
+        EXPECT_NE(said.find(std::to_string(c.line) + U8(u8" 行目")), std::string::npos) << said;
+    }
+}
+
 // Each bad field in each number place of the ".MPI" corner lines and of the
 // world file's six lines, a line ending before its field and the files cut
 // each way: refused with the file, the line and the reason, the corners as
@@ -365,21 +406,22 @@ TEST_F(Placement, WorldFileNames)
     }
 }
 
+// A world file in latitude and longitude has its pitches in degrees too: each
+// corner is taken to the zone, so the image covers the ground its degrees
+// describe (cs2cs places them), not a few millimetres around the converted
+// origin. A file in metres keeps its pitches.
 TEST_F(Placement, GeographicWorldFileAsksAndConverts)
 {
-    struct Case { const char* name; double C, F; bool asks; double easting, northing; };
-    // Zone 9 (JGD2011) figures from cs2cs EPSG:6668 -> EPSG:6677 for 35.5 N, 139.5 E.
+    struct Case { const char* name; double C, F, pitch; bool asks; };
     const Case cases[] = {
-        {"latitude and longitude", 139.5, 35.5, true, -30240.1622, -55420.5581},
-        {"northing out of range", 139.5, 400, false, 139.5, 400},
+        {"latitude and longitude", 139.5, 35.5, 1e-5, true},
+        {"northing out of range", 139.5, 400, 0.1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string image = dir.File("geo.png");
         SetMainImage(image);
-        char text[256];
-        // A pixel of 1e-5 degrees; the converted origin uses C and F only.
-        std::snprintf(text, sizeof(text), "0.1\n0\n0\n-0.1\n%.6f\n%.6f\n", c.C, c.F);
+        const std::string text = StringPrintf("%.10f\n0\n0\n%.10f\n%.6f\n%.6f\n", c.pitch, -c.pitch, c.C, c.F);
         ASSERT_TRUE(WriteFileBytes(dir.File("geo.pgw"), text));
         ui.ClearMessageBoxes();
         if (c.asks) {
@@ -392,13 +434,26 @@ TEST_F(Placement, GeographicWorldFileAsksAndConverts)
         }
         ASSERT_EQ(ReadImagePlacementFiles(1), 1);
         EXPECT_EQ(ui.MessageBoxes().size(), c.asks ? 1u : 0u);
-        // NW is half a pixel up and left of the given centre.
-        EXPECT_NEAR(g_MainImage.cornerNW[0] + 0.05, c.easting, 1e-3);
-        EXPECT_NEAR(g_MainImage.cornerNW[1] - 0.05, c.northing, 1e-3);
+        // The outer corners NW, NE, SW, SE: half a pixel out from the given centre.
+        const double west = c.C - c.pitch / 2, north = c.F + c.pitch / 2;
+        const Pt given[4] = {{{west, north}}, {{west + W * c.pitch, north}}, {{west, north - H * c.pitch}},
+                             {{west + W * c.pitch, north - H * c.pitch}}};
+        Pt expected[4];
         if (c.asks) {
+            // Zone 9 on JGD2011 (EPSG:6668 -> EPSG:6677) prints northing, easting.
+            std::string pairs;
+            for (const Pt& g : given) pairs += StringPrintf("%.10f %.10f\n", g[1], g[0]);
+            ASSERT_TRUE(WriteFileBytes(dir.File("pairs.txt"), pairs));
+            std::istringstream out(RunCommand("cs2cs -f %.6f EPSG:6668 EPSG:6677 < '" + dir.File("pairs.txt") + "'"));
+            std::string rest;
+            for (Pt& e : expected) ASSERT_TRUE(out >> e[1] >> e[0] >> rest);
             EXPECT_EQ(g_WorldFileZone, 9);
             EXPECT_EQ(g_WorldFileDatum, 1);
+        } else {
+            std::copy(given, given + 4, expected);
         }
+        // SE completes the parallelogram: a few millimetres off its own projection on an image of 180 m.
+        ExpectCorners(expected, 5e-3);
     }
 }
 

@@ -161,8 +161,12 @@ TEST_F(MeshTextImportTest, RefusedFilesKeepTheLoadedData)
         std::string text;
         const char8_t* said;   // the second message
     };
+    // A frame without size, or a pitch of 0 or none: the file, its header line and why.
+    const char8_t* const noFrame = u8"メッシュ幅、もしくはメッシュピッチの値が不正です";
     const Case cases[] = {
-        {"pitch 0", "0\t0\t0\t20\t10\t0\t10\n1\t2\t3\n", u8"メッシュ幅、もしくはメッシュピッチの値が不正です。"},
+        {"pitch 0", "0\t0\t0\t20\t10\t0\t10\n1\t2\t3\n", noFrame},
+        {"extent below 0", "0\t0\t0\t20\t-10\t10\t10\n1\t2\t3\n", noFrame},
+        {"pitch nan", "0\t0\t0\t20\t10\t10\tnan\n1\t2\t3\n", nullptr},
         {"a line missing", "0\t0\t0\t20\t10\t10\t10\n1\t2\t3\n", nullptr},
     };
     for (const Case& c : cases) {
@@ -171,7 +175,12 @@ TEST_F(MeshTextImportTest, RefusedFilesKeepTheLoadedData)
         Import(c.text, CMeshCsvInp::IDC_LOWEST);
         ExpectPointsKept();
         ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-        if (c.said) EXPECT_EQ(ui.MessageBoxes()[1].text, U8(c.said));
+        const std::string& said = ui.MessageBoxes()[1].text;
+        EXPECT_NE(said.find(dir.File("grid.txt")), std::string::npos) << said;
+        if (c.said) {
+            EXPECT_NE(said.find(U8(c.said)), std::string::npos) << said;
+            EXPECT_NE(said.find(U8(u8"1 行目")), std::string::npos) << said;
+        }
     }
 }
 

@@ -208,7 +208,7 @@ TEST(MeshGridText, MarksSeparatorsAndRefusals)
         int64_t line;
     };
     const Refused refused[] = {
-        {"extent 0", "0,0,0,0,10,10,10\n1,2\n", MESH_TEXT_BAD_FRAME, 0},
+        {"extent 0", "0,0,0,0,10,10,10\n1,2\n", MESH_TEXT_BAD_FRAME, 1},
         {"a line missing", "0,0,0,20,10,10,10\n1,2,3\n", MESH_TEXT_DAMAGED, 2},
         {"too many places", "0,0,0,1e9,1e9,1,1\n", MESH_TEXT_DAMAGED, 1},
         {"a mark inside a number", "0,0,0,20,5,10,10\n7f4,1,2\n", MESH_TEXT_DAMAGED, 2},
