@@ -170,7 +170,7 @@ void CTerravaView::OnDraw(CDC* dc)
     if (moved) {
         if (g_RenderTarget.hdc) BitBlt(dc->GetSafeHdc(), 0, 0, w + 1, h + 1, g_RenderTarget.hdc, 0, 0, SRCCOPY);
     } else if (w > 0 && h > 0) {
-        CreateRenderTarget(w, h + 1, &g_RenderTarget, &g_ViewProj);
+        CreateClientRenderTarget(w, h, &g_RenderTarget, &g_ViewProj);
         PackDisplayColors();
         g_ViewWidth = w;
         g_ViewHeight = h;
@@ -210,7 +210,7 @@ BOOL CTerravaView::OnEraseBkgnd(CDC*) { return TRUE; }
 void CTerravaView::OnSize(UINT type, int cx, int cy)
 {
     CView::OnSize(type, cx, cy);
-    if (cx > 1 && cy > 1) CreateRenderTarget(cx, cy + 1, &g_RenderTarget, &g_ViewProj);
+    if (cx > 1 && cy > 1) CreateClientRenderTarget(cx, cy, &g_RenderTarget, &g_ViewProj);
     RedrawViewFull(this);
     GetWindowRect(&m_WindowRect);
 }

@@ -190,7 +190,7 @@ void CMainFrame::OnSavePicture()
     CRect client;
     GetClientRect(&client);
     if (g_MainView && IsWindow(g_MainView->m_hWnd)) g_MainView->GetClientRect(&client);
-    CreateRenderTarget(client.Width(), client.Height() + 1, &g_RenderTarget, &g_ViewProj);
+    CreateClientRenderTarget(client.Width(), client.Height(), &g_RenderTarget, &g_ViewProj);
     g_ViewWidth = client.Width();
     g_ViewHeight = client.Height();
     g_RedrawFlags = -1;

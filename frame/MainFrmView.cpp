@@ -7,6 +7,7 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "app/TerravaView.h"
 #include "app/UndoHistory.h"
 #include "app/WindowHelpers.h"
@@ -249,8 +250,8 @@ void CMainFrame::OnUpdateRotationCentre(CCmdUI* ui)
     ui->SetCheck((modes && modes->FrontModeId() == MODE_FIX_ROTATION) || g_RotCenterMode ? 1 : 0);
     CString help = kRotationCentreHelp;
     if (available && g_RotCenterMode)
-        help.Format("%s [ X:%.3f ] [ Y:%.3f ] [ Z:%.3f ]", kRotationCentreAt, g_RotCenterSaved[0], g_RotCenterSaved[1],
-                    g_RotCenterSaved[2]);
+        help.Format("%s [ X:%.3f ] [ Y:%.3f ] [ Z:%.3f ]", kRotationCentreAt, NoNegativeZero(g_RotCenterSaved[0], 3),
+                    NoNegativeZero(g_RotCenterSaved[1], 3), NoNegativeZero(g_RotCenterSaved[2], 3));
     SetBarHelpText(&m_wndTopBar, stBarHelpText{static_cast<int>(ID_VIEW_ROTATION_CENTRE), help});
 }
 

@@ -75,6 +75,16 @@ struct stScreenProjection {
         return ProjectPoint(&g_ViewProj, world, at) == 0 && at->x >= 0 && at->y >= 0 &&
                at->x <= g_ViewProj.screenWidth && at->y <= g_ViewProj.screenHeight;
     }
+    // Screen ends of the part of segment ab in the view; false when none of it is.
+    // A line whose ends lie off the view (a zoomed-in view) still counts by its shown part.
+    bool ProjectShownPart(const stDxfVertex& a, const stDxfVertex& b, POINT* pa, POINT* pb) const
+    {
+        if (!g_ViewProj.is3D) {
+            const double p[2] = {a.X, a.Y}, q[2] = {b.X, b.Y};
+            return ClipProjectSegment2D(&g_ViewProj, p, q, pa, pb) == 0;
+        }
+        return ClipProjectSegment3D(&g_ViewProj, a.X, a.Y, a.Z, b.X, b.Y, b.Z, pa, pb) != SEGMENT_OUTSIDE_3D;
+    }
 };
 
 }  // namespace
@@ -313,7 +323,7 @@ int32_t SnapToDxfIntersection(POINT at, double* XY, double* Z12)
         for (int32_t i = 2; i <= g_DxfVertexCount; ++i) {
             if (!v.EndsSegment(i)) continue;
             POINT a, b;
-            if (!projection.Project(v[i - 1], &a) || !projection.Project(v[i], &b)) continue;
+            if (!projection.ProjectShownPart(v[i - 1], v[i], &a, &b)) continue;
             if (std::max(a.x, b.x) < sx - INTERSECTION_PIXELS || std::min(a.x, b.x) > sx + INTERSECTION_PIXELS ||
                 std::max(a.y, b.y) < sy - INTERSECTION_PIXELS || std::min(a.y, b.y) > sy + INTERSECTION_PIXELS)
                 continue;

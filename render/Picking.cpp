@@ -304,14 +304,21 @@ uint8_t SideOf(T x, T y, T px, T py)
                                 (y > py ? SIDE_ABOVE : 0));
 }
 
-// The corners of the triangle on the right of line, into corner[3], when their
-// bytes leave it a chance of holding the pixel.
-bool MayHoldPixel(const stTriLine& line, int32_t count, const uint8_t* side, int32_t* corner)
+// The corners of the triangle on the right of line, into corner[3]; false when
+// the line has no such triangle.
+bool TriangleCorners(const stTriLine& line, int32_t count, int32_t* corner)
 {
     corner[0] = LinePoint(line.start, count);
     corner[1] = LinePoint(line.end, count);
     corner[2] = LinePoint(line.right, count);
-    if (!corner[0] || !corner[1] || !corner[2]) return false;
+    return corner[0] && corner[1] && corner[2];
+}
+
+// The corners of the triangle on the right of line, into corner[3], when their
+// bytes leave it a chance of holding the pixel.
+bool MayHoldPixel(const stTriLine& line, int32_t count, const uint8_t* side, int32_t* corner)
+{
+    if (!TriangleCorners(line, count, corner)) return false;
     const uint8_t a = side[corner[0]], b = side[corner[1]], c = side[corner[2]];
     return !((a | b | c) & SIDE_UNUSABLE) && !(a & b & c & SIDE_ANY);
 }
@@ -347,9 +354,36 @@ int64_t Cross2(const POINT& a, const POINT& b, const POINT& c)
            (static_cast<int64_t>(b.y) - a.y) * (static_cast<int64_t>(c.x) - a.x);
 }
 
+// The ray eye + t dir (t > 0) meets triangle (w1, w2, w3) from the side the
+// perspective pick takes as facing the eye, and not along it. The triangle is
+// widened by the width of a pixel there (reach: metres of a pixel per unit of
+// t), as the pixel test of the triangles wholly on the screen takes their
+// edges' pixels: a pixel on the edge it shares with one of those is not lost
+// between the two tests.
+bool RayCutsFacingTriangle(const Vec3& eye, const Vec3& dir, const Vec3& w1, const Vec3& w2, const Vec3& w3,
+                           double reach, double* t)
+{
+    const Vec3 e1 = Sub(w2, w1), e2 = Sub(w3, w1), e3 = Sub(w3, w2);
+    const Vec3 p = Cross(dir, e2);
+    const double det = -Dot(e1, p);
+    const Vec3 n = Cross(e1, e2);
+    const double area2 = std::sqrt(Dot(n, n));
+    if (!(det > GRAZING_RAY * area2)) return false;   // facing away, or the ray runs along it
+    const Vec3 s = Sub(eye, w1), q = Cross(s, e1);
+    *t = -Dot(e2, q) / det;
+    if (!(*t > 0.0)) return false;
+    // Barycentric weights of the hit for w2, w3 and w1, each allowed to fall a
+    // pixel's distance from its opposite edge below 0.
+    const double u = -Dot(s, p) / det, v = -Dot(dir, q) / det;
+    const double slack = reach * *t / area2;
+    return u >= -slack * std::sqrt(Dot(e2, e2)) && v >= -slack * std::sqrt(Dot(e1, e1)) &&
+           1.0 - u - v >= -slack * std::sqrt(Dot(e3, e3));
+}
+
 // Perspective view: the ray from the picking camera's eye through the pixel,
-// against every triangle that lies wholly on the screen, faces the eye and
-// holds the pixel (edges included).
+// against every triangle that faces the eye and holds the pixel (edges
+// included): by the corners' pixels when the triangle lies wholly on the
+// screen, by the ray itself when it reaches off it.
 SurfaceHit PickSurfacePerspective(int dx, int dy, stSurfaceWork& work)
 {
     const stPickCamera& cam = g_PickCamera;
@@ -361,6 +395,8 @@ SurfaceHit PickSurfacePerspective(int dx, int dy, stSurfaceWork& work)
                    (R[1] * c[0] + R[4] * c[1] + R[7] * c[2]) / g_HeightScale,
                    R[2] * c[0] + R[5] * c[1] + R[8] * c[2]};
     const Vec3 eye{cam.eyeY, cam.eyeZ, cam.eyeX};
+    // Metres of a pixel per unit of the ray.
+    const double reach = cam.focal > 0.0 ? std::sqrt(Dot(dir, dir)) / cam.focal : 0.0;
 
     const stRndPoint* pts = g_RndPoints;
     const stTriLine* lines = g_TriLines;
@@ -380,8 +416,19 @@ SurfaceHit PickSurfacePerspective(int dx, int dy, stSurfaceWork& work)
     auto scan = [&](int32_t lo, int32_t hi, SurfaceHit& best) {
         int32_t k[3];
         for (int32_t i = lo; i <= hi; ++i) {
-            if (!MayHoldPixel(lines[i], count, side, k)) continue;
+            if (!TriangleCorners(lines[i], count, k)) continue;
             const int32_t i1 = k[0], i2 = k[1], i3 = k[2];
+            const uint8_t b1 = side[i1], b2 = side[i2], b3 = side[i3];
+            if ((b1 | b2 | b3) & SIDE_UNUSABLE) {
+                // A corner off the screen or behind the eye (a zoomed-in view): the
+                // corners' pixels cannot tell, the ray is cut with the triangle itself.
+                double t = 0;
+                if (RayCutsFacingTriangle(eye, dir, World(pts[i1]), World(pts[i2]), World(pts[i3]), reach, &t) &&
+                    t < best.key)
+                    best = {i, t, eye.x + t * dir.x, eye.y + t * dir.y, eye.z + t * dir.z};
+                continue;
+            }
+            if (b1 & b2 & b3 & SIDE_ANY) continue;
             const POINT &p1 = screen[i1], &p2 = screen[i2], &p3 = screen[i3];
             // Facing the eye and not degenerate, then the pixel on the inner side
             // of each edge.

@@ -238,6 +238,17 @@ int CreateRenderTarget(int width, int height, stRenderTarget* target, stViewProj
     return result;
 }
 
+int CreateClientRenderTarget(int width, int height, stRenderTarget* target, stViewProj* proj)
+{
+    const int result = CreateRenderTarget(width, height + 1, target, proj);
+    if (result == TARGET_OK || result == TARGET_NO_BUFFERS) {
+        // With the spare row an odd client height would put the centre a row below the client's.
+        target->centreY = height / 2;
+        if (proj) proj->screenCenterY = target->centreY;
+    }
+    return result;
+}
+
 void ReleaseRenderTarget(stRenderTarget* target)
 {
     FreeBlock(target->edgeRecords);

@@ -80,6 +80,9 @@ extern float g_RecipTable[514][2];      // {512 / i, i / 512}; pair 0 = pair 1, 
 
 // ---- Creation -----------------------------------------------------------------------
 int CreateRenderTarget(int width, int height, stRenderTarget* target, stViewProj* proj = nullptr);
+// The target of a view's client area (width x height) with one spare row below it;
+// the centre is the client area's, where the view's mouse maths put it.
+int CreateClientRenderTarget(int width, int height, stRenderTarget* target, stViewProj* proj);
 void ReleaseRenderTarget(stRenderTarget* target);
 void AllocDepthBuffers(stRenderTarget* target);
 

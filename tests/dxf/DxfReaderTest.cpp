@@ -1133,6 +1133,27 @@ void SetElevation(int32_t first, int32_t last, double z)
     GlobalUnlock(g_DxfVertices);
 }
 
+TEST_F(DxfSnapTest, IntersectionOfLinesThatRunOffTheView)
+{
+    // Zoomed in on a crossing of two long lines: the ends lie far outside the view,
+    // only the lines' middles are shown. Near the far site too, where the view is
+    // a few metres wide among coordinates in the millions.
+    struct Case { double cX, cY, scale; };
+    const Case cases[] = {{0, 0, 10}, {0, 0, 2000}, {4000000, 500000, 50}, {10000000, 500000, 2000}};
+    for (const Case& c : cases) {
+        LoadPlanView(400, 400, c.scale, c.cX, c.cY);
+        FillStore({{{c.cX + 0.01, c.cY - 500}, {c.cX + 0.01, c.cY + 500}},
+                   {{c.cX - 500, c.cY + 0.02}, {c.cX + 500, c.cY + 0.02}}});
+        double XY[2], Z12[2];
+        ASSERT_EQ(SnapToDxfIntersection(POINT{205, 195}, XY, Z12), 1) << c.scale << " " << c.cX;
+        EXPECT_NEAR(XY[0], c.cX + 0.01, 1e-6);
+        EXPECT_NEAR(XY[1], c.cY + 0.02, 1e-6);
+        // About halfway along each line, whose Z runs 0 to 10 over 1000 m.
+        EXPECT_NEAR(Z12[0], 5.0002, 1e-6);
+        EXPECT_NEAR(Z12[1], 5.0001, 1e-6);
+    }
+}
+
 TEST_F(DxfSnapTest, FlatLinesAndDragCrossings)
 {
     // A flat line along Y at X = 0 and a raised one at X = 10.

@@ -126,6 +126,40 @@ TEST_F(StatusPanesTest, PlanPanesShowTheCursorTheSizeAndTheCount)
     g_ShowLatLong = 0;
 }
 
+TEST_F(StatusPanesTest, TheCursorOnTheDrawnPixelOfAPlaceReadsThatPlace)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    g_View3D = 0;
+    const HWND view = g_MainView->m_hWnd;
+    struct Case { double X, Y, scale; };
+    const Case cases[] = {{0, 0, 1}, {4000000.25, 500000.75, 40}, {10000000.5, 500000.5, 2000}, {-35.5, 12.25, 0.01}};
+    // A view of an even and of an odd height: the picture carries a spare row below.
+    for (int frameHeight : {600, 601}) {
+        app.m_pMainWnd->MoveWindow(0, 0, 900, frameHeight);
+        CRect client;
+        g_MainView->GetClientRect(&client);
+        for (const Case& c : cases) {
+            g_ViewCenterX = c.X + 3.0 / c.scale;   // the place a little off the centre
+            g_ViewCenterY = c.Y - 5.0 / c.scale;
+            g_ViewScale = c.scale;
+            g_RedrawFlags = -1;
+            g_MainView->Invalidate();
+            g_MainView->UpdateWindow();
+            ASSERT_EQ(g_ViewHeight, client.Height());
+            // Where the picture shows the place, as the drawing projects it.
+            SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+            const double world[3] = {c.X, c.Y, 0};
+            int x = 0, y = 0;
+            ASSERT_EQ(ProjectPointXY(&g_ViewProj, world, &x, &y), 0);
+            MoveTo(x, y);
+            // Within half a pixel of the place.
+            const double halfPixel = 0.5 / c.scale + 1e-9;
+            EXPECT_NEAR(g_CursorWorldX, c.X, halfPixel) << client.Height() << " " << c.X;
+            EXPECT_NEAR(g_CursorWorldY, c.Y, halfPixel) << client.Height() << " " << c.Y;
+        }
+    }
+}
+
 TEST_F(StatusPanesTest, ThreeDimensionalViewBlanksTheCursorPanes)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));

@@ -153,6 +153,12 @@ TEST_F(ViewCommandsTest, PlanAnd3DViewTiltAndSideView)
 
     // A fixed rotation centre: the hover help names it, and entering 3D goes there.
     g_RotCenterMode = ROT_CENTER_FIXED;
+    // A centre picked a hair below zero reads as zero, without a minus.
+    g_RotCenterSaved[0] = -0.0004;
+    g_RotCenterSaved[1] = 500000.0004;
+    g_RotCenterSaved[2] = -0.0002;
+    State(ID_VIEW_ROTATION_CENTRE);
+    EXPECT_EQ(TopBarHelp(ID_VIEW_ROTATION_CENTRE), U8(u8"3D中心座標 [ X:0.000 ] [ Y:500000.000 ] [ Z:0.000 ]"));
     g_RotCenterSaved[0] = 100.0;
     g_RotCenterSaved[1] = 200.5;
     g_RotCenterSaved[2] = 12.25;

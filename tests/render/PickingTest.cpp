@@ -716,3 +716,43 @@ TEST_F(PickingTest, LayerPicksAtTheirEdges)
     EXPECT_EQ(PickTextFlagWithin(cx + 20, cy - 10, 30), 0);
     EXPECT_EQ(PickTextFlagWithin(cx, cy - 60, 30), 0);
 }
+
+TEST_F(PickingTest, TrianglesReachingOffTheScreenArePickedWhereTheyAreDrawn)
+{
+    // A sloped 10 m square, at the origin and at far sites, seen in perspective:
+    // wholly on the screen at 8 pixels a metre; zoomed in, its corners lie tens of
+    // thousands of pixels out or behind the eye, yet the ground under the cursor
+    // is drawn there and is what a click means.
+    struct Case { double X0, Y0, scale, elevation; };
+    const Case cases[] = {{0, 0, 8, -1.0},
+                          {4000000, 500000, 8, -1.0},
+                          {0, 0, 2000, -1.0},
+                          {4000000, 500000, 2000, -1.0},
+                          {10000000, 500000, 2000, -1.0},
+                          {10000000, 500000, 400, -1.0},
+                          {0, 0, 20000, -1.0},
+                          {4000000, 500000, 40, -0.05}};
+    for (const Case& c : cases) {
+        std::vector<stRndPoint> pts = {MakePoint(c.X0, c.Y0, 0), MakePoint(c.X0, c.Y0 + 10, 0),
+                                       MakePoint(c.X0 + 10, c.Y0 + 10, 0), MakePoint(c.X0 + 10, c.Y0, 0)};
+        for (stRndPoint& p : pts) p.Z = 5.0 + 0.5 * (p.X - c.X0);
+        LoadTin(pts, {{1, 2, TRI_NO_SIDE, 3, 0}, {2, 3, TRI_NO_SIDE, 1, 0}, {3, 4, TRI_NO_SIDE, 1, 0},
+                      {4, 1, TRI_NO_SIDE, 3, 0}, {3, 1, 4, 2, 0}});
+        View3D(c.X0 + 5, c.Y0 + 5, 7.5, c.scale, 0.3, c.elevation, false);
+        for (const POINT d : {POINT{0, 0}, POINT{4, 7}, POINT{-3, 2}}) {
+            double X = 0, Y = 0, Z = 0;
+            ASSERT_GT(PickTinSurface3D(d.x, d.y, &X, &Y, &Z), 0)
+                << c.X0 << " " << c.scale << " " << d.x << "," << d.y;
+            EXPECT_NEAR(Z, 5.0 + 0.5 * (X - c.X0), 1e-6) << c.X0 << " " << c.scale;
+            // The hit is drawn at the pixel picked.
+            const POINT back = ClientPixel(X, Y, Z);
+            const POINT picked{g_ViewProj.screenCenterX + d.x, g_ViewProj.screenCenterY - d.y};
+            EXPECT_LE(std::abs(back.x - picked.x) + std::abs(back.y - picked.y), 1)
+                << c.X0 << " " << c.scale << " " << d.x << "," << d.y;
+        }
+        // From below the ground shows its back: nothing is picked, zoomed in or not.
+        View3D(c.X0 + 5, c.Y0 + 5, 7.5, c.scale, 0.3, 1.0, false);
+        double X, Y, Z;
+        EXPECT_EQ(PickTinSurface3D(0, 0, &X, &Y, &Z), 0) << c.X0 << " " << c.scale;
+    }
+}
