@@ -95,6 +95,38 @@ bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vec
     }
 }
 
+// The triangles all of whose three lines are hole lines: the hole's area. Each
+// as its three point numbers.
+std::vector<std::array<int32_t, 3>> HoleTriangles(const std::map<LineKey, stTriLine>& marked)
+{
+    std::vector<std::array<int32_t, 3>> out;
+    auto isMarked = [&marked](int32_t a, int32_t b) { return marked.count({std::min(a, b), std::max(a, b)}) != 0; };
+    for (const auto& [key, l] : marked) {
+        for (const int32_t apex : {l.left, l.right}) {
+            if (apex == TRI_NO_SIDE) continue;
+            const int32_t c = TriPoint(apex);
+            // Each triangle once: from its line between its two smallest numbers.
+            if (c < key.second) continue;
+            if (isMarked(key.first, c) && isMarked(key.second, c)) out.push_back({key.first, key.second, c});
+        }
+    }
+    return out;
+}
+
+// Whether the plan point lies in the triangle or on its sides.
+bool InTriangle(const std::array<int32_t, 3>& t, double x, double y)
+{
+    const stRndPoint &A = g_RndPoints[t[0]], &B = g_RndPoints[t[1]], &C = g_RndPoints[t[2]];
+    auto side = [x, y](const stRndPoint& p, const stRndPoint& q) {
+        const double ex = q.X - p.X, ey = q.Y - p.Y;
+        const double cross = ex * (y - p.Y) - ey * (x - p.X);
+        // Within a micrometre of the side counts as on it.
+        return std::fabs(cross) <= 1e-6 * std::hypot(ex, ey) ? 0 : (cross > 0 ? 1 : -1);
+    };
+    const int a = side(A, B), b = side(B, C), c = side(C, A);
+    return !((a > 0 || b > 0 || c > 0) && (a < 0 || b < 0 || c < 0));
+}
+
 } // namespace
 
 double BreaklineHeight(int rule, double value, double tinZ, double x, double y, const stBreakPoint& s,
@@ -283,6 +315,18 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
         const stTriLine& l = g_TriLines[i];
         if (l.start < 0 || l.end < 0 || (l.left < 0 && l.left != TRI_NO_SIDE) || l.right < 0) marked[KeyOf(l)] = l;
     }
+    // The hole's area, and every line with its triangles, to find the lines the
+    // breakline made anew inside a hole.
+    const std::vector<std::array<int32_t, 3>> holes = HoleTriangles(marked);
+    std::map<LineKey, std::pair<int32_t, int32_t>> before;
+    if (!holes.empty()) {
+        auto plainApex = [](int32_t v) { return v == TRI_NO_SIDE ? v : TriPoint(v); };
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const stTriLine& l = g_TriLines[i];
+            const int32_t a = plainApex(l.left), b = plainApex(l.right);
+            before[KeyOf(l)] = {std::min(a, b), std::max(a, b)};
+        }
+    }
     const int32_t oldCount = g_RndCount;
     const std::vector<int32_t> chain(g_PickList2 + 1, g_PickList2 + 1 + count);
     for (int32_t i = 0; i + 1 < count; ++i) {
@@ -297,6 +341,20 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
     for (int32_t i = 1; i <= g_TriLineCount; ++i) {
         stTriLine& l = g_TriLines[i];
         l = {plain(l.start), plain(l.end), plain(l.left), plain(l.right), l.flag};
+        if (!holes.empty()) {
+            // A line made anew (or between new triangles) inside a hole's area
+            // is a hole line: the breakline does not fill the hole it crosses.
+            const auto was = before.find(KeyOf(l));
+            const std::pair<int32_t, int32_t> sides{std::min(l.left, l.right), std::max(l.left, l.right)};
+            if (was == before.end() || was->second != sides) {
+                const stRndPoint &a = g_RndPoints[l.start], &b = g_RndPoints[l.end];
+                const double mx = (a.X + b.X) / 2, my = (a.Y + b.Y) / 2;
+                if (std::any_of(holes.begin(), holes.end(), [mx, my](const auto& t) { return InTriangle(t, mx, my); })) {
+                    l = {-l.start, -l.end, l.left == TRI_NO_SIDE ? l.left : -l.left, -l.right, l.flag};
+                    continue;
+                }
+            }
+        }
         const auto it = marked.find(KeyOf(l));
         if (it == marked.end()) continue;
         // The same line between the same triangles (either way round) keeps its old record.
