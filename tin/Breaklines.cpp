@@ -363,16 +363,21 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
         if ((l.left == wl && l.right == wr) || (l.left == wr && l.right == wl)) l = was;
     }
     if (marked.empty()) g_TriFlag = 0;
+    // Only the points this breakline made: with none, the range would run back
+    // to the last old point (the collector takes its bounds either way round).
     std::vector<int32_t> leftover(static_cast<size_t>(std::max(g_RndCount - oldCount, 0)) + 1);
-    const int32_t n = CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
-                                                 static_cast<int32_t>(leftover.size()));
+    const bool madePoints = g_RndCount > oldCount;
+    const int32_t n = madePoints ? CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
+                                                              static_cast<int32_t>(leftover.size()))
+                                 : 0;
     for (int32_t k = 0; k < n; ++k) {
         if (progress) progress(static_cast<int>(k * 100 / n));
         InsertPointOnTinLine(leftover[static_cast<size_t>(k)]);
     }
     result.badTriangles = MarkBadTriangles(nullptr);
-    result.leftover = CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
-                                                 static_cast<int32_t>(leftover.size()));
+    result.leftover = madePoints ? CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
+                                                              static_cast<int32_t>(leftover.size()))
+                                 : 0;
     result.added = g_RndCount - oldCount;
     ForgetPicks();
     return result;

@@ -229,3 +229,19 @@ TEST_F(BreaklineCasesTest, ALineAcrossAHoleLeavesTheHole)
 }
 
 } // namespace
+
+// A breakline that needs no new point (along TIN lines) reports nothing left
+// over, though the last survey point is one the TIN leaves out: the count of
+// leftover points looks at the points the breakline made, none here.
+TEST_F(BreaklineCasesTest, ALineThatAddsNothingReportsNothingLeftOver)
+{
+    Make({"", kNotched, GridSites(), {}}, 0.0, 0.0);
+    ASSERT_EQ(g_RndPoints[g_RndCount].flag2, 1) << "the last point lies in the cut-away corner";
+    const std::vector<Site> along{{10.0, 5.0}, {5.0, 5.0}, {5.0, 10.0}};
+    g_PickList2[0] = static_cast<int32_t>(along.size());
+    for (size_t k = 0; k < along.size(); ++k) g_PickList2[k + 1] = At(along[k]);
+    const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.leftover, 0);
+    EXPECT_EQ(r.segmentsFailed, 0);
+}
