@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,78 @@ bool InTriangle(const std::array<int32_t, 3>& t, double x, double y)
     };
     const int a = side(A, B), b = side(B, C), c = side(C, A);
     return !((a > 0 || b > 0 || c > 0) && (a < 0 || b < 0 || c < 0));
+}
+
+constexpr double ON_LINE = 1e-6;       // a point this near a segment lies on it
+constexpr double SAME_HEIGHT = 0.001;  // heights this near are one
+
+// The points of `points` on the segment a -> b, with their distance along it, in
+// that order.
+std::vector<std::pair<double, int32_t>> PointsOnSegment(int32_t a, int32_t b, const std::vector<int32_t>& points)
+{
+    std::vector<std::pair<double, int32_t>> on;
+    const stRndPoint &A = g_RndPoints[a], &B = g_RndPoints[b];
+    const double length = std::hypot(B.X - A.X, B.Y - A.Y);
+    if (!(length > 0.0)) return on;
+    const double ux = (B.X - A.X) / length, uy = (B.Y - A.Y) / length;
+    for (const int32_t k : points) {
+        const stRndPoint& p = g_RndPoints[k];
+        const double t = (p.X - A.X) * ux + (p.Y - A.Y) * uy;
+        if (t < -ON_LINE || t > length + ON_LINE) continue;
+        if (std::fabs((p.X - A.X) * uy - (p.Y - A.Y) * ux) < ON_LINE) on.push_back({t, k});
+    }
+    std::sort(on.begin(), on.end());
+    return on;
+}
+
+// After the breakline: each segment of the chain whose TIN points are not joined
+// one to the next (though making it reported no failure) into *failed; the
+// points a later segment made on an earlier one at another height than the
+// earlier one had there into *twoHeights. firstNew[i] is the first point number
+// segment i made (firstNew[last segment + 1] one past the last new point).
+void CheckMadeSegments(const std::vector<int32_t>& chain, const std::vector<int>& made,
+                       const std::vector<int32_t>& firstNew, int32_t* failed, int32_t* twoHeights)
+{
+    const int32_t oldCount = firstNew.front(), endNew = firstNew.back();
+    std::vector<int32_t> points(chain);
+    for (int32_t k = oldCount; k < endNew; ++k) points.push_back(k);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    // Points the TIN leaves out are reported as left over already.
+    points.erase(std::remove_if(points.begin(), points.end(), [](int32_t k) { return g_RndPoints[k].flag2 == 1; }),
+                 points.end());
+    std::set<LineKey> edges;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) edges.insert(KeyOf(g_TriLines[i]));
+    auto madeBy = [&firstNew](int32_t k) {
+        return static_cast<size_t>(std::upper_bound(firstNew.begin(), firstNew.end(), k) - firstNew.begin()) - 1;
+    };
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        const stRndPoint &S = g_RndPoints[chain[i]], &E = g_RndPoints[chain[i + 1]];
+        if (Same(S.X, S.Y, E.X, E.Y)) continue;
+        const auto on = PointsOnSegment(chain[i], chain[i + 1], points);
+        bool whole = true;
+        for (size_t k = 0; k + 1 < on.size(); ++k) {
+            const int32_t a = on[k].second, b = on[k + 1].second;
+            whole = whole && edges.count({std::min(a, b), std::max(a, b)}) != 0;
+        }
+        if (!whole && (made[i] == BREAKLINE_DONE || made[i] == BREAKLINE_NOTHING_NEW)) ++*failed;
+        // A point a later segment made here: the height this segment had there,
+        // between its points on either side that stood before that segment.
+        for (size_t k = 0; k < on.size(); ++k) {
+            const int32_t p = on[k].second;
+            if (p < oldCount) continue;
+            const size_t by = madeBy(p);
+            if (by <= i) continue;
+            auto older = [&](size_t j) { return on[j].second < firstNew[by]; };
+            size_t lo = k, hi = k;
+            while (lo > 0 && !older(lo)) --lo;
+            while (hi + 1 < on.size() && !older(hi)) ++hi;
+            if (!older(lo) || !older(hi) || !(on[hi].first > on[lo].first)) continue;
+            const double za = g_RndPoints[on[lo].second].Z, zb = g_RndPoints[on[hi].second].Z;
+            const double was = za + (on[k].first - on[lo].first) * (zb - za) / (on[hi].first - on[lo].first);
+            if (std::fabs(g_RndPoints[p].Z - was) > SAME_HEIGHT) ++*twoHeights;
+        }
+    }
 }
 
 } // namespace
@@ -329,13 +402,18 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
     }
     const int32_t oldCount = g_RndCount;
     const std::vector<int32_t> chain(g_PickList2 + 1, g_PickList2 + 1 + count);
+    std::vector<int> made;
+    std::vector<int32_t> firstNew;
     for (int32_t i = 0; i + 1 < count; ++i) {
         if (progress) progress(static_cast<int>((i + 1) * 100 / (count - 1)));
         const stRndPoint& S = g_RndPoints[chain[static_cast<size_t>(i)]];
         const stRndPoint& E = g_RndPoints[chain[static_cast<size_t>(i + 1)]];
+        firstNew.push_back(g_RndCount + 1);
         const int r = CreateBreaklineSegment({S.X, S.Y, S.Z}, {E.X, E.Y, E.Z}, rule, value);
+        made.push_back(r);
         if (r != BREAKLINE_DONE && r != BREAKLINE_NOTHING_NEW) ++result.segmentsFailed;
     }
+    firstNew.push_back(g_RndCount + 1);
     ForgetPicks();
     auto plain = [](int32_t v) { return v == TRI_NO_SIDE ? v : TriPoint(v); };
     for (int32_t i = 1; i <= g_TriLineCount; ++i) {
@@ -374,6 +452,7 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
         if (progress) progress(static_cast<int>(k * 100 / n));
         InsertPointOnTinLine(leftover[static_cast<size_t>(k)]);
     }
+    CheckMadeSegments(chain, made, firstNew, &result.segmentsFailed, &result.crossingsAtTwoHeights);
     result.badTriangles = MarkBadTriangles(nullptr);
     result.leftover = madePoints ? CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
                                                               static_cast<int32_t>(leftover.size()))

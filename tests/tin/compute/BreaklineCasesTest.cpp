@@ -152,6 +152,7 @@ const BreakCase kCases[] = {
     {"a survey point a hair beside the first line, the second through it", kSquare,
      With(GridSites(), {Beside(G(0, 0), G(3, 2), 0.5, 1e-6), {5.2, 0.5}, {4.6, 9.5}}),
      {{G(0, 0), G(3, 2)}, {{5.2, 0.5}, Beside(G(0, 0), G(3, 2), 0.5, 1e-6), {4.6, 9.5}}}},
+    {"a line that crosses itself", kSquare, GridSites(), {{G(0, 0), G(3, 2), G(3, 0), G(0, 3)}}},
     {"across the notch of the outline", kNotched, GridSites(), {{G(3, 1), G(1, 3)}}},
     {"along the notch of the outline", kNotched, GridSites(), {{{10.0, 5.0}, {5.0, 5.0}, {5.0, 10.0}}}},
     {"to a vertex outside the outline", kSquare, With(GridSites(), {{12.0, 5.0}}), {{G(0, 1), {12.0, 5.0}}}},
@@ -174,7 +175,8 @@ TEST_F(BreaklineCasesTest, EverySegmentIsMadeOfTinEdgesWithHeightsFromTheLineOrR
                 const int32_t before = g_RndCount;
                 const std::vector<stRndPoint> old(g_RndPoints + 1, g_RndPoints + before + 1);
                 const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
-                const bool told = r.segmentsFailed > 0 || r.leftover > 0 || r.badTriangles > 0;
+                const bool told =
+                    r.segmentsFailed > 0 || r.leftover > 0 || r.badTriangles > 0 || r.crossingsAtTwoHeights > 0;
                 EXPECT_EQ(CheckTinLines(), "") << "line " << n;
                 for (int32_t k = 1; k <= before; ++k)
                     EXPECT_EQ(g_RndPoints[k].Z, old[static_cast<size_t>(k - 1)].Z) << "survey point " << k;
@@ -244,4 +246,33 @@ TEST_F(BreaklineCasesTest, ALineThatAddsNothingReportsNothingLeftOver)
     EXPECT_EQ(r.added, 0);
     EXPECT_EQ(r.leftover, 0);
     EXPECT_EQ(r.segmentsFailed, 0);
+}
+
+// A line that crosses itself: where the later segment's rule gives the crossing
+// another height than the earlier segment has there, the place is counted (the
+// window says so); heights from the TIN or one given height agree and are not.
+TEST_F(BreaklineCasesTest, ALineCrossingItselfAtTwoHeightsIsCounted)
+{
+    struct Case {
+        int rule;
+        double value;
+        bool counted;
+    };
+    const Case cases[] = {{BREAKLINE_RULE_PROPORTIONAL, 0.0, true},
+                          {BREAKLINE_RULE_TIN_PLUS, 0.5, true},
+                          {BREAKLINE_RULE_TIN, 0.0, false},
+                          {BREAKLINE_RULE_FIXED, 104.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        ResetArrays();
+        ResetTinState();
+        Make({"", kSquare, GridSites(), {}}, 0.0, 0.0);
+        const std::vector<Site> line{G(0, 0), G(3, 2), G(3, 0), G(0, 3)};
+        g_PickList2[0] = static_cast<int32_t>(line.size());
+        for (size_t k = 0; k < line.size(); ++k) g_PickList2[k + 1] = At(line[k]);
+        const stBreaklineResult r = MakeBreakline(c.rule, c.value, nullptr);
+        EXPECT_EQ(r.segmentsFailed, 0);
+        EXPECT_EQ(r.crossingsAtTwoHeights, c.counted ? 1 : 0);
+        EXPECT_EQ(CheckTinLines(), "");
+    }
 }
