@@ -59,19 +59,21 @@ LineKey KeyOf(const stTriLine& l)
     return {std::min(a, b), std::max(a, b)};
 }
 
-// Chains the boundary lines into a closed ring in g_PickList; false when they
+// Chains the boundary lines into a closed ring in g_PickList, from the first
+// of them (the first line collected can lie inside the strip); false when they
 // do not close.
 bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vector<uint8_t>& boundary)
 {
     g_PickList[0] = 0;
-    if (lines.empty()) return false;
-    std::vector<int32_t> ring{lines[0][0], lines[0][1]};
+    const size_t first = static_cast<size_t>(std::find(boundary.begin(), boundary.end(), 1) - boundary.begin());
+    if (first >= lines.size()) return false;
+    std::vector<int32_t> ring{lines[first][0], lines[first][1]};
     std::vector<uint8_t> used(lines.size(), 0);
-    used[0] = 1;
+    used[first] = 1;
     for (;;) {
         const int32_t last = ring.back();
         bool appended = false;
-        for (size_t i = 1; i < lines.size(); ++i) {
+        for (size_t i = 0; i < lines.size(); ++i) {
             if (!boundary[i] || used[i]) continue;
             int32_t other = 0;
             if (lines[i][0] == last) other = lines[i][1];

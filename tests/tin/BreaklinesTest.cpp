@@ -156,7 +156,8 @@ TEST_F(BreaklinesTest, ASixthStepIsRefusedForTheFiveStepsHeld)
 }
 
 // A line that crosses itself, made in proportion between its points: the two
-// segments ask two heights at the crossing, and the window says so first.
+// segments ask two heights at the crossing, and the window says so before it
+// says the breakline is made.
 TEST_F(BreaklinesTest, TheWindowSaysWhereTheLineCrossesItselfAtTwoHeights)
 {
     ASSERT_NE(OpenWindow(), nullptr);
@@ -169,14 +170,13 @@ TEST_F(BreaklinesTest, TheWindowSaysWhereTheLineCrossesItselfAtTwoHeights)
     g_RndPoints[chain[3]].Z += 5.0;   // the later segment well above the earlier one
     UpdateBreakLineButtons();
     ui.ClearMessageBoxes();
-    ui.AnswerMessageBoxes({IDYES, IDOK, IDNO});
+    ui.AnswerMessageBoxes({IDYES, IDOK, IDOK});
     window.Click(1048);
     ASSERT_EQ(ui.MessageBoxes().size(), 3u);
     EXPECT_EQ(ui.MessageBoxes()[1].text,
               U8(u8"ブレークラインが自身と交差する 1 箇所で、後の区間の標高が先の区間の標高と異なります。\n"
                  u8"交点には後の区間の標高を使用しました。"));
-    // The earlier segment lost a piece to the later one's strip: the whole TIN is offered.
-    EXPECT_EQ(ui.MessageBoxes()[2].text, U8(u8"三角網計算できなかった箇所があります。\n全体三角網計算を行いますか ?"));
+    EXPECT_EQ(ui.MessageBoxes()[2].text, U8(u8"計算が終了しました。"));
     frame->SendMessage(WM_COMMAND, 2589, 0);
 }
 

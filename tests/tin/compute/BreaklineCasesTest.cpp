@@ -153,6 +153,8 @@ const BreakCase kCases[] = {
      With(GridSites(), {Beside(G(0, 0), G(3, 2), 0.5, 1e-6), {5.2, 0.5}, {4.6, 9.5}}),
      {{G(0, 0), G(3, 2)}, {{5.2, 0.5}, Beside(G(0, 0), G(3, 2), 0.5, 1e-6), {4.6, 9.5}}}},
     {"a line that crosses itself", kSquare, GridSites(), {{G(0, 0), G(3, 2), G(3, 0), G(0, 3)}}},
+    {"a line that crosses itself many times", kSquare, GridSites(),
+     {{G(0, 0), G(3, 2), G(0, 3), G(3, 0), G(0, 2), G(3, 1), G(1, 0), G(2, 3)}}},
     {"across the notch of the outline", kNotched, GridSites(), {{G(3, 1), G(1, 3)}}},
     {"along the notch of the outline", kNotched, GridSites(), {{{10.0, 5.0}, {5.0, 5.0}, {5.0, 10.0}}}},
     {"to a vertex outside the outline", kSquare, With(GridSites(), {{12.0, 5.0}}), {{G(0, 1), {12.0, 5.0}}}},
