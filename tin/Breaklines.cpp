@@ -168,8 +168,14 @@ void CheckMadeSegments(const std::vector<int32_t>& chain, const std::vector<int>
     // Points the TIN leaves out are reported as left over already.
     points.erase(std::remove_if(points.begin(), points.end(), [](int32_t k) { return g_RndPoints[k].flag2 == 1; }),
                  points.end());
+    // The TIN lines between two of those points (points is sorted).
     std::set<LineKey> edges;
-    for (int32_t i = 1; i <= g_TriLineCount; ++i) edges.insert(KeyOf(g_TriLines[i]));
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const LineKey key = KeyOf(g_TriLines[i]);
+        if (std::binary_search(points.begin(), points.end(), key.first) &&
+            std::binary_search(points.begin(), points.end(), key.second))
+            edges.insert(key);
+    }
     auto madeBy = [&firstNew](int32_t k) {
         return static_cast<size_t>(std::upper_bound(firstNew.begin(), firstNew.end(), k) - firstNew.begin()) - 1;
     };
@@ -227,8 +233,21 @@ void RefineBreaklineThroughVertices()
     for (int32_t i = 1; i < count; ++i) {
         const stRndPoint& A = g_RndPoints[g_PickList2[i]];
         const stRndPoint& B = g_RndPoints[g_PickList2[i + 1]];
-        std::vector<int32_t> list{g_PickList2[i]};
         const int32_t m = Profile({A.X, A.Y, A.Z}, {B.X, B.Y, B.Z}, &vertices);
+        // An end the TIN leaves out (a second point at a vertex's place) gives
+        // way to the vertex there: the heights along the line start from the
+        // height the TIN has at that place.
+        auto tinPointAt = [&vertices](int32_t point) {
+            const stRndPoint& p = g_RndPoints[point];
+            int32_t near = 0;
+            for (const int32_t v : vertices) {
+                if (TriPoint(v) == point) return point;
+                const stRndPoint& q = g_RndPoints[TriPoint(v)];
+                if (!near && Same(p.X, p.Y, q.X, q.Y)) near = TriPoint(v);
+            }
+            return near ? near : point;
+        };
+        std::vector<int32_t> list{tinPointAt(g_PickList2[i])};
         // A profile of two points or fewer (a TIN line already, a point picked
         // twice, a segment off the TIN) leaves the segment as it is and the chain
         // goes on past it: making it adds nothing or counts as failed.
@@ -248,7 +267,7 @@ void RefineBreaklineThroughVertices()
             if (found) list.push_back(found);
             else ux = px, uy = py;
         }
-        list.push_back(g_PickList2[i + 1]);
+        list.push_back(tinPointAt(g_PickList2[i + 1]));
         for (const int32_t p : list)
             if (out.empty() || out.back() != p) out.push_back(p);
     }

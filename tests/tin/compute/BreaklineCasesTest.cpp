@@ -278,3 +278,25 @@ TEST_F(BreaklineCasesTest, ALineCrossingItselfAtTwoHeightsIsCounted)
         EXPECT_EQ(CheckTinLines(), "");
     }
 }
+
+// A line picked at a second survey point at a TIN vertex's place (the TIN leaves
+// the second one out): the heights along it start from the vertex the TIN has there.
+TEST_F(BreaklineCasesTest, ALineFromAPointTheTinLeavesOutStartsAtTheTinsHeight)
+{
+    Make({"", kSquare, With(GridSites(), {G(1, 1)}), {}}, 0.0, 0.0);
+    int32_t twin = g_RndCount, kept = At(G(1, 1));
+    ASSERT_NE(twin, kept);
+    std::set<int32_t> used;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) used.insert({TriPoint(g_TriLines[i].start), TriPoint(g_TriLines[i].end)});
+    if (!used.count(kept)) std::swap(twin, kept);
+    ASSERT_TRUE(used.count(kept));
+    ASSERT_FALSE(used.count(twin));
+    ASSERT_NE(g_RndPoints[twin].Z, g_RndPoints[kept].Z);
+    g_PickList2[0] = 2;
+    g_PickList2[1] = twin;
+    g_PickList2[2] = At(G(3, 2));
+    const int32_t before = g_RndCount;
+    const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+    EXPECT_GT(r.added, 0);
+    EXPECT_EQ(SegmentFault(kept, At(G(3, 2)), before), "");
+}
