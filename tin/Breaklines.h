@@ -62,6 +62,7 @@ struct stBreaklineResult {
 // the undo snapshot): refinement, every segment, leftover points inserted, the
 // bad-triangle check; then every segment is checked: one the TIN does not have
 // as a run of its lines counts as failed, and the places where the line
-// crosses itself at two heights are counted. Hole and merge marks of the lines that keep their ends
-// stay. progress (may be null) gets 0..100.
+// crosses itself at two heights are counted. Hole and merge marks of the lines
+// that keep their ends stay, and lines made anew inside a hole are hole lines.
+// progress (may be null) gets 0..100.
 stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int percent));
