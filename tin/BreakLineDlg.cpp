@@ -18,6 +18,10 @@
 #include "tin/TinUi.h"
 #include "ui/AlphaMessage.h"
 
+#include "platform/base/CString.h"
+
+#include <string>
+
 namespace {
 
 constexpr int IDC_ADD = 1314, IDC_FIXED = 1320, IDC_PROGRESS = 2590, IDC_SAVE_STATE = 1076;
@@ -34,6 +38,13 @@ constexpr const char* TEXT_DONE = "計算が終了しました。";
 constexpr const char* TEXT_CLOSE_ASK = "全体三角網計算をしますか？";
 constexpr const char* STEP_BREAKLINE = "ブレークライン";
 constexpr const char* STEP_WHOLE_TIN = "全体三角網計算";
+
+std::string TwoHeightsText(int32_t places)
+{
+    return StringPrintf("ブレークラインが自身と交差する %d 箇所で、後の区間の標高が先の区間の標高と異なります。\n"
+                        "交点には後の区間の標高を使用しました。",
+                        static_cast<int>(places));
+}
 
 CUndoHistory* Undo() { return g_MainView ? &g_MainView->m_Undo : nullptr; }
 
@@ -246,6 +257,9 @@ void CBreakLineDlg::OnCreateBreakLine()
     const stBreaklineResult result = MakeBreakline(g_BreakLineRule, value, SetProgress);
     LockMainFrame(false);
     m_WholeTinDone = 0;
+    // The line crossed itself and its segments asked two heights at a crossing.
+    if (result.crossingsAtTwoHeights > 0)
+        ShowShadowMessage("", TwoHeightsText(result.crossingsAtTwoHeights).c_str(), MB_OK | MB_ICONEXCLAMATION);
     // Segments not made, points left over or bad triangles: offer the whole TIN.
     int answer = IDNO;
     if (result.badTriangles > 0 || result.leftover > 0 || result.segmentsFailed > 0)

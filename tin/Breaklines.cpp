@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -58,19 +59,21 @@ LineKey KeyOf(const stTriLine& l)
     return {std::min(a, b), std::max(a, b)};
 }
 
-// Chains the boundary lines into a closed ring in g_PickList; false when they
+// Chains the boundary lines into a closed ring in g_PickList, from the first
+// of them (the first line collected can lie inside the strip); false when they
 // do not close.
 bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vector<uint8_t>& boundary)
 {
     g_PickList[0] = 0;
-    if (lines.empty()) return false;
-    std::vector<int32_t> ring{lines[0][0], lines[0][1]};
+    const size_t first = static_cast<size_t>(std::find(boundary.begin(), boundary.end(), 1) - boundary.begin());
+    if (first >= lines.size()) return false;
+    std::vector<int32_t> ring{lines[first][0], lines[first][1]};
     std::vector<uint8_t> used(lines.size(), 0);
-    used[0] = 1;
+    used[first] = 1;
     for (;;) {
         const int32_t last = ring.back();
         bool appended = false;
-        for (size_t i = 1; i < lines.size(); ++i) {
+        for (size_t i = 0; i < lines.size(); ++i) {
             if (!boundary[i] || used[i]) continue;
             int32_t other = 0;
             if (lines[i][0] == last) other = lines[i][1];
@@ -92,6 +95,116 @@ bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vec
             break;
         }
         if (!appended) return false;
+    }
+}
+
+// The triangles all of whose three lines are hole lines: the hole's area. Each
+// as its three point numbers.
+std::vector<std::array<int32_t, 3>> HoleTriangles(const std::map<LineKey, stTriLine>& marked)
+{
+    std::vector<std::array<int32_t, 3>> out;
+    auto isMarked = [&marked](int32_t a, int32_t b) { return marked.count({std::min(a, b), std::max(a, b)}) != 0; };
+    for (const auto& [key, l] : marked) {
+        for (const int32_t apex : {l.left, l.right}) {
+            if (apex == TRI_NO_SIDE) continue;
+            const int32_t c = TriPoint(apex);
+            // Each triangle once: from its line between its two smallest numbers.
+            if (c < key.second) continue;
+            if (isMarked(key.first, c) && isMarked(key.second, c)) out.push_back({key.first, key.second, c});
+        }
+    }
+    return out;
+}
+
+// Whether the plan point lies in the triangle or on its sides.
+bool InTriangle(const std::array<int32_t, 3>& t, double x, double y)
+{
+    const stRndPoint &A = g_RndPoints[t[0]], &B = g_RndPoints[t[1]], &C = g_RndPoints[t[2]];
+    auto side = [x, y](const stRndPoint& p, const stRndPoint& q) {
+        const double ex = q.X - p.X, ey = q.Y - p.Y;
+        const double cross = ex * (y - p.Y) - ey * (x - p.X);
+        // Within a micrometre of the side counts as on it.
+        return std::fabs(cross) <= 1e-6 * std::hypot(ex, ey) ? 0 : (cross > 0 ? 1 : -1);
+    };
+    const int a = side(A, B), b = side(B, C), c = side(C, A);
+    return !((a > 0 || b > 0 || c > 0) && (a < 0 || b < 0 || c < 0));
+}
+
+constexpr double ON_LINE = 1e-6;       // a point this near a segment lies on it
+constexpr double SAME_HEIGHT = 0.001;  // heights this near are one
+
+// The points of `points` on the segment a -> b, with their distance along it, in
+// that order.
+std::vector<std::pair<double, int32_t>> PointsOnSegment(int32_t a, int32_t b, const std::vector<int32_t>& points)
+{
+    std::vector<std::pair<double, int32_t>> on;
+    const stRndPoint &A = g_RndPoints[a], &B = g_RndPoints[b];
+    const double length = std::hypot(B.X - A.X, B.Y - A.Y);
+    if (!(length > 0.0)) return on;
+    const double ux = (B.X - A.X) / length, uy = (B.Y - A.Y) / length;
+    for (const int32_t k : points) {
+        const stRndPoint& p = g_RndPoints[k];
+        const double t = (p.X - A.X) * ux + (p.Y - A.Y) * uy;
+        if (t < -ON_LINE || t > length + ON_LINE) continue;
+        if (std::fabs((p.X - A.X) * uy - (p.Y - A.Y) * ux) < ON_LINE) on.push_back({t, k});
+    }
+    std::sort(on.begin(), on.end());
+    return on;
+}
+
+// After the breakline: each segment of the chain whose TIN points are not joined
+// one to the next (though making it reported no failure) into *failed; the
+// points a later segment made on an earlier one at another height than the
+// earlier one had there into *twoHeights. firstNew[i] is the first point number
+// segment i made (firstNew[last segment + 1] one past the last new point).
+void CheckMadeSegments(const std::vector<int32_t>& chain, const std::vector<int>& made,
+                       const std::vector<int32_t>& firstNew, int32_t* failed, int32_t* twoHeights)
+{
+    const int32_t oldCount = firstNew.front(), endNew = firstNew.back();
+    std::vector<int32_t> points(chain);
+    for (int32_t k = oldCount; k < endNew; ++k) points.push_back(k);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    // Points the TIN leaves out are reported as left over already.
+    points.erase(std::remove_if(points.begin(), points.end(), [](int32_t k) { return g_RndPoints[k].flag2 == 1; }),
+                 points.end());
+    // The TIN lines between two of those points (points is sorted).
+    std::set<LineKey> edges;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        const LineKey key = KeyOf(g_TriLines[i]);
+        if (std::binary_search(points.begin(), points.end(), key.first) &&
+            std::binary_search(points.begin(), points.end(), key.second))
+            edges.insert(key);
+    }
+    auto madeBy = [&firstNew](int32_t k) {
+        return static_cast<size_t>(std::upper_bound(firstNew.begin(), firstNew.end(), k) - firstNew.begin()) - 1;
+    };
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        const stRndPoint &S = g_RndPoints[chain[i]], &E = g_RndPoints[chain[i + 1]];
+        if (Same(S.X, S.Y, E.X, E.Y)) continue;
+        const auto on = PointsOnSegment(chain[i], chain[i + 1], points);
+        bool whole = true;
+        for (size_t k = 0; k + 1 < on.size(); ++k) {
+            const int32_t a = on[k].second, b = on[k + 1].second;
+            whole = whole && edges.count({std::min(a, b), std::max(a, b)}) != 0;
+        }
+        if (!whole && (made[i] == BREAKLINE_DONE || made[i] == BREAKLINE_NOTHING_NEW)) ++*failed;
+        // A point a later segment made here: the height this segment had there,
+        // between its points on either side that stood before that segment.
+        for (size_t k = 0; k < on.size(); ++k) {
+            const int32_t p = on[k].second;
+            if (p < oldCount) continue;
+            const size_t by = madeBy(p);
+            if (by <= i) continue;
+            auto older = [&](size_t j) { return on[j].second < firstNew[by]; };
+            size_t lo = k, hi = k;
+            while (lo > 0 && !older(lo)) --lo;
+            while (hi + 1 < on.size() && !older(hi)) ++hi;
+            if (!older(lo) || !older(hi) || !(on[hi].first > on[lo].first)) continue;
+            const double za = g_RndPoints[on[lo].second].Z, zb = g_RndPoints[on[hi].second].Z;
+            const double was = za + (on[k].first - on[lo].first) * (zb - za) / (on[hi].first - on[lo].first);
+            if (std::fabs(g_RndPoints[p].Z - was) > SAME_HEIGHT) ++*twoHeights;
+        }
     }
 }
 
@@ -120,8 +233,21 @@ void RefineBreaklineThroughVertices()
     for (int32_t i = 1; i < count; ++i) {
         const stRndPoint& A = g_RndPoints[g_PickList2[i]];
         const stRndPoint& B = g_RndPoints[g_PickList2[i + 1]];
-        std::vector<int32_t> list{g_PickList2[i]};
         const int32_t m = Profile({A.X, A.Y, A.Z}, {B.X, B.Y, B.Z}, &vertices);
+        // An end the TIN leaves out (a second point at a vertex's place) gives
+        // way to the vertex there: the heights along the line start from the
+        // height the TIN has at that place.
+        auto tinPointAt = [&vertices](int32_t point) {
+            const stRndPoint& p = g_RndPoints[point];
+            int32_t near = 0;
+            for (const int32_t v : vertices) {
+                if (TriPoint(v) == point) return point;
+                const stRndPoint& q = g_RndPoints[TriPoint(v)];
+                if (!near && Same(p.X, p.Y, q.X, q.Y)) near = TriPoint(v);
+            }
+            return near ? near : point;
+        };
+        std::vector<int32_t> list{tinPointAt(g_PickList2[i])};
         // A profile of two points or fewer (a TIN line already, a point picked
         // twice, a segment off the TIN) leaves the segment as it is and the chain
         // goes on past it: making it adds nothing or counts as failed.
@@ -141,7 +267,7 @@ void RefineBreaklineThroughVertices()
             if (found) list.push_back(found);
             else ux = px, uy = py;
         }
-        list.push_back(g_PickList2[i + 1]);
+        list.push_back(tinPointAt(g_PickList2[i + 1]));
         for (const int32_t p : list)
             if (out.empty() || out.back() != p) out.push_back(p);
     }
@@ -283,20 +409,51 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
         const stTriLine& l = g_TriLines[i];
         if (l.start < 0 || l.end < 0 || (l.left < 0 && l.left != TRI_NO_SIDE) || l.right < 0) marked[KeyOf(l)] = l;
     }
+    // The hole's area, and every line with its triangles, to find the lines the
+    // breakline made anew inside a hole.
+    const std::vector<std::array<int32_t, 3>> holes = HoleTriangles(marked);
+    std::map<LineKey, std::pair<int32_t, int32_t>> before;
+    if (!holes.empty()) {
+        auto plainApex = [](int32_t v) { return v == TRI_NO_SIDE ? v : TriPoint(v); };
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const stTriLine& l = g_TriLines[i];
+            const int32_t a = plainApex(l.left), b = plainApex(l.right);
+            before[KeyOf(l)] = {std::min(a, b), std::max(a, b)};
+        }
+    }
     const int32_t oldCount = g_RndCount;
     const std::vector<int32_t> chain(g_PickList2 + 1, g_PickList2 + 1 + count);
+    std::vector<int> made;
+    std::vector<int32_t> firstNew;
     for (int32_t i = 0; i + 1 < count; ++i) {
         if (progress) progress(static_cast<int>((i + 1) * 100 / (count - 1)));
         const stRndPoint& S = g_RndPoints[chain[static_cast<size_t>(i)]];
         const stRndPoint& E = g_RndPoints[chain[static_cast<size_t>(i + 1)]];
+        firstNew.push_back(g_RndCount + 1);
         const int r = CreateBreaklineSegment({S.X, S.Y, S.Z}, {E.X, E.Y, E.Z}, rule, value);
+        made.push_back(r);
         if (r != BREAKLINE_DONE && r != BREAKLINE_NOTHING_NEW) ++result.segmentsFailed;
     }
+    firstNew.push_back(g_RndCount + 1);
     ForgetPicks();
     auto plain = [](int32_t v) { return v == TRI_NO_SIDE ? v : TriPoint(v); };
     for (int32_t i = 1; i <= g_TriLineCount; ++i) {
         stTriLine& l = g_TriLines[i];
         l = {plain(l.start), plain(l.end), plain(l.left), plain(l.right), l.flag};
+        if (!holes.empty()) {
+            // A line made anew (or between new triangles) inside a hole's area
+            // is a hole line: the breakline does not fill the hole it crosses.
+            const auto was = before.find(KeyOf(l));
+            const std::pair<int32_t, int32_t> sides{std::min(l.left, l.right), std::max(l.left, l.right)};
+            if (was == before.end() || was->second != sides) {
+                const stRndPoint &a = g_RndPoints[l.start], &b = g_RndPoints[l.end];
+                const double mx = (a.X + b.X) / 2, my = (a.Y + b.Y) / 2;
+                if (std::any_of(holes.begin(), holes.end(), [mx, my](const auto& t) { return InTriangle(t, mx, my); })) {
+                    l = {-l.start, -l.end, l.left == TRI_NO_SIDE ? l.left : -l.left, -l.right, l.flag};
+                    continue;
+                }
+            }
+        }
         const auto it = marked.find(KeyOf(l));
         if (it == marked.end()) continue;
         // The same line between the same triangles (either way round) keeps its old record.
@@ -305,16 +462,22 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
         if ((l.left == wl && l.right == wr) || (l.left == wr && l.right == wl)) l = was;
     }
     if (marked.empty()) g_TriFlag = 0;
+    // Only the points this breakline made: with none, the range would run back
+    // to the last old point (the collector takes its bounds either way round).
     std::vector<int32_t> leftover(static_cast<size_t>(std::max(g_RndCount - oldCount, 0)) + 1);
-    const int32_t n = CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
-                                                 static_cast<int32_t>(leftover.size()));
+    const bool madePoints = g_RndCount > oldCount;
+    const int32_t n = madePoints ? CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
+                                                              static_cast<int32_t>(leftover.size()))
+                                 : 0;
     for (int32_t k = 0; k < n; ++k) {
         if (progress) progress(static_cast<int>(k * 100 / n));
         InsertPointOnTinLine(leftover[static_cast<size_t>(k)]);
     }
+    CheckMadeSegments(chain, made, firstNew, &result.segmentsFailed, &result.crossingsAtTwoHeights);
     result.badTriangles = MarkBadTriangles(nullptr);
-    result.leftover = CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
-                                                 static_cast<int32_t>(leftover.size()));
+    result.leftover = madePoints ? CollectLeftoverBreakPoints(oldCount + 1, g_RndCount, leftover.data(),
+                                                              static_cast<int32_t>(leftover.size()))
+                                 : 0;
     result.added = g_RndCount - oldCount;
     ForgetPicks();
     return result;

@@ -52,10 +52,17 @@ struct stBreaklineResult {
     int32_t badTriangles = 0;
     int32_t leftover = 0;         // new points still not joined
     int32_t added = 0;            // new points
+    // Places where the line crosses itself and the later segment gave the
+    // crossing another height than the earlier one has there (the later one's
+    // is kept, so the earlier segment bends there).
+    int32_t crossingsAtTwoHeights = 0;
 };
 
 // The whole breakline of g_PickList2 with the rule (steps after the question and
 // the undo snapshot): refinement, every segment, leftover points inserted, the
-// bad-triangle check. Hole and merge marks of the lines that keep their ends
-// stay. progress (may be null) gets 0..100.
+// bad-triangle check; then every segment is checked: one the TIN does not have
+// as a run of its lines counts as failed, and the places where the line
+// crosses itself at two heights are counted. Hole and merge marks of the lines
+// that keep their ends stay, and lines made anew inside a hole are hole lines.
+// progress (may be null) gets 0..100.
 stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int percent));

@@ -155,6 +155,31 @@ TEST_F(BreaklinesTest, ASixthStepIsRefusedForTheFiveStepsHeld)
     frame->SendMessage(WM_COMMAND, 2589, 0);
 }
 
+// A line that crosses itself, made in proportion between its points: the two
+// segments ask two heights at the crossing, and the window says so before it
+// says the breakline is made.
+TEST_F(BreaklinesTest, TheWindowSaysWhereTheLineCrossesItselfAtTwoHeights)
+{
+    ASSERT_NE(OpenWindow(), nullptr);
+    DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
+    window.SetCheck(1076, false);
+    window.Click(1636);
+    const int32_t chain[] = {Nearest(10, 10), Nearest(90, 60), Nearest(90, 10), Nearest(10, 60)};
+    g_PickList2[0] = 4;
+    std::copy(std::begin(chain), std::end(chain), g_PickList2 + 1);
+    g_RndPoints[chain[3]].Z += 5.0;   // the later segment well above the earlier one
+    UpdateBreakLineButtons();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES, IDOK, IDOK});
+    window.Click(1048);
+    ASSERT_EQ(ui.MessageBoxes().size(), 3u);
+    EXPECT_EQ(ui.MessageBoxes()[1].text,
+              U8(u8"ブレークラインが自身と交差する 1 箇所で、後の区間の標高が先の区間の標高と異なります。\n"
+                 u8"交点には後の区間の標高を使用しました。"));
+    EXPECT_EQ(ui.MessageBoxes()[2].text, U8(u8"計算が終了しました。"));
+    frame->SendMessage(WM_COMMAND, 2589, 0);
+}
+
 // What the user does as the breakline window's progress bar first moves, that
 // is while the breakline is being made and the window lets the screen run.
 std::function<void()> g_AtFirstProgress;

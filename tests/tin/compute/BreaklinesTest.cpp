@@ -43,6 +43,26 @@ std::pair<double, double> Along(const stRndPoint& s, const stRndPoint& e, const 
     return {std::fabs((p.X - s.X) * uy - (p.Y - s.Y) * ux), (p.X - s.X) * ux + (p.Y - s.Y) * uy};
 }
 
+// The TIN points on the segment S -> E by distance along it; consecutive ones
+// are expected joined by a TIN line.
+std::vector<std::pair<double, int32_t>> JoinedPointsOn(const stRndPoint& S, const stRndPoint& E,
+                                                       const std::set<std::pair<int32_t, int32_t>>& edges)
+{
+    const double len = std::hypot(E.X - S.X, E.Y - S.Y);
+    std::vector<std::pair<double, int32_t>> on;
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        const auto [d, t] = Along(S, E, g_RndPoints[k]);
+        if (d < 1e-6 && t > -1e-6 && t < len + 1e-6) on.push_back({t, k});
+    }
+    std::sort(on.begin(), on.end());
+    EXPECT_GE(on.size(), 3u);
+    for (size_t k = 0; k + 1 < on.size(); ++k) {
+        const int32_t a = on[k].second, b = on[k + 1].second;
+        EXPECT_TRUE(edges.count({std::min(a, b), std::max(a, b)})) << a << "-" << b;
+    }
+    return on;
+}
+
 TEST_F(BreaklinesTest, SegmentsAreCoveredByTinEdgesWithNewPointsAtTheCrossings)
 {
     const std::vector<int32_t> chain{Nearest(10, 10), Nearest(50, 80), Nearest(90, 30)};
@@ -72,18 +92,7 @@ TEST_F(BreaklinesTest, SegmentsAreCoveredByTinEdgesWithNewPointsAtTheCrossings)
         SCOPED_TRACE(s);
         const stRndPoint &S = ends[s], &E = ends[s + 1];
         const double len = std::hypot(E.X - S.X, E.Y - S.Y);
-        // The TIN points on the segment, by distance: consecutive ones are joined.
-        std::vector<std::pair<double, int32_t>> on;
-        for (int32_t k = 1; k <= g_RndCount; ++k) {
-            const auto [d, t] = Along(S, E, g_RndPoints[k]);
-            if (d < 1e-6 && t > -1e-6 && t < len + 1e-6) on.push_back({t, k});
-        }
-        std::sort(on.begin(), on.end());
-        ASSERT_GE(on.size(), 3u);
-        for (size_t k = 0; k + 1 < on.size(); ++k) {
-            const int32_t a = on[k].second, b = on[k + 1].second;
-            EXPECT_TRUE(edges.count({std::min(a, b), std::max(a, b)})) << a << "-" << b;
-        }
+        const auto on = JoinedPointsOn(S, E, edges);
         // New points: height in proportion between the ends, by plan distance.
         for (const auto& [t, k] : on)
             if (k > before) EXPECT_NEAR(g_RndPoints[k].Z, S.Z + t * (E.Z - S.Z) / len, 1e-9) << k;
@@ -244,6 +253,26 @@ TEST_F(BreaklinesTest, OneCrossingDoesNotDependOnAnEarlierSection)
         ASSERT_EQ(g_RndCount, before + 1);
         EXPECT_LT(Along(g_RndPoints[a], g_RndPoints[b], g_RndPoints[g_RndCount]).first, 1e-6);
         EXPECT_EQ(CheckTinLines(), "");
+    }
+}
+
+// The strip a segment crosses is re-triangulated inside its rim, whichever of
+// its lines comes first in the TIN: a segment whose first strip line lies
+// inside the strip (here the second, after the first one's work) is made too.
+TEST_F(BreaklinesTest, TheStripIsChainedFromItsRimWhateverLineComesFirst)
+{
+    const std::vector<int32_t> chain{Nearest(10, 10), Nearest(90, 60), Nearest(90, 10)};
+    const std::vector<stRndPoint> ends{g_RndPoints[chain[0]], g_RndPoints[chain[1]], g_RndPoints[chain[2]]};
+    g_PickList2[0] = static_cast<int32_t>(chain.size());
+    for (size_t k = 0; k < chain.size(); ++k) g_PickList2[k + 1] = chain[k];
+    const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+    EXPECT_EQ(r.segmentsFailed, 0);
+    EXPECT_EQ(r.leftover, 0);
+    EXPECT_EQ(CheckTinLines(), "");
+    const auto edges = Edges();
+    for (size_t s = 0; s + 1 < ends.size(); ++s) {
+        SCOPED_TRACE(s);
+        JoinedPointsOn(ends[s], ends[s + 1], edges);
     }
 }
 
