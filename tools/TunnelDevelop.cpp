@@ -281,7 +281,9 @@ int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEnt
         // The cylinder about straightened segment s, in 3D with the entries'
         // elevations, as the two-point cylinder about it: the point's foot square
         // to the inclined axis, its angle from the up direction square to the
-        // axis, its distance from the axis.
+        // axis, and as elevation its distance from the axis over the first
+        // entry's elevation (one base for the whole sheet, as the two-point
+        // cylinder's first base point).
         const V2 s0 = straight[static_cast<size_t>(s)], s1 = straight[static_cast<size_t>(s + 1)];
         const double z0 = axis[s].z, dz = axis[s + 1].z - z0;
         const V2 hv = s1 - s0;
@@ -301,7 +303,7 @@ int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEnt
             const double lateral = std::atan2(r[0] * -h.y + r[1] * h.x, Dot3(r, up)) * k;
             pt.X = s0.x + along * a[0] - lateral * h.y;
             pt.Y = s0.y + along * a[1] + lateral * h.x;
-            pt.Z = z0 + std::sqrt(B);
+            pt.Z = axis[0].z + std::sqrt(B);
         }
         Report(progress, context, count + i, 2 * count);
     }

@@ -56,7 +56,8 @@ int DevelopTunnelSphere(stRndPoint* pts, int32_t count, const double* p1, const 
 // polyline is first laid out straight in the direction of its first segment
 // (each point moved with the segment of its nearest entry, cut at the mitre
 // lines of the corners), then every point is unrolled about its segment as the
-// two-point cylinder unrolls about its axis, an inclined segment too.
+// two-point cylinder unrolls about its axis, an inclined segment too; Z = the
+// first entry's elevation + distance from the axis.
 int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEntry* axis, int32_t axisCount,
                            double width, bool flip, TunnelProgress progress = nullptr, void* context = nullptr);
 

@@ -241,7 +241,8 @@ TEST_F(TunnelBackupTest, DoubleSidingTwice)
 // A tunnel of radius 5 rising 8 m over 100 m, at survey coordinates: points put
 // on its wall at known places along the axis and angles around it unroll to
 // those places, to arcs of 5 x angle (W = 5 pi) and to 5 above the axis, in the
-// two-point development and along a polyline axis through the same line alike.
+// two-point development and along a polyline axis through the same line alike
+// (an entry part-way changes nothing: the sheet stands on one base throughout).
 TEST(TunnelAlongAxis, AnInclinedTunnelUnrollsToItsArcsAtSurveyCoordinates)
 {
     const double p1[3] = {4000000.0, 500000.0, 50.0}, p2[3] = {4000080.0, 500060.0, 58.0};
@@ -264,10 +265,12 @@ TEST(TunnelAlongAxis, AnInclinedTunnelUnrollsToItsArcsAtSurveyCoordinates)
         xyz.push_back({p1[0] + p.t * a[0] + R * (sn * s[0] + c * v[0]), p1[1] + p.t * a[1] + R * (sn * s[1] + c * v[1]),
                        p1[2] + p.t * a[2] + R * (sn * s[2] + c * v[2])});
     }
-    const auto axis = Axis({{p1[0], p1[1], p1[2]}, {p2[0], p2[1], p2[2]}});
+    const auto axis = Axis({{p1[0], p1[1], p1[2]},
+                            {p1[0] + 0.4 * g[0], p1[1] + 0.4 * g[1], p1[2] + 0.4 * g[2]},
+                            {p2[0], p2[1], p2[2]}});
     auto two = Points(xyz), along = Points(xyz);
     ASSERT_EQ(DevelopTunnelCylinder(two.data(), Count(two), p1, p2, R * M_PI, false), TUNNEL_DONE);
-    ASSERT_EQ(DevelopTunnelAlongAxis(along.data(), Count(along), axis.data(), 2, R * M_PI, false), TUNNEL_DONE);
+    ASSERT_EQ(DevelopTunnelAlongAxis(along.data(), Count(along), axis.data(), 3, R * M_PI, false), TUNNEL_DONE);
     for (const auto* developed : {&two, &along}) {
         SCOPED_TRACE(developed == &two ? "two points" : "polyline axis");
         for (size_t i = 0; i < places.size(); ++i) {
