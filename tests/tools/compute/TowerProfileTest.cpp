@@ -9,6 +9,7 @@
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "tests/sections/SectionTestTin.h"
+#include "tests/tools/compute/FarTin.h"
 
 #include <gtest/gtest.h>
 
@@ -90,30 +91,6 @@ TEST(TowerProfile, WithoutATinTheRandomPointsGiveTheProfile)
 }
 
 namespace {
-
-// Survey coordinates far from the origin (northing 4,000,000, easting 500,000).
-constexpr double FAR_X = 4000000.0, FAR_Y = 500000.0;
-
-double Rolling(double X, double Y)
-{
-    const double x = X - FAR_X, y = Y - FAR_Y;
-    return 120.0 + 0.04 * x - 0.03 * y + 6.0 * std::sin(x / 23.0) * std::cos(y / 31.0);
-}
-
-// The TIN's height at (X, Y), worked out from the test TIN's own triangles.
-bool TriangleHeight(const TestTin& t, double X, double Y, double* z)
-{
-    for (const auto& tri : t.triangles) {
-        const stRndPoint &a = t.points[tri[0]], &b = t.points[tri[1]], &c = t.points[tri[2]];
-        const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y, px = X - a.X, py = Y - a.Y;
-        const double det = bx * cy - by * cx;
-        const double u = (px * cy - py * cx) / det, v = (bx * py - by * px) / det;
-        if (u < -1e-9 || v < -1e-9 || u + v > 1 + 1e-9) continue;
-        *z = a.Z + u * (b.Z - a.Z) + v * (c.Z - a.Z);
-        return true;
-    }
-    return false;
-}
 
 // The catenary through (0, z1) and (h, z2) with parameter a: the vertex's plan
 // distance from the first support found by bisection on z1 - z2.
