@@ -453,6 +453,21 @@ int32_t Neighbour(const CFlowTin& tin, int32_t current, int32_t u, int32_t w, in
 
 stFlowPoint At(const stRndPoint& p) { return {p.X, p.Y, p.Z}; }
 
+// Where the ray from v along d crosses the edge u -> w (its height on the edge);
+// otherwise when the ray meets the edge nowhere between its ends.
+stFlowPoint CrossingFrom(const stRndPoint& v, const double d[2], const stRndPoint& u, const stRndPoint& w,
+                         const stFlowPoint& otherwise)
+{
+    const double ex = w.X - u.X, ey = w.Y - u.Y;
+    const double den = ex * d[1] - ey * d[0];
+    if (den == 0.0)
+        return otherwise;
+    const double f = ((v.X - u.X) * d[1] - (v.Y - u.Y) * d[0]) / den;
+    if (!(f >= 0.0 && f <= 1.0))
+        return otherwise;
+    return {u.X + f * ex, u.Y + f * ey, u.Z + f * (w.Z - u.Z)};
+}
+
 }  // namespace
 
 void TraceFlowPaths(const CFlowTin& tin, const stFlowPoint* seeds, int32_t count, const FlowSegmentSink& sink,
@@ -485,6 +500,7 @@ void TraceFlowPaths(const CFlowTin& tin, const stFlowPoint* seeds, int32_t count
         int budget = 0;
         bool passed = false;
         stFlowPoint passedAt{};
+        int32_t passedVertex = 0;
         while (budget <= FLOW_BUDGET) {
             stFlowPoint prev = cur;
             stFlowPoint exit;
@@ -511,6 +527,11 @@ void TraceFlowPaths(const CFlowTin& tin, const stFlowPoint* seeds, int32_t count
                 if (passed) {
                     prev = passedAt;
                     passed = false;
+                    // The step ran from the restart point beside the vertex; the
+                    // piece drawn runs from the vertex, so it ends where the
+                    // descent from the vertex itself crosses the exit edge.
+                    if (passedVertex != u && passedVertex != w)
+                        cur = CrossingFrom(P(tin, passedVertex), d, P(tin, u), P(tin, w), cur);
                 }
                 sink(si, prev, cur);
             }
@@ -544,6 +565,7 @@ void TraceFlowPaths(const CFlowTin& tin, const stFlowPoint* seeds, int32_t count
             cur = restart;
             passed = true;
             passedAt = At(P(tin, v));
+            passedVertex = v;
             tri = line;
         }
     }

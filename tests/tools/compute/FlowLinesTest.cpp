@@ -216,20 +216,12 @@ void Weights(const TestTin& t, const std::array<int32_t, 3>& tri, double x, doub
     w[1] = (px * cy - py * cx) / det, w[2] = (bx * py - by * px) / det, w[0] = 1 - w[1] - w[2];
 }
 
-// Whether q lies on a point of the TIN.
-bool AtVertex(const TestTin& t, const stFlowPoint& q)
-{
-    for (int32_t v = 1; v <= t.PointCount(); ++v)
-        if (std::hypot(t.points[v].X - q.X, t.points[v].Y - q.Y) < 1e-6) return true;
-    return false;
-}
-
 } // namespace
 
 // Paths from a grid of seeds over a rolling TIN at survey coordinates: every
 // point on the TIN's height, never a step uphill, every piece inside a triangle
-// from a place inside or on a side along that triangle's own steepest descent
-// (worked out here from its corners)
+// (from a vertex too) along that triangle's own steepest descent (worked out
+// here from its corners)
 // and every piece on a side along it and falling, and each path ends on the TIN's
 // edge or at a pit (a point all of whose neighbours stand higher).
 TEST(FlowLines, FarCoordinatesPathsRunDownTheSteepestDescentToAnEdgeOrAPit)
@@ -263,7 +255,7 @@ TEST(FlowLines, FarCoordinatesPathsRunDownTheSteepestDescentToAnEdgeOrAPit)
             const stFlowPoint& f = p.pts[i - 1];
             EXPECT_LE(q.Z, f.Z + 1e-9) << i;
             const double dx = q.X - f.X, dy = q.Y - f.Y, len = std::hypot(dx, dy);
-            if (len < 1e-6 || AtVertex(t, f)) continue;
+            if (len < 1e-6) continue;
             // The triangle holding the piece's middle: inside one, the piece runs
             // along its descent; on a side, along that side.
             const double mx = 0.5 * (f.X + q.X), my = 0.5 * (f.Y + q.Y);
