@@ -10,11 +10,14 @@
 #include "app/DataStore.h"
 #include "tin/TriMeshSearch.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
 
 constexpr double ON_EDGE = 1e-10;           // plan distance from an edge that counts as on it
+constexpr double EDGE_ULPS = 16.0;          // ... at least this many steps of the coordinates' last place
 constexpr double NO_CROSSING = 1e16;        // parameter of an edge the direction runs parallel to
 constexpr double FLAT_RUN = 1e20;           // run per unit drop on a flat triangle
 constexpr double RESTART_SELF = 0.984375;   // restart point: 63/64 of the vertex ...
@@ -23,6 +26,15 @@ constexpr double RESTART_OTHER = 0.0078125; // ... and 1/128 of each other corne
 struct Pt {
     double X, Y, Z;
 };
+
+// The plan distance from an edge that counts as on it at p. A place where the
+// water crosses an edge is computed from its coordinates, which at survey
+// coordinates (millions of metres) are held only to some 5e-10 m: the next
+// triangle must still take it as on its side.
+double OnEdgeAt(const stFlowPoint& p)
+{
+    return std::max(ON_EDGE, EDGE_ULPS * DBL_EPSILON * std::max(std::fabs(p.X), std::fabs(p.Y)));
+}
 
 inline const stRndPoint& P(const CFlowTin& t, int32_t i) { return t.m_Points[i]; }
 
@@ -76,11 +88,12 @@ int32_t StepFrom(const stRndPoint& S, const stRndPoint& E, const stRndPoint& R, 
         t[k] = r[k] != 0.0 ? -s[k] / r[k] : NO_CROSSING;
     }
     if (insideTest) {
+        const double onEdge = OnEdgeAt(p);
         for (double sk : s)
-            if (sk < -ON_EDGE)
+            if (sk < -onEdge)
                 return 0;
-        *onEdgeBits = (std::fabs(s[0]) < ON_EDGE ? 1 : 0) | (std::fabs(s[1]) < ON_EDGE ? 2 : 0) |
-                      (std::fabs(s[2]) < ON_EDGE ? 4 : 0);
+        *onEdgeBits = (std::fabs(s[0]) < onEdge ? 1 : 0) | (std::fabs(s[1]) < onEdge ? 2 : 0) |
+                      (std::fabs(s[2]) < onEdge ? 4 : 0);
     }
     // Indices 0, 1, 2 are edge codes 1, 2, 4.
     int32_t code = 0;
@@ -440,6 +453,21 @@ int32_t Neighbour(const CFlowTin& tin, int32_t current, int32_t u, int32_t w, in
 
 stFlowPoint At(const stRndPoint& p) { return {p.X, p.Y, p.Z}; }
 
+// Where the ray from v along d crosses the edge u -> w (its height on the edge);
+// otherwise when the ray meets the edge nowhere between its ends.
+stFlowPoint CrossingFrom(const stRndPoint& v, const double d[2], const stRndPoint& u, const stRndPoint& w,
+                         const stFlowPoint& otherwise)
+{
+    const double ex = w.X - u.X, ey = w.Y - u.Y;
+    const double den = ex * d[1] - ey * d[0];
+    if (den == 0.0)
+        return otherwise;
+    const double f = ((v.X - u.X) * d[1] - (v.Y - u.Y) * d[0]) / den;
+    if (!(f >= 0.0 && f <= 1.0))
+        return otherwise;
+    return {u.X + f * ex, u.Y + f * ey, u.Z + f * (w.Z - u.Z)};
+}
+
 }  // namespace
 
 void TraceFlowPaths(const CFlowTin& tin, const stFlowPoint* seeds, int32_t count, const FlowSegmentSink& sink,
@@ -472,6 +500,7 @@ void TraceFlowPaths(const CFlowTin& tin, const stFlowPoint* seeds, int32_t count
         int budget = 0;
         bool passed = false;
         stFlowPoint passedAt{};
+        int32_t passedVertex = 0;
         while (budget <= FLOW_BUDGET) {
             stFlowPoint prev = cur;
             stFlowPoint exit;
@@ -498,6 +527,11 @@ void TraceFlowPaths(const CFlowTin& tin, const stFlowPoint* seeds, int32_t count
                 if (passed) {
                     prev = passedAt;
                     passed = false;
+                    // The step ran from the restart point beside the vertex; the
+                    // piece drawn runs from the vertex, so it ends where the
+                    // descent from the vertex itself crosses the exit edge.
+                    if (passedVertex != u && passedVertex != w)
+                        cur = CrossingFrom(P(tin, passedVertex), d, P(tin, u), P(tin, w), cur);
                 }
                 sink(si, prev, cur);
             }
@@ -531,6 +565,7 @@ void TraceFlowPaths(const CFlowTin& tin, const stFlowPoint* seeds, int32_t count
             cur = restart;
             passed = true;
             passedAt = At(P(tin, v));
+            passedVertex = v;
             tri = line;
         }
     }

@@ -278,7 +278,12 @@ int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEnt
         const double t = span > TINY_LENGTH ? Dot(p - S, us) * len[static_cast<size_t>(s)] / span : Dot(p - S, us);
         const V2 q = straight[static_cast<size_t>(s)] + t * u[0] + e * n0;
 
-        // The cylinder about straightened segment s, in 3D with the entries' elevations.
+        // The cylinder about straightened segment s, in 3D with the entries'
+        // elevations, as the two-point cylinder about it: the point's foot square
+        // to the inclined axis, its angle from the up direction square to the
+        // axis, and as elevation its distance from the axis over the first
+        // entry's elevation (one base for the whole sheet, as the two-point
+        // cylinder's first base point).
         const V2 s0 = straight[static_cast<size_t>(s)], s1 = straight[static_cast<size_t>(s + 1)];
         const double z0 = axis[s].z, dz = axis[s + 1].z - z0;
         const V2 hv = s1 - s0;
@@ -286,18 +291,19 @@ int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEnt
         const V2 h = (1.0 / plan) * hv;
         const double L3 = std::sqrt(plan * plan + dz * dz);
         const double a[3] = {hv.x / L3, hv.y / L3, dz / L3};
+        const double up[3] = {-h.x * a[2], -h.y * a[2], plan / L3};
         const double dP[3] = {q.x - s0.x, q.y - s0.y, pt.Z - z0};
-        const double alongPlan = dP[0] * h.x + dP[1] * h.y;
-        if (Dot3(dP, dP) - alongPlan * alongPlan < ON_SEGMENT2) {
+        const double along = Dot3(dP, a);
+        const double B = Dot3(dP, dP) - along * along;
+        if (B < ON_SEGMENT2) {
             pt.X = q.x, pt.Y = q.y;
             MarkOnAxis(pt);
         } else {
-            const double along = alongPlan * L3 / plan;
             const double r[3] = {dP[0] - along * a[0], dP[1] - along * a[1], dP[2] - along * a[2]};
-            const double lateral = std::atan2(r[0] * -h.y + r[1] * h.x, r[2]) * k;
+            const double lateral = std::atan2(r[0] * -h.y + r[1] * h.x, Dot3(r, up)) * k;
             pt.X = s0.x + along * a[0] - lateral * h.y;
             pt.Y = s0.y + along * a[1] + lateral * h.x;
-            pt.Z = z0 + std::sqrt(Dot3(r, r));
+            pt.Z = axis[0].z + std::sqrt(B);
         }
         Report(progress, context, count + i, 2 * count);
     }

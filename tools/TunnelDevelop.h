@@ -55,7 +55,9 @@ int DevelopTunnelSphere(stRndPoint* pts, int32_t count, const double* p1, const 
 // Cylinder about the polyline axis[0..axisCount-1] (at least 2 entries): the
 // polyline is first laid out straight in the direction of its first segment
 // (each point moved with the segment of its nearest entry, cut at the mitre
-// lines of the corners), then every point is unrolled about its segment.
+// lines of the corners), then every point is unrolled about its segment as the
+// two-point cylinder unrolls about its axis, an inclined segment too; Z = the
+// first entry's elevation + distance from the axis.
 int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEntry* axis, int32_t axisCount,
                            double width, bool flip, TunnelProgress progress = nullptr, void* context = nullptr);
 

@@ -3,11 +3,14 @@
 // spacing along a path and the seeding of a square. Pure computation.
 
 #include "tests/tin/TestTin.h"
+#include "tests/tools/compute/FarTin.h"
 #include "tools/FlowLines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -200,4 +203,102 @@ TEST(FlowLines, AreaSeedsKeepOnlyPointsOnTheTin)
     }
     // Across above 28 is taken as 28, rows below 1 as 0: 30 x 2 points.
     EXPECT_EQ(FlowSeedsFromArea(tin, {50, 10, 0}, {50, 40, 0}, 40, 0).size(), 60u);
+}
+
+namespace {
+
+// Where (x, y) lies against triangle tri: its weights towards the three corners.
+void Weights(const TestTin& t, const std::array<int32_t, 3>& tri, double x, double y, double w[3])
+{
+    const stRndPoint &a = t.points[tri[0]], &b = t.points[tri[1]], &c = t.points[tri[2]];
+    const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y, px = x - a.X, py = y - a.Y;
+    const double det = bx * cy - by * cx;
+    w[1] = (px * cy - py * cx) / det, w[2] = (bx * py - by * px) / det, w[0] = 1 - w[1] - w[2];
+}
+
+} // namespace
+
+// Paths from a grid of seeds over a rolling TIN at survey coordinates: every
+// point on the TIN's height, never a step uphill, every piece inside a triangle
+// (from a vertex too) along that triangle's own steepest descent (worked out
+// here from its corners)
+// and every piece on a side along it and falling, and each path ends on the TIN's
+// edge or at a pit (a point all of whose neighbours stand higher).
+TEST(FlowLines, FarCoordinatesPathsRunDownTheSteepestDescentToAnEdgeOrAPit)
+{
+    const TestTin t = JitteredGrid(12, 12, 10.0, 1.5, 21, Rolling, FAR_X, FAR_Y);
+    std::vector<stFlowPoint> seeds;
+    for (int i = 1; i < 12; ++i)
+        for (int j = 1; j < 12; ++j) {
+            const double x = FAR_X + 10.0 * i + 3.7, y = FAR_Y + 10.0 * j + 6.1;
+            double z = 0;
+            if (TriangleHeight(t, x, y, &z)) seeds.push_back({x, y, z});
+        }
+    std::vector<std::set<int32_t>> neighbours(t.points.size());
+    for (const auto& tri : t.triangles)
+        for (int i = 0; i < 3; ++i) {
+            neighbours[tri[i]].insert(tri[(i + 1) % 3]);
+            neighbours[tri[i]].insert(tri[(i + 2) % 3]);
+        }
+    const Traced r = Trace(t, seeds);
+    size_t atPit = 0, atEdge = 0;
+    for (size_t k = 0; k < seeds.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Path& p = r.paths[k];
+        ASSERT_EQ(r.started[k], 1);
+        for (size_t i = 0; i < p.pts.size(); ++i) {
+            const stFlowPoint& q = p.pts[i];
+            double z = 0;
+            ASSERT_TRUE(TriangleHeight(t, q.X, q.Y, &z)) << i;
+            EXPECT_NEAR(q.Z, z, 1e-6) << i;
+            if (i == 0) continue;
+            const stFlowPoint& f = p.pts[i - 1];
+            EXPECT_LE(q.Z, f.Z + 1e-9) << i;
+            const double dx = q.X - f.X, dy = q.Y - f.Y, len = std::hypot(dx, dy);
+            if (len < 1e-6) continue;
+            // The triangle holding the piece's middle: inside one, the piece runs
+            // along its descent; on a side, along that side.
+            const double mx = 0.5 * (f.X + q.X), my = 0.5 * (f.Y + q.Y);
+            bool checked = false;
+            for (const auto& tri : t.triangles) {
+                double w[3];
+                Weights(t, tri, mx, my, w);
+                if (std::min({w[0], w[1], w[2]}) < -1e-9) continue;
+                const stRndPoint &a = t.points[tri[0]], &b = t.points[tri[1]], &c = t.points[tri[2]];
+                if (std::min({w[0], w[1], w[2]}) > 1e-7) {
+                    // z = a.Z + gx (x - a.X) + gy (y - a.Y) through the three corners.
+                    const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
+                    const double det = bx * cy - by * cx;
+                    const double gx = ((b.Z - a.Z) * cy - (c.Z - a.Z) * by) / det;
+                    const double gy = (bx * (c.Z - a.Z) - cx * (b.Z - a.Z)) / det;
+                    const double g = std::hypot(gx, gy);
+                    EXPECT_NEAR(dx / len, -gx / g, 1e-6) << i;
+                    EXPECT_NEAR(dy / len, -gy / g, 1e-6) << i;
+                } else {
+                    // On the side opposite the smallest weight: the piece lies on it.
+                    const int o = static_cast<int>(std::min_element(w, w + 3) - w);
+                    const stRndPoint &u = t.points[tri[(o + 1) % 3]], &v = t.points[tri[(o + 2) % 3]];
+                    const double sx = v.X - u.X, sy = v.Y - u.Y;
+                    EXPECT_NEAR((dx * sy - dy * sx) / (len * std::hypot(sx, sy)), 0.0, 1e-6) << i;
+                    EXPECT_LT(q.Z, f.Z) << i;
+                }
+                checked = true;
+                break;
+            }
+            EXPECT_TRUE(checked) << i;
+        }
+        const stFlowPoint& end = p.pts.back();
+        const bool edge = std::fabs(end.X - FAR_X) < 1e-6 || std::fabs(end.X - FAR_X - 120) < 1e-6 ||
+                          std::fabs(end.Y - FAR_Y) < 1e-6 || std::fabs(end.Y - FAR_Y - 120) < 1e-6;
+        bool pit = false;
+        for (int32_t v = 1; v <= t.PointCount() && !edge; ++v) {
+            if (std::hypot(t.points[v].X - end.X, t.points[v].Y - end.Y) > 1e-6) continue;
+            pit = std::all_of(neighbours[v].begin(), neighbours[v].end(),
+                              [&](int32_t n) { return t.points[n].Z > t.points[v].Z; });
+        }
+        EXPECT_TRUE(edge || pit) << end.X - FAR_X << ", " << end.Y - FAR_Y;
+        atEdge += edge, atPit += pit;
+    }
+    EXPECT_GT(atEdge, 0u);
+    EXPECT_GT(atPit, 0u);
 }

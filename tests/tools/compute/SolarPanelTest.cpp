@@ -7,10 +7,12 @@
 #include "dxf/DxfStore.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/sections/SectionTestTin.h"
+#include "tests/tools/compute/FarTin.h"
 #include "tools/SolarPanel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -170,4 +172,58 @@ TEST_F(SolarPanelTest, ConversionsAppendPointsLinesAndDrawingElements)
     EXPECT_EQ(first[4].X, first[0].X);   // the outline is closed
     EXPECT_EQ(first[6].Z, p.posts[0].groundZ);
     GlobalUnlock(g_DxfVertices);
+}
+
+// Tables on a rolling TIN at survey coordinates: corners and posts at the
+// table's measures from the base point, every post on the TIN's height there,
+// and the post tops from the highest ground along the front edge (worked out
+// here from where the edge crosses the triangles' sides) or the back posts'.
+TEST_F(SolarPanelTest, FarCoordinatesPostsAndFaceFollowTheTin)
+{
+    const TestTin tin = JitteredGrid(10, 10, 10.0, 1.5, 11, Rolling, FAR_X, FAR_Y);
+    LoadTestTin(tin);
+    const double bases[][2] = {{12.3, 20.7}, {41.05, 63.2}, {70.0, 5.5}, {55.55, 80.0}, {23.0, 44.4}};
+    int frontRule = 0, backRule = 0;
+    for (const auto& base : bases) {
+        const double a = FAR_X + base[0], b = FAR_Y + base[1];
+        SCOPED_TRACE(base[0]);
+        ASSERT_EQ(LayoutSolarPanel(a, b, 1), SOLAR_LAID_OUT);
+        const stSolarPanel& p = g_SolarPanels[1];
+        const double cornerXY[4][2] = {{a, b}, {a, b + 12.542}, {a + 2.9675, b + 12.542}, {a + 2.9675, b}};
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(p.corners[c].X, cornerXY[c][0], 1e-9);
+            EXPECT_NEAR(p.corners[c].Y, cornerXY[c][1], 1e-9);
+        }
+        const double columns[4] = {1.171, 4.671, 7.871, 11.371};
+        double back = -1e300;
+        for (int k = 0; k < SOLAR_POSTS; ++k) {
+            const stSolarPost& post = p.posts[k];
+            EXPECT_NEAR(post.X, a + (k < 4 ? 0.6 : 2.4), 1e-9) << k;
+            EXPECT_NEAR(post.Y, b + columns[k % 4], 1e-9) << k;
+            double z = 0;
+            ASSERT_TRUE(TriangleHeight(tin, post.X, post.Y, &z));
+            EXPECT_NEAR(post.groundZ, z, 1e-6) << k;
+            if (k >= 4) back = std::max(back, z);
+        }
+        // The front edge X = a from Y = b to b + 12.542: its ends and its crossings of the triangles' sides.
+        double front = -1e300, z = 0;
+        for (double y : {b, b + 12.542})
+            if (TriangleHeight(tin, a, y, &z)) front = std::max(front, z);
+        for (const auto& tri : tin.triangles)
+            for (int i = 0; i < 3; ++i) {
+                const stRndPoint &u = tin.points[tri[i]], &w = tin.points[tri[(i + 1) % 3]];
+                if ((u.X - a) * (w.X - a) > 0 || u.X == w.X) continue;
+                const double t = (a - u.X) / (w.X - u.X), y = u.Y + t * (w.Y - u.Y);
+                if (y >= b && y <= b + 12.542) front = std::max(front, u.Z + t * (w.Z - u.Z));
+            }
+        const double top = back >= front ? front + 0.7 : back + 0.15;
+        ++(back >= front ? frontRule : backRule);
+        for (const stSolarPost& post : p.posts) EXPECT_NEAR(post.topZ, top, 1e-6);
+        EXPECT_NEAR(p.corners[0].Z, top + 0.5, 1e-6);
+        EXPECT_NEAR(p.corners[1].Z, top + 0.5, 1e-6);
+        EXPECT_NEAR(p.corners[2].Z, top + 1.5801, 1e-6);
+        EXPECT_NEAR(p.corners[3].Z, top + 1.5801, 1e-6);
+    }
+    EXPECT_GT(frontRule, 0);
+    EXPECT_GT(backRule, 0);
 }

@@ -237,3 +237,49 @@ TEST_F(TunnelBackupTest, DoubleSidingTwice)
     EXPECT_EQ(g_TriLineCount, 11);
     EXPECT_EQ(ModifiedParts(), 0u);
 }
+
+// A tunnel of radius 5 rising 8 m over 100 m, at survey coordinates: points put
+// on its wall at known places along the axis and angles around it unroll to
+// those places, to arcs of 5 x angle (W = 5 pi) and to 5 above the axis, in the
+// two-point development and along a polyline axis through the same line alike
+// (an entry part-way changes nothing: the sheet stands on one base throughout).
+TEST(TunnelAlongAxis, AnInclinedTunnelUnrollsToItsArcsAtSurveyCoordinates)
+{
+    const double p1[3] = {4000000.0, 500000.0, 50.0}, p2[3] = {4000080.0, 500060.0, 58.0};
+    const double R = 5.0;
+    // The frame written out here: axis a, horizontal left side s, up v square to a.
+    const double g[3] = {80.0, 60.0, 8.0}, gl = std::sqrt(80.0 * 80.0 + 60.0 * 60.0 + 8.0 * 8.0);
+    const double a[3] = {g[0] / gl, g[1] / gl, g[2] / gl};
+    const double s[3] = {-0.6, 0.8, 0.0};
+    const double v[3] = {a[1] * s[2] - a[2] * s[1], a[2] * s[0] - a[0] * s[2], a[0] * s[1] - a[1] * s[0]};
+    ASSERT_GT(v[2], 0.0);
+    struct Place {
+        double t, angle;
+    };
+    std::vector<Place> places;
+    for (double t : {3.0, 37.5, 61.25, 96.0})
+        for (double angle : {0.0, 0.7, -1.3, 2.9, -M_PI / 2}) places.push_back({t, angle});
+    std::vector<std::array<double, 3>> xyz;
+    for (const Place& p : places) {
+        const double c = std::cos(p.angle), sn = std::sin(p.angle);
+        xyz.push_back({p1[0] + p.t * a[0] + R * (sn * s[0] + c * v[0]), p1[1] + p.t * a[1] + R * (sn * s[1] + c * v[1]),
+                       p1[2] + p.t * a[2] + R * (sn * s[2] + c * v[2])});
+    }
+    const auto axis = Axis({{p1[0], p1[1], p1[2]},
+                            {p1[0] + 0.4 * g[0], p1[1] + 0.4 * g[1], p1[2] + 0.4 * g[2]},
+                            {p2[0], p2[1], p2[2]}});
+    auto two = Points(xyz), along = Points(xyz);
+    ASSERT_EQ(DevelopTunnelCylinder(two.data(), Count(two), p1, p2, R * M_PI, false), TUNNEL_DONE);
+    ASSERT_EQ(DevelopTunnelAlongAxis(along.data(), Count(along), axis.data(), 3, R * M_PI, false), TUNNEL_DONE);
+    for (const auto* developed : {&two, &along}) {
+        SCOPED_TRACE(developed == &two ? "two points" : "polyline axis");
+        for (size_t i = 0; i < places.size(); ++i) {
+            SCOPED_TRACE(i);
+            const stRndPoint& q = (*developed)[i + 1];
+            const double arc = R * places[i].angle;
+            EXPECT_NEAR(q.X, p1[0] + places[i].t * a[0] + arc * s[0], 1e-6);
+            EXPECT_NEAR(q.Y, p1[1] + places[i].t * a[1] + arc * s[1], 1e-6);
+            EXPECT_NEAR(q.Z, p1[2] + R, 1e-6);
+        }
+    }
+}

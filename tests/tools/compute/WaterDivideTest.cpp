@@ -3,12 +3,16 @@
 
 #include "app/DataStore.h"
 #include "tests/tin/TestTin.h"
+#include "tests/tools/compute/FarTin.h"
 #include "tools/FlowLines.h"
 #include "tools/WaterDivide.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <cstring>
 #include <utility>
 
@@ -167,4 +171,109 @@ TEST(WaterDivide, ShownCatchmentBelongsToTheLinesAndPlanItWasFoundOn)
         EXPECT_EQ(WaterDivideMarks(t.lines.data(), t.LineCount(), t.points.data(), t.PointCount()) != nullptr,
                   c.shown);
     }
+}
+
+namespace {
+
+// The index of the test TIN's triangle holding (x, y), trying hint first; -1 off the TIN.
+int TriangleAt(const TestTin& t, double x, double y, int hint)
+{
+    const auto holds = [&](int k) {
+        const auto& tri = t.triangles[static_cast<size_t>(k)];
+        const stRndPoint &a = t.points[tri[0]], &b = t.points[tri[1]], &c = t.points[tri[2]];
+        const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y, px = x - a.X, py = y - a.Y;
+        const double det = bx * cy - by * cx;
+        const double u = (px * cy - py * cx) / det, v = (bx * py - by * px) / det;
+        return u >= 0 && v >= 0 && u + v <= 1;
+    };
+    if (hint >= 0 && holds(hint)) return hint;
+    for (int k = 0; k < static_cast<int>(t.triangles.size()); ++k)
+        if (holds(k)) return k;
+    return -1;
+}
+
+// The triangles a brute-force steepest descent from (x, y) passes: steps of 2 cm
+// down the slope of the triangle under the current place, until it leaves the
+// TIN or stops falling (a pit, where it only circles).
+std::vector<int> DescentTriangles(const TestTin& t, double x, double y)
+{
+    std::vector<int> passed;
+    int k = TriangleAt(t, x, y, -1);
+    double lowest = 1e300;
+    int notLower = 0;
+    for (int step = 0; step < 40000 && k >= 0 && notLower < 200; ++step) {
+        if (passed.empty() || passed.back() != k) passed.push_back(k);
+        const auto& tri = t.triangles[static_cast<size_t>(k)];
+        const stRndPoint &a = t.points[tri[0]], &b = t.points[tri[1]], &c = t.points[tri[2]];
+        const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
+        const double det = bx * cy - by * cx;
+        const double gx = ((b.Z - a.Z) * cy - (c.Z - a.Z) * by) / det;
+        const double gy = (bx * (c.Z - a.Z) - cx * (b.Z - a.Z)) / det;
+        const double g = std::hypot(gx, gy);
+        if (g < 1e-12) break;
+        const double z = a.Z + gx * (x - a.X) + gy * (y - a.Y);
+        notLower = z < lowest - 1e-6 ? 0 : notLower + 1;
+        lowest = std::min(lowest, z);
+        x -= 0.02 * gx / g, y -= 0.02 * gy / g;
+        k = TriangleAt(t, x, y, k);
+    }
+    return passed;
+}
+
+} // namespace
+
+// On a rolling TIN at survey coordinates: every triangle whose water, followed
+// by a brute-force steepest descent from its centre, reaches the clicked line's
+// triangle lies inside the catchment, and the catchment leaves out some of the TIN.
+TEST(WaterDivide, FarCoordinatesCatchmentHoldsTheBasinABruteForceDescentFinds)
+{
+    const TestTin t = JitteredGrid(8, 8, 10.0, 1.5, 5, Rolling, FAR_X, FAR_Y);
+    CFlowTin tin;
+    ASSERT_TRUE(tin.Build(t.points.data(), t.PointCount(), t.lines.data(), t.LineCount()));
+    const size_t n = t.triangles.size();
+    std::vector<std::vector<int>> paths(n);
+    std::vector<int> reached(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        const auto& tri = t.triangles[k];
+        const double x = (t.points[tri[0]].X + t.points[tri[1]].X + t.points[tri[2]].X) / 3.0;
+        const double y = (t.points[tri[0]].Y + t.points[tri[1]].Y + t.points[tri[2]].Y) / 3.0;
+        paths[k] = DescentTriangles(t, x, y);
+        std::sort(paths[k].begin(), paths[k].end());
+        paths[k].erase(std::unique(paths[k].begin(), paths[k].end()), paths[k].end());
+        for (int passed : paths[k]) ++reached[static_cast<size_t>(passed)];
+    }
+    // The triangle most descents pass, and a line that has it on its right.
+    const int clicked = static_cast<int>(std::max_element(reached.begin(), reached.end()) - reached.begin());
+    ASSERT_GT(reached[static_cast<size_t>(clicked)], 5);
+    const auto key = [](int32_t a, int32_t b, int32_t c) {
+        std::array<int32_t, 3> k{a, b, c};
+        std::sort(k.begin(), k.end());
+        return k;
+    };
+    std::map<std::array<int32_t, 3>, int> triangleOf;
+    for (size_t k = 0; k < n; ++k) triangleOf[key(t.triangles[k][0], t.triangles[k][1], t.triangles[k][2])] = static_cast<int>(k);
+    std::vector<int> lineTriangle(static_cast<size_t>(t.LineCount()) + 1, -1);
+    int32_t line = 0;
+    for (int32_t i = 1; i <= t.LineCount(); ++i) {
+        const stTriLine& l = t.lines[i];
+        if (l.right == TRI_NO_SIDE) continue;
+        lineTriangle[static_cast<size_t>(i)] = triangleOf[key(l.start, l.end, l.right)];
+        if (!line && lineTriangle[static_cast<size_t>(i)] == clicked) line = i;
+    }
+    ASSERT_GT(line, 0);
+    std::vector<uint8_t> marks;
+    ASSERT_GT(FindCatchment(tin, line, &marks), 0);
+    std::vector<char> inside(n, 0);
+    for (int32_t i = 1; i <= t.LineCount(); ++i)
+        if (marks[static_cast<size_t>(i)] && lineTriangle[static_cast<size_t>(i)] >= 0)
+            inside[static_cast<size_t>(lineTriangle[static_cast<size_t>(i)])] = 1;
+    size_t basin = 0, outside = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const bool drains = std::find(paths[k].begin(), paths[k].end(), clicked) != paths[k].end();
+        basin += drains;
+        outside += !inside[k];
+        if (drains) EXPECT_TRUE(inside[k]) << "triangle " << k;
+    }
+    EXPECT_GT(basin, 5u);
+    EXPECT_GT(outside, 0u);
 }
