@@ -48,6 +48,16 @@ inline double SeriesLevel(double first, double step, double k)
     return std::fabs(level) <= LevelSlack(first, step) ? 0.0 : level;
 }
 
+// An index level: level / indexInterval within 1e-6 of a whole number (never for
+// an index interval that is not positive).
+inline bool IsIndexContourLevel(double level, double indexInterval)
+{
+    if (!(indexInterval > 0.0)) return false;
+    const double q = level / indexInterval;
+    const double f = q - std::floor(q);
+    return std::fabs(f) < 1e-6 || std::fabs(f - 1.0) < 1e-6;
+}
+
 // The contours held go: both work files deleted, none drawn.
 void DropHeldContours();
 // The contours and slice contours held go with the points they were traced on
