@@ -52,7 +52,7 @@ bool WorkFileHoldsContours() {
 }
 
 // Level k of the run (see LevelSlack).
-double RunLevel(uint64_t k) { return g_ContourLow + static_cast<double>(k) * g_ContourInterval; }
+double RunLevel(uint64_t k) { return SeriesLevel(g_ContourLow, g_ContourInterval, static_cast<double>(k)); }
 
 bool AboveRange(double level)
 {

@@ -88,10 +88,10 @@ struct stContourLevels {
     bool stopped = false;          // stop said so
     std::vector<double> skipped;   // levels whose points found no memory
 };
-// Traces and writes the levels g_ContourLow + k g_ContourInterval (k = 0, 1, ...)
-// while they are neither above g_ContourHigh nor above g_RndZMax, skipping those
-// below g_RndZMin (a level within LevelSlack of one of these limits counts as
-// at it); each is traced at the level + g_ContourLevelTolerance and written at
+// Traces and writes the levels g_ContourLow + k g_ContourInterval (k = 0, 1,
+// ...; see SeriesLevel) while they are neither above g_ContourHigh nor above
+// g_RndZMax, skipping those below g_RndZMin (a level within LevelSlack of one of
+// these limits counts as at it); each is traced at the level + g_ContourLevelTolerance and written at
 // the level, g_ContourCurrentLevel following. stop, asked before each level with
 // the number of passes so far, ends the loop when it returns true. The caller has
 // the trace buffers (and for methods 1 and 2 the spline buffers) allocated.

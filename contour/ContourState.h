@@ -38,6 +38,26 @@ inline double LevelSlack(double limit, double interval)
     return 1e-9 * std::max(std::fabs(limit), std::fabs(interval));
 }
 
+// Level k of a series: first + k step. Where the series passes zero, the sum of
+// a negative first level and whole steps may miss it by a rounding (-0.9 + 3 x
+// 0.3 is -1.1e-16): a level within LevelSlack of zero is zero, not a negative
+// number shown as "-0".
+inline double SeriesLevel(double first, double step, double k)
+{
+    const double level = first + k * step;
+    return std::fabs(level) <= LevelSlack(first, step) ? 0.0 : level;
+}
+
+// An index level: level / indexInterval within 1e-6 of a whole number (never for
+// an index interval that is not positive).
+inline bool IsIndexContourLevel(double level, double indexInterval)
+{
+    if (!(indexInterval > 0.0)) return false;
+    const double q = level / indexInterval;
+    const double f = q - std::floor(q);
+    return std::fabs(f) < 1e-6 || std::fabs(f - 1.0) < 1e-6;
+}
+
 // The contours held go: both work files deleted, none drawn.
 void DropHeldContours();
 // The contours and slice contours held go with the points they were traced on

@@ -95,8 +95,9 @@ class CContourLevelWalk {
 public:
     // Crossing k's line fields at crossings[k x stride], its point (when listed) at
     // listed[k x stride], else worked out here.
-    int Run(const stContourPoints& points, const stContourCrossing* crossings, const uint8_t* kinds,
-            const stContourXY* listed, int32_t stride, int32_t count, double h, int32_t triFlag, stContourTrace& out);
+    int Run(const stContourPoints& points, const stContourHoleSides& holeSides, const stContourCrossing* crossings,
+            const uint8_t* kinds, const stContourXY* listed, int32_t stride, int32_t count, double h, int32_t triFlag,
+            stContourTrace& out);
     // Traced points a level of count crossings may have at most: every walk start
     // and every step takes a crossing of its own and appends one point; closing
     // points, restarts and the ends on lines traced before add at most four times
@@ -145,6 +146,7 @@ private:
     const stContourXY& Point(int32_t k) const { return m_xy[static_cast<size_t>(k) * m_xyStride]; }
 
     stContourPoints m_points;
+    const stContourHoleSides* m_holeSides = nullptr;
     const stContourCrossing* m_crossings = nullptr;
     size_t m_stride = 1;
     const stContourXY* m_xy = nullptr;          // the crossing points: listed, or m_placed
@@ -176,11 +178,12 @@ void CContourLevelWalk::Reserve(int32_t most)
     }
 }
 
-int CContourLevelWalk::Run(const stContourPoints& points, const stContourCrossing* crossings, const uint8_t* kinds,
-                           const stContourXY* listed, int32_t stride, int32_t count, double h, int32_t triFlag,
-                           stContourTrace& out)
+int CContourLevelWalk::Run(const stContourPoints& points, const stContourHoleSides& holeSides,
+                           const stContourCrossing* crossings, const uint8_t* kinds, const stContourXY* listed,
+                           int32_t stride, int32_t count, double h, int32_t triFlag, stContourTrace& out)
 {
     m_points = points;
+    m_holeSides = &holeSides;
     m_crossings = crossings;
     m_stride = static_cast<size_t>(std::max(stride, 1));
     m_kinds = kinds;
@@ -392,7 +395,14 @@ int32_t CContourLevelWalk::HolePen(int32_t f, int32_t g, int32_t t, bool testT, 
     const stContourCrossing& cb = Line(b);
     const int32_t ends[4] = {ca.start, ca.end, cb.start, cb.end};
     const int positive = static_cast<int>(std::count_if(ends, ends + 4, [](int32_t v) { return v > 0; }));
-    return (inverted ? positive == 4 : positive > 0) ? CONTOUR_PEN_DRAW : CONTOUR_PEN_MOVE;
+    if (inverted ? positive != 4 : positive > 0) return inverted ? CONTOUR_PEN_MOVE : CONTOUR_PEN_DRAW;
+    // Both crossed sides are hole lines (inverted: neither is): the third side of
+    // the triangle ahead of the line from decides.
+    const int32_t fa = Abs(from.f), ga = Abs(from.g), ta = AbsApex(from.t), na = Abs(f), nb = Abs(g);
+    const auto joins = [na, nb](int32_t a, int32_t b) { return (na == a && nb == b) || (na == b && nb == a); };
+    if (ta != NO_POINT && joins(fa, ta)) return m_holeSides->Hole(ta, ga) ? CONTOUR_PEN_MOVE : CONTOUR_PEN_DRAW;
+    if (ta != NO_POINT && joins(ta, ga)) return m_holeSides->Hole(fa, ta) ? CONTOUR_PEN_MOVE : CONTOUR_PEN_DRAW;
+    return inverted ? CONTOUR_PEN_DRAW : CONTOUR_PEN_MOVE;   // not a side of that triangle: the two lines alone
 }
 
 // The next crossing from the current line into the triangle ahead: its number
@@ -520,7 +530,30 @@ bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const
         Release();
         return false;
     }
+    try {
+        ListHoleSides();
+    } catch (const std::bad_alloc&) {
+        Release();
+        return false;
+    }
     return true;
+}
+
+// The hole lines by their ends, or the lines that are none when those are fewer.
+void CContourTracer::ListHoleSides()
+{
+    const auto hole = [](const stTriLine& l) { return l.start < 0 && l.end < 0; };
+    int64_t holes = 0;
+    for (int32_t i = 1; i <= m_lineCount; ++i) holes += hole(m_lines[i]) ? 1 : 0;
+    m_holeSides.holes = holes <= m_lineCount - holes;
+    m_holeSides.keys.clear();
+    if (holes == 0) return;
+    m_holeSides.keys.reserve(static_cast<size_t>(m_holeSides.holes ? holes : m_lineCount - holes));
+    for (int32_t i = 1; i <= m_lineCount; ++i) {
+        const stTriLine& l = m_lines[i];
+        if (hole(l) == m_holeSides.holes) m_holeSides.keys.push_back(stContourHoleSides::Key(Abs(l.start), Abs(l.end)));
+    }
+    std::sort(m_holeSides.keys.begin(), m_holeSides.keys.end());
 }
 
 // The points' X, Y and Z in the order, copied afresh into the order's room, and
@@ -541,6 +574,7 @@ bool CContourTracer::CopyInOrder(CTinOrder& order)
 void CContourTracer::Release()
 {
     m_walks.clear();
+    m_holeSides = stContourHoleSides{};
     m_order = nullptr;
     m_xyz = nullptr;
     m_pointAt = nullptr;
@@ -1011,7 +1045,7 @@ int CContourTracer::TraceWith(CContourLevelWalk& walk, stCrossings crossings, do
     out.count = 0;
     if (!crossings.listed) return -1;
     const stContourPoints points{m_points, m_placeOf ? m_xyz : nullptr, m_placeOf};
-    return walk.Run(points, crossings.data, crossings.kinds, crossings.points, crossings.stride, crossings.count, h,
+    return walk.Run(points, m_holeSides, crossings.data, crossings.kinds, crossings.points, crossings.stride, crossings.count, h,
                     triFlag, out);
 }
 

@@ -7,6 +7,7 @@
 
 #include "tin/HugeBlock.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,8 +77,13 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 // drawn when F' and G' are not negated, else when T' is a point and not negated,
 // else when the crossing lines F'-G' and P exist and one of their four stored
 // ends is positive; with holes inverted (triFlag 1) only when both lines exist
-// and all four ends are positive. Signs are read as stored; every comparison of
-// points uses absolute values. Crossing points away from flat lines are computed
+// and all four ends are positive. When both crossing lines are hole lines (with
+// holes inverted: both are not), the triangle's third side decides: the segment
+// is drawn when that side is no hole line (with holes inverted: is one). At a
+// corner where a hole's edge turns inwards, the triangle outside it has two
+// sides on the edge and only its third side outside the hole. A hole line has
+// both ends negated. Signs are read as stored; every comparison of points uses
+// absolute values. Crossing points away from flat lines are computed
 // from the line's lower-numbered end, so walks that meet on a line share the point.
 
 // A crossing of a level, as the plan lists it: the crossed line's point fields as
@@ -96,6 +102,21 @@ struct stContourPoints {
     const stRndPoint* records = nullptr;
     const stTinXYZ* xyz = nullptr;
     const int32_t* placeOf = nullptr;
+};
+
+// The hole lines of a TIN by their ends (absolute point numbers), for the
+// third side of a triangle whose two crossed sides are hole lines: the lines
+// with both ends negated, or when those are most of the lines (holes inverted),
+// the others; sorted keys, whichever list is shorter.
+struct stContourHoleSides {
+    std::vector<uint64_t> keys;
+    bool holes = true;   // keys are the hole lines (else the lines that are none)
+    static uint64_t Key(int32_t a, int32_t b)
+    {
+        return (uint64_t{static_cast<uint32_t>(std::min(a, b))} << 32) | static_cast<uint32_t>(std::max(a, b));
+    }
+    // Whether the line between points a and b (absolute numbers) is a hole line.
+    bool Hole(int32_t a, int32_t b) const { return std::binary_search(keys.begin(), keys.end(), Key(a, b)) == holes; }
 };
 
 // A crossing point (X, Y), listed with its crossing while the plan has room.
@@ -175,8 +196,9 @@ public:
     // must stay as they are until Release. With an order made for these points,
     // the passes and walks read the order's copy of the points (copied afresh
     // here, into room the order keeps) instead of the records: the same traces,
-    // with memory read near memory read before whatever the numbering. False when
-    // memory cannot be had (nothing kept).
+    // with memory read near memory read before whatever the numbering. The hole
+    // lines are listed by their ends (see stContourHoleSides). False when memory
+    // cannot be had (nothing kept).
     bool Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
                  CTinOrder* order = nullptr);
     void Release();
@@ -250,6 +272,7 @@ private:
 
     stLinePass Pass(bool* stale) const;
     bool CopyInOrder(CTinOrder& order);
+    void ListHoleSides();
     void RemakeEnds();
     bool ListPlanned(size_t position);
     void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
@@ -290,6 +313,7 @@ private:
     std::vector<stCrossings> m_listed;
     std::vector<stContourCrossings> m_joined;
 
+    stContourHoleSides m_holeSides;
     std::vector<std::unique_ptr<CContourLevelWalk>> m_walks;   // one per thread; the first serves Trace
     stContourCrossings m_single;
     stContourTrace m_last;

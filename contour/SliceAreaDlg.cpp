@@ -156,13 +156,13 @@ bool AddSliceLevelBatch(double from, double to, double interval, double indexInt
     if (!(interval >= MIN_BATCH_INTERVAL)) return !full;
     g_ContourInterval = interval;
     g_ContourIndexInterval = indexInterval;
-    // Level k is from plus k whole steps (see LevelSlack); one within the slack of
-    // "to" is "to" itself, added once after the loop.
+    // Level k is from plus k whole steps (see LevelSlack and SeriesLevel); one
+    // within the slack of "to" is "to" itself, added once after the loop.
     const double step = to > from ? interval : -interval;
     const double end = to > from ? to - LevelSlack(to, interval) : to + LevelSlack(to, interval);
     double last = from;
     for (int64_t k = 1; !full; ++k) {
-        const double h = from + static_cast<double>(k) * step;
+        const double h = SeriesLevel(from, step, static_cast<double>(k));
         if (!(step > 0 ? h < end : h > end)) break;
         if (h == last) break;   // the interval no longer moves the level on
         add(h);

@@ -19,15 +19,6 @@ using namespace projection_detail;
 
 namespace {
 
-constexpr double INDEX_TOLERANCE = 1e-6;   // of the index interval
-
-bool IsIndexLevel(double level, double interval)
-{
-    const double q = level / interval;
-    const double f = q - std::floor(q);
-    return std::fabs(f) < INDEX_TOLERANCE || std::fabs(f - 1.0) < INDEX_TOLERANCE;
-}
-
 // The main projection in full, clipped to the view: the point tests of these
 // layers leave out every segment with an end beyond the view's edge.
 stViewProj* SetupViewClipped()
@@ -68,7 +59,7 @@ int DrawContourFileLines()
     // Each part is read whole into vectors that keep their room, so a contour of
     // any length is drawn whole.
     while (reader.Next(&level, xs, ys)) {
-        const bool index = interval > 0.0 && IsIndexLevel(level, interval);
+        const bool index = IsIndexContourLevel(level, interval);
         DrawLevelPolyline(vp, static_cast<int64_t>(xs.size()), level, pal[index ? PAL_CONTOUR_INDEX : PAL_CONTOUR],
                           [&](int64_t i, double* X, double* Y) {
                               *X = xs[static_cast<size_t>(i)];

@@ -8,6 +8,7 @@
 #include "ViewProjection.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
 #include "points/VisiblePoints.h"
 #include "tools/WaterDivide.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int INDEX_EVERY = 5;   // every fifth level is an index contour
 constexpr int32_t POINT_BLOCK = 1 << 14;   // points projected together before they are put
 
 // One projected segment into the target in screen coordinates; a and b {X, Y, Z}.
@@ -32,26 +32,18 @@ void DrawContourSegment(const stViewProj* vp, const double* a, const double* b, 
     DrawTargetLine(&g_RenderTarget, &line);
 }
 
-// The level lines of one triangle (corners {X, Y, Z}).
+// The level lines of one triangle (corners {X, Y, Z}) at the multiples of the
+// interval a; those at multiples of the index interval b are index lines.
 void ContourTriangle(const stViewProj* vp, const double (*t)[3], double a, double b)
 {
     const double zLo = std::min({t[0][2], t[1][2], t[2][2]});
     const double zHi = std::max({t[0][2], t[1][2], t[2][2]});
     const double first = std::ceil(zLo / a) * a;
-    int counter = b > 0.0 ? static_cast<int>(std::floor((first - std::floor(first / b) * b) / a)) : 1;
-    if (counter == 0) counter = INDEX_EVERY;
     const uint32_t* pal = g_DisplayPixelColors;
     for (int64_t j = 0;; ++j) {
         const double v = first + static_cast<double>(j) * a;
         if (v > zHi) break;
-        uint32_t color;
-        if (counter < INDEX_EVERY) {
-            color = pal[PAL_SIMPLE_CONTOUR];
-            ++counter;
-        } else {
-            color = pal[PAL_SIMPLE_CONTOUR_INDEX];
-            counter = 1;
-        }
+        const uint32_t color = pal[IsIndexContourLevel(v, b) ? PAL_SIMPLE_CONTOUR_INDEX : PAL_SIMPLE_CONTOUR];
         double cross[3][3];
         int n = 0;
         for (int e = 0; e < 3; ++e) {

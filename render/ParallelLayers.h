@@ -23,7 +23,7 @@ void DrawPointsDepthParallel();
 void DrawTinEdgesParallel();
 // Contours at every multiple of g_SimpleContourInterval through the triangle on
 // the right of each line whose mask byte is non-zero (every line when mask is
-// null); every fifth level from an index level on in entry 53, the others 52.
+// null); the levels at multiples of g_SimpleContourIndex in entry 53, the others 52.
 void DrawSimpleContoursParallel(const uint8_t* mask);
 
 // ---- What the point and edge layers share ------------------------------------------

@@ -358,6 +358,27 @@ TEST_F(ContourDialogTest, DecimalIntervalsReachTheFloorAndTheHighestLevel)
     EXPECT_NEAR(floorLength, 16.0, 1e-3);
 }
 
+// A level that comes to zero from a negative lowest level: three intervals of 0.3
+// above -0.9 add up to a hair below zero in binary, and that level was stored as
+// -1.1e-16 (an index level, labelled "-0"). It is stored as zero; the others are
+// the lowest plus a whole number of intervals.
+TEST_F(ContourDialogTest, ALevelThatComesToZeroIsStoredAsZero)
+{
+    const GridTin tilted = MakeGridTin(11, 11, 0, 0, 1, 1, [](double x, double) { return 0.2 * x - 1.0; });
+    LoadTin(tilted.points, tilted.triangles);
+    Calculate(CONTOUR_METHOD_LINES, -0.9, 0.9, 0.3, 1);
+    const std::vector<double> levels = PartLevels();
+    ASSERT_EQ(levels.size(), 7u);
+    for (size_t k = 0; k < levels.size(); ++k) {
+        if (k == 3) {
+            EXPECT_EQ(levels[k], 0.0);
+            EXPECT_FALSE(std::signbit(levels[k]));
+        } else {
+            EXPECT_EQ(levels[k], -0.9 + static_cast<double>(k) * 0.3) << k;
+        }
+    }
+}
+
 TEST_F(ContourDialogTest, ExistingContoursAreReplacedExtendedOrKept)
 {
     Calculate();

@@ -178,6 +178,24 @@ TEST_F(SliceDialogsTest, BatchLevelsAtDecimalIntervalsEndOnceAtTheEnd)
     }
 }
 
+// Batch levels from a negative level up through zero: -0.9 + 3 x 0.3 is a
+// rounding below zero in binary, and that row was a negative level the ".HLT"
+// list wrote with some thirty decimals. It is zero.
+TEST_F(SliceDialogsTest, ABatchLevelThatComesToZeroIsZero)
+{
+    ASSERT_TRUE(AddSliceLevelBatch(-0.9, 0.9, 0.3, 1.0, true));
+    const std::vector<double> levels = Levels();
+    ASSERT_EQ(levels.size(), 7u);
+    EXPECT_EQ(levels[3], 0.0);
+    EXPECT_FALSE(std::signbit(levels[3]));
+    TestTempDir dir;
+    const std::string path = dir.File("levels.HLT");
+    ASSERT_EQ(WriteHltFile(path.c_str()), 0);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_NE(text.find("\r\n 0.000, 1,"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-0.000"), std::string::npos) << text;
+}
+
 TEST_F(SliceDialogsTest, PastingTheTablesOwnCopyGivesBackItsRows)
 {
     SetLevels({{101.5, 1}, {-2.25, 0}, {7.0, 0}});

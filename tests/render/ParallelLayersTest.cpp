@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -263,6 +265,42 @@ TEST_F(LayersTest, ContoursOfOneTriangleEveryFifthAnIndex)
     ClearTarget();
     DrawSimpleContoursParallel(nullptr);
     EXPECT_EQ(CountPixels(PAPER), SIDE * SIDE) << "interval 0 draws nothing";
+}
+
+// The index lines of the simple contours are the levels at multiples of the index
+// interval, whatever its ratio to the interval and whatever the sign of the
+// heights: the interval 0.5 takes the index interval 1 from the contour window,
+// 0.1 takes 1 from its own; -0.9 + 4 x 0.1 is a hair off -0.5 in binary. Every
+// fifth level from an index level on, they were 2.5 m apart for 0.5 and 1, and
+// fell a level off on negative decimal heights.
+TEST_F(LayersTest, SimpleIndexContoursAreTheLevelsAtMultiplesOfTheIndexInterval)
+{
+    struct Case {
+        double low, high, interval, index;
+        std::vector<int> indexLevels;   // k of the levels low + k interval that are index lines
+    };
+    const Case cases[] = {
+        {0.0, 10.0, 1.0, 5.0, {0, 5, 10}},
+        {0.0, 5.0, 0.5, 1.0, {0, 2, 4, 6, 8, 10}},
+        {-1.0, 0.0, 0.1, 1.0, {0, 10}},
+        {-0.9, 0.1, 0.1, 0.5, {4, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.low << " to " << c.high << " by " << c.interval << ", index " << c.index);
+        // The line 1 -> 2 has point 3 on its right; level k runs at X = 10 k, screen row 175 - 15 k.
+        LoadPoints({{}, MakePoint(0, 0, c.low), MakePoint(0, 100, c.low), MakePoint(100, 50, c.high)});
+        g_TriLines[1] = {1, 2, TRI_NO_SIDE, 3, 0};
+        g_TriLineCount = 1;
+        g_SimpleContourInterval = c.interval;
+        g_SimpleContourIndex = c.index;
+        PlanView(50.0, 50.0, 1.5);
+        DrawSimpleContoursParallel(nullptr);
+        for (int k = 0; k <= 10; ++k) {
+            const bool index = std::find(c.indexLevels.begin(), c.indexLevels.end(), k) != c.indexLevels.end();
+            EXPECT_EQ(Pixel(100, 175 - 15 * k), index ? Pal(PAL_SIMPLE_CONTOUR_INDEX) : Pal(PAL_SIMPLE_CONTOUR))
+                << "level " << k;
+        }
+    }
 }
 
 TEST_F(LayersTest, EdgesInLineHoleAndNameColours)

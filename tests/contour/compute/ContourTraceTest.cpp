@@ -595,3 +595,130 @@ TEST_F(ContourTraceTest, ALevelAtTinPointHeightsDrawsEachSegmentOnce)
         tracer.Release();
     }
 }
+
+namespace {
+
+// The segments of level h worked out triangle by triangle, apart from the tracer:
+// in each triangle the level runs between the crossings of its sides that have
+// one end above h and the other at or below it (an end at h is the crossing);
+// segments without length are left out, and a segment met in two triangles (a
+// valley floor at h) counts once. Only the triangles drawn(t) says are looked at.
+std::vector<std::array<double, 4>> SegmentsByTriangle(const GridTin& g, double h,
+                                                      const std::function<bool(const TinTriangle&)>& drawn)
+{
+    std::vector<std::array<double, 4>> out;
+    for (const TinTriangle& t : g.triangles) {
+        if (!drawn(t)) continue;
+        std::vector<std::array<double, 2>> ends;
+        for (int k = 0; k < 3; ++k) {
+            const TinPoint& p = g.points[static_cast<size_t>(t[k] - 1)];
+            const TinPoint& q = g.points[static_cast<size_t>(t[(k + 1) % 3] - 1)];
+            if ((p.z > h) == (q.z > h)) continue;
+            const TinPoint& lo = p.z > h ? q : p;
+            const TinPoint& hi = p.z > h ? p : q;
+            const double s = (h - lo.z) / (hi.z - lo.z);
+            ends.push_back({lo.x + s * (hi.x - lo.x), lo.y + s * (hi.y - lo.y)});
+        }
+        if (ends.size() != 2 || std::hypot(ends[0][0] - ends[1][0], ends[0][1] - ends[1][1]) < 1e-9) continue;
+        const std::array<double, 4> u = Unordered({ends[0][0], ends[0][1], ends[1][0], ends[1][1]});
+        const auto same = [&u](const std::array<double, 4>& v) {
+            for (int i = 0; i < 4; ++i)
+                if (std::fabs(u[i] - v[i]) > 1e-9) return false;
+            return true;
+        };
+        if (std::none_of(out.begin(), out.end(), same)) out.push_back(u);
+    }
+    return out;
+}
+
+// The segments one list has and the other lacks, as text (empty when both hold
+// the same segments, each as often).
+std::string SegmentDifference(const std::vector<std::array<double, 4>>& expected, std::vector<std::array<double, 4>> drawn)
+{
+    const auto text = [](const char* what, const std::array<double, 4>& s) {
+        return std::string(what) + " " + std::to_string(s[0]) + ", " + std::to_string(s[1]) + " - " +
+               std::to_string(s[2]) + ", " + std::to_string(s[3]) + "\n";
+    };
+    std::string diff;
+    for (const auto& e : expected) {
+        const auto hit = std::find_if(drawn.begin(), drawn.end(), [&e](const std::array<double, 4>& d) {
+            for (int i = 0; i < 4; ++i)
+                if (std::fabs(e[i] - d[i]) > 1e-9) return false;
+            return true;
+        });
+        if (hit == drawn.end()) diff += text("missing", e);
+        else drawn.erase(hit);
+    }
+    for (const auto& d : drawn) diff += text("drawn over", d);
+    return diff;
+}
+
+} // namespace
+
+// Small TINs of random heights 0 to 3, so that the levels 0, 0.5, ... 3 meet many
+// TIN points, flat triangles and flat areas exactly, traced without a tolerance:
+// the drawn segments are those worked out triangle by triangle, none twice and
+// none without length. The TIN has a notch in its outline, and a contour hole
+// shaped like an L (its corner at (3, 3) turns inwards, so the triangle outside
+// it there has two sides on the hole's edge): no segment is drawn in the hole
+// and every one outside it is; with the holes inverted, the other way round.
+TEST_F(ContourTraceTest, EverySegmentIsThatOfItsTriangleAtTinPointsAndRoundHoles)
+{
+    constexpr int ROWS = 7, COLS = 7;
+    const auto id = [](int r, int c) { return static_cast<int32_t>(r * COLS + c + 1); };
+    const std::array<int32_t, 8> ring = {id(2, 2), id(2, 3), id(2, 4), id(3, 4), id(3, 3), id(4, 3), id(4, 2), id(3, 2)};
+    const auto inHole = [](double x, double y) {
+        return x > 2 && y > 2 && ((x < 3 && y < 4) || (x < 4 && y < 3));
+    };
+    enum class Holes { None, Stored, Inverted };
+    std::mt19937 rng(20261217);
+    for (int tin = 0; tin < 150; ++tin) {
+        std::array<double, ROWS * COLS> z{};
+        for (double& v : z) v = static_cast<double>(rng() % 4);
+        const uint64_t flips = (uint64_t{rng()} << 32) | rng();
+        GridTin g = MakeGridTin(ROWS, COLS, 0, 0, 1, 1, [&](double x, double y) { return z[size_t(x * COLS + y)]; },
+                                [&](int r, int c) { return (flips >> (r * COLS + c)) & 1; });
+        // The notch: the cells of the last row from column 4 on.
+        g.triangles.erase(std::remove_if(g.triangles.begin(), g.triangles.end(),
+                                         [&](const TinTriangle& t) {
+                                             return std::all_of(t.begin(), t.end(), [&](int32_t p) {
+                                                 return g.points[size_t(p - 1)].x >= 5 && g.points[size_t(p - 1)].y >= 4;
+                                             });
+                                         }),
+                          g.triangles.end());
+        for (const Holes holes : {Holes::None, Holes::Stored, Holes::Inverted}) {
+            LoadTin(g.points, g.triangles);
+            if (holes != Holes::None) {
+                g_PickList[0] = static_cast<int32_t>(ring.size());
+                std::copy(ring.begin(), ring.end(), g_PickList + 1);
+                g_PickList[ring.size() + 1] = ring[0];
+                MarkLinesInSelectionPolygon(static_cast<int32_t>(ring.size() + 1), 0);
+            }
+            if (holes == Holes::Inverted) {
+                for (int32_t i = 1; i <= g_TriLineCount; ++i)
+                    for (int32_t* v : {&g_TriLines[i].start, &g_TriLines[i].end, &g_TriLines[i].left, &g_TriLines[i].right})
+                        if (*v != TRI_NO_SIDE) *v = -*v;
+                g_TriFlag = 1;
+            }
+            const auto drawn = [&](const TinTriangle& t) {
+                double x = 0, y = 0;
+                for (const int32_t p : t) {
+                    x += g.points[size_t(p - 1)].x / 3;
+                    y += g.points[size_t(p - 1)].y / 3;
+                }
+                return holes == Holes::None || inHole(x, y) == (holes == Holes::Inverted);
+            };
+            for (int k = 0; k <= 6; ++k) {
+                const double h = 0.5 * k;
+                SCOPED_TRACE("TIN " + std::to_string(tin) + ", holes " + std::to_string(int(holes)) + ", level " +
+                             std::to_string(h));
+                Trace(h);
+                std::vector<std::array<double, 4>> traced;
+                for (const Segment& s : DrawnSegments(tracer)) traced.push_back(Unordered(s));
+                const std::string diff = SegmentDifference(SegmentsByTriangle(g, h, drawn), traced);
+                ASSERT_TRUE(diff.empty()) << diff;
+                tracer.Release();
+            }
+        }
+    }
+}
