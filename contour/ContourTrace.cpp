@@ -95,7 +95,7 @@ class CContourLevelWalk {
 public:
     // Crossing k's line fields at crossings[k x stride], its point (when listed) at
     // listed[k x stride], else worked out here.
-    int Run(const stContourPoints& points, const stContourHoleSides& holeSides, const stContourCrossing* crossings,
+    int Run(const stContourPoints& points, const CContourHoleSides& holeSides, const stContourCrossing* crossings,
             const uint8_t* kinds, const stContourXY* listed, int32_t stride, int32_t count, double h, int32_t triFlag,
             stContourTrace& out);
     // Traced points a level of count crossings may have at most: every walk start
@@ -146,7 +146,7 @@ private:
     const stContourXY& Point(int32_t k) const { return m_xy[static_cast<size_t>(k) * m_xyStride]; }
 
     stContourPoints m_points;
-    const stContourHoleSides* m_holeSides = nullptr;
+    const CContourHoleSides* m_holeSides = nullptr;
     const stContourCrossing* m_crossings = nullptr;
     size_t m_stride = 1;
     const stContourXY* m_xy = nullptr;          // the crossing points: listed, or m_placed
@@ -178,7 +178,7 @@ void CContourLevelWalk::Reserve(int32_t most)
     }
 }
 
-int CContourLevelWalk::Run(const stContourPoints& points, const stContourHoleSides& holeSides,
+int CContourLevelWalk::Run(const stContourPoints& points, const CContourHoleSides& holeSides,
                            const stContourCrossing* crossings, const uint8_t* kinds, const stContourXY* listed,
                            int32_t stride, int32_t count, double h, int32_t triFlag, stContourTrace& out)
 {
@@ -530,30 +530,44 @@ bool CContourTracer::Prepare(const stRndPoint* points, int32_t pointCount, const
         Release();
         return false;
     }
-    try {
-        ListHoleSides();
-    } catch (const std::bad_alloc&) {
-        Release();
-        return false;
-    }
+    m_holeSides.Reset(lines, lineCount);
     return true;
 }
 
-// The hole lines by their ends, or the lines that are none when those are fewer.
-void CContourTracer::ListHoleSides()
+void CContourHoleSides::Reset(const stTriLine* lines, int32_t lineCount)
+{
+    m_lines = lines;
+    m_lineCount = lineCount;
+    m_once = std::make_unique<std::once_flag>();
+    m_keys = {};
+    m_holes = true;
+    m_short = false;
+}
+
+bool CContourHoleSides::Hole(int32_t a, int32_t b) const
+{
+    std::call_once(*m_once, [this] { List(); });
+    return m_short || std::binary_search(m_keys.begin(), m_keys.end(), Key(a, b)) == m_holes;
+}
+
+void CContourHoleSides::List() const
 {
     const auto hole = [](const stTriLine& l) { return l.start < 0 && l.end < 0; };
     int64_t holes = 0;
     for (int32_t i = 1; i <= m_lineCount; ++i) holes += hole(m_lines[i]) ? 1 : 0;
-    m_holeSides.holes = holes <= m_lineCount - holes;
-    m_holeSides.keys.clear();
+    m_holes = holes <= m_lineCount - holes;
     if (holes == 0) return;
-    m_holeSides.keys.reserve(static_cast<size_t>(m_holeSides.holes ? holes : m_lineCount - holes));
-    for (int32_t i = 1; i <= m_lineCount; ++i) {
-        const stTriLine& l = m_lines[i];
-        if (hole(l) == m_holeSides.holes) m_holeSides.keys.push_back(stContourHoleSides::Key(Abs(l.start), Abs(l.end)));
+    try {
+        m_keys.reserve(static_cast<size_t>(m_holes ? holes : m_lineCount - holes));
+        for (int32_t i = 1; i <= m_lineCount; ++i) {
+            const stTriLine& l = m_lines[i];
+            if (hole(l) == m_holes) m_keys.push_back(Key(Abs(l.start), Abs(l.end)));
+        }
+        std::sort(m_keys.begin(), m_keys.end());
+    } catch (const std::bad_alloc&) {
+        m_keys = {};
+        m_short = true;
     }
-    std::sort(m_holeSides.keys.begin(), m_holeSides.keys.end());
 }
 
 // The points' X, Y and Z in the order, copied afresh into the order's room, and
@@ -574,7 +588,7 @@ bool CContourTracer::CopyInOrder(CTinOrder& order)
 void CContourTracer::Release()
 {
     m_walks.clear();
-    m_holeSides = stContourHoleSides{};
+    m_holeSides.Reset();
     m_order = nullptr;
     m_xyz = nullptr;
     m_pointAt = nullptr;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -107,16 +108,30 @@ struct stContourPoints {
 // The hole lines of a TIN by their ends (absolute point numbers), for the
 // third side of a triangle whose two crossed sides are hole lines: the lines
 // with both ends negated, or when those are most of the lines (holes inverted),
-// the others; sorted keys, whichever list is shorter.
-struct stContourHoleSides {
-    std::vector<uint64_t> keys;
-    bool holes = true;   // keys are the hole lines (else the lines that are none)
+// the others; sorted keys, whichever list is shorter. Listed at the first ask
+// (on any thread): only a contour through a triangle at a hole's inward corner
+// asks, and most TINs have none, so no run pays a pass over the lines for it.
+class CContourHoleSides {
+public:
+    void Reset(const stTriLine* lines = nullptr, int32_t lineCount = 0);
+    // Whether the line between points a and b (absolute numbers) is a hole line
+    // (taken as one when memory for the list could not be had: the contour is
+    // then left out there, as the two crossed sides alone would have it).
+    bool Hole(int32_t a, int32_t b) const;
+
+private:
     static uint64_t Key(int32_t a, int32_t b)
     {
         return (uint64_t{static_cast<uint32_t>(std::min(a, b))} << 32) | static_cast<uint32_t>(std::max(a, b));
     }
-    // Whether the line between points a and b (absolute numbers) is a hole line.
-    bool Hole(int32_t a, int32_t b) const { return std::binary_search(keys.begin(), keys.end(), Key(a, b)) == holes; }
+    void List() const;
+
+    const stTriLine* m_lines = nullptr;
+    int32_t m_lineCount = 0;
+    std::unique_ptr<std::once_flag> m_once = std::make_unique<std::once_flag>();
+    mutable std::vector<uint64_t> m_keys;
+    mutable bool m_holes = true;   // keys are the hole lines (else the lines that are none)
+    mutable bool m_short = false;  // no memory for the list
 };
 
 // A crossing point (X, Y), listed with its crossing while the plan has room.
@@ -197,7 +212,7 @@ public:
     // the passes and walks read the order's copy of the points (copied afresh
     // here, into room the order keeps) instead of the records: the same traces,
     // with memory read near memory read before whatever the numbering. The hole
-    // lines are listed by their ends (see stContourHoleSides). False when memory
+    // lines are listed by their ends (see CContourHoleSides). False when memory
     // cannot be had (nothing kept).
     bool Prepare(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t lineCount,
                  CTinOrder* order = nullptr);
@@ -272,7 +287,6 @@ private:
 
     stLinePass Pass(bool* stale) const;
     bool CopyInOrder(CTinOrder& order);
-    void ListHoleSides();
     void RemakeEnds();
     bool ListPlanned(size_t position);
     void SampleLines(int32_t from, int32_t to, size_t position, int32_t step, int64_t* sampled) const;
@@ -313,7 +327,7 @@ private:
     std::vector<stCrossings> m_listed;
     std::vector<stContourCrossings> m_joined;
 
-    stContourHoleSides m_holeSides;
+    CContourHoleSides m_holeSides;
     std::vector<std::unique_ptr<CContourLevelWalk>> m_walks;   // one per thread; the first serves Trace
     stContourCrossings m_single;
     stContourTrace m_last;
