@@ -1,8 +1,9 @@
 // Seeded random sequences of what a user does to a point set through the
 // program's own commands and tools: points added and deleted by mouse, moved,
-// raised and renamed through the edit dialog, the TIN made, breaklines, the
-// whole TIN and the back button of the breakline window, saved, saved under
-// another name and opened again (with unsaved changes thrown away). A model of
+// raised and renamed through the edit dialog, points of a text file added, the
+// TIN made, breaklines, the whole TIN and the back button of the breakline
+// window, saved, saved under another name and opened again (with unsaved
+// changes thrown away). A model of
 // the points, outline and TIN follows every step; after each one the program's
 // data must equal the model, the TIN must name only existing points, the
 // modified flag must be set whenever the data differ from the last save, the
@@ -302,7 +303,7 @@ protected:
         const int32_t p = LonePoint(rng);
         if (!p) return;
         double X = model.points[p - 1].X, Y = model.points[p - 1].Y;
-        if (move && !FreePlace(rng, &X, &Y)) move = false;
+        if (move && (Used(p) || !FreePlace(rng, &X, &Y))) move = false;
         const double Z = std::uniform_int_distribution<int>(0, 20000)(rng) / 1000.0;
         const std::string name = Name(rng);
         bool opened = false;
@@ -431,6 +432,32 @@ protected:
         if (steps.size() > UNDO_MAX_STEPS) steps.clear();
     }
 
+    // Points of a small text file ("X,Y,Z,name") added to those held through
+    // the import command; its question whether to add them is answered Yes.
+    void Merge(std::mt19937& rng)
+    {
+        EndTool();
+        std::string text;
+        std::vector<ModelPoint> added;
+        for (int k = 0; k < 2; ++k) {
+            ModelPoint p;
+            if (!FreePlace(rng, &p.X, &p.Y)) return;
+            p.Z = std::uniform_int_distribution<int>(0, 20000)(rng) / 1000.0;
+            p.name = Name(rng);
+            text += StringPrintf("%.2f,%.2f,%.3f,%s\n", p.X, p.Y, p.Z, p.name.c_str());
+            added.push_back(p);
+        }
+        const std::string file = data.File("merge.txt");
+        ASSERT_TRUE(WriteFileBytes(file, text));
+        ui.OnModal(117, [&](DialogDriver& d) {
+            d.Select(2442, 0);   // a text file
+            ui.NextFileDialog({file});
+            d.Click(2125);
+        });
+        Command(ID_DATA_IMPORT);
+        model.points.insert(model.points.end(), added.begin(), added.end());
+    }
+
     void Save()
     {
         Command(ID_FILE_SAVE);
@@ -503,7 +530,8 @@ protected:
             else if (what < 75) MakeTin(rng), name = "TIN";
             else if (what < 80) BreaklineSession(rng), name = "breakline window";
             else if (what < 87) Save(), name = "save";
-            else if (what < 92) SaveAs(), name = "save as";
+            else if (what < 90) SaveAs(), name = "save as";
+            else if (what < 93) Merge(rng), name = "merge";
             else Reopen(), name = "reopen";
             ui.ClearMessageBoxes();
             Check((std::to_string(step) + " " + name).c_str());
@@ -527,3 +555,4 @@ TEST_F(RandomEditSequences, FixedSeeds)
         Run(seed, 120);
     }
 }
+
