@@ -303,6 +303,9 @@ protected:
         const int32_t p = LonePoint(rng);
         if (!p) return;
         double X = model.points[p - 1].X, Y = model.points[p - 1].Y;
+        // Only a point the TIN and outline do not use moves: a TIN vertex moved
+        // to a random place turns triangles over (the user is told), and an
+        // outline corner makes the outline cross itself.
         if (move && (Used(p) || !FreePlace(rng, &X, &Y))) move = false;
         const double Z = std::uniform_int_distribution<int>(0, 20000)(rng) / 1000.0;
         const std::string name = Name(rng);
