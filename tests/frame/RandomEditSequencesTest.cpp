@@ -33,6 +33,7 @@ constexpr int DLG_EDIT = 2086, IDC_EDIT_Z = 1330, IDC_EDIT_NAME = 1333, IDC_REGI
 struct ModelPoint {
     double X = 0, Y = 0, Z = 0;
     int16_t flag1 = 0, flag3 = 0;
+    uint8_t flag2 = 0;
     std::string name;
 };
 
@@ -50,7 +51,8 @@ Model ProgramData()
     Model m;
     for (int32_t i = 1; i <= g_RndCount; ++i) {
         const stRndPoint& p = g_RndPoints[i];
-        m.points.push_back({p.X, p.Y, p.Z, p.flag1, p.flag3, std::string(p.name, strnlen(p.name, RND_NAME_BYTES))});
+        m.points.push_back(
+            {p.X, p.Y, p.Z, p.flag1, p.flag3, p.flag2, std::string(p.name, strnlen(p.name, RND_NAME_BYTES))});
     }
     for (int32_t i = 0; i <= g_BndList[0]; ++i) m.outline.push_back(g_BndList[i]);
     m.tin = g_TriValid != 0;
@@ -74,10 +76,10 @@ std::string Difference(const Model& a, const Model& b, double xy, double z)
     for (size_t i = 0; i < a.points.size(); ++i) {
         const ModelPoint &p = a.points[i], &q = b.points[i];
         if (std::fabs(p.X - q.X) > xy || std::fabs(p.Y - q.Y) > xy || std::fabs(p.Z - q.Z) > z || p.name != q.name ||
-            p.flag1 != q.flag1 || p.flag3 != q.flag3) {
+            p.flag1 != q.flag1 || p.flag2 != q.flag2 || p.flag3 != q.flag3) {
             out << "point " << i + 1 << ": (" << p.X << ", " << p.Y << ", " << p.Z << ", '" << p.name << "', "
-                << p.flag1 << ", " << p.flag3 << ") want (" << q.X << ", " << q.Y << ", " << q.Z << ", '" << q.name
-                << "', " << q.flag1 << ", " << q.flag3 << ")";
+                << p.flag1 << ", " << int(p.flag2) << ", " << p.flag3 << ") want (" << q.X << ", " << q.Y << ", " << q.Z
+                << ", '" << q.name << "', " << q.flag1 << ", " << int(q.flag2) << ", " << q.flag3 << ")";
             return out.str();
         }
     }
@@ -353,6 +355,9 @@ protected:
         std::sort(turned.begin(), turned.end());
         EXPECT_EQ(ring, turned) << "the TIN changed the outline's points";
         model.outline = now.outline;
+        // The TIN's work mark of the points is the TIN's.
+        for (size_t i = 0; i < model.points.size() && i < now.points.size(); ++i)
+            model.points[i].flag2 = now.points[i].flag2;
         model.lines = now.lines;
         model.tin = now.tin;
     }
