@@ -6,6 +6,7 @@
 #include "app/TextHelpers.h"
 #include "app/EditPoint.h"
 #include "render/DataExtents.h"
+#include "tin/TinCheck.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "platform/base/CString.h"
@@ -310,6 +311,12 @@ void CRandomSet::OnRegister()
     }
     MarkModified(DATA_PART_POINTS);
     g_TakeBackCount = a;
+    // A TIN vertex moved past its neighbours folds triangles over those beside
+    // them, where heights then come out wrong: the user is told at once.
+    const bool moved = a <= g_RndCount && g_TriValid && g_TriLines &&
+                       (g_RndPoints[a].X != g_EditPoint.X || g_RndPoints[a].Y != g_EditPoint.Y);
+    const int32_t turnedBefore =
+        moved ? FindTurnedTriangles(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount).count : 0;
     g_RndPoints[a] = g_EditPoint;
     if (a == g_RndCount + 1) {
         g_RndCount += 1;
@@ -318,6 +325,15 @@ void CRandomSet::OnRegister()
     }
     UpdateExtentsForPoint(a);
     g_RedrawFlags = -1;
+    if (moved) {
+        const int32_t turned = FindTurnedTriangles(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount).count;
+        if (turned > turnedBefore)
+            AfxMessageBox(StringPrintf("点 %d を動かしたため、三角網の三角形 %d 個が裏返るか面積がなくなりました。\n"
+                                       "そこでは標高が正しく求められません。三角網を作り直してください。",
+                                       static_cast<int>(a), static_cast<int>(turned - turnedBefore))
+                              .c_str(),
+                          MB_OK | MB_ICONWARNING);
+    }
     EndDialog(IDOK);
 }
 

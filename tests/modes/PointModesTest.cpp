@@ -14,6 +14,7 @@
 #include "points/RandomSet.h"
 #include "tests/support/Utf8.h"
 #include "tin/Tin.h"
+#include "tin/TinCheck.h"
 #include "ui/PointInputSettings.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,44 @@ TEST_F(PointModesTest, EditMovesADraggedPointThroughTheEditDialog)
     ClickPoint(L(4, 4));
     EXPECT_EQ(Opened(DLG_EDIT), 2);
     EXPECT_DOUBLE_EQ(g_RndPoints[L(4, 4)].X, 4.0);
+}
+
+// A TIN vertex dragged past its neighbours folds the triangles round it over
+// those beside them: heights there come out wrong, so the move is told at once
+// (the point goes where the user put it, the TIN stays as it is). A move that
+// keeps every triangle the right way round is not told.
+TEST_F(PointModesTest, AMoveThatTurnsTrianglesOverIsTold)
+{
+    struct Case {
+        const char* name;
+        double X, Y;   // where L(2, 3) is dragged to
+        bool told;
+    };
+    const Case cases[] = {{"within its triangles", 2.4, 3.0, false}, {"past two neighbours", 2.0, 4.6, true}};
+    const int32_t p = L(2, 3);
+    const stRndPoint held = g_RndPoints[p];
+    const auto lines = LineRecords();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        Expect(DLG_EDIT, [](DialogDriver& d) { d.Click(IDC_REGISTER); });
+        Start(MODE_RND_EDIT);
+        Drag(PixelOf(p), Pixel(c.X, c.Y));
+        EXPECT_DOUBLE_EQ(g_RndPoints[p].X, c.X);
+        EXPECT_DOUBLE_EQ(g_RndPoints[p].Y, c.Y);
+        EXPECT_TRUE(SameLineRecords(LineRecords(), lines));
+        EXPECT_EQ(FindTurnedTriangles(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount).count > 0, c.told);
+        const std::vector<std::string> texts = BoxTexts();
+        if (c.told) {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find(U8(u8"裏返る")), std::string::npos) << texts[0];
+            EXPECT_NE(texts[0].find(U8(u8"三角網を作り直してください")), std::string::npos) << texts[0];
+        } else {
+            EXPECT_TRUE(texts.empty());
+        }
+        Modes().ResetModes();
+        g_RndPoints[p] = held;
+    }
 }
 
 TEST_F(PointModesTest, ValidInvalidByClickAndNamesByTheKeyHeld)
