@@ -15,6 +15,7 @@
 #include "app/EditState.h"
 #include "app/PickLists.h"
 #include "modes/ModeHolder.h"
+#include "modes/ToolWindows.h"
 #include "platform/fs/SaveSet.h"
 #include "tin/BreakLineDlg.h"
 #include "tests/support/PlanView.h"
