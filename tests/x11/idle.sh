@@ -23,7 +23,9 @@ done
 
 if [ -z "${IDLE_INSIDE:-}" ]; then
   work=$(mktemp -d /tmp/terrava-idle-XXXXXX)
-  trap 'rm -rf "$work"' EXIT
+  # A program may still be writing its settings as it ends: a second try after a
+  # moment, and never the test's result from the clean-up.
+  trap 'rm -rf "$work" 2>/dev/null || { sleep 2; rm -rf "$work" || true; }' EXIT
   mkdir -p "$artifacts"
   IDLE_INSIDE=1 IDLE_WORK=$work QT_QPA_PLATFORM=xcb QT_FORCE_STDERR_LOGGING=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
   exit $?
@@ -83,7 +85,16 @@ start terrava-empty none "$terrava"; pids[terrava-empty]=$pid
 start terrava-data data "$terrava"; pids[terrava-data]=$pid
 start vistola-empty none "$vistola"; pids[vistola-empty]=$pid
 start vistola-data data "$vistola"; pids[vistola-data]=$pid
-stop_all() { for n in "${names[@]}"; do kill "${pids[$n]}" 2>/dev/null || true; done; }
+# Ends the programs and waits for them (their settings written as they end), so
+# that nothing writes into the work folder while it is removed.
+stop_all() {
+  for n in "${names[@]}"; do kill "${pids[$n]}" 2>/dev/null || true; done
+  for n in "${names[@]}"; do
+    for _ in $(seq 50); do kill -0 "${pids[$n]}" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "${pids[$n]}" 2>/dev/null || true
+    wait "${pids[$n]}" 2>/dev/null || true
+  done
+}
 trap stop_all EXIT
 
 for n in "${names[@]}"; do

@@ -47,7 +47,9 @@ done
 # The session itself runs inside xvfb-run: this script again, told so.
 if [ -z "${SMOKE_INSIDE:-}" ]; then
   work=$(mktemp -d /tmp/terrava-smoke-XXXXXX)
-  trap 'rm -rf "$work"' EXIT
+  # A program may still be writing as it ends: a second try after a moment, and
+  # never the test's result from the clean-up.
+  trap 'rm -rf "$work" 2>/dev/null || { sleep 2; rm -rf "$work" || true; }' EXIT
   mkdir -p "$work/home" "$work/run" "$work/data" "$work/auto" "$artifacts"
   chmod 700 "$work/run"
   cp "$samples/demo_site.RND" "$samples/demo_site.BND" "$work/data/"
