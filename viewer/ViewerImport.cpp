@@ -555,6 +555,12 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     MarkModified(DATA_PART_POINTS);
     CViewerPoints points(args);
     CTextLineSource src(path);
+    // A UTF-8 file gives its names in the same characters in CP932.
+    src.ConvertIfUtf8();
+    const auto noteUnheld = [&src] {
+        s_note.unheldLines = src.UnheldLines();
+        s_note.firstUnheld = src.FirstUnheldLine();
+    };
     char* line = nullptr;
     size_t length = 0;
     size_t fieldCount = 0;   // of the first line with a position
@@ -585,16 +591,20 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
         const std::string& name = FieldOr(f, SKY_NAME_FIELD);
         if (!points.Store(x, y, height, name.c_str(), name.size())) {
             CViewerPoints::Finish();
+            noteUnheld();
             return VIEWER_READ_NO_MEMORY;
         }
     }
     CViewerPoints::Finish();
+    noteUnheld();
     return src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE;
 }
 
 const stViewerReadNote& LastViewerReadNote() { return s_note; }
 
-std::string ViewerReadNoteText(const char* path, const stViewerReadNote& note)
+namespace {
+
+std::string ViewerFaultText(const char* path, const stViewerReadNote& note)
 {
     char text[400];
     if (note.refusedLine > 0) {
@@ -618,6 +628,16 @@ std::string ViewerReadNoteText(const char* path, const stViewerReadNote& note)
         return text;
     }
     return {};
+}
+
+} // namespace
+
+std::string ViewerReadNoteText(const char* path, const stViewerReadNote& note)
+{
+    const std::string fault = ViewerFaultText(path, note);
+    if (note.unheldLines == 0) return fault;
+    return fault.empty() ? Utf8UnheldText(path, note.unheldLines, note.firstUnheld)
+                         : fault + "\n" + Utf8UnheldText(nullptr, note.unheldLines, note.firstUnheld);
 }
 
 ViewerReader ViewerReaderOfKind(int32_t kind)

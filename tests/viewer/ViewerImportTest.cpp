@@ -872,3 +872,20 @@ TEST_F(ViewerImportTest, DxfMutationSweep)
     };
     EXPECT_EQ(reader_mutations::Sweep({"viewer DXF points", DXF_SWEEP_TEXT, false, ' ', read}), "");
 }
+
+// A SkyMaster file written in UTF-8 gives its names in the program's
+// characters; a character CP932 lacks becomes "?", and the lines that held one
+// are told.
+TEST_F(ViewerImportTest, SkyMasterUtf8NamesReadAsTheirCharacters)
+{
+    const std::string path = File("sky.txt", "1,2026/12/14," + U8(u8"湖") + ",36-00-00.000,139-50-00.000,25.5\n"
+                                             "2,2026/12/14,Caf" + U8(u8"é") + ",36-00-00.000,139-50-00.000,26\n");
+    ui.OnModal(2102, [](DialogDriver& d) { d.Click(IDOK); });
+    ASSERT_EQ(ReadSkyMasterLatLonFile(path.c_str(), stViewerReadArgs{}), VIEWER_READ_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1), Utf8ToCp932(U8(u8"湖")));
+    EXPECT_EQ(Name(2), "Caf?");
+    const std::string note = ViewerReadNoteText(path.c_str(), LastViewerReadNote());
+    EXPECT_NE(note.find(Utf8ToCp932(U8(u8"UTF-8 のテキストとして読みました。1 行に"))), std::string::npos) << note;
+    EXPECT_NE(note.find(Utf8ToCp932(U8(u8"最初: 2 行目"))), std::string::npos) << note;
+}
