@@ -247,6 +247,11 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         m_encodingKnown = true;
         m_utf8 = XmlDeclaresUtf8(line);
     }
+    // The UTF-8 mark before the first line is no part of the text.
+    if (src.LineNumber() == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        line.erase(0, 3);
+        m_utf8 = true;
+    }
     if (m_utf8 && !m_scan) {
         bool held = true;
         line = Utf8ToCp932(line, &held);
