@@ -165,14 +165,39 @@ public:
     int Read(const char* path)
     {
         CTextLineSource src(path);
+        const int result = ReadFrom(src, src.Opened() && IsUtf8Text(path));
+        if (result != VIEWER_READ_REFUSED) {
+            s_note.unheldLines = src.UnheldLines();
+            s_note.firstUnheld = src.FirstUnheldLine();
+        }
+        return result;
+    }
+
+private:
+    // bytesUtf8: the file's bytes are UTF-8 (IsUtf8Text). The texts are read as
+    // UTF-8 when the drawing is of AC1021 or later, or an older one names no code
+    // page and its bytes are UTF-8; else as they are.
+    int ReadFrom(CTextLineSource& src, bool bytesUtf8)
+    {
         if (!src.Opened()) return Finish(VIEWER_READ_DONE);
         char* line = nullptr;
         size_t length = 0;
         bool inEntities = false, eof = false;
+        std::string variable;   // the header variable whose values come
+        int64_t version = 0;
+        bool codePage = false;
         while (!inEntities && src.Next(&line, &length)) {
             inEntities = std::strstr(line, "ENTITIES") != nullptr;
             eof = std::strstr(line, "EOF") != nullptr;
+            const std::string_view word = TrimmedWord(line, length);
+            if (!word.empty() && word[0] == '$') variable = word;
+            else if (variable == "$ACADVER" && word.substr(0, 2) == "AC" &&
+                     ReadIntegerField(word.data() + 2, word.data() + word.size(), int64_t{0}, int64_t{INT32_MAX},
+                                      &version) != NUMBER_OK)
+                version = 0;
+            else if (variable == "$DWGCODEPAGE" && word.size() > 1 && !IsAllDigits(word)) codePage = true;
         }
+        if (version >= 1021 || (!codePage && bytesUtf8)) src.ConvertFromUtf8();
         // A drawing without entities reads nothing; without its EOF it ends early.
         if (!inEntities) return eof ? Finish(src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE) : EndedEarly(src);
         // Up to the first code 0, whose value names the first entity.
@@ -205,7 +230,18 @@ public:
         return EndedEarly(src);
     }
 
-private:
+    static std::string_view TrimmedWord(const char* line, size_t length)
+    {
+        std::string_view w(line, length);
+        while (!w.empty() && (w.front() == ' ' || w.front() == '\t')) w.remove_prefix(1);
+        while (!w.empty() && (w.back() == ' ' || w.back() == '\t')) w.remove_suffix(1);
+        return w;
+    }
+    static bool IsAllDigits(std::string_view w)
+    {
+        return std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
     enum ePair { PAIR_OK, PAIR_END, PAIR_BAD };
 
     // The next group code; blank lines at the end of the file end it.

@@ -889,3 +889,38 @@ TEST_F(ViewerImportTest, SkyMasterUtf8NamesReadAsTheirCharacters)
     EXPECT_NE(note.find(Utf8ToCp932(U8(u8"UTF-8 のテキストとして読みました。1 行に"))), std::string::npos) << note;
     EXPECT_NE(note.find(Utf8ToCp932(U8(u8"最初: 2 行目"))), std::string::npos) << note;
 }
+
+// The viewer's DXF reader names points by their texts in the encoding the
+// drawing's version gives (UTF-8 from AC1021 on); a drawing that names neither
+// version nor code page is judged by its bytes. Characters CP932 lacks become
+// "?" and are told.
+TEST_F(ViewerImportTest, DxfTextsFollowTheDrawingsEncodingOrItsBytes)
+{
+    const auto dxf = [](const std::string& header, const std::string& value) {
+        return header + "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n1\n20\n2\n30\n3\n1\n" + value
+            + "\n0\nENDSEC\n0\nEOF\n";
+    };
+    const std::string lake = U8(u8"湖"), lakeCp932 = Utf8ToCp932(lake);
+    const struct {
+        const char* title;
+        std::string bytes, name;
+        bool told;
+    } cases[] = {
+        {"no header, UTF-8", dxf("", lake), lakeCp932, false},
+        {"no header, CP932", dxf("", lakeCp932), lakeCp932, false},
+        {"AC1021", dxf("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n", "Caf" + U8(u8"é")), "Caf?", true},
+        {"AC1015 with its code page", dxf("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_932\n"
+                                          "0\nENDSEC\n", lakeCp932), lakeCp932, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ResetDocumentArrays(100);
+        const std::string path = File("t.dxf", c.bytes);
+        ASSERT_EQ(ReadDxfEntitiesWith(path.c_str(), AllPlain(), stViewerReadArgs{}), VIEWER_READ_DONE);
+        ASSERT_EQ(g_RndCount, 1);
+        EXPECT_EQ(Name(1), c.name);
+        const std::string note = ViewerReadNoteText(path.c_str(), LastViewerReadNote());
+        EXPECT_EQ(note.find(Utf8ToCp932(U8(u8"UTF-8 のテキストとして読みました。1 行に"))) != std::string::npos, c.told)
+            << note;
+    }
+}
