@@ -91,6 +91,7 @@ public:
     bool done = false;
     int64_t positions = 0;
     stMapNumberFault bad;   // a number that is no number of its kind: the read ends
+    int64_t unheldLines = 0, firstUnheld = 0;   // lines with characters CP932 lacks ("?" now)
     // Records of a feature whose closing tag never came (a file cut short).
     bool Unfinished() const { return !m_grid && g_DxfVertexCount >= m_featureFirst; }
     // The file's root element came to its end: a file cut short between two
@@ -127,11 +128,6 @@ private:
     CMapVectorSink* m_sink;
     stEllipsoid m_ell{};
     bool m_utf8 = false, m_encodingKnown = false;
-
-public:
-    int64_t unheldLines = 0, firstUnheld = 0;   // lines with characters CP932 lacks ("?" now)
-
-private:
     int32_t m_featureFirst = 1;
     bool m_newFeature = true, m_reading = false, m_tuple = false, m_grid = false;
     double m_elevation = 0;
