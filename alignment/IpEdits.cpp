@@ -219,8 +219,8 @@ std::string IpCellText(int32_t i, int col)
         return buf;
     }
     case 2: return FmtInt(" %lld", p.number);
-    case 3: case 4: return Fmt(" %.5f", *IpValue(p, col));
-    default: return IpValue(p, col) ? Fmt(" %5.3f", *IpValue(p, col)) : std::string();
+    case 3: case 4: return Fmt(" %.5f", NoNegativeZero(*IpValue(p, col), 5));
+    default: return IpValue(p, col) ? Fmt(" %5.3f", NoNegativeZero(*IpValue(p, col), 3)) : std::string();
     }
 }
 
@@ -278,11 +278,11 @@ std::string CopyIpsText(const std::vector<uint8_t>& rowSelected, const stCellSel
             switch (c) {
             case 1: std::snprintf(buf, sizeof buf, "\t%6s", NameText(p.name, IP_NAME_BYTES - 1).c_str()); break;
             case 2: std::snprintf(buf, sizeof buf, "\t%6d", p.number); break;
-            case 3: std::snprintf(buf, sizeof buf, "\t%14.5f", p.x); break;
-            case 4: std::snprintf(buf, sizeof buf, "\t%14.5f", p.y); break;
-            case 5: std::snprintf(buf, sizeof buf, "\t%12.3f", p.radius); break;
-            case 6: std::snprintf(buf, sizeof buf, "\t%12.3f", p.a1); break;
-            default: std::snprintf(buf, sizeof buf, "\t%12.3f", p.a2); break;
+            case 3: std::snprintf(buf, sizeof buf, "\t%14.5f", NoNegativeZero(p.x, 5)); break;
+            case 4: std::snprintf(buf, sizeof buf, "\t%14.5f", NoNegativeZero(p.y, 5)); break;
+            case 5: std::snprintf(buf, sizeof buf, "\t%12.3f", NoNegativeZero(p.radius, 3)); break;
+            case 6: std::snprintf(buf, sizeof buf, "\t%12.3f", NoNegativeZero(p.a1, 3)); break;
+            default: std::snprintf(buf, sizeof buf, "\t%12.3f", NoNegativeZero(p.a2, 3)); break;
             }
             text += buf;
         }
@@ -378,7 +378,7 @@ std::string MainPointCellText(int32_t i, int col)
     }
     const double* v = MainValue(p, col);
     if (!v) return {};
-    return Fmt(col <= 3 ? " %.5f" : " %5.3f", *v);
+    return Fmt(col <= 3 ? " %.5f" : " %5.3f", NoNegativeZero(*v, col <= 3 ? 5 : 3));
 }
 
 StationEdit EditMainPointCell(int row, int col, std::string_view text, std::string_view nameCell)
@@ -427,7 +427,7 @@ std::string CopyMainPointsText(const std::vector<uint8_t>& rowSelected, const st
         text += FmtInt("%4lld", i);
         for (int c = c0; c <= c1; ++c) {
             if (c == 1) std::snprintf(buf, sizeof buf, "\t%14s", NameText(p.name, MAIN_POINT_NAME_BYTES - 1).c_str());
-            else std::snprintf(buf, sizeof buf, c <= 3 ? "\t%14.5f" : "\t%12.3f", *MainValue(p, c));
+            else std::snprintf(buf, sizeof buf, c <= 3 ? "\t%14.5f" : "\t%12.3f", NoNegativeZero(*MainValue(p, c), c <= 3 ? 5 : 3));
             text += buf;
         }
         text += "\n";

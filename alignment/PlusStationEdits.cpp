@@ -98,7 +98,7 @@ std::string CopyPlusStationsText()
     std::string text = std::string(COPY_HEADER) + "\n";
     char buf[400];
     for (int32_t n = 1; n <= g_PlusStationCount; ++n) {
-        std::snprintf(buf, sizeof buf, "%14.5f\n", g_PlusStations[n]);
+        std::snprintf(buf, sizeof buf, "%14.5f\n", NoNegativeZero(g_PlusStations[n], 5));
         text += buf;
     }
     return text;

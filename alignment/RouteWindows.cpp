@@ -13,6 +13,7 @@
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
+#include "app/TextHelpers.h"
 #include "app/UnsavedParts.h"
 #include "app/WindowHelpers.h"
 #include "contour/SliceContours.h"
@@ -742,7 +743,7 @@ void CPlslist::WriteRow(int32_t n)
     CString text;
     text.Format("%4d", n);
     m_List.SetItemText(row, 0, text);
-    text.Format(" %5.3f", g_PlusStations[n]);
+    text.Format(" %5.3f", NoNegativeZero(g_PlusStations[n], 3));
     m_List.SetItemText(row, 1, text);
 }
 
@@ -783,7 +784,7 @@ void CPlslist::CommitCell(int row, int col, CString& text)
     if (result == StationEdit::NotFinite) {
         ShowEditMessage(this, result);
         CString shown;
-        if (row < g_PlusStationCount) shown.Format(" %5.3f", g_PlusStations[row + 1]);
+        if (row < g_PlusStationCount) shown.Format(" %5.3f", NoNegativeZero(g_PlusStations[row + 1], 3));
         text = shown;
         return;
     }

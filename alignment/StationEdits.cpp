@@ -115,7 +115,7 @@ std::string StationCellText(int32_t n, int col)
         return name;
     }
     const double* v = ValueField(s, col);
-    return v ? Format(" %.5f", *v) : std::string();
+    return v ? Format(" %.5f", NoNegativeZero(*v, 5)) : std::string();
 }
 
 StationEdit EditStationCell(int row, int col, std::string_view text, std::string_view nameCell)
@@ -178,7 +178,7 @@ std::string CopyStationsText(const std::vector<uint8_t>& marks, const stCellSele
                 std::memcpy(name, s.name, RSN_NAME_BYTES);
                 text += std::string("\t") + name;
             } else {
-                std::snprintf(buf, sizeof buf, "\t%14.5f", *ValueField(s, c));
+                std::snprintf(buf, sizeof buf, "\t%14.5f", NoNegativeZero(*ValueField(s, c), 5));
                 text += buf;
             }
         }

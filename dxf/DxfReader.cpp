@@ -100,9 +100,19 @@ public:
         const std::string name = "CP" + std::to_string(number);
         m_cd = iconv_open("UTF-8", name.c_str());
     }
+    // The line of the entity whose texts are decoded next, for the texts told.
+    void At(int64_t line) const { m_at = line; }
+    // Texts read as UTF-8 that held characters CP932 lacks, and the line of the first.
+    int64_t UnheldTexts() const { return m_unheld; }
+    int64_t FirstUnheldLine() const { return m_firstUnheld; }
     std::string operator()(std::string_view raw) const
     {
-        if (m_utf8) return DecodeDxfUnicodeEscapes(Utf8ToCp932(raw));
+        if (m_utf8) {
+            bool held = true;
+            std::string text = Utf8ToCp932(raw, &held);
+            if (!held && m_unheld++ == 0) m_firstUnheld = m_at;
+            return DecodeDxfUnicodeEscapes(text);
+        }
         if (m_cd == (iconv_t)-1) return DecodeDxfUnicodeEscapes(std::string(raw));
         std::string utf8(raw.size() * 4 + 4, '\0');
         char* in = const_cast<char*>(raw.data());
@@ -121,6 +131,7 @@ public:
 private:
     bool m_utf8 = false;
     iconv_t m_cd = (iconv_t)-1;
+    mutable int64_t m_at = 0, m_unheld = 0, m_firstUnheld = 0;
 };
 
 struct stPair {
@@ -284,13 +295,22 @@ class CDxfReader {
 public:
     CDxfReader(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress,
                int64_t insertBudget)
-        : m_src(path), m_progress(progress), m_opt(options), m_expander(options.axisMode, insertBudget)
+        : m_src(path), m_progress(progress), m_opt(options), m_bytesUtf8(m_src.Opened() && IsUtf8Text(path)),
+          m_expander(options.axisMode, insertBudget)
     {
     }
-    DxfReadResult Run();
+    // The pairs read (RunPairs), and the texts that held characters CP932 lacks noted in the report.
+    DxfReadResult Run()
+    {
+        const DxfReadResult result = RunPairs();
+        report.unheldTexts = m_decode.UnheldTexts();
+        report.firstUnheldLine = m_decode.FirstUnheldLine();
+        return result;
+    }
     stDxfReadReport report;   // what the read left out
 
 private:
+    DxfReadResult RunPairs();
     // Gathers the pairs of one entity up to the next code 0 (or code 9 as well
     // for a header variable), which is left for the next read; e.complete
     // tells whether that code came.
@@ -337,6 +357,9 @@ private:
     const DxfReadProgress& m_progress;
     const stDxfReadOptions& m_opt;
     CTextDecoder m_decode;
+    const bool m_bytesUtf8;         // the file's bytes are UTF-8 (IsUtf8Text)
+    bool m_versionUtf8 = false;     // $ACADVER of AC1021 or later: texts in UTF-8
+    bool m_codePageNamed = false;   // $DWGCODEPAGE came
     int32_t m_target = 0;      // 0 nothing stored, 1 block store, 2 vertex store
     bool m_failed = false;     // the store could not grow
     bool m_inBlock = false;
@@ -378,10 +401,12 @@ bool CDxfReader::Refused(const stEntity& e)
     return true;
 }
 
-DxfReadResult CDxfReader::Run()
+DxfReadResult CDxfReader::RunPairs()
 {
     if (!m_src.Opened()) return DxfReadResult::CannotOpen;
-    m_decode.SetUtf8(m_opt.utf8 != 0);
+    // A drawing that names no encoding (no $ACADVER of AC1021 on, no
+    // $DWGCODEPAGE) is taken by its bytes, as the text import takes a text.
+    m_decode.SetUtf8(m_opt.utf8 != 0 || m_bytesUtf8);
     enum { NONE, HEADER, TABLES, BLOCKS, ENTITIES } section = NONE;
     stEntity e;
     int code;
@@ -459,10 +484,16 @@ void CDxfReader::Header(const stEntity& var)
     if (var.type == "$ACADVER") {
         const std::string* v = var.Text(1);
         // Drawings of AC1021 and later keep their texts in UTF-8.
-        if (v && Trim(*v).substr(0, 2) == "AC" && WholeInteger(Trim(*v).substr(2)) >= 1021) m_decode.SetUtf8(true);
+        m_versionUtf8 = v && Trim(*v).substr(0, 2) == "AC" && WholeInteger(Trim(*v).substr(2)) >= 1021;
+        m_decode.SetUtf8(m_versionUtf8 || m_opt.utf8 != 0 || (m_bytesUtf8 && !m_codePageNamed));
     } else if (var.type == "$DWGCODEPAGE") {
         const std::string* v = var.Text(3);
-        if (v && !m_opt.utf8) m_decode.SetCodePage(Trim(*v));
+        if (v && !m_opt.utf8) {
+            // An older drawing's texts are in the code page it names, whatever its bytes look like.
+            m_decode.SetCodePage(Trim(*v));
+            m_codePageNamed = true;
+            if (!m_versionUtf8) m_decode.SetUtf8(false);
+        }
     } else if (var.type == "$EXTMIN" || var.type == "$EXTMAX") {
         const bool isMin = var.type == "$EXTMIN";
         double* to = isMin ? m_min : m_max;
@@ -486,6 +517,7 @@ void CDxfReader::Layer(const stEntity& e)
         if (p.code == 5) number = int32_t(HandleNumber(p.value));
     int32_t colour = int32_t(e.Int(62, 256));
     if (e.badLine) return;
+    m_decode.At(e.line);
     FindOrAddDxfLayer(m_decode(*name), number, colour);
 }
 
@@ -493,6 +525,7 @@ stHead CDxfReader::HeadOf(const stEntity& e, bool ocs) const
 {
     stHead h;
     h.line = e.line;
+    m_decode.At(e.line);
     if (const std::string* layer = e.Text(8)) h.layer = m_decode(*layer);
     h.colour = int32_t(e.Int(62, 256));
     if (ocs) {
@@ -575,6 +608,7 @@ void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, dou
                            bool mtext)
 {
     if (m_target == 0) return;
+    m_decode.At(head.line);
     const std::string text = CleanDxfText(m_decode(raw), mtext);
     if (text.empty()) return;
     int32_t layer, colour;
@@ -1168,6 +1202,7 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
                       static_cast<long long>(report.count[why]), static_cast<long long>(report.firstLine[why]));
         text += line;
     }
+    text += Utf8UnheldText(nullptr, report.unheldTexts, report.firstUnheldLine);
     if (report.count[DXF_LEFT_BLOCK_DEPTH] > 0) {
         char line[120];
         std::snprintf(line, sizeof(line), "（ブロックの入れ子は %d 段まで読み込みます）\n", DXF_INSERT_DEPTH_MAX);

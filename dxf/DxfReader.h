@@ -62,6 +62,8 @@ struct stDxfReadReport {
     int64_t endLine = 0;       // after this line (0: it is empty)
     int64_t badLine = 0;   // BadValue: the line of the code or value
     const char* badReason = nullptr;   // and why it is refused
+    int64_t unheldTexts = 0;       // texts read as UTF-8 with characters CP932 lacks ("?" now)
+    int64_t firstUnheldLine = 0;   // the line of the first one's entity
     void Note(eDxfLeftOut why, int64_t line, int64_t n = 1)
     {
         if (count[why] == 0) firstLine[why] = line;
@@ -71,7 +73,7 @@ struct stDxfReadReport {
     {
         for (int64_t n : count)
             if (n) return true;
-        return endedEarly;
+        return endedEarly || unheldTexts > 0;
     }
 };
 

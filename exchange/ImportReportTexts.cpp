@@ -2,6 +2,7 @@
 // boxes that list the LAS files read, and the names the reads changed.
 
 #include "exchange/PointImport.h"
+#include "exchange/TextLineSource.h"
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
@@ -86,12 +87,7 @@ CString ImportProblemText(const char* path, const stImportFileReport& r, int32_t
         line.Format("%s\nを開けませんでした。\n", path);
         return line;
     }
-    CString unheld;
-    if (r.unheldLines > 0)
-        unheld.Format("%s\nは UTF-8 のテキストとして読みました。%lld 行に CP932 で表せない文字があり、"
-                      "「?」に置き換えました（最初: %lld 行目）。\n",
-                      path, static_cast<long long>(r.unheldLines), static_cast<long long>(r.firstUnheldLine));
-    line = ProblemLines(path, r, added) + unheld;
+    line = ProblemLines(path, r, added) + Utf8UnheldText(path, r.unheldLines, r.firstUnheldLine).c_str();
     return line;
 }
 

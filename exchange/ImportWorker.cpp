@@ -98,6 +98,9 @@ int ImportFiles(const std::vector<CString>& paths, const std::vector<stColumnIte
     }
     const bool fixedLayout = CustomLayoutIsFixed(columns, options.invertZ != 0);
     const int n = static_cast<int>(paths.size());
+    // The readers mark the points changed as they begin: files that add no
+    // point (refused, or holding none) leave the marks as they were.
+    const stModifiedState modified = SaveModifiedState();
     std::vector<stFileOutcome> outcomes;
     std::vector<CString> readFiles;
     int result = IMPORT_DONE;
@@ -150,6 +153,8 @@ int ImportFiles(const std::vector<CString>& paths, const std::vector<stColumnIte
             std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", lastRead.GetString());
     }
     const int32_t added = g_RndCount - before;
+    // A LandXML document marks what it wrote besides points (an alignment) itself.
+    if (added == 0 && options.kind != IMPORT_KIND_LANDXML) RestoreModifiedState(modified);
     // Names cut or cleaned as they were read are told once for the import, with
     // the changed names that now meet another point's name.
     if (added > 0) {

@@ -38,6 +38,7 @@ constexpr char WRITTEN_TEXT[] = "%s Points Written";
 constexpr char ADDED_TEXT[] = "%s Points ";
 constexpr char CANNOT_OPEN[] = "%s\nを開けませんでした。";
 constexpr char MERGE_STOPPED[] = "%s\nの合成を中止しました。点とTINは合成前のままです（何も合成していません）。";
+constexpr char NO_POINTS_MERGED[] = "%s\nには点として読める行がないため、何も合成していません。";
 constexpr char FILE_MERGE_STOPPED[] = "%s\nの合成を中止しました。\n%s\nは書き出していません。";
 constexpr char NOT_WRITTEN[] = "%s 点は値が書式の桁に収まらないため書き出しませんでした。";
 
@@ -370,8 +371,8 @@ bool MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
         }
     }
     std::fclose(fp);
-    if (stopped) {
-        // All or nothing: the points read so far go and the marks are put back.
+    // The points read so far go and the marks of the points held are put back.
+    const auto mergeNothing = [&] {
         g_RndCount = base;
         for (int32_t i = 1; i <= base; ++i) {
             g_RndPoints[i].flag1 = heldMarks[static_cast<size_t>(i - 1)].first;
@@ -379,6 +380,10 @@ bool MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
         }
         WriteRndEndRecord(g_RndPoints, g_RndCount);
         view.CloseWindow();
+    };
+    if (stopped) {
+        // All or nothing.
+        mergeNothing();
         CString text;
         text.Format(MERGE_STOPPED, path);
         TinReportMessage(text, MB_OK | MB_ICONINFORMATION);
@@ -387,7 +392,23 @@ bool MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
     }
     if (g_RndPoints) WriteRndEndRecord(g_RndPoints, g_RndCount);
     const int32_t added = g_RndCount - base;
-    if (added > 0) MarkModified(DATA_PART_POINTS);
+    // A file that gave no point merges nothing: the held points outside the
+    // outline stay in use and the outline stays.
+    if (added == 0) {
+        mergeNothing();
+        if (!grown)
+            TinReportMessage(noMemory, MB_OK | MB_ICONERROR);
+        else if (skipped.skipped > 0)
+            ShowSkippedLines(path, skipped);
+        else {
+            CString text;
+            text.Format(NO_POINTS_MERGED, path);
+            TinReportMessage(text, MB_OK | MB_ICONINFORMATION);
+        }
+        RedrawMainViewFull();
+        return false;
+    }
+    MarkModified(DATA_PART_POINTS);
     CString status;
     status.Format(ADDED_TEXT, MergeCountText(added).GetString());
     ShowStatusText(status);

@@ -40,7 +40,7 @@ int64_t FileSize(FILE* fp)
 
 // ---- Lines ------------------------------------------------------------------------
 
-CTextLineSource::CTextLineSource(const char* path)
+CTextLineSource::CTextLineSource(const char* path) : m_path(path ? path : "")
 {
     m_fp = kfopen(path, "rb");
     if (!m_fp) return;
@@ -166,11 +166,26 @@ void CTextLineSource::Convert(char** line, size_t* length)
     bool held = true;
     m_converted = Utf8ToCp932(text, &held);
     m_unheld = !held;
+    if (m_unheld && m_unheldLines++ == 0) m_firstUnheld = m_line;
     *line = m_converted.data();
     *length = m_converted.size();
 }
 
+bool CTextLineSource::ConvertIfUtf8()
+{
+    if (m_fp && IsUtf8Text(m_path.c_str())) m_utf8 = true;
+    return m_utf8;
+}
+
 // ---- Encoding -----------------------------------------------------------------------
+
+std::string Utf8UnheldText(const char* path, int64_t lines, int64_t firstLine)
+{
+    if (lines <= 0) return {};
+    return (path ? StringPrintf("%s\nは ", path) : std::string()) + "UTF-8 のテキストとして読みました。"
+        + StringPrintf("%lld 行に CP932 で表せない文字があり、「?」に置き換えました（最初: %lld 行目）。\n",
+                       static_cast<long long>(lines), static_cast<long long>(firstLine));
+}
 
 constexpr size_t UTF8_SNIFF_BYTES = size_t{4} << 20;
 

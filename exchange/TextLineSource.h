@@ -41,8 +41,13 @@ public:
     // UTF-8 mark before the first line dropped); a character CP932 lacks
     // becomes '?', and Unheld() tells of it.
     void ConvertFromUtf8() { m_utf8 = true; }
+    // ConvertFromUtf8 when the file is UTF-8 text (IsUtf8Text); whether it is.
+    bool ConvertIfUtf8();
     // The line Next gave last held a character CP932 lacks.
     bool Unheld() const { return m_unheld; }
+    // The lines so far that held a character CP932 lacks, and the first of them.
+    int64_t UnheldLines() const { return m_unheldLines; }
+    int64_t FirstUnheldLine() const { return m_firstUnheld; }
     // 1-based number of the line Next gave last.
     int64_t LineNumber() const { return m_line; }
     // Bytes of the file taken so far (for the progress bar).
@@ -54,7 +59,9 @@ private:
     // The line [*line, *line + *length) in CP932, when ConvertFromUtf8 was asked.
     void Convert(char** line, size_t* length);
     FILE* m_fp = nullptr;
+    std::string m_path;
     std::string m_converted;   // the line last converted
+    int64_t m_unheldLines = 0, m_firstUnheld = 0;
     bool m_utf8 = false, m_unheld = false;
     std::vector<char> m_buf;
     std::vector<char> m_long;   // the first bytes of an overlong line
@@ -72,6 +79,10 @@ private:
 // its first 4 MiB. A CP932 file, or one of ASCII only, is not. False when the
 // file cannot be read.
 bool IsUtf8Text(const char* path);
+// The message of a file read as UTF-8 whose lines held characters CP932 lacks:
+// how many lines, and the first; empty when there were none. It names path
+// first unless path is null (a message that names the file already).
+std::string Utf8UnheldText(const char* path, int64_t lines, int64_t firstLine);
 
 // Every line of the file: each LF, CR LF or lone CR ends one, and a last line
 // without an end counts too. -1 when the file cannot be opened or read. Counts

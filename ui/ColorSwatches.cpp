@@ -87,9 +87,7 @@ bool GetDlgItemNumber(CWnd* dialog, int id, double* v)
 
 void SetDlgItemNumber(CWnd* dialog, int id, const char* format, double v)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    dialog->SetDlgItemText(id, text);
+    dialog->SetDlgItemText(id, ShownNumberText(format, v).c_str());
 }
 
 void TurnEnterIntoTab(MSG* msg)

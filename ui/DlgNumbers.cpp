@@ -5,6 +5,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/NumberField.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -132,9 +133,18 @@ bool TakeTypedInteger(CWnd* dialog, int id, int32_t low, int32_t high, int32_t* 
     return false;
 }
 
+std::string ShownNumberText(const char* format, double v)
+{
+    const std::string text = StringPrintf(format, v);
+    // A finite value below zero whose text has no digit but zeros printed as zero.
+    if (std::isfinite(v) && std::signbit(v) && text.find_first_of("123456789") == std::string::npos)
+        return StringPrintf(format, 0.0);
+    return text;
+}
+
 void CShownNumbers::Show(CWnd* dialog, int id, const char* format, double value)
 {
-    ShowText(dialog, id, StringPrintf(format, value));
+    ShowText(dialog, id, ShownNumberText(format, value));
 }
 
 void CShownNumbers::ShowText(CWnd* dialog, int id, const std::string& text)
@@ -149,7 +159,7 @@ void CShownNumbers::Reformat(CWnd* dialog, int id, const char* format)
     dialog->GetDlgItemText(id, typed);
     double v = 0.0, shown = 0.0;
     if (!ReadTypedNumber(typed.GetString(), &v)) return;
-    const std::string text = StringPrintf(format, v);
+    const std::string text = ShownNumberText(format, v);
     if (ReadTypedNumber(text.c_str(), &shown) && shown == v) dialog->SetDlgItemText(id, text.c_str());
 }
 

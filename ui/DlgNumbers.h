@@ -40,11 +40,13 @@ inline double DlgItemNumber(const CWnd* dlg, int id)
     return TypedNumber(text);
 }
 
+// v as the printf format shows it in an edit; a value the format shows as zero
+// has no minus ("0.000", never "-0.000"), as the tables show it.
+std::string ShownNumberText(const char* format, double v);
+
 inline void SetDlgItemNumber(CWnd* dlg, int id, double v, const char* format)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), format, v);
-    dlg->SetDlgItemText(id, text);
+    dlg->SetDlgItemText(id, ShownNumberText(format, v).c_str());
 }
 
 // A typed text read whole as one finite number (blanks around it; an empty text

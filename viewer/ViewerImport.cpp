@@ -165,14 +165,39 @@ public:
     int Read(const char* path)
     {
         CTextLineSource src(path);
+        const int result = ReadFrom(src, src.Opened() && IsUtf8Text(path));
+        if (result != VIEWER_READ_REFUSED) {
+            s_note.unheldLines = src.UnheldLines();
+            s_note.firstUnheld = src.FirstUnheldLine();
+        }
+        return result;
+    }
+
+private:
+    // bytesUtf8: the file's bytes are UTF-8 (IsUtf8Text). The texts are read as
+    // UTF-8 when the drawing is of AC1021 or later, or an older one names no code
+    // page and its bytes are UTF-8; else as they are.
+    int ReadFrom(CTextLineSource& src, bool bytesUtf8)
+    {
         if (!src.Opened()) return Finish(VIEWER_READ_DONE);
         char* line = nullptr;
         size_t length = 0;
         bool inEntities = false, eof = false;
+        std::string variable;   // the header variable whose values come
+        int64_t version = 0;
+        bool codePage = false;
         while (!inEntities && src.Next(&line, &length)) {
             inEntities = std::strstr(line, "ENTITIES") != nullptr;
             eof = std::strstr(line, "EOF") != nullptr;
+            const std::string_view word = TrimmedWord(line, length);
+            if (!word.empty() && word[0] == '$') variable = word;
+            else if (variable == "$ACADVER" && word.substr(0, 2) == "AC" &&
+                     ReadIntegerField(word.data() + 2, word.data() + word.size(), int64_t{0}, int64_t{INT32_MAX},
+                                      &version) != NUMBER_OK)
+                version = 0;
+            else if (variable == "$DWGCODEPAGE" && word.size() > 1 && !IsAllDigits(word)) codePage = true;
         }
+        if (version >= 1021 || (!codePage && bytesUtf8)) src.ConvertFromUtf8();
         // A drawing without entities reads nothing; without its EOF it ends early.
         if (!inEntities) return eof ? Finish(src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE) : EndedEarly(src);
         // Up to the first code 0, whose value names the first entity.
@@ -205,7 +230,18 @@ public:
         return EndedEarly(src);
     }
 
-private:
+    static std::string_view TrimmedWord(const char* line, size_t length)
+    {
+        std::string_view w(line, length);
+        while (!w.empty() && (w.front() == ' ' || w.front() == '\t')) w.remove_prefix(1);
+        while (!w.empty() && (w.back() == ' ' || w.back() == '\t')) w.remove_suffix(1);
+        return w;
+    }
+    static bool IsAllDigits(std::string_view w)
+    {
+        return std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
     enum ePair { PAIR_OK, PAIR_END, PAIR_BAD };
 
     // The next group code; blank lines at the end of the file end it.
@@ -555,6 +591,12 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
     MarkModified(DATA_PART_POINTS);
     CViewerPoints points(args);
     CTextLineSource src(path);
+    // A UTF-8 file gives its names in the same characters in CP932.
+    src.ConvertIfUtf8();
+    const auto noteUnheld = [&src] {
+        s_note.unheldLines = src.UnheldLines();
+        s_note.firstUnheld = src.FirstUnheldLine();
+    };
     char* line = nullptr;
     size_t length = 0;
     size_t fieldCount = 0;   // of the first line with a position
@@ -585,16 +627,20 @@ int ReadSkyMasterLatLonFile(const char* path, const stViewerReadArgs& args)
         const std::string& name = FieldOr(f, SKY_NAME_FIELD);
         if (!points.Store(x, y, height, name.c_str(), name.size())) {
             CViewerPoints::Finish();
+            noteUnheld();
             return VIEWER_READ_NO_MEMORY;
         }
     }
     CViewerPoints::Finish();
+    noteUnheld();
     return src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE;
 }
 
 const stViewerReadNote& LastViewerReadNote() { return s_note; }
 
-std::string ViewerReadNoteText(const char* path, const stViewerReadNote& note)
+namespace {
+
+std::string ViewerFaultText(const char* path, const stViewerReadNote& note)
 {
     char text[400];
     if (note.refusedLine > 0) {
@@ -618,6 +664,16 @@ std::string ViewerReadNoteText(const char* path, const stViewerReadNote& note)
         return text;
     }
     return {};
+}
+
+} // namespace
+
+std::string ViewerReadNoteText(const char* path, const stViewerReadNote& note)
+{
+    const std::string fault = ViewerFaultText(path, note);
+    if (note.unheldLines == 0) return fault;
+    return fault.empty() ? Utf8UnheldText(path, note.unheldLines, note.firstUnheld)
+                         : fault + "\n" + Utf8UnheldText(nullptr, note.unheldLines, note.firstUnheld);
 }
 
 ViewerReader ViewerReaderOfKind(int32_t kind)

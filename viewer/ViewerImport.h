@@ -33,6 +33,8 @@ struct stViewerReadNote {
     int64_t endLine = 0;              // it ends after this line (0: it is empty)
     int64_t linesPassedOver = 0;      // lines without a whole record (cut short or split), not read
     int64_t firstPassedOver = 0;      // the first of them
+    int64_t unheldLines = 0;          // a UTF-8 file: lines with characters CP932 lacks ("?" now)
+    int64_t firstUnheld = 0;          // the first of them
 };
 const stViewerReadNote& LastViewerReadNote();
 // The message of a note for path (empty when there is nothing to tell).

@@ -77,8 +77,10 @@ eNumberFault TextNumber(const std::string& text, double* v) { return ReadNumberF
 
 class CGsiReader {
 public:
-    CGsiReader(bool scan, const stMapClassStyle& style, CMapVectorSink* sink)
-        : m_scan(scan), m_style(style), m_sink(sink)
+    // utf8: the file's bytes are UTF-8 (IsUtf8Text), what it is taken as
+    // unless its declaration names its encoding.
+    CGsiReader(bool scan, const stMapClassStyle& style, CMapVectorSink* sink, bool utf8)
+        : m_scan(scan), m_style(style), m_sink(sink), m_utf8(utf8)
     {
         InitEllipsoidByKey(&m_ell, DatumEllipsoidKey(g_DatumChoice));
         if (sink) m_featureFirst = sink->FirstRecord();
@@ -89,6 +91,7 @@ public:
     bool done = false;
     int64_t positions = 0;
     stMapNumberFault bad;   // a number that is no number of its kind: the read ends
+    int64_t unheldLines = 0, firstUnheld = 0;   // lines with characters CP932 lacks ("?" now)
     // Records of a feature whose closing tag never came (a file cut short).
     bool Unfinished() const { return !m_grid && g_DxfVertexCount >= m_featureFirst; }
     // The file's root element came to its end: a file cut short between two
@@ -240,7 +243,16 @@ bool CGsiReader::Line(std::string line, CTextLineSource& src)
         m_encodingKnown = true;
         m_utf8 = XmlDeclaresUtf8(line);
     }
-    if (m_utf8 && !m_scan) line = Utf8ToCp932(line);
+    // The UTF-8 mark before the first line is no part of the text.
+    if (src.LineNumber() == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        line.erase(0, 3);
+        m_utf8 = true;
+    }
+    if (m_utf8 && !m_scan) {
+        bool held = true;
+        line = Utf8ToCp932(line, &held);
+        if (!held && unheldLines++ == 0) firstUnheld = src.LineNumber();
+    }
     NoteRoot(line);
 
     for (const char* tag : kStarts)
@@ -364,6 +376,7 @@ bool IsIndexContour(double elevation)
 CGsiXmlFile::CGsiXmlFile(const char* path) : m_src(std::make_unique<CTextLineSource>(path))
 {
     if (m_src->Opened()) SetVectorStoreNamesFrom(path);
+    m_utf8 = m_src->Opened() && IsUtf8Text(path);
 }
 
 CGsiXmlFile::~CGsiXmlFile() = default;
@@ -376,7 +389,7 @@ void CGsiXmlFile::Scan(const stMapClassStyle& style)
 {
     char* text;
     size_t length;
-    CGsiReader reader(true, style, nullptr);
+    CGsiReader reader(true, style, nullptr, m_utf8);
     while (!reader.done && m_src->Next(&text, &length) && reader.Line(std::string(text, length), *m_src)) {}
 }
 
@@ -384,7 +397,7 @@ GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sin
 {
     char* text;
     size_t length;
-    CGsiReader reader(false, style, &sink);
+    CGsiReader reader(false, style, &sink, m_utf8);
     while (m_src->Next(&text, &length)) {
         // A line the reader cannot see whole would give its values cut short.
         if (m_src->Overlong()) {
@@ -395,6 +408,7 @@ GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sin
         feedback.Tick(m_src->BytesDone());
     }
     reader.RefuseUnplacedValues();
+    m_unheldText = Utf8UnheldText(nullptr, reader.unheldLines, reader.firstUnheld);
     if (sink.Failed()) return GsiXmlResult::StoreFull;
     if (reader.bad.Any()) {
         m_fault = reader.bad;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // Feature classes in the order of the options dialog.
 enum GsiFeatureClass {
@@ -58,10 +59,15 @@ public:
     GsiXmlResult Read(const stMapClassStyle& style, CMapVectorSink& sink, ProgressFeedback& feedback);
     // After BadValue: the line and why; after Unfinished and CutShort: the line the file ends at.
     const stMapNumberFault& Fault() const { return m_fault; }
+    // After Read: the message of the lines that held characters CP932 lacks
+    // (a UTF-8 file); empty for none.
+    const std::string& UnheldText() const { return m_unheldText; }
 
 private:
     std::unique_ptr<CTextLineSource> m_src;
     stMapNumberFault m_fault;
+    bool m_utf8 = false;   // the file's bytes are UTF-8
+    std::string m_unheldText;
 };
 
 // The message of a result naming the file (none for Read); fault for BadValue,

@@ -30,6 +30,8 @@ int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapC
     }
     if (CStatusBar* status = FindMainStatusBar()) status->SetPaneText(0, message);
     ReportGsiXmlResult(path, result, file.Fault());
+    if (result != GsiXmlResult::BadValue && !file.UnheldText().empty())
+        ReportMapFile(path, file.UnheldText().c_str(), MB_ICONEXCLAMATION);
     sink.Finish();
     if (main) main->EnableWindow(TRUE);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));

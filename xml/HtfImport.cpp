@@ -60,8 +60,14 @@ eNumberFault Word(std::string_view w, T* value)
 // The lines of the file, with one line that may be handed back.
 class CHtfLines {
 public:
-    explicit CHtfLines(const char* path) : m_src(path) {}
+    // A UTF-8 file is read as the same characters in CP932.
+    explicit CHtfLines(const char* path) : m_src(path) { m_src.ConvertIfUtf8(); }
     bool Opened() const { return m_src.Opened(); }
+    // The message of the lines that held characters CP932 lacks; empty for none.
+    std::string UnheldText() const
+    {
+        return Utf8UnheldText(nullptr, m_src.UnheldLines(), m_src.FirstUnheldLine());
+    }
     bool Failed() const { return m_src.Failed(); }
     bool Next(std::string& line)
     {
@@ -448,6 +454,7 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
     std::string problems;
     if (reader.cutShort) problems += "座標の行が足りないレコードがありました (ファイルの終わりか次のレコードまでを読みました)。\n";
     if (reader.unplacedSheet) problems += "図郭を決められない正規化座標は変換せずに読みました。\n";
+    problems += lines.UnheldText();
     if (!problems.empty()) ReportMapFile(path, problems.c_str(), MB_ICONEXCLAMATION);
     return done(0);
 }

@@ -186,6 +186,9 @@ public:
     // alignment file's limit, what was left out of the chosen surface or
     // points and why); the caller shows them.
     std::vector<std::string> notices;
+    // What the files of the alignment being written cut of its names to fit
+    // their columns, one line a file; told in one notice when the alignment ends.
+    std::string routeNamesCut;
     // Names the points of the data set hold already (NoteHeldName), set by the
     // caller when the points read are added to them: a point name changed to fit
     // the point file that meets one of them is told.

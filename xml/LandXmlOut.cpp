@@ -23,6 +23,8 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr size_t LINE_MAX_CHARS = 255;
+// The name column of a section's first line in the cross-section file.
+constexpr int ODN_WRITTEN_NAME_BYTES = 12;
 
 // The first bytes of a CP932 name, never ending inside a double-byte character.
 std::string CutMbcs(const std::string& name, size_t maxBytes)
@@ -139,6 +141,49 @@ bool FitsColumns(std::initializer_list<double> values, int width, int decimals)
     return true;
 }
 
+// The names of one route file cut to its columns (on a character, as its
+// reader needs them), for telling the user: how many, the first, and those that
+// now meet another name of the file.
+class NameColumns {
+public:
+    NameColumns(const char* file, int bytes) : m_file(file), m_bytes(static_cast<size_t>(bytes)) {}
+    // name as the file holds it; index is the 1-based place of its record.
+    std::string Fit(const std::string& name, size_t index)
+    {
+        std::string kept = CutMbcs(name, m_bytes);
+        const bool cut = kept.size() < name.size();
+        const std::string example = StringPrintf("%d 番目: %s -> %s", static_cast<int>(index), name.c_str(),
+                                                 kept.c_str());
+        if (cut && m_count++ == 0)
+            m_first = example;
+        // Two names meet when one of them was cut into the other.
+        const auto [it, fresh] = m_given.emplace(kept, cut);
+        if (!fresh && (cut || it->second) && m_met++ == 0)
+            m_firstMet = example;
+        it->second = it->second || cut;
+        return kept;
+    }
+    // The line of the notice; empty when no name was cut.
+    std::string Text() const
+    {
+        if (m_count == 0)
+            return {};
+        std::string text = StringPrintf("%sの名前 %lld 個は、%d バイトに入るよう短くしました（最初: %s）。", m_file,
+                                        static_cast<long long>(m_count), static_cast<int>(m_bytes), m_first.c_str());
+        if (m_met > 0)
+            text += StringPrintf("そのうち %lld 個は、ほかの名前と同じになりました（最初: %s）。",
+                                 static_cast<long long>(m_met), m_firstMet.c_str());
+        return text + "\n";
+    }
+
+private:
+    const char* m_file;
+    size_t m_bytes;
+    int64_t m_count = 0, m_met = 0;
+    std::string m_first, m_firstMet;
+    std::unordered_map<std::string, bool> m_given;   // every name kept so far: whether it was cut
+};
+
 }  // namespace
 
 // ---- Line formatters ----------------------------------------------------------
@@ -174,8 +219,8 @@ std::string Algout::FormatHeader()
 std::string Algout::FormatIp(const char* name, double x, double y, double radius, double entry, double exit,
                              double curve2)
 {
-    std::string field = CutMbcs(name ? name : "", 5);
-    field.resize(5, ' ');
+    std::string field = CutMbcs(name ? name : "", ALG_NAME_BYTES);
+    field.resize(ALG_NAME_BYTES, ' ');
     return Format("%s   %15.5lf%15.5lf%10.3lf%10.3lf%10.3lf%10.3lf", field.c_str(), NoNegativeZero(x, 5),
                   NoNegativeZero(y, 5), NoNegativeZero(radius, 3), NoNegativeZero(entry, 3), NoNegativeZero(exit, 3),
                   NoNegativeZero(curve2, 3));
@@ -493,9 +538,10 @@ bool landxml::createAlg()
     algout.headerInts[0] = algout.headerInts[1] = algout.headerInts[2] = 0;
     out.Line(algout.FormatHeader());
     int unnamed = 0;
+    NameColumns names("線形ファイル", ALG_NAME_BYTES);
     for (size_t i = 0; i < m; ++i) {
         const stLandXmlIp& ip = ipRecords[i];
-        std::string ipName = ip.name.empty() ? std::to_string(unnamed++) : ip.name;
+        std::string ipName = names.Fit(ip.name.empty() ? std::to_string(unnamed++) : ip.name, i + 1);
         out.Line(algout.FormatIp(ipName.c_str(), ip.x, ip.y, ip.radius, ip.entryLength, ip.exitLength, ip.curve2));
     }
     std::string marks = algout.FormatEndMarks(0, 0);
@@ -508,6 +554,7 @@ bool landxml::createAlg()
         notices.push_back(name + ": IP点が" + std::to_string(n) + "点あります。先頭の"
                           + std::to_string(LANDXML_MAX_IPS) + "点のみ読み込みました。");
     createdFiles.push_back(file);
+    routeNamesCut = names.Text();
     return true;
 }
 
@@ -516,6 +563,10 @@ bool landxml::WriteRouteFiles()
     const std::string base = workFolder + BaseName();
     WriteStationFile(base + ".rsn");
     WriteCrossSectionFile(base + ".odn");
+    if (!routeNamesCut.empty())
+        notices.push_back(fileName + "\n線形 \"" + XmlGetAttribute("name", alignmentAttributes) + "\" の名前を、"
+                          + "ファイルの桁に入るよう短くしました。\n" + routeNamesCut);
+    routeNamesCut.clear();
     return true;
 }
 
@@ -527,7 +578,8 @@ struct RsnStation {
     double chainage = 0, cx = 0, cy = 0, lx = 0, ly = 0, rx = 0, ry = 0;
 };
 
-RsnStation BuildRsnStation(const stLandXmlStation& rec, double dx, double dy, double skew, int32_t number)
+RsnStation BuildRsnStation(const stLandXmlStation& rec, double dx, double dy, double skew, int32_t number,
+                           NameColumns& names, size_t index)
 {
     RsnStation st;
     std::vector<size_t> order = SortedByOffset(rec.section);
@@ -543,7 +595,7 @@ RsnStation BuildRsnStation(const stLandXmlStation& rec, double dx, double dy, do
     side(rec.section[order.front()].offset, st.lx, st.ly);
     side(rec.section[order.back()].offset, st.rx, st.ry);
     st.kind = rec.kind;
-    st.name = CutMbcs(rec.name, 15);
+    st.name = names.Fit(rec.name, index);
     st.number = number;
     st.chainage = rec.chainage;
     st.cx = rec.x;
@@ -625,6 +677,7 @@ bool landxml::WriteStationFile(const std::string& path)
         lastDy = dy;
     };
     std::vector<RsnStation> stations;
+    NameColumns names("測点ファイル", RSN_FILE_NAME_BYTES);   // what its reader keeps
     for (size_t i = 0; i < count; ++i) {
         double dx, dy;
         if (count == 1)
@@ -638,7 +691,8 @@ bool landxml::WriteStationFile(const std::string& path)
         // file, so the name stays at its column and the reader takes no cut number.
         if (rec.section.empty())
             continue;
-        stations.push_back(BuildRsnStation(rec, dx, dy, rec.skew, static_cast<int32_t>(i > 99999 ? 0 : i)));
+        stations.push_back(BuildRsnStation(rec, dx, dy, rec.skew, static_cast<int32_t>(i > 99999 ? 0 : i), names,
+                                           i + 1));
         if (!RsnStationFits(stations.back())) {
             notices.push_back(WideStationNotice(fileName, XmlGetAttribute("name", alignmentAttributes), "測点", i + 1,
                                                 rec.name));
@@ -655,7 +709,10 @@ bool landxml::WriteStationFile(const std::string& path)
                                         RSN_FILE_MAX_BYTES));
         return false;
     }
-    return WriteWholeText(path, text);
+    if (!WriteWholeText(path, text))
+        return false;
+    routeNamesCut += names.Text();
+    return true;
 }
 
 bool landxml::WriteCrossSectionFile(const std::string& path)
@@ -681,12 +738,13 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
     };
     for (int i = 0; i < 5; ++i)
         line("********************");
+    NameColumns names("横断ファイル", ODN_WRITTEN_NAME_BYTES);
     for (size_t i = 0; i < stationRecords.size(); ++i) {
         const stLandXmlStation& rec = stationRecords[i];
         if (rec.section.empty())
             continue;
         std::vector<size_t> order = SortedByOffset(rec.section);
-        std::string name = CutMbcs(rec.name, 12);
+        std::string name = names.Fit(rec.name, i + 1);
         // The number has three columns (no reader takes it): past 999 it is 0, as
         // the section writer of the program has it, so the fields after it stay put.
         line(Format("%3d%-12.12s%12.3f%12.3f%12.3f%3d", static_cast<int>(i > 999 ? 0 : i), name.c_str(),
@@ -709,5 +767,8 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
                                         ODN_FILE_MAX_BYTES));
         return false;
     }
-    return WriteWholeText(path, text);
+    if (!WriteWholeText(path, text))
+        return false;
+    routeNamesCut += names.Text();
+    return true;
 }

@@ -67,6 +67,9 @@ std::string ReadNumericMapFile(const char* path, stNumericMap* map)
 {
     CTextLineSource src(path);
     if (!src.Opened()) return NumericMapMessage(path, "を開けません。");
+    // A UTF-8 file (one with the mark an editor may save before the header) is
+    // read without the mark, which would move every column of the header.
+    src.ConvertIfUtf8();
     char* text;
     size_t length;
     if (!src.Next(&text, &length)) return NumericMapMessage(path, src.Failed() ? "を読み込めません。" : "は空です。");

@@ -421,19 +421,32 @@ int ImportRoadGmXml(const char* path)
     // Each line in turn, decoded; false when the reader refuses one, or at a
     // line it cannot see whole (overlong: its values would read cut short).
     int64_t overlong = 0;
+    // A document that does not declare its encoding is taken by its bytes.
+    const bool bytesUtf8 = IsUtf8Text(path);
+    int64_t unheldLines = 0, firstUnheld = 0;   // of the last walk: lines with characters CP932 lacks
     const auto walk = [&](CRoadGmReader& reader) {
         CTextLineSource src(path);
         char* text = nullptr;
         size_t length = 0;
-        bool utf8 = false, first = true;
+        bool utf8 = bytesUtf8, first = true;
+        unheldLines = firstUnheld = 0;
         while (src.Next(&text, &length)) {
             if (src.Overlong()) {
                 overlong = src.LineNumber();
                 return false;
             }
             std::string line(text, length);
-            if (first) utf8 = XmlDeclaresUtf8(line), first = false;
-            if (utf8) line = Utf8ToCp932(line);
+            // The UTF-8 mark before the first line says UTF-8 and is no part of the text.
+            const bool marked = first && line.compare(0, 3, "\xEF\xBB\xBF") == 0;
+            if (marked) line.erase(0, 3);
+            if (first && (marked || line.find("encoding") != std::string::npos))
+                utf8 = marked || XmlDeclaresUtf8(line);
+            first = false;
+            if (utf8) {
+                bool held = true;
+                line = Utf8ToCp932(line, &held);
+                if (!held && unheldLines++ == 0) firstUnheld = src.LineNumber();
+            }
             if (!reader.Line(line, src.LineNumber())) return false;
         }
         return true;
@@ -463,6 +476,8 @@ int ImportRoadGmXml(const char* path)
     const int result = walk(reader) ? 0 : -1;
     if (result == 0) reader.End();
     ShowWaitCursor(false);
+    if (result == 0 && unheldLines > 0)
+        ReportMapFile(path, Utf8UnheldText(nullptr, unheldLines, firstUnheld).c_str(), MB_ICONEXCLAMATION);
     return result;
 }
 

@@ -1245,3 +1245,49 @@ TEST_F(DxfSnapTest, LineUnderTheClickInThe3DView)
 }
 
 }  // namespace
+
+// A drawing's texts and layer names in the encoding its version and code page
+// give (UTF-8 from AC1021 on, else $DWGCODEPAGE); a drawing that names neither is
+// judged by its bytes as the text import judges them. Characters CP932 lacks
+// become "?" and are told with the entity's line.
+TEST_F(DxfReaderTest, TextsFollowTheDrawingsEncodingOrItsBytes)
+{
+    const auto text = [](const std::string& header, const std::string& layer, const std::string& value) {
+        return header + "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n" + layer + "\n10\n1\n20\n2\n40\n2.5\n1\n" + value
+            + "\n0\nENDSEC\n0\nEOF\n";
+    };
+    const auto head = [](const char* version, const char* page) {
+        return std::string("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n") + version + "\n9\n$DWGCODEPAGE\n3\n" + page
+            + "\n0\nENDSEC\n";
+    };
+    const std::string lake = U8(u8"札幌の湖"), lakeCp932 = Utf8ToCp932(lake);
+    const struct {
+        const char* title;
+        std::string bytes, layer, text;
+        int64_t unheld;
+    } cases[] = {
+        {"no header, UTF-8 bytes", text("", U8(u8"湖"), lake), Utf8ToCp932(U8(u8"湖")), lakeCp932, 0},
+        {"no header, CP932 bytes", text("", Utf8ToCp932(U8(u8"湖")), lakeCp932), Utf8ToCp932(U8(u8"湖")), lakeCp932, 0},
+        {"AC1021, UTF-8", text(head("AC1021", "ANSI_1252"), "0", lake), "0", lakeCp932, 0},
+        {"AC1015 declared CP932", text(head("AC1015", "ANSI_932"), "0", lakeCp932), "0", lakeCp932, 0},
+        {"no header, a character CP932 lacks", text("", U8(u8"湖"), "Caf" + U8(u8"é")), Utf8ToCp932(U8(u8"湖")),
+         "Caf?", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        DiscardDxfStore();
+        const std::string path = m_dir.File("t.dxf");
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        stDxfReadReport report;
+        ASSERT_EQ(ReadDxfIntoStore(path.c_str(), stDxfReadOptions{}, nullptr, &report), DxfReadResult::Ok);
+        const std::vector<stDxfVertex> got = StoredRecords();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(std::string(got[0].text), c.text);
+        EXPECT_EQ(LayerName(got[0].layer), c.layer);
+        EXPECT_EQ(report.Any(), c.unheld > 0);
+        if (c.unheld == 0) continue;
+        const std::string told = DxfLeftOutText(path.c_str(), report);
+        EXPECT_NE(told.find(Utf8ToCp932(U8(u8"UTF-8 のテキストとして読みました。1 行に"))), std::string::npos) << told;
+        EXPECT_NE(told.find(Utf8ToCp932(U8(u8"最初: 6 行目"))), std::string::npos) << told;
+    }
+}

@@ -163,10 +163,10 @@ TEST_F(RndMergeCommandTest, MergeIntoTheDataAsksForTheAutomaticOutline)
 }
 
 // A merge into the data that merged nothing, its file refused (a NUL byte: no
-// text) or not there (as
+// text), holding no point or not there (as
 // after a stop: MergeRndIntoDocument tells the command), keeps the outline as
-// the user drew it and the points' marks as they were, and asks for no
-// automatic outline.
+// the user drew it and the points' marks (the held points outside the outline
+// not made unused) as they were, and asks for no automatic outline.
 TEST_F(RndMergeCommandTest, MergeIntoTheDataThatMergedNothingKeepsTheOutline)
 {
     struct Case {
@@ -174,6 +174,7 @@ TEST_F(RndMergeCommandTest, MergeIntoTheDataThatMergedNothingKeepsTheOutline)
         std::string path;
     };
     const Case cases[] = {{"refused", File("bad.RND", Header() + RndLine("G", 30, 30, 1) + std::string("F\0x", 3) + "\r\n")},
+                          {"no points", File("none.RND", Header())},
                           {"missing", dir.File("missing.RND")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,7 +186,10 @@ TEST_F(RndMergeCommandTest, MergeIntoTheDataThatMergedNothingKeepsTheOutline)
         std::copy(std::begin(drawn), std::end(drawn), g_BndList);
         g_RndPoints[5].flag2 = 1;   // a work mark the outline's marking would clear
         std::vector<uint8_t> flag2, state;
-        for (int32_t i = 1; i <= 6; ++i) flag2.push_back(g_RndPoints[i].flag2), state.push_back(g_RndPoints[i].state);
+        std::vector<int16_t> flag1;
+        for (int32_t i = 1; i <= 6; ++i)
+            flag1.push_back(g_RndPoints[i].flag1), flag2.push_back(g_RndPoints[i].flag2),
+                state.push_back(g_RndPoints[i].state);
         g_DataModified = 0;
         ui.ClearMessageBoxes();
         AnswerDialog("0", 2197);
@@ -199,6 +203,7 @@ TEST_F(RndMergeCommandTest, MergeIntoTheDataThatMergedNothingKeepsTheOutline)
         EXPECT_TRUE(std::equal(std::begin(drawn), std::end(drawn), g_BndList));
         for (int32_t i = 1; i <= 6; ++i) {
             SCOPED_TRACE(i);
+            EXPECT_EQ(g_RndPoints[i].flag1, flag1[static_cast<size_t>(i - 1)]);
             EXPECT_EQ(g_RndPoints[i].flag2, flag2[static_cast<size_t>(i - 1)]);
             EXPECT_EQ(g_RndPoints[i].state, state[static_cast<size_t>(i - 1)]);
         }

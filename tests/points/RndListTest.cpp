@@ -4,6 +4,7 @@
 // from the view. No main view: the window alone over the document's arrays.
 
 #include "points/RndList.h"
+#include "points/PosInputDlg.h"
 
 #include "app/EditState.h"
 #include "app/StartValues.h"
@@ -144,6 +145,21 @@ TEST_F(RndListTest, CoordinatesThatPrintAsZeroShowNoMinus)
         EXPECT_EQ(Trimmed(d.Text(IDC_Y)), c.fourDecimals);
         EXPECT_EQ(Trimmed(d.Text(IDC_Z)), c.threeDecimals);
         ++row;
+    }
+}
+
+// The position fields (and every edit that shows a number through the dialogs'
+// shared rule) show a value that prints as zero without a minus.
+TEST_F(RndListTest, PositionFieldsThatPrintAsZeroShowNoMinus)
+{
+    for (const stNearZeroValue& c : NEAR_ZERO_VALUES) {
+        SCOPED_TRACE(c.value);
+        ui.OnModal(2012, [&](DialogDriver& d) {
+            for (int id : {1338, 1340, 2469}) EXPECT_EQ(Trimmed(d.Text(id)), c.threeDecimals) << id;
+            d.Click(IDCANCEL);
+        });
+        CPosInputDlg dialog("", c.value, c.value, c.value);
+        dialog.DoModal();
     }
 }
 

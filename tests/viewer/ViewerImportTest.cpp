@@ -872,3 +872,55 @@ TEST_F(ViewerImportTest, DxfMutationSweep)
     };
     EXPECT_EQ(reader_mutations::Sweep({"viewer DXF points", DXF_SWEEP_TEXT, false, ' ', read}), "");
 }
+
+// A SkyMaster file written in UTF-8 gives its names in the program's
+// characters; a character CP932 lacks becomes "?", and the lines that held one
+// are told.
+TEST_F(ViewerImportTest, SkyMasterUtf8NamesReadAsTheirCharacters)
+{
+    const std::string path = File("sky.txt", "1,2026/12/14," + U8(u8"湖") + ",36-00-00.000,139-50-00.000,25.5\n"
+                                             "2,2026/12/14,Caf" + U8(u8"é") + ",36-00-00.000,139-50-00.000,26\n");
+    ui.OnModal(2102, [](DialogDriver& d) { d.Click(IDOK); });
+    ASSERT_EQ(ReadSkyMasterLatLonFile(path.c_str(), stViewerReadArgs{}), VIEWER_READ_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    EXPECT_EQ(Name(1), Utf8ToCp932(U8(u8"湖")));
+    EXPECT_EQ(Name(2), "Caf?");
+    const std::string note = ViewerReadNoteText(path.c_str(), LastViewerReadNote());
+    EXPECT_NE(note.find(Utf8ToCp932(U8(u8"UTF-8 のテキストとして読みました。1 行に"))), std::string::npos) << note;
+    EXPECT_NE(note.find(Utf8ToCp932(U8(u8"最初: 2 行目"))), std::string::npos) << note;
+}
+
+// The viewer's DXF reader names points by their texts in the encoding the
+// drawing's version gives (UTF-8 from AC1021 on); a drawing that names neither
+// version nor code page is judged by its bytes. Characters CP932 lacks become
+// "?" and are told.
+TEST_F(ViewerImportTest, DxfTextsFollowTheDrawingsEncodingOrItsBytes)
+{
+    const auto dxf = [](const std::string& header, const std::string& value) {
+        return header + "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n1\n20\n2\n30\n3\n1\n" + value
+            + "\n0\nENDSEC\n0\nEOF\n";
+    };
+    const std::string lake = U8(u8"湖"), lakeCp932 = Utf8ToCp932(lake);
+    const struct {
+        const char* title;
+        std::string bytes, name;
+        bool told;
+    } cases[] = {
+        {"no header, UTF-8", dxf("", lake), lakeCp932, false},
+        {"no header, CP932", dxf("", lakeCp932), lakeCp932, false},
+        {"AC1021", dxf("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n", "Caf" + U8(u8"é")), "Caf?", true},
+        {"AC1015 with its code page", dxf("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_932\n"
+                                          "0\nENDSEC\n", lakeCp932), lakeCp932, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ResetDocumentArrays(100);
+        const std::string path = File("t.dxf", c.bytes);
+        ASSERT_EQ(ReadDxfEntitiesWith(path.c_str(), AllPlain(), stViewerReadArgs{}), VIEWER_READ_DONE);
+        ASSERT_EQ(g_RndCount, 1);
+        EXPECT_EQ(Name(1), c.name);
+        const std::string note = ViewerReadNoteText(path.c_str(), LastViewerReadNote());
+        EXPECT_EQ(note.find(Utf8ToCp932(U8(u8"UTF-8 のテキストとして読みました。1 行に"))) != std::string::npos, c.told)
+            << note;
+    }
+}

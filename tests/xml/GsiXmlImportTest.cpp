@@ -452,3 +452,37 @@ TEST_F(GsiXmlImportTest, GridAndFeatureMutationSweep)
     lines.computed = true;
     EXPECT_EQ(reader_mutations::Sweep(grid) + reader_mutations::Sweep(lines), "");
 }
+
+// A document without an encoding declaration is read as UTF-8 when its bytes are
+// UTF-8 (and no CP932), else as CP932; a declared UTF-8 name with a character
+// CP932 lacks is read with "?" for it, and the lines that held one are told.
+TEST_F(GsiXmlImportTest, UndeclaredUtf8AndCharactersCp932LacksAreTold)
+{
+    const auto adm = [](const std::string& name) {
+        return "<AdmPt gml:id=\"A1\">\n<pos>\n<gml:pos>35.6 139.6</gml:pos>\n</pos>\n<name>" + name
+            + "</name>\n</AdmPt>\n</Dataset>\n";
+    };
+    const std::string lake = U8(u8"東京湖");
+    struct Case { std::string text; std::string name; bool told; };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\"?>\n<Dataset>\n" + adm(lake), Utf8ToCp932(lake), false},
+        {"<Dataset>\n" + adm(Utf8ToCp932(lake)), Utf8ToCp932(lake), false},
+        {kHead + adm("Caf" + U8(u8"é")), "Caf?", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        ASSERT_EQ(Import(c.text), 0);
+        ASSERT_EQ(g_DxfVertexCount, 1);
+        EXPECT_EQ(std::string(Records()[0].text), c.name);
+        if (!c.told) {
+            EXPECT_TRUE(ui.MessageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"UTF-8 のテキストとして読みました。1 行に")), std::string::npos)
+            << ui.MessageBoxes()[0].text;
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"最初: 7 行目")), std::string::npos) << ui.MessageBoxes()[0].text;
+    }
+}

@@ -396,3 +396,30 @@ TEST_F(HtfImportTest, MutationSweep)
     };
     EXPECT_EQ(reader_mutations::Sweep(htf), "");
 }
+
+// A UTF-8 file (as most programs now write text) gives its labels in the
+// program's characters; a character CP932 lacks becomes "?" and the file's lines
+// that held one are told. The same labels in CP932 read as they are.
+TEST_F(HtfImportTest, Utf8LabelsReadAsTheirCharacters)
+{
+    const std::string lake = U8(u8"札幌の湖");
+    const std::string records = "%COORDSYSTEM REALM\n%POINT 121 4 " + lake + "\n5 6\n%POINT 121 4 Caf" + U8(u8"é")
+        + "\n7 8\n";
+    ASSERT_EQ(Import(records), 0);
+    std::vector<stDxfVertex> r = Records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(std::string(r[0].text), Utf8ToCp932(lake));
+    EXPECT_STREQ(r[1].text, "Caf?");
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"UTF-8 のテキストとして読みました。1 行に")), std::string::npos)
+        << ui.MessageBoxes()[0].text;
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"最初: 4 行目")), std::string::npos) << ui.MessageBoxes()[0].text;
+
+    ui.ClearMessageBoxes();
+    DiscardDxfStore();
+    ASSERT_EQ(Import("%COORDSYSTEM REALM\n%POINT 121 4 " + Utf8ToCp932(lake) + "\n5 6\n"), 0);
+    r = Records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(std::string(r[0].text), Utf8ToCp932(lake));
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}

@@ -465,3 +465,21 @@ TEST_F(NumericMapTest, BadFieldsRefuseTheFile)
         }
     }
 }
+
+// A file saved with the UTF-8 mark before its header (as editors may save text)
+// reads as the same file without it: the mark moves no column of the header.
+TEST_F(NumericMapTest, AUtf8MarkBeforeTheHeaderMovesNoColumn)
+{
+    const std::string bytes = MemFile(2, 3, 2000, {10, 20, 30, 40, 50, 60});
+    ASSERT_TRUE(WriteFileBytes(dir.File("plain.MEM"), bytes));
+    ASSERT_TRUE(WriteFileBytes(dir.File("marked.MEM"), "\xEF\xBB\xBF" + bytes));
+    stNumericMap plain, marked;
+    ASSERT_EQ(ReadNumericMapFile(dir.File("plain.MEM").c_str(), &plain), "");
+    ASSERT_EQ(ReadNumericMapFile(dir.File("marked.MEM").c_str(), &marked), "");
+    EXPECT_EQ(marked.datum, plain.datum);
+    EXPECT_EQ(marked.rows, plain.rows);
+    EXPECT_EQ(marked.columns, plain.columns);
+    EXPECT_EQ(marked.southLat, plain.southLat);
+    EXPECT_EQ(marked.eastLon, plain.eastLon);
+    EXPECT_EQ(marked.z, plain.z);
+}

@@ -494,3 +494,27 @@ TEST_F(RoadGmImportTest, MutationSweep)
     const reader_mutations::Family road{"road geometry", RoadText(""), false, ' ', read(false)};
     EXPECT_EQ(reader_mutations::Sweep(gpx) + reader_mutations::Sweep(road), "");
 }
+
+// A document without an encoding declaration is read as UTF-8 when its bytes
+// are UTF-8 (and no CP932); a name with a character CP932 lacks is read with
+// "?" for it, and the lines that held one are told.
+TEST_F(RoadGmImportTest, UndeclaredUtf8AndCharactersCp932LacksAreTold)
+{
+    std::string text = RoadText("");
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    text.replace(text.find(declared), declared.size(), "<?xml version=\"1.0\"?>");
+    const std::string ip2 = "<PI Name=\"IP2\"";
+    text.replace(text.find(ip2), ip2.size(), "<PI Name=\"Caf" + U8(u8"é") + "\"");
+    const std::string ip3 = "<PI Name=\"IP3\"";
+    text.replace(text.find(ip3), ip3.size(), "<PI Name=\"" + U8(u8"湖") + "\"");
+    ui.AnswerMessageBoxes({IDNO, IDOK});
+    ASSERT_EQ(RoadGm(text), 0);
+    ASSERT_GE(g_IpCount, 4);
+    EXPECT_EQ(std::string(g_IpPoints[2].name), Utf8ToCp932(U8(u8"交点12")));
+    EXPECT_STREQ(g_IpPoints[3].name, "Caf?");
+    EXPECT_EQ(std::string(g_IpPoints[4].name), Utf8ToCp932(U8(u8"湖")));
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"UTF-8 のテキストとして読みました。1 行に")), std::string::npos)
+        << ui.MessageBoxes()[1].text;
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"最初: 12 行目")), std::string::npos) << ui.MessageBoxes()[1].text;
+}

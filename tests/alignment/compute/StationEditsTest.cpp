@@ -937,3 +937,32 @@ TEST_F(StationEditsTest, ReverseWidthStakeFarFromTheOrigin)
             for (int f = 0; f < 6; ++f) EXPECT_NEAR(got[k][f], home[k][f], f == 5 ? 1e-7 : 1e-6) << k << " " << f;
     }
 }
+
+// A value a hair below zero shows as zero in the station, IP, main-point and
+// plus-station tables, their edit fields and their copies, never "-0.00000"
+// (a value that rounds away from zero keeps its sign).
+TEST_F(StationEditsTest, ValuesAHairBelowZeroShowNoMinus)
+{
+    SetStations({0, 10});
+    stRsnStation& s = g_RsnStations[1];
+    s.chainage = s.x = s.y = s.leftX = s.leftY = s.rightX = s.rightY = -0.000001;
+    g_RsnStations[2].x = -0.00001;
+    int added, dropped, bad;
+    const char* hair = "-0.0000001\t-0.0000001\t-0.0001\t-0.0001\t-0.0001";
+    PasteIps(std::string("BP\t0\t") + hair, &added, &dropped, &bad);
+    ASSERT_EQ(g_IpCount, 1);
+    PasteMainPoints(std::string("M\t") + hair, &added, &dropped, &bad);
+    ASSERT_EQ(g_MainPointCount, 1);
+    PastePlusStations("-0.0000001", &added, &dropped, &bad);
+    ASSERT_EQ(g_PlusStationCount, 1);
+
+    std::vector<std::string> shown;
+    for (int c = 2; c <= 8; ++c) shown.push_back(StationCellText(1, c));
+    for (int c = 3; c <= 7; ++c) shown.push_back(IpCellText(1, c));
+    for (int c = 2; c <= 6; ++c) shown.push_back(MainPointCellText(1, c));
+    for (const std::string& text : shown) EXPECT_TRUE(text == " 0.00000" || text == " 0.000") << text;
+    EXPECT_EQ(StationCellText(2, 3), " -0.00001");
+    for (const std::string& copied : {CopyStationsText({}, Cells(0, 0, 2, 8)), CopyIpsText({}, {}),
+                                      CopyMainPointsText({}, {}), CopyPlusStationsText()})
+        EXPECT_EQ(copied.find("-0."), std::string::npos) << copied;
+}

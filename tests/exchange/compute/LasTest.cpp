@@ -6,6 +6,7 @@
 #include "tests/exchange/LasFiles.h"
 
 #include "app/DocFileFormats.h"
+#include "app/UnsavedParts.h"
 #include "platform/fs/FileStream.h"
 #include "render/PointColors.h"
 #include "tests/support/ReaderMutations.h"
@@ -572,4 +573,24 @@ TEST_F(LasTest, BinaryMutationSweep)
         return r;
     };
     EXPECT_EQ(reader_mutations::BinarySweep({"LAS", good, fields, read}), "");
+}
+
+// A file refused whole, or one that holds no point, adds nothing: the points
+// held stay as saved, not marked changed (a later close asks nothing of them).
+TEST_F(LasTest, AFileThatAddsNothingLeavesThePointsUnchanged)
+{
+    std::string cut = LasBytes(2, 3, {{1, 2, 3}, {4, 5, 6}});
+    cut.resize(cut.size() - 10);
+    const std::string refused = File("cut.las", cut);
+    const std::string empty = File("empty.las", LasBytes(2, 3, {}));
+    g_ImportKind = IMPORT_KIND_LAS;
+    RunImportWorker({CString(File("held.las", LasBytes(2, 3, {{1, 2, 3}})).c_str())}, {});
+    ASSERT_EQ(g_RndCount, 1);
+    for (const std::string& path : {refused, empty}) {
+        MarkUnmodified(DATA_PARTS_ALL);
+        RunImportWorker({CString(path.c_str())}, {});
+        EXPECT_EQ(g_RndCount, 1) << path;
+        EXPECT_EQ(ModifiedParts(), 0u) << path;
+    }
+    g_ImportKind = IMPORT_KIND_TEXT;
 }

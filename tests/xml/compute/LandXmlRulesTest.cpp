@@ -659,3 +659,36 @@ TEST(LandXmlReader, NamesCp932CannotSpellAreTold)
     ASSERT_TRUE(plain.Both());
     EXPECT_TRUE(plain.reader.notices.empty());
 }
+
+// The alignment, station and cross-section files hold names of 5, 14 (as the
+// station reader keeps them) and 12 bytes: a longer name is cut on a character,
+// and one
+// notice tells how many names each file cut, the first of them, and those that
+// now meet another name of the same file.
+TEST(LandXmlConverters, RouteNamesCutToTheirColumnsAreTold)
+{
+    const std::string sections = "<CrossSects><CrossSect sta=\"0\" angleSkew=\"0\"><CrossSectSurf><PntList2D>-2 4 2 4</PntList2D>"
+                                 "</CrossSectSurf></CrossSect><CrossSect sta=\"10\" angleSkew=\"0\"><CrossSectSurf><PntList2D>-2 4 2 4"
+                                 "</PntList2D></CrossSectSurf></CrossSect></CrossSects>";
+    TwoPasses cut(Align(Line(0, 0, 0, 10, "", " name=\"BRIDGE-START-POINT\"", " name=\"BRIDGE-START-PIER\"")
+                            + Line(0, 10, 0, 20, "", " name=\"BRIDGE-START-PIER\"", " name=\"E\""),
+                        sections));
+    ASSERT_TRUE(cut.Both(LANDXML_ALIGNMENT));
+    std::vector<std::string> alg = Lines(cut.Out("site.alg"));
+    ASSERT_GE(alg.size(), 4u);
+    EXPECT_EQ(alg[1].substr(0, 8), "BRIDG   ");
+    EXPECT_EQ(alg[2].substr(0, 8), "BRIDG   ");
+    ASSERT_EQ(cut.reader.notices.size(), 1u);
+    const std::string& text = cut.reader.notices[0];
+    for (const char* part : {"線形 \"A\"", "線形ファイル", "2 個", "1 番目: BRIDGE-START-POINT -> BRIDG）", "5 バイト",
+                             "測点ファイル", "14 バイト", "BRIDGE-START-POINT -> BRIDGE-START-P）", "横断ファイル",
+                             "12 バイト", "BRIDGE-START-POINT -> BRIDGE-START）", "2 番目: BRIDGE-START-PIER -> BRIDG）",
+                             "BRIDGE-START-PIER -> BRIDGE-START）"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+
+    // Names that fit are written as they are, without a word.
+    TwoPasses fit(Align(Line(0, 0, 0, 10, "", " name=\"BP\"", " name=\"IP1\"") + Line(0, 10, 0, 20, "", "", " name=\"EP\""),
+                        sections));
+    ASSERT_TRUE(fit.Both(LANDXML_ALIGNMENT));
+    EXPECT_TRUE(fit.reader.notices.empty()) << fit.reader.notices[0];
+}
