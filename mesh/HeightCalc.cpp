@@ -432,7 +432,10 @@ std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
         }
         field = quoted + "\"";
     }
-    return StringPrintf("%.3f,%.3f,%.3f,", p.X, p.Y, p.Z) + field + "\n";
+    // X and Y (and Z without a height found) as read, every decimal kept; a height
+    // found on the TIN to the millimetre.
+    const double z = p.computed ? RoundAsPrinted(p.Z, 3) : p.Z;
+    return ExactCoordinateLine(p.X, p.Y, z, 3) + "," + field + "\n";
 }
 
 bool IsSamePath(const char* a, const char* b)

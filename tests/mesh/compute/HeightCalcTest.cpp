@@ -158,13 +158,50 @@ TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
     EXPECT_DOUBLE_EQ(back.Y, -98.7654);
     EXPECT_DOUBLE_EQ(back.Z, 55.125);
 
-    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,ABCDEFGHIJK\n");
+    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.5678,-98.7654,55.125,ABCDEFGHIJK\n");
     // A name whose eighth byte starts a double-byte character keeps seven bytes
     // in the point file.
     const stHeightCalcPoint wide = Parse("1,2,Aあいうえお", false);
     EXPECT_EQ(FormatHeightCalcLine(wide, true).substr(0, 10), "Aあいう   ");
     std::strcpy(p.name, "A,\"B");
-    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,\"A,\"\"B      \"\n");
+    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.5678,-98.7654,55.125,\"A,\"\"B      \"\n");
+}
+
+// Both output layouts give back the X and Y read, and the Z read for a coordinate
+// left without a height, with every decimal the input had (three at least);
+// a height found on the TIN is written to the millimetre in the text layout.
+TEST(HeightCalcParse, OutputLinesKeepTheDecimalsRead)
+{
+    struct Case {
+        const char* line;
+        bool rnd;
+        bool computed;
+        double z;           // the height found, when computed
+        const char* text;   // the text line's X, Y and Z
+    };
+    const char* point = "P1             1234.5678        -98.7654     12.3456  0  0  0";
+    const Case cases[] = {
+        {"1020.12345,2030.6789,P1", false, false, 0, "1020.12345,2030.6789,0.000"},
+        {"1020.12345,-2030.6789,P1", false, true, 55.12549, "1020.12345,-2030.6789,55.125"},
+        {"-0.0001,7,P1", false, true, -0.0004, "-0.0001,7.000,0.000"},
+        {point, true, false, 0, "1234.5678,-98.7654,12.3456"},
+        {point, true, true, 55.125, "1234.5678,-98.7654,55.125"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        eNumberFault fault;
+        stHeightCalcPoint p = Parse(c.line, c.rnd, &fault);
+        ASSERT_EQ(fault, NUMBER_OK);
+        if (c.computed) {
+            p.Z = c.z;
+            p.computed = 1;
+        }
+        const std::string text = FormatHeightCalcLine(p, false);
+        EXPECT_EQ(text.substr(0, text.rfind(',')), c.text);
+        const std::string rnd = FormatHeightCalcLine(p, true);
+        ASSERT_FALSE(rnd.empty());
+        ExpectRndLineReadsBack(rnd.substr(0, rnd.size() - 1), p.X, p.Y, p.Z);
+    }
 }
 
 // The point-file line holds the name in the columns the point reader takes it
@@ -253,3 +290,4 @@ TEST(HeightCalcPaths, SamePathSeesThroughLinksDotsAndCase)
     };
     for (const Case& c : cases) EXPECT_EQ(IsSamePath(c.a.c_str(), c.b.c_str()), c.same) << c.a << " " << c.b;
 }
+
