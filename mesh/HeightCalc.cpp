@@ -86,6 +86,10 @@ stPlanBox PlanBoxOf(const P* pts, int64_t first, int64_t last)
     return b;
 }
 
+// A line whose start, end or right apex carries a hole mark: its triangle holds
+// no height (the search grid leaves it out too).
+bool IsHoleTriangle(const stTriLine& l) { return l.start < 0 || l.end < 0 || l.right < 0; }
+
 struct stFileCloser {
     FILE* fp;
     ~stFileCloser()
@@ -400,11 +404,23 @@ bool HeightCalcLineBoxes(const stHeightReference& ref, std::vector<stTriLineBox>
 void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxes, stHeightCalcPoint* pts,
                           int64_t first, int64_t last)
 {
+    const stTriLine* lines = ref.lines.data();
     for (int64_t i = first; i < last; ++i) {
         stHeightCalcPoint& p = pts[i];
-        double z = p.Z;
-        p.computed = TinFindTriangleZ(p.X, p.Y, ref.points.data(), ref.lines.data(), ref.lineCount, &z, boxes) >= 1;
-        if (p.computed) p.Z = z;
+        p.computed = 0;
+        // The linear search reads through hole marks: a hole triangle it finds is
+        // passed over and the search goes on after its line.
+        for (int32_t from = 0; from < ref.lineCount;) {
+            double z = p.Z;
+            const int found = TinFindTriangleZ(p.X, p.Y, ref.points.data(), lines + from, ref.lineCount - from, &z,
+                                               boxes ? boxes + from : nullptr);
+            if (found < 1) break;
+            from += found;
+            if (IsHoleTriangle(lines[from])) continue;
+            p.computed = 1;
+            p.Z = z;
+            break;
+        }
     }
 }
 

@@ -146,7 +146,8 @@ void HeightCalcBoxBody(const stHeightReference& ref, stTriLineBox* boxes);
 bool HeightCalcLineBoxes(const stHeightReference& ref, std::vector<stTriLineBox>* boxes);
 
 // The slow search for points [first, last): the first line (in line order) whose
-// box and right triangle hold the point. No border band. boxes may be null.
+// box and right triangle hold the point, a triangle with a hole mark on its
+// line left out as the grid leaves it out. No border band. boxes may be null.
 void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxes, stHeightCalcPoint* pts,
                           int64_t first, int64_t last);
 

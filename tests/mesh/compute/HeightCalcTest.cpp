@@ -5,10 +5,13 @@
 #include "mesh/HeightCalc.h"
 
 #include "app/DocFileFormats.h"
+#include "platform/base/CString.h"
 #include "tests/mesh/HeightCalcReference.h"
 #include "tests/mesh/MeshComputeSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tin/TinArraysFixture.h"
 #include "tin/TinHeight.h"
+#include "tin/TinHoles.h"
 #include "tin/TriMeshSearch.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +20,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,6 +102,123 @@ TEST_F(HeightCalcSearchTest, HeightsEqualAScanOfEveryTriangleAndDoNotDependOnThr
     }
     EXPECT_GT(inside, 2000);
     EXPECT_LT(inside, 3999);
+}
+
+// The height of the loaded reference at (x, y) by barycentric weights on every
+// triangle of the list that lies outside the hole (centroid test); false where
+// no triangle holds the point.
+bool ScanHeight(const stHeightReference& ref, const std::vector<TinTriangle>& triangles,
+                const std::function<bool(double x, double y)>& inHole, double x, double y, double* z)
+{
+    for (const TinTriangle& t : triangles) {
+        const stRndPoint &a = ref.points[t[0]], &b = ref.points[t[1]], &c = ref.points[t[2]];
+        if (inHole && inHole((a.X + b.X + c.X) / 3, (a.Y + b.Y + c.Y) / 3)) continue;
+        const double area = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+        const double wa = ((b.X - x) * (c.Y - y) - (b.Y - y) * (c.X - x)) / area;
+        const double wb = ((c.X - x) * (a.Y - y) - (c.Y - y) * (a.X - x)) / area;
+        const double wc = 1.0 - wa - wb;
+        if (wa < -1e-12 || wb < -1e-12 || wc < -1e-12) continue;
+        *z = wa * a.Z + wb * b.Z + wc * c.Z;
+        return true;
+    }
+    return false;
+}
+
+// Every search gives the height a scan of every triangle gives, wherever the
+// coordinate lies: inside a triangle, on a side or a corner, on flat triangles
+// beside sloping ones, in a hole of the reference (no height there, the input Z
+// kept), off the TIN, far from the origin, thousands of them across the search
+// grid's cells; the grid search with and without the query order, the slow
+// search with and without its boxes.
+TEST_F(HeightCalcSearchTest, EverySearchGivesTheScannedHeightWhereverTheCoordinateLies)
+{
+    constexpr double X0 = 145000.0, Y0 = -62000.0;
+    const auto flatThenSloping = [](double x, double) { return 50.0 + 0.03 * std::max(0.0, x - X0 - 40.0); };
+    struct Case {
+        const char* name;
+        GridTin tin;
+        std::vector<int32_t> hole;   // a ring of point numbers, marked by triangles
+        std::function<bool(double x, double y)> inHole;
+    };
+    const auto at = [](int r, int c) { return r * 9 + c + 1; };
+    const Case cases[] = {
+        {"a hole of four cells", Reference(),
+         {8, at(3, 3), at(4, 3), at(5, 3), at(5, 4), at(5, 5), at(4, 5), at(3, 5), at(3, 4), at(3, 3)},
+         [](double x, double y) { return x > 1030.0 && x < 1050.0 && y > 2030.0 && y < 2050.0; }},
+        {"flat beside sloping, far from the origin, diagonals both ways",
+         MakeGridTin(9, 9, X0, Y0, 10.0, 7.5, flatThenSloping, [](int r, int c) { return (r + c) % 3 == 0; }),
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTin(c.tin.points, c.tin.triangles);
+        if (!c.hole.empty()) {
+            SetPickList(c.hole);
+            MarkTrianglesInSelectionPolygon(c.hole[0] + 1);
+        }
+        const std::string base = dir.File("scan");
+        WriteReference(base, c.tin);
+        WriteReferenceLines(base, g_TriLines, g_TriLineCount);
+        stHeightReference ref;
+        ASSERT_EQ(LoadHeightReference((base + ".rnd").c_str(), &ref).code, HEIGHT_LOAD_OK);
+
+        // Corners, points along the sides, centroids and points at random over
+        // the TIN and a margin around it.
+        std::vector<stHeightCalcPoint> pts;
+        const auto add = [&](double x, double y) {
+            stHeightCalcPoint p{};
+            p.X = x;
+            p.Y = y;
+            p.Z = -7.0;
+            pts.push_back(p);
+        };
+        for (const TinTriangle& t : c.tin.triangles) {
+            const stRndPoint &a = ref.points[t[0]], &b = ref.points[t[1]], &e = ref.points[t[2]];
+            add(a.X, a.Y);
+            add((a.X + b.X) / 2, (a.Y + b.Y) / 2);
+            add(a.X + (e.X - a.X) / 3, a.Y + (e.Y - a.Y) / 3);
+            add((a.X + b.X + e.X) / 3, (a.Y + b.Y + e.Y) / 3);
+        }
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> ux(ref.minX - 10.0, ref.maxX + 10.0), uy(ref.minY - 10.0, ref.maxY + 10.0);
+        for (int k = 0; k < 5000; ++k) add(ux(rng), uy(rng));
+        const int64_t n = static_cast<int64_t>(pts.size());
+
+        CTriMeshSearch grid;
+        ASSERT_EQ(grid.BuildGrid(ref.points.data(), ref.pointCount, ref.lines.data(), ref.lineCount), 0);
+        std::vector<stHeightCalcPoint> plain = pts, ordered = pts, boxed = pts, unboxed = pts;
+        const std::vector<int32_t> order = HeightCalcSpatialOrder(ordered.data(), n);
+        HeightCalcSearchBody(grid, plain.data(), nullptr, 0, n, 1);
+        HeightCalcSearchBody(grid, ordered.data(), order.data(), 0, n, 3);
+        std::vector<stTriLineBox> boxes;
+        ASSERT_TRUE(HeightCalcLineBoxes(ref, &boxes));
+        HeightCalcSlowSearch(ref, boxes.data(), boxed.data(), 0, n);
+        HeightCalcSlowSearch(ref, nullptr, unboxed.data(), 0, n);
+
+        // Per search: the coordinates answered otherwise than the scan, and the first.
+        const char* searches[] = {"grid", "grid in order", "slow", "slow without boxes"};
+        const std::vector<stHeightCalcPoint>* found[] = {&plain, &ordered, &boxed, &unboxed};
+        int wrong[4] = {}, inHole = 0;
+        std::string first[4];
+        for (int64_t i = 0; i < n; ++i) {
+            const double x = pts[i].X, y = pts[i].Y;
+            double z = 0.0;
+            const bool on = ScanHeight(ref, c.tin.triangles, c.inHole, x, y, &z);
+            inHole += c.inHole && c.inHole(x, y);
+            // The grid also answers in the border band, about a centimetre off the outline.
+            const double off = std::max({ref.minX - x, x - ref.maxX, ref.minY - y, y - ref.maxY});
+            const bool band = !on && off > -1e-9 && off < 0.011;
+            for (int k = 0; k < 4; ++k) {
+                const stHeightCalcPoint& p = (*found[k])[static_cast<size_t>(i)];
+                if (band && k < 2) continue;
+                if (p.computed == (on ? 1 : 0) && std::fabs(p.Z - (on ? z : -7.0)) <= 1e-8) continue;
+                if (wrong[k]++ == 0) first[k] = StringPrintf("(%.4f, %.4f): %.6f", x, y, p.Z);
+            }
+        }
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(wrong[k], 0) << searches[k] << ", first at " << first[k];
+        EXPECT_EQ(inHole > 0, !c.hole.empty());
+    }
 }
 
 TEST(HeightCalcParse, ColumnsAndFieldsOfInputLines)
