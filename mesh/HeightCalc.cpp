@@ -436,7 +436,7 @@ std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
     if (name.size() < HEIGHT_CALC_OUT_NAME_BYTES) name.resize(HEIGHT_CALC_OUT_NAME_BYTES, ' ');
     if (rnd) {
         std::string line;
-        if (!FormatRndTextLine(line, name.c_str(), p.X, p.Y, p.Z, 0, 0, 0)) return {};
+        if (!FormatRndTextLine(line, name.c_str(), p.X, p.Y, p.Z, HeightCalcFlag1(p), 0, 0)) return {};
         return line + "\n";
     }
     std::string field = name;
@@ -448,10 +448,10 @@ std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
         }
         field = quoted + "\"";
     }
-    // X and Y (and Z without a height found) as read, every decimal kept; a height
-    // found on the TIN to the millimetre.
-    const double z = p.computed ? RoundAsPrinted(p.Z, 3) : p.Z;
-    return ExactCoordinateLine(p.X, p.Y, z, 3) + "," + field + "\n";
+    // X and Y as read, every decimal kept; a height found on the TIN to the
+    // millimetre, and no Z at all without one.
+    const std::string xyz = ExactCoordinateLine(p.X, p.Y, p.computed ? RoundAsPrinted(p.Z, 3) : 0.0, 3);
+    return (p.computed ? xyz : xyz.substr(0, xyz.rfind(',') + 1)) + "," + field + "\n";
 }
 
 bool IsSamePath(const char* a, const char* b)

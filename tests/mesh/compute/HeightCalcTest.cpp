@@ -268,6 +268,7 @@ TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
     p.X = 1234.5678;
     p.Y = -98.7654;
     p.Z = 55.125;
+    p.computed = 1;
     const std::string rnd = FormatHeightCalcLine(p, true);
     ASSERT_EQ(rnd.size(), 62u);   // 61 columns and the line end
     EXPECT_EQ(rnd.substr(0, 10), "ABCDEFGH  ");
@@ -289,9 +290,9 @@ TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
     EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.5678,-98.7654,55.125,\"A,\"\"B      \"\n");
 }
 
-// Both output layouts give back the X and Y read, and the Z read for a coordinate
-// left without a height, with every decimal the input had (three at least);
-// a height found on the TIN is written to the millimetre in the text layout.
+// Both output layouts give back the X and Y read with every decimal the input
+// had (three at least); a height found on the TIN is written to the millimetre
+// in the text layout, which leaves Z empty for a coordinate without one.
 TEST(HeightCalcParse, OutputLinesKeepTheDecimalsRead)
 {
     struct Case {
@@ -303,10 +304,10 @@ TEST(HeightCalcParse, OutputLinesKeepTheDecimalsRead)
     };
     const char* point = "P1             1234.5678        -98.7654     12.3456  0  0  0";
     const Case cases[] = {
-        {"1020.12345,2030.6789,P1", false, false, 0, "1020.12345,2030.6789,0.000"},
+        {"1020.12345,2030.6789,P1", false, false, 0, "1020.12345,2030.6789,"},
         {"1020.12345,-2030.6789,P1", false, true, 55.12549, "1020.12345,-2030.6789,55.125"},
         {"-0.0001,7,P1", false, true, -0.0004, "-0.0001,7.000,0.000"},
-        {point, true, false, 0, "1234.5678,-98.7654,12.3456"},
+        {point, true, false, 0, "1234.5678,-98.7654,"},
         {point, true, true, 55.125, "1234.5678,-98.7654,55.125"},
     };
     for (const Case& c : cases) {
