@@ -10,6 +10,7 @@
 #include "tests/mesh/MeshComputeSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tin/TinArraysFixture.h"
+#include "tests/tin/TinTestData.h"
 #include "tin/TinHeight.h"
 #include "tin/TinHoles.h"
 #include "tin/TriMeshSearch.h"
@@ -124,41 +125,87 @@ bool ScanHeight(const stHeightReference& ref, const std::vector<TinTriangle>& tr
     return false;
 }
 
+// Whether (x, y) lies in the border band of the reference: off the TIN, within
+// the grid's border tolerance of an outline line.
+bool InBorderBand(const stHeightReference& ref, double x, double y)
+{
+    for (int32_t i = 1; i <= ref.lineCount; ++i) {
+        const stTriLine& l = ref.lines[i];
+        if (l.left != TRI_NO_SIDE && l.right != TRI_NO_SIDE) continue;
+        const stRndPoint &a = ref.points[TriPoint(l.start)], &b = ref.points[TriPoint(l.end)];
+        const double dx = b.X - a.X, dy = b.Y - a.Y, length = std::hypot(dx, dy);
+        const double t = std::clamp(((x - a.X) * dx + (y - a.Y) * dy) / (length * length), 0.0, 1.0);
+        const double off = std::hypot(x - a.X - t * dx, y - a.Y - t * dy);
+        if (off <= TRI_BORDER_TOL_REL * length + TRI_BORDER_TOL_ABS + 1e-9) return true;
+    }
+    return false;
+}
+
+// The document's TIN as its point and triangle lists.
+GridTin DocumentTin()
+{
+    GridTin t;
+    for (int32_t k = 1; k <= g_RndCount; ++k) t.points.push_back({g_RndPoints[k].X, g_RndPoints[k].Y, g_RndPoints[k].Z});
+    for (const std::array<int32_t, 3>& tri : TriangleSet()) t.triangles.push_back(tri);
+    return t;
+}
+
 // Every search gives the height a scan of every triangle gives, wherever the
 // coordinate lies: inside a triangle, on a side or a corner, on flat triangles
 // beside sloping ones, in a hole of the reference (no height there, the input Z
-// kept), off the TIN, far from the origin, thousands of them across the search
-// grid's cells; the grid search with and without the query order, the slow
-// search with and without its boxes.
+// kept), off the TIN (also in the notches of a concave outline), far from the
+// origin, thousands of them across the search grid's cells; the grid search with
+// and without the query order, the slow search with and without its boxes.
 TEST_F(HeightCalcSearchTest, EverySearchGivesTheScannedHeightWhereverTheCoordinateLies)
 {
     constexpr double X0 = 145000.0, Y0 = -62000.0;
-    const auto flatThenSloping = [](double x, double) { return 50.0 + 0.03 * std::max(0.0, x - X0 - 40.0); };
     struct Case {
         const char* name;
-        GridTin tin;
-        std::vector<int32_t> hole;   // a ring of point numbers, marked by triangles
+        std::function<GridTin()> make;   // loads the document's TIN and gives its lists
+        std::vector<int32_t> hole;       // a ring of point numbers, marked by triangles
         std::function<bool(double x, double y)> inHole;
     };
     const auto at = [](int r, int c) { return r * 9 + c + 1; };
     const Case cases[] = {
-        {"a hole of four cells", Reference(),
+        {"a hole of four cells",
+         [] {
+             const GridTin t = Reference();
+             LoadTin(t.points, t.triangles);
+             return t;
+         },
          {8, at(3, 3), at(4, 3), at(5, 3), at(5, 4), at(5, 5), at(4, 5), at(3, 5), at(3, 4), at(3, 3)},
          [](double x, double y) { return x > 1030.0 && x < 1050.0 && y > 2030.0 && y < 2050.0; }},
         {"flat beside sloping, far from the origin, diagonals both ways",
-         MakeGridTin(9, 9, X0, Y0, 10.0, 7.5, flatThenSloping, [](int r, int c) { return (r + c) % 3 == 0; }),
+         [] {
+             const GridTin t = MakeGridTin(
+                 9, 9, X0, Y0, 10.0, 7.5, [](double x, double) { return 50.0 + 0.03 * std::max(0.0, x - X0 - 40.0); },
+                 [](int r, int c) { return (r + c) % 3 == 0; });
+             LoadTin(t.points, t.triangles);
+             return t;
+         },
+         {},
+         {}},
+        {"a TIN made from a set inside a comb-shaped outline",
+         [] {
+             EXPECT_TRUE(MakeDocumentTin(CombOutline(), UniformSites(1500, 0.5, 99.5, 5)));
+             for (int32_t k = 1; k <= g_RndCount; ++k) {
+                 stRndPoint& p = g_RndPoints[k];
+                 p.Z = p.X > 60.0 ? 36.0 : 30.0 + 0.1 * p.X - 0.05 * p.Y;
+             }
+             return DocumentTin();
+         },
          {},
          {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoadTin(c.tin.points, c.tin.triangles);
+        const GridTin tin = c.make();
         if (!c.hole.empty()) {
             SetPickList(c.hole);
             MarkTrianglesInSelectionPolygon(c.hole[0] + 1);
         }
         const std::string base = dir.File("scan");
-        WriteReference(base, c.tin);
+        WriteReference(base, tin);
         WriteReferenceLines(base, g_TriLines, g_TriLineCount);
         stHeightReference ref;
         ASSERT_EQ(LoadHeightReference((base + ".rnd").c_str(), &ref).code, HEIGHT_LOAD_OK);
@@ -173,7 +220,7 @@ TEST_F(HeightCalcSearchTest, EverySearchGivesTheScannedHeightWhereverTheCoordina
             p.Z = -7.0;
             pts.push_back(p);
         };
-        for (const TinTriangle& t : c.tin.triangles) {
+        for (const TinTriangle& t : tin.triangles) {
             const stRndPoint &a = ref.points[t[0]], &b = ref.points[t[1]], &e = ref.points[t[2]];
             add(a.X, a.Y);
             add((a.X + b.X) / 2, (a.Y + b.Y) / 2);
@@ -204,11 +251,10 @@ TEST_F(HeightCalcSearchTest, EverySearchGivesTheScannedHeightWhereverTheCoordina
         for (int64_t i = 0; i < n; ++i) {
             const double x = pts[i].X, y = pts[i].Y;
             double z = 0.0;
-            const bool on = ScanHeight(ref, c.tin.triangles, c.inHole, x, y, &z);
+            const bool on = ScanHeight(ref, tin.triangles, c.inHole, x, y, &z);
             inHole += c.inHole && c.inHole(x, y);
-            // The grid also answers in the border band, about a centimetre off the outline.
-            const double off = std::max({ref.minX - x, x - ref.maxX, ref.minY - y, y - ref.maxY});
-            const bool band = !on && off > -1e-9 && off < 0.011;
+            // The grid also answers in the border band just off the outline.
+            const bool band = !on && InBorderBand(ref, x, y);
             for (int k = 0; k < 4; ++k) {
                 const stHeightCalcPoint& p = (*found[k])[static_cast<size_t>(i)];
                 if (band && k < 2) continue;
