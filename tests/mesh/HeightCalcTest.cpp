@@ -170,7 +170,8 @@ TEST_F(HeightCalcTest, RunWritesBothLayoutsAndOnlyComputedCoordinates)
         // A coordinate off the reference has no height: the text leaves its Z
         // empty; the point file and the points added keep it out of a TIN, so
         // that no surface is made through a height of 0 no one measured.
-        if (c.uncomputed && !c.rnd) EXPECT_EQ(lines[2], "5000.000,2000.000,,FAR       ");   // blank lines are no coordinate
+        // (blank lines are no coordinate)
+        if (c.uncomputed && !c.rnd) EXPECT_EQ(lines[2], "5000.000,2000.000,,FAR       ");
         if (c.uncomputed && c.rnd) {
             stRndPoint p;
             ASSERT_TRUE(ParseRndLine(lines[7].data(), lines[7].size(), &p));

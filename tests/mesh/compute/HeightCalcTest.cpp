@@ -145,7 +145,10 @@ bool InBorderBand(const stHeightReference& ref, double x, double y)
 GridTin DocumentTin()
 {
     GridTin t;
-    for (int32_t k = 1; k <= g_RndCount; ++k) t.points.push_back({g_RndPoints[k].X, g_RndPoints[k].Y, g_RndPoints[k].Z});
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        t.points.push_back({p.X, p.Y, p.Z});
+    }
     for (const std::array<int32_t, 3>& tri : TriangleSet()) t.triangles.push_back(tri);
     return t;
 }
@@ -228,7 +231,8 @@ TEST_F(HeightCalcSearchTest, EverySearchGivesTheScannedHeightWhereverTheCoordina
             add((a.X + b.X + e.X) / 3, (a.Y + b.Y + e.Y) / 3);
         }
         std::mt19937 rng(11);
-        std::uniform_real_distribution<double> ux(ref.minX - 10.0, ref.maxX + 10.0), uy(ref.minY - 10.0, ref.maxY + 10.0);
+        std::uniform_real_distribution<double> ux(ref.minX - 10.0, ref.maxX + 10.0);
+        std::uniform_real_distribution<double> uy(ref.minY - 10.0, ref.maxY + 10.0);
         for (int k = 0; k < 5000; ++k) add(ux(rng), uy(rng));
         const int64_t n = static_cast<int64_t>(pts.size());
 
