@@ -1,16 +1,20 @@
 // Heights at listed coordinates without windows: the searches against a scan of
-// every triangle of the document's TIN, input lines read field by field, output
+// every triangle of the reference (holes, flat parts, a concave outline, a
+// breakline, far coordinates), input lines read field by field, output
 // lines read back by the point reader, and the test of one file under two names.
 
 #include "mesh/HeightCalc.h"
 
 #include "app/DocFileFormats.h"
+#include "app/PickLists.h"
 #include "platform/base/CString.h"
 #include "tests/mesh/HeightCalcReference.h"
 #include "tests/mesh/MeshComputeSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tin/BreaklineTerrain.h"
 #include "tests/tin/TinArraysFixture.h"
 #include "tests/tin/TinTestData.h"
+#include "tin/Breaklines.h"
 #include "tin/TinHeight.h"
 #include "tin/TinHoles.h"
 #include "tin/TriMeshSearch.h"
@@ -156,9 +160,10 @@ GridTin DocumentTin()
 // Every search gives the height a scan of every triangle gives, wherever the
 // coordinate lies: inside a triangle, on a side or a corner, on flat triangles
 // beside sloping ones, in a hole of the reference (no height there, the input Z
-// kept), off the TIN (also in the notches of a concave outline), far from the
-// origin, thousands of them across the search grid's cells; the grid search with
-// and without the query order, the slow search with and without its boxes.
+// kept), off the TIN (also in the notches of a concave outline), beside a
+// breakline, far from the origin, thousands of them across the search grid's
+// cells; the grid search with and without the query order, the slow search with
+// and without its boxes.
 TEST_F(HeightCalcSearchTest, EverySearchGivesTheScannedHeightWhereverTheCoordinateLies)
 {
     constexpr double X0 = 145000.0, Y0 = -62000.0;
@@ -195,6 +200,19 @@ TEST_F(HeightCalcSearchTest, EverySearchGivesTheScannedHeightWhereverTheCoordina
                  stRndPoint& p = g_RndPoints[k];
                  p.Z = p.X > 60.0 ? 36.0 : 30.0 + 0.1 * p.X - 0.05 * p.Y;
              }
+             return DocumentTin();
+         },
+         {},
+         {}},
+        {"a TIN with a breakline across it",
+         [] {
+             MakeBreaklineTerrain();
+             const int32_t chain[] = {NearestPoint(10, 10), NearestPoint(50, 80), NearestPoint(90, 30)};
+             g_PickList2[0] = 3;
+             std::copy(std::begin(chain), std::end(chain), g_PickList2 + 1);
+             const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+             EXPECT_EQ(r.segmentsFailed, 0);
+             EXPECT_GT(r.added, 0);
              return DocumentTin();
          },
          {},
