@@ -6,6 +6,8 @@
 
 #include "app/DataStore.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
+#include "platform/base/CString.h"
 #include "render/ColorTable.h"
 #include "render/RenderTarget.h"
 #include "render/ViewProjection.h"
@@ -236,15 +238,31 @@ COLORREF BelowColor(const COLORREF* colors, bool lowerEvaluated)
     return colors[lowerEvaluated ? HMAP_CLASS_BELOW : HMAP_CLASS_OFF_SIDE];
 }
 
-// Labels top, top - step, ... on boxes 2-21 and top - 20 step on box 22.
+// Decimals of the legend labels: none for a whole class step, else as many as
+// the step needs (at most LEGEND_MAX_DECIMALS), so that neighbouring class
+// bounds never read alike.
+constexpr int LEGEND_MAX_DECIMALS = 3;
+int LegendDecimals(double step)
+{
+    double scaled = std::fabs(step);
+    for (int d = 0; d < LEGEND_MAX_DECIMALS; ++d, scaled *= 10)
+        if (std::fabs(scaled - std::round(scaled)) < 1e-9 * std::max(1.0, scaled)) return d;
+    return LEGEND_MAX_DECIMALS;
+}
+
+// Labels top, top - step, ... on boxes 2-21 and top - 20 step on box 22 ("%+.0f "
+// for a whole step, with the step's decimals otherwise; a bound that reads as
+// zero has no minus).
 std::vector<stHmapLegendBox> LegendBoxes(const COLORREF* colors, double top, double step, COLORREF above,
                                          COLORREF below)
 {
+    const int d = LegendDecimals(step);
+    const auto label = [&](int k) { return StringPrintf("%+.*f ", d, NoNegativeZero(top - k * step, d)); };
     std::vector<stHmapLegendBox> boxes;
     boxes.push_back({HMAP_LEGEND_TOP, above, ""});
     for (int k = 0; k < 20; ++k)
-        boxes.push_back({HMAP_LEGEND_TOP + HMAP_LEGEND_BOX_H * (k + 1), colors[19 - k], Format("%+.0f ", top - k * step)});
-    boxes.push_back({HMAP_LEGEND_TOP + HMAP_LEGEND_BOX_H * 21, below, Format("%+.0f ", top - 20 * step)});
+        boxes.push_back({HMAP_LEGEND_TOP + HMAP_LEGEND_BOX_H * (k + 1), colors[19 - k], label(k)});
+    boxes.push_back({HMAP_LEGEND_TOP + HMAP_LEGEND_BOX_H * 21, below, label(20)});
     return boxes;
 }
 

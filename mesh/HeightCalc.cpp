@@ -86,6 +86,10 @@ stPlanBox PlanBoxOf(const P* pts, int64_t first, int64_t last)
     return b;
 }
 
+// A line whose start, end or right apex carries a hole mark: its triangle holds
+// no height (the search grid leaves it out too).
+bool IsHoleTriangle(const stTriLine& l) { return l.start < 0 || l.end < 0 || l.right < 0; }
+
 struct stFileCloser {
     FILE* fp;
     ~stFileCloser()
@@ -400,11 +404,23 @@ bool HeightCalcLineBoxes(const stHeightReference& ref, std::vector<stTriLineBox>
 void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxes, stHeightCalcPoint* pts,
                           int64_t first, int64_t last)
 {
+    const stTriLine* lines = ref.lines.data();
     for (int64_t i = first; i < last; ++i) {
         stHeightCalcPoint& p = pts[i];
-        double z = p.Z;
-        p.computed = TinFindTriangleZ(p.X, p.Y, ref.points.data(), ref.lines.data(), ref.lineCount, &z, boxes) >= 1;
-        if (p.computed) p.Z = z;
+        p.computed = 0;
+        // The linear search reads through hole marks: a hole triangle it finds is
+        // passed over and the search goes on after its line.
+        for (int32_t from = 0; from < ref.lineCount;) {
+            double z = p.Z;
+            const int found = TinFindTriangleZ(p.X, p.Y, ref.points.data(), lines + from, ref.lineCount - from, &z,
+                                               boxes ? boxes + from : nullptr);
+            if (found < 1) break;
+            from += found;
+            if (IsHoleTriangle(lines[from])) continue;
+            p.computed = 1;
+            p.Z = z;
+            break;
+        }
     }
 }
 
@@ -420,7 +436,7 @@ std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
     if (name.size() < HEIGHT_CALC_OUT_NAME_BYTES) name.resize(HEIGHT_CALC_OUT_NAME_BYTES, ' ');
     if (rnd) {
         std::string line;
-        if (!FormatRndTextLine(line, name.c_str(), p.X, p.Y, p.Z, 0, 0, 0)) return {};
+        if (!FormatRndTextLine(line, name.c_str(), p.X, p.Y, p.Z, HeightCalcFlag1(p), 0, 0)) return {};
         return line + "\n";
     }
     std::string field = name;
@@ -432,7 +448,10 @@ std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
         }
         field = quoted + "\"";
     }
-    return StringPrintf("%.3f,%.3f,%.3f,", p.X, p.Y, p.Z) + field + "\n";
+    // X and Y as read, every decimal kept; a height found on the TIN to the
+    // millimetre, and no Z at all without one.
+    const std::string xyz = ExactCoordinateLine(p.X, p.Y, p.computed ? RoundAsPrinted(p.Z, 3) : 0.0, 3);
+    return (p.computed ? xyz : xyz.substr(0, xyz.rfind(',') + 1)) + "," + field + "\n";
 }
 
 bool IsSamePath(const char* a, const char* b)

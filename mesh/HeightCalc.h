@@ -146,7 +146,8 @@ void HeightCalcBoxBody(const stHeightReference& ref, stTriLineBox* boxes);
 bool HeightCalcLineBoxes(const stHeightReference& ref, std::vector<stTriLineBox>* boxes);
 
 // The slow search for points [first, last): the first line (in line order) whose
-// box and right triangle hold the point. No border band. boxes may be null.
+// box and right triangle hold the point, a triangle with a hole mark on its
+// line left out as the grid leaves it out. No border band. boxes may be null.
 void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxes, stHeightCalcPoint* pts,
                           int64_t first, int64_t last);
 
@@ -156,10 +157,17 @@ void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxe
 // CR LF). rnd: the point file's text line (FormatRndTextLine): the name as
 // FitRndName fits it to the point file's name columns, padded with blanks, X
 // %14.4f, Y %14.4f, Z %10.3f at columns 10, 26, 42 and the flags "0" at 54, 57,
-// 60; empty when a number is wider than its columns. Text: "X,Y,Z,name" with 3
-// decimals and the whole name read, padded with blanks to HEIGHT_CALC_OUT_NAME_BYTES;
-// a name holding a comma or a double quote is quoted with its quotes doubled.
+// 60 (flag1 HeightCalcFlag1); empty when a number is wider than its columns.
+// Text: "X,Y,Z,name": X and Y with 3 decimals or as many more as the value read
+// has, a height found with 3 and an empty Z field without one; then the whole
+// name read, padded with blanks to HEIGHT_CALC_OUT_NAME_BYTES; a name holding a
+// comma or a double quote is quoted with its quotes doubled.
 std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd);
+
+// flag1 of the point written or added for a coordinate: 0 with a height found;
+// without one 1, which keeps the point (its Z only the value read, or 0) out of
+// any TIN made from the points.
+inline int16_t HeightCalcFlag1(const stHeightCalcPoint& p) { return p.computed ? 0 : 1; }
 
 // True when a and b name the same file: by device and inode when both exist,
 // else by their canonical folders (links and ".." resolved) and names (any case,

@@ -158,6 +158,27 @@ TEST_F(HeatMapTest, LegendLabelsRunFromTheUpperBoundDown)
     EXPECT_EQ(boxes.back().top, 545);
 }
 
+// A completed-work range whose class step is no whole centimetre labels every
+// class bound with the decimals the step has, so that no two boxes carry the
+// same figure and the middle bound reads as zero, without a sign of its own.
+TEST_F(HeatMapTest, LegendLabelsOfAFractionalStepShowTheirDecimals)
+{
+    CHmapSyunPanel work;
+    ShowResult(work);
+    const struct {
+        double range;
+        std::vector<std::string> some;   // labels of boxes 2, 3, 12 and 22
+    } cases[] = {{5, {"+5.0 ", "+4.5 ", "+0.0 ", "-5.0 "}}, {3, {"+3.0 ", "+2.7 ", "+0.0 ", "-3.0 "}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        work.m_Range = c.range;
+        const std::vector<std::string> labels = Labels(SyunLegend(work));
+        ASSERT_EQ(labels.size(), 22u);
+        EXPECT_EQ((std::vector<std::string>{labels[1], labels[2], labels[11], labels[21]}), c.some);
+        for (size_t k = 2; k < labels.size(); ++k) EXPECT_NE(labels[k], labels[k - 1]) << k;
+    }
+}
+
 TEST_F(HeatMapTest, OrientationFigureStandsAtTheTopLeft)
 {
     CHmapSyunPanel panel;

@@ -18,6 +18,16 @@ inline double RefSurface(double x, double y) { return 100.0 + 0.05 * x - 0.02 * 
 // (for the scan of every triangle).
 inline GridTin Reference() { return MakeGridTin(9, 9, 1000.0, 2000.0, 10.0, 10.0, RefSurface); }
 
+// The TIN file of lines[1..m] as they are (hole marks kept).
+inline void WriteReferenceLines(const std::string& base, const stTriLine* lines, int32_t m, int32_t countInHeader = -1)
+{
+    std::string tri;
+    const int32_t head[4] = {0, 0, countInHeader < 0 ? m : countInHeader, 1};
+    tri.append(reinterpret_cast<const char*>(head), sizeof(head));
+    for (int32_t i = 1; i <= m; ++i) tri.append(reinterpret_cast<const char*>(&lines[i]), 16);
+    ASSERT_TRUE(WriteFileBytes(base + ".TRI", tri));
+}
+
 inline void WriteReference(const std::string& base, const GridTin& tin, int32_t countInHeader = -1)
 {
     char header[512];
@@ -35,10 +45,5 @@ inline void WriteReference(const std::string& base, const GridTin& tin, int32_t 
     }
     ASSERT_TRUE(WriteFileBytes(base + ".rnd", rnd));
     const std::vector<stTriLine> lines = LinesFromTriangles(tin.triangles);
-    const int32_t m = static_cast<int32_t>(lines.size()) - 1;
-    std::string tri;
-    const int32_t head[4] = {0, 0, countInHeader < 0 ? m : countInHeader, 1};
-    tri.append(reinterpret_cast<const char*>(head), sizeof(head));
-    for (int32_t i = 1; i <= m; ++i) tri.append(reinterpret_cast<const char*>(&lines[static_cast<size_t>(i)]), 16);
-    ASSERT_TRUE(WriteFileBytes(base + ".TRI", tri));
+    WriteReferenceLines(base, lines.data(), static_cast<int32_t>(lines.size()) - 1, countInHeader);
 }

@@ -136,11 +136,17 @@ TEST_F(HeightCalcTest, RunWritesBothLayoutsAndOnlyComputedCoordinates)
         bool uncomputed;
         bool rnd;
         int32_t count;
-    } cases[] = {{"out.Rnd", false, true, 2}, {"out.CSV", false, false, 2}, {"all.txt", true, false, 3}};
+        bool append = false;
+    } cases[] = {{"out.Rnd", false, true, 2},
+                 {"out.CSV", false, false, 2},
+                 {"all.txt", true, false, 3},
+                 {"all.rnd", true, true, 3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         calc.m_OutputPath = dir.File(c.name).c_str();
         calc.m_OutputUncomputed = c.uncomputed;
+        calc.m_AppendToRandom = c.append;
+        const int32_t before = g_RndCount;
         int32_t count = -1;
         ASSERT_TRUE(calc.RunHeightCalc(&count));
         EXPECT_EQ(count, c.count);
@@ -161,7 +167,25 @@ TEST_F(HeightCalcTest, RunWritesBothLayoutsAndOnlyComputedCoordinates)
             std::snprintf(expect, sizeof(expect), "1075.500,2010.000,%.3f,B2        ", z);
             EXPECT_EQ(lines[1], expect);
         }
-        if (c.uncomputed) EXPECT_EQ(lines[2], "5000.000,2000.000,0.000,FAR       ");   // blank lines are no coordinate
+        // A coordinate off the reference has no height: the text leaves its Z
+        // empty; the point file and the points added keep it out of a TIN, so
+        // that no surface is made through a height of 0 no one measured.
+        // (blank lines are no coordinate)
+        if (c.uncomputed && !c.rnd) EXPECT_EQ(lines[2], "5000.000,2000.000,,FAR       ");
+        if (c.uncomputed && c.rnd) {
+            stRndPoint p;
+            ASSERT_TRUE(ParseRndLine(lines[7].data(), lines[7].size(), &p));
+            EXPECT_STREQ(p.name, "FAR");
+            EXPECT_NE(p.flag1, 0);
+            ASSERT_TRUE(ParseRndLine(lines[6].data(), lines[6].size(), &p));
+            EXPECT_EQ(p.flag1, 0);
+        }
+        if (c.append) {
+            ASSERT_EQ(g_RndCount, before + 3);
+            EXPECT_EQ(g_RndPoints[before + 2].flag1, 0);
+            EXPECT_STREQ(g_RndPoints[before + 3].name, "FAR");
+            EXPECT_NE(g_RndPoints[before + 3].flag1, 0);
+        }
     }
     EXPECT_TRUE(BoxTexts().empty());
 }

@@ -1,14 +1,22 @@
 // Heights at listed coordinates without windows: the searches against a scan of
-// every triangle of the document's TIN, input lines read field by field, output
+// every triangle of the reference (holes, flat parts, a concave outline, a
+// breakline, far coordinates), input lines read field by field, output
 // lines read back by the point reader, and the test of one file under two names.
 
 #include "mesh/HeightCalc.h"
 
 #include "app/DocFileFormats.h"
+#include "app/PickLists.h"
+#include "platform/base/CString.h"
 #include "tests/mesh/HeightCalcReference.h"
 #include "tests/mesh/MeshComputeSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tin/BreaklineTerrain.h"
+#include "tests/tin/TinArraysFixture.h"
+#include "tests/tin/TinTestData.h"
+#include "tin/Breaklines.h"
 #include "tin/TinHeight.h"
+#include "tin/TinHoles.h"
 #include "tin/TriMeshSearch.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +25,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,6 +109,186 @@ TEST_F(HeightCalcSearchTest, HeightsEqualAScanOfEveryTriangleAndDoNotDependOnThr
     EXPECT_LT(inside, 3999);
 }
 
+// The height of the loaded reference at (x, y) by barycentric weights on every
+// triangle of the list that lies outside the hole (centroid test); false where
+// no triangle holds the point.
+bool ScanHeight(const stHeightReference& ref, const std::vector<TinTriangle>& triangles,
+                const std::function<bool(double x, double y)>& inHole, double x, double y, double* z)
+{
+    for (const TinTriangle& t : triangles) {
+        const stRndPoint &a = ref.points[t[0]], &b = ref.points[t[1]], &c = ref.points[t[2]];
+        if (inHole && inHole((a.X + b.X + c.X) / 3, (a.Y + b.Y + c.Y) / 3)) continue;
+        const double area = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+        const double wa = ((b.X - x) * (c.Y - y) - (b.Y - y) * (c.X - x)) / area;
+        const double wb = ((c.X - x) * (a.Y - y) - (c.Y - y) * (a.X - x)) / area;
+        const double wc = 1.0 - wa - wb;
+        if (wa < -1e-12 || wb < -1e-12 || wc < -1e-12) continue;
+        *z = wa * a.Z + wb * b.Z + wc * c.Z;
+        return true;
+    }
+    return false;
+}
+
+// Whether (x, y) lies in the border band of the reference: off the TIN, within
+// the grid's border tolerance of an outline line.
+bool InBorderBand(const stHeightReference& ref, double x, double y)
+{
+    for (int32_t i = 1; i <= ref.lineCount; ++i) {
+        const stTriLine& l = ref.lines[i];
+        if (l.left != TRI_NO_SIDE && l.right != TRI_NO_SIDE) continue;
+        const stRndPoint &a = ref.points[TriPoint(l.start)], &b = ref.points[TriPoint(l.end)];
+        const double dx = b.X - a.X, dy = b.Y - a.Y, length = std::hypot(dx, dy);
+        const double t = std::clamp(((x - a.X) * dx + (y - a.Y) * dy) / (length * length), 0.0, 1.0);
+        const double off = std::hypot(x - a.X - t * dx, y - a.Y - t * dy);
+        if (off <= TRI_BORDER_TOL_REL * length + TRI_BORDER_TOL_ABS + 1e-9) return true;
+    }
+    return false;
+}
+
+// The document's TIN as its point and triangle lists.
+GridTin DocumentTin()
+{
+    GridTin t;
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        t.points.push_back({p.X, p.Y, p.Z});
+    }
+    for (const std::array<int32_t, 3>& tri : TriangleSet()) t.triangles.push_back(tri);
+    return t;
+}
+
+// Every search gives the height a scan of every triangle gives, wherever the
+// coordinate lies: inside a triangle, on a side or a corner, on flat triangles
+// beside sloping ones, in a hole of the reference (no height there, the input Z
+// kept), off the TIN (also in the notches of a concave outline), beside a
+// breakline, far from the origin, thousands of them across the search grid's
+// cells; the grid search with and without the query order, the slow search with
+// and without its boxes.
+TEST_F(HeightCalcSearchTest, EverySearchGivesTheScannedHeightWhereverTheCoordinateLies)
+{
+    constexpr double X0 = 145000.0, Y0 = -62000.0;
+    struct Case {
+        const char* name;
+        std::function<GridTin()> make;   // loads the document's TIN and gives its lists
+        std::vector<int32_t> hole;       // a ring of point numbers, marked by triangles
+        std::function<bool(double x, double y)> inHole;
+    };
+    const auto at = [](int r, int c) { return r * 9 + c + 1; };
+    const Case cases[] = {
+        {"a hole of four cells",
+         [] {
+             const GridTin t = Reference();
+             LoadTin(t.points, t.triangles);
+             return t;
+         },
+         {8, at(3, 3), at(4, 3), at(5, 3), at(5, 4), at(5, 5), at(4, 5), at(3, 5), at(3, 4), at(3, 3)},
+         [](double x, double y) { return x > 1030.0 && x < 1050.0 && y > 2030.0 && y < 2050.0; }},
+        {"flat beside sloping, far from the origin, diagonals both ways",
+         [] {
+             const GridTin t = MakeGridTin(
+                 9, 9, X0, Y0, 10.0, 7.5, [](double x, double) { return 50.0 + 0.03 * std::max(0.0, x - X0 - 40.0); },
+                 [](int r, int c) { return (r + c) % 3 == 0; });
+             LoadTin(t.points, t.triangles);
+             return t;
+         },
+         {},
+         {}},
+        {"a TIN made from a set inside a comb-shaped outline",
+         [] {
+             EXPECT_TRUE(MakeDocumentTin(CombOutline(), UniformSites(1500, 0.5, 99.5, 5)));
+             for (int32_t k = 1; k <= g_RndCount; ++k) {
+                 stRndPoint& p = g_RndPoints[k];
+                 p.Z = p.X > 60.0 ? 36.0 : 30.0 + 0.1 * p.X - 0.05 * p.Y;
+             }
+             return DocumentTin();
+         },
+         {},
+         {}},
+        {"a TIN with a breakline across it",
+         [] {
+             MakeBreaklineTerrain();
+             const int32_t chain[] = {NearestPoint(10, 10), NearestPoint(50, 80), NearestPoint(90, 30)};
+             g_PickList2[0] = 3;
+             std::copy(std::begin(chain), std::end(chain), g_PickList2 + 1);
+             const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+             EXPECT_EQ(r.segmentsFailed, 0);
+             EXPECT_GT(r.added, 0);
+             return DocumentTin();
+         },
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GridTin tin = c.make();
+        if (!c.hole.empty()) {
+            SetPickList(c.hole);
+            MarkTrianglesInSelectionPolygon(c.hole[0] + 1);
+        }
+        const std::string base = dir.File("scan");
+        WriteReference(base, tin);
+        WriteReferenceLines(base, g_TriLines, g_TriLineCount);
+        stHeightReference ref;
+        ASSERT_EQ(LoadHeightReference((base + ".rnd").c_str(), &ref).code, HEIGHT_LOAD_OK);
+
+        // Corners, points along the sides, centroids and points at random over
+        // the TIN and a margin around it.
+        std::vector<stHeightCalcPoint> pts;
+        const auto add = [&](double x, double y) {
+            stHeightCalcPoint p{};
+            p.X = x;
+            p.Y = y;
+            p.Z = -7.0;
+            pts.push_back(p);
+        };
+        for (const TinTriangle& t : tin.triangles) {
+            const stRndPoint &a = ref.points[t[0]], &b = ref.points[t[1]], &e = ref.points[t[2]];
+            add(a.X, a.Y);
+            add((a.X + b.X) / 2, (a.Y + b.Y) / 2);
+            add(a.X + (e.X - a.X) / 3, a.Y + (e.Y - a.Y) / 3);
+            add((a.X + b.X + e.X) / 3, (a.Y + b.Y + e.Y) / 3);
+        }
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> ux(ref.minX - 10.0, ref.maxX + 10.0);
+        std::uniform_real_distribution<double> uy(ref.minY - 10.0, ref.maxY + 10.0);
+        for (int k = 0; k < 5000; ++k) add(ux(rng), uy(rng));
+        const int64_t n = static_cast<int64_t>(pts.size());
+
+        CTriMeshSearch grid;
+        ASSERT_EQ(grid.BuildGrid(ref.points.data(), ref.pointCount, ref.lines.data(), ref.lineCount), 0);
+        std::vector<stHeightCalcPoint> plain = pts, ordered = pts, boxed = pts, unboxed = pts;
+        const std::vector<int32_t> order = HeightCalcSpatialOrder(ordered.data(), n);
+        HeightCalcSearchBody(grid, plain.data(), nullptr, 0, n, 1);
+        HeightCalcSearchBody(grid, ordered.data(), order.data(), 0, n, 3);
+        std::vector<stTriLineBox> boxes;
+        ASSERT_TRUE(HeightCalcLineBoxes(ref, &boxes));
+        HeightCalcSlowSearch(ref, boxes.data(), boxed.data(), 0, n);
+        HeightCalcSlowSearch(ref, nullptr, unboxed.data(), 0, n);
+
+        // Per search: the coordinates answered otherwise than the scan, and the first.
+        const char* searches[] = {"grid", "grid in order", "slow", "slow without boxes"};
+        const std::vector<stHeightCalcPoint>* found[] = {&plain, &ordered, &boxed, &unboxed};
+        int wrong[4] = {}, inHole = 0;
+        std::string first[4];
+        for (int64_t i = 0; i < n; ++i) {
+            const double x = pts[i].X, y = pts[i].Y;
+            double z = 0.0;
+            const bool on = ScanHeight(ref, tin.triangles, c.inHole, x, y, &z);
+            inHole += c.inHole && c.inHole(x, y);
+            // The grid also answers in the border band just off the outline.
+            const bool band = !on && InBorderBand(ref, x, y);
+            for (int k = 0; k < 4; ++k) {
+                const stHeightCalcPoint& p = (*found[k])[static_cast<size_t>(i)];
+                if (band && k < 2) continue;
+                if (p.computed == (on ? 1 : 0) && std::fabs(p.Z - (on ? z : -7.0)) <= 1e-8) continue;
+                if (wrong[k]++ == 0) first[k] = StringPrintf("(%.4f, %.4f): %.6f", x, y, p.Z);
+            }
+        }
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(wrong[k], 0) << searches[k] << ", first at " << first[k];
+        EXPECT_EQ(inHole > 0, !c.hole.empty());
+    }
+}
+
 TEST(HeightCalcParse, ColumnsAndFieldsOfInputLines)
 {
     struct Case {
@@ -146,6 +336,7 @@ TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
     p.X = 1234.5678;
     p.Y = -98.7654;
     p.Z = 55.125;
+    p.computed = 1;
     const std::string rnd = FormatHeightCalcLine(p, true);
     ASSERT_EQ(rnd.size(), 62u);   // 61 columns and the line end
     EXPECT_EQ(rnd.substr(0, 10), "ABCDEFGH  ");
@@ -158,13 +349,50 @@ TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
     EXPECT_DOUBLE_EQ(back.Y, -98.7654);
     EXPECT_DOUBLE_EQ(back.Z, 55.125);
 
-    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,ABCDEFGHIJK\n");
+    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.5678,-98.7654,55.125,ABCDEFGHIJK\n");
     // A name whose eighth byte starts a double-byte character keeps seven bytes
     // in the point file.
     const stHeightCalcPoint wide = Parse("1,2,Aあいうえお", false);
     EXPECT_EQ(FormatHeightCalcLine(wide, true).substr(0, 10), "Aあいう   ");
     std::strcpy(p.name, "A,\"B");
-    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.568,-98.765,55.125,\"A,\"\"B      \"\n");
+    EXPECT_EQ(FormatHeightCalcLine(p, false), "1234.5678,-98.7654,55.125,\"A,\"\"B      \"\n");
+}
+
+// Both output layouts give back the X and Y read with every decimal the input
+// had (three at least); a height found on the TIN is written to the millimetre
+// in the text layout, which leaves Z empty for a coordinate without one.
+TEST(HeightCalcParse, OutputLinesKeepTheDecimalsRead)
+{
+    struct Case {
+        const char* line;
+        bool rnd;
+        bool computed;
+        double z;           // the height found, when computed
+        const char* text;   // the text line's X, Y and Z
+    };
+    const char* point = "P1             1234.5678        -98.7654     12.3456  0  0  0";
+    const Case cases[] = {
+        {"1020.12345,2030.6789,P1", false, false, 0, "1020.12345,2030.6789,"},
+        {"1020.12345,-2030.6789,P1", false, true, 55.12549, "1020.12345,-2030.6789,55.125"},
+        {"-0.0001,7,P1", false, true, -0.0004, "-0.0001,7.000,0.000"},
+        {point, true, false, 0, "1234.5678,-98.7654,"},
+        {point, true, true, 55.125, "1234.5678,-98.7654,55.125"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        eNumberFault fault;
+        stHeightCalcPoint p = Parse(c.line, c.rnd, &fault);
+        ASSERT_EQ(fault, NUMBER_OK);
+        if (c.computed) {
+            p.Z = c.z;
+            p.computed = 1;
+        }
+        const std::string text = FormatHeightCalcLine(p, false);
+        EXPECT_EQ(text.substr(0, text.rfind(',')), c.text);
+        const std::string rnd = FormatHeightCalcLine(p, true);
+        ASSERT_FALSE(rnd.empty());
+        ExpectRndLineReadsBack(rnd.substr(0, rnd.size() - 1), p.X, p.Y, p.Z);
+    }
 }
 
 // The point-file line holds the name in the columns the point reader takes it
@@ -253,3 +481,4 @@ TEST(HeightCalcPaths, SamePathSeesThroughLinksDotsAndCase)
     };
     for (const Case& c : cases) EXPECT_EQ(IsSamePath(c.a.c_str(), c.b.c_str()), c.same) << c.a << " " << c.b;
 }
+
