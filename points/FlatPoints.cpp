@@ -121,13 +121,6 @@ bool IsFlatPoint(int32_t j, double cosA, const stLinesByPoint& lists)
     return cosA < g;
 }
 
-// Every point whose first flag is from gets to.
-void ReplaceFlag(int16_t from, int16_t to)
-{
-    for (int32_t k = 1; k <= g_RndCount; ++k)
-        if (g_RndPoints[k].flag1 == from) g_RndPoints[k].flag1 = to;
-}
-
 void RepaintMainView()
 {
     g_RedrawFlags = -1;
@@ -136,8 +129,9 @@ void RepaintMainView()
 
 } // namespace
 
-int32_t FindFlatPoints(double angle)
+int32_t FindFlatPoints(double angle, std::vector<int32_t>* markedPoints)
 {
+    if (markedPoints) markedPoints->clear();
     if (!g_TriValid || g_TriLineCount <= 0 || !g_TriLines || !g_RndPoints) return 0;
     const double cosA = std::cos(angle * std::numbers::pi / 180.0);
     stLinesByPoint lists;
@@ -149,6 +143,7 @@ int32_t FindFlatPoints(double angle)
         if ((p.state & RND_STATE_OUTLINE) || p.flag1 != 0 || p.name[0] == '_') continue;
         if (!IsFlatPoint(j, cosA, lists)) continue;
         p.flag1 = FLAT_MARK;
+        if (markedPoints) markedPoints->push_back(j);
         ++marked;
     }
     return marked;
@@ -196,10 +191,20 @@ BOOL CFlatDel::PreTranslateMessage(MSG* msg)
     return CDialogEx::PreTranslateMessage(msg);
 }
 
+void CFlatDel::EndMarks(int16_t to)
+{
+    for (const int32_t k : m_Marked)
+        if (k >= 1 && k <= g_RndCount && g_RndPoints[k].flag1 == FLAT_MARK) g_RndPoints[k].flag1 = to;
+    m_Marked.clear();
+}
+
+// A run starts from the points as they were: the marks of an earlier run go
+// first, so that the count shown is what 閉じる makes invalid.
 void CFlatDel::OnRun()
 {
     MarkModified(DATA_PART_POINTS);
-    const int32_t n = FindFlatPoints(m_Angle);
+    EndMarks(0);
+    const int32_t n = FindFlatPoints(m_Angle, &m_Marked);
     RepaintMainView();
     CString caption;
     caption.Format(LoadStringOrEmpty(IDS_CAPTION_COUNT), FormatCountWithSeparators("%ld", n).GetString());
@@ -209,7 +214,7 @@ void CFlatDel::OnRun()
 
 void CFlatDel::OnRestore()
 {
-    ReplaceFlag(FLAT_MARK, 0);
+    EndMarks(0);
     RepaintMainView();
     SetWindowText(LoadStringOrEmpty(IDS_CAPTION));
     m_Restore.EnableWindow(FALSE);
@@ -223,7 +228,7 @@ void CFlatDel::OnAngleEdited()
 
 void CFlatDel::OnOK()
 {
-    ReplaceFlag(FLAT_MARK, FLAG_INVALID);
+    EndMarks(FLAG_INVALID);
     EndDialog(IDOK);
 }
 

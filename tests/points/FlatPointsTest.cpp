@@ -126,6 +126,53 @@ TEST_F(FlatPointsTest, EscapeAndTheCloseBoxTakeTheMarksBackAndLeave)
     }
 }
 
+// The dialog answers for its own marks only: a point the file had left out
+// with first flag 2 stays out whatever the user does, and a second 実行 (here
+// at a smaller angle after a larger one) tells the count the close makes invalid.
+TEST_F(FlatPointsTest, TheDialogCountsAndTakesBackOnlyItsOwnMarks)
+{
+    // A ridge along X = 5 whose slopes fold by 11.3 degrees: only its points
+    // change with the angle.
+    MakeTin([](double x, double) { return 100.0 + 0.1 * std::fabs(x - 5.0); });
+    const int32_t fromFile = PointAt(2, 2);
+    auto invalidAfter = [&](const std::function<void(DialogDriver&)>& script, INT_PTR ends) {
+        MakeTin([](double x, double) { return 100.0 + 0.1 * std::fabs(x - 5.0); });
+        g_RndPoints[fromFile].flag1 = FLAT_MARK;
+        CFlatDel dlg;
+        ui.OnModal(2029, script);
+        EXPECT_EQ(dlg.DoModal(), ends);
+        EXPECT_EQ(g_RndPoints[fromFile].flag1, FLAT_MARK) << "the point the file left out";
+        int32_t invalid = 0;
+        for (int32_t k = 1; k <= g_RndCount; ++k) invalid += g_RndPoints[k].flag1 == 1;
+        return invalid;
+    };
+    // The 81 lattice points but the one left out; at 5 degrees the ridge's 9 stay.
+    EXPECT_EQ(invalidAfter(
+                  [&](DialogDriver& d) {
+                      d.SetText(1314, "20");
+                      d.PressEnter();
+                      d.Click(1291);
+                      EXPECT_EQ(d.Caption(), U8(u8"平坦点削除 80 点削除"));
+                      d.SetText(1314, "5");
+                      d.PressEnter();
+                      d.Click(1291);
+                      EXPECT_EQ(d.Caption(), U8(u8"平坦点削除 71 点削除"));
+                      d.Click(IDOK);
+                  },
+                  IDOK),
+              71);
+    EXPECT_EQ(invalidAfter(
+                  [&](DialogDriver& d) {
+                      d.Click(1291);
+                      d.Click(1291);
+                      EXPECT_EQ(d.Caption(), U8(u8"平坦点削除 71 点削除"));
+                      d.Click(1288);
+                      d.PressEscape();
+                  },
+                  IDCANCEL),
+              0);
+}
+
 TEST_F(FlatPointsTest, AngleIsHeldBetweenItsLimits)
 {
     MakeTin([](double, double) { return 50.0; });
