@@ -23,7 +23,12 @@ constexpr double FLAT_ANGLE_MAX = 85.0;
 // angle degrees of the most tilted one: the smallest dot product with that
 // normal exceeds cos(angle). The triangles of a point are, for each TIN line
 // it starts or ends, the one on the line's right. A point that no TIN line
-// uses is no candidate. Returns the number marked; 0 without a TIN; -1 when
+// uses is no candidate. Marked points that are TIN neighbours form a patch
+// whose gap the kept points span; a point joins the patch of its marked
+// neighbours only when its triangles also lie within the angle of the normal
+// the patch started with, and a point next to two patches stays, so that the
+// points taken out together lie within the angle of one plane (on a curved
+// surface the run takes out part and leaves the rest to a later run). Returns the number marked; 0 without a TIN; -1 when
 // the work lists cannot be had. marked (may be null) receives the points marked.
 int32_t FindFlatPoints(double angle, std::vector<int32_t>* marked = nullptr);
 

@@ -9,7 +9,11 @@
 #include "tin/Tin.h"
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <numbers>
+#include <set>
 
 namespace {
 
@@ -171,6 +175,70 @@ TEST_F(FlatPointsTest, TheDialogCountsAndTakesBackOnlyItsOwnMarks)
                   },
                   IDCANCEL),
               0);
+}
+
+// The surface of the points left against the points a run takes out: a TIN
+// of the kept points (the marked ones made invalid, as 閉じる does) and, at
+// each marked point, the kept triangle over it. Where the points taken out
+// lie on triangles that all face within the angle a of one plane, the height
+// between two places of it changes against that plane by at most tan a times
+// their distance, so the kept triangle misses the point by at most tan a
+// times its distance to the farthest corner. The largest miss over that
+// allowance (1 is as much as allowed), and the point of it.
+std::pair<double, int32_t> LargestMissOverTheAllowance(double angle)
+{
+    std::vector<int32_t> marked;
+    for (int32_t k = 1; k <= g_RndCount; ++k)
+        if (g_RndPoints[k].flag1 == FLAT_MARK) marked.push_back(k);
+    for (const int32_t k : marked) g_RndPoints[k].flag1 = 1;
+    g_TriEditMode = TRI_EDIT_QUIET;
+    g_TriLineCount = 0;
+    CalcTin();
+    g_TriEditMode = 0;
+    const double slope = std::tan(angle * std::numbers::pi / 180.0);
+    std::pair<double, int32_t> worst{0.0, 0};
+    const std::set<std::array<int32_t, 3>> triangles = TriangleSet();
+    for (const int32_t k : marked) {
+        const stRndPoint& q = g_RndPoints[k];
+        double ratio = std::numeric_limits<double>::infinity();
+        for (const auto& t : triangles) {
+            const stRndPoint &a = g_RndPoints[t[0]], &b = g_RndPoints[t[1]], &c = g_RndPoints[t[2]];
+            const double det = (b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y);
+            if (det == 0) continue;
+            const double u = ((q.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (q.Y - a.Y)) / det;
+            const double v = ((b.X - a.X) * (q.Y - a.Y) - (q.X - a.X) * (b.Y - a.Y)) / det;
+            if (u < -1e-12 || v < -1e-12 || u + v > 1 + 1e-12) continue;
+            double far = 0;
+            for (const stRndPoint* corner : {&a, &b, &c}) far = std::max(far, std::hypot(corner->X - q.X, corner->Y - q.Y));
+            ratio = std::fabs(a.Z + u * (b.Z - a.Z) + v * (c.Z - a.Z) - q.Z) / (slope * far);
+            break;
+        }
+        if (ratio > worst.first) worst = {ratio, k};
+    }
+    return worst;
+}
+
+// Domes sampled at 1 m: every point's own triangles face within the angle of
+// each other, but the whole dome does not; the points taken out in one run
+// must leave a surface that passes them within what the angle allows.
+TEST_F(FlatPointsTest, TheSurfaceLeftPassesThePointsTakenOut)
+{
+    for (const double radius : {30.0, 60.0, 1000.0}) {
+        SCOPED_TRACE(radius);
+        LoadDocument(SquareOutline(40), LatticeSites(39));
+        PrepareOutline();
+        g_TriEditMode = TRI_EDIT_QUIET;
+        CalcTin();
+        g_TriEditMode = 0;
+        ASSERT_EQ(g_TriValid, -1);
+        for (int32_t k = 1; k <= g_RndCount; ++k) {
+            const double dx = g_RndPoints[k].X - 20.3, dy = g_RndPoints[k].Y - 19.6;
+            g_RndPoints[k].Z = 100.0 - (dx * dx + dy * dy) / (2 * radius);
+        }
+        EXPECT_GT(FindFlatPoints(FLAT_ANGLE_DEFAULT), 500);
+        const auto [ratio, at] = LargestMissOverTheAllowance(FLAT_ANGLE_DEFAULT);
+        EXPECT_LE(ratio, 1.0) << "point " << at;
+    }
 }
 
 TEST_F(FlatPointsTest, AngleIsHeldBetweenItsLimits)
