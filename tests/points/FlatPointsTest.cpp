@@ -24,13 +24,13 @@ protected:
         PointDialogTest::TearDown();
         ResetDocumentArrays();
     }
-    // The lattice 1..9 x 1..9 inside the square 0..10, a point outside it, and
-    // their TIN; then the heights z(X, Y).
-    void MakeTin(const std::function<double(double, double)>& z)
+    // The lattice 1..n x 1..n inside the square 0..n + 1, a point outside it,
+    // and their TIN; then the heights z(X, Y).
+    void MakeTin(const std::function<double(double, double)>& z, int n = 9)
     {
-        std::vector<Site> sites = LatticeSites(9);
-        sites.push_back({20.0, 20.0});
-        LoadDocument(SquareOutline(10), sites);
+        std::vector<Site> sites = LatticeSites(n);
+        sites.push_back({2.0 * (n + 1), 2.0 * (n + 1)});
+        LoadDocument(SquareOutline(n + 1), sites);
         PrepareOutline();
         g_TriEditMode = TRI_EDIT_QUIET;
         CalcTin();
@@ -225,16 +225,11 @@ TEST_F(FlatPointsTest, TheSurfaceLeftPassesThePointsTakenOut)
 {
     for (const double radius : {30.0, 60.0, 1000.0}) {
         SCOPED_TRACE(radius);
-        LoadDocument(SquareOutline(40), LatticeSites(39));
-        PrepareOutline();
-        g_TriEditMode = TRI_EDIT_QUIET;
-        CalcTin();
-        g_TriEditMode = 0;
-        ASSERT_EQ(g_TriValid, -1);
-        for (int32_t k = 1; k <= g_RndCount; ++k) {
-            const double dx = g_RndPoints[k].X - 20.3, dy = g_RndPoints[k].Y - 19.6;
-            g_RndPoints[k].Z = 100.0 - (dx * dx + dy * dy) / (2 * radius);
-        }
+        MakeTin(
+            [radius](double x, double y) {
+                return 100.0 - ((x - 20.3) * (x - 20.3) + (y - 19.6) * (y - 19.6)) / (2 * radius);
+            },
+            39);
         EXPECT_GT(FindFlatPoints(FLAT_ANGLE_DEFAULT), 500);
         const auto [ratio, at] = LargestMissOverTheAllowance(FLAT_ANGLE_DEFAULT);
         EXPECT_LE(ratio, 1.0) << "point " << at;
