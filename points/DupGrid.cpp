@@ -527,6 +527,72 @@ void FindClosePairs(const stSearchRows& s, int32_t row, const CRowSignatures& he
     }
 }
 
+// The sorted positions of cell (row, column), both taken modulo 4096.
+std::pair<int32_t, int32_t> CellRun(const stSearchRows& s, int32_t row, int32_t column)
+{
+    row &= DUP_GRID_MASK;
+    const auto key = static_cast<uint64_t>(row * DUP_GRID_SIDE + (column & DUP_GRID_MASK));
+    const uint64_t* first = s.g.pairs + s.RowBegin(row);
+    const uint64_t* last = s.g.pairs + s.RowEnd(row);
+    const uint64_t* b = std::lower_bound(first, last, key << ENTRY_KEY_SHIFT);
+    const uint64_t* e = b;
+    while (e < last && static_cast<uint64_t>(EntryKey(*e)) == key) ++e;
+    return {static_cast<int32_t>(b - s.g.pairs), static_cast<int32_t>(e - s.g.pairs)};
+}
+
+// Whether a point kept so far (a representative still standing or kept) lies
+// within d of position p in X and in Y, in p's cell or the eight around it.
+bool CoveredByKept(const stSearchRows& s, int32_t p, double d)
+{
+    const int32_t row = EntryRow(s.g.pairs[p]), column = EntryColumn(s.g.pairs[p]);
+    const stCellXyz at = s.At(p);
+    for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+            const auto [b, e] = CellRun(s, row + dr, column + dc);
+            for (int32_t q = b; q < e; ++q) {
+                const uint8_t st = s.g.sortedState[q];
+                if ((st == DUP_SEED || st == DUP_KEPT) && WithinBox(at, s.At(q), d)) return true;
+            }
+        }
+    return false;
+}
+
+// Step 3c. A representative removed by a close better one took the points of
+// its cell's group with it, and those may lie farther than d from every point
+// kept (a chain a-b-c with a kept and b removed leaves c without a duplicate).
+// Such points of the cells of the beaten representatives are decided best
+// first as in stage 3: one with no kept point within d in X and Y is kept,
+// and so covers those decided after it.
+void KeepUncoveredPoints(const stSearchRows& s, std::vector<int32_t>& beaten, int kind, double d)
+{
+    if (beaten.empty()) return;
+    std::vector<int32_t> cells;
+    for (const int32_t q : beaten) cells.push_back(EntryKey(s.g.pairs[q]));
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    struct Orphan {
+        int32_t p;
+        bool noHeight;
+        double rank;
+    };
+    std::vector<Orphan> orphans;
+    for (const int32_t key : cells) {
+        const auto [b, e] = CellRun(s, key / DUP_GRID_SIDE, key % DUP_GRID_SIDE);
+        for (int32_t p = b; p < e; ++p) {
+            if (s.g.sortedState[p] != DUP_REMOVED || CoveredByKept(s, p, d)) continue;
+            const double z = s.At(p).z;
+            orphans.push_back({p, std::isnan(z), kind == DUP_KEEP_HIGHEST ? -z : z});
+        }
+    }
+    std::sort(orphans.begin(), orphans.end(), [](const Orphan& a, const Orphan& b) {
+        if (a.noHeight != b.noHeight) return b.noHeight;
+        if (!a.noHeight && a.rank != b.rank) return a.rank < b.rank;
+        return a.p < b.p;
+    });
+    for (const Orphan& o : orphans)
+        if (!CoveredByKept(s, o.p, d)) s.g.sortedState[o.p] = DUP_KEPT;
+}
+
 } // namespace
 
 stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind, double d, stDupGrid& grid,
@@ -626,6 +692,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
         return a.p < b.p;
     });
     // As many progress steps as rows, each taking its share of the heads.
+    std::vector<int32_t> beaten;   // representatives a better close one removed
     int32_t handled = 0;
     size_t h = 0;
     for (int32_t row = 0; row < DUP_GRID_SIDE && !r.aborted; ++row) {
@@ -637,13 +704,17 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
             grid.sortedState[p] = DUP_KEPT;
             for (size_t i = heads[h].first; i < close.size() && static_cast<int32_t>(close[i] >> 32) == p; ++i) {
                 const auto q = static_cast<int32_t>(close[i] & 0xFFFFFFFFu);
-                if (grid.sortedState[q] == DUP_SEED) grid.sortedState[q] = DUP_REMOVED;
+                if (grid.sortedState[q] == DUP_SEED) {
+                    grid.sortedState[q] = DUP_REMOVED;
+                    beaten.push_back(q);
+                }
             }
         }
         handled += rowGroups[static_cast<size_t>(row)];
     }
     if (pace) g_ProgressTotalCount = 0;
     if (r.aborted) return r;
+    KeepUncoveredPoints(s, beaten, kind, d);
 
     // The states back to the points: the representatives left are kept.
     int32_t removed = 0;

@@ -25,9 +25,12 @@
 //      raster order), each representative still open is kept and removes the
 //      representatives of the eight neighbour cells closer than d - 1e-6 in
 //      both X and Y: of two close representatives the one the kind asks for
-//      stays, also where a cell's side runs between them.
+//      stays, also where a cell's side runs between them; then the points
+//      that went with a removed representative and now have no kept point
+//      within d (the end of a chain a-b-c with a kept and b removed) are
+//      decided best first in the same way: one with none within d is kept.
 // Afterwards no two kept points are closer than about d in both axes, and
-// every removed point lies within 2d of a kept one in both axes.
+// every removed point lies within d of a kept one in both axes.
 
 #include "app/MemVector.h"
 

@@ -7,6 +7,7 @@
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -41,6 +42,14 @@ Vec3 UnitNormal(const stRndPoint& p1, const stRndPoint& p2, const stRndPoint& p3
 }
 
 double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Whether every normal lies within the angle of cosine cosA of reference.
+bool WithinAngleOf(const std::vector<Vec3>& normals, const Vec3& reference, double cosA)
+{
+    double g = 1.0;
+    for (const Vec3& v : normals) g = std::min(g, Dot(v, reference));
+    return cosA < g;
+}
 
 // The TIN lines by point: for every point the lines that start at it and,
 // apart, those that end at it, each in line order (offsets into one array).
@@ -78,8 +87,17 @@ struct stLinesByPoint {
 
 bool IsPoint(int32_t v, int32_t count) { return v >= 1 && v <= count; }
 
-// Whether point j is flat within cosA (see FindFlatPoints).
-bool IsFlatPoint(int32_t j, double cosA, const stLinesByPoint& lists)
+// The TIN around a point: the unit normals of its triangles, the most tilted
+// of them (the reference) and its neighbours.
+struct stPointFan {
+    std::vector<Vec3> normals;
+    Vec3 reference{0, 0, 1};
+    std::vector<int32_t> neighbours;
+};
+
+// Whether point j is flat within cosA (see FindFlatPoints); fan receives its
+// triangles and neighbours.
+bool IsFlatPoint(int32_t j, double cosA, const stLinesByPoint& lists, stPointFan& fan)
 {
     const int32_t n = g_RndCount;
     const stRndPoint& pj = g_RndPoints[j];
@@ -87,17 +105,20 @@ bool IsFlatPoint(int32_t j, double cosA, const stLinesByPoint& lists)
     const int32_t* sl = lists.startLines.Records<int32_t>();
     const int32_t* eo = lists.endOffset.Records<int32_t>();
     const int32_t* el = lists.endLines.Records<int32_t>();
+    fan.normals.clear();
+    fan.neighbours.clear();
+    fan.reference = {0, 0, 1};
     if (so[j] == so[j + 1] && eo[j] == eo[j + 1]) return false;   // no TIN line uses it
 
     bool hasLower = false, hasHigher = false;
-    std::vector<Vec3> normals;
     auto look = [&](int32_t other, int32_t a, int32_t b, int32_t apex) {
         if (IsPoint(other, n)) {
             hasLower = hasLower || g_RndPoints[other].Z <= pj.Z;
             hasHigher = hasHigher || g_RndPoints[other].Z >= pj.Z;
+            fan.neighbours.push_back(other);
         }
         if (IsPoint(a, n) && IsPoint(b, n) && IsPoint(apex, n))
-            normals.push_back(UnitNormal(g_RndPoints[a], g_RndPoints[b], g_RndPoints[apex]));
+            fan.normals.push_back(UnitNormal(g_RndPoints[a], g_RndPoints[b], g_RndPoints[apex]));
     };
     for (int32_t i = so[j]; i < so[j + 1]; ++i) {
         const stTriLine& l = g_TriLines[sl[i]];
@@ -109,23 +130,10 @@ bool IsFlatPoint(int32_t j, double cosA, const stLinesByPoint& lists)
         const int32_t s = TriPoint(l.start);
         look(s, s, j, TriPoint(l.right));
     }
-    Vec3 reference{0, 0, 1};
-    for (const Vec3& v : normals)
-        if (v.z < reference.z) reference = v;
+    for (const Vec3& v : fan.normals)
+        if (v.z < fan.reference.z) fan.reference = v;
     if (hasLower != hasHigher) return false;   // a local pit or peak
-    double g = 1.0;
-    for (const Vec3& v : normals) {
-        const double d = Dot(v, reference);
-        if (d < g) g = d;
-    }
-    return cosA < g;
-}
-
-// Every point whose first flag is from gets to.
-void ReplaceFlag(int16_t from, int16_t to)
-{
-    for (int32_t k = 1; k <= g_RndCount; ++k)
-        if (g_RndPoints[k].flag1 == from) g_RndPoints[k].flag1 = to;
+    return WithinAngleOf(fan.normals, fan.reference, cosA);
 }
 
 void RepaintMainView()
@@ -136,19 +144,45 @@ void RepaintMainView()
 
 } // namespace
 
-int32_t FindFlatPoints(double angle)
+int32_t FindFlatPoints(double angle, std::vector<int32_t>* markedPoints)
 {
+    if (markedPoints) markedPoints->clear();
     if (!g_TriValid || g_TriLineCount <= 0 || !g_TriLines || !g_RndPoints) return 0;
     const double cosA = std::cos(angle * std::numbers::pi / 180.0);
     stLinesByPoint lists;
     if (!lists.Build(g_RndCount, g_TriLineCount)) return -1;
     for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~RND_STATE_WORK);
+    // Marked points that are TIN neighbours go together, and the kept points
+    // around them span the gap: each such patch stays within the angle of one
+    // plane, the reference of the point that started it, so that the kept
+    // surface stays within the angle of every point taken out. A point next to
+    // two patches would join them and stays.
+    std::vector<int32_t> patchOf(static_cast<size_t>(g_RndCount) + 1, 0);
+    std::vector<Vec3> patchReference(1);
+    stPointFan fan;
     int32_t marked = 0;
     for (int32_t j = 1; j <= g_RndCount; ++j) {
         stRndPoint& p = g_RndPoints[j];
         if ((p.state & RND_STATE_OUTLINE) || p.flag1 != 0 || p.name[0] == '_') continue;
-        if (!IsFlatPoint(j, cosA, lists)) continue;
+        if (!IsFlatPoint(j, cosA, lists, fan)) continue;
+        int32_t patch = 0;
+        bool joins = true;
+        for (const int32_t k : fan.neighbours) {
+            const int32_t other = patchOf[static_cast<size_t>(k)];
+            if (other == 0 || other == patch) continue;
+            joins = joins && patch == 0;
+            patch = other;
+        }
+        if (!joins) continue;
+        if (patch == 0) {
+            patch = static_cast<int32_t>(patchReference.size());
+            patchReference.push_back(fan.reference);
+        } else if (!WithinAngleOf(fan.normals, patchReference[static_cast<size_t>(patch)], cosA)) {
+            continue;
+        }
+        patchOf[static_cast<size_t>(j)] = patch;
         p.flag1 = FLAT_MARK;
+        if (markedPoints) markedPoints->push_back(j);
         ++marked;
     }
     return marked;
@@ -196,10 +230,20 @@ BOOL CFlatDel::PreTranslateMessage(MSG* msg)
     return CDialogEx::PreTranslateMessage(msg);
 }
 
+void CFlatDel::EndMarks(int16_t to)
+{
+    for (const int32_t k : m_Marked)
+        if (k >= 1 && k <= g_RndCount && g_RndPoints[k].flag1 == FLAT_MARK) g_RndPoints[k].flag1 = to;
+    m_Marked.clear();
+}
+
+// A run starts from the points as they were: the marks of an earlier run go
+// first, so that the count shown is what 閉じる makes invalid.
 void CFlatDel::OnRun()
 {
     MarkModified(DATA_PART_POINTS);
-    const int32_t n = FindFlatPoints(m_Angle);
+    EndMarks(0);
+    const int32_t n = FindFlatPoints(m_Angle, &m_Marked);
     RepaintMainView();
     CString caption;
     caption.Format(LoadStringOrEmpty(IDS_CAPTION_COUNT), FormatCountWithSeparators("%ld", n).GetString());
@@ -209,7 +253,7 @@ void CFlatDel::OnRun()
 
 void CFlatDel::OnRestore()
 {
-    ReplaceFlag(FLAT_MARK, 0);
+    EndMarks(0);
     RepaintMainView();
     SetWindowText(LoadStringOrEmpty(IDS_CAPTION));
     m_Restore.EnableWindow(FALSE);
@@ -223,7 +267,7 @@ void CFlatDel::OnAngleEdited()
 
 void CFlatDel::OnOK()
 {
-    ReplaceFlag(FLAT_MARK, FLAG_INVALID);
+    EndMarks(FLAG_INVALID);
     EndDialog(IDOK);
 }
 

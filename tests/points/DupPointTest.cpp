@@ -94,15 +94,15 @@ TEST_F(DupPointTest, AgreesWithASweepOverTwentyThousandPoints)
         for (size_t i = 0; i < valid.size(); ++i)
             for (size_t j = i + 1; j < valid.size() && valid[j]->X - valid[i]->X < d - 1e-6; ++j)
                 ASSERT_FALSE(std::fabs(valid[j]->Y - valid[i]->Y) < d - 1e-6) << NumberOf(*valid[i]) << " " << NumberOf(*valid[j]);
-        // Every removed point within 2d of a kept one in both axes.
+        // Every removed point within d of a kept one in both axes.
         for (size_t i = 0; i < original.size(); ++i) {
             if (kept[i + 1]) continue;
             const stTestPoint& r = original[i];
-            auto it = std::lower_bound(valid.begin(), valid.end(), r.X - 2 * d,
+            auto it = std::lower_bound(valid.begin(), valid.end(), r.X - d,
                                        [](const stRndPoint* p, double x) { return p->X < x; });
             bool covered = false;
-            for (; it != valid.end() && (*it)->X <= r.X + 2 * d && !covered; ++it)
-                covered = std::fabs((*it)->Y - r.Y) <= 2 * d;
+            for (; it != valid.end() && (*it)->X <= r.X + d && !covered; ++it)
+                covered = std::fabs((*it)->Y - r.Y) <= d;
             ASSERT_TRUE(covered) << "removed point " << i + 1;
         }
     }
@@ -169,11 +169,49 @@ TEST_F(DupPointTest, RulesOfTheGrid)
     EXPECT_EQ(grid.state[2], DUP_EXCLUDED);
 }
 
+// Chains of near points, a-b within the distance, b-c within, a-c not: the
+// point that is a duplicate only of a removed point has no duplicate left and
+// stays. In the row of cells after a's, b and c share a cell.
+TEST_F(DupPointTest, AChainKeepsThePointsBeyondTheDistanceOfEveryKeptOne)
+{
+    stDupGrid grid;
+    const struct {
+        const char* name;
+        int kind;
+        double za, zb, zc;
+        uint8_t a, b, c;
+    } chains[] = {
+        {"a lowest", DUP_KEEP_LOWEST, 0.0, 1.0, 2.0, DUP_KEPT, DUP_REMOVED, DUP_KEPT},
+        {"a highest", DUP_KEEP_HIGHEST, 2.0, 1.0, 0.0, DUP_KEPT, DUP_REMOVED, DUP_KEPT},
+        {"c lowest", DUP_KEEP_LOWEST, 2.0, 1.0, 0.0, DUP_KEPT, DUP_REMOVED, DUP_KEPT},
+        {"b lowest", DUP_KEEP_LOWEST, 2.0, 0.0, 1.0, DUP_REMOVED, DUP_KEPT, DUP_REMOVED},
+        // Coincident shots of one mark with other heights go all but one.
+        {"one mark", DUP_KEEP_LOWEST, 0.0, 1.0, 2.0, DUP_KEPT, DUP_REMOVED, DUP_KEPT},
+    };
+    for (const auto& c : chains) {
+        SCOPED_TRACE(c.name);
+        std::vector<stTestPoint> points = {{0.5, 0.5, c.za, "a"}, {1.2, 0.5, c.zb, "b"}, {1.9, 0.5, c.zc, "c"}};
+        if (std::string(c.name) == "one mark") {
+            // a and c surveyed again at the very place, higher.
+            points.insert(points.end(), {{0.5, 0.5, 5.0, "a2"}, {0.5, 0.5, 4.0, "a3"}, {1.9, 0.5, 7.0, "c2"}});
+        }
+        LoadTestPoints(points);
+        ASSERT_TRUE(grid.AllocSearch(g_RndCount));
+        const stDupSearch found = SearchDuplicatePoints(g_RndPoints, g_RndCount, c.kind, 1.0, grid, nullptr);
+        EXPECT_EQ(grid.state[1], c.a);
+        EXPECT_EQ(grid.state[2], c.b);
+        EXPECT_EQ(grid.state[3], c.c);
+        for (int32_t k = 4; k <= g_RndCount; ++k) EXPECT_EQ(grid.state[k], DUP_REMOVED) << k;
+        EXPECT_EQ(found.removed, std::count(grid.state + 1, grid.state + g_RndCount + 1, DUP_REMOVED));
+    }
+}
+
 // The rules of the search written plainly: the cells by key, each cell's open
 // points in index order grouped pass by pass, then the representatives best
 // first (by height as the kind asks, ties in raster order), each one still
-// standing removing the close ones of the eight cells around. The states of
-// points 1..g_RndCount.
+// standing removing the close ones of the eight cells around, then the points
+// that went with a removed representative and have no kept point within d,
+// best first. The states of points 1..g_RndCount.
 std::vector<uint8_t> PlainSearch(int kind, double d)
 {
     const stRndPoint* p = g_RndPoints;
@@ -213,6 +251,7 @@ std::vector<uint8_t> PlainSearch(int kind, double d)
         if (std::isnan(za) || std::isnan(zb)) return !std::isnan(za) && std::isnan(zb);
         return kind == DUP_KEEP_HIGHEST ? za > zb : za < zb;
     });
+    std::set<int32_t> beatenCells;
     for (const auto& [key, i] : seeds) {
         if (st[i] != DUP_SEED) continue;
         st[i] = DUP_KEPT;
@@ -223,10 +262,39 @@ std::vector<uint8_t> PlainSearch(int kind, double d)
             if (it == cells.end()) continue;
             for (int32_t q : it->second)
                 if (st[q] == DUP_SEED && d - std::fabs(p[i].X - p[q].X) > 1e-6 &&
-                    d - std::fabs(p[i].Y - p[q].Y) > 1e-6)
+                    d - std::fabs(p[i].Y - p[q].Y) > 1e-6) {
                     st[q] = DUP_REMOVED;
+                    beatenCells.insert(around[j]);
+                }
         }
     }
+    for (uint8_t& s : st)
+        if (s == DUP_SEED) s = DUP_KEPT;
+    // The removed points of the beaten representatives' cells with no kept
+    // point within d in the nine cells around, best first: each one still
+    // without is kept.
+    auto covered = [&](int32_t key, int32_t i) {
+        int32_t around[9];
+        GatherCellNeighbours(around, key / DUP_GRID_SIDE, key % DUP_GRID_SIDE);
+        for (int32_t k : around) {
+            auto it = cells.find(k);
+            if (it == cells.end()) continue;
+            for (int32_t q : it->second)
+                if (st[q] == DUP_KEPT && std::fabs(p[i].X - p[q].X) <= d && std::fabs(p[i].Y - p[q].Y) <= d) return true;
+        }
+        return false;
+    };
+    std::vector<std::pair<int32_t, int32_t>> orphans;
+    for (int32_t key : beatenCells)
+        for (int32_t i : cells[key])
+            if (st[i] == DUP_REMOVED && !covered(key, i)) orphans.emplace_back(key, i);
+    std::stable_sort(orphans.begin(), orphans.end(), [&](const auto& a, const auto& b) {
+        const double za = p[a.second].Z, zb = p[b.second].Z;
+        if (std::isnan(za) || std::isnan(zb)) return !std::isnan(za) && std::isnan(zb);
+        return kind == DUP_KEEP_HIGHEST ? za > zb : za < zb;
+    });
+    for (const auto& [key, i] : orphans)
+        if (!covered(key, i)) st[i] = DUP_KEPT;
     return st;
 }
 

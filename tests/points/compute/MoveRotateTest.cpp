@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -306,5 +307,49 @@ TEST_F(MoveRotateDocument, AFailedSaveLeavesTheFileItWouldReplace)
         SimulateDiskFull(false);
         EXPECT_EQ(ReadFileBytes(path), held);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
+}
+
+// A turn is clockwise seen from above about the base point, which follows the
+// move of the same step: north goes east, east goes south. Far coordinates as
+// a national grid gives them; the last step and then all taken back.
+TEST_F(MoveRotateDocument, TurnsClockwiseAboutTheMovedBaseAtFarCoordinates)
+{
+    for (const double far : {0.0, 123456.789}) {
+        SCOPED_TRACE(far);
+        LoadTestPoints({{10 + far, 20 - far, 5, "base"}, {13 + far, 24 - far, 6, "b"}, {-7 + far, 2 - far, 1, "c"},
+                        {0, 0, 0, "held", 1}});
+        g_RndPoints[4].state = RND_STATE_PROTECTED | RND_STATE_PICK2;
+        s = stMoveRotate{};
+        s.baseIndex = 1;
+        s.base[0] = 10 + far, s.base[1] = 20 - far, s.base[2] = 5;
+        MarkMovingSet(s);
+        s.previewState = PREVIEW_NONE;
+        const std::vector<stRndPoint> start(g_RndPoints + 1, g_RndPoints + 5);
+        // Turned by a about base (bx, by): north component n, east component e
+        // become n cos a - e sin a, e cos a + n sin a.
+        auto turned = [](double x, double y, double bx, double by, double deg) {
+            const double a = deg * 3.14159265358979323846 / 180.0, n = x - bx, e = y - by;
+            return std::pair<double, double>{bx + n * std::cos(a) - e * std::sin(a), by + e * std::cos(a) + n * std::sin(a)};
+        };
+        Step(1, 2, 0.5, 0);
+        Step(0, 0, 0, 90);
+        EXPECT_NEAR(g_RndPoints[2].X, 7 + far, 1e-9);   // 3 north, 4 east of the base: 4 south, 3 east
+        EXPECT_NEAR(g_RndPoints[2].Y, 25 - far, 1e-9);
+        const std::vector<stRndPoint> turnedOnce(g_RndPoints + 1, g_RndPoints + 5);
+        Step(-2, 3, 0, 30);
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            auto [x1, y1] = turned(start[i - 1].X + 1, start[i - 1].Y + 2, 11 + far, 22 - far, 90);
+            auto [x2, y2] = turned(x1, y1, 11 + far, 22 - far, 30);
+            EXPECT_NEAR(g_RndPoints[i].X, x2 - 2, 1e-8);
+            EXPECT_NEAR(g_RndPoints[i].Y, y2 + 3, 1e-8);
+        }
+        EXPECT_EQ(g_RndPoints[4].X, 0);
+        UndoMoveRotate(s);
+        ExpectPoints(turnedOnce, 1e-8);
+        Step(0, 0, 0, 0);   // the step taken back no longer pending
+        CancelAllMoveRotate(s);
+        ExpectPoints(start, 1e-8);
     }
 }
