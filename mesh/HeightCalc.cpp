@@ -420,7 +420,9 @@ std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
     if (name.size() < HEIGHT_CALC_OUT_NAME_BYTES) name.resize(HEIGHT_CALC_OUT_NAME_BYTES, ' ');
     if (rnd) {
         std::string line;
-        if (!FormatRndTextLine(line, name.c_str(), p.X, p.Y, p.Z, 0, 0, 0)) return {};
+        // A coordinate off the reference terrain holds no height of it: the first
+        // flag keeps it out of a TIN made from the points.
+        if (!FormatRndTextLine(line, name.c_str(), p.X, p.Y, p.Z, p.computed ? 0 : 1, 0, 0)) return {};
         return line + "\n";
     }
     std::string field = name;
@@ -432,6 +434,9 @@ std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd)
         }
         field = quoted + "\"";
     }
+    // Off the reference terrain the Z field stays empty: a point text reader
+    // takes it as no Z, where 0.000 would be read as ground.
+    if (!p.computed) return StringPrintf("%.3f,%.3f,,", p.X, p.Y) + field + "\n";
     return StringPrintf("%.3f,%.3f,%.3f,", p.X, p.Y, p.Z) + field + "\n";
 }
 

@@ -155,10 +155,12 @@ void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxe
 // The line of one coordinate, with its line end ("\n"; the text stream makes it
 // CR LF). rnd: the point file's text line (FormatRndTextLine): the name as
 // FitRndName fits it to the point file's name columns, padded with blanks, X
-// %14.4f, Y %14.4f, Z %10.3f at columns 10, 26, 42 and the flags "0" at 54, 57,
-// 60; empty when a number is wider than its columns. Text: "X,Y,Z,name" with 3
-// decimals and the whole name read, padded with blanks to HEIGHT_CALC_OUT_NAME_BYTES;
-// a name holding a comma or a double quote is quoted with its quotes doubled.
+// %14.4f, Y %14.4f, Z %10.3f at columns 10, 26, 42 and the flags at 54, 57, 60
+// ("0", but the first "1" for a coordinate not computed, which holds no height
+// of the terrain); empty when a number is wider than its columns. Text:
+// "X,Y,Z,name" with 3 decimals (the Z empty when not computed) and the whole name
+// read, padded with blanks to HEIGHT_CALC_OUT_NAME_BYTES; a name holding a comma
+// or a double quote is quoted with its quotes doubled.
 std::string FormatHeightCalcLine(const stHeightCalcPoint& p, bool rnd);
 
 // True when a and b name the same file: by device and inode when both exist,

@@ -232,6 +232,7 @@ bool CHeightCalcRun::WriteAndAppend(int32_t* outputCount)
             r.X = p.X;
             r.Y = p.Y;
             r.Z = p.Z;
+            r.flag1 = static_cast<int16_t>(p.computed ? 0 : 1);   // no height of the terrain: kept out of a TIN
             const std::string name = FitRndName(std::string_view(p.name, sizeof p.name));
             std::memcpy(r.name, name.data(), name.size());
         }

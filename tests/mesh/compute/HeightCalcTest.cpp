@@ -146,6 +146,7 @@ TEST(HeightCalcParse, OutputLinesReadBackByThePointReader)
     p.X = 1234.5678;
     p.Y = -98.7654;
     p.Z = 55.125;
+    p.computed = 1;
     const std::string rnd = FormatHeightCalcLine(p, true);
     ASSERT_EQ(rnd.size(), 62u);   // 61 columns and the line end
     EXPECT_EQ(rnd.substr(0, 10), "ABCDEFGH  ");
@@ -223,6 +224,7 @@ TEST(HeightCalcParse, ANumberWiderThanItsColumnsGivesNoPointLine)
         p.X = c.x;
         p.Y = c.y;
         p.Z = c.z;
+        p.computed = 1;
         const std::string rnd = FormatHeightCalcLine(p, true);
         EXPECT_FALSE(FormatHeightCalcLine(p, false).empty());
         if (!c.fits) {
