@@ -228,3 +228,29 @@ TEST_F(CrossOdnTest, EndNamesShortenedForThePointsAreTold)
     EXPECT_NE(told[0].find("SECTION-A1 -> SECTION1"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("SECTION-B1 -> SECTION1"), std::string::npos) << told[0];
 }
+
+// The ends added as points: a centre without ground under it (its height a
+// placeholder 0) becomes a point with the first flag, kept out of a TIN, where
+// it would have been ground at 0; the ends on ground carry none.
+TEST_F(CrossOdnTest, EndsWithoutGroundBecomePointsKeptOutOfATin)
+{
+    constexpr int IDC_ADD_POINTS = 1737;
+    ASSERT_EQ(LayCrossOdnAlignment(100.0, 200.0, 0.0, 20.0, 1, 0), -1);
+    ComputeEnds(2);
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = GetOdnRecord(lock.Block(), 1);
+        s->centreFlag = 1;
+        s->groundHeight = 0.0;
+    }
+    new CCrossOdn;
+    ui.Pump();
+    auto* w = static_cast<CCrossOdn*>(g_CrossOdnDlg);
+    ASSERT_NE(w, nullptr);
+    w->m_Computed = 1;
+    const int32_t before = g_RndCount;
+    w->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADD_POINTS, BN_CLICKED), 0);
+    ui.Pump();
+    ASSERT_EQ(g_RndCount, before + 5);
+    for (int32_t k = 1; k <= 5; ++k) EXPECT_EQ(g_RndPoints[before + k].flag1, k == 1 ? 1 : 0) << k;
+}
