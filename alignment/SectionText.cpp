@@ -96,19 +96,22 @@ eNumberFault FieldInteger(const std::vector<std::string_view>& f, size_t i, int3
                         : NUMBER_EMPTY;
 }
 
-void RndLine(CRouteText* out, const char* name, double x, double y, double z)
+// ground false: z is no height (a section centre no ground lies under); the
+// first flag keeps the point out of a TIN.
+void RndLine(CRouteText* out, const char* name, double x, double y, double z, bool ground = true)
 {
     out->Name(name, 8);
     out->Fixed(x, 16, 4, "X");
     out->Fixed(y, 16, 4, "Y");
     out->Fixed(z, 12, 3, "標高");
-    out->Raw("  0  0  3");
+    out->Raw(ground ? "  0  0  3" : "  1  0  3");
     out->Eol();
 }
 
 // left: a left point, whose negative offset keeps its minus also when it rounds to zero.
+// ground false: z is no height, and the elevation field stays empty.
 void CsvLine(CRouteText* out, const std::string& name, double offset, double x, double y, double z,
-             bool left = false)
+             bool left = false, bool ground = true)
 {
     out->Raw(CommaFreeName(name));   // a comma would end the name field early
     out->Raw(",");
@@ -119,7 +122,7 @@ void CsvLine(CRouteText* out, const std::string& name, double offset, double x, 
     out->Raw(",");
     out->Free(y, 4, "Y");
     out->Raw(",");
-    out->Free(z, 3, "標高");
+    if (ground) out->Free(z, 3, "標高");
     out->Eol();
 }
 
@@ -328,6 +331,8 @@ void FormatJodnRnd(const std::vector<const stOdnStation*>& sections, const stPro
             ++*unplaced;
             continue;
         }
+        // A centre no ground lies under holds a placeholder height.
+        const bool ground = OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount);
         const int32_t left = options.centreOnly ? 0 : OdnRowsHeld(s, s->leftCount);
         const int32_t right = options.centreOnly ? 0 : OdnRowsHeld(s, s->rightCount);
         if (options.csv) {
@@ -335,7 +340,8 @@ void FormatJodnRnd(const std::vector<const stOdnStation*>& sections, const stPro
                 const stOdnPoint* p = OdnRow(s, r);
                 if (kept(p->leftX, p->leftY)) CsvLine(out, name, p->leftOffset, p->leftX, p->leftY, p->leftHeight, true);
             }
-            if (kept(s->centreX, s->centreY)) CsvLine(out, name, 0.0, s->centreX, s->centreY, s->groundHeight);
+            if (kept(s->centreX, s->centreY))
+                CsvLine(out, name, 0.0, s->centreX, s->centreY, s->groundHeight, false, ground);
             for (int32_t r = 1; r <= right; ++r) {
                 const stOdnPoint* p = OdnRow(s, r);
                 if (kept(p->rightX, p->rightY))
@@ -344,7 +350,7 @@ void FormatJodnRnd(const std::vector<const stOdnStation*>& sections, const stPro
             out->Raw(",,,,\r\n");
             continue;
         }
-        if (kept(s->centreX, s->centreY)) RndLine(out, name.c_str(), s->centreX, s->centreY, s->groundHeight);
+        if (kept(s->centreX, s->centreY)) RndLine(out, name.c_str(), s->centreX, s->centreY, s->groundHeight, ground);
         for (int32_t r = 1; r <= left; ++r) {
             const stOdnPoint* p = OdnRow(s, r);
             if (kept(p->leftX, p->leftY)) RndLine(out, "", p->leftX, p->leftY, p->leftHeight);

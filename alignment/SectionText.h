@@ -83,7 +83,9 @@ struct stJodnRndOptions {
     bool csv = false;             // CSV rows instead of random-point lines
 };
 // Sections placed on no route station (both unit vectors 0) are left out and
-// counted in *unplaced; keep says which plan points are written (null: all).
+// counted in *unplaced; keep says which plan points are written (null: all). A
+// centre no ground lies under (OdnCentreHasGround) gets the first flag 1 as a
+// random point and an empty elevation field as a CSV row.
 void FormatJodnRnd(const std::vector<const stOdnStation*>& sections, const stProfilePoint* points, int32_t count,
                    const stJodnRndOptions& options, const std::function<bool(double x, double y)>& keep,
                    CRouteText* out, int32_t* unplaced);

@@ -10,6 +10,7 @@
 #include "app/Report.h"
 #include "app/StartValues.h"
 #include "app/UnsavedParts.h"
+#include "platform/base/CString.h"
 #include "platform/res/Resources.h"
 #include "sections/SectionStore.h"
 
@@ -29,14 +30,37 @@ constexpr int32_t RND_SPARE = 10;
 
 void Say(const CString& text, UINT icon = MB_ICONINFORMATION) { ReportMessage(text, MB_OK | icon); }
 
+// SIMA's section records hold a ground height in every record and have no form
+// for none: a section centre no ground lies under goes out with its placeholder
+// height, and the user is told how many, naming the first.
+void TellCentresWithoutGround(const char* path, const std::vector<const stOdnStation*>& sections)
+{
+    int64_t count = 0;
+    const stOdnStation* first = nullptr;
+    for (const stOdnStation* s : sections) {
+        if (OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount)) continue;
+        if (!first) first = s;
+        ++count;
+    }
+    if (count == 0) return;
+    const std::string name(first->name, strnlen(first->name, ODN_NAME_BYTES));
+    Say(StringPrintf("%s\nの %lld 断面（最初は %s）は中心の下に地盤がありません。SIMA の断面には地盤高のない形が"
+                     "ないため、その地盤高 %.3f は測った高さではないまま書かれています。",
+                     path, static_cast<long long>(count), name.c_str(), first->groundHeight)
+            .c_str());
+}
+
 template <typename Format>
 int WriteSections(const char* path, Format format)
 {
     COdnBlockLock lock(g_OdnBlockMem);
     if (!lock.Block()) return 0;
     CRouteText text;
-    format(ListOdnStations(lock.Block()), &text);
-    return WriteRouteText(path, text) ? -1 : 0;
+    const std::vector<const stOdnStation*> sections = ListOdnStations(lock.Block());
+    format(sections, &text);
+    if (!WriteRouteText(path, text)) return 0;
+    TellCentresWithoutGround(path, sections);
+    return -1;
 }
 
 stSimaTexts TextsFromStringTable()

@@ -93,6 +93,44 @@ bool WriteWorldFile(CSaveSet& set, const std::string& path, const double c[4][2]
     return CloseInSet(set, fp);
 }
 
+// How far the south-east corner a world file gives (the parallelogram of the
+// north-west, north-east and south-west corners) lies from the placed one, in
+// ground units; 0 for a parallelogram. c: (x, y) in the order NW, NE, SW, SE.
+double WorldFileCornerGap(const double c[4][2])
+{
+    return std::hypot(c[1][0] + c[2][0] - c[0][0] - c[3][0], c[1][1] + c[2][1] - c[0][1] - c[3][1]);
+}
+
+// Below this the world file holds the placement as the ".MPI" file's
+// millimetres do.
+constexpr double WORLD_FILE_GAP_TOLD = 0.0005;
+
+// The main image placement of which the world file's gap was last told.
+struct stToldGap {
+    std::string image;
+    double corners[4][2] = {};
+};
+
+// A world file holds an affine placement only: a main image placed on a general
+// quadrilateral (four control points, projectively) has its south-east corner
+// placed elsewhere by any program that reads the world file. The user is told by
+// how far, once for each placement of each image.
+void TellWorldFileCornerGap(const std::string& world, const double c[4][2])
+{
+    static stToldGap told;
+    const double gap = WorldFileCornerGap(c);
+    if (!(gap > WORLD_FILE_GAP_TOLD)) return;
+    if (told.image == g_MainImagePath && std::memcmp(told.corners, c, sizeof(told.corners)) == 0) return;
+    told.image = g_MainImagePath;
+    std::memcpy(told.corners, c, sizeof(told.corners));
+    const std::string text = StringPrintf(
+        "%s\nワールドファイルは北西・北東・南西の隅で決まる平行四辺形の配置しか持てません。この画像は 4 点で配置"
+        "されているため、ワールドファイルを読むプログラムでは南東の隅が、このプログラムの配置（.MPI ファイルに"
+        "そのまま書かれています）から %.3f m 離れた位置に置かれます。",
+        world.c_str(), gap);
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
 constexpr char CORNERS_MISSING_TEXT[] = "四隅の座標の行が足りません（途中で切れています）。";
 constexpr char WORLD_LINES_MISSING_TEXT[] = "6 行の値が足りません（途中で切れています）。";
 constexpr char MPI_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 69 バイトまで）。";
@@ -278,6 +316,7 @@ bool WriteImagePlacementFiles(const char* path, const stBackImage* corners, cons
                               : *set.FailedTarget()                            ? set.FailedTarget()
                                                                                : mpiPath;
     if (failed) *failed = fault;
+    if (!path && fault.empty() && width > 0 && height > 0) TellWorldFileCornerGap(world, xy);
     return fault.empty();
 }
 

@@ -17,7 +17,10 @@ extern int32_t g_WorldFileDatum;        // 1 world geodetic system, 0 Tokyo datu
 // corners and whose size is width x height pixels. ext: the world file's
 // extension without the point, or null for the usual one. Both files are
 // replaced together or not at all: false when they were not, with the file at
-// fault in failed (when given); nothing is shown.
+// fault in failed (when given); nothing is shown about that. A main image
+// placed on corners that are no parallelogram has its south-east corner placed
+// elsewhere by the world file: that is told once for each placement, with how
+// far.
 bool WriteImagePlacementFiles(const char* path, const stBackImage* corners, const char* ext,
                               int32_t width = 0, int32_t height = 0, std::string* failed = nullptr);
 // mode 0: 1 when a placement file opens; mode 1: reads it into the corners.

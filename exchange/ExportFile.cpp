@@ -68,8 +68,14 @@ int WriteMeshElevationLines(const char* path, const stMeshCell* cells, int32_t c
             const stMeshCell& m = cells[c + cols * (r - 1)];
             if (!withMissing && m.ZFlag == 0) continue;
             const double y = NoNegativeZero(m.Y, 3), x = NoNegativeZero(m.X, 3), z = NoNegativeZero(m.Z, 3);
-            if (numbered)
+            // A node without elevation holds 0 or a stale value: its elevation
+            // field stays empty, which a point text reader takes as no Z.
+            if (numbered && m.ZFlag == 0)
+                std::fprintf(fp, "%d  %.3f  %.3f\n", ++n, y, x);
+            else if (numbered)
                 std::fprintf(fp, "%d  %.3f  %.3f  %.3f\n", ++n, y, x, z);
+            else if (m.ZFlag == 0)
+                std::fprintf(fp, "%.3f,%.3f,\n", y, x);
             else
                 std::fprintf(fp, "%.3f,%.3f,%.3f\n", y, x, z);
         }

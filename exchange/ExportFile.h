@@ -33,7 +33,8 @@ private:
 // Cells 1..cols x rows, row after row: "Y,X,Z" (%.3f; a value that rounds to
 // zero without a sign, as in the TIN text below) or "n  Y  X  Z" with n the
 // running number of the written line; cells without elevation (ZFlag 0) are left
-// out unless withMissing. 0 written, -1 the file could not be written, 1 no line
+// out unless withMissing, and then written with no elevation field ("Y,X," or
+// "n  Y  X"), never as a height. 0 written, -1 the file could not be written, 1 no line
 // to write (the file not touched).
 int WriteMeshElevationLines(const char* path, const stMeshCell* cells, int32_t cols, int32_t rows, bool numbered,
                             bool withMissing);

@@ -111,10 +111,12 @@ std::string MeshGridClipboardText(const stMeshGridHeader& h, const stMeshCell* c
     out += '\n';
     auto value = [&](int32_t c, int32_t r) {
         const stMeshCell& n = cells[c + static_cast<int64_t>(r - 1) * cols];
+        // A node without elevation holds the missing-node rule's value or a stale
+        // one: when written, its "*" keeps it missing for a reader of the table.
         if (n.ZFlag == 0 && !withMissing)
             out += '\t';
         else
-            AppendFormat(out, "%.3f\t", NoNegativeZero(n.Z, 3));
+            AppendFormat(out, n.ZFlag == 0 ? "%.3f*\t" : "%.3f\t", NoNegativeZero(n.Z, 3));
     };
     if (order == 1) {
         for (int32_t c = cols; c >= 1; --c) {

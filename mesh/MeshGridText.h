@@ -22,8 +22,9 @@ stMeshGridHeader CurrentMeshGridHeader();
 // The clipboard table: the header line "Ox=..\tOy=..\tRotate=..\tl_len=..\tw_len=..\t
 // l_pich=..\tw_pich=..\t", then the elevations, each "%.3f\t", one line per row
 // (order 0: rows 1..rows, columns 1..cols) or per column (order 1: columns cols
-// down to 1, rows 1..rows). A node without elevation is "\t" alone unless
-// withMissing. cells: records 1..cols x rows.
+// down to 1, rows 1..rows). A node without elevation is "\t" alone, or with
+// withMissing the value it holds marked missing ("%.3f*\t"). cells: records
+// 1..cols x rows.
 std::string MeshGridClipboardText(const stMeshGridHeader& header, const stMeshCell* cells, int32_t cols,
                                   int32_t rows, int32_t order, bool withMissing);
 

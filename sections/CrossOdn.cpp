@@ -7,6 +7,7 @@
 #include "app/DocumentFiles.h"
 #include "app/Report.h"
 #include "app/UnsavedParts.h"
+#include "platform/base/CString.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "tin/TinHeight.h"
@@ -154,8 +155,14 @@ bool CollectCrossOdnEnds(int32_t option, std::vector<stCrossOdnEnd>* ends, std::
     if (!lock.Block()) return fail(1);
     const stOdnStation* first = g_OdnCount >= 1 ? GetOdnRecord(lock.Block(), 1) : nullptr;
     if (!first) return fail(2);
-    const auto row = [ends](double x, double y, double h, const char* name) { ends->push_back({x, y, h, name}); };
-    row(first->centreX, first->centreY, first->groundHeight, "Center");
+    const auto row = [ends](double x, double y, double h, const char* name, bool hasHeight = true) {
+        ends->push_back({x, y, h, name, hasHeight});
+    };
+    // A centre no ground lies under holds a placeholder height.
+    const auto centreHasGround = [](const stOdnStation* s) {
+        return OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount);
+    };
+    row(first->centreX, first->centreY, first->groundHeight, "Center", centreHasGround(first));
     const int32_t sections = option ? 4 : 2;
     for (int32_t n = 1; n <= sections; ++n) {
         const stOdnStation* s = n <= g_OdnCount ? GetOdnRecord(lock.Block(), n) : nullptr;
@@ -169,7 +176,7 @@ bool CollectCrossOdnEnds(int32_t option, std::vector<stCrossOdnEnd>* ends, std::
                 row(left ? p->leftX : p->rightX, left ? p->leftY : p->rightY, left ? p->leftHeight : p->rightHeight,
                     named.c_str());
             else
-                row(s->centreX, s->centreY, s->groundHeight, "");
+                row(s->centreX, s->centreY, s->groundHeight, "", centreHasGround(s));
         }
     }
     return true;
@@ -183,11 +190,11 @@ bool FormatCrossOdnEnds(int32_t option, bool csv, std::string* out, std::string*
     const char sep = csv ? ',' : '\t';
     *out += csv ? "X,Y,H,点名,\n" : "X\tY\tH\t点名\n";
     for (const stCrossOdnEnd& e : ends) {
-        char line[160];
         // A comma in a name would split its field: written full-width, as the route records write names.
         const std::string name = csv ? CommaFreeName(e.name) : e.name;
-        std::snprintf(line, sizeof line, "%.4f%c%.4f%c%.3f%c%s%c\n", e.x, sep, e.y, sep, e.h, sep, name.c_str(), sep);
-        *out += line;
+        // An end without ground leaves H empty: a reader takes it as no height, not as 0.
+        const std::string h = e.hasHeight ? StringPrintf("%.3f", e.h) : std::string();
+        *out += StringPrintf("%.4f%c%.4f%c%s%c%s%c\n", e.x, sep, e.y, sep, h.c_str(), sep, name.c_str(), sep);
     }
     return true;
 }

@@ -36,18 +36,20 @@ int32_t NameCrossOdnSectionEnds(int32_t option);
 struct stCrossOdnEnd {
     double x, y, h;
     std::string name;
+    bool hasHeight = true;   // false: a section centre without ground, h a placeholder
 };
 
 // The section ends: the centre first ("Center", at section 1's centre and ground
 // height), then the last left and the last right row of sections 1, 2 (and 3, 4
 // with the option); a side without rows gives the centre of its section without
-// a name. False with *why set ("メモリー異常です n") when the block or a section is
-// missing, *ends then empty.
+// a name. A centre no ground lies under (OdnCentreHasGround) gives its row
+// without a height (hasHeight false). False with *why set ("メモリー異常です n")
+// when the block or a section is missing, *ends then empty.
 bool CollectCrossOdnEnds(int32_t option, std::vector<stCrossOdnEnd>* ends, std::string* why);
 
 // The section ends as rows "X<sep>Y<sep>H<sep>name<sep>" ("%.4f", "%.4f",
-// "%.3f"). CSV: header "X,Y,H,点名,"; text: header "X\tY\tH\t点名". Lines end
-// with a line feed. False as CollectCrossOdnEnds.
+// "%.3f"; H empty for an end without ground). CSV: header "X,Y,H,点名,"; text:
+// header "X\tY\tH\t点名". Lines end with a line feed. False as CollectCrossOdnEnds.
 bool FormatCrossOdnEnds(int32_t option, bool csv, std::string* out, std::string* why);
 
 // The width edit's text: a "C" or "c" asks for the circle once.

@@ -477,6 +477,7 @@ void CCrossOdn::OnAddPoints()
         g_EditPoint.X = e.x;
         g_EditPoint.Y = e.y;
         g_EditPoint.Z = e.h;
+        g_EditPoint.flag1 = static_cast<int16_t>(e.hasHeight ? 0 : 1);   // no ground: kept out of a TIN
         // A section name longer than the point file's name columns is shortened to
         // fit them, its trailing number kept: a save would otherwise cut it and
         // could give two points one name.

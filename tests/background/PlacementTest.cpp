@@ -257,6 +257,40 @@ TEST_F(Placement, MpiAndWorldFileRoundTrip)
     EXPECT_NE(ReadFileBytes(dir.File("plan.TFW")), "");
 }
 
+// A main image placed on four corners that are no parallelogram (a projective
+// placement): the ".MPI" keeps the four corners, the world file can hold only
+// NW, NE and SW, so its readers put the SE corner elsewhere. The user is told
+// how far, naming the world file, once for a placement however often it is
+// saved; a new placement is told again, a parallelogram never.
+TEST_F(Placement, WorldFileThatCannotHoldTheFourCornersIsTold)
+{
+    SetMainImage(dir.File("four.tif"));
+    const double nw[2] = {1000, 5100}, ne[2] = {1200, 5100}, sw[2] = {1000, 5000};
+    PlaceOnCorners(nw, ne, sw);
+    g_MainImage.cornerSE[0] += 3;   // 5 m from the world file's corner
+    g_MainImage.cornerSE[1] += 4;
+    ui.ClearMessageBoxes();
+    ASSERT_TRUE(WriteImagePlacementFiles(nullptr, nullptr, nullptr));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string said = ui.MessageBoxes()[0].text;
+    EXPECT_EQ(said.rfind(dir.File("four.TFW"), 0), 0u) << said;
+    EXPECT_NE(said.find("5.000 m"), std::string::npos) << said;
+    EXPECT_NE(ReadFileBytes(dir.File("four.MPI")).find("       5004.000       1203.000 "), std::string::npos);
+
+    ASSERT_TRUE(WriteImagePlacementFiles(nullptr, nullptr, nullptr));   // saved again
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+
+    g_MainImage.cornerSE[1] += 8;   // placed anew: 3 x 12 m off
+    ASSERT_TRUE(WriteImagePlacementFiles(nullptr, nullptr, nullptr));
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(StringPrintf("%.3f m", std::hypot(3.0, 12.0))), std::string::npos)
+        << ui.MessageBoxes()[1].text;
+
+    PlaceOnCorners(nw, ne, sw);
+    ASSERT_TRUE(WriteImagePlacementFiles(nullptr, nullptr, nullptr));
+    EXPECT_EQ(ui.MessageBoxes().size(), 2u);
+}
+
 // A wide image with pixels of no short decimal size: the world file alone gives
 // the far corners as placed (within 10 micrometres), not a pixel size rounded to
 // micrometres times the width (centimetres off at 40,000 pixels).

@@ -190,6 +190,32 @@ TEST_F(HeightCalcTest, RunWritesBothLayoutsAndOnlyComputedCoordinates)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The coordinates off the reference terrain written to a point file and added to
+// the points: they hold no height of the terrain (a text list's Z 0), so they
+// carry the first flag that keeps them out of a TIN, the others none.
+TEST_F(HeightCalcTest, UncomputedCoordinatesAreKeptOutOfATin)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.File("in.csv"), "1005,2005,A1\n5000,2000,FAR\n"));
+    calc.m_CoordinatePath = dir.File("in.csv").c_str();
+    calc.m_OutputPath = dir.File("all.rnd").c_str();
+    calc.m_OutputUncomputed = true;
+    calc.m_AppendToRandom = true;
+    const int32_t before = g_RndCount;
+    int32_t count = -1;
+    ASSERT_TRUE(calc.RunHeightCalc(&count));
+    ASSERT_EQ(count, 2);
+    const std::vector<std::string> lines = Lines(dir.File("all.rnd"));
+    ASSERT_EQ(lines.size(), 7u);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        stRndPoint p;
+        ASSERT_TRUE(ParseRndLine(lines[5 + k].data(), lines[5 + k].size(), &p));
+        EXPECT_EQ(p.flag1, k == 0 ? 0 : 1);
+        ASSERT_EQ(g_RndCount, before + 2);
+        EXPECT_EQ(g_RndPoints[before + 1 + k].flag1, k == 0 ? 0 : 1);
+    }
+}
+
 // A name longer than the point file's name columns is shortened in a point-file
 // output as in the points added, and the user told once: the file would
 // otherwise give names other than the list's without a word.

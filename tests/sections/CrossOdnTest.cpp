@@ -46,6 +46,22 @@ protected:
         g_CrossOdnMode = 0;
         CrossOdnFixture::TearDown();
     }
+    // The computed ends added as points by the window's button; the point count
+    // before them.
+    int32_t AddEndsAsPoints()
+    {
+        constexpr int IDC_ADD_POINTS = 1737;
+        new CCrossOdn;
+        ui.Pump();
+        auto* w = static_cast<CCrossOdn*>(g_CrossOdnDlg);
+        const int32_t before = g_RndCount;
+        EXPECT_NE(w, nullptr);
+        if (!w) return before;
+        w->m_Computed = 1;
+        w->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADD_POINTS, BN_CLICKED), 0);
+        ui.Pump();
+        return before;
+    }
     HeadlessUi ui;
 };
 
@@ -202,7 +218,6 @@ TEST_F(CrossOdnTest, TheDxfTextHeightLeftAsShownKeepsItsDecimals)
 // came to one name (both points kept).
 TEST_F(CrossOdnTest, EndNamesShortenedForThePointsAreTold)
 {
-    constexpr int IDC_ADD_POINTS = 1737;
     ASSERT_EQ(LayCrossOdnAlignment(100.0, 200.0, 0.0, 20.0, 1, 0), -1);
     ComputeEnds(2);
     {
@@ -212,14 +227,7 @@ TEST_F(CrossOdnTest, EndNamesShortenedForThePointsAreTold)
         std::snprintf(p->leftName, sizeof p->leftName, "%s", "SECTION-A1");
         std::snprintf(p->rightName, sizeof p->rightName, "%s", "SECTION-B1");
     }
-    new CCrossOdn;
-    ui.Pump();
-    auto* w = static_cast<CCrossOdn*>(g_CrossOdnDlg);
-    ASSERT_NE(w, nullptr);
-    w->m_Computed = 1;
-    const int32_t before = g_RndCount;
-    w->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADD_POINTS, BN_CLICKED), 0);
-    ui.Pump();
+    const int32_t before = AddEndsAsPoints();
     ASSERT_EQ(g_RndCount, before + 5);
     EXPECT_STREQ(g_RndPoints[before + 2].name, "SECTION1");
     EXPECT_STREQ(g_RndPoints[before + 3].name, "SECTION1");
@@ -227,4 +235,22 @@ TEST_F(CrossOdnTest, EndNamesShortenedForThePointsAreTold)
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("SECTION-A1 -> SECTION1"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("SECTION-B1 -> SECTION1"), std::string::npos) << told[0];
+}
+
+// The ends added as points: a centre without ground under it (its height a
+// placeholder 0) becomes a point with the first flag, kept out of a TIN, where
+// it would have been ground at 0; the ends on ground carry none.
+TEST_F(CrossOdnTest, EndsWithoutGroundBecomePointsKeptOutOfATin)
+{
+    ASSERT_EQ(LayCrossOdnAlignment(100.0, 200.0, 0.0, 20.0, 1, 0), -1);
+    ComputeEnds(2);
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = GetOdnRecord(lock.Block(), 1);
+        s->centreFlag = 1;
+        s->groundHeight = 0.0;
+    }
+    const int32_t before = AddEndsAsPoints();
+    ASSERT_EQ(g_RndCount, before + 5);
+    for (int32_t k = 1; k <= 5; ++k) EXPECT_EQ(g_RndPoints[before + k].flag1, k == 1 ? 1 : 0) << k;
 }

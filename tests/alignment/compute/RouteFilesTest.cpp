@@ -11,6 +11,7 @@
 #include "alignment/SimaFiles.h"
 #include "exchange/PointLines.h"
 #include "tests/alignment/RouteDataSet.h"
+#include "tests/support/Utf8.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -247,6 +248,60 @@ TEST_F(RouteFilesTest, SectionPointCsvWritesANameWithACommaInOneField)
     EXPECT_NEAR(p.x, x, 5e-5);
     EXPECT_NEAR(p.y, y, 5e-5);
     EXPECT_NEAR(p.z, z, 5e-4);
+}
+
+// A section centre no ground lies under (a hole of the TIN or beyond its
+// outline: the sides' first points give no height between them) holds a
+// placeholder height: as a point it carries the first flag, which keeps it out
+// of a TIN, and in the CSV its elevation field is empty, never a height a reader
+// takes as ground. The centres on ground are written as before.
+TEST_F(RouteFilesTest, SectionPointsOfACentreWithoutGroundHoldNoHeight)
+{
+    MakeAlignment();
+    MakeSections();
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + 2 * ODN_RECORD_BYTES);
+        ASSERT_STREQ(s->name, "NO1");
+        s->centreFlag = 1;
+        s->groundHeight = 0.0;
+    }
+    ASSERT_EQ(WriteJodnAsRnd(File("centre.RND").c_str(), 1, 0, 0), -1);
+    ASSERT_EQ(WriteJodnAsRnd(File("centre.CSV").c_str(), 1, 0, 0), -1);
+    const std::string rnd = ReadFileBytes(File("centre.RND")), csv = ReadFileBytes(File("centre.CSV"));
+    EXPECT_NE(rnd.find("      10.500  0  0  3\r\n"), std::string::npos) << rnd;
+    EXPECT_NE(rnd.find("NO1              50.0000          0.0000       0.000  1  0  3\r\n"), std::string::npos) << rnd;
+    EXPECT_NE(csv.find(",0.000,0.0000,0.0000,10.500\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("NO1,0.000,50.0000,0.0000,\r\n"), std::string::npos) << csv;
+}
+
+// SIMA's section records hold a ground height in every record and no form for
+// none: a section centre no ground lies under is written with its placeholder,
+// and the user is told, once for the file, how many and which came first.
+TEST_F(RouteFilesTest, SimaSectionsOfACentreWithoutGroundAreTold)
+{
+    MakeAlignment();
+    MakeSections();
+    ASSERT_EQ(WriteJdnSima(File("jdn.SIM").c_str()), -1);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + 2 * ODN_RECORD_BYTES);
+        ASSERT_STREQ(s->name, "NO1");
+        s->centreFlag = 1;
+        s->groundHeight = 0.0;
+    }
+    for (const char* name : {"jdn.SIM", "odn.SIM"}) {
+        SCOPED_TRACE(name);
+        ui.ClearMessageBoxes();
+        const std::string path = File(name);
+        ASSERT_EQ((name[0] == 'j' ? WriteJdnSima : WriteOdnSima)(path.c_str()), -1);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(path), 0u) << said;
+        EXPECT_NE(said.find(U8(u8"1 断面")), std::string::npos) << said;
+        EXPECT_NE(said.find("NO1"), std::string::npos) << said;
+    }
 }
 
 TEST_F(RouteFilesTest, RouteSimaReadsBackIpsStationsAndMainPoints)

@@ -2,6 +2,7 @@
 // missing cells, corner order and golden files. No window.
 
 #include "exchange/ExportFile.h"
+#include "exchange/PointLines.h"
 
 #include "tests/exchange/MeshCells.h"
 #include "tests/exchange/SurfaceFixture.h"
@@ -30,6 +31,38 @@ TEST(MeshElevationText, FormsAndMissingCells)
         ExpectGoldenFile(path, TestDataPath("exchange", c.golden));
     }
     EXPECT_EQ(ReadFileBytes(dir.File("mesh_numbered_present.txt")).substr(0, 26), "1  201.000  101.000  1.500");
+}
+
+// A node without elevation, written when the user asks for the missing nodes
+// too, keeps no height: its elevation field is empty (neither 0 nor the stale Z
+// the cell still holds), and this program's point text reader reads the line as
+// a point without Z, the others with their elevation.
+TEST(MeshElevationText, MissingNodesKeepNoHeight)
+{
+    std::vector<stMeshCell> cells = TestMeshCells();
+    cells[2].Z = 0.0;   // the node without elevation may hold 0 as well as a stale value
+    TestTempDir dir;
+    for (bool numbered : {false, true}) {
+        SCOPED_TRACE(numbered ? "numbered" : "comma-separated");
+        const std::string path = dir.File("mesh.txt");
+        ASSERT_EQ(WriteMeshElevationLines(path.c_str(), cells.data(), 3, 2, numbered, true), 0);
+        const std::string bytes = ReadFileBytes(path);
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(bytes.substr(at, end - at));
+        ASSERT_EQ(lines.size(), 6u) << bytes;
+        EXPECT_EQ(lines[1], numbered ? "2  202.000  101.000" : "202.000,101.000,");
+        for (size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i]);
+            std::string line = numbered ? lines[i].substr(lines[i].find(' ')) : lines[i];
+            stParsedPoint p;
+            ASSERT_EQ(ParseDelimitedLine(line.data(), line.size(), true, &p), LINE_POINT);
+            const stMeshCell& m = cells[i + 1];
+            EXPECT_DOUBLE_EQ(p.x, m.X);
+            EXPECT_EQ(p.hasZ, m.ZFlag != 0);
+            if (m.ZFlag != 0) EXPECT_DOUBLE_EQ(p.z, m.Z);
+        }
+    }
 }
 
 TEST(TinCoordinateText, OneLinePerTriangleInEitherOrder)

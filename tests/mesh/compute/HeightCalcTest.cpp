@@ -451,6 +451,7 @@ TEST(HeightCalcParse, ANumberWiderThanItsColumnsGivesNoPointLine)
         p.X = c.x;
         p.Y = c.y;
         p.Z = c.z;
+        p.computed = 1;
         const std::string rnd = FormatHeightCalcLine(p, true);
         EXPECT_FALSE(FormatHeightCalcLine(p, false).empty());
         if (!c.fits) {

@@ -86,18 +86,24 @@ TEST(MeshGridText, ClipboardTableReadsBack)
               "Ox=100.000\tOy=200.000\tRotate=30.0000000\tl_len=20.000\tw_len=10.000\tl_pich=10.000\tw_pich=10.000\t");
     EXPECT_EQ(order0.substr(order0.find('\n') + 1), "11.125\t12.125\t13.125\t\n21.125\t\t23.125\t\n");
     const std::string order1 = MeshGridClipboardText(h, cells.data(), 3, 2, 1, true);
-    EXPECT_EQ(order1.substr(order1.find('\n') + 1), "13.125\t23.125\t\n12.125\t22.125\t\n11.125\t21.125\t\n");
+    // A node without elevation written with the others shows the value the
+    // missing-node rule gave it, marked missing: never read back as a height.
+    EXPECT_EQ(order1.substr(order1.find('\n') + 1), "13.125\t23.125\t\n12.125\t22.125*\t\n11.125\t21.125\t\n");
 
-    stMeshTextGrid grid;
-    ASSERT_EQ(ParseMeshText(order0, &grid, nullptr), MESH_TEXT_OK);
-    ASSERT_EQ(grid.lines, 2);
-    ASSERT_EQ(grid.values, 3);
-    for (int32_t k = 1; k <= 6; ++k) {
-        const stMeshTextPoint& p = grid.points[static_cast<size_t>(k - 1)];
-        EXPECT_NEAR(p.x, cells[k].X, 1e-9);
-        EXPECT_NEAR(p.y, cells[k].Y, 1e-9);
-        EXPECT_EQ(p.missing, k == 5);
-        if (k != 5) EXPECT_DOUBLE_EQ(p.z, cells[k].Z);
+    for (bool withMissing : {false, true}) {
+        SCOPED_TRACE(withMissing ? "with the missing nodes" : "without the missing nodes");
+        stMeshTextGrid grid;
+        ASSERT_EQ(ParseMeshText(MeshGridClipboardText(h, cells.data(), 3, 2, 0, withMissing), &grid, nullptr),
+                  MESH_TEXT_OK);
+        ASSERT_EQ(grid.lines, 2);
+        ASSERT_EQ(grid.values, 3);
+        for (int32_t k = 1; k <= 6; ++k) {
+            const stMeshTextPoint& p = grid.points[static_cast<size_t>(k - 1)];
+            EXPECT_NEAR(p.x, cells[k].X, 1e-9);
+            EXPECT_NEAR(p.y, cells[k].Y, 1e-9);
+            EXPECT_EQ(p.missing, k == 5) << k;
+            if (k != 5) EXPECT_DOUBLE_EQ(p.z, cells[k].Z);
+        }
     }
 }
 

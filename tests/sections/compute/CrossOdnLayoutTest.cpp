@@ -141,4 +141,45 @@ TEST_F(CrossOdnTest, EndsAsCsvKeepANameWithACommaInItsField)
     EXPECT_EQ(p.fields, 5);   // X, Y, H, the name and the empty field after the last comma
 }
 
+// A section centre without ground under it (no triangle holds it: its height is
+// a placeholder 0) gives the "Center" row and, on a side without rows, the end
+// row: their H is empty in the CSV and the text, where 0.000 would be read as
+// ground; the ends of real ground keep their heights.
+TEST_F(CrossOdnTest, EndsWithoutGroundHaveNoHeight)
+{
+    ASSERT_EQ(LayCrossOdnAlignment(100.0, 200.0, 0.0, 20.0, 1, 0), -1);
+    ComputeEnds(2);
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        for (int32_t i : {1, 2}) {
+            stOdnStation* s = GetOdnRecord(lock.Block(), i);
+            s->centreFlag = 1;
+            s->groundHeight = 0.0;
+        }
+        GetOdnRecord(lock.Block(), 2)->leftCount = GetOdnRecord(lock.Block(), 2)->rightCount = 0;
+    }
+    std::vector<stCrossOdnEnd> ends;
+    std::string why;
+    ASSERT_TRUE(CollectCrossOdnEnds(0, &ends, &why));
+    ASSERT_EQ(ends.size(), 5u);
+    const bool hasHeight[5] = {false, true, true, false, false};
+    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(ends[k].hasHeight, hasHeight[k]) << k;
+    for (bool csv : {true, false}) {
+        SCOPED_TRACE(csv ? "CSV" : "text");
+        const char sep = csv ? ',' : '\t';
+        std::string out;
+        ASSERT_TRUE(FormatCrossOdnEnds(0, csv, &out, &why));
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[1], std::string("100.0000") + sep + "200.0000" + sep + sep + "Center" + sep);
+        EXPECT_NE(lines[2].find(std::string(1, sep) + "51.000" + sep), std::string::npos) << lines[2];
+        for (size_t k : {4u, 5u}) {
+            const std::string h = lines[k].substr(lines[k].find(sep, lines[k].find(sep) + 1));
+            EXPECT_EQ(h, std::string(3, sep)) << lines[k];
+        }
+    }
+}
+
 } // namespace
