@@ -666,6 +666,28 @@ TEST_F(SliceCommandsTest, TheQuantityCommandShowsTheTotalAndOpensTheList)
     g_SliceAreaDecimals = 2;
 }
 
+// The row lists show each level with the decimals it holds (three at least, up
+// to six), so that two levels a hair apart are told, and no "-0.000".
+TEST_F(SliceCommandsTest, TheQuantityDialogShowsTheLevelsAsTheyAre)
+{
+    CMainFrame* frame = test.frame;
+    StorageBasin();
+    ResetSliceLevels();
+    for (const double level : {100.0625, 100.063, -0.0000001, -0.0004}) AppendSliceLevel(level, 0, 0.0);
+    std::vector<std::string> shown;
+    ui.OnModal(1999, [&](DialogDriver& d) {
+        for (int row = 0; row < 4; ++row) {
+            d.Select(1244, row);
+            shown.push_back(d.Text(1244));
+        }
+        d.Close();
+    });
+    frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_CALC);
+    ui.Pump();
+    EXPECT_EQ(shown, (std::vector<std::string>{"100.0625", " 100.063", "   0.000", " -0.0004"}));
+    ResetSliceLevels();
+}
+
 // 中止 leaves the range and the decimals as the volumes were computed with:
 // the list opened after it, its copies and the saved level table show those
 // volumes over their own rows and with their own decimals, not a changed start
