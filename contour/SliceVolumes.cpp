@@ -193,7 +193,7 @@ std::vector<stSliceVolumeCell> SliceVolumeRowCells(int32_t row, bool earth)
     const stSliceLevel& r = g_SliceLevels[row];
     const int32_t v = g_SliceVolumeDecimals;
     std::vector<stSliceVolumeCell> cells = {{r.heightFromStart, g_SliceDepthDecimals},
-                                            {r.level, g_SliceElevDecimals},
+                                            {NoNegativeZero(r.level, g_SliceElevDecimals), g_SliceElevDecimals},
                                             {std::fabs(r.area), g_SliceAreaDecimals},
                                             {std::fabs(r.meanArea), g_SliceMeanAreaDecimals},
                                             {std::fabs(r.layerVolume), v}};
