@@ -279,6 +279,8 @@ std::string DecimalsThatHold(double x, int d, int upTo)
     return ExactDecimalText(RoundAsPrinted(NoNegativeZero(x, upTo), upTo), d);
 }
 
+std::string LevelText(double level) { return DecimalsThatHold(level, 3, 6); }
+
 std::string ExactCoordinateLine(double x, double y, double z, int d)
 {
     const auto text = [d](double v) { return ExactDecimalText(v == 0 ? 0.0 : v, d); };

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr double CONTOUR_AT_LEVEL = 0.0001;   // contours this close to a row's level count for it
-constexpr int LEVEL_DECIMALS = 3, LEVEL_MAX_DECIMALS = 6;   // the row lists: more where a level has them
 
 constexpr UINT IDS_TOTAL = 5636;              // "数量合計[%.3f]"
 constexpr UINT IDS_TEXT_FILTER = 5315;        // "テキストファイル(*.TXT) |*.TXT;|すべてのファイル|*.*||"
@@ -331,8 +330,7 @@ BOOL CContVolCalc::OnInitDialog()
         CComboBox* combo = Combo(c.id);
         if (!combo) continue;
         for (int32_t i = 1; i <= g_SliceLevelCount; ++i) {
-            const std::string level = DecimalsThatHold(g_SliceLevels[i].level, LEVEL_DECIMALS, LEVEL_MAX_DECIMALS);
-            combo->AddString(StringPrintf("%8s", level.c_str()).c_str());
+            combo->AddString(StringPrintf("%8s", LevelText(g_SliceLevels[i].level).c_str()).c_str());
         }
         if (*c.row >= 1) combo->SetCurSel(*c.row - 1);
     }
