@@ -304,6 +304,17 @@ TEST_F(SliceDialogsTest, TheLevelTableShowsNoNegativeZero)
                                                  "       1.00000\t0\t      -0.00040\n");
 }
 
+// A level is shown as it is held (and as the .HLT keeps it): three decimals, more
+// (up to six) where it has them, so two levels a hair apart are told.
+TEST_F(SliceDialogsTest, TheLevelTableShowsTheDecimalsOfEachLevel)
+{
+    SetLevels({{100.0625, 0}, {100.063, 0}, {-0.0004, 0}, {1.23456789, 0}});
+    DialogDriver area = OpenAreaWindow();
+    std::vector<std::string> shown;
+    for (int row = 0; row < 4; ++row) shown.push_back(area.ListText(IDC_LIST, row, 1));
+    EXPECT_EQ(shown, (std::vector<std::string>{"100.0625", "100.063", "-0.0004", "1.234568"}));
+}
+
 TEST_F(SliceDialogsTest, InsertDeleteAndSortMoveWholeRows)
 {
     SetLevels({{3.0, 0}, {1.0, 1}, {2.0, 0}});
