@@ -542,14 +542,15 @@ TEST_F(SliceDialogsTest, TheAreaListShowsStorageNegatedAndCopiesIt)
 }
 
 // A level a hair below zero (a basin's floor at the datum) shows and copies as
-// "0.000" like the areas beside it, never "-0.000"; its area dialog too.
+// it is held, with the decimals it has (as the level table shows it), never
+// "-0.000"; its area dialog too, and one that reads as zero is "0.000".
 TEST_F(SliceDialogsTest, TheAreaListShowsNoNegativeZeroLevel)
 {
     stSliceContourData c;
     c.points = {{0, 0}, {0, 5}, {5, 5}, {0, 0}};
     c.attribute = SLICE_ATTR_GROUND;
     c.quantityUse = 1;
-    c.level = -0.0004;
+    c.level = -0.0000001;
     c.area = -0.0004;
     ASSERT_EQ(AppendSliceContour(c), 0);
     c.points = {{100, 100}, {100, 110}, {110, 110}, {100, 100}};
@@ -570,11 +571,11 @@ TEST_F(SliceDialogsTest, TheAreaListShowsNoNegativeZeroLevel)
     ui.Pump();
     DialogDriver d(ui, g_AreaListDlg->m_hWnd);
     EXPECT_EQ(d.ListText(1470, 0, 1), "    0.000");
-    EXPECT_EQ(d.ListText(1470, 1, 1), "   -0.001");
+    EXPECT_EQ(d.ListText(1470, 1, 1), "  -0.0006");
     d.Click(1278);
     EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8"      標高\t点数\t面積\t属性\n"
                                                  u8"    0.000\t   4\t        0.000\t 地表面\n"
-                                                 u8"   -0.001\t   4\t        3.000\t 地表面\n"));
+                                                 u8"  -0.0006\t   4\t        3.000\t 地表面\n"));
     ToggleSliceAreaList(view);
 }
 
