@@ -274,6 +274,13 @@ std::string ExactDecimalText(double x, int d)
     return r.ec == std::errc{} ? std::string(text, r.ptr) : std::string(text, n);
 }
 
+std::string DecimalsThatHold(double x, int d, int upTo)
+{
+    return ExactDecimalText(RoundAsPrinted(NoNegativeZero(x, upTo), upTo), d);
+}
+
+std::string LevelText(double level) { return DecimalsThatHold(level, 3, 6); }
+
 std::string ExactCoordinateLine(double x, double y, double z, int d)
 {
     const auto text = [d](double v) { return ExactDecimalText(v == 0 ? 0.0 : v, d); };

@@ -75,6 +75,13 @@ double NoNegativeZero(double x, int d);
 // one that gives a different result when read back. Non-finite values are
 // written as "%.*f" writes them.
 std::string ExactDecimalText(double x, int d);
+// x with d decimals, or the fewest more up to upTo (at most 17) that hold it,
+// as the point file writes a number for a reader that takes any decimals: a
+// level of 100.0625 is not written 100.063, nor one a hair below zero "-0.000".
+std::string DecimalsThatHold(double x, int d, int upTo);
+// A level as the lists and messages name it: DecimalsThatHold with three
+// decimals, up to six.
+std::string LevelText(double level);
 // "X,Y,Z" of a coordinate text line (no line end): each as ExactDecimalText
 // writes it with d decimals, a zero without its sign, so that the point a line
 // names is told from one a hair away when the line is read back.

@@ -4,6 +4,7 @@
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourProgress.h"
 #include "contour/ContourSpline.h"
@@ -151,11 +152,8 @@ void ShowSkippedLevels(HWND owner, const char* lead, const std::vector<double>& 
 {
     std::string text = lead;
     text += "\n";
-    for (size_t i = 0; i < levels.size() && i < SKIPPED_LEVELS_LISTED; ++i) {
-        char level[48];
-        std::snprintf(level, sizeof(level), "%s%.3f", i ? ", " : "", levels[i]);
-        text += level;
-    }
+    for (size_t i = 0; i < levels.size() && i < SKIPPED_LEVELS_LISTED; ++i)
+        text += (i ? ", " : "") + LevelText(levels[i]);
     if (levels.size() > SKIPPED_LEVELS_LISTED) {
         char more[48];
         std::snprintf(more, sizeof(more), " ほか %zu 標高", levels.size() - SKIPPED_LEVELS_LISTED);

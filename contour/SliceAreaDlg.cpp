@@ -435,8 +435,7 @@ void CContAreaCalc::WriteRowCells(int32_t r)
     CString text;
     text.Format("%4d", r);
     m_List.SetItemText(row, COL_NUMBER, text);
-    text.Format("%5.3f", NoNegativeZero(level.level, 3));
-    m_List.SetItemText(row, COL_LEVEL, text);
+    m_List.SetItemText(row, COL_LEVEL, LevelText(level.level).c_str());
     text.Format("%4d", level.levelFlag);
     m_List.SetItemText(row, COL_FLAG, text);
     text.Format("%.3f", NoNegativeZero(level.area, 3));

@@ -213,7 +213,7 @@ CString SliceAreaListText()
     for (int32_t i = 1; i <= g_SliceContourCount; ++i) {
         const stSliceContour* c = lock.Contour(i);
         if (!c) break;
-        text.AppendFormat(" %8.3f\t %3d\t %12.3f\t", NoNegativeZero(c->level, 3), c->pointCount, ShownArea(c));
+        text.AppendFormat(" %8s\t %3d\t %12.3f\t", LevelText(c->level).c_str(), c->pointCount, ShownArea(c));
         text += SliceAttributeText(c->attribute);
         text += "\n";
     }
@@ -244,7 +244,7 @@ BOOL CAreaInfo::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     CString text;
-    text.Format("[%8.3f]m", NoNegativeZero(m_Level, 3));
+    text.Format("[%8s]m", LevelText(m_Level).c_str());
     SetDlgItemText(IDC_LEVEL, text);
     text.Format("[%d]", m_PointCount);
     SetDlgItemText(IDC_POINTS, text);
@@ -369,7 +369,7 @@ BOOL CAreaList::OnInitDialog()
             CString text;
             text.Format("%4d", i);
             m_List.SetItemText(row, 0, text);
-            text.Format(" %8.3f", NoNegativeZero(c->level, 3));
+            text.Format(" %8s", LevelText(c->level).c_str());
             m_List.SetItemText(row, 1, text);
             text.Format(" %3d", c->pointCount);
             m_List.SetItemText(row, 2, text);

@@ -34,7 +34,7 @@ constexpr UINT IDS_NO_TIN = 5563;             // "三角網作成が終了して
 constexpr UINT IDS_BLOCK_NO_MEMORY = 5704;    // "等高線データ用のメモリ確保に失敗しました。"
 constexpr UINT IDS_SPLINE_LIMIT = 5711;       // "等高線ライン数が制限に達しました。\n..."
 constexpr UINT IDS_NO_LEVELS = 5716;          // "等高線標高を入力してください。"
-constexpr UINT IDS_OPEN_CONTOUR = 5771;       // "閉合していない等高線がありました。標高値［%8.3fm]\n X1:..."
+constexpr UINT IDS_OPEN_CONTOUR = 5771;       // "閉合していない等高線がありました。標高値［%8sm]\n X1:..."
 constexpr UINT IDS_STOP_QUESTION = 5777;      // "面積計算を中止してよろしいですか"
 constexpr UINT IDS_FINISHED = 5778;           // "面積計算終了"
 constexpr UINT IDS_RUNNING = 5779;            // "面積計算中"
@@ -495,7 +495,8 @@ int32_t TraceSliceLevel(int32_t levelFlag, int32_t method, double smoothness, do
 
     for (const stSliceOpenLine& open : r.open) {
         CString text;
-        text.Format(LoadStringOrEmpty(IDS_OPEN_CONTOUR), params.level, open.x1, open.y1, open.x2, open.y2);
+        text.Format(LoadStringOrEmpty(IDS_OPEN_CONTOUR), LevelText(params.level).c_str(), open.x1, open.y1, open.x2,
+                    open.y2);
         AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
     }
     double stored = 0.0;

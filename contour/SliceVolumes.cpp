@@ -202,7 +202,7 @@ std::vector<stSliceVolumeCell> SliceVolumeRowCells(int32_t row, bool earth)
     const stSliceLevel& r = g_SliceLevels[row];
     const int32_t v = g_SliceVolumeDecimals;
     std::vector<stSliceVolumeCell> cells = {{r.heightFromStart, g_SliceDepthDecimals},
-                                            {r.level, g_SliceElevDecimals},
+                                            {NoNegativeZero(r.level, g_SliceElevDecimals), g_SliceElevDecimals},
                                             {std::fabs(r.area), g_SliceAreaDecimals},
                                             {std::fabs(r.meanArea), g_SliceMeanAreaDecimals},
                                             {std::fabs(r.layerVolume), v}};
@@ -340,9 +340,7 @@ BOOL CContVolCalc::OnInitDialog()
         CComboBox* combo = Combo(c.id);
         if (!combo) continue;
         for (int32_t i = 1; i <= g_SliceLevelCount; ++i) {
-            CString item;
-            item.Format("%8.3f", g_SliceLevels[i].level);
-            combo->AddString(item);
+            combo->AddString(StringPrintf("%8s", LevelText(g_SliceLevels[i].level).c_str()).c_str());
         }
         if (*c.row >= 1) combo->SetCurSel(*c.row - 1);
     }

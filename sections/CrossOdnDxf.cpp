@@ -27,7 +27,7 @@ constexpr int32_t FRAME_SIDES = 8;
 constexpr size_t LABELS_PER_PART = 63;
 constexpr double LABEL_LIFT = 0.2;          // sheet: the height label above its datum line
 constexpr double CENTRE_MARK_HALF = 1.0;    // sheet: the centre mark's half length
-constexpr int LEVEL_LABEL_MAX_DECIMALS = 3; // index contour labels: millimetres at the most
+constexpr int LEVEL_LABEL_MAX_DECIMALS = 3; // index contour labels: to the millimetre
 
 // One point of a section's ground line.
 struct stLinePoint {
@@ -319,25 +319,26 @@ private:
         }
         if (labels.empty()) return;
         const double h = m_o.textHeight;
-        char text[400];
-        FormatLevelLabel(level, text, sizeof text);
-        const double width = static_cast<double>(std::strlen(text)) * h;
+        const std::string text = LevelLabel(level);
+        const double width = static_cast<double>(text.size()) * h;
         for (const auto& [lx, ly] : labels) {
             const double tx = Where(lx + h, ly) == POLY_INSIDE ? lx - h : lx;
             const double ty = Where(lx, ly + width) == POLY_INSIDE ? ly - 0.5 * width : ly;
-            WriteText(tx, ty, z, text, h, style);
+            WriteText(tx, ty, z, text.c_str(), h, style);
         }
     }
 
-    // The fewest decimals (0 to 2) within 0.001 of the level, else three: a level
-    // 0.125 apart from the next is labelled 10.125, not 10.12.
-    static void FormatLevelLabel(double level, char* out, size_t size)
+    // The level as three decimals show it, without the zeros that end them: a
+    // level 0.125 apart from the next is labelled 10.125, 12.001 is not "12", and
+    // a level a hair below zero is "0", not "-0".
+    static std::string LevelLabel(double level)
     {
-        for (int decimals = 0; decimals < LEVEL_LABEL_MAX_DECIMALS; ++decimals) {
-            std::snprintf(out, size, "%.*f", decimals, level);
-            if (std::fabs(RoundAsPrinted(level, decimals) - level) <= 0.001) return;
-        }
-        std::snprintf(out, size, "%.*f", LEVEL_LABEL_MAX_DECIMALS, level);
+        const int d = LEVEL_LABEL_MAX_DECIMALS;
+        std::string text = StringPrintf("%.*f", d, NoNegativeZero(level, d));
+        if (text.find('.') == std::string::npos) return text;
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+        return text;
     }
 
     const stCrossOdnDxfOptions& m_o;

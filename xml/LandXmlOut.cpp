@@ -25,6 +25,9 @@ constexpr double PI = 3.14159265358979323846;
 constexpr size_t LINE_MAX_CHARS = 255;
 // The name column of a section's first line in the cross-section file.
 constexpr int ODN_WRITTEN_NAME_BYTES = 12;
+// The contour drawing's coordinates and levels: three decimals, or as many more
+// (up to six, as the point file) as a value needs.
+constexpr int CONTOUR_DECIMALS = 3, CONTOUR_MAX_DECIMALS = 6;
 
 // The first bytes of a CP932 name, never ending inside a double-byte character.
 std::string CutMbcs(const std::string& name, size_t maxBytes)
@@ -479,11 +482,11 @@ bool landxml::WriteContourDxf(const std::string& displayName, const std::vector<
             continue;
         }
         lines({"VERTEX", "  8", "0", " 10"});
-        out.Line(Format("%.3f", p.y));
+        out.Line(DecimalsThatHold(p.y, CONTOUR_DECIMALS, CONTOUR_MAX_DECIMALS));
         out.Line(" 20");
-        out.Line(Format("%.3f", p.x));
+        out.Line(DecimalsThatHold(p.x, CONTOUR_DECIMALS, CONTOUR_MAX_DECIMALS));
         out.Line(" 30");
-        out.Line(Format("%.3f", p.z));
+        out.Line(DecimalsThatHold(p.z, CONTOUR_DECIMALS, CONTOUR_MAX_DECIMALS));
         lines({" 70", " 32", "  0"});
     }
     lines({"SEQEND", "  0", "ENDSEC", "  0", "EOF"});

@@ -379,6 +379,15 @@ TEST_F(ContourDialogTest, ALevelThatComesToZeroIsStoredAsZero)
     }
 }
 
+// The levels a run could not trace are named as they are: three decimals, more
+// (up to six) where a level has them, and no "-0.000" for one that reads as zero.
+TEST_F(ContourDialogTest, SkippedLevelsAreNamedAsTheyAre)
+{
+    ShowSkippedLevels(nullptr, "lead", {100.0625, 100.063, -0.0000001, -0.0004, 2.5});
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "lead\n100.0625, 100.063, 0.000, -0.0004, 2.500");
+}
+
 TEST_F(ContourDialogTest, ExistingContoursAreReplacedExtendedOrKept)
 {
     Calculate();

@@ -5,6 +5,7 @@
 
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
+#include "contour/ContourProgress.h"
 #include "contour/ContourState.h"
 #include "contour/ContourTrace.h"
 #include "contour/SliceCalc.h"
@@ -339,6 +340,38 @@ TEST_F(SliceCalcTest, AStoppedRunLeavesNoEarlierAreaOnTheRowsItDidNotReach)
             if (c.level == g_SliceLevels[i].level) total += c.attribute == SLICE_ATTR_GROUND ? c.area : -c.area;
         EXPECT_EQ(g_SliceLevels[i].area, total);
     }
+}
+
+// An open contour is told with its level as it is: no "-0.000" for a level a
+// hair below zero, and the decimals of a level three do not hold.
+TEST_F(SliceCalcTest, AnOpenContourIsToldWithItsLevel)
+{
+    const double x[] = {0, 0, 1, 2, 3, 4, 5}, y[] = {0, 0, 0, 0, 1, 1, 2};
+    const int32_t ends[] = {0, 1, 1, 1, 1, 1, 1};
+    const int32_t pen[] = {0, CONTOUR_PEN_MOVE, CONTOUR_PEN_DRAW, CONTOUR_PEN_DRAW, CONTOUR_PEN_DRAW,
+                           CONTOUR_PEN_DRAW, CONTOUR_PEN_DRAW};
+    g_TraceX = x;
+    g_TraceY = y;
+    g_TraceFrom = g_TraceTo = ends;
+    g_TracePen = pen;
+    g_TracePointCount = 6;
+    g_SliceMode = SLICE_MODE_STORAGE;
+    std::vector<std::string> levels;
+    for (const double level : {-0.0000001, 100.0625}) {
+        ui.ClearMessageBoxes();
+        g_ContourCurrentLevel = level;
+        double area = 0.0;
+        TraceSliceLevel(0, CONTOUR_METHOD_LINES, 0.0, 0.001, 0, &area);
+        const std::vector<std::string> texts = BoxTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        const size_t from = texts[0].find(U8(u8"［"));
+        ASSERT_NE(from, std::string::npos) << texts[0];
+        levels.push_back(texts[0].substr(from, texts[0].find("m]") - from));
+    }
+    g_TraceX = g_TraceY = nullptr;
+    g_TraceFrom = g_TraceTo = g_TracePen = nullptr;
+    g_TracePointCount = 0;
+    EXPECT_EQ(levels, (std::vector<std::string>{U8(u8"［   0.000"), U8(u8"［100.0625")}));
 }
 
 // The volume command after a stopped area run names the levels of its range the

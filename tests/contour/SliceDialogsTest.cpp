@@ -304,6 +304,17 @@ TEST_F(SliceDialogsTest, TheLevelTableShowsNoNegativeZero)
                                                  "       1.00000\t0\t      -0.00040\n");
 }
 
+// A level is shown as it is held (and as the .HLT keeps it): three decimals, more
+// (up to six) where it has them, so two levels a hair apart are told.
+TEST_F(SliceDialogsTest, TheLevelTableShowsTheDecimalsOfEachLevel)
+{
+    SetLevels({{100.0625, 0}, {100.063, 0}, {-0.0004, 0}, {1.23456789, 0}});
+    DialogDriver area = OpenAreaWindow();
+    std::vector<std::string> shown;
+    for (int row = 0; row < 4; ++row) shown.push_back(area.ListText(IDC_LIST, row, 1));
+    EXPECT_EQ(shown, (std::vector<std::string>{"100.0625", "100.063", "-0.0004", "1.234568"}));
+}
+
 TEST_F(SliceDialogsTest, InsertDeleteAndSortMoveWholeRows)
 {
     SetLevels({{3.0, 0}, {1.0, 1}, {2.0, 0}});
@@ -531,14 +542,15 @@ TEST_F(SliceDialogsTest, TheAreaListShowsStorageNegatedAndCopiesIt)
 }
 
 // A level a hair below zero (a basin's floor at the datum) shows and copies as
-// "0.000" like the areas beside it, never "-0.000"; its area dialog too.
+// it is held, with the decimals it has (as the level table shows it), never
+// "-0.000"; its area dialog too, and one that reads as zero is "0.000".
 TEST_F(SliceDialogsTest, TheAreaListShowsNoNegativeZeroLevel)
 {
     stSliceContourData c;
     c.points = {{0, 0}, {0, 5}, {5, 5}, {0, 0}};
     c.attribute = SLICE_ATTR_GROUND;
     c.quantityUse = 1;
-    c.level = -0.0004;
+    c.level = -0.0000001;
     c.area = -0.0004;
     ASSERT_EQ(AppendSliceContour(c), 0);
     c.points = {{100, 100}, {100, 110}, {110, 110}, {100, 100}};
@@ -559,11 +571,11 @@ TEST_F(SliceDialogsTest, TheAreaListShowsNoNegativeZeroLevel)
     ui.Pump();
     DialogDriver d(ui, g_AreaListDlg->m_hWnd);
     EXPECT_EQ(d.ListText(1470, 0, 1), "    0.000");
-    EXPECT_EQ(d.ListText(1470, 1, 1), "   -0.001");
+    EXPECT_EQ(d.ListText(1470, 1, 1), "  -0.0006");
     d.Click(1278);
     EXPECT_EQ(Cp932ToUtf8(ui.ClipboardText()), U8(u8"      標高\t点数\t面積\t属性\n"
                                                  u8"    0.000\t   4\t        0.000\t 地表面\n"
-                                                 u8"   -0.001\t   4\t        3.000\t 地表面\n"));
+                                                 u8"  -0.0006\t   4\t        3.000\t 地表面\n"));
     ToggleSliceAreaList(view);
 }
 
@@ -664,6 +676,28 @@ TEST_F(SliceCommandsTest, TheQuantityCommandShowsTheTotalAndOpensTheList)
     EXPECT_EQ(g_ContVolListDlg, nullptr);
     ResetSliceLevels();
     g_SliceAreaDecimals = 2;
+}
+
+// The row lists show each level with the decimals it holds (three at least, up
+// to six), so that two levels a hair apart are told, and no "-0.000".
+TEST_F(SliceCommandsTest, TheQuantityDialogShowsTheLevelsAsTheyAre)
+{
+    CMainFrame* frame = test.frame;
+    StorageBasin();
+    ResetSliceLevels();
+    for (const double level : {100.0625, 100.063, -0.0000001, -0.0004}) AppendSliceLevel(level, 0, 0.0);
+    std::vector<std::string> shown;
+    ui.OnModal(1999, [&](DialogDriver& d) {
+        for (int row = 0; row < 4; ++row) {
+            d.Select(1244, row);
+            shown.push_back(d.Text(1244));
+        }
+        d.Close();
+    });
+    frame->SendMessage(WM_COMMAND, ID_SLICE_VOLUME_CALC);
+    ui.Pump();
+    EXPECT_EQ(shown, (std::vector<std::string>{"100.0625", " 100.063", "   0.000", " -0.0004"}));
+    ResetSliceLevels();
 }
 
 // 中止 leaves the range and the decimals as the volumes were computed with:

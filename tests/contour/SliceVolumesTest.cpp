@@ -233,4 +233,24 @@ TEST_F(SliceVolumesTest, TheListAddsUpFromTheAreasAndLayersItShows)
     }
 }
 
+// A level a hair below zero is listed as zero, without a minus, in the decimals
+// chosen for the levels.
+TEST_F(SliceVolumesTest, ALevelThatRoundsToZeroHasNoMinus)
+{
+    for (const double level : {1.0, -0.004, -1.0}) g_SliceLevels[++g_SliceLevelCount].level = level;
+    Add(1.0, 50);
+    Add(-0.004, 30);
+    Add(-1.0, 10);
+    g_SliceStartRow = 1;
+    g_SliceEndRow = 3;
+    ASSERT_EQ(CalcSliceVolumes(), 0);
+    for (const bool earth : {true, false}) {
+        const std::string clipboard = SliceVolumeClipboardText(earth).GetString();
+        const std::string file = SliceVolumeFileText(earth, false).GetString();
+        EXPECT_NE(clipboard.find("\t      0.00\t"), std::string::npos) << clipboard;
+        EXPECT_NE(file.find(",        0.00,"), std::string::npos) << file;
+        EXPECT_EQ((clipboard + file).find("-0.00"), std::string::npos);
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "alignment/RouteWindows.h"
 #include "alignment/StationEdits.h"
 #include "app/DataStore.h"
+#include "app/TextHelpers.h"
 #include "contour/SliceAreaInfo.h"
 #include "contour/SliceContours.h"
 #include "contour/SliceVolumes.h"
@@ -197,7 +198,7 @@ std::vector<std::vector<std::string>> SliceAreaRows()
     std::vector<std::vector<std::string>> rows;
     int k = 0;
     for (const SliceContourRow& c : kSliceContours)
-        rows.push_back({Fmt("%4d", ++k), Fmt(" %8.3f", c.level), Fmt(" %3d", c.points),
+        rows.push_back({Fmt("%4d", ++k), Fmt(" %8s", LevelText(c.level).c_str()), Fmt(" %3d", c.points),
                         Fmt(" %12.3f", c.attribute == SLICE_ATTR_STORAGE ? -c.area : c.area), c.attributeText});
     return rows;
 }

@@ -561,7 +561,8 @@ TEST_F(CrossOdnContourTest, PartsAreClippedToTheFrame)
     EXPECT_TRUE(Polylines(Plan(false)).empty());
 }
 
-// The label's decimals, and no label with index interval 0.
+// The label's decimals (the fewest that show the level as three decimals do),
+// and no label with index interval 0.
 TEST_F(CrossOdnContourTest, IndexLabels)
 {
     struct Case {
@@ -570,7 +571,11 @@ TEST_F(CrossOdnContourTest, IndexLabels)
     };
     for (const Case& c : {Case{125.0, 25.0, "125"}, Case{12.5, 2.5, "12.5"}, Case{7.25, 0.25, "7.25"},
                           Case{10.125, 0.125, "10.125"}, Case{10 + 3 * 0.125, 0.125, "10.375"},
-                          Case{-2.5, 2.5, "-2.5"}, Case{7.25, 0.0, nullptr}, Case{7.3, 0.25, nullptr}}) {
+                          Case{-2.5, 2.5, "-2.5"}, Case{7.25, 0.0, nullptr}, Case{7.3, 0.25, nullptr},
+                          // The decimals the level shows to the millimetre, no fewer; no "-0".
+                          Case{12.001, 0.001, "12.001"}, Case{12.501, 0.001, "12.501"},
+                          Case{-3.999, 0.001, "-3.999"}, Case{12.0004, 0.0004, "12"},
+                          Case{-0.0004, 0.0004, "0"}}) {
         SCOPED_TRACE(c.level);
         g_ContourIndexInterval = c.interval;
         WriteContours({{c.level, {{-30, 0}, {0, 0}, {30, 0}}}});

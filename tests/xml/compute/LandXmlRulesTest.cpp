@@ -211,6 +211,26 @@ TEST(LandXmlReader, ContoursCgPointsAndNames)
     EXPECT_EQ(Lines(t.Out("NoName_001.rnd"))[5], std::string(18, ' ') + "4.0000          5.0000       0.000");
 }
 
+// The contour drawing's coordinates and levels: three decimals, more (up to
+// six) for a value three do not hold, and no "-0.000" for a value that reads as zero.
+TEST(LandXmlReader, ContourDrawingKeepsTheDecimalsOfItsValues)
+{
+    TwoPasses t(Doc("<Surfaces><Surface name=\"s\"><SourceData><Contours>"
+                    "<Contour elev=\"-0.0004\"><PntList2D>-0.0 20.5 -0.0000001 40.0625</PntList2D></Contour>"
+                    "<Contour elev=\"100.0625\"><PntList2D>1.23456789 -2 3 4</PntList2D></Contour>"
+                    "<Contour elev=\"-0\"><PntList2D>5 6 7 8</PntList2D></Contour>"
+                    "</Contours></SourceData></Surface></Surfaces>"));
+    ASSERT_TRUE(t.Both(LANDXML_CONTOURS));
+    const std::vector<std::string> lines = Lines(t.Out("site.dxf"));
+    std::vector<std::string> vertices;   // "Y X Z" of each vertex
+    for (size_t i = 0; i + 8 < lines.size(); ++i)
+        if (lines[i] == "VERTEX")
+            vertices.push_back(lines[i + 4] + " " + lines[i + 6] + " " + lines[i + 8]);
+    EXPECT_EQ(vertices, (std::vector<std::string>{"20.500 0.000 -0.0004", "40.0625 0.000 -0.0004",
+                                                  "-2.000 1.234568 100.0625", "4.000 3.000 100.0625",
+                                                  "6.000 5.000 0.000", "8.000 7.000 0.000"}));
+}
+
 // Point names longer than the point file's 8 bytes are shortened with their
 // trailing number kept, a name ends at a control character, and the user is
 // told with the document's lines: how many were changed, the first as read and
