@@ -478,3 +478,106 @@ TEST_F(Placement, MutationSweep)
     for (const reader_mutations::Family& f : families) faults += reader_mutations::Sweep(f);
     EXPECT_EQ(faults, "");
 }
+
+namespace {
+
+// Solves the n x n system m x = rhs (row-major, n <= 6) by elimination with
+// partial pivoting; the reference of the fits below.
+std::vector<double> SolveLinear(std::vector<std::vector<double>> m, std::vector<double> rhs)
+{
+    const size_t n = rhs.size();
+    for (size_t c = 0; c < n; ++c) {
+        size_t p = c;
+        for (size_t r = c + 1; r < n; ++r)
+            if (std::fabs(m[r][c]) > std::fabs(m[p][c])) p = r;
+        std::swap(m[p], m[c]);
+        std::swap(rhs[p], rhs[c]);
+        for (size_t r = c + 1; r < n; ++r) {
+            const double f = m[r][c] / m[c][c];
+            for (size_t k = c; k < n; ++k) m[r][k] -= f * m[c][k];
+            rhs[r] -= f * rhs[c];
+        }
+    }
+    std::vector<double> x(n);
+    for (size_t c = n; c-- > 0;) {
+        double s = rhs[c];
+        for (size_t k = c + 1; k < n; ++k) s -= m[c][k] * x[k];
+        x[c] = s / m[c][c];
+    }
+    return x;
+}
+
+// The image corners (outer pixel edges, NW NE SW SE) carried by X = p0 x + p1 y + p2, Y = p3 x + p4 y + p5
+// and shifted by (e0, n0).
+void CornersOfAffine(const double p[6], double e0, double n0, Pt out[4])
+{
+    const Pt px[4] = {{{0, H}}, {{W, H}}, {{0, 0}}, {{W, 0}}};
+    for (int i = 0; i < 4; ++i)
+        out[i] = {e0 + p[0] * px[i][0] + p[1] * px[i][1] + p[2], n0 + p[3] * px[i][0] + p[4] * px[i][1] + p[5]};
+}
+
+} // namespace
+
+// The fits against references solved here, with ground points in a zone far
+// from its origin (E 500000, N 4000000): the two-point similarity, the
+// three-point affine, and the four-point least-squares similarity of points
+// with residuals, by its normal equations in coordinates reduced to the first
+// point (the corners to a micrometre).
+TEST_F(Placement, FitsAgreeWithAnIndependentSolutionFarFromTheOrigin)
+{
+    constexpr double E0 = 500000, N0 = 4000000;
+    const Pt image[4] = {{{30, 80}}, {{170, 85}}, {{25, 15}}, {{180, 20}}};
+    // A similarity of scale 0.5 turned 30 degrees, with a few centimetres of error on each point.
+    const double s = 0.5, t = 30 * 3.14159265358979323846 / 180, ca = s * std::cos(t), sa = s * std::sin(t);
+    const double noise[4][2] = {{0.03, -0.02}, {-0.01, 0.04}, {0.02, 0.01}, {-0.04, -0.03}};
+    Pt ground[4];
+    for (int i = 0; i < 4; ++i)
+        ground[i] = {E0 + 12.5 + ca * image[i][0] - sa * image[i][1] + noise[i][0],
+                     N0 - 7.25 + sa * image[i][0] + ca * image[i][1] + noise[i][1]};
+    double worst = 0;
+    for (int points = 2; points <= 4; ++points) {
+        SCOPED_TRACE(points);
+        SetMainImage(dir.File("far.tif"));
+        for (int n = 0; n < points; ++n) SetControl(n, image[n], ground[n]);
+        ASSERT_EQ(FitImagePlacement(), 0);
+        // Ground reduced to the first point; unknowns of X = a x - b y + c, Y = b x + a y + d.
+        auto X = [&](int i) { return ground[i][0] - ground[0][0]; };
+        auto Y = [&](int i) { return ground[i][1] - ground[0][1]; };
+        double p[6];
+        if (points == 3) {
+            std::vector<std::vector<double>> m;
+            std::vector<double> rx, ry;
+            for (int i = 0; i < 3; ++i) {
+                m.push_back({image[i][0], image[i][1], 1});
+                rx.push_back(X(i));
+                ry.push_back(Y(i));
+            }
+            const std::vector<double> px = SolveLinear(m, rx), py = SolveLinear(m, ry);
+            for (int k = 0; k < 3; ++k) p[k] = px[size_t(k)], p[3 + k] = py[size_t(k)];
+        } else {
+            // Normal equations A'A u = A'l of the similarity over the given points.
+            std::vector<std::vector<double>> nm(4, std::vector<double>(4, 0.0));
+            std::vector<double> rhs(4, 0.0);
+            for (int i = 0; i < points; ++i) {
+                const double x = image[i][0], y = image[i][1];
+                const double rows[2][4] = {{x, -y, 1, 0}, {y, x, 0, 1}};
+                const double l[2] = {X(i), Y(i)};
+                for (int r = 0; r < 2; ++r)
+                    for (int j = 0; j < 4; ++j) {
+                        rhs[size_t(j)] += rows[r][j] * l[r];
+                        for (int k = 0; k < 4; ++k) nm[size_t(j)][size_t(k)] += rows[r][j] * rows[r][k];
+                    }
+            }
+            const std::vector<double> u = SolveLinear(nm, rhs);
+            const double a = u[0], b = u[1];
+            const double q[6] = {a, -b, u[2], b, a, u[3]};
+            std::memcpy(p, q, sizeof(q));
+        }
+        Pt expected[4];
+        CornersOfAffine(p, ground[0][0], ground[0][1], expected);
+        ExpectCorners(expected, 1e-6);
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 2; ++k) worst = std::max(worst, std::fabs(CornerOf(i)[k] - expected[i][k]));
+    }
+    RecordProperty("largest_corner_difference_m", std::to_string(worst));
+}
