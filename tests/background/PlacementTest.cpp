@@ -581,3 +581,33 @@ TEST_F(Placement, FitsAgreeWithAnIndependentSolutionFarFromTheOrigin)
     }
     RecordProperty("largest_corner_difference_m", std::to_string(worst));
 }
+
+// Control points that fix no placement: two at one place on the picture or on
+// the ground, three in a line, four on one ground point. The fit is refused and the record keeps its placement: never
+// corners of NaN or of no size.
+TEST_F(Placement, SingularFitsAreRefusedAndThePlacementKept)
+{
+    struct Case { const char* name; int points; Pt image[4]; Pt ground[4]; };
+    const Case cases[] = {
+        {"two image points at one place", 2, {{{10, 10}}, {{10, 10}}, {}, {}}, {{{0, 0}}, {{100, 0}}, {}, {}}},
+        {"two ground points at one place", 2, {{{10, 10}}, {{90, 10}}, {}, {}},
+         {{{500000, 4000000}}, {{500000, 4000000}}, {}, {}}},
+        {"three image points in a line", 3, {{{10, 10}}, {{50, 50}}, {{90, 90}}, {}},
+         {{{0, 0}}, {{100, 0}}, {{0, 50}}, {}}},
+        {"three ground points in a line", 3, {{{10, 90}}, {{190, 90}}, {{10, 10}}, {}},
+         {{{500000, 4000000}}, {{500100, 4000000}}, {{500200, 4000000}}, {}}},
+        {"four ground points at one place", 4, {{{10, 90}}, {{190, 90}}, {{10, 10}}, {{190, 10}}},
+         {{{7, 7}}, {{7, 7}}, {{7, 7}}, {{7, 7}}}},
+    };
+    const double nw[2] = {1000, 2100}, ne[2] = {1200, 2100}, sw[2] = {1000, 2000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMainImage(dir.File("a.tif"));
+        PlaceOnCorners(nw, ne, sw);
+        const stBackImage before = g_MainImage;
+        for (int n = 0; n < c.points; ++n) SetControl(n, c.image[n], c.ground[n]);
+        EXPECT_NE(FitImagePlacement(), 0);
+        EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(CornerOf(i), CornerOf(before, i)) << i;
+    }
+}

@@ -280,3 +280,28 @@ TEST_F(BmpPosSetTest, ResetWritesNothingAndCancelRestoresExactly)
     EXPECT_EQ(g_MainImage.placeState, -1);
     EXPECT_NEAR(g_MainImage.cornerNE[0] - g_MainImage.cornerNW[0], width, 1e-9);
 }
+
+// Two points picked at one place on the picture fix no placement: OK says so,
+// the placement stays as it was (no corners of NaN drawn or written) and the
+// window stays open with the points for the user to mend.
+TEST_F(BmpPosSetTest, PointsThatFixNoPlacementAreRefusedWithAMessage)
+{
+    DialogDriver d = Open();
+    PickOnImage(d, 1, 1010, 2020);
+    TypeGround(d, 500000, 4000000);
+    PickOnImage(d, 2, 1010, 2020);
+    TypeGround(d, 500100, 4000000);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK});
+    d.Click(IDOK);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(g_BmpPosDlg, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(g_MainImage.cornerNW[k], opened.cornerNW[k]);
+        EXPECT_EQ(g_MainImage.cornerSE[k], opened.cornerSE[k]);
+    }
+    EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
+    EXPECT_EQ(g_MainImage.ctlSet[1], 1);
+    EXPECT_FALSE(PathFileExists(data.File("plan.MPI").c_str()));
+}
