@@ -5,6 +5,7 @@
 
 #include "background/Placement.h"
 #include "background/Homography.h"
+#include "platform/base/CString.h"
 #include "platform/fs/Fs.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "resources/ProgramResources.h"
@@ -579,7 +580,7 @@ TEST_F(Placement, FitsAgreeWithAnIndependentSolutionFarFromTheOrigin)
         for (int i = 0; i < 4; ++i)
             for (int k = 0; k < 2; ++k) worst = std::max(worst, std::fabs(CornerOf(i)[k] - expected[i][k]));
     }
-    RecordProperty("largest_corner_difference_m", std::to_string(worst));
+    RecordProperty("largest_corner_difference_m", StringPrintf("%.3g", worst));
 }
 
 // Control points that fix no placement: two at one place on the picture or on
