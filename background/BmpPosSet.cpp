@@ -441,6 +441,12 @@ void CBmpPosSet::OnSetFocus(CWnd* old)
 void CBmpPosSet::DrawImageControlPoints(CDC* dc) const
 {
     const stBackImage& r = g_MainImage;
+    // Where the current placement puts an image point: its corners as the
+    // quadrilateral the corner mapping reads (the record's own control points
+    // are the pairs being given).
+    stBackImage placed = r;
+    const double* corners[4] = {r.cornerNW, r.cornerNE, r.cornerSW, r.cornerSE};
+    for (int i = 0; i < 4; ++i) std::memcpy(placed.groundCtl[i], corners[i], sizeof(placed.groundCtl[i]));
     CPen pen(PS_SOLID, 1, RGB(0x98, 0xF5, 0xFF));
     CBrush brush(RGB(0xFF, 0x00, 0xFF));
     CPen* oldPen = dc->SelectObject(&pen);
@@ -458,7 +464,7 @@ void CBmpPosSet::DrawImageControlPoints(CDC* dc) const
     for (int k = 0; k < CONTROL_POINTS; ++k) {
         if (!r.ctlSet[k] || r.width <= 0 || r.height <= 0) continue;
         double east = 0.0, north = 0.0;
-        ImageUVToWorld(r, r.imageCtl[k][0] / r.width, r.imageCtl[k][1] / r.height, &east, &north);
+        ImageUVToWorld(placed, r.imageCtl[k][0] / r.width, r.imageCtl[k][1] / r.height, &east, &north);
         if (!project(east, north, &p) || !project(r.groundCtl[k][0], r.groundCtl[k][1], &q)) continue;
         if (inside(p) || inside(q)) {
             dc->MoveTo(p.x, p.y);

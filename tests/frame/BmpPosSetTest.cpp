@@ -14,6 +14,8 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/frame/ProgramFixture.h"
 #include "platform/user/TabCtrl.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
 #include "tests/support/Utf8.h"
 
 #include <cmath>
@@ -304,4 +306,53 @@ TEST_F(BmpPosSetTest, PointsThatFixNoPlacementAreRefusedWithAMessage)
     EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
     EXPECT_EQ(g_MainImage.ctlSet[1], 1);
     EXPECT_FALSE(PathFileExists(data.File("plan.MPI").c_str()));
+}
+
+// While the window is open, each registered point shows a line from where the
+// picture now puts its image point to the ground point given for it: with the
+// image placed 1 m a pixel on easting 1000, northing 2000, image point (10, 20)
+// lies at (1010, 2020), whatever ground points the other control points hold.
+TEST_F(BmpPosSetTest, TheLineOfAPointStartsWhereThePictureNowPutsIt)
+{
+    DialogDriver d = Open();
+    g_ViewCenterY = 1020;   // easting
+    g_ViewCenterX = 2020;   // northing
+    g_ViewScale = 4.0;
+    PickOnImage(d, 1, 1010, 2020);
+    TypeGround(d, 1030, 2032);
+    auto* window = dynamic_cast<CBmpPosSet*>(g_BmpPosDlg);
+    ASSERT_NE(window, nullptr);
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const int w = g_ViewProj.screenWidth, h = g_ViewProj.screenHeight;
+    ASSERT_GT(w, 0);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC mem = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(mem, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bits, nullptr);
+    HGDIOBJ old = SelectObject(mem, bm);
+    std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
+    window->DrawImageControlPoints(CDC::FromHandle(mem));
+    auto pixel = [&](double east, double north) {
+        const double world[3] = {north, east, 0.0};
+        POINT p{};
+        ProjectPoint(&g_ViewProj, world, &p);
+        return p;
+    };
+    const POINT from = pixel(1010, 2020), to = pixel(1030, 2032);
+    ASSERT_TRUE(from.x > 2 && from.y > 2 && from.x < w - 2 && from.y < h - 2);
+    const auto* px = static_cast<const uint32_t*>(bits);
+    for (const double t : {0.0, 0.3, 0.5, 0.7}) {
+        SCOPED_TRACE(t);
+        const int x = static_cast<int>(std::lround(from.x + t * (to.x - from.x)));
+        const int y = static_cast<int>(std::lround(from.y + t * (to.y - from.y)));
+        bool seen = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) seen = seen || (px[(y + dy) * w + x + dx] & 0xFFFFFFu) == 0x98F5FFu;
+        EXPECT_TRUE(seen);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
 }
