@@ -132,31 +132,29 @@ int ReadMpi(FILE* fp, const char* path)
     return 1;
 }
 
-// Asks whether C and F are a longitude and latitude and converts them; false keeps them.
-void AskGeographicOrigin(const char* worldPath, double* C, double* F)
+// Asks whether C and F are a longitude and latitude and, when they are, for
+// the zone they go to; false keeps the file's numbers as plane coordinates.
+bool AskGeographicOrigin(const char* worldPath, double C, double F)
 {
     char c[64], f[64];
-    std::snprintf(c, sizeof(c), "%4.5f", *C);
-    std::snprintf(f, sizeof(f), "%4.5f", *F);
+    std::snprintf(c, sizeof(c), "%4.5f", C);
+    std::snprintf(f, sizeof(f), "%4.5f", F);
     const std::string pad(std::strlen(c) > std::strlen(f) ? std::strlen(c) - std::strlen(f) : 0, ' ');
     char values[256];
-    std::snprintf(values, sizeof(values), "X  :  %s%4.5f\nY  :  %s%4.5f\n\n", "", *C, pad.c_str(), *F);
+    std::snprintf(values, sizeof(values), "X  :  %s%4.5f\nY  :  %s%4.5f\n\n", "", C, pad.c_str(), F);
     CString text = "位置ファイル\n";
     text += worldPath;
     text += "\nには画像左上の座標が以下の通り指定されています。\n\n";
     text += values;
     text += "緯度経度として座標変換して読込ますか？";
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     CSet_19 dlg(AfxGetMainWnd());
     dlg.m_Zone = g_WorldFileZone;
     dlg.m_ChosenDatum = g_WorldFileDatum;
-    if (dlg.DoModal() != IDOK || dlg.m_Zone <= 0 || dlg.m_Zone > PLANE_ZONE_COUNT) return;
+    if (dlg.DoModal() != IDOK || dlg.m_Zone <= 0 || dlg.m_Zone > PLANE_ZONE_COUNT) return false;
     g_WorldFileZone = dlg.m_Zone;
     g_WorldFileDatum = dlg.m_ChosenDatum == 1 ? 1 : 0;
-    double northing = 0, easting = 0;
-    ZoneGeoToPlane(g_WorldFileZone, g_WorldFileDatum, *F, *C, &northing, &easting);
-    *F = northing;
-    *C = easting;
+    return true;
 }
 
 int ReadWorldFile(FILE* fp, const char* worldPath)
@@ -175,18 +173,27 @@ int ReadWorldFile(FILE* fp, const char* worldPath)
         const eNumberFault fault = ReadNumberField(line, line + length, &x);
         if (fault != NUMBER_OK) return Refused(worldPath, NumberDamage(lines.LineNumber(), fault));
     }
-    const double A = v[0], D = v[1], B = v[2], E = v[3];
-    double C = v[4], F = v[5];
-    if (C >= -180 && C <= 180 && F >= -360 && F <= 360) AskGeographicOrigin(worldPath, &C, &F);
+    const double A = v[0], D = v[1], B = v[2], E = v[3], C = v[4], F = v[5];
     stBackImage& r = g_MainImage;
-    r.cornerNW[0] = C - (A + B) / 2;
-    r.cornerNW[1] = F - (D + E) / 2;
-    r.cornerNE[0] = r.cornerNW[0] + r.width * A;
-    r.cornerNE[1] = r.cornerNW[1] + r.width * D;
-    r.cornerSW[0] = r.cornerNW[0] + r.height * B;
-    r.cornerSW[1] = r.cornerNW[1] + r.height * E;
-    r.cornerSE[0] = r.cornerNE[0] + r.height * B;
-    r.cornerSE[1] = r.cornerNE[1] + r.height * E;
+    // The outer corners NW, NE, SW, SE in the file's units.
+    double corner[4][2];
+    corner[0][0] = C - (A + B) / 2;
+    corner[0][1] = F - (D + E) / 2;
+    corner[1][0] = corner[0][0] + r.width * A;
+    corner[1][1] = corner[0][1] + r.width * D;
+    corner[2][0] = corner[0][0] + r.height * B;
+    corner[2][1] = corner[0][1] + r.height * E;
+    corner[3][0] = corner[1][0] + r.height * B;
+    corner[3][1] = corner[1][1] + r.height * E;
+    // In longitude and latitude the pixel size is in degrees too: each corner goes to the zone.
+    if (C >= -180 && C <= 180 && F >= -360 && F <= 360 && AskGeographicOrigin(worldPath, C, F))
+        for (double* c : corner) {
+            double northing = 0, easting = 0;
+            ZoneGeoToPlane(g_WorldFileZone, g_WorldFileDatum, c[1], c[0], &northing, &easting);
+            c[0] = easting;
+            c[1] = northing;
+        }
+    for (int i = 0; i < 4; ++i) std::memcpy(ImageCorner(r, i), corner[i], sizeof(corner[i]));
     r.placeState = BACK_IMAGE_PLACED;
     return 1;
 }

@@ -366,21 +366,27 @@ TEST_F(Placement, WorldFileNames)
     }
 }
 
+// A world file in latitude and longitude: every corner goes to the zone, the
+// pixel size in degrees with it (figures of cs2cs EPSG:6668 -> EPSG:6677, zone 9
+// of JGD2011, for a 200 x 100 image of 1e-5 degree pixels whose top-left pixel
+// centre is 35.5 N, 139.5 E: some 181 m by 111 m). A world file whose origin
+// cannot be a latitude is read in metres as it stands.
 TEST_F(Placement, GeographicWorldFileAsksAndConverts)
 {
-    struct Case { const char* name; double C, F; bool asks; double easting, northing; };
-    // Zone 9 (JGD2011) figures from cs2cs EPSG:6668 -> EPSG:6677 for 35.5 N, 139.5 E.
+    struct Case { const char* name; double pixel, C, F; bool asks; Pt corners[4]; };
     const Case cases[] = {
-        {"latitude and longitude", 139.5, 35.5, true, -30240.1622, -55420.5581},
-        {"northing out of range", 139.5, 400, false, 139.5, 400},
+        {"latitude and longitude", 1e-5, 139.5, 35.5, true,
+         {{{-30240.6139, -55420.0018}}, {{-30059.1723, -55420.6130}}, {{-30240.9887, -55530.9411}},
+          {{-30059.5449, -55531.5522}}}},
+        {"northing out of range", 0.1, 139.5, 400, false,
+         {{{139.45, 400.05}}, {{159.45, 400.05}}, {{139.45, 390.05}}, {{159.45, 390.05}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string image = dir.File("geo.png");
         SetMainImage(image);
         char text[256];
-        // A pixel of 1e-5 degrees; the converted origin uses C and F only.
-        std::snprintf(text, sizeof(text), "0.1\n0\n0\n-0.1\n%.6f\n%.6f\n", c.C, c.F);
+        std::snprintf(text, sizeof(text), "%.6g\n0\n0\n%.6g\n%.6f\n%.6f\n", c.pixel, -c.pixel, c.C, c.F);
         ASSERT_TRUE(WriteFileBytes(dir.File("geo.pgw"), text));
         ui.ClearMessageBoxes();
         if (c.asks) {
@@ -393,9 +399,7 @@ TEST_F(Placement, GeographicWorldFileAsksAndConverts)
         }
         ASSERT_EQ(ReadImagePlacementFiles(1), 1);
         EXPECT_EQ(ui.MessageBoxes().size(), c.asks ? 1u : 0u);
-        // NW is half a pixel up and left of the given centre.
-        EXPECT_NEAR(g_MainImage.cornerNW[0] + 0.05, c.easting, 1e-3);
-        EXPECT_NEAR(g_MainImage.cornerNW[1] - 0.05, c.northing, 1e-3);
+        ExpectCorners(c.corners, 2e-3);
         if (c.asks) {
             EXPECT_EQ(g_WorldFileZone, 9);
             EXPECT_EQ(g_WorldFileDatum, 1);
