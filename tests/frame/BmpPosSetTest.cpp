@@ -82,6 +82,12 @@ protected:
         d.SetText(IDC_NORTHING, std::to_string(n));
         d.Click(IDC_REGISTER);
     }
+    // Point k: picked at ground (e, n) on the picture and registered at ground (groundE, groundN).
+    void GivePoint(DialogDriver& d, int k, double e, double n, double groundE, double groundN)
+    {
+        PickOnImage(d, k, e, n);
+        TypeGround(d, groundE, groundN);
+    }
     // Clicks page k (0 数値入力, 1 マウス指定) of the tab control.
     static void ClickTab(DialogDriver& d, int k)
     {
@@ -182,14 +188,10 @@ TEST_F(BmpPosSetTest, DegenerateFourPointsFallBackToThree)
 {
     DialogDriver d = Open();
     // Image corners paired with ground points, the fourth on the line of two others.
-    PickOnImage(d, 1, 1000.5, 2049.5);
-    TypeGround(d, 0, 100);
-    PickOnImage(d, 2, 1099.5, 2049.5);
-    TypeGround(d, 200, 100);
-    PickOnImage(d, 3, 1000.5, 2000.5);
-    TypeGround(d, 0, 0);
-    PickOnImage(d, 4, 1099.5, 2000.5);
-    TypeGround(d, 100, 50);
+    GivePoint(d, 1, 1000.5, 2049.5, 0, 100);
+    GivePoint(d, 2, 1099.5, 2049.5, 200, 100);
+    GivePoint(d, 3, 1000.5, 2000.5, 0, 0);
+    GivePoint(d, 4, 1099.5, 2000.5, 100, 50);
     ASSERT_TRUE(d.IsEnabled(1085));
     ui.AnswerMessageBoxes({IDOK});
     d.Click(IDOK);
@@ -289,10 +291,8 @@ TEST_F(BmpPosSetTest, ResetWritesNothingAndCancelRestoresExactly)
 TEST_F(BmpPosSetTest, PointsThatFixNoPlacementAreRefusedWithAMessage)
 {
     DialogDriver d = Open();
-    PickOnImage(d, 1, 1010, 2020);
-    TypeGround(d, 500000, 4000000);
-    PickOnImage(d, 2, 1010, 2020);
-    TypeGround(d, 500100, 4000000);
+    GivePoint(d, 1, 1010, 2020, 500000, 4000000);
+    GivePoint(d, 2, 1010, 2020, 500100, 4000000);
     ui.ClearMessageBoxes();
     ui.AnswerMessageBoxes({IDOK});
     d.Click(IDOK);
@@ -318,8 +318,7 @@ TEST_F(BmpPosSetTest, TheLineOfAPointStartsWhereThePictureNowPutsIt)
     g_ViewCenterY = 1020;   // easting
     g_ViewCenterX = 2020;   // northing
     g_ViewScale = 4.0;
-    PickOnImage(d, 1, 1010, 2020);
-    TypeGround(d, 1030, 2032);
+    GivePoint(d, 1, 1010, 2020, 1030, 2032);
     auto* window = dynamic_cast<CBmpPosSet*>(g_BmpPosDlg);
     ASSERT_NE(window, nullptr);
     SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
