@@ -616,3 +616,43 @@ TEST_F(Placement, SingularFitsAreRefusedAndThePlacementKept)
         for (int i = 0; i < 4; ++i) EXPECT_EQ(CornerOf(i), CornerOf(before, i)) << i;
     }
 }
+
+// The projective fit of four pairs far out in the zone, against the
+// homography solved here in ground coordinates reduced to the first point;
+// and the placed image, its mapping prepared, takes each ground control point
+// back to its image point (within a thousandth of a pixel).
+TEST_F(Placement, ProjectiveFitFarFromTheOriginAgreesAndMapsItsPointsBack)
+{
+    constexpr double E0 = 512345.678, N0 = 4012345.678;
+    const Pt image[4] = {{{30, 70}}, {{170, 75}}, {{20, 10}}, {{190, 20}}};
+    const Pt offset[4] = {{{0, 100}}, {{150, 90}}, {{10, 0}}, {{170, -5}}};
+    SetMainImage(dir.File("far.tif"));
+    for (int n = 0; n < 4; ++n) SetControl(n, image[n], {{E0 + offset[n][0], N0 + offset[n][1]}});
+    ASSERT_EQ(FitImagePlacementProjective(), FIT_DONE);
+    std::vector<std::vector<double>> m;
+    std::vector<double> rhs;
+    for (int i = 0; i < 4; ++i) {
+        const double x = image[i][0] / W, y = image[i][1] / H, X = offset[i][0], Y = offset[i][1];
+        m.push_back({x, y, 1, 0, 0, 0, -X * x, -X * y});
+        rhs.push_back(X);
+        m.push_back({0, 0, 0, x, y, 1, -Y * x, -Y * y});
+        rhs.push_back(Y);
+    }
+    const std::vector<double> h = SolveLinear(m, rhs);
+    const Pt unit[4] = {{{0, 1}}, {{1, 1}}, {{0, 0}}, {{1, 0}}};
+    Pt expected[4];
+    for (int i = 0; i < 4; ++i) {
+        const double u = unit[i][0], v = unit[i][1], w = h[6] * u + h[7] * v + 1;
+        expected[i] = {E0 + (h[0] * u + h[1] * v + h[2]) / w, N0 + (h[3] * u + h[4] * v + h[5]) / w};
+    }
+    ExpectCorners(expected, 1e-6);
+    PrepareImageMapping(&g_MainImage);
+    ASSERT_EQ(g_MainImage.placeState, BACK_IMAGE_PROJECTIVE);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        double u = 0, v = 0;
+        WorldToImageUV(g_MainImage, E0 + offset[i][0], N0 + offset[i][1], &u, &v);
+        EXPECT_NEAR(u * W, image[i][0], 1e-3);
+        EXPECT_NEAR(v * H, image[i][1], 1e-3);
+    }
+}
