@@ -97,6 +97,9 @@ constexpr char WORLD_LINES_MISSING_TEXT[] = "6 行の値が足りません（途
 constexpr char MPI_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 69 バイトまで）。";
 constexpr char WORLD_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 255 バイトまで）。";
 constexpr size_t WORLD_LINE_MAX = 255;
+constexpr char WORLD_NO_AREA_TEXT[] = "1 から 4 行目の画素の大きさでは画像に広さがありません（点か線になります）。";
+// Below this sine the column and row steps of a world file lie in one line.
+constexpr double WORLD_STEPS_IN_LINE_SINE = 1e-12;
 
 // The end of reading a placement file: a refusal is shown, naming the file.
 int Refused(const char* path, const stFileCheck& why)
@@ -174,6 +177,9 @@ int ReadWorldFile(FILE* fp, const char* worldPath)
         if (fault != NUMBER_OK) return Refused(worldPath, NumberDamage(lines.LineNumber(), fault));
     }
     const double A = v[0], D = v[1], B = v[2], E = v[3], C = v[4], F = v[5];
+    // Steps of no length or along one line would place the image on a point or a line.
+    if (!(std::fabs(A * E - B * D) > WORLD_STEPS_IN_LINE_SINE * std::hypot(A, D) * std::hypot(B, E)))
+        return Refused(worldPath, {FILE_BAD_VALUE, 0, WORLD_NO_AREA_TEXT});
     stBackImage& r = g_MainImage;
     // The outer corners NW, NE, SW, SE in the file's units.
     double corner[4][2];

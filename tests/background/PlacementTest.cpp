@@ -656,3 +656,25 @@ TEST_F(Placement, ProjectiveFitFarFromTheOriginAgreesAndMapsItsPointsBack)
         EXPECT_NEAR(v * H, image[i][1], 1e-3);
     }
 }
+
+// A world file whose pixel steps give the image no area (all four 0, or the
+// column step along the row step) would place it on a point or a line, where
+// no ground position maps to a pixel: refused, naming the file, the image
+// unplaced and its corners as they were.
+TEST_F(Placement, AWorldFileOfPixelsWithoutAreaIsRefused)
+{
+    for (const char* steps : {"0\n0\n0\n0\n", "0.5\n0.25\n1\n0.5\n"}) {
+        SCOPED_TRACE(steps);
+        SetMainImage(dir.File("flat.png"));
+        const stBackImage before = g_MainImage;
+        ASSERT_TRUE(WriteFileBytes(dir.File("flat.pgw"), std::string(steps) + "1000.5\n2000.5\n"));
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ReadImagePlacementFiles(1), 0);
+        EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_UNPLACED);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(CornerOf(i), CornerOf(before, i)) << i;
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(strncasecmp(ui.MessageBoxes()[0].text.c_str(), dir.File("flat.pgw").c_str(),
+                              dir.File("flat.pgw").size()), 0)
+            << ui.MessageBoxes()[0].text;
+    }
+}
