@@ -98,8 +98,22 @@ constexpr char MPI_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 69 バ�
 constexpr char WORLD_LINE_TOO_LONG_TEXT[] = "行が長すぎます（1 行 255 バイトまで）。";
 constexpr size_t WORLD_LINE_MAX = 255;
 constexpr char WORLD_NO_AREA_TEXT[] = "1 から 4 行目の画素の大きさでは画像に広さがありません（点か線になります）。";
-// Below this sine the column and row steps of a world file lie in one line.
-constexpr double WORLD_STEPS_IN_LINE_SINE = 1e-12;
+constexpr char MPI_NO_AREA_TEXT[] = "四隅の座標では画像に広さがありません（点か線になります）。";
+// Below this sine two sides from one corner lie in a line.
+constexpr double CORNER_SIDES_IN_LINE_SINE = 1e-12;
+
+// Corners NW, NE, SW, SE that give the image an area: from NW the sides to NE
+// and SW, and from SE those to SW and NE, have a length and are not in one line.
+bool CornersSpan(const double c[4][2])
+{
+    auto spans = [c](int o, int a, int b) {
+        const double ux = c[a][0] - c[o][0], uy = c[a][1] - c[o][1];
+        const double vx = c[b][0] - c[o][0], vy = c[b][1] - c[o][1];
+        const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        return lu > 0 && lv > 0 && std::fabs(ux * vy - uy * vx) > CORNER_SIDES_IN_LINE_SINE * lu * lv;
+    };
+    return spans(0, 1, 2) && spans(3, 2, 1);
+}
 
 // The end of reading a placement file: a refusal is shown, naming the file.
 int Refused(const char* path, const stFileCheck& why)
@@ -130,6 +144,7 @@ int ReadMpi(FILE* fp, const char* path)
     }
     if (!lines.EndDamage().Sound()) return Refused(path, lines.EndDamage());
     if (corner < 4) return Refused(path, {FILE_TRUNCATED, lines.LineNumber(), CORNERS_MISSING_TEXT});
+    if (!CornersSpan(corners)) return Refused(path, {FILE_BAD_VALUE, 0, MPI_NO_AREA_TEXT});
     for (int i = 0; i < 4; ++i) std::memcpy(ImageCorner(g_MainImage, i), corners[i], sizeof(corners[i]));
     g_MainImage.placeState = BACK_IMAGE_PLACED;
     return 1;
@@ -177,9 +192,6 @@ int ReadWorldFile(FILE* fp, const char* worldPath)
         if (fault != NUMBER_OK) return Refused(worldPath, NumberDamage(lines.LineNumber(), fault));
     }
     const double A = v[0], D = v[1], B = v[2], E = v[3], C = v[4], F = v[5];
-    // Steps of no length or along one line would place the image on a point or a line.
-    if (!(std::fabs(A * E - B * D) > WORLD_STEPS_IN_LINE_SINE * std::hypot(A, D) * std::hypot(B, E)))
-        return Refused(worldPath, {FILE_BAD_VALUE, 0, WORLD_NO_AREA_TEXT});
     stBackImage& r = g_MainImage;
     // The outer corners NW, NE, SW, SE in the file's units.
     double corner[4][2];
@@ -191,6 +203,8 @@ int ReadWorldFile(FILE* fp, const char* worldPath)
     corner[2][1] = corner[0][1] + r.height * E;
     corner[3][0] = corner[1][0] + r.height * B;
     corner[3][1] = corner[1][1] + r.height * E;
+    // Steps of no length or along one line would place the image on a point or a line.
+    if (!CornersSpan(corner)) return Refused(worldPath, {FILE_BAD_VALUE, 0, WORLD_NO_AREA_TEXT});
     // In longitude and latitude the pixel size is in degrees too: each corner goes to the zone.
     if (C >= -180 && C <= 180 && F >= -360 && F <= 360 && AskGeographicOrigin(worldPath, C, F))
         for (double* c : corner) {

@@ -678,3 +678,28 @@ TEST_F(Placement, AWorldFileOfPixelsWithoutAreaIsRefused)
             << ui.MessageBoxes()[0].text;
     }
 }
+
+// A ".MPI" whose corners give the image no area (three at one place, or
+// three in a line) is refused the same way.
+TEST_F(Placement, APlacementFileOfCornersWithoutAreaIsRefused)
+{
+    const double at[4][2][2] = {
+        {{2000, 1000}, {2000, 1000}},   // NW, NE and SW at one place
+        {{2000, 1000}, {2000, 1100}},   // NW, NE and SW along one line
+    };
+    for (const auto& c : at) {
+        SetMainImage(dir.File("flat.png"));
+        const stBackImage before = g_MainImage;
+        std::string text = "*\n*\n*\n";
+        const double corners[4][2] = {{c[0][0], c[0][1]}, {c[1][0], c[1][1]}, {c[0][0], c[0][1] + 2 * (c[1][1] - c[0][1])},
+                                      {c[0][0] - 50, c[0][1]}};
+        for (const auto& k : corners) text += StringPrintf("%15.3f%15.3f \n", k[0], k[1]);
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(WriteFileBytes(dir.File("flat.MPI"), text));
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ReadImagePlacementFiles(1), 0);
+        EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_UNPLACED);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(CornerOf(i), CornerOf(before, i)) << i;
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    }
+}
