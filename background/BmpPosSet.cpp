@@ -54,6 +54,9 @@ constexpr UINT IDS_PICK_GROUND_POINT[4] = {5204, 5208, 5211, 5213};
 constexpr UINT IDS_NO_CORNERS = 5435;
 constexpr UINT IDS_NO_PLACEMENT = 5530;
 
+constexpr const char* NO_FIT_TEXT =
+    "基準点が同じ位置にあるか一直線に並んでいるため、画像の位置を決められません。\n基準点を指定し直してください。";
+
 constexpr double RESET_SHARE = 0.45;
 constexpr int CONTROL_POINTS = 4;
 
@@ -331,8 +334,9 @@ void CBmpPosSet::OnOK()
         r.placeState = 0;
         r.mapKind = 0;
         const bool leastSquares = IsDlgButtonChecked(IDC_LEAST_SQUARES) == BST_CHECKED;
+        int fit = 0;
         if (!r.ctlSet[3] || leastSquares) {
-            FitImagePlacement();
+            fit = FitImagePlacement();
         } else {
             const int rc = FitImagePlacementProjective();
             if (rc != 0) {
@@ -342,7 +346,13 @@ void CBmpPosSet::OnOK()
                 AfxMessageBox(rc == 1 ? IDS_NO_CORNERS : IDS_NO_PLACEMENT, MB_OK);
             }
             r.ctlSet[3] = 0;
-            if (r.placeState != BACK_IMAGE_PROJECTIVE) FitImagePlacement();
+            if (r.placeState != BACK_IMAGE_PROJECTIVE) fit = FitImagePlacement();
+        }
+        if (fit != 0) {
+            // The placement and the points stay as they were, the window open to mend them.
+            r = before;
+            AfxMessageBox(NO_FIT_TEXT, MB_OK | MB_ICONEXCLAMATION);
+            return;
         }
         r.placeState = BACK_IMAGE_PLACED;
         r.mapKind = 0;
@@ -431,6 +441,12 @@ void CBmpPosSet::OnSetFocus(CWnd* old)
 void CBmpPosSet::DrawImageControlPoints(CDC* dc) const
 {
     const stBackImage& r = g_MainImage;
+    // Where the current placement puts an image point: its corners as the
+    // quadrilateral the corner mapping reads (the record's own control points
+    // are the pairs being given).
+    stBackImage placed = r;
+    const double* corners[4] = {r.cornerNW, r.cornerNE, r.cornerSW, r.cornerSE};
+    for (int i = 0; i < 4; ++i) std::memcpy(placed.groundCtl[i], corners[i], sizeof(placed.groundCtl[i]));
     CPen pen(PS_SOLID, 1, RGB(0x98, 0xF5, 0xFF));
     CBrush brush(RGB(0xFF, 0x00, 0xFF));
     CPen* oldPen = dc->SelectObject(&pen);
@@ -448,7 +464,7 @@ void CBmpPosSet::DrawImageControlPoints(CDC* dc) const
     for (int k = 0; k < CONTROL_POINTS; ++k) {
         if (!r.ctlSet[k] || r.width <= 0 || r.height <= 0) continue;
         double east = 0.0, north = 0.0;
-        ImageUVToWorld(r, r.imageCtl[k][0] / r.width, r.imageCtl[k][1] / r.height, &east, &north);
+        ImageUVToWorld(placed, r.imageCtl[k][0] / r.width, r.imageCtl[k][1] / r.height, &east, &north);
         if (!project(east, north, &p) || !project(r.groundCtl[k][0], r.groundCtl[k][1], &q)) continue;
         if (inside(p) || inside(q)) {
             dc->MoveTo(p.x, p.y);

@@ -139,6 +139,22 @@ constexpr size_t WORLD_LINE_MAX = 255;
 constexpr char WORLD_PITCH_ZERO_TEXT[] = "画素の大きさが 0 です（画像が線か点につぶれます）。";
 constexpr char WORLD_PITCH_PARALLEL_TEXT[] = "行の向きが列の向きと重なります（画像が線につぶれます）。";
 constexpr char WORLD_CORNER_RANGE_TEXT[] = "画像の隅の座標が数の範囲を超えます（画素の大きさが大きすぎます）。";
+constexpr char MPI_NO_AREA_TEXT[] = "四隅の座標では画像に広さがありません（点か線になります）。";
+// Below this sine two sides from one corner lie in a line.
+constexpr double CORNER_SIDES_IN_LINE_SINE = 1e-12;
+
+// Corners NW, NE, SW, SE that give the image an area: from NW the sides to NE
+// and SW, and from SE those to SW and NE, have a length and are not in one line.
+bool CornersSpan(const double c[4][2])
+{
+    auto spans = [c](int o, int a, int b) {
+        const double ux = c[a][0] - c[o][0], uy = c[a][1] - c[o][1];
+        const double vx = c[b][0] - c[o][0], vy = c[b][1] - c[o][1];
+        const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        return lu > 0 && lv > 0 && std::fabs(ux * vy - uy * vx) > CORNER_SIDES_IN_LINE_SINE * lu * lv;
+    };
+    return spans(0, 1, 2) && spans(3, 2, 1);
+}
 
 // The end of reading a placement file: a refusal is shown, naming the file.
 int Refused(const char* path, const stFileCheck& why)
@@ -169,6 +185,7 @@ int ReadMpi(FILE* fp, const char* path)
     }
     if (!lines.EndDamage().Sound()) return Refused(path, lines.EndDamage());
     if (corner < 4) return Refused(path, {FILE_TRUNCATED, lines.LineNumber(), CORNERS_MISSING_TEXT});
+    if (!CornersSpan(corners)) return Refused(path, {FILE_BAD_VALUE, 0, MPI_NO_AREA_TEXT});
     for (int i = 0; i < 4; ++i) std::memcpy(ImageCorner(g_MainImage, i), corners[i], sizeof(corners[i]));
     g_MainImage.placeState = BACK_IMAGE_PLACED;
     return 1;

@@ -17,6 +17,22 @@ constexpr double IN_LINE = 1e-16;
 
 double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
+// Below this share of the coordinates' size two control points are one point
+// (survey coordinates of 4e6 metres keep some 1e-9 m).
+constexpr double ONE_PLACE_SHARE = 1e-12;
+// Below this sine two sides from one control point lie in a line.
+constexpr double SIDES_IN_LINE_SINE = 1e-12;
+
+// Sides u and v from point a span a parallelogram: neither has no length at the
+// size of a's coordinates, and they are not in one line.
+bool SidesSpan(const double a[2], double ux, double uy, double vx, double vy)
+{
+    const double size = std::max({1.0, std::fabs(a[0]), std::fabs(a[1])});
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    return lu > ONE_PLACE_SHARE * size && lv > ONE_PLACE_SHARE * size &&
+           std::fabs(Cross(ux, uy, vx, vy)) > SIDES_IN_LINE_SINE * lu * lv;
+}
+
 } // namespace
 
 double* ImageCorner(stBackImage& r, int i)
@@ -59,16 +75,23 @@ int FitImageSimilarityLsq()
         mx += r.imageCtl[i][0] / 4; my += r.imageCtl[i][1] / 4;
         mX += r.groundCtl[i][0] / 4; mY += r.groundCtl[i][1] / 4;
     }
-    double S = 0, sa = 0, sb = 0;
+    double S = 0, G = 0, sa = 0, sb = 0;
     for (int i = 0; i < 4; ++i) {
         const double x = r.imageCtl[i][0] - mx, y = r.imageCtl[i][1] - my;
         const double X = r.groundCtl[i][0] - mX, Y = r.groundCtl[i][1] - mY;
         S += x * x + y * y;
+        G += X * X + Y * Y;
         sa += x * X + y * Y;
         sb += x * Y - y * X;
     }
-    if (!(S > 0)) return -1;   // all image points in one place: no scale to fit
+    // All image points or all ground points in one place: no scale to fit.
+    auto spread = [](double sum, double cx, double cy) {
+        return std::sqrt(sum / 4) > ONE_PLACE_SHARE * std::max({1.0, std::fabs(cx), std::fabs(cy)});
+    };
+    if (r.width <= 0 || r.height <= 0 || !spread(S, mx, my) || !spread(G, mX, mY)) return -1;
     const double a = sa / S, b = sb / S;
+    // A similarity that explains none of the ground spread would shrink the image to a point.
+    if (!((a * a + b * b) * S > ONE_PLACE_SHARE * ONE_PLACE_SHARE * G)) return -1;
     const double TX = mX - a * mx + b * my, TY = mY - b * mx - a * my;
     const double px[4][2] = {{0, double(r.height)}, {double(r.width), double(r.height)}, {0, 0}, {double(r.width), 0}};
     for (int i = 0; i < 4; ++i) {
@@ -85,16 +108,23 @@ int FitImagePlacement()
     stBackImage& r = g_MainImage;
     if (r.ctlSet[3]) return FitImageSimilarityLsq();
     if (r.width <= 0 || r.height <= 0) return -1;
-    r.mapKind = 0;
     double(*im)[2] = r.imageCtl;
     double(*gr)[2] = r.groundCtl;
+    double im2[2] = {im[2][0], im[2][1]}, gr2[2] = {gr[2][0], gr[2][1]};
     if (!r.ctlSet[2]) {
         const double ratio = static_cast<double>(r.height) / r.width;
         const double dx = im[1][0] - im[0][0], dy = im[1][1] - im[0][1];
         const double DX = gr[1][0] - gr[0][0], DY = gr[1][1] - gr[0][1];
-        im[2][0] = im[0][0] + ratio * dy; im[2][1] = im[0][1] - ratio * dx;
-        gr[2][0] = gr[0][0] + ratio * DY; gr[2][1] = gr[0][1] - ratio * DX;
+        im2[0] = im[0][0] + ratio * dy; im2[1] = im[0][1] - ratio * dx;
+        gr2[0] = gr[0][0] + ratio * DY; gr2[1] = gr[0][1] - ratio * DX;
     }
+    // Points at one place or in a line fix no placement: refused before anything changes.
+    if (!SidesSpan(im[0], im[1][0] - im[0][0], im[1][1] - im[0][1], im2[0] - im[0][0], im2[1] - im[0][1]) ||
+        !SidesSpan(gr[0], gr[1][0] - gr[0][0], gr[1][1] - gr[0][1], gr2[0] - gr[0][0], gr2[1] - gr[0][1]))
+        return -1;
+    r.mapKind = 0;
+    std::memcpy(im[2], im2, sizeof(im2));
+    std::memcpy(gr[2], gr2, sizeof(gr2));
     for (int k = 0; k < 2; ++k) {
         im[3][k] = im[2][k] + im[1][k] - im[0][k];
         gr[3][k] = gr[2][k] + gr[1][k] - gr[0][k];

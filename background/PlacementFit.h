@@ -16,7 +16,8 @@ constexpr int FIT_NO_CORNER = 1;        // a corner lies on or beyond the vanish
 constexpr int FIT_PARALLEL = 5;         // the four pairs give no transformation
 
 // Corners from control points 1 to 3 (completed to a parallelogram), or the
-// least-squares similarity when point 4 is set. 0 done, -1 no usable points.
+// least-squares similarity when point 4 is set. 0 done; -1 the points fix no
+// placement (at one place, in a line, or no image size): the record is unchanged.
 int FitImagePlacement();
 int FitImageSimilarityLsq();
 // Fractions (s, t) of pixel (px, py) inside the quadrilateral of q (points 1 to 4).

@@ -4,6 +4,7 @@
 #include "TileProvider.h"
 
 #include "BackImage.h"
+#include "PlacementFit.h"
 #include "platform/kernel/Clock.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/kernel/Library.h"
@@ -180,8 +181,12 @@ bool FillTileImage(HWND parent, TileImagePlan* plan, stTileProgress* progress)
     PutCorner(r.cornerSE, area.se);
     PutCorner(r.cornerNW, area.nw);
     PutCorner(r.cornerNE, area.ne);
-    PrepareImageMapping(&r);
+    // Placed, with its sides, before the mapping is made: the area's corners are
+    // no parallelogram (the tile grid narrows to the north in the plane zone), and
+    // the image is drawn with the mapping its placement file gives it when read back.
     r.placeState = BACK_IMAGE_PLACED;
+    SetSidesFromCorners(r);
+    PrepareImageMapping(&r);
     r.overlayMode = 1;
     r.source = g_TileImageKind + TILE_SOURCE_BASE;
     g_MainImageBits = block;

@@ -72,7 +72,30 @@ int CheckThreePoints(const double p[][2])
     return off > CORNER_MIN_APART ? 0 : -2;
 }
 
+// Below this share of the coordinates' size, control points lie at one place.
+constexpr double DXF_ONE_PLACE_SHARE = 1e-12;
+
+// The first n drawing points, and the first n survey points, lie at more than one place.
+bool PairsSpread(const stDxfGeoref& g, int n)
+{
+    auto spread = [n](const double (*p)[2]) {
+        double cx = 0, cy = 0, sum = 0;
+        for (int i = 0; i < n; ++i) cx += p[i][0] / n, cy += p[i][1] / n;
+        for (int i = 0; i < n; ++i) sum += (p[i][0] - cx) * (p[i][0] - cx) + (p[i][1] - cy) * (p[i][1] - cy);
+        return std::sqrt(sum / n) > DXF_ONE_PLACE_SHARE * std::max({1.0, std::fabs(cx), std::fabs(cy)});
+    };
+    return spread(g.drawing) && spread(g.survey);
+}
+
 }  // namespace
+
+bool DxfControlPointsFixATransform()
+{
+    stDxfGeoref g = g_DxfGeoref;
+    if (!g.pointFlag[0]) return false;
+    CompleteDxfControlPairs(g);
+    return PairsSpread(g, g.pointFlag[3] ? 4 : 3);
+}
 
 int FitDxfCornerTransform()
 {
@@ -127,6 +150,8 @@ int ComputeDxfTransform(int32_t report)
     if (g.pointFlag[0] == 2 && FitDxfCornerTransform() == 0) return 0;
     if (!g.pointFlag[2]) return 0;
     const int n = g.pointFlag[3] ? 4 : 3;
+    // Drawing points or survey points all at one place give no transform.
+    if (!PairsSpread(g, n)) return -1;
     double mx = 0, my = 0, mX = 0, mY = 0;
     for (int i = 0; i < n; ++i) {
         mx += g.drawing[i][0], my += g.drawing[i][1];
@@ -141,8 +166,6 @@ int ComputeDxfTransform(int32_t report)
         sa += dX * dx + dY * dy;
         sb += dX * dy - dY * dx;
     }
-    // Drawing points that coincide give no transform.
-    if (!(E > 1e-24)) return 0;
     const double a = sa / E, b = sb / E;
     g.a = a, g.b = b;
     g.tx = mX - a * mx - b * my;
@@ -198,7 +221,7 @@ void CompleteDxfControlPairs(stDxfGeoref& g)
 bool RegisterDxfGeoref(bool projective, int32_t report)
 {
     stDxfGeoref& g = g_DxfGeoref;
-    if (!g.pointFlag[0]) return false;
+    if (!g.pointFlag[0] || !DxfControlPointsFixATransform()) return false;
     CompleteDxfControlPairs(g);
     g.projective = 0;
     g.pointFlag[0] = projective ? 2 : 1;

@@ -10,7 +10,8 @@
 
 // Fits the similarity transform to control points 1..3 (1..4 when point 4 is set)
 // of g_DxfGeoref; nothing changes with fewer than three. With report, shows the
-// result (means, coefficients, rotation, scale and residuals).
+// result (means, coefficients, rotation, scale and residuals). -1 (nothing
+// changes) when the drawing points or the survey points all lie at one place.
 // Point 1's flag 2 asks for the corner form first (see FitDxfCornerTransform).
 int ComputeDxfTransform(int32_t report);
 // The corner form: the drawing square through the image-placement fit (projective
@@ -25,8 +26,13 @@ void CompleteDxfControlPairs(stDxfGeoref& g);
 // Registers the control points of g_DxfGeoref: completes the pairs, fits (the
 // corner form with projective), applies the transform to every record and
 // writes the ".DXI" beside a drawing that has a path. False when point 1 is not
-// set (nothing changes) or the ".DXI" could not be written.
+// set or the pairs fix no transform (nothing changes), or the ".DXI" could not
+// be written.
 bool RegisterDxfGeoref(bool projective, int32_t report);
+// The control pairs of g_DxfGeoref, completed as registering completes them,
+// fix a transform: point 1 is set and neither the drawing points nor the
+// survey points all lie at one place.
+bool DxfControlPointsFixATransform();
 // The report text of the last fit (what ComputeDxfTransform(1) shows).
 std::string DxfTransformReport();
 // X, Y of every record (or of those from g_DxfFirstOfFile on) from origX, origY.

@@ -38,6 +38,8 @@ constexpr int FRAME_MARGIN = 3;
 stDxfGeoref& G() { return g_DxfGeoref; }
 
 constexpr char COORDINATE_FORMAT[] = "%10.3f";
+constexpr const char* NO_TRANSFORM_TEXT =
+    "図面の基準点か測量座標の基準点がすべて同じ位置にあるため、座標変換を決められません。\n基準点を指定し直してください。";
 
 void EnableItem(CWnd* dialog, UINT id, bool on)
 {
@@ -296,6 +298,11 @@ void CDxfPosSet::Finish()
 void CDxfPosSet::OnOK()
 {
     if (!G().pointFlag[0]) return;
+    // Points that fix no transform are said; the window stays open with them to mend.
+    if (!DxfControlPointsFixATransform()) {
+        AfxMessageBox(NO_TRANSFORM_TEXT, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     // The placement holds in the view either way; a control-point file not written is said.
     if (!RegisterDxfGeoref(IsDlgButtonChecked(IDC_PROJECTIVE) == BST_CHECKED, 1))
         ShowWriteFailed(DxiPathOf(g_DxfFilePath).c_str());

@@ -51,9 +51,11 @@ void CMainFrame::OnBackDxfSelect()
     stFileCheck damage;
     const int dxi = ReadDxiFile(0) == 1 ? ReadDxiFile(1, &damage) : 0;
     if (dxi == 1) {
-        ComputeDxfTransform(0);
-        ApplyDxfTransform(1);
-        g_DxfGeoref.inForce = 1;
+        // Points at one place fix no transform: the drawing stays as read.
+        if (ComputeDxfTransform(0) == 0) {
+            ApplyDxfTransform(1);
+            g_DxfGeoref.inForce = 1;
+        }
     } else if (dxi < 0) {
         ShowFileRefused(DxiPathOf(g_DxfFilePath).c_str(), damage);
     }

@@ -567,3 +567,223 @@ TEST_F(Placement, MutationSweep)
     for (const reader_mutations::Family& f : families) faults += reader_mutations::Sweep(f);
     EXPECT_EQ(faults, "");
 }
+
+namespace {
+
+// Solves the n x n system m x = rhs (row-major, n <= 6) by elimination with
+// partial pivoting; the reference of the fits below.
+std::vector<double> SolveLinear(std::vector<std::vector<double>> m, std::vector<double> rhs)
+{
+    const size_t n = rhs.size();
+    for (size_t c = 0; c < n; ++c) {
+        size_t p = c;
+        for (size_t r = c + 1; r < n; ++r)
+            if (std::fabs(m[r][c]) > std::fabs(m[p][c])) p = r;
+        std::swap(m[p], m[c]);
+        std::swap(rhs[p], rhs[c]);
+        for (size_t r = c + 1; r < n; ++r) {
+            const double f = m[r][c] / m[c][c];
+            for (size_t k = c; k < n; ++k) m[r][k] -= f * m[c][k];
+            rhs[r] -= f * rhs[c];
+        }
+    }
+    std::vector<double> x(n);
+    for (size_t c = n; c-- > 0;) {
+        double s = rhs[c];
+        for (size_t k = c + 1; k < n; ++k) s -= m[c][k] * x[k];
+        x[c] = s / m[c][c];
+    }
+    return x;
+}
+
+// The image corners (outer pixel edges, NW NE SW SE) carried by X = p0 x + p1 y + p2, Y = p3 x + p4 y + p5
+// and shifted by (e0, n0).
+void CornersOfAffine(const double p[6], double e0, double n0, Pt out[4])
+{
+    const Pt px[4] = {{{0, H}}, {{W, H}}, {{0, 0}}, {{W, 0}}};
+    for (int i = 0; i < 4; ++i)
+        out[i] = {e0 + p[0] * px[i][0] + p[1] * px[i][1] + p[2], n0 + p[3] * px[i][0] + p[4] * px[i][1] + p[5]};
+}
+
+} // namespace
+
+// The fits against references solved here, with ground points in a zone far
+// from its origin (E 500000, N 4000000): the two-point similarity, the
+// three-point affine, and the four-point least-squares similarity of points
+// with residuals, by its normal equations in coordinates reduced to the first
+// point (the corners to a micrometre).
+TEST_F(Placement, FitsAgreeWithAnIndependentSolutionFarFromTheOrigin)
+{
+    constexpr double E0 = 500000, N0 = 4000000;
+    const Pt image[4] = {{{30, 80}}, {{170, 85}}, {{25, 15}}, {{180, 20}}};
+    // A similarity of scale 0.5 turned 30 degrees, with a few centimetres of error on each point.
+    const double s = 0.5, t = 30 * 3.14159265358979323846 / 180, ca = s * std::cos(t), sa = s * std::sin(t);
+    const double noise[4][2] = {{0.03, -0.02}, {-0.01, 0.04}, {0.02, 0.01}, {-0.04, -0.03}};
+    Pt ground[4];
+    for (int i = 0; i < 4; ++i)
+        ground[i] = {E0 + 12.5 + ca * image[i][0] - sa * image[i][1] + noise[i][0],
+                     N0 - 7.25 + sa * image[i][0] + ca * image[i][1] + noise[i][1]};
+    double worst = 0;
+    for (int points = 2; points <= 4; ++points) {
+        SCOPED_TRACE(points);
+        SetMainImage(dir.File("far.tif"));
+        for (int n = 0; n < points; ++n) SetControl(n, image[n], ground[n]);
+        ASSERT_EQ(FitImagePlacement(), 0);
+        // Ground reduced to the first point; unknowns of X = a x - b y + c, Y = b x + a y + d.
+        auto X = [&](int i) { return ground[i][0] - ground[0][0]; };
+        auto Y = [&](int i) { return ground[i][1] - ground[0][1]; };
+        double p[6];
+        if (points == 3) {
+            std::vector<std::vector<double>> m;
+            std::vector<double> rx, ry;
+            for (int i = 0; i < 3; ++i) {
+                m.push_back({image[i][0], image[i][1], 1});
+                rx.push_back(X(i));
+                ry.push_back(Y(i));
+            }
+            const std::vector<double> px = SolveLinear(m, rx), py = SolveLinear(m, ry);
+            for (int k = 0; k < 3; ++k) p[k] = px[size_t(k)], p[3 + k] = py[size_t(k)];
+        } else {
+            // Normal equations A'A u = A'l of the similarity over the given points.
+            std::vector<std::vector<double>> nm(4, std::vector<double>(4, 0.0));
+            std::vector<double> rhs(4, 0.0);
+            for (int i = 0; i < points; ++i) {
+                const double x = image[i][0], y = image[i][1];
+                const double rows[2][4] = {{x, -y, 1, 0}, {y, x, 0, 1}};
+                const double l[2] = {X(i), Y(i)};
+                for (int r = 0; r < 2; ++r)
+                    for (int j = 0; j < 4; ++j) {
+                        rhs[size_t(j)] += rows[r][j] * l[r];
+                        for (int k = 0; k < 4; ++k) nm[size_t(j)][size_t(k)] += rows[r][j] * rows[r][k];
+                    }
+            }
+            const std::vector<double> u = SolveLinear(nm, rhs);
+            const double a = u[0], b = u[1];
+            const double q[6] = {a, -b, u[2], b, a, u[3]};
+            std::memcpy(p, q, sizeof(q));
+        }
+        Pt expected[4];
+        CornersOfAffine(p, ground[0][0], ground[0][1], expected);
+        ExpectCorners(expected, 1e-6);
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 2; ++k) worst = std::max(worst, std::fabs(CornerOf(i)[k] - expected[i][k]));
+    }
+    RecordProperty("largest_corner_difference_m", StringPrintf("%.3g", worst));
+}
+
+// Control points that fix no placement: two at one place on the picture or on
+// the ground, three in a line, four on one ground point. The fit is refused and the record keeps its placement: never
+// corners of NaN or of no size.
+TEST_F(Placement, SingularFitsAreRefusedAndThePlacementKept)
+{
+    struct Case { const char* name; int points; Pt image[4]; Pt ground[4]; };
+    const Case cases[] = {
+        {"two image points at one place", 2, {{{10, 10}}, {{10, 10}}, {}, {}}, {{{0, 0}}, {{100, 0}}, {}, {}}},
+        {"two ground points at one place", 2, {{{10, 10}}, {{90, 10}}, {}, {}},
+         {{{500000, 4000000}}, {{500000, 4000000}}, {}, {}}},
+        {"three image points in a line", 3, {{{10, 10}}, {{50, 50}}, {{90, 90}}, {}},
+         {{{0, 0}}, {{100, 0}}, {{0, 50}}, {}}},
+        {"three ground points in a line", 3, {{{10, 90}}, {{190, 90}}, {{10, 10}}, {}},
+         {{{500000, 4000000}}, {{500100, 4000000}}, {{500200, 4000000}}, {}}},
+        {"four ground points at one place", 4, {{{10, 90}}, {{190, 90}}, {{10, 10}}, {{190, 10}}},
+         {{{7, 7}}, {{7, 7}}, {{7, 7}}, {{7, 7}}}},
+    };
+    const double nw[2] = {1000, 2100}, ne[2] = {1200, 2100}, sw[2] = {1000, 2000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMainImage(dir.File("a.tif"));
+        PlaceOnCorners(nw, ne, sw);
+        const stBackImage before = g_MainImage;
+        for (int n = 0; n < c.points; ++n) SetControl(n, c.image[n], c.ground[n]);
+        EXPECT_NE(FitImagePlacement(), 0);
+        EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(CornerOf(i), CornerOf(before, i)) << i;
+    }
+}
+
+// The projective fit of four pairs far out in the zone, against the
+// homography solved here in ground coordinates reduced to the first point;
+// and the placed image, its mapping prepared, takes each ground control point
+// back to its image point (within a thousandth of a pixel).
+TEST_F(Placement, ProjectiveFitFarFromTheOriginAgreesAndMapsItsPointsBack)
+{
+    constexpr double E0 = 512345.678, N0 = 4012345.678;
+    const Pt image[4] = {{{30, 70}}, {{170, 75}}, {{20, 10}}, {{190, 20}}};
+    const Pt offset[4] = {{{0, 100}}, {{150, 90}}, {{10, 0}}, {{170, -5}}};
+    SetMainImage(dir.File("far.tif"));
+    for (int n = 0; n < 4; ++n) SetControl(n, image[n], {{E0 + offset[n][0], N0 + offset[n][1]}});
+    ASSERT_EQ(FitImagePlacementProjective(), FIT_DONE);
+    std::vector<std::vector<double>> m;
+    std::vector<double> rhs;
+    for (int i = 0; i < 4; ++i) {
+        const double x = image[i][0] / W, y = image[i][1] / H, X = offset[i][0], Y = offset[i][1];
+        m.push_back({x, y, 1, 0, 0, 0, -X * x, -X * y});
+        rhs.push_back(X);
+        m.push_back({0, 0, 0, x, y, 1, -Y * x, -Y * y});
+        rhs.push_back(Y);
+    }
+    const std::vector<double> h = SolveLinear(m, rhs);
+    const Pt unit[4] = {{{0, 1}}, {{1, 1}}, {{0, 0}}, {{1, 0}}};
+    Pt expected[4];
+    for (int i = 0; i < 4; ++i) {
+        const double u = unit[i][0], v = unit[i][1], w = h[6] * u + h[7] * v + 1;
+        expected[i] = {E0 + (h[0] * u + h[1] * v + h[2]) / w, N0 + (h[3] * u + h[4] * v + h[5]) / w};
+    }
+    ExpectCorners(expected, 1e-6);
+    PrepareImageMapping(&g_MainImage);
+    ASSERT_EQ(g_MainImage.placeState, BACK_IMAGE_PROJECTIVE);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        double u = 0, v = 0;
+        WorldToImageUV(g_MainImage, E0 + offset[i][0], N0 + offset[i][1], &u, &v);
+        EXPECT_NEAR(u * W, image[i][0], 1e-3);
+        EXPECT_NEAR(v * H, image[i][1], 1e-3);
+    }
+}
+
+// A world file whose pixel steps give the image no area (all four 0, or the
+// column step along the row step) would place it on a point or a line, where
+// no ground position maps to a pixel: refused, naming the file, the image
+// unplaced and its corners as they were.
+TEST_F(Placement, AWorldFileOfPixelsWithoutAreaIsRefused)
+{
+    for (const char* steps : {"0\n0\n0\n0\n", "0.5\n0.25\n1\n0.5\n"}) {
+        SCOPED_TRACE(steps);
+        SetMainImage(dir.File("flat.png"));
+        const stBackImage before = g_MainImage;
+        ASSERT_TRUE(WriteFileBytes(dir.File("flat.pgw"), std::string(steps) + "1000.5\n2000.5\n"));
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ReadImagePlacementFiles(1), 0);
+        EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_UNPLACED);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(CornerOf(i), CornerOf(before, i)) << i;
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(strncasecmp(ui.MessageBoxes()[0].text.c_str(), dir.File("flat.pgw").c_str(),
+                              dir.File("flat.pgw").size()), 0)
+            << ui.MessageBoxes()[0].text;
+    }
+}
+
+// A ".MPI" whose corners give the image no area (three at one place, or
+// three in a line) is refused the same way.
+TEST_F(Placement, APlacementFileOfCornersWithoutAreaIsRefused)
+{
+    const double at[4][2][2] = {
+        {{2000, 1000}, {2000, 1000}},   // NW, NE and SW at one place
+        {{2000, 1000}, {2000, 1100}},   // NW, NE and SW along one line
+    };
+    for (const auto& c : at) {
+        SetMainImage(dir.File("flat.png"));
+        const stBackImage before = g_MainImage;
+        std::string text = "*\n*\n*\n";
+        const double corners[4][2] = {{c[0][0], c[0][1]}, {c[1][0], c[1][1]}, {c[0][0], c[0][1] + 2 * (c[1][1] - c[0][1])},
+                                      {c[0][0] - 50, c[0][1]}};
+        for (const auto& k : corners) text += StringPrintf("%15.3f%15.3f \n", k[0], k[1]);
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(WriteFileBytes(dir.File("flat.MPI"), text));
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(ReadImagePlacementFiles(1), 0);
+        EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_UNPLACED);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(CornerOf(i), CornerOf(before, i)) << i;
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    }
+}

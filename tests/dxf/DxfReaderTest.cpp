@@ -1291,3 +1291,55 @@ TEST_F(DxfReaderTest, TextsFollowTheDrawingsEncodingOrItsBytes)
         EXPECT_NE(told.find(Utf8ToCp932(U8(u8"最初: 6 行目"))), std::string::npos) << told;
     }
 }
+
+// Four pairs with residuals, the survey far out in the zone (X 4000000, Y
+// 500000): the coefficients and the residual means shown (KEX, KEY) agree with
+// the normal equations of the similarity solved here in coordinates reduced to
+// the first pair.
+TEST_F(DxfGeorefTest, LeastSquaresAndResidualsAgreeWithTheNormalEquations)
+{
+    constexpr double X0 = 4000000, Y0 = 500000;
+    const double drawing[4][2] = {{12, 30}, {180, 41}, {170, 150}, {8, 140}};
+    const double noise[4][2] = {{0.031, -0.012}, {-0.017, 0.044}, {0.022, 0.009}, {-0.041, -0.027}};
+    const double a0 = 0.8 * std::cos(0.4), b0 = 0.8 * std::sin(0.4);
+    std::vector<std::array<double, 4>> pairs;
+    for (int i = 0; i < 4; ++i) {
+        const double x = drawing[i][0], y = drawing[i][1];
+        pairs.push_back({x, y, X0 + 21.5 + a0 * x + b0 * y + noise[i][0], Y0 - 3.25 - b0 * x + a0 * y + noise[i][1]});
+    }
+    SetPairs(pairs);
+    ASSERT_EQ(ComputeDxfTransform(0), 0);
+    // X - X1 = a x + b y + c, Y - Y1 = -b x + a y + d by the normal equations.
+    double n[4][5] = {};
+    for (const auto& p : pairs) {
+        const double rows[2][5] = {{p[0], p[1], 1, 0, p[2] - pairs[0][2]}, {p[1], -p[0], 0, 1, p[3] - pairs[0][3]}};
+        for (const auto& r : rows)
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 5; ++k) n[j][k] += r[j] * r[k];
+    }
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (r != c) {
+                const double f = n[r][c] / n[c][c];
+                for (int k = 0; k < 5; ++k) n[r][k] -= f * n[c][k];
+            }
+    const double a = n[0][4] / n[0][0], b = n[1][4] / n[1][1];
+    const double tx = pairs[0][2] + n[2][4] / n[2][2], ty = pairs[0][3] + n[3][4] / n[3][3];
+    EXPECT_NEAR(g_DxfGeoref.a, a, 1e-12);
+    EXPECT_NEAR(g_DxfGeoref.b, b, 1e-12);
+    EXPECT_NEAR(g_DxfGeoref.tx, tx, 1e-6);
+    EXPECT_NEAR(g_DxfGeoref.ty, ty, 1e-6);
+    double kx = 0, ky = 0;
+    for (const auto& p : pairs) {
+        const double rX = a * p[0] + b * p[1] + (tx - pairs[0][2]) - (p[2] - pairs[0][2]);
+        const double rY = -b * p[0] + a * p[1] + (ty - pairs[0][3]) - (p[3] - pairs[0][3]);
+        kx += rX * rX, ky += rY * rY;
+    }
+    const std::string report = DxfTransformReport();
+    char shown[64];
+    std::snprintf(shown, sizeof(shown), "KEX=%7.3f", std::sqrt(kx / 4));
+    EXPECT_NE(report.find(shown), std::string::npos) << shown << "\n" << report;
+    std::snprintf(shown, sizeof(shown), "KEY=%7.3f", std::sqrt(ky / 4));
+    EXPECT_NE(report.find(shown), std::string::npos) << shown << "\n" << report;
+    EXPECT_GT(std::sqrt(kx / 4), 0.01);
+}

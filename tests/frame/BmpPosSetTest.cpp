@@ -14,6 +14,8 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/frame/ProgramFixture.h"
 #include "platform/user/TabCtrl.h"
+#include "render/ViewProjection.h"
+#include "render/ViewState.h"
 #include "tests/support/Utf8.h"
 
 #include <cmath>
@@ -79,6 +81,12 @@ protected:
         d.SetText(IDC_EASTING, std::to_string(e));
         d.SetText(IDC_NORTHING, std::to_string(n));
         d.Click(IDC_REGISTER);
+    }
+    // Point k: picked at ground (e, n) on the picture and registered at ground (groundE, groundN).
+    void GivePoint(DialogDriver& d, int k, double e, double n, double groundE, double groundN)
+    {
+        PickOnImage(d, k, e, n);
+        TypeGround(d, groundE, groundN);
     }
     // Clicks page k (0 数値入力, 1 マウス指定) of the tab control.
     static void ClickTab(DialogDriver& d, int k)
@@ -180,14 +188,10 @@ TEST_F(BmpPosSetTest, DegenerateFourPointsFallBackToThree)
 {
     DialogDriver d = Open();
     // Image corners paired with ground points, the fourth on the line of two others.
-    PickOnImage(d, 1, 1000.5, 2049.5);
-    TypeGround(d, 0, 100);
-    PickOnImage(d, 2, 1099.5, 2049.5);
-    TypeGround(d, 200, 100);
-    PickOnImage(d, 3, 1000.5, 2000.5);
-    TypeGround(d, 0, 0);
-    PickOnImage(d, 4, 1099.5, 2000.5);
-    TypeGround(d, 100, 50);
+    GivePoint(d, 1, 1000.5, 2049.5, 0, 100);
+    GivePoint(d, 2, 1099.5, 2049.5, 200, 100);
+    GivePoint(d, 3, 1000.5, 2000.5, 0, 0);
+    GivePoint(d, 4, 1099.5, 2000.5, 100, 50);
     ASSERT_TRUE(d.IsEnabled(1085));
     ui.AnswerMessageBoxes({IDOK});
     d.Click(IDOK);
@@ -279,4 +283,75 @@ TEST_F(BmpPosSetTest, ResetWritesNothingAndCancelRestoresExactly)
     EXPECT_FALSE(PathFileExists(data.File("plan.MPI").c_str()));
     EXPECT_EQ(g_MainImage.placeState, -1);
     EXPECT_NEAR(g_MainImage.cornerNE[0] - g_MainImage.cornerNW[0], width, 1e-9);
+}
+
+// Two points picked at one place on the picture fix no placement: OK says so,
+// the placement stays as it was (no corners of NaN drawn or written) and the
+// window stays open with the points for the user to mend.
+TEST_F(BmpPosSetTest, PointsThatFixNoPlacementAreRefusedWithAMessage)
+{
+    DialogDriver d = Open();
+    GivePoint(d, 1, 1010, 2020, 500000, 4000000);
+    GivePoint(d, 2, 1010, 2020, 500100, 4000000);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK});
+    d.Click(IDOK);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(g_BmpPosDlg, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(g_MainImage.cornerNW[k], opened.cornerNW[k]);
+        EXPECT_EQ(g_MainImage.cornerSE[k], opened.cornerSE[k]);
+    }
+    EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
+    EXPECT_EQ(g_MainImage.ctlSet[1], 1);
+    EXPECT_FALSE(PathFileExists(data.File("plan.MPI").c_str()));
+}
+
+// While the window is open, each registered point shows a line from where the
+// picture now puts its image point to the ground point given for it: with the
+// image placed 1 m a pixel on easting 1000, northing 2000, image point (10, 20)
+// lies at (1010, 2020), whatever ground points the other control points hold.
+TEST_F(BmpPosSetTest, TheLineOfAPointStartsWhereThePictureNowPutsIt)
+{
+    DialogDriver d = Open();
+    g_ViewCenterY = 1020;   // easting
+    g_ViewCenterX = 2020;   // northing
+    g_ViewScale = 4.0;
+    GivePoint(d, 1, 1010, 2020, 1030, 2032);
+    auto* window = dynamic_cast<CBmpPosSet*>(g_BmpPosDlg);
+    ASSERT_NE(window, nullptr);
+    SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
+    const int w = g_ViewProj.screenWidth, h = g_ViewProj.screenHeight;
+    ASSERT_GT(w, 0);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC mem = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(mem, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bits, nullptr);
+    HGDIOBJ old = SelectObject(mem, bm);
+    std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
+    window->DrawImageControlPoints(CDC::FromHandle(mem));
+    auto pixel = [&](double east, double north) {
+        const double world[3] = {north, east, 0.0};
+        POINT p{};
+        ProjectPoint(&g_ViewProj, world, &p);
+        return p;
+    };
+    const POINT from = pixel(1010, 2020), to = pixel(1030, 2032);
+    ASSERT_TRUE(from.x > 2 && from.y > 2 && from.x < w - 2 && from.y < h - 2);
+    const auto* px = static_cast<const uint32_t*>(bits);
+    for (const double t : {0.0, 0.3, 0.5, 0.7}) {
+        SCOPED_TRACE(t);
+        const int x = static_cast<int>(std::lround(from.x + t * (to.x - from.x)));
+        const int y = static_cast<int>(std::lround(from.y + t * (to.y - from.y)));
+        bool seen = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) seen = seen || (px[(y + dy) * w + x + dx] & 0xFFFFFFu) == 0x98F5FFu;
+        EXPECT_TRUE(seen);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
 }

@@ -6,6 +6,7 @@
 #include "background/BackImage.h"
 #include "background/LocalTiles.h"
 #include "background/MapTiles.h"
+#include "background/PlacementFit.h"
 #include "background/TileProvider.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "points/RandomSet.h"
@@ -223,4 +224,47 @@ TEST_F(LocalTiles, AFolderTheDialogCannotKeepIsToldAndTheDialogStaysOpen)
         EXPECT_EQ(LocalTileFolder(), data.Path());
     }
     SetLocalTileFolder("");
+}
+
+// The tile area of the built-in provider around Tokyo Station in zone 9,
+// against tile indices and plane coordinates worked out apart from the
+// program (the Web Mercator tile formulas, and PROJ's cs2cs from JGD2011
+// latitude and longitude to EPSG:6677): the level, the first tile, and the
+// area's corners within 2 mm; a tile corner inside the area falls on its
+// pixel of the image placed on those corners.
+TEST(LocalTileArea, TheAreaAndItsPlacementAgreeWithAnIndependentComputation)
+{
+    const auto areaCode = reinterpret_cast<PFN_SetLoadTileCode>(LocalTileEntry("SetLoadTileCode"));
+    ASSERT_NE(areaCode, nullptr);
+    g_TileImageKind = 1;
+    stTileArea area{};
+    areaCode(9, 1, TILE_LEVEL_MAX, -35963.2377, -6592.9196, -34763.2377, -5392.9196, 1000, 1000, &area);
+    ASSERT_EQ(area.columns, 6);
+    ASSERT_EQ(area.rows, 6);
+    int32_t note[3] = {};   // level, first column, first row (counted from the north)
+    std::memcpy(note, area.providerData, sizeof(note));
+    EXPECT_EQ(note[0], 17);
+    EXPECT_EQ(note[1], 116421);
+    EXPECT_EQ(note[2], 51610);
+    struct Corner { const char* name; const double* got; double n, e; };
+    const Corner corners[] = {{"NW", area.nw, -34553.2004, -6652.9310}, {"NE", area.ne, -34554.1916, -5161.4074},
+                              {"SW", area.sw, -36038.2453, -6654.0423}, {"SE", area.se, -36039.2363, -5162.2696}};
+    for (const Corner& c : corners) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.got[0], c.n, 0.002);
+        EXPECT_NEAR(c.got[1], c.e, 0.002);
+    }
+    // The image of 6 x 6 tiles on these corners, as a placed image is prepared;
+    // the corner of tile (116422, 51611) by cs2cs is one tile in from the north-west.
+    stBackImage r{};
+    r.width = r.height = 6 * TILE_SIDE;
+    const double* from[4] = {area.nw, area.ne, area.sw, area.se};
+    for (int i = 0; i < 4; ++i) ImageCorner(r, i)[0] = from[i][1], ImageCorner(r, i)[1] = from[i][0];
+    r.placeState = BACK_IMAGE_PLACED;
+    SetSidesFromCorners(r);
+    PrepareImageMapping(&r);
+    double u = 0, v = 0;
+    WorldToImageUV(r, -6404.5220, -34800.8734, &u, &v);
+    EXPECT_NEAR(u * r.width, TILE_SIDE, 0.5);
+    EXPECT_NEAR(v * r.height, 5 * TILE_SIDE, 0.5);
 }

@@ -228,3 +228,23 @@ TEST_F(DxfPosSetPanelTest, EnterAssignsATypedCoordinateAndEscapeDropsItAndCloses
     EXPECT_EQ(g_DxfPosSetDlg, nullptr);
     EXPECT_NE(g_DxfGeoref.currentY, 300.0);
 }
+
+// Two drawing vertices paired with one survey point fix no transform: 登録 says
+// so, and the drawing and the window with its points stay as they were.
+TEST_F(DxfPosSetPanelTest, PairsThatFixNoTransformAreRefusedWithAMessage)
+{
+    Open();
+    Pair(1, 5, 5, 7, 8);
+    Pair(2, 6, 5, 7, 8);
+    const std::vector<double> before = Records();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK});
+    g_DxfPosSetDlg->SendMessage(WM_COMMAND, IDOK);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"座標変換を決められません")), std::string::npos)
+        << ui.MessageBoxes()[0].text;
+    EXPECT_NE(g_DxfPosSetDlg, nullptr);
+    EXPECT_EQ(g_DxfGeoref.pointFlag[1], 1);
+    EXPECT_EQ(g_DxfGeoref.inForce, 0);
+    EXPECT_EQ(Records(), before);
+}

@@ -3,6 +3,7 @@
 // command asks (whether a placed main image may go down the store).
 
 #include "background/BackImage.h"
+#include "background/PlacementFit.h"
 #include "background/TileProvider.h"
 #include "platform/kernel/GlobalMemory.h"
 
@@ -22,6 +23,7 @@ struct Provider {
     bool fillFails = false;
     int32_t fills = 0;
     int32_t areaWidth = 0, areaHeight = 0;   // the output size asked for
+    double narrowing = 0;                    // share of the width the north side is shorter by
 };
 Provider* g_Provider = nullptr;
 
@@ -41,6 +43,9 @@ void AreaCode(int32_t, int32_t, int32_t, double minN, double minE, double maxN, 
     area->se[0] = minN, area->se[1] = maxE;
     area->nw[0] = maxN, area->nw[1] = minE;
     area->ne[0] = maxN, area->ne[1] = maxE;
+    const double in = g_Provider->narrowing * (maxE - minE) / 2;
+    area->nw[1] += in;
+    area->ne[1] -= in;
 }
 int32_t Select(int32_t* zone, int32_t*, int32_t* kind, int32_t* size)
 {
@@ -162,4 +167,31 @@ TEST_F(TileProvider, APlanIsRefusedOrAFailedFillLeavesTheMainImageAsItWas)
         EXPECT_EQ(g_MainImageBits, nullptr);
     }
     EXPECT_EQ(provider.fills, 1);
+}
+
+// Tiles of the Web Mercator grid come to the plane zone as an area a little
+// narrower to the north than to the south. The image made of them is drawn
+// with the mapping its placement gets when read back from its placement file
+// (the one the raster tracer also uses), not with another one until then.
+TEST_F(TileProvider, AnImageOfANarrowingAreaIsDrawnAsItsPlacementReadsBack)
+{
+    provider.narrowing = 0.01;
+    ASSERT_TRUE(BindTileProvider(Lookup, nullptr));
+    TileImagePlan plan;
+    ASSERT_TRUE(PlanTileImage(window, 800, 600, &plan));
+    ASSERT_TRUE(FillTileImage(nullptr, &plan, &g_TileProgress));
+    // As the placement reader leaves the record: sides from the corners, then the mapping.
+    stBackImage reread = g_MainImage;
+    SetSidesFromCorners(reread);
+    PrepareImageMapping(&reread);
+    ASSERT_EQ(reread.placeState, BACK_IMAGE_PROJECTIVE);
+    EXPECT_EQ(g_MainImage.placeState, reread.placeState);
+    for (const double u : {0.0, 0.25, 0.5, 0.9})
+        for (const double v : {0.1, 0.5, 0.75, 1.0}) {
+            double e = 0, n = 0, a = -1, b = -1;
+            ImageUVToWorld(reread, u, v, &e, &n);
+            WorldToImageUV(g_MainImage, e, n, &a, &b);
+            EXPECT_NEAR(a * g_MainImage.width, u * g_MainImage.width, 1e-6) << u << " " << v;
+            EXPECT_NEAR(b * g_MainImage.height, v * g_MainImage.height, 1e-6) << u << " " << v;
+        }
 }

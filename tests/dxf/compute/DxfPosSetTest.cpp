@@ -134,3 +134,30 @@ TEST(DxiPath, TheExtensionOfTheLastComponentBecomesDxi)
     };
     for (const auto& c : cases) EXPECT_EQ(DxiPathOf(c.drawing), c.dxi) << c.drawing;
 }
+
+// Pairs that fix no transform: two drawing points at one place (the drawing
+// had been placed as it lay, on the transform before), or two survey points at
+// one place far out in the zone (the whole drawing shrunk onto one point).
+// Refused: the records and the transform stay as they were and nothing is
+// registered.
+TEST_F(DxfRegisterTest, PairsThatFixNoTransformAreRefused)
+{
+    struct Case { const char* name; double p[2][4]; };
+    const Case cases[] = {
+        {"drawing points at one place", {{1, 2, 500000, 4000000}, {1, 2, 500100, 4000000}}},
+        {"survey points at one place", {{1, 2, 500000, 4000000}, {13, 7, 500000, 4000000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_DxfGeoref = stDxfGeoref{.dxfLoaded = 1};
+        ResetDxfTransform(0);
+        const auto before = Records();
+        for (int k = 0; k < 2; ++k) Pair(k + 1, c.p[k][0], c.p[k][1], c.p[k][2], c.p[k][3]);
+        EXPECT_FALSE(DxfControlPointsFixATransform());
+        EXPECT_FALSE(RegisterDxfGeoref(false, 0));
+        EXPECT_EQ(g_DxfGeoref.inForce, 0);
+        EXPECT_EQ(g_DxfGeoref.a, 1);
+        EXPECT_EQ(g_DxfGeoref.b, 0);
+        EXPECT_EQ(Records(), before);
+    }
+}
