@@ -176,7 +176,7 @@ TEST(LazDecodeThreads, TheWholeValueInRangeOrTheDefault)
 TEST_F(LasTest, LayeredSampleGivesTheRecordsOfItsTwin)
 {
     const std::filesystem::path samples = LAS_SAMPLE_DIR;
-    ASSERT_TRUE(FixtureFolder(samples.string(), "the cmake setting TERRAVA_LAS_SAMPLES"));
+    ASSERT_TRUE(FixtureFolder(samples.string(), "TERRAVA_LAS_SAMPLES (cmake -D)"));
     for (const char* twin : {"1_4_w_evlr", "simple"}) {
         SCOPED_TRACE(twin);
         Records packed, plain;
@@ -191,7 +191,7 @@ TEST_F(LasTest, LayeredSampleGivesTheRecordsOfItsTwin)
 TEST_F(LasTest, LayeredSamplesGiveTheRecordsOfBothOutsideDecoders)
 {
     const std::filesystem::path samples = LAS_SAMPLE_DIR;
-    ASSERT_TRUE(FixtureFolder(samples.string(), "the cmake setting TERRAVA_LAS_SAMPLES"));
+    ASSERT_TRUE(FixtureFolder(samples.string(), "TERRAVA_LAS_SAMPLES (cmake -D)"));
     ASSERT_TRUE(NodePackages(LAS_NODE_DIR, {"laz-perf", "@loaders.gl/las"}));
     std::vector<std::string> paths;
     for (const char* name : {"1_4_w_evlr.laz", "simple.laz", "plane.laz", "autzen_trim.laz", "extra.laz"})
