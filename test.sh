@@ -6,7 +6,8 @@
 #   ./test.sh --tsan      the test programs that run work on several threads and
 #                         need no windows, built with ThreadSanitizer in build-tsan/
 #                         (TSAN_PROGRAMS below); any race reported fails them
-# Each stage prints its wall time.
+# Each stage prints its wall time. The run ends by saying how many tests were
+# skipped and which (scripts/skipped-tests.py), so that a skip cannot hide.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -34,7 +35,21 @@ stage_done() {
 ./scripts/setup-deps.sh
 ./scripts/setup-node.sh
 ./scripts/check-sources.sh
+python3 scripts/skipped-tests.py --self-test
 stage_done "setup"
+
+# ctest with every test's whole output kept in <build>/ctest-results.xml; then
+# the skipped tests, whether the run passed or not.
+run_ctest() {
+  local results status=0
+  results="$(cd "$BUILD_DIR" && pwd)/ctest-results.xml"
+  rm -f "$results"
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --output-junit "$results" \
+    --test-output-size-passed 268435456 "$@" || status=$?
+  stage_done "tests"
+  python3 scripts/skipped-tests.py "$SUITE" "$results" || status=1
+  return $status
+}
 
 JOBS=${JOBS:-$(nproc)}
 if [ $TSAN -eq 1 ]; then
@@ -45,8 +60,7 @@ if [ $TSAN -eq 1 ]; then
   cmake --build "$BUILD_DIR" -j "$JOBS" --target Cloudlink exchange_test_cloudlink_partial exchange_test_scanlink \
     "${targets[@]}"
   stage_done "build"
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -R "^($(IFS='|'; echo "${tests[*]}"))\$"
-  stage_done "tests"
+  run_ctest -j "$JOBS" -R "^($(IFS='|'; echo "${tests[*]}"))\$"
   exit 0
 elif [ $SANITIZE -eq 1 ]; then
   BUILD_DIR=${BUILD_DIR:-build-asan}
@@ -61,5 +75,4 @@ fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
 stage_done "build"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
-stage_done "tests"
+run_ctest -j "$JOBS"

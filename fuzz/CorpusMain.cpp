@@ -8,9 +8,11 @@
 // tests. A target reports a fault by aborting; the sanitizer build catches the
 // rest (a floating value too large for an integer among them). The input that
 // ended a run is named on the error output.
-//   FuzzX [--no-bad-numbers] PATTERN...   glob patterns; the last part matches
-//                                          without regard to case
-// Exit status 2 when no pattern matches a file.
+//   FuzzX [--no-bad-numbers] [--needs=NAME]... PATTERN...
+//     PATTERN: glob patterns; the last part matches without regard to case
+//     NAME: a name pattern some file must match (seeds kept outside the source
+//           tree, whose folder may be missing)
+// Exit status 2 when no pattern matches a file, or no file a needed name.
 
 #include <algorithm>
 #include <csignal>
@@ -155,11 +157,15 @@ int main(int argc, char** argv)
     std::signal(SIGSEGV, OnAbort);
     if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(TellRunning);
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
-    std::vector<std::string> files;
+    std::vector<std::string> files, needed;
     bool badNumbers = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-bad-numbers") == 0) {
             badNumbers = false;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--needs=", 8) == 0) {
+            needed.emplace_back(argv[i] + 8);
             continue;
         }
         for (std::string& f : FilesOf(argv[i]))
@@ -168,6 +174,16 @@ int main(int argc, char** argv)
     if (files.empty()) {
         std::fprintf(stderr, "%s: no file matches the seed patterns\n", argv[0]);
         return 2;
+    }
+    for (const std::string& name : needed) {
+        const auto matches = [&name](const std::string& path) {
+            return fnmatch(name.c_str(), path.substr(path.rfind('/') + 1).c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+        };
+        if (std::none_of(files.begin(), files.end(), matches)) {
+            std::fprintf(stderr, "%s: no seed file matches %s, which the target needs: is a seed folder missing?\n",
+                         argv[0], name.c_str());
+            return 2;
+        }
     }
     std::vector<uint8_t> bytes;
     for (const std::string& f : files) {

@@ -22,8 +22,8 @@ PACKAGES=(
   python3-matplotlib gdal-bin
   # outside checkers of the LandXML fixtures and contour drawings
   libxml2-utils python3-ezdxf
-  # reads back the TIFF pictures the DXF picture command writes
-  libtiff-tools
+  # reads back the TIFF pictures the DXF picture command writes; Pillow the BMP and JPEG ones
+  libtiff-tools python3-pil
   # node runs the outside LAS readers (scripts/setup-node.sh installs them)
   nodejs
   # outside readers the surface-export tests load their files with

@@ -611,7 +611,7 @@ TEST_F(AreaMapOps, DataMovedDropsTheGridAndFarAwayUnsetsTheViewpoints)
 
 TEST_F(AreaMapTest, AgreesWithGdalViewshedOnHillyGround)
 {
-    if (!Have("gdal_viewshed") || !Have("gdal_translate")) GTEST_SKIP() << "gdal-bin is not installed";
+    ASSERT_TRUE(OutsideTools({"gdal_viewshed", "gdal_translate"}));
     const auto f = [](double e, double nn) {
         return 60.0 + 35.0 * std::sin(e / 140.0) * std::cos(nn / 95.0) +
                40.0 * std::exp(-((e - 650) * (e - 650) + (nn - 330) * (nn - 330)) / 30000.0);

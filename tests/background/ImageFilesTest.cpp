@@ -188,7 +188,7 @@ TEST_F(ImageFiles, RefusedFilesKeepThePreviousImage)
 
 TEST_F(ImageFiles, WrittenTiffsReadBackIdentical)
 {
-    const bool haveTiffinfo = Have("tiffinfo");
+    ASSERT_TRUE(OutsideTools({"tiffinfo"}));
     for (const char* name : {"tif_palette.tif", "tif_minisblack.tif", "png24.png"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(ReadBackgroundImageFile(TestDataPath("background", name).c_str()), 1);
@@ -201,19 +201,17 @@ TEST_F(ImageFiles, WrittenTiffsReadBackIdentical)
         std::vector<uint32_t> palette(g_MainImagePalette, g_MainImagePalette + 256);
         const std::string out = dir.File("out.tif");
         ASSERT_EQ(WriteTiffImage(out.c_str(), rows.data(), r.width, r.height, r.stride, bpp, bpp == 8 ? palette.data() : nullptr), 1);
-        if (haveTiffinfo) {
-            const std::string info = dir.File("info.txt");
-            ASSERT_EQ(std::system(("tiffinfo -c '" + out + "' > '" + info + "' 2>&1").c_str()), 0);
-            const std::string text = ReadFileBytes(info);
-            EXPECT_NE(text.find("PackBits"), std::string::npos) << text;
-            const char* photometric = bpp == 32 ? "RGB color" : bpp == 8 ? "palette color" : "min-is-black";
-            EXPECT_NE(text.find(photometric), std::string::npos) << text;
-            if (bpp == 8) {
-                char entry[64];
-                std::snprintf(entry, sizeof(entry), "   1: %5u %5u %5u", ((palette[1] >> 16) & 0xFF) * 256,
-                              ((palette[1] >> 8) & 0xFF) * 256, (palette[1] & 0xFF) * 256);
-                EXPECT_NE(text.find(entry), std::string::npos) << text;
-            }
+        const std::string info = dir.File("info.txt");
+        ASSERT_EQ(std::system(("tiffinfo -c '" + out + "' > '" + info + "' 2>&1").c_str()), 0);
+        const std::string text = ReadFileBytes(info);
+        EXPECT_NE(text.find("PackBits"), std::string::npos) << text;
+        const char* photometric = bpp == 32 ? "RGB color" : bpp == 8 ? "palette color" : "min-is-black";
+        EXPECT_NE(text.find(photometric), std::string::npos) << text;
+        if (bpp == 8) {
+            char entry[64];
+            std::snprintf(entry, sizeof(entry), "   1: %5u %5u %5u", ((palette[1] >> 16) & 0xFF) * 256,
+                          ((palette[1] >> 8) & 0xFF) * 256, (palette[1] & 0xFF) * 256);
+            EXPECT_NE(text.find(entry), std::string::npos) << text;
         }
         ForgetMainImage();
         ASSERT_EQ(ReadBackgroundTiff(out.c_str()), 1);
@@ -231,10 +229,10 @@ TEST_F(ImageFiles, WrittenTiffsReadBackIdentical)
 
 TEST_F(ImageFiles, SavedBmpAndFramePicturesReadBack)
 {
-    const bool havePillow = std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+    ASSERT_TRUE(PythonModules({"PIL"}));
     auto pillowSays = [&](const std::string& path) {
         const std::string out = dir.File("pil.txt");
-        const std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + path +
+        const std::string cmd = std::string(SYSTEM_PYTHON) + " -c \"from PIL import Image; im = Image.open('" + path +
                                 "'); print(im.size[0], im.size[1], *im.convert('RGB').getpixel((1, 2)))\" > '" + out + "'";
         return std::system(cmd.c_str()) == 0 ? ReadFileBytes(out) : std::string("failed");
     };
@@ -244,7 +242,7 @@ TEST_F(ImageFiles, SavedBmpAndFramePicturesReadBack)
         const std::string out = dir.File("saved.bmp");
         ASSERT_EQ(SaveBackgroundBmp(out.c_str()), 1);
         const Pix pix = LoadPix(TestDataPath("background", name) + ".pix");
-        if (havePillow && pix.mode != "1" && pix.mode != "P") {
+        if (pix.mode != "1" && pix.mode != "P") {
             char expected[64];
             std::snprintf(expected, sizeof(expected), "%d %d %d %d %d\n", pix.w, pix.h, pix.rows[2][3], pix.rows[2][4], pix.rows[2][5]);
             EXPECT_EQ(pillowSays(out), expected);
@@ -261,10 +259,8 @@ TEST_F(ImageFiles, SavedBmpAndFramePicturesReadBack)
     const std::string bmp = dir.File("view.bmp"), jpg = dir.File("view.jpg");
     ASSERT_EQ(SaveFrameBmp(bmp.c_str()), 1);
     ASSERT_EQ(SaveFrameJpeg(jpg.c_str(), 100), 1);
-    if (havePillow) {
-        EXPECT_EQ(pillowSays(bmp), "21 9 12 50 200\n");
-        EXPECT_EQ(pillowSays(jpg).substr(0, 5), "21 9 ");
-    }
+    EXPECT_EQ(pillowSays(bmp), "21 9 12 50 200\n");
+    EXPECT_EQ(pillowSays(jpg).substr(0, 5), "21 9 ");
     int32_t w = 0, h = 0;
     ASSERT_EQ(ReadBackgroundJpeg(jpg.c_str(), &w, &h), JPEG_READ);
     EXPECT_EQ(w, 21);

@@ -493,7 +493,7 @@ TEST_F(Placement, GeographicWorldFileAsksAndConverts)
 
 TEST_F(Placement, GdalReadsOurWorldFile)
 {
-    if (!Have("gdalinfo")) GTEST_SKIP() << "gdalinfo not installed";
+    ASSERT_TRUE(OutsideTools({"gdalinfo"}));
     // A 4 x 2 BMP with a turned placement.
     const std::string image = dir.File("turned.bmp");
     std::string bmp(54 + 4 * 3 * 2, '\0');

@@ -16,6 +16,7 @@
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/contour/ContourTestTin.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tin/TinTestData.h"
 #include "platform/fs/SaveSet.h"
@@ -56,13 +57,6 @@ int RunTool(const std::vector<std::string>& argv, const std::string& outPath)
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
-}
-
-// The system's Python, which has the Debian matplotlib (a Python of the user's own
-// may come first on the PATH).
-std::string Python()
-{
-    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
 using LinesByLevel = std::map<double, std::vector<ContourLine>>;
@@ -220,8 +214,9 @@ TEST(ContourReference, LinesEqualMatplotlibTricontourOnARandomTin)
     for (double h : levels) input << h << '\n';
     ASSERT_TRUE(WriteFileBytes(dir.File("tin.txt"), input.str()));
     ASSERT_TRUE(WriteFileBytes(dir.File("tricontour.py"), TRICONTOUR_SCRIPT));
-    ASSERT_EQ(RunTool({Python(), dir.File("tricontour.py"), dir.File("tin.txt")}, dir.File("lines.txt")), 0)
-        << "python3-matplotlib is needed (scripts/setup-deps.sh)";
+    ASSERT_TRUE(PythonModules({"matplotlib"}));
+    ASSERT_EQ(RunTool({SYSTEM_PYTHON, dir.File("tricontour.py"), dir.File("tin.txt")}, dir.File("lines.txt")), 0)
+        << "matplotlib's tricontour failed";
 
     const LinesByLevel theirs = ReadPrintedLines(dir.File("lines.txt"));
     const LinesByLevel ours = OurLines(levels, dir);
@@ -277,11 +272,12 @@ TEST(ContourReference, VerticesOnPixelSidesAgreeWithGdalContour)
     }
     LoadTin(points, triangles);
 
+    ASSERT_TRUE(OutsideTools({"gdal_contour"}));
     ASSERT_EQ(RunTool({"gdal_contour", "-q", "-i", "1", "-a", "elev", "-f", "CSV", "-lco", "GEOMETRY=AS_WKT",
                        dir.File("grid.asc"), dir.File("lines.csv")},
                       dir.File("gdal.log")),
               0)
-        << "gdal-bin is needed (scripts/setup-deps.sh)";
+        << "gdal_contour failed: " << ReadFileBytes(dir.File("gdal.log"));
     const auto gdal = ReadGdalVertices(dir.File("lines.csv"));
     ASSERT_FALSE(gdal.empty());
 

@@ -180,7 +180,7 @@ TEST_F(DxfPictureDlgTest, OneBitPictureIsInvertedAndWritesAReadableTiff)
     EXPECT_EQ(Pixel(12000 / 8, 12000), 0x00);   // the line: eight clear pixels
     EXPECT_EQ(Pixel(12000 / 8, 12001), 0xFF);   // thin: the row above is ground
 
-    if (!Have("tiffinfo")) GTEST_SKIP() << "tiffinfo is not installed";
+    ASSERT_TRUE(OutsideTools({"tiffinfo"}));
     TestTempDir dir;
     const std::string path = dir.File("picture.tif");
     const auto* p = static_cast<const uint8_t*>(GlobalLock(g_MainImageBits));

@@ -169,7 +169,7 @@ std::map<std::string, int> OgrLayerCounts(const std::string& path, bool utf8)
 
 TEST_F(DxfReaderTest, ElementsPerLayerMatchAnIndependentReader)
 {
-    if (std::system("ogrinfo --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ogrinfo is not installed";
+    ASSERT_TRUE(OutsideTools({"ogrinfo"}));
     const std::pair<const char*, bool> files[] = {{"entities.dxf", false}, {"utf8_r2010.dxf", true}, {"spline.dxf", false}};
     for (const auto& [name, utf8] : files) {
         SCOPED_TRACE(name);

@@ -15,17 +15,18 @@
 #include <string>
 #include <vector>
 
-inline bool HaveDxfCheckTools()
+// Success when the check can run: ezdxf for the system's Python, and ogrinfo.
+inline ::testing::AssertionResult DxfCheckTools()
 {
-    return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0 &&
-           std::system("ogrinfo --version >/dev/null 2>&1") == 0;
+    const ::testing::AssertionResult ezdxf = PythonModules({"ezdxf"});
+    return ezdxf ? OutsideTools({"ogrinfo"}) : ezdxf;
 }
 
 // colours: the entity lines carry the colour number before the count.
 inline std::vector<std::string> RunDxfCheck(const std::string& path, const char* encoding = nullptr,
                                             bool colours = false)
 {
-    std::string cmd = "/usr/bin/python3 " + std::string(DXF_CHECK_SCRIPT) + " '" + path + "'";
+    std::string cmd = std::string(SYSTEM_PYTHON) + " " + DXF_CHECK_SCRIPT + " '" + path + "'";
     if (encoding) cmd += std::string(" ") + encoding;
     if (colours) cmd += " --colours";
     const std::string out = CommandOutput(cmd + " 2>&1");   // a failure's output is listed too

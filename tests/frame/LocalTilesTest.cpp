@@ -22,11 +22,6 @@
 
 namespace {
 
-bool ToolsThere()
-{
-    return Have("gdal2tiles.py") && Have("gdallocationinfo") && Have("cs2cs") && Have("gdal_translate");
-}
-
 // 8 x 8 source pixels a block, each block its own colour.
 constexpr int SRC = 256, BLOCK = 8;
 uint8_t Channel(int x, int y, int band)
@@ -54,7 +49,7 @@ protected:
 
 TEST_F(LocalTiles, TheImageFromAFolderOfTilesHasTheSourceColoursAtTheSamePlaces)
 {
-    if (!ToolsThere()) GTEST_SKIP() << "gdal-bin or proj-bin not installed";
+    ASSERT_TRUE(OutsideTools({"gdal2tiles.py", "gdallocationinfo", "cs2cs", "gdal_translate"}));
     const std::string ppm = data.File("src.ppm"), tif = data.File("src.tif"), tiles = data.File("tiles");
     std::string image = "P6\n" + std::to_string(SRC) + " " + std::to_string(SRC) + "\n255\n";
     for (int y = 0; y < SRC; ++y)

@@ -27,7 +27,7 @@ struct GdalInfo {
 
 GdalInfo ReadWithGdal(const std::string& path)
 {
-    const std::string command = "/usr/bin/python3 -c \"import json,subprocess,sys\n"
+    const std::string command = std::string(SYSTEM_PYTHON) + " -c \"import json,subprocess,sys\n"
                                 "j=json.loads(subprocess.run(['gdalinfo','-json',sys.argv[1]],capture_output=True,"
                                 "text=True).stdout)\n"
                                 "g=j.get('geoTransform',[0]*6)\n"
@@ -72,6 +72,7 @@ protected:
 
 TEST_F(SavePictureCommandTest, PlanPicturesCarryTheirGroundPlacement)
 {
+    ASSERT_TRUE(OutsideTools({"gdalinfo"}));
     struct Case {
         const char* file;
         const char* driver;

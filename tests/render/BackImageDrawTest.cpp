@@ -7,6 +7,7 @@
 #include "render/ElevColorTable.h"
 #include "render/RenderTarget.h"
 #include "render/ViewProjection.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,8 +190,7 @@ TEST_F(BackImageDrawTest, QuadBeyondTheLeftEdgeIsCutAtColumnZero)
 
 TEST_F(BackImageDrawTest, PerspectiveSpansAgreeWithAnImageLibrarysWarp)
 {
-    if (std::system("/usr/bin/python3 -c 'import cv2, numpy' >/dev/null 2>&1") != 0)
-        GTEST_FAIL() << "python3-opencv is needed (scripts/setup-deps.sh)";
+    ASSERT_TRUE(PythonModules({"cv2", "numpy"}));
     constexpr int W = 480, H = 320, IW = 4, IH = 4;
     Make(W, H);
     // Vertical sides on whole columns; top and bottom converge: a projective trapezoid.

@@ -1,9 +1,21 @@
 #pragma once
 // Running programs outside the build for cross-checks (awk, python3, gdal-bin,
-// proj-bin): whether one is installed, and what a command prints.
+// proj-bin, node): whether one is installed, and what a command prints.
+//
+// The tools a check compares with are test dependencies like the compiler:
+// scripts/setup-deps.sh installs the Debian packages (the programs, and the
+// Python modules of /usr/bin/python3), scripts/setup-node.sh the node
+// packages. A check whose tool is missing fails, naming the tool and the script
+// to run, so that no check passes by not running:
+//   ASSERT_TRUE(OutsideTools({"gdal_translate", "cs2cs"}));
+//   ASSERT_TRUE(PythonModules({"ezdxf"}));
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 
 // The command's standard output, kept when the command fails (it may tell why);
@@ -30,7 +42,66 @@ inline std::string RunCommand(const std::string& command)
     return ok ? out : std::string();
 }
 
-inline bool Have(const char* program)
+// The Python the checks run: the system's, which has the Debian modules (a
+// Python of the user's own may come first on the PATH).
+constexpr char SYSTEM_PYTHON[] = "/usr/bin/python3";
+
+namespace outside_tools {
+
+inline ::testing::AssertionResult Missing(const std::string& what, const char* script)
 {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+    return ::testing::AssertionFailure() << what << ": run " << script
+                                         << " (the outside checks' tools are test dependencies)";
+}
+
+inline std::string Listed(const std::string& list, const std::string& name)
+{
+    return list.empty() ? name : list + ", " + name;
+}
+
+} // namespace outside_tools
+
+// Success when every program is on the PATH; else a failure naming the missing ones.
+inline ::testing::AssertionResult OutsideTools(std::initializer_list<const char*> programs)
+{
+    std::string missing;
+    for (const char* program : programs)
+        if (std::system((std::string("command -v '") + program + "' >/dev/null 2>&1").c_str()) != 0)
+            missing = outside_tools::Listed(missing, program);
+    if (missing.empty()) return ::testing::AssertionSuccess();
+    return outside_tools::Missing("not installed: " + missing, "scripts/setup-deps.sh");
+}
+
+// Success when the system's Python imports every module; else a failure naming the missing ones.
+inline ::testing::AssertionResult PythonModules(std::initializer_list<const char*> modules)
+{
+    std::string missing;
+    for (const char* module : modules)
+        if (std::system((std::string(SYSTEM_PYTHON) + " -c 'import " + module + "' >/dev/null 2>&1").c_str()) != 0)
+            missing = outside_tools::Listed(missing, module);
+    if (missing.empty()) return ::testing::AssertionSuccess();
+    return outside_tools::Missing(std::string("not importable by ") + SYSTEM_PYTHON + ": " + missing,
+                                  "scripts/setup-deps.sh");
+}
+
+// Success when node is installed and every package is in folder/node_modules;
+// else a failure naming what is missing.
+inline ::testing::AssertionResult NodePackages(const std::string& folder, std::initializer_list<const char*> packages)
+{
+    const ::testing::AssertionResult node = OutsideTools({"node"});
+    if (!node) return node;
+    std::string missing;
+    for (const char* package : packages)
+        if (!std::filesystem::exists(folder + "/node_modules/" + package + "/package.json"))
+            missing = outside_tools::Listed(missing, package);
+    if (missing.empty()) return ::testing::AssertionSuccess();
+    return outside_tools::Missing("node packages not installed in " + folder + ": " + missing, "scripts/setup-node.sh");
+}
+
+// Success when the folder of test files is there; else a failure naming it and
+// what gives it (the files are kept outside the source tree).
+inline ::testing::AssertionResult FixtureFolder(const std::string& folder, const char* setting)
+{
+    if (std::filesystem::is_directory(folder)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no folder " << folder << ": set " << setting << " to where its files are";
 }

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr char PYTHON[] = "/usr/bin/python3";
-
 // The DXF fixtures: each file, and beside it "<name>.expected" with the points
 // (x y z of the drawing) that ezdxf computes for the entities the reader takes.
 constexpr char FIXTURE_SCRIPT[] = R"PY(
@@ -96,11 +94,14 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new TestTempDir;
-        if (std::system((std::string(PYTHON) + " -c 'import ezdxf' >/dev/null 2>&1").c_str()) != 0) return;
+        s_fixtures = PythonModules({"ezdxf"});
+        if (!s_fixtures) return;
         const std::string script = s_dir->File("fixtures.py");
-        if (!WriteFileBytes(script, FIXTURE_SCRIPT)) return;
-        s_haveFixtures =
-            std::system((std::string(PYTHON) + " " + script + " " + s_dir->Path() + " >/dev/null 2>&1").c_str()) == 0;
+        bool made = false;
+        std::string said = "the script could not be written to " + script;
+        if (WriteFileBytes(script, FIXTURE_SCRIPT))
+            said = CommandOutput(std::string(SYSTEM_PYTHON) + " " + script + " " + s_dir->Path() + " 2>&1", &made);
+        if (!made) s_fixtures = ::testing::AssertionFailure() << "the DXF fixtures were not made: " << said;
     }
     static void TearDownTestSuite()
     {
@@ -157,16 +158,16 @@ protected:
     }
 
     static TestTempDir* s_dir;
-    static bool s_haveFixtures;
+    // Whether the DXF fixtures were made, else why not.
+    static ::testing::AssertionResult s_fixtures;
     HeadlessUi ui;
     TestTempDir dir;
 };
 
 TestTempDir* ViewerImportTest::s_dir = nullptr;
-bool ViewerImportTest::s_haveFixtures = false;
+::testing::AssertionResult ViewerImportTest::s_fixtures = ::testing::AssertionFailure();
 
-#define NEED_FIXTURES() \
-    if (!s_haveFixtures) GTEST_SKIP() << "python3-ezdxf is not installed"
+#define NEED_FIXTURES() ASSERT_TRUE(s_fixtures)
 
 TEST_F(ViewerImportTest, DxfEntitiesBecomePointsAsEzdxfPlacesThem)
 {

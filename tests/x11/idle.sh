@@ -9,15 +9,16 @@
 #   idle.sh <terrava> <vistola> <samples folder> <folder for screenshots>
 #
 # The four programs run side by side, each with its own home and runtime
-# folder. Exit 77 (skipped) when the X tools are not installed.
+# folder. The X tools are test dependencies: a missing one fails the test,
+# naming the script that installs it.
 set -euo pipefail
 
 terrava=$1 vistola=$2 samples=$3 artifacts=$4
 
 for tool in xvfb-run xdotool import; do
   if ! command -v "$tool" >/dev/null; then
-    echo "idle: $tool is not installed (scripts/setup-deps.sh installs it); skipped"
-    exit 77
+    echo "idle: $tool is not installed: run scripts/setup-deps.sh"
+    exit 1
   fi
 done
 

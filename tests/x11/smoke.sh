@@ -31,16 +31,16 @@
 # see platform/qt/QtPeer.h): windows, controls, list cells with the pixels
 # their texts need, menu items, message boxes; mouse and keys go through
 # xdotool. Every wait polls with a time limit; the screen of a failed step is
-# kept in the screenshot folder. Exit 77 (skipped) when the X tools are not
-# installed.
+# kept in the screenshot folder. The X tools are test dependencies: a missing
+# one fails the test, naming the script that installs it.
 set -euo pipefail
 
 terrava=$1 vistola=$2 samples=$3 artifacts=$4
 
 for tool in xvfb-run xdotool xwininfo import convert; do
   if ! command -v "$tool" >/dev/null; then
-    echo "smoke: $tool is not installed (scripts/setup-deps.sh installs it); skipped"
-    exit 77
+    echo "smoke: $tool is not installed: run scripts/setup-deps.sh"
+    exit 1
   fi
 done
 

@@ -4,7 +4,6 @@
 // back to latitude and longitude by cs2cs, finds its own elevation there with
 // gdallocationinfo. Basic-item files read through GDAL's templates for them
 // give, per feature class, the features and every vertex the store holds.
-// Skipped where a tool is missing.
 
 #include "app/DataStore.h"
 #include "app/Geodesy.h"
@@ -65,7 +64,7 @@ std::string PublishedMemFile(int rows, int columns, int datum, const std::vector
 
 TEST(GdalOutsideCheck, NumericMapNodesWhereGdalAndCs2csPlaceThem)
 {
-    if (!Have("gdal_translate") || !Have("cs2cs")) GTEST_SKIP() << "gdal_translate or cs2cs is not installed";
+    ASSERT_TRUE(OutsideTools({"gdal_translate", "cs2cs"}));
     TestTempDir dir;
     const int R = 4, C = 5;
     std::vector<int> dm;
@@ -138,8 +137,7 @@ std::string DemFileFromGeoTiff(const std::string& tiff)
 
 TEST(GdalOutsideCheck, DemFileFromAGeoTiffGivesEveryPointItsOwnElevation)
 {
-    if (!Have("gdal_translate") || !Have("gdallocationinfo") || !Have("cs2cs"))
-        GTEST_SKIP() << "gdal-bin or cs2cs is not installed";
+    ASSERT_TRUE(OutsideTools({"gdal_translate", "gdallocationinfo", "cs2cs"}));
     RegisterTerravaResources();
     ResetDocumentArrays(100, 100, 16);
     TestTempDir dir;
@@ -253,7 +251,7 @@ std::vector<std::vector<std::pair<double, double>>> OgrFeatures(const std::strin
 
 TEST(GdalOutsideCheck, BasicItemFilesHoldWhatGdalFindsInThem)
 {
-    if (!Have("ogrinfo") || !Have("cs2cs")) GTEST_SKIP() << "ogrinfo or cs2cs is not installed";
+    ASSERT_TRUE(OutsideTools({"ogrinfo", "cs2cs"}));
     RegisterTerravaResources();
     ResetDocumentArrays(100, 100, 16);
     TestTempDir dir;

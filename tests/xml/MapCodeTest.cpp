@@ -73,7 +73,7 @@ TEST_F(MapCodeTest, ProgramTableHoldsEveryLayerAndPassesXmllint)
     EXPECT_EQ(FindMapCodeItem(table.m_Layers, 25, 7)->name, Cp(u8"役杭引出線"));
     EXPECT_EQ(FindMapCodeLayer(table.m_Layers, 25)->children.size(), 2u);
 
-    if (!Have("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+    ASSERT_TRUE(OutsideTools({"xmllint"}));
     const void* data = nullptr;
     size_t size = 0;
     ASSERT_TRUE(FindBlob("TEXT", MAP_CODE_TABLE_RESOURCE, &data, &size));

@@ -1,7 +1,7 @@
 // A track read as stations, checked by outside programs: GDAL's ogrinfo lists the
 // file's track points and PROJ's cs2cs places them in zone 9; the stations must
 // be those points thinned to 1 m, each within 1 mm, with their elevations. The
-// same walk is also written by gpsbabel. Skipped where a tool is missing.
+// same walk is also written by gpsbabel.
 
 #include "alignment/AlignmentRecords.h"
 #include "app/DataStore.h"
@@ -84,7 +84,7 @@ class RoadGmOutsideCheck : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Have("ogrinfo") || !Have("cs2cs")) GTEST_SKIP() << "ogrinfo or cs2cs is not installed";
+        ASSERT_TRUE(OutsideTools({"ogrinfo", "cs2cs"}));
         RegisterTerravaResources();
         ResetDocumentArrays(100, 100, 16);
         g_RsnStationCapacity = 0;
@@ -134,7 +134,7 @@ TEST_F(RoadGmOutsideCheck, TrackStationsAgreeWithOgrinfoAndCs2cs)
 // point), once as the receiver's active log and once under another title.
 TEST_F(RoadGmOutsideCheck, TracksWrittenByGpsbabel)
 {
-    if (!Have("gpsbabel")) GTEST_SKIP() << "gpsbabel is not installed";
+    ASSERT_TRUE(OutsideTools({"gpsbabel"}));
     std::string csv = "lat,lon,ele\n";
     for (const auto& p : Walk()) {
         char line[120];

@@ -7,6 +7,7 @@
 #include "background/BackImage.h"
 #include "background/MonoMerge.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,12 +89,6 @@ std::vector<uint8_t> ReadPgm(const std::string& path, int w, int h)
     return std::vector<uint8_t>(b.begin() + static_cast<ptrdiff_t>(start), b.begin() + static_cast<ptrdiff_t>(start) + w * h);
 }
 
-bool ToolsThere()
-{
-    return std::system("command -v gdalwarp >/dev/null 2>&1 && command -v gdal_translate >/dev/null 2>&1 && "
-                       "/usr/bin/python3 -c 'import cv2' >/dev/null 2>&1") == 0;
-}
-
 class MonoMergeOutside : public ::testing::Test {
 protected:
     void TearDown() override
@@ -113,7 +108,8 @@ protected:
 
 TEST_F(MonoMergeOutside, AffineAndProjectiveSourcesAgreeWithGdalwarpAndOpenCv)
 {
-    if (!ToolsThere()) GTEST_SKIP() << "gdal-bin or python3-opencv not installed";
+    ASSERT_TRUE(OutsideTools({"gdalwarp", "gdal_translate"}));
+    ASSERT_TRUE(PythonModules({"cv2"}));
     // Slot 0: the main image, axis-aligned at 0.1 m; slot 1 turned and sheared;
     // slot 2 a general quadrilateral. They do not overlap.
     const int w0 = 160, h0 = 100, w1 = 240, h1 = 180, w2 = 220, h2 = 200;

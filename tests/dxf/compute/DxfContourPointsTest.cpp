@@ -1,7 +1,7 @@
 // Interval points along contour lines that an independent program made: a
 // synthetic height grid through gdal_contour (3D lines), written as DXF by
 // ogr2ogr, read by our reader; the points must lie on the lines ogrinfo reads,
-// at their level, every interval along them. Skipped without gdal-bin.
+// at their level, every interval along them.
 
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfPointGen.h"
@@ -66,9 +66,7 @@ void Project(const stLine& l, double x, double y, double& dist, double& along)
 
 TEST(DxfContourPointsTest, IntervalPointsLieOnContoursMadeByGdal)
 {
-    if (!Have("gdal_contour") ||
-        std::system("ogr2ogr --version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "gdal-bin is not installed";
+    ASSERT_TRUE(OutsideTools({"gdal_contour", "ogr2ogr"}));
     TestTempDir dir;
     std::ostringstream dem;
     dem << "ncols 40\nnrows 40\nxllcorner 1000\nyllcorner 2000\ncellsize 1\nNODATA_value -9999\n";

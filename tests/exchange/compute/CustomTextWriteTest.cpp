@@ -108,7 +108,7 @@ TEST_F(CustomTextOutTest, ANameHoldingTheSeparatorReadsBackWhole)
 // degrees, on the world datum and on the Tokyo datum.
 TEST_F(CustomTextOutTest, LatitudeAndLongitudeAgainstCs2cs)
 {
-    if (!Have("cs2cs")) GTEST_SKIP() << "cs2cs not installed";
+    ASSERT_TRUE(OutsideTools({"cs2cs"}));
     LoadTestPoints({{-3456.789, 12345.678, 1, "A"}});
     g_PlaneZone = 9;
     g_TextOutLatLong = 1;

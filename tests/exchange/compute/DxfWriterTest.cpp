@@ -298,8 +298,8 @@ TEST(DxfWriter, DiskFullLeavesNoFile)
 // from a release-14 file; elsewhere it reads layer 0, ogrinfo the true one.
 TEST(DxfWriter, GoldenFileOfEachHeadReadByOutsideReaders)
 {
-    const bool tools = HaveDxfCheckTools();
-    if (!tools) ADD_FAILURE() << "python3-ezdxf and gdal-bin are needed (scripts/setup-deps.sh)";
+    const ::testing::AssertionResult tools = DxfCheckTools();
+    EXPECT_TRUE(tools);
     LayerListGuard guard;
     AddLayer("道路", 7);
     const std::string road = Cp932ToUtf8("道路");

@@ -3,7 +3,7 @@
 // outside decoders under node (tests/exchange/node/lazraw.mjs), and files we
 // code from records that change every field (returns, scanner channels, GPS
 // time jumps, colours, near infrared, extra bytes) back through our reader and
-// both outside decoders. The outside checks are skipped where node is missing.
+// both outside decoders.
 
 #include "tests/exchange/LasFiles.h"
 
@@ -17,13 +17,6 @@
 namespace {
 
 using Records = std::vector<unsigned char>;
-
-bool NodeReady()
-{
-    return Have("node") &&
-           std::filesystem::exists(std::string(LAS_NODE_DIR) + "/node_modules/laz-perf/package.json") &&
-           std::filesystem::exists(std::string(LAS_NODE_DIR) + "/node_modules/@loaders.gl/las/package.json");
-}
 
 // Every record of the file through our reader; false with why when refused.
 bool OurRecords(const std::string& path, Records* out, std::string* why)
@@ -183,7 +176,7 @@ TEST(LazDecodeThreads, TheWholeValueInRangeOrTheDefault)
 TEST_F(LasTest, LayeredSampleGivesTheRecordsOfItsTwin)
 {
     const std::filesystem::path samples = LAS_SAMPLE_DIR;
-    if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no sample folder " << samples;
+    ASSERT_TRUE(FixtureFolder(samples.string(), "TERRAVA_LAS_SAMPLES (cmake -D)"));
     for (const char* twin : {"1_4_w_evlr", "simple"}) {
         SCOPED_TRACE(twin);
         Records packed, plain;
@@ -198,8 +191,8 @@ TEST_F(LasTest, LayeredSampleGivesTheRecordsOfItsTwin)
 TEST_F(LasTest, LayeredSamplesGiveTheRecordsOfBothOutsideDecoders)
 {
     const std::filesystem::path samples = LAS_SAMPLE_DIR;
-    if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no sample folder " << samples;
-    if (!NodeReady()) GTEST_SKIP() << "node or the outside LAZ packages are not installed (scripts/setup-node.sh)";
+    ASSERT_TRUE(FixtureFolder(samples.string(), "TERRAVA_LAS_SAMPLES (cmake -D)"));
+    ASSERT_TRUE(NodePackages(LAS_NODE_DIR, {"laz-perf", "@loaders.gl/las"}));
     std::vector<std::string> paths;
     for (const char* name : {"1_4_w_evlr.laz", "simple.laz", "plane.laz", "autzen_trim.laz", "extra.laz"})
         paths.push_back((samples / name).string());
@@ -245,7 +238,7 @@ TEST_F(LasTest, LayeredFilesWeCodeDecodeToTheirRecordsHereAndOutside)
         ASSERT_TRUE(OurRecords(paths.back(), &ours, &why)) << why;
         ExpectSameRecords(ours, written.back(), RECORD_BYTES[c.format] + c.extra);
     }
-    if (!NodeReady()) GTEST_SKIP() << "node or the outside LAZ packages are not installed (scripts/setup-node.sh)";
+    ASSERT_TRUE(NodePackages(LAS_NODE_DIR, {"laz-perf", "@loaders.gl/las"}));
     for (const char* decoder : {"perf", "rs"}) {
         const auto outside = OutsideRecords(decoder, paths, dir.File(decoder));
         for (size_t i = 0; i < paths.size(); ++i) {

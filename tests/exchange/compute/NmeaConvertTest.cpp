@@ -249,7 +249,7 @@ TEST_F(NmeaConvertTest, ThinnedFilesAndTheirNames)
 // of its sentence; the track point without a fix is left out.
 TEST_F(NmeaConvertTest, GpsbabelLogAgainstCs2cs)
 {
-    if (!Have("gpsbabel") || !Have("cs2cs")) GTEST_SKIP() << "gpsbabel or cs2cs not installed";
+    ASSERT_TRUE(OutsideTools({"gpsbabel", "cs2cs"}));
     std::ostringstream gpx;
     gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
            "<trk><trkseg>\n";

@@ -1,7 +1,7 @@
 // Point text import checked by outside programs: on a generated file with
 // deliberate bad lines, awk counts the point lines and the bad lines, and
 // Python's float() gives the value of every coordinate text; the reader must
-// agree with both to the bit. Skipped where awk or python3 is missing.
+// agree with both to the bit.
 
 #include "tests/exchange/ImportArrays.h"
 #include "tests/support/OutsideTools.h"
@@ -28,7 +28,7 @@ std::string Number(std::mt19937_64& rng)
 
 TEST_F(ImportReadTest, CountsAndValuesAgreeWithAwkAndPython)
 {
-    if (!Have("awk")) GTEST_SKIP() << "awk is not installed";
+    ASSERT_TRUE(OutsideTools({"awk"}));
     std::mt19937_64 rng(20261213);
     const char* bad[] = {"station,north,east", "12345", "1,2,3.0.1", "  abc def", "7,x,9", "1,2,zz", "1e,2,3"};
     std::string text;
@@ -54,7 +54,7 @@ TEST_F(ImportReadTest, CountsAndValuesAgreeWithAwkAndPython)
     EXPECT_EQ(g_RndCount, points);
     EXPECT_EQ(report.badLines, badLines);
 
-    if (!Have("python3")) GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(OutsideTools({"python3"}));
     const std::string python =
         "python3 -c \"import re,struct,sys\n"
         "for l in open(sys.argv[1], newline=''):\n"

@@ -12,6 +12,7 @@
 #include "platform/fs/FileStream.h"
 #include "tests/exchange/RndMergeFixture.h"
 #include "tests/support/ReaderMutations.h"
+#include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -92,8 +93,7 @@ TEST(PolygonIndexTest, GivesThePlainTestsAnswersEverywhere)
 
 TEST(PolygonIndexTest, AgreesWithAGeometryLibrarysCovers)
 {
-    if (std::system("/usr/bin/python3 -c 'import shapely' >/dev/null 2>&1") != 0)
-        GTEST_FAIL() << "python3-shapely is needed (scripts/setup-deps.sh)";
+    ASSERT_TRUE(PythonModules({"shapely"}));
     TestTempDir dir;
     std::vector<double> xs, ys;
     StarRing(60, 500, 300, &xs, &ys);

@@ -108,7 +108,7 @@ TEST_F(SlopeTrianglesDxfTest, AFaceDownTriangleIsNeverWritten)
 
 TEST_F(SlopeTrianglesDxfTest, OutsideReadersFindTheFaces)
 {
-    if (!HaveDxfCheckTools()) GTEST_FAIL() << "python3-ezdxf and gdal-bin are needed (scripts/setup-deps.sh)";
+    ASSERT_TRUE(DxfCheckTools());
     ASSERT_EQ(WriteSlopeTrianglesDxf(path.c_str(), 0, 90, 7, 3), SLOPE_DXF_WRITTEN);
     EXPECT_EQ(RunDxfCheck(path, "cp932", true),
               (std::vector<std::string>{"audit 0 0", "entity 3DFACE 7 3 4", "ogr 7 4"}));

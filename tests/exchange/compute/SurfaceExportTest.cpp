@@ -464,7 +464,7 @@ TEST_F(SurfaceExportTest, DirectXFacesListTheCornersInFileOrder)
 
 TEST_F(SurfaceExportTest, OutsideReadersLoadWhatWeWrite)
 {
-    if (!Have("assimp") || !Have("admesh")) GTEST_SKIP() << "assimp-utils or admesh missing";
+    ASSERT_TRUE(OutsideTools({"assimp", "admesh"}));
     LoadNamedTin();
     struct Case {
         const char* name;

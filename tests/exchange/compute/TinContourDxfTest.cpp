@@ -238,7 +238,8 @@ TEST_F(TinContourDxfTest, GoldenFilesReadByOutsideReaders)
          {"audit 0 0", "entity 3DFACE 3 1", "entity 3DFACE 4 1", "entity LWPOLYLINE 25 2", "ogr 25 2", "ogr 3 1",
           "ogr 4 1"}},
     };
-    const bool tools = HaveDxfCheckTools();
+    const ::testing::AssertionResult tools = DxfCheckTools();
+    EXPECT_TRUE(tools);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
         g_DxfExportSettings.tinAsFace = c.tinAsFace;
@@ -249,10 +250,7 @@ TEST_F(TinContourDxfTest, GoldenFilesReadByOutsideReaders)
         g_DxfLayerPerLevel = c.perLevel;
         Write();
         ExpectGoldenFile(path, TestDataPath("exchange", c.golden));
-        if (!tools) {
-            ADD_FAILURE() << "python3-ezdxf and gdal-bin are needed (scripts/setup-deps.sh)";
-            continue;
-        }
+        if (!tools) continue;
         EXPECT_EQ(RunDxfCheck(path, c.contourEntity == DXF_CONTOUR_LWPOLYLINE ? nullptr : "cp932"), c.check);
     }
 }

@@ -188,7 +188,7 @@ TEST(VectorDxf, GeoreferenceFileGoesOnlyAfterAWrite)
 
 TEST(VectorDxf, OutsideReadersTakeTheDrawing)
 {
-    if (!HaveDxfCheckTools()) GTEST_FAIL() << "python3-ezdxf and gdal-bin are needed (scripts/setup-deps.sh)";
+    ASSERT_TRUE(DxfCheckTools());
     Vertices v;
     v.Add(DXF_KIND_FIRST, 0, 0, 1, 1, 2)
         .Add(DXF_KIND_CONTINUE, 10, 0, 2, 1, 2)

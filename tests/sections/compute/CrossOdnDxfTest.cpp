@@ -208,8 +208,8 @@ stCrossOdnDxfOptions Options(bool axes)
 // readers.
 TEST_F(CrossOdnDxfTest, SheetOfTheDiagonalSections)
 {
-    const bool tools = HaveDxfCheckTools();
-    if (!tools) ADD_FAILURE() << "python3-ezdxf and gdal-bin are needed (scripts/setup-deps.sh)";
+    const ::testing::AssertionResult tools = DxfCheckTools();
+    EXPECT_TRUE(tools);
     // a-c: a 6-byte name at -30; a point 12 m above the centre height.
     SetSection(1, {12.3456, {{-10, 24.3456}, {-30, 13.0, "左端点"}}, {{5, 11.0}, {20, 12.0, "A"}}});
     SetSection(2, {12.3456, {{-25, 14.0, "B"}}, {{8, 10.0}, {25, 13.5, "D"}}});
@@ -305,12 +305,11 @@ TEST_F(CrossOdnDxfTest, SheetBandsOfTheAxisSections)
         ASSERT_NE(label, nullptr) << text;
         EXPECT_DOUBLE_EQ(label->Y(), band + 0.2);
     }
-    if (HaveDxfCheckTools()) {
-        const std::vector<std::string> check = RunDxfCheck(path, nullptr, true);
-        EXPECT_EQ(check.front(), "audit 0 0");
-        EXPECT_NE(std::find(check.begin(), check.end(), "entity POLYLINE 6 6 1"), check.end());
-        EXPECT_NE(std::find(check.begin(), check.end(), "entity LINE 3 3 3"), check.end());
-    }
+    ASSERT_TRUE(DxfCheckTools());
+    const std::vector<std::string> check = RunDxfCheck(path, nullptr, true);
+    EXPECT_EQ(check.front(), "audit 0 0");
+    EXPECT_NE(std::find(check.begin(), check.end(), "entity POLYLINE 6 6 1"), check.end());
+    EXPECT_NE(std::find(check.begin(), check.end(), "entity LINE 3 3 3"), check.end());
 }
 
 // A missing station leaves no file; a side without points ends at the centre
@@ -359,8 +358,8 @@ TEST_F(CrossOdnDxfTest, SheetEdges)
 // ENTITIES-only file read as CP932.
 TEST_F(CrossOdnDxfTest, FlatPlanWithTheAxisSections)
 {
-    const bool tools = HaveDxfCheckTools();
-    if (!tools) ADD_FAILURE() << "python3-ezdxf and gdal-bin are needed (scripts/setup-deps.sh)";
+    const ::testing::AssertionResult tools = DxfCheckTools();
+    EXPECT_TRUE(tools);
     ComputedStar(true);
     const std::string path = dir.File("plan2d.dxf");
     ASSERT_EQ(WriteCrossOdnPlanDxf(path.c_str(), Options(true)), CROSS_DXF_WRITTEN);
@@ -441,12 +440,11 @@ TEST_F(CrossOdnDxfTest, ThreeDimensionalPlan)
         ASSERT_NE(h, nullptr);
         EXPECT_DOUBLE_EQ(h->Z(), 12.3456);
         EXPECT_EQ(OfType(e, "LINE").size(), 0u);
-        if (HaveDxfCheckTools()) {
-            const std::vector<std::string> check = RunDxfCheck(path, nullptr, true);
-            EXPECT_EQ(check.front(), "audit 0 0");
-            EXPECT_NE(std::find(check.begin(), check.end(), "entity POLYLINE 5 2 8"), check.end());
-            EXPECT_NE(std::find(check.begin(), check.end(), "ogr 5 8"), check.end());
-        }
+        ASSERT_TRUE(DxfCheckTools());
+        const std::vector<std::string> check = RunDxfCheck(path, nullptr, true);
+        EXPECT_EQ(check.front(), "audit 0 0");
+        EXPECT_NE(std::find(check.begin(), check.end(), "entity POLYLINE 5 2 8"), check.end());
+        EXPECT_NE(std::find(check.begin(), check.end(), "ogr 5 8"), check.end());
     }
     // Heights off: names only.
     o.heights = 0;
@@ -507,7 +505,9 @@ protected:
         o.heights = 0;
         const std::string path = dir.File("contours.dxf");
         EXPECT_EQ(WriteCrossOdnPlanDxf(path.c_str(), o), CROSS_DXF_WRITTEN);
-        if (HaveDxfCheckTools()) EXPECT_EQ(RunDxfCheck(path, "cp932").front(), "audit 0 0");
+        const ::testing::AssertionResult tools = DxfCheckTools();
+        EXPECT_TRUE(tools);
+        if (tools) EXPECT_EQ(RunDxfCheck(path, "cp932").front(), "audit 0 0");
         return ReadEntities(ReadFileBytes(path));
     }
 };

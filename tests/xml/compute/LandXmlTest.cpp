@@ -8,6 +8,7 @@
 #include "tests/alignment/RouteDataSet.h"
 #include "tests/xml/LandXmlGen.h"
 #include "tests/xml/LandXmlTestReader.h"
+#include "tests/support/OutsideTools.h"
 #include "platform/text/Cp932.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,6 @@ std::string Kinds(const std::vector<LandXmlImportItem>& items)
     return s;
 }
 
-bool HaveTool(const char* probe) { return std::system(probe) == 0; }
-
 }  // namespace
 
 // ---- Generated documents ---------------------------------------------------------
@@ -37,8 +36,8 @@ TEST(LandXmlFixture, IsWellFormedAndScansIntoItemsOfEveryKind)
 {
     TwoPasses t;
     ASSERT_TRUE(WriteLandXmlFixture(t.xml, LandXmlGenOptions{}, nullptr));
-    if (HaveTool("xmllint --version >/dev/null 2>&1"))
-        EXPECT_EQ(std::system(("xmllint --noout '" + t.xml + "'").c_str()), 0);
+    EXPECT_TRUE(OutsideTools({"xmllint"}));
+    EXPECT_EQ(std::system(("xmllint --noout '" + t.xml + "'").c_str()), 0);
     ASSERT_TRUE(t.Scan());
     EXPECT_TRUE(t.reader.isLandXml);
     // In the order their elements end; the element ids point at those ends.
@@ -73,24 +72,23 @@ TEST(LandXmlFixture, ContourDrawingIsReadByOutsideReaders)
     ASSERT_TRUE(t.Full(LANDXML_CONTOURS));
     const std::string dxf = t.work + "site.dxf";
     ASSERT_EQ(t.reader.createdFiles, std::vector<std::string>{dxf});
-    if (HaveTool("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1")) {
-        std::string cmd = "/usr/bin/python3 -c \"import ezdxf,sys\n"
-                          "from ezdxf import recover\n"
-                          "doc, auditor = recover.readfile(sys.argv[1])\n"
-                          "pl = doc.modelspace().query('POLYLINE')\n"
-                          "assert not auditor.has_errors, auditor.errors\n"
-                          "assert len(pl) == 3 and all(p.is_3d_polyline for p in pl)\n"
-                          "v = list(pl[2].points())\n"
-                          "assert len(v) == 4 and abs(v[1][0] - 2016) < 1e-9 and abs(v[1][1] - 1027.5) < 1e-9 "
-                          "and v[1][2] == 54, v\n"
-                          "\" '"
-            + dxf + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
-    if (HaveTool("ogrinfo --version >/dev/null 2>&1")) {
-        std::string cmd = "ogrinfo -ro -al -so '" + dxf + "' 2>/dev/null | grep -q 'Feature Count: 3'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    EXPECT_TRUE(PythonModules({"ezdxf"}));
+    const std::string ezdxf = std::string(SYSTEM_PYTHON) +
+                              " -c \"import ezdxf,sys\n"
+                              "from ezdxf import recover\n"
+                              "doc, auditor = recover.readfile(sys.argv[1])\n"
+                              "pl = doc.modelspace().query('POLYLINE')\n"
+                              "assert not auditor.has_errors, auditor.errors\n"
+                              "assert len(pl) == 3 and all(p.is_3d_polyline for p in pl)\n"
+                              "v = list(pl[2].points())\n"
+                              "assert len(v) == 4 and abs(v[1][0] - 2016) < 1e-9 and abs(v[1][1] - 1027.5) < 1e-9 "
+                              "and v[1][2] == 54, v\n"
+                              "\" '" +
+                              dxf + "'";
+    EXPECT_EQ(std::system(ezdxf.c_str()), 0);
+    EXPECT_TRUE(OutsideTools({"ogrinfo"}));
+    const std::string ogr = "ogrinfo -ro -al -so '" + dxf + "' 2>/dev/null | grep -q 'Feature Count: 3'";
+    EXPECT_EQ(std::system(ogr.c_str()), 0);
 }
 
 TEST(LandXmlFixture, OutlineDropsItsClosingPoint)
