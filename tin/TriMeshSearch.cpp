@@ -141,42 +141,6 @@ uint32_t CornerOf(int32_t v)
     return (static_cast<uint32_t>(v) ^ sign) - sign;
 }
 
-// Whether line l's right triangle is stored: its start, end and right apex are
-// point numbers, and the triangle is ground. A line marked as a hole line (all
-// three negated) keeps its triangle out only when each of the triangle's
-// corners ends a hole line (holeEnds, pointCount + 1 bytes, 1 at such points):
-// a ring marked by its lines (the contour kind) marks its own edges too, and the
-// triangle outside such an edge, with a corner off the ring, is ground that the
-// screen shows; one marked by its triangles (the area and volume kind) marks the
-// lines of the triangles inside, whose corners all end hole lines. A line with
-// only some of the three negated (the bad-triangle check's mark) keeps its
-// triangle out. Without branches (the build takes it line by line, where an
-// unforeseen branch would hold up the memory reads of the lines after it).
-bool IsStoredTriangle(const stTriLine& l, int64_t pointCount, const uint8_t* holeEnds)
-{
-    // v - 1 below pointCount as unsigned numbers: v from 1 to pointCount.
-    const auto below = [n = static_cast<uint64_t>(pointCount)](int64_t v) {
-        return static_cast<uint64_t>(v - 1) < n;
-    };
-    const int64_t s = l.start, e = l.end, r = l.right;
-    const bool plain = below(s) & below(e) & below(r);
-    const bool marked = below(-s) & below(-e) & below(-r) & (l.start != TRI_NO_SIDE) & (l.end != TRI_NO_SIDE) &
-                        (l.right != TRI_NO_SIDE);
-    const int64_t pick = -static_cast<int64_t>(marked);   // entry 0 (never set) for a line not marked
-    const bool closed = holeEnds[-s & pick] & holeEnds[-e & pick] & holeEnds[-r & pick];
-    return plain | (marked & !closed);
-}
-
-// Marks the points that end line l when it is a hole line's end (negated).
-void MarkHoleEnds(const stTriLine& l, int64_t pointCount, uint8_t* holeEnds)
-{
-    for (const int32_t v : {l.start, l.end}) {
-        if (v >= 0 || v == TRI_NO_SIDE || -int64_t{v} > pointCount) continue;
-        // Several parts may mark one point: the same byte, written alike.
-        __atomic_store_n(&holeEnds[-int64_t{v}], uint8_t{1}, __ATOMIC_RELAXED);
-    }
-}
-
 double Dist3Squared(const double* a, const double* b)
 {
     const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -647,7 +611,7 @@ struct BuildFrame {
 };
 
 // Pass 1 over the lines first..last of a part. stores holds the lines' owner flags
-// and keeps a line's flag only when the line stores a triangle (IsStoredTriangle,
+// and keeps a line's flag only when the line stores a triangle (IsGroundTriangle,
 // with the hole ends) whose centroid lies in the grid; that triangle is counted in the centroid's cell, widens the cell's
 // reach and has its place written from place on (in line order). The arrays come
 // as arguments and the frame is copied, so that the byte stores to stores cannot
@@ -671,7 +635,7 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
     int32_t listed[2][LINE_BATCH];
     auto list = [&](int64_t k, int64_t k0, int32_t* into, int* n) {
         const stTriLine l = lines[k];   // a copy: the byte store below could alias the record
-        const uint8_t stored = stores[k] & IsStoredTriangle(l, pointCount, holeEnds);
+        const uint8_t stored = stores[k] & IsGroundTriangle(l, pointCount, holeEnds);
         stores[k] = stored;
         into[*n] = static_cast<int32_t>(k - k0);
         *n += stored;
@@ -978,7 +942,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     uint8_t* const workBase = LargePageStart(block.Data(), sizing.Used());
     CWorkCarver carver(workBase);
     work.Carve(carver, lineCount, pointCount, threads, parts, given, !tight.counts);
-    // The points that end a hole line (IsStoredTriangle), marked with the extent.
+    // The points that end a hole line (IsGroundTriangle), marked with the extent.
     CWorkBlock<uint8_t> holeEnds;
     if (!holeEnds.Allocate(static_cast<size_t>(pointCount) + 1)) {
         Release();
@@ -1069,10 +1033,8 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 int64_t first = 0, last = 0;
                 TinPartLines(static_cast<int>(k - stretches), parts, lineCount, &first, &last);
                 int64_t owned = 0;
-                for (int64_t i = first; i <= last; ++i) {
-                    owned += stores[i];
-                    MarkHoleEnds(lines[i], pointCount, holeEnds.Data());
-                }
+                for (int64_t i = first; i <= last; ++i) owned += stores[i];
+                MarkHoleLineEnds(lines, first, last, pointCount, holeEnds.Data());
                 placeFirst[k - stretches + 1] = owned;
                 return;
             }

@@ -9,6 +9,7 @@
 #include "tests/tin/TinArraysFixture.h"
 #include "tin/Tin.h"
 #include "tin/TinHoles.h"
+#include "tin/TinReports.h"
 #include "tin/TriMeshSearch.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,45 @@ TEST_F(TinHolesTest, TheSearchGridAnswersOnAllTheGroundAroundAHoleOfEitherKind)
                     }
                 }
             }
+        }
+    }
+}
+
+// The holes-only area and volume reports against every triangle of the TIN, over
+// a ring marked by either kind: they take the triangles inside the ring, however
+// the lines along it are marked.
+TEST_F(TinHolesTest, HolesOnlyReportsTakeTheTrianglesInsideTheRingOfEitherKind)
+{
+    struct Kind {
+        const char* name;
+        void (*mark)(int32_t size);
+    };
+    const Kind kinds[] = {{"contour kind", [](int32_t size) { MarkLinesInSelectionPolygon(size, 0); }},
+                          {"area and volume kind", MarkTrianglesInSelectionPolygon}};
+    constexpr double DL = 10.0;   // below every corner: the volume is the prism down to it
+    for (int which = 0; which < 5; ++which) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kRings[which]) + ", " + kind.name);
+            kind.mark(Prepare(which));
+            for (int32_t k = 1; k <= g_RndCount; ++k)
+                g_RndPoints[k].Z = 20.0 + 0.3 * g_RndPoints[k].X - 0.1 * g_RndPoints[k].Y;
+            double area = 0.0, volume = 0.0;
+            for (const auto& t : TriangleSet()) {
+                const stRndPoint &a = g_RndPoints[t[0]], &b = g_RndPoints[t[1]], &c = g_RndPoints[t[2]];
+                if (!InsideRing(ring, (a.X + b.X + c.X) / 3, (a.Y + b.Y + c.Y) / 3)) continue;
+                const double plan = std::fabs((b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y)) / 2;
+                area += plan;
+                volume += plan * ((a.Z + b.Z + c.Z) / 3 - DL);
+            }
+            double reported = 0.0, above = 0.0, below = 0.0;
+            ASSERT_EQ(TinAreaReport(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, 1, 3, TIN_AREA_HORIZONTAL,
+                                    nullptr, &reported, nullptr),
+                      TIN_REPORT_DONE);
+            EXPECT_NEAR(reported, area, 1e-6 * area);
+            ASSERT_EQ(TinVolumeReport(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, 1, 3, nullptr, DL, &above,
+                                      &below, nullptr),
+                      TIN_REPORT_DONE);
+            EXPECT_NEAR(above + below, volume, 1e-6 * volume);
         }
     }
 }
