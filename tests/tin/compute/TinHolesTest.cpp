@@ -25,6 +25,14 @@ namespace {
 
 class TinHolesTest : public TinArraysTest, protected HoleRing {};
 
+// The two kinds of hole that mark the TIN: by lines and by triangles.
+struct HoleKind {
+    const char* name;
+    void (*mark)(int32_t ringSize);
+};
+const HoleKind kHoleKinds[] = {{"contour kind", [](int32_t size) { MarkLinesInSelectionPolygon(size, 0); }},
+                               {"area and volume kind", MarkTrianglesInSelectionPolygon}};
+
 TEST_F(TinHolesTest, MarkingByLinesTakesTheLinesInsideTheRingAndItsEdges)
 {
     for (int which = 0; which < 5; ++which) {
@@ -138,14 +146,8 @@ TEST_F(TinHolesTest, EdgeMarksNameTheEndsOfHoleLines)
 // With the marks inverted the ground inside the ring answers.
 TEST_F(TinHolesTest, TheSearchGridAnswersOnAllTheGroundAroundAHoleOfEitherKind)
 {
-    struct Kind {
-        const char* name;
-        void (*mark)(int32_t size);
-    };
-    const Kind kinds[] = {{"contour kind", [](int32_t size) { MarkLinesInSelectionPolygon(size, 0); }},
-                          {"area and volume kind", MarkTrianglesInSelectionPolygon}};
     for (int which = 0; which < 5; ++which) {
-        for (const Kind& kind : kinds) {
+        for (const HoleKind& kind : kHoleKinds) {
             for (const bool inverted : {false, true}) {
                 SCOPED_TRACE(std::string(kRings[which]) + ", " + kind.name + (inverted ? ", inverted" : ""));
                 kind.mark(Prepare(which));
@@ -159,6 +161,8 @@ TEST_F(TinHolesTest, TheSearchGridAnswersOnAllTheGroundAroundAHoleOfEitherKind)
                             if (*v != TRI_NO_SIDE) *v = -*v;
                 CTriMeshSearch grid;
                 ASSERT_EQ(grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount), 0);
+                grid.BuildWalk();
+                stTriCursor cursor;
                 for (const auto& t : TriangleSet()) {
                     const stRndPoint &a = g_RndPoints[t[0]], &b = g_RndPoints[t[1]], &c = g_RndPoints[t[2]];
                     const double x = (a.X + b.X + c.X) / 3, y = (a.Y + b.Y + c.Y) / 3;
@@ -167,8 +171,14 @@ TEST_F(TinHolesTest, TheSearchGridAnswersOnAllTheGroundAroundAHoleOfEitherKind)
                     // read as either: their lines on the ring are the hole's on one
                     // side and the ground's on the other.
                     if (inverted && !inside) continue;
-                    double z = -12345.0;
+                    double z = -12345.0, low = -12345.0, walked = -12345.0;
                     const int32_t line = grid.FindZ(x, y, &z);
+                    // The lowest-surface query and a cursor's (the mesh's and the
+                    // sections' way) answer alike.
+                    EXPECT_EQ(grid.FindZInRange(x, y, &low), line);
+                    EXPECT_EQ(grid.FindZ(x, y, &walked, &cursor), line);
+                    EXPECT_EQ(low, z);
+                    EXPECT_EQ(walked, z);
                     if (inside == inverted) {
                         EXPECT_NE(line, 0) << "ground at (" << x << ", " << y << ") has no height";
                         EXPECT_NEAR(z, (a.Z + b.Z + c.Z) / 3, 1e-9) << "(" << x << ", " << y << ")";
@@ -186,15 +196,9 @@ TEST_F(TinHolesTest, TheSearchGridAnswersOnAllTheGroundAroundAHoleOfEitherKind)
 // the lines along it are marked.
 TEST_F(TinHolesTest, HolesOnlyReportsTakeTheTrianglesInsideTheRingOfEitherKind)
 {
-    struct Kind {
-        const char* name;
-        void (*mark)(int32_t size);
-    };
-    const Kind kinds[] = {{"contour kind", [](int32_t size) { MarkLinesInSelectionPolygon(size, 0); }},
-                          {"area and volume kind", MarkTrianglesInSelectionPolygon}};
     constexpr double DL = 10.0;   // below every corner: the volume is the prism down to it
     for (int which = 0; which < 5; ++which) {
-        for (const Kind& kind : kinds) {
+        for (const HoleKind& kind : kHoleKinds) {
             SCOPED_TRACE(std::string(kRings[which]) + ", " + kind.name);
             kind.mark(Prepare(which));
             for (int32_t k = 1; k <= g_RndCount; ++k)
