@@ -138,7 +138,9 @@ std::vector<int32_t> HeightCalcSpatialOrder(const stHeightCalcPoint* pts, int64_
 void HeightCalcSearchBody(const CTriMeshSearch& grid, stHeightCalcPoint* pts, const int32_t* order, int64_t first,
                           int64_t last, int threads);
 
-// The plan box of each line's right triangle into boxes[1..lineCount] (in parallel).
+// The plan box of each line's right triangle into boxes[1..lineCount] (in parallel);
+// a box no point lies in for a line whose right triangle lies in a hole
+// (IsGroundTriangle) or is none.
 void HeightCalcBoxBody(const stHeightReference& ref, stTriLineBox* boxes);
 
 // HeightCalcBoxBody into boxes, sized lineCount + 1 here; false (boxes as they

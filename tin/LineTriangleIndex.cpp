@@ -570,3 +570,14 @@ void FindTriangleOwners(CTinTeamPasses::Walker& walk, const stTriLine* lines, in
         FindOwners(walk, WideEntries{}, w, lines, lineCount, pointCount, ownerFlags, endMarks);
     }
 }
+
+void MarkHoleLineEnds(const stTriLine* lines, int64_t first, int64_t last, int64_t pointCount, uint8_t* holeEnds)
+{
+    for (int64_t i = first; i <= last; ++i) {
+        for (const int32_t v : {lines[i].start, lines[i].end}) {
+            if (v >= 0 || v == TRI_NO_SIDE || -int64_t{v} > pointCount) continue;
+            // Several threads may mark one point: the same byte, written alike.
+            __atomic_store_n(&holeEnds[-int64_t{v}], uint8_t{1}, __ATOMIC_RELAXED);
+        }
+    }
+}

@@ -3,12 +3,11 @@
 // side of every line are described. Consumers that need each triangle once
 // enumerate (start, end, right apex) of the owning lines.
 
+#include "app/DataStore.h"
 #include "tin/TinThreads.h"
 
 #include <cstddef>
 #include <cstdint>
-
-struct stTriLine;
 
 // For line S -> E with right apex R, the lines E -> R with right apex S and R -> S
 // with right apex E describe the same triangle in the same rotation; likewise the
@@ -44,3 +43,36 @@ void FindTriangleOwners(const stTriLine* lines, int64_t lineCount, int64_t point
 // of the region (at most threads of them) calls it with its own walker.
 void FindTriangleOwners(CTinTeamPasses::Walker& walk, const stTriLine* lines, int64_t lineCount, int64_t pointCount,
                         uint8_t* ownerFlags, uint8_t* endMarks, int threads, void* work);
+
+// ---- Owned triangles and holes -------------------------------------------------
+
+// holeEnds (pointCount + 1 bytes, zeroed by the caller): 1 at every point that
+// starts or ends a hole line (a negated start or end) among lines first..last.
+// Several threads may mark one array, each its own lines.
+void MarkHoleLineEnds(const stTriLine* lines, int64_t first, int64_t last, int64_t pointCount, uint8_t* holeEnds);
+
+// Whether owning line l's right triangle is stored ground: its start, end and
+// right apex are point numbers (1..pointCount, read through their marks), and the
+// triangle is no hole. A line marked as a hole line (all three negated) holds a
+// hole triangle only when each of the triangle's corners ends a hole line
+// (holeEnds, MarkHoleLineEnds over all the lines): a ring marked by its lines
+// (the contour kind) marks its own edges too, and a triangle outside such an
+// edge, with a corner off the ring, is ground; one marked by its triangles (the
+// area and volume kind) marks the lines of the triangles inside, whose corners
+// all end hole lines. A line with only some of the three negated (the
+// bad-triangle check's mark) holds no ground. Without branches: the grid's
+// build takes it line by line.
+inline bool IsGroundTriangle(const stTriLine& l, int64_t pointCount, const uint8_t* holeEnds)
+{
+    // v - 1 below pointCount as unsigned numbers: v from 1 to pointCount.
+    const auto below = [n = static_cast<uint64_t>(pointCount)](int64_t v) {
+        return static_cast<uint64_t>(v - 1) < n;
+    };
+    const int64_t s = l.start, e = l.end, r = l.right;
+    const bool plain = below(s) & below(e) & below(r);
+    const bool marked = below(-s) & below(-e) & below(-r) & (l.start != TRI_NO_SIDE) & (l.end != TRI_NO_SIDE) &
+                        (l.right != TRI_NO_SIDE);
+    const int64_t pick = -static_cast<int64_t>(marked);   // entry 0 (never set) for a line not marked
+    const bool closed = holeEnds[-s & pick] & holeEnds[-e & pick] & holeEnds[-r & pick];
+    return plain | (marked & !closed);
+}

@@ -173,20 +173,27 @@ bool VolumeAtLevel(const double x[3], const double y[3], const double z[3], doub
     return true;
 }
 
-// Corners of line i's triangle when it counts in a report.
-bool ReportTriangle(const stRndPoint* points, int32_t pointCount, const stTriLine& l, bool owner, int holesOnly,
-                    const stRndPoint* corner[3])
+// The owner flags of the lines and the points that end hole lines: which
+// triangles count and which lie in holes.
+struct ReportTriangles {
+    std::unique_ptr<uint8_t[]> owners, holeEnds;
+    explicit operator bool() const { return owners && holeEnds; }
+};
+
+// Corners of line i's triangle when it counts in a report: with holesOnly only
+// a triangle in a hole (not ground by IsGroundTriangle).
+bool ReportTriangle(const stRndPoint* points, int32_t pointCount, const stTriLine* lines, int32_t i,
+                    const ReportTriangles& triangles, int holesOnly, const stRndPoint* corner[3])
 {
-    if (!owner) return false;
+    if (!triangles.owners[i]) return false;
+    const stTriLine& l = lines[i];
     const int32_t v[3] = {l.start, l.end, l.right};
-    bool hole = false;
     for (int k = 0; k < 3; ++k) {
         const int32_t p = TriPoint(v[k]);
         if (v[k] == TRI_NO_SIDE || p < 1 || p > pointCount) return false;
-        hole = hole || v[k] < 0;
         corner[k] = &points[p];
     }
-    return !holesOnly || hole;
+    return !holesOnly || !IsGroundTriangle(l, pointCount, triangles.holeEnds.get());
 }
 
 void Coordinates(const stRndPoint* corner[3], double x[3], double y[3], double z[3])
@@ -198,12 +205,14 @@ void Coordinates(const stRndPoint* corner[3], double x[3], double y[3], double z
     }
 }
 
-std::unique_ptr<uint8_t[]> OwnerFlags(const stTriLine* lines, int32_t lineCount, int32_t pointCount)
+ReportTriangles FindReportTriangles(const stTriLine* lines, int32_t lineCount, int32_t pointCount)
 {
-    std::unique_ptr<uint8_t[]> owners(new (std::nothrow) uint8_t[std::max(lineCount, 0) + 16]);
-    if (owners && !BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, owners.get()))
-        owners.reset();
-    return owners;
+    ReportTriangles t;
+    t.owners.reset(new (std::nothrow) uint8_t[std::max(lineCount, 0) + 16]);
+    t.holeEnds.reset(new (std::nothrow) uint8_t[std::max(pointCount, 0) + 1]());
+    if (!t || !BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, t.owners.get())) return {};
+    MarkHoleLineEnds(lines, 1, lineCount, pointCount, t.holeEnds.get());
+    return t;
 }
 
 // The state of the document while a report runs: the progress bar in the status
@@ -296,9 +305,9 @@ int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLin
                     ProgressFeedback* pace)
 {
     *above = *below = 0.0;
-    const std::unique_ptr<uint8_t[]> owners = OwnerFlags(lines, lineCount, pointCount);
+    const ReportTriangles triangles = FindReportTriangles(lines, lineCount, pointCount);
     double plane[4];
-    if (!owners || !DatumPlane(DL, plane)) return TIN_REPORT_NO_MEMORY;
+    if (!triangles || !DatumPlane(DL, plane)) return TIN_REPORT_NO_MEMORY;
     decimals = std::clamp(decimals, 0, MAX_DECIMALS);
     const std::string lineFormat = FillDecimals(VOLUME_LINE_TEMPLATE, decimals);
     if (list) {
@@ -312,7 +321,7 @@ int TinVolumeReport(const stRndPoint* points, int32_t pointCount, const stTriLin
     for (int32_t i = 1; i <= lineCount; ++i) {
         if (pace) pace->Tick(static_cast<uint64_t>(i));
         const stRndPoint* corner[3];
-        if (!ReportTriangle(points, pointCount, lines[i], owners[i] != 0, holesOnly, corner)) continue;
+        if (!ReportTriangle(points, pointCount, lines, i, triangles, holesOnly, corner)) continue;
         double x[3], y[3], z[3], area, up, down;
         Coordinates(corner, x, y, z);
         if (!VolumeAtLevel(x, y, z, DL, plane, &area, &up, &down)) continue;
@@ -341,8 +350,8 @@ int TinAreaReport(const stRndPoint* points, int32_t pointCount, const stTriLine*
                   int holesOnly, int decimals, int surface, FILE* list, double* total, ProgressFeedback* pace)
 {
     *total = 0.0;
-    const std::unique_ptr<uint8_t[]> owners = OwnerFlags(lines, lineCount, pointCount);
-    if (!owners) return TIN_REPORT_NO_MEMORY;
+    const ReportTriangles triangles = FindReportTriangles(lines, lineCount, pointCount);
+    if (!triangles) return TIN_REPORT_NO_MEMORY;
     decimals = std::clamp(decimals, 0, MAX_DECIMALS);
     const std::string lineFormat = FillDecimals(AREA_LINE_TEMPLATE, decimals);
     const bool slope = surface == TIN_AREA_SURFACE;
@@ -356,7 +365,7 @@ int TinAreaReport(const stRndPoint* points, int32_t pointCount, const stTriLine*
     for (int32_t i = 1; i <= lineCount; ++i) {
         if (pace) pace->Tick(static_cast<uint64_t>(i));
         const stRndPoint* corner[3];
-        if (!ReportTriangle(points, pointCount, lines[i], owners[i] != 0, holesOnly, corner)) continue;
+        if (!ReportTriangle(points, pointCount, lines, i, triangles, holesOnly, corner)) continue;
         double x[3], y[3], z[3], area;
         Coordinates(corner, x, y, z);
         if (!TriangleArea(x, y, z, surface, &area)) continue;

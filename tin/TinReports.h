@@ -45,7 +45,8 @@ bool TriangleArea(const double x[3], const double y[3], const double z[3], int s
 // The triangles are those of lines[1..lineCount] that own one (BuildLineTriangleIndex),
 // their corners points[|start|], points[|end|], points[|right apex|]; triangles whose
 // corners are not all point numbers 1..pointCount are left out. With holesOnly only
-// triangles with a negated (hole-marked) index count. With a list stream the list is
+// the triangles in holes count (hole-marked and not ground by IsGroundTriangle:
+// along a ring marked by its lines, the triangles outside stay out). With a list stream the list is
 // written: heading, per triangle its three points and a result line, separator and
 // totals, numbers of results with decimals places. pace (may be null) ticks with the
 // line number. Totals are zeroed first.

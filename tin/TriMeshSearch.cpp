@@ -133,15 +133,12 @@ private:
 };
 #endif
 
-// Without branches (the build takes it line by line, where an unforeseen branch
-// would hold up the memory reads of the lines after it).
-bool IsStoredTriangle(const stTriLine& l, int64_t pointCount)
+// A point number read through its hole mark (the magnitude, without a branch);
+// TRI_NO_SIDE and other fields that are no point number stay beyond any count.
+uint32_t CornerOf(int32_t v)
 {
-    // v - 1 below pointCount as unsigned numbers: v from 1 to pointCount.
-    const auto below = [n = static_cast<uint64_t>(pointCount)](int32_t v) {
-        return static_cast<uint64_t>(int64_t{v} - 1) < n;
-    };
-    return below(l.start) & below(l.end) & below(l.right);
+    const uint32_t sign = static_cast<uint32_t>(v >> 31);
+    return (static_cast<uint32_t>(v) ^ sign) - sign;
 }
 
 double Dist3Squared(const double* a, const double* b)
@@ -317,11 +314,11 @@ bool IsPlanPointClass(char c) { return c == 'C' || c == 'F' || c == 'H' || c == 
 
 // Triangles of plan points: the first name characters of start and end, ANDed,
 // give '_', and the second characters of all three corners are a plan class.
-bool IsPlanTriangle(const stRndPoint* points, const stTriLine& l)
+bool IsPlanTriangle(const stRndPoint* points, const stTriGridSlot& t)
 {
-    const stRndPoint& a = points[l.start];
-    const stRndPoint& b = points[l.end];
-    const stRndPoint& r = points[l.right];
+    const stRndPoint& a = points[t.start];
+    const stRndPoint& b = points[t.end];
+    const stRndPoint& r = points[t.Right()];
     return static_cast<char>(a.name[0] & b.name[0]) == '_' && IsPlanPointClass(a.name[1]) &&
            IsPlanPointClass(b.name[1]) && IsPlanPointClass(r.name[1]);
 }
@@ -407,9 +404,9 @@ struct TriangleCorners {
 
     void Gather(const XY* plan, const stTriLine& l)
     {
-        a = plan[l.start];
-        b = plan[l.end];
-        c = plan[l.right];
+        a = plan[CornerOf(l.start)];
+        b = plan[CornerOf(l.end)];
+        c = plan[CornerOf(l.right)];
     }
 };
 
@@ -614,14 +611,15 @@ struct BuildFrame {
 };
 
 // Pass 1 over the lines first..last of a part. stores holds the lines' owner flags
-// and keeps a line's flag only when the line stores a triangle whose centroid lies
-// in the grid; that triangle is counted in the centroid's cell, widens the cell's
+// and keeps a line's flag only when the line stores a triangle (IsGroundTriangle,
+// with the hole ends) whose centroid lies in the grid; that triangle is counted in the centroid's cell, widens the cell's
 // reach and has its place written from place on (in line order). The arrays come
 // as arguments and the frame is copied, so that the byte stores to stores cannot
 // force them to be read again.
 template <class Count>
 void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan, const BuildFrame& frame,
-               int64_t first, int64_t last, uint8_t* stores, LinePlace* place, PartCellsOf<Count> mine)
+               int64_t first, int64_t last, const uint8_t* holeEnds, uint8_t* stores, LinePlace* place,
+               PartCellsOf<Count> mine)
 {
     const CPlanPair origin(frame.originX, frame.originY), invCell(frame.invCellX, frame.invCellY);
     const CPlanPair invBox(frame.invBoxUnit), reachMargin(frame.reachMargin), filterMargin(frame.filterMargin);
@@ -637,14 +635,14 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
     int32_t listed[2][LINE_BATCH];
     auto list = [&](int64_t k, int64_t k0, int32_t* into, int* n) {
         const stTriLine l = lines[k];   // a copy: the byte store below could alias the record
-        const uint8_t stored = stores[k] & IsStoredTriangle(l, pointCount);
+        const uint8_t stored = stores[k] & IsGroundTriangle(l, pointCount, holeEnds);
         stores[k] = stored;
         into[*n] = static_cast<int32_t>(k - k0);
         *n += stored;
-        const int32_t pick = -static_cast<int32_t>(stored);
-        __builtin_prefetch(&plan[l.start & pick]);
-        __builtin_prefetch(&plan[l.end & pick]);
-        __builtin_prefetch(&plan[l.right & pick]);
+        const uint32_t pick = 0u - stored;
+        __builtin_prefetch(&plan[CornerOf(l.start) & pick]);
+        __builtin_prefetch(&plan[CornerOf(l.end) & pick]);
+        __builtin_prefetch(&plan[CornerOf(l.right) & pick]);
     };
     TriangleCorners corners[LINE_BATCH];
     int n = 0, batch = 0;
@@ -731,10 +729,13 @@ void FillPart(const stTriLine* lines, int64_t lineCount, int64_t first, int64_t 
             bool secondSide = false;
             if (firstSide && k < lineCount) {
                 const stTriLine& n = lines[k + 1];
-                secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
+                secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == TriPoint(l.end) &&
+                             TriPoint(n.end) == TriPoint(l.right);
             }
             const auto line = static_cast<int32_t>(k);
-            slots[slot] = stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
+            const int32_t right = TriPoint(l.right);
+            slots[slot] = stTriGridSlot{firstSide ? -line : line, TriPoint(l.start), TriPoint(l.end),
+                                        secondSide ? -right : right};
             boxes[slot] = place->box;
         }
     }
@@ -941,6 +942,13 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     uint8_t* const workBase = LargePageStart(block.Data(), sizing.Used());
     CWorkCarver carver(workBase);
     work.Carve(carver, lineCount, pointCount, threads, parts, given, !tight.counts);
+    // The points that end a hole line (IsGroundTriangle), marked with the extent.
+    CWorkBlock<uint8_t> holeEnds;
+    if (!holeEnds.Allocate(static_cast<size_t>(pointCount) + 1)) {
+        Release();
+        return 1;
+    }
+    std::memset(holeEnds.Data(), 0, static_cast<size_t>(pointCount) + 1);
     // Where the owner search works in the early block, this thread writes all
     // the build's pages first, while the team wakes: on a virtual machine the
     // pages a thread has just given back (the TIN's) come at once to that
@@ -1026,6 +1034,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 TinPartLines(static_cast<int>(k - stretches), parts, lineCount, &first, &last);
                 int64_t owned = 0;
                 for (int64_t i = first; i <= last; ++i) owned += stores[i];
+                MarkHoleLineEnds(lines, first, last, pointCount, holeEnds.Data());
                 placeFirst[k - stretches + 1] = owned;
                 return;
             }
@@ -1076,9 +1085,10 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             TinPartLines(part, parts, lineCount, &first, &last);
             LinePlace* from = places + placeFirst[part];
             if (narrow) {
-                CountPart(lines, pointCount, work.plan, frame, first, last, stores, from, tight.Part(part));
+                CountPart(lines, pointCount, work.plan, frame, first, last, holeEnds.Data(), stores, from,
+                          tight.Part(part));
             } else {
-                CountPart(lines, pointCount, work.plan, frame, first, last, stores, from,
+                CountPart(lines, pointCount, work.plan, frame, first, last, holeEnds.Data(), stores, from,
                           PartCells{partCounts(part), tight.counts ? tight.Part(part).reach : work.Part(part).reach});
             }
         });
@@ -1641,7 +1651,7 @@ int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double 
                 if (box.maxX < ux1 || box.minX > ux2 || box.maxY < uy1 || box.minY > uy2) continue;
                 if (BoxBesideLine(box, ux0, uy0, udx, udy)) continue;
                 const stTriGridSlot& t = m_Slots[s];
-                if (m_ClassFilter && !IsPlanTriangle(m_Points, m_Lines[t.Line()])) continue;
+                if (m_ClassFilter && !IsPlanTriangle(m_Points, t)) continue;
                 double raw[2][3];
                 const int clipped = OnCorners(s, [&](const auto& a, const auto& b, const auto& c) {
                     const Corner v[3] = {{a.X, a.Y, a.Z}, {b.X, b.Y, b.Z}, {c.X, c.Y, c.Z}};

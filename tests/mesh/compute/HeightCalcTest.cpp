@@ -289,6 +289,48 @@ TEST_F(HeightCalcSearchTest, EverySearchGivesTheScannedHeightWhereverTheCoordina
     }
 }
 
+// The slow search that the height calculation falls back on answers as the grid
+// does over holes of either kind: nothing inside the ring, the ground's height
+// outside it, also in the triangles along the ring whose lines on the ring the
+// contour kind marks.
+TEST_F(HeightCalcSearchTest, TheSlowSearchAnswersAsTheGridAroundHoles)
+{
+    const auto inSquare = [](double x, double y) { return x >= 1020.0 && x <= 1050.0 && y >= 2030.0 && y <= 2060.0; };
+    for (const bool byLines : {true, false}) {
+        SCOPED_TRACE(byLines ? "hole marked by its lines (contour kind)" : "hole marked by its triangles");
+        stHeightReference ref;
+        ASSERT_EQ(LoadHeightReference(dir.File("REF.Rnd").c_str(), &ref).code, HEIGHT_LOAD_OK);
+        std::vector<stHeightCalcPoint> pts;
+        for (int32_t i = 1; i <= ref.lineCount; ++i) {
+            stTriLine& l = ref.lines[i];
+            const stRndPoint &a = ref.points[l.start], &b = ref.points[l.end], &c = ref.points[l.right];
+            stHeightCalcPoint p{};
+            p.X = (a.X + b.X + c.X) / 3;
+            p.Y = (a.Y + b.Y + c.Y) / 3;
+            p.Z = -7.0;
+            pts.push_back(p);
+            // The ring is the square's rim: by lines, every line with both ends in
+            // or on it; by triangles, every line whose right triangle is inside.
+            const bool marked = byLines ? inSquare(a.X, a.Y) && inSquare(b.X, b.Y) : inSquare(p.X, p.Y);
+            if (marked) l = stTriLine{-l.start, -l.end, l.left == TRI_NO_SIDE ? l.left : -l.left, -l.right, 0};
+        }
+        CTriMeshSearch grid;
+        ASSERT_EQ(grid.BuildGrid(ref.points.data(), ref.pointCount, ref.lines.data(), ref.lineCount), 0);
+        std::vector<stHeightCalcPoint> fast = pts, slow = pts;
+        HeightCalcSearchBody(grid, fast.data(), nullptr, 0, static_cast<int64_t>(fast.size()), 1);
+        std::vector<stTriLineBox> boxes(static_cast<size_t>(ref.lineCount) + 1);
+        HeightCalcBoxBody(ref, boxes.data());
+        HeightCalcSlowSearch(ref, boxes.data(), slow.data(), 0, static_cast<int64_t>(slow.size()));
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const bool hole = inSquare(pts[i].X, pts[i].Y);
+            EXPECT_EQ(fast[i].computed, hole ? 0 : 1) << "(" << pts[i].X << ", " << pts[i].Y << ")";
+            EXPECT_EQ(slow[i].computed, fast[i].computed) << "(" << pts[i].X << ", " << pts[i].Y << ")";
+            EXPECT_NEAR(slow[i].Z, hole ? -7.0 : RefSurface(pts[i].X, pts[i].Y), 1.0);
+            EXPECT_EQ(slow[i].Z, fast[i].Z) << "(" << pts[i].X << ", " << pts[i].Y << ")";
+        }
+    }
+}
+
 TEST(HeightCalcParse, ColumnsAndFieldsOfInputLines)
 {
     struct Case {

@@ -9,6 +9,8 @@
 #include "tests/tin/TinArraysFixture.h"
 #include "tin/Tin.h"
 #include "tin/TinHoles.h"
+#include "tin/TinReports.h"
+#include "tin/TriMeshSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +18,20 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
 
 class TinHolesTest : public TinArraysTest, protected HoleRing {};
+
+// The two kinds of hole that mark the TIN: by lines and by triangles.
+struct HoleKind {
+    const char* name;
+    void (*mark)(int32_t ringSize);
+};
+const HoleKind kHoleKinds[] = {{"contour kind", [](int32_t size) { MarkLinesInSelectionPolygon(size, 0); }},
+                               {"area and volume kind", MarkTrianglesInSelectionPolygon}};
 
 TEST_F(TinHolesTest, MarkingByLinesTakesTheLinesInsideTheRingAndItsEdges)
 {
@@ -126,6 +137,91 @@ TEST_F(TinHolesTest, EdgeMarksNameTheEndsOfHoleLines)
     ResetTinEdgeMarks();
     for (int32_t i = 1; i <= g_TriLineCount; ++i) ASSERT_EQ(g_TriLines[i].flag, 0);
     for (int32_t k = 1; k <= g_RndCount; ++k) ASSERT_EQ(g_RndPoints[k].attr, ends.count(k) ? 1 : 0) << k;
+}
+
+// The search grid that the heights, the mesh and the sections read, against every
+// triangle of the TIN, over a ring marked by either kind: a triangle outside the
+// ring is ground and answers its own plane height at its centroid, however its
+// lines along the ring are marked; one inside lies in the hole and answers none.
+// With the marks inverted the ground inside the ring answers.
+TEST_F(TinHolesTest, TheSearchGridAnswersOnAllTheGroundAroundAHoleOfEitherKind)
+{
+    for (int which = 0; which < 5; ++which) {
+        for (const HoleKind& kind : kHoleKinds) {
+            for (const bool inverted : {false, true}) {
+                SCOPED_TRACE(std::string(kRings[which]) + ", " + kind.name + (inverted ? ", inverted" : ""));
+                kind.mark(Prepare(which));
+                for (int32_t k = 1; k <= g_RndCount; ++k)   // a sloping, bent surface
+                    g_RndPoints[k].Z = 20.0 + 0.3 * g_RndPoints[k].X - 0.1 * g_RndPoints[k].Y +
+                                       0.01 * g_RndPoints[k].X * g_RndPoints[k].Y;
+                if (inverted)
+                    for (int32_t i = 1; i <= g_TriLineCount; ++i)
+                        for (int32_t* v : {&g_TriLines[i].start, &g_TriLines[i].end, &g_TriLines[i].left,
+                                           &g_TriLines[i].right})
+                            if (*v != TRI_NO_SIDE) *v = -*v;
+                CTriMeshSearch grid;
+                ASSERT_EQ(grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount), 0);
+                grid.BuildWalk();
+                stTriCursor cursor;
+                for (const auto& t : TriangleSet()) {
+                    const stRndPoint &a = g_RndPoints[t[0]], &b = g_RndPoints[t[1]], &c = g_RndPoints[t[2]];
+                    const double x = (a.X + b.X + c.X) / 3, y = (a.Y + b.Y + c.Y) / 3;
+                    const bool inside = InsideRing(ring, x, y);
+                    // With the marks inverted, the triangles outside along the ring
+                    // read as either: their lines on the ring are the hole's on one
+                    // side and the ground's on the other.
+                    if (inverted && !inside) continue;
+                    double z = -12345.0, low = -12345.0, walked = -12345.0;
+                    const int32_t line = grid.FindZ(x, y, &z);
+                    // The lowest-surface query and a cursor's (the mesh's and the
+                    // sections' way) answer alike.
+                    EXPECT_EQ(grid.FindZInRange(x, y, &low), line);
+                    EXPECT_EQ(grid.FindZ(x, y, &walked, &cursor), line);
+                    EXPECT_EQ(low, z);
+                    EXPECT_EQ(walked, z);
+                    if (inside == inverted) {
+                        EXPECT_NE(line, 0) << "ground at (" << x << ", " << y << ") has no height";
+                        EXPECT_NEAR(z, (a.Z + b.Z + c.Z) / 3, 1e-9) << "(" << x << ", " << y << ")";
+                    } else {
+                        EXPECT_EQ(line, 0) << "the hole answers at (" << x << ", " << y << ")";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The holes-only area and volume reports against every triangle of the TIN, over
+// a ring marked by either kind: they take the triangles inside the ring, however
+// the lines along it are marked.
+TEST_F(TinHolesTest, HolesOnlyReportsTakeTheTrianglesInsideTheRingOfEitherKind)
+{
+    constexpr double DL = 10.0;   // below every corner: the volume is the prism down to it
+    for (int which = 0; which < 5; ++which) {
+        for (const HoleKind& kind : kHoleKinds) {
+            SCOPED_TRACE(std::string(kRings[which]) + ", " + kind.name);
+            kind.mark(Prepare(which));
+            for (int32_t k = 1; k <= g_RndCount; ++k)
+                g_RndPoints[k].Z = 20.0 + 0.3 * g_RndPoints[k].X - 0.1 * g_RndPoints[k].Y;
+            double area = 0.0, volume = 0.0;
+            for (const auto& t : TriangleSet()) {
+                const stRndPoint &a = g_RndPoints[t[0]], &b = g_RndPoints[t[1]], &c = g_RndPoints[t[2]];
+                if (!InsideRing(ring, (a.X + b.X + c.X) / 3, (a.Y + b.Y + c.Y) / 3)) continue;
+                const double plan = std::fabs((b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y)) / 2;
+                area += plan;
+                volume += plan * ((a.Z + b.Z + c.Z) / 3 - DL);
+            }
+            double reported = 0.0, above = 0.0, below = 0.0;
+            ASSERT_EQ(TinAreaReport(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, 1, 3, TIN_AREA_HORIZONTAL,
+                                    nullptr, &reported, nullptr),
+                      TIN_REPORT_DONE);
+            EXPECT_NEAR(reported, area, 1e-6 * area);
+            ASSERT_EQ(TinVolumeReport(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, 1, 3, nullptr, DL, &above,
+                                      &below, nullptr),
+                      TIN_REPORT_DONE);
+            EXPECT_NEAR(above + below, volume, 1e-6 * volume);
+        }
+    }
 }
 
 } // namespace
