@@ -416,15 +416,16 @@ void HeightCalcSlowSearch(const stHeightReference& ref, const stTriLineBox* boxe
     for (int64_t i = first; i < last; ++i) {
         stHeightCalcPoint& p = pts[i];
         p.computed = 0;
-        // The linear search reads through hole marks: a hole triangle it finds is
-        // passed over and the search goes on after its line.
+        // With boxes, a triangle in a hole has none no point lies in. Without them
+        // the linear search reads through hole marks: a hole-marked triangle it
+        // finds is passed over and the search goes on after its line.
         for (int32_t from = 0; from < ref.lineCount;) {
             double z = p.Z;
             const int found = TinFindTriangleZ(p.X, p.Y, ref.points.data(), lines + from, ref.lineCount - from, &z,
                                                boxes ? boxes + from : nullptr);
             if (found < 1) break;
             from += found;
-            if (IsHoleTriangle(lines[from])) continue;
+            if (!boxes && IsHoleTriangle(lines[from])) continue;
             p.computed = 1;
             p.Z = z;
             break;
