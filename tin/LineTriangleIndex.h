@@ -60,8 +60,7 @@ void MarkHoleLineEnds(const stTriLine* lines, int64_t first, int64_t last, int64
 // edge, with a corner off the ring, is ground; one marked by its triangles (the
 // area and volume kind) marks the lines of the triangles inside, whose corners
 // all end hole lines. A line with only some of the three negated (the
-// bad-triangle check's mark) holds no ground. Without branches: the grid's
-// build takes it line by line.
+// bad-triangle check's mark) holds no ground.
 inline bool IsGroundTriangle(const stTriLine& l, int64_t pointCount, const uint8_t* holeEnds)
 {
     // v - 1 below pointCount as unsigned numbers: v from 1 to pointCount.
@@ -70,9 +69,11 @@ inline bool IsGroundTriangle(const stTriLine& l, int64_t pointCount, const uint8
     };
     const int64_t s = l.start, e = l.end, r = l.right;
     const bool plain = below(s) & below(e) & below(r);
+    // Most lines hold a plain triangle: the hole rule's loads only for the others.
+    if (__builtin_expect(plain, 1)) return true;
     const bool marked = below(-s) & below(-e) & below(-r) & (l.start != TRI_NO_SIDE) & (l.end != TRI_NO_SIDE) &
                         (l.right != TRI_NO_SIDE);
     const int64_t pick = -static_cast<int64_t>(marked);   // entry 0 (never set) for a line not marked
     const bool closed = holeEnds[-s & pick] & holeEnds[-e & pick] & holeEnds[-r & pick];
-    return plain | (marked & !closed);
+    return marked & !closed;
 }
