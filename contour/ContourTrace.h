@@ -80,7 +80,7 @@ constexpr int32_t CONTOUR_METHOD_THROUGH_POINTS = 2; // spline through the run's
 // ends is positive; with holes inverted (triFlag 1) only when both lines exist
 // and all four ends are positive. When both crossing lines are hole lines (with
 // holes inverted: both are not), the triangle's third side decides: the segment
-// is drawn when that side is no hole line (with holes inverted: is one). At a
+// is drawn when that side is no hole line (so also with holes inverted). At a
 // corner where a hole's edge turns inwards, the triangle outside it has two
 // sides on the edge and only its third side outside the hole. A hole line has
 // both ends negated. Signs are read as stored; every comparison of points uses
@@ -108,9 +108,10 @@ struct stContourPoints {
 // The hole lines of a TIN by their ends (absolute point numbers), for the
 // third side of a triangle whose two crossed sides are hole lines: the lines
 // with both ends negated, or when those are most of the lines (holes inverted),
-// the others; sorted keys, whichever list is shorter. Listed at the first ask
-// (on any thread): only a contour through a triangle at a hole's inward corner
-// asks, and most TINs have none, so no run pays a pass over the lines for it.
+// the others; sorted keys, whichever list is shorter. Asked at every step whose
+// two crossed sides are both hole lines (every step inside a hole; with holes
+// inverted, every drawn step); listed at the first ask, on any thread, so that a
+// TIN without holes never pays a pass over its lines for it.
 class CContourHoleSides {
 public:
     void Reset(const stTriLine* lines = nullptr, int32_t lineCount = 0);

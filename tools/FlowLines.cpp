@@ -528,7 +528,7 @@ void TraceFlowPaths(const CFlowTin& tin, const stFlowPoint* seeds, int32_t count
                     prev = passedAt;
                     passed = false;
                     // The step ran from the restart point beside the vertex; the
-                    // piece drawn runs from the vertex, so it ends where the
+                    // stretch drawn runs from the vertex, so it ends where the
                     // descent from the vertex itself crosses the exit edge.
                     if (passedVertex != u && passedVertex != w)
                         cur = CrossingFrom(P(tin, passedVertex), d, P(tin, u), P(tin, w), cur);
