@@ -698,7 +698,12 @@ void FormatRutText(const std::vector<const stOdnStation*>& sections, CRouteText*
         out->Fixed(s->chainage, 12, 3, "追加距離");
         out->Fixed(s->centreX, 15, 4, "X");
         out->Fixed(s->centreY, 15, 4, "Y");
-        out->Fixed(s->groundHeight, 10, 3, "標高");
+        // A centre without ground holds a placeholder, no height: its columns
+        // stay blank, which the route readers take as a station without one.
+        if (OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount))
+            out->Fixed(s->groundHeight, 10, 3, "標高");
+        else
+            out->Raw(std::string(10, ' '));
         out->Eol();
     }
 }

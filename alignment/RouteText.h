@@ -199,5 +199,7 @@ bool ParseYsoText(std::string_view text, stIpPoint* ips, int32_t count, stFileCh
 
 // ---- Route file ".RUT" ------------------------------------------------------------------------
 
-// Five lines of 30 asterisks, then "%-12.12s%12.3f%15.4f%15.4f%10.3f" per section.
+// Five lines of 30 asterisks, then "%-12.12s%12.3f%15.4f%15.4f%10.3f" per section;
+// a section whose centre has no ground (OdnCentreHasGround) has ten blanks for
+// its height.
 void FormatRutText(const std::vector<const stOdnStation*>& sections, CRouteText* out);

@@ -222,7 +222,7 @@ private:
     }
     // Runs one pass; false when the user cancelled.
     bool Pass(int pass, double missingZ);
-    void WriteLine(double x, double y, double z, int flag2);
+    void WriteLine(double x, double y, double z, bool filled);
     void ShowProgress(int pass, int32_t row, bool force);
 
     stLatticeRndOptions m_options;
@@ -281,12 +281,16 @@ bool CLatticeWriter::Prepare()
     return true;
 }
 
-void CLatticeWriter::WriteLine(double x, double y, double z, int flag2)
+void CLatticeWriter::WriteLine(double x, double y, double z, bool filled)
 {
     // The flags at their columns (a flag of two characters written in one column
     // moved flag3 off its own); a number wider than its columns is not written.
+    // A filled point holds the missing-node rule's value, no height of the
+    // ground: the invalid first flag keeps it out of a TIN made from the file,
+    // as for a missing mesh node, and 1 as the second flag tells it from the rest.
     std::string line;
-    if (!FormatRndTextLine(line, "", x, y, z, m_options.flag1, flag2, m_options.flag3)) m_writeFailed = true;
+    if (!FormatRndTextLine(line, "", x, y, z, filled ? 1 : m_options.flag1, filled ? 1 : 0, m_options.flag3))
+        m_writeFailed = true;
     line += '\n';
     if (std::fwrite(line.data(), 1, line.size(), m_fp) != line.size()) m_writeFailed = true;
     ++m_written;
@@ -324,7 +328,7 @@ bool CLatticeWriter::Pass(int pass, double missingZ)
             if (!InArea(x, y)) continue;
             uint8_t& covered = m_mask[static_cast<size_t>(i) * static_cast<size_t>(m_stride) + static_cast<size_t>(j)];
             if (pass == 2) {
-                if (!covered) WriteLine(x, y, missingZ, 1);
+                if (!covered) WriteLine(x, y, missingZ, true);
                 continue;
             }
             double z = 0.0;
@@ -332,7 +336,7 @@ bool CLatticeWriter::Pass(int pass, double missingZ)
                 z = RoundAsPrinted(z, 3);   // the value its "%.3f" text reads back as
                 m_lowest = m_written == 0 ? z : std::min(m_lowest, z);
                 m_highest = m_written == 0 ? z : std::max(m_highest, z);
-                WriteLine(x, y, z, 0);
+                WriteLine(x, y, z, false);
                 continue;
             }
             covered = 0;

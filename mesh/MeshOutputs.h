@@ -51,8 +51,9 @@ struct stLatticeRndOptions {
 // four asterisk lines, then every lattice point inside the calculation area that
 // a triangle covers, with the flags (options.flag1, 0, options.flag3).
 // When some points were not covered, a second pass writes those with the elevation
-// of g_MeshMissingRule and 1 as the second flag (not when the rule takes the
-// lowest or highest written elevation and no point was written). The status line
+// of g_MeshMissingRule, the invalid first flag (1) and 1 as the second flag (not
+// when the rule takes the lowest or highest written elevation and no point was
+// written). The status line
 // shows the progress; options.cancel ends both passes and writes nothing, so a
 // file of that name and the ".tri" beside it stay as they were. Without a point to
 // write nothing is written either; otherwise the ".tri" beside the path is removed.

@@ -36,10 +36,12 @@ struct stLinePoint {
 
 // A station's ground line from the outermost left point through the centre to
 // the outermost right point, and its end names. A side without points ends at
-// the centre.
+// the centre. A centre without ground (OdnCentreHasGround) holds the
+// placeholder height: it is kept as the band's datum but drawn as no vertex.
 struct stSectionLine {
     std::vector<stLinePoint> points;
     size_t centre = 0;                   // index of the centre point
+    bool centreHasGround = true;
     bool hasLeft = false, hasRight = false;
     std::string_view leftName, rightName;
 
@@ -73,6 +75,7 @@ stSectionLine LineOf(const stOdnStation* s)
         const stOdnPoint* p = OdnRow(s, k);
         line.points.push_back({p->rightOffset, p->rightHeight, p->rightX, p->rightY});
     }
+    line.centreHasGround = OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount);
     line.hasLeft = left > 0;
     line.hasRight = right > 0;
     if (line.hasLeft) line.leftName = NameOf(OdnRow(s, left)->leftName);
@@ -98,6 +101,24 @@ void WritePolyline(const std::vector<stPoint3>& vertices, const stCrossOdnDxfSty
     for (size_t k = 0; k < vertices.size(); ++k)
         DxfWriteVertex(vertices[k].x, vertices[k].y, vertices[k].z, style.layer, k + 1 == vertices.size() ? 1 : 0,
                        is3D);
+}
+
+// A section's ground line as polylines of the vertex of each point: one through
+// the centre, or, when the centre has no ground, one on either side of it.
+template <typename Vertex>
+void WriteSectionLine(const stSectionLine& line, const stCrossOdnDxfStyle& style, int32_t is3D, Vertex vertex)
+{
+    std::vector<stPoint3> vertices;
+    vertices.reserve(line.points.size());
+    for (size_t k = 0; k < line.points.size(); ++k) {
+        if (k == line.centre && !line.centreHasGround) {
+            WritePolyline(vertices, style, is3D);
+            vertices.clear();
+            continue;
+        }
+        vertices.push_back(vertex(line.points[k]));
+    }
+    WritePolyline(vertices, style, is3D);
 }
 
 void WriteText(double x, double y, double z, std::string_view text, double h, const stCrossOdnDxfStyle& style)
@@ -128,10 +149,8 @@ public:
     void Section(const stSectionLine& line, double band, const stCrossOdnDxfStyle& style) const
     {
         const double p = line.Centre().height;
-        std::vector<stPoint3> vertices;
-        vertices.reserve(line.points.size());
-        for (const stLinePoint& q : line.points) vertices.push_back({q.height - p + band, q.offset, 0.0});
-        WritePolyline(vertices, style, 0);
+        WriteSectionLine(line, style, 0,
+                         [&](const stLinePoint& q) { return stPoint3{q.height - p + band, q.offset, 0.0}; });
         // The left name ends about where the line begins.
         if (line.hasLeft) {
             const double width = static_cast<double>(line.leftName.size()) * m_h;
@@ -187,17 +206,14 @@ public:
         if (line.hasRight)
             WriteText(line.Right().x, line.Right().y, Z(line.Right().height), line.rightName, h, style);
         if (m_o.heights != 1) return;
-        if (n == SECTION_AC) Height(line.Centre(), style);
+        if (n == SECTION_AC && line.centreHasGround) Height(line.Centre(), style);
         if (line.hasLeft) Height(line.Left(), style);
         if (line.hasRight) Height(line.Right(), style);
     }
 
     void Line3D(const stSectionLine& line, const stCrossOdnDxfStyle& style) const
     {
-        std::vector<stPoint3> vertices;
-        vertices.reserve(line.points.size());
-        for (const stLinePoint& q : line.points) vertices.push_back({q.x, q.y, q.height});
-        WritePolyline(vertices, style, 1);
+        WriteSectionLine(line, style, 1, [](const stLinePoint& q) { return stPoint3{q.x, q.y, q.height}; });
     }
 
     // The frame's outline through the IP points.

@@ -91,9 +91,10 @@ bool ImportNumericMap(const char* path)
     g_SimpleContourInterval = SIMPLE_CONTOUR_INTERVAL;
     g_SimpleContourIndex = SIMPLE_CONTOUR_INDEX;
     if (map.zeroNodes > 0) {
-        char text[200];
-        std::snprintf(text, sizeof text, "データのない %lld 点は標高 0 としました。", static_cast<long long>(map.zeroNodes));
-        Report(NumericMapMessage(path, text), MB_ICONINFORMATION);
+        const std::string text =
+            StringPrintf("データのない %lld 点は無効点として三角網から外しました。", static_cast<long long>(map.zeroNodes)) +
+            (g_BndList[0] == 0 ? "外周にデータのない点があるため、外周は作りませんでした。" : "");
+        Report(NumericMapMessage(path, text.c_str()), MB_ICONINFORMATION);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
+#include "tin/TinCrossings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -95,10 +96,13 @@ std::string ReadNumericMapFile(const char* path, stNumericMap* map)
         return NumericMapMessage(path, "の図郭 (南西と北東の緯度経度) が正しくありません。");
 
     map->z.assign(size_t(R) * size_t(C), 0.0);
+    map->noData.assign(size_t(R) * size_t(C), 0);
     map->zeroNodes = 0;
     for (int32_t r = 0; r < R; ++r) {
         double* row = map->z.data() + size_t(r) * C;
+        uint8_t* rowNoData = map->noData.data() + size_t(r) * C;
         if (header[HEADER_FLAGS_AT + r] != '1') {
+            std::fill(rowNoData, rowNoData + C, uint8_t(1));
             map->zeroNodes += C;
             continue;
         }
@@ -127,6 +131,7 @@ std::string ReadNumericMapFile(const char* path, stNumericMap* map)
                 Field(line, DATA_FIELDS_AT + size_t(c) * DATA_FIELD_BYTES, DATA_FIELD_BYTES, -9999, 99999, &dm);
             if (fault != NUMBER_OK) return FieldMessage(path, src.LineNumber(), fault);
             if (dm == NUMERIC_MAP_NO_DATA) {
+                rowNoData[c] = 1;
                 ++map->zeroNodes;
                 continue;
             }
@@ -261,13 +266,23 @@ void StoreNumericMapGrid(const stNumericMap& map, const stGridPlace& place)
         p.Y = place.Y[size_t(i)];
         p.Z = map.z[size_t(i)];
         p.flag3 = 3;
+        if (map.noData[size_t(i)]) p.flag1 = 1;   // no height: kept out of the TIN
     }
     g_RndCount = int32_t(points);
     WriteRndEndRecord(g_RndPoints, g_RndCount);
     BuildGridTin(R, C, g_TriLines);
     g_TriLineCount = int32_t(GridTinLineCount(R, C));
+    // The lines and triangles of nodes without data go, as for any invalid point.
+    if (map.zeroNodes > 0) DeleteUnusedPointTriangles();
     std::fill(g_BndList, g_BndList + BND_LIST_ENTRIES, 0);
     BuildGridOutline(R, C, g_BndList);
+    // An outline through a node without data would give it a place in a TIN
+    // built inside the outline: the grid then comes without an outline.
+    for (int32_t k = 1; k <= g_BndList[0]; ++k)
+        if (g_RndPoints[g_BndList[k]].flag1 != 0) {
+            std::fill(g_BndList, g_BndList + BND_LIST_ENTRIES, 0);
+            break;
+        }
     for (int32_t k = 1; k <= g_BndList[0]; ++k) g_RndPoints[g_BndList[k]].state = RND_STATE_OUTLINE;
 }
 
@@ -293,11 +308,15 @@ std::string MeshHeader()
 
 // The height in decimetres as the grid writes it: the nearest decimetre, halves
 // away from zero, so that a height is never written up to a decimetre below
-// what it is. False when the five columns cannot hold it or it would read as
-// the no-data mark.
-bool MeshDecimetres(double z, int* dm)
+// what it is; the no-data mark for a point with the invalid first flag. False
+// when the five columns cannot hold it or it would read as the no-data mark.
+bool MeshDecimetres(const stRndPoint& p, int* dm)
 {
-    const double rounded = std::round(z * 10.0);
+    if (p.flag1 == 1) {
+        *dm = NUMERIC_MAP_NO_DATA;
+        return true;
+    }
+    const double rounded = std::round(p.Z * 10.0);
     if (!(rounded > NUMERIC_MAP_NO_DATA && rounded <= 99999)) return false;
     *dm = int(rounded);
     return true;
@@ -309,7 +328,7 @@ int32_t FirstNumericMapHeightOutside()
 {
     int dm = 0;
     for (int32_t i = 1; i <= MESH_COLUMNS * MESH_ROWS; ++i)
-        if (!MeshDecimetres(g_RndPoints[i].Z, &dm)) return i;
+        if (!MeshDecimetres(g_RndPoints[i], &dm)) return i;
     return 0;
 }
 
@@ -327,7 +346,7 @@ bool WriteNumericMapMeshFile(const std::string& path)
             ok = std::fprintf(fp, "      %03d", i + 1) > 0;
             for (int32_t c = 0; ok && c < MESH_COLUMNS; ++c) {
                 int dm = 0;
-                ok = MeshDecimetres(g_RndPoints[i * MESH_COLUMNS + c + 1].Z, &dm) &&
+                ok = MeshDecimetres(g_RndPoints[i * MESH_COLUMNS + c + 1], &dm) &&
                      std::fprintf(fp, "%5d", dm) > 0;
             }
             ok = ok && std::fputs("\r\n", fp) >= 0;

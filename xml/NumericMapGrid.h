@@ -23,8 +23,9 @@ struct stNumericMap {
     int32_t datum = 0;           // 2000 or more: world geodetic system
     int32_t columns = 0, rows = 0;
     double southLat = 0, westLon = 0, northLat = 0, eastLon = 0;   // degrees
-    std::vector<double> z;
-    int64_t zeroNodes = 0;       // nodes without data (-9999, a row without a line, a short or bad field): Z 0
+    std::vector<double> z;       // 0 at a node without data
+    std::vector<uint8_t> noData; // 1 at a node without data (-9999, or a row the header's flags leave out)
+    int64_t zeroNodes = 0;       // how many nodes are without data (at Z 0)
 };
 
 // Reads and checks a whole file without touching the program's data. An empty
@@ -65,13 +66,18 @@ std::string NumericMapMessage(const char* path, const char* what);
 enum class NumericMapRoom { Made, NoPointMemory, NoLineMemory };
 NumericMapRoom MakeRoomForNumericMap(int32_t rows, int32_t columns);
 // The points, the TIN and the outline replaced by the grid's (room made first).
+// A node without data comes in at Z 0 with the invalid first flag (1): no TIN
+// line or triangle uses it, and the outline round the grid is kept only when
+// none of its nodes is without data (there is none otherwise).
 void StoreNumericMapGrid(const stNumericMap& map, const stGridPlace& place);
 
 // The writer's fixed grid: 136 x 165 nodes of 50 m.
 constexpr int32_t MESH_COLUMNS = 136, MESH_ROWS = 165;
 // The first of points 1..136 x 165 whose height the grid's five columns cannot
 // hold in decimetres (one that rounds past 9999.9 m, or to -999.9 m and below,
-// which would read as the no-data mark); 0 when every height fits.
+// which would read as the no-data mark); 0 when every height fits. A point with
+// the invalid first flag (1), as a node without data comes in, is written as
+// the no-data mark -9999 whatever its Z.
 int32_t FirstNumericMapHeightOutside();
 // Points 1.. (row by row from the north) written to path as such a numeric
 // map, through a temporary file that replaces path only when it was written

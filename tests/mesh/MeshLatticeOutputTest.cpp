@@ -176,9 +176,13 @@ TEST_F(MeshLatticeOutputTest, MissingPointsTakeTheRuleOfTheMissingNodes)
                 hi = std::max(hi, p.z);
             }
         const double expected = c.rule == MESH_MISSING_LOWEST ? lo : c.rule == MESH_MISSING_HIGHEST ? hi : 7.5;
+        // A filled point holds the rule's value, no height of the ground: it
+        // carried only the work mark (flag2 1), which keeps nothing out of a TIN
+        // made from the file, and now the invalid first flag too.
         size_t filled = 0;
         for (const LatticeLine& p : f.points) {
             if (c.withArea) EXPECT_LE(p.x, 90.0);
+            EXPECT_EQ(p.flag1, p.flag2 == 0 ? 0 : 1) << p.x << ", " << p.y;
             if (p.flag2 == 0) continue;
             ++filled;
             EXPECT_DOUBLE_EQ(p.z, expected);
@@ -229,7 +233,7 @@ TEST_F(MeshLatticeOutputTest, FlagsOfTwoCharactersReadBack)
     EXPECT_EQ(read.skipped, 0);
     for (size_t i = 0; i < written; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(back[i].flag1, 12);
+        EXPECT_EQ(back[i].flag1, back[i].flag2 == 0 ? 12 : 1);   // a filled point is invalid
         EXPECT_EQ(back[i].flag3, 4);
     }
 }

@@ -114,6 +114,36 @@ TEST(GdalOutsideCheck, NumericMapNodesWhereGdalAndCs2csPlaceThem)
     }
 }
 
+// The writer's grid through GDAL's reader of the format: a node that came in
+// without data (the invalid first flag) reads as the format's no-data value
+// (-9999 decimetres, -999.9), every other node as its height to the decimetre.
+TEST(GdalOutsideCheck, TheWrittenNumericMapHoldsNoDataWhereGdalFindsIt)
+{
+    if (!Have("gdal_translate")) GTEST_SKIP() << "gdal_translate is not installed";
+    TestTempDir dir;
+    ResetDocumentArrays(30000, 16, 16);
+    g_RndCount = MESH_COLUMNS * MESH_ROWS;
+    for (int i = 1; i <= g_RndCount; ++i) g_RndPoints[i].Z = (i % 991) * 0.41 - 20;
+    for (int i : {1, 200, 5000, MESH_COLUMNS * MESH_ROWS}) g_RndPoints[i].flag1 = 1, g_RndPoints[i].Z = 0;
+    const std::string path = dir.File("mesh.mem");
+    ASSERT_TRUE(WriteNumericMapMeshFile(path));
+    // GDAL knows the file by the survey and revision years, which the writer
+    // leaves blank, and reads a header record of 1011 bytes (the writer's has
+    // 1010): both as published before the rows go to it.
+    std::string bytes = ReadFileBytes(path);
+    ASSERT_EQ(bytes.substr(11, 8), std::string(8, ' '));
+    ASSERT_EQ(bytes.find("\r\n"), 1008u);
+    ASSERT_TRUE(WriteFileBytes(path, bytes.replace(11, 8, "19971998").insert(1008, " ")));
+    std::istringstream xyz(RunCommand("gdal_translate -q -of XYZ '" + path + "' /vsistdout/"));
+    std::vector<double> z;
+    for (double lon, lat, value; xyz >> lon >> lat >> value;) z.push_back(value);
+    ASSERT_EQ(z.size(), size_t(g_RndCount));
+    for (int i = 1; i <= g_RndCount; ++i) {
+        const double want = g_RndPoints[i].flag1 == 1 ? -999.9 : std::round(g_RndPoints[i].Z * 10) / 10;
+        ASSERT_NEAR(z[size_t(i - 1)], want, 1e-4) << i;
+    }
+}
+
 // The generator: a GeoTIFF's cells (read back by GDAL as an ASCII grid) written
 // as a DEM file over the same envelope.
 std::string DemFileFromGeoTiff(const std::string& tiff)

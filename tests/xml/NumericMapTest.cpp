@@ -46,20 +46,27 @@ std::string MemFile(int rows, int columns, int datum, const std::vector<int>& dm
 }
 
 // Every line's left apex on its left and right apex on its right; the triangles
-// they name are exactly the two of each cell split from north-west to south-east.
-void ExpectGridTin(int rows, int columns)
+// they name are exactly the two of each cell split from north-west to south-east,
+// but for those with a node of left out.
+void ExpectGridTin(int rows, int columns, const std::set<int>& leftOut = {})
 {
     const auto P = [columns](int r, int c) { return r * columns + c + 1; };
     std::set<std::set<int>> want, seen;
+    const auto wanted = [&](const std::set<int>& t) {
+        for (int k : t)
+            if (leftOut.count(k)) return;
+        want.insert(t);
+    };
     for (int r = 0; r + 1 < rows; ++r)
         for (int c = 0; c + 1 < columns; ++c) {
-            want.insert({P(r, c), P(r, c + 1), P(r + 1, c + 1)});
-            want.insert({P(r, c), P(r + 1, c), P(r + 1, c + 1)});
+            wanted({P(r, c), P(r, c + 1), P(r + 1, c + 1)});
+            wanted({P(r, c), P(r + 1, c), P(r + 1, c + 1)});
         }
     std::set<std::pair<int, int>> edges;
-    ASSERT_EQ(g_TriLineCount, 3 * rows * columns - 2 * rows - 2 * columns + 1);
+    if (leftOut.empty()) ASSERT_EQ(g_TriLineCount, 3 * rows * columns - 2 * rows - 2 * columns + 1);
     for (int i = 1; i <= g_TriLineCount; ++i) {
         const stTriLine& l = g_TriLines[i];
+        for (int k : {l.start, l.end, l.left, l.right}) EXPECT_EQ(leftOut.count(k), 0u) << i << " uses " << k;
         const stRndPoint &a = g_RndPoints[l.start], &b = g_RndPoints[l.end];
         EXPECT_TRUE(edges.insert({std::min(l.start, l.end), std::max(l.start, l.end)}).second) << i;
         const auto side = [&](int k) {
@@ -132,15 +139,44 @@ TEST_F(NumericMapTest, LocalGridOfThreeByTwo)
     EXPECT_DOUBLE_EQ(g_RndPoints[30].Y, 29 * 250.0);
 }
 
-TEST_F(NumericMapTest, NoDataNodesBecomeZeroAndAreCounted)
+// Nodes without data (-9999, or a row the header's flags leave out) came in at
+// Z 0 as ordinary points inside the grid TIN, so a height nobody measured was
+// taken as ground. They come in at Z 0 with the invalid first flag, no TIN line
+// or triangle uses them, the outline round the grid is kept only when none of
+// them lies on it, and the notice says they were left out.
+TEST_F(NumericMapTest, NoDataNodesAreKeptOutOfTheTin)
 {
-    ASSERT_TRUE(WriteFileBytes(dir.File("a.MEM"), MemFile(3, 2, 2000, {-9999, 5, 0, 0, 12, -34}, "101")));
-    ui.AnswerMessageBoxes({IDNO});
-    ASSERT_TRUE(ImportNumericMap(dir.File("a.MEM").c_str()));
-    const double want[6] = {0, 0.5, 0, 0, 1.2, -3.4};
-    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(g_RndPoints[i + 1].Z, want[i]) << i;
-    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"データのない 3 点は標高 0")), std::string::npos);
+    const struct {
+        int rows, columns;
+        std::vector<int> dm;
+        std::string flags;
+        std::set<int> noData;
+        bool outline;
+    } cases[] = {
+        {3, 3, {10, 20, 30, 40, -9999, 60, 70, 80, 90}, "", {5}, true},
+        {3, 3, {-9999, 20, 30, 40, 50, 60, 70, 80, 90}, "", {1}, false},
+        {4, 3, {-9999, 5, 0, 0, 0, 0, 12, -34, 7, 8, 9, 10}, "1011", {1, 4, 5, 6}, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.dm[0] * 100 + int(k.noData.size()));
+        ResetDocumentArrays(16, 16, 16);
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(WriteFileBytes(dir.File("a.MEM"), MemFile(k.rows, k.columns, 2000, k.dm, k.flags)));
+        ui.AnswerMessageBoxes({IDNO});
+        ASSERT_TRUE(ImportNumericMap(dir.File("a.MEM").c_str()));
+        ASSERT_EQ(g_RndCount, k.rows * k.columns);
+        for (int i = 1; i <= g_RndCount; ++i) {
+            const bool none = k.noData.count(i) > 0;
+            EXPECT_EQ(g_RndPoints[i].flag1, none ? 1 : 0) << i;
+            EXPECT_DOUBLE_EQ(g_RndPoints[i].Z, none ? 0 : k.dm[size_t(i - 1)] / 10.0) << i;
+        }
+        ExpectGridTin(k.rows, k.columns, k.noData);
+        EXPECT_EQ(g_BndList[0], k.outline ? 2 * k.rows + 2 * k.columns - 4 : 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+        const std::string& text = ui.MessageBoxes()[1].text;
+        EXPECT_NE(text.find(U8(u8"データのない ") + std::to_string(k.noData.size()) + U8(u8" 点は無効点として三角網から外しました")),
+                  std::string::npos) << text;
+    }
 }
 
 TEST_F(NumericMapTest, ZoneGridAtTheCellCentres)
@@ -367,6 +403,36 @@ TEST_F(NumericMapTest, TheWriterWritesBesideTheDataAndReadsBack)
     ASSERT_EQ(ReadNumericMapFile(mesh.c_str(), &map), "");
     EXPECT_EQ(map.z[0], 1.0);
     g_DataFilePath[0] = '\0';
+}
+
+// A node that came in without data (the invalid first flag) was written with its
+// placeholder Z 0 as a measured height of 0 m, so the file read back made it
+// ground. It is written as the no-data mark -9999 (whatever its Z) and comes
+// back without data.
+TEST_F(NumericMapTest, ANodeWithoutDataIsWrittenAsTheNoDataMark)
+{
+    ResetDocumentArrays(30000, 30000, 16);
+    g_RndCount = MESH_COLUMNS * MESH_ROWS;
+    for (int i = 1; i <= g_RndCount; ++i) g_RndPoints[i].Z = (i % 997) * 0.37 - 50;
+    const std::set<int> noData = {1, 5, 137, MESH_COLUMNS * MESH_ROWS};
+    for (int i : noData) g_RndPoints[i].flag1 = 1, g_RndPoints[i].Z = 0;
+    g_RndPoints[5].Z = 123.4;   // an invalid point's Z is no ground either
+    ASSERT_TRUE(WriteNumericMapMeshFile(dir.File("x.MEM")));
+    const std::string bytes = ReadFileBytes(dir.File("x.MEM"));
+    const size_t firstRow = bytes.find('\n') + 1;
+    EXPECT_EQ(bytes.substr(firstRow, 14), "      001-9999") << bytes.substr(firstRow, 30);
+
+    stNumericMap map;
+    ASSERT_EQ(ReadNumericMapFile(dir.File("x.MEM").c_str(), &map), "");
+    EXPECT_EQ(map.zeroNodes, int64_t(noData.size()));
+    stGridPlace place;
+    PlaceLocalGrid(map, NumericMapCellSize("x.MEM"), &place);
+    ASSERT_EQ(MakeRoomForNumericMap(map.rows, map.columns), NumericMapRoom::Made);
+    StoreNumericMapGrid(map, place);
+    for (int i = 1; i <= g_RndCount; ++i) {
+        ASSERT_EQ(g_RndPoints[i].flag1, noData.count(i) ? 1 : 0) << i;
+        if (!noData.count(i)) ASSERT_DOUBLE_EQ(g_RndPoints[i].Z, std::round(((i % 997) * 0.37 - 50) * 10) / 10) << i;
+    }
 }
 
 // The grid holds 136 x 165 heights of five columns in decimetres. More points

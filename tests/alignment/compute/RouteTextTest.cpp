@@ -4,6 +4,9 @@
 // refusal of values that do not fit or are not finite.
 
 #include "alignment/RouteText.h"
+#include "sections/SectionRecords.h"
+#include "tests/support/TestSupport.h"
+#include "tools/TunnelAxis.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,4 +91,54 @@ TEST(RouteText, ZeroHasNoSignButALeftOffsetKeepsIt)
     EXPECT_EQ(left(-2.5, 10), "    -2.500");
     EXPECT_EQ(left(2.5, 0), "-2.500");
     EXPECT_EQ(left(123456.5, 8), "<refused>");
+}
+
+// A section whose centre has no ground (OdnCentreHasGround: the placeholder 0,
+// or a height drawn across a hole of the TIN) was written to the route file
+// with that height in its fixed columns, and the tunnel axis took a drawn-across
+// height as the route's. The height columns are left blank: the tunnel axis
+// reads the station as one without a height and gives it its neighbours'.
+TEST(RouteText, ARouteStationWithoutGroundHasABlankHeight)
+{
+    std::vector<stOdnStation> records(4);
+    const double ground[] = {10.0, 0.0, 14.5, 30.0};
+    for (size_t i = 0; i < records.size(); ++i) {
+        stOdnStation& s = records[i];
+        s = stOdnStation{};
+        std::snprintf(s.name, sizeof s.name, "No.%d", int(i));
+        s.chainage = 20.0 * double(i);
+        s.centreX = 100.0 + double(i);
+        s.centreY = 200.0;
+        s.groundHeight = ground[i];
+        s.leftCount = s.rightCount = 1;
+    }
+    records[1].centreFlag = 1;   // nothing at the centre: the placeholder 0
+    records[2].centreFlag = 1;   // the centre in a hole: a height drawn across it
+    records[3].centreFlag = 1, records[3].leftCount = 0;   // copied from the one side: ground
+    std::vector<const stOdnStation*> sections;
+    for (const stOdnStation& s : records) sections.push_back(&s);
+    CRouteText out;
+    FormatRutText(sections, &out);
+    ASSERT_TRUE(out.Ok());
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(out.text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 5u + 4u);
+    const char* const heights[] = {"    10.000", "          ", "          ", "    30.000"};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(lines[5 + i].size(), 64u);
+        EXPECT_EQ(lines[5 + i].substr(54, 10), heights[i]);
+    }
+
+    TestTempDir dir;
+    const std::string path = dir.File("route.RUT");
+    ASSERT_TRUE(WriteFileBytes(path, out.text));
+    std::vector<stTunnelAxisEntry> axis;
+    ASSERT_EQ(ReadTunnelRouteFile(path.c_str(), 0.0, &axis).status, TUNNEL_ROUTE_READ);
+    ASSERT_EQ(axis.size(), 4u);
+    EXPECT_FALSE(axis[1].hasElevation);
+    EXPECT_FALSE(axis[2].hasElevation);
+    EXPECT_DOUBLE_EQ(axis[1].z, 10.0 + (30.0 - 10.0) / 3);
+    EXPECT_DOUBLE_EQ(axis[2].z, 10.0 + 2 * (30.0 - 10.0) / 3);
 }

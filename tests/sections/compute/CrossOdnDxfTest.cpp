@@ -458,6 +458,51 @@ TEST_F(CrossOdnDxfTest, ThreeDimensionalPlan)
     EXPECT_NE(access(part.c_str(), F_OK), 0);
 }
 
+// A section whose centre has no ground (no point on the TIN there while both
+// sides hold points: the centre height is the placeholder 0) was drawn through
+// its centre at that height, a 3D vertex at Z 0 on the plan and a vertex at the
+// datum on the sheet, with its height written on the plan. The line now ends
+// before the centre and starts again after it, and the plan writes no height
+// for it.
+TEST_F(CrossOdnDxfTest, ACentreWithoutGroundIsNoVertex)
+{
+    ComputedStar(false);
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = GetOdnRecord(lock.Block(), 1);
+        s->centreFlag = 1;
+        s->groundHeight = 0.0;
+    }
+    stCrossOdnDxfOptions o = Options(false);
+    o.is3D = 1;
+    o.decimals = 3;
+    const std::string plan = dir.File("plan3d.dxf");
+    ASSERT_EQ(WriteCrossOdnPlanDxf(plan.c_str(), o), CROSS_DXF_WRITTEN);
+    std::vector<Entity> e = ReadEntities(ReadFileBytes(plan));
+    std::vector<Polyline> lines = Polylines(e);
+    ASSERT_EQ(lines.size(), 3u + 8u);
+    for (size_t k : {0u, 1u}) {
+        ASSERT_EQ(lines[k].vertices.size(), 2u) << k;
+        for (const Entity* v : lines[k].vertices) EXPECT_GT(v->Z(), 99.0) << k;
+        EXPECT_EQ(lines[k].head->Text(8), lines[0].head->Text(8));
+    }
+    EXPECT_DOUBLE_EQ(lines[0].vertices[1]->Z(), 102.0);   // the inner left point, then
+    EXPECT_DOUBLE_EQ(lines[1].vertices[0]->Z(), 100.0);   // the inner right point
+    for (const Entity* t : OfType(e, "TEXT")) EXPECT_NE(t->Text(1), "0.000");
+    EXPECT_NE(TextOf(e, "103.500"), nullptr);   // the end heights stay
+
+    const std::string sheet = dir.File("sheet.dxf");
+    ASSERT_EQ(WriteCrossOdnSectionDxf(sheet.c_str(), o), CROSS_DXF_WRITTEN);
+    e = ReadEntities(ReadFileBytes(sheet));
+    lines = Polylines(e);
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t k : {0u, 1u}) {
+        ASSERT_EQ(lines[k].vertices.size(), 2u) << k;
+        for (const Entity* v : lines[k].vertices) EXPECT_NE(v->X(), 0.0) << k;
+    }
+    EXPECT_EQ(lines[2].vertices.size(), 5u);   // section 2 through its centre
+}
+
 // Heights a hair below zero are written as zero, without a minus: on the sheet
 // ("H=0.000") and on the plan with no decimals ("0").
 TEST_F(CrossOdnDxfTest, HeightsThatRoundToZeroHaveNoMinus)
