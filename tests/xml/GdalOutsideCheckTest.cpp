@@ -119,7 +119,7 @@ TEST(GdalOutsideCheck, NumericMapNodesWhereGdalAndCs2csPlaceThem)
 // (-9999 decimetres, -999.9), every other node as its height to the decimetre.
 TEST(GdalOutsideCheck, TheWrittenNumericMapHoldsNoDataWhereGdalFindsIt)
 {
-    if (!Have("gdal_translate")) GTEST_SKIP() << "gdal_translate is not installed";
+    ASSERT_TRUE(OutsideTools({"gdal_translate"}));
     TestTempDir dir;
     ResetDocumentArrays(30000, 16, 16);
     g_RndCount = MESH_COLUMNS * MESH_ROWS;
