@@ -177,7 +177,8 @@ int ReadWorldFile(FILE* fp, const char* worldPath)
     }
     const double A = v[0], D = v[1], B = v[2], E = v[3];
     double C = v[4], F = v[5];
-    if (C >= -180 && C <= 180 && F >= -360 && F <= 360) AskGeographicOrigin(worldPath, &C, &F);
+    // Only an origin that can be a longitude and a latitude is offered for conversion.
+    if (C >= -180 && C <= 180 && F >= -90 && F <= 90) AskGeographicOrigin(worldPath, &C, &F);
     stBackImage& r = g_MainImage;
     r.cornerNW[0] = C - (A + B) / 2;
     r.cornerNW[1] = F - (D + E) / 2;

@@ -372,6 +372,9 @@ TEST_F(Placement, GeographicWorldFileAsksAndConverts)
     const Case cases[] = {
         {"latitude and longitude", 139.5, 35.5, true, -30240.1622, -55420.5581},
         {"northing out of range", 139.5, 400, false, 139.5, 400},
+        {"northing beyond any latitude", 139.5, 200, false, 139.5, 200},
+        {"southing beyond any latitude", -120.25, -90.5, false, -120.25, -90.5},
+        {"easting beyond any longitude", 180.5, 35.5, false, 180.5, 35.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
