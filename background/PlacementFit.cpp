@@ -59,15 +59,20 @@ int FitImageSimilarityLsq()
         mx += r.imageCtl[i][0] / 4; my += r.imageCtl[i][1] / 4;
         mX += r.groundCtl[i][0] / 4; mY += r.groundCtl[i][1] / 4;
     }
-    double S = 0, sa = 0, sb = 0;
+    double S = 0, sa = 0, sb = 0, ma = 0, mb = 0;
     for (int i = 0; i < 4; ++i) {
         const double x = r.imageCtl[i][0] - mx, y = r.imageCtl[i][1] - my;
         const double X = r.groundCtl[i][0] - mX, Y = r.groundCtl[i][1] - mY;
         S += x * x + y * y;
         sa += x * X + y * Y;
         sb += x * Y - y * X;
+        ma += x * X - y * Y;   // the same sums for the image seen from the back
+        mb += x * Y + y * X;
     }
     if (!(S > 0)) return -1;   // all image points in one place: no scale to fit
+    // A mirror image that matches better than any turn: the best turn would
+    // shrink the image towards the points' centre and turn it half round.
+    if (ma * ma + mb * mb > (sa * sa + sb * sb) * (1 + 1e-9)) return FIT_MIRRORED;
     const double a = sa / S, b = sb / S;
     const double TX = mX - a * mx + b * my, TY = mY - b * mx - a * my;
     const double px[4][2] = {{0, double(r.height)}, {double(r.width), double(r.height)}, {0, 0}, {double(r.width), 0}};

@@ -16,6 +16,7 @@
 #include "platform/user/TabCtrl.h"
 #include "tests/support/Utf8.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +90,13 @@ protected:
     }
     stBackImage opened{};
 };
+
+using Pt = std::array<double, 2>;
+Pt CornerOf(const stBackImage& r, int i)
+{
+    const double* c[4] = {r.cornerNW, r.cornerNE, r.cornerSW, r.cornerSE};
+    return {c[i][0], c[i][1]};
+}
 
 } // namespace
 
@@ -201,6 +209,39 @@ TEST_F(BmpPosSetTest, DegenerateFourPointsFallBackToThree)
     EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
     EXPECT_NEAR(g_MainImage.cornerSE[0], 200, 2.0);
     EXPECT_NEAR(g_MainImage.cornerSE[1], 0, 2.0);
+}
+
+// Four points whose ground order turns the other way from their order on the
+// picture (the ground is the picture seen from the back) have no least-squares
+// similarity: refused with a message, the placement and the points as they were.
+TEST_F(BmpPosSetTest, AMirroredLeastSquaresFitIsRefusedAndThePlacementKept)
+{
+    DialogDriver d = Open();
+    PickOnImage(d, 1, 1000.5, 2049.5);
+    TypeGround(d, 200, 100);
+    PickOnImage(d, 2, 1099.5, 2049.5);
+    TypeGround(d, 0, 100);
+    PickOnImage(d, 3, 1000.5, 2000.5);
+    TypeGround(d, 200, 0);
+    PickOnImage(d, 4, 1099.5, 2000.5);
+    TypeGround(d, 0, 0);
+    ASSERT_TRUE(d.IsEnabled(1085));
+    d.SetCheck(1085, true);
+    const stBackImage before = g_MainImage;
+    ui.ClearMessageBoxes();
+    d.Click(IDOK);
+    ui.Pump();
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    if (!ui.MessageBoxes().empty())
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"裏返し")), std::string::npos) << ui.MessageBoxes()[0].text;
+    const Pt corners[4] = {{1000, 2050}, {1100, 2050}, {1000, 2000}, {1100, 2000}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(CornerOf(g_MainImage, i), corners[i]) << i;
+        EXPECT_EQ(g_MainImage.ctlSet[i], 1) << i;
+        EXPECT_EQ(g_MainImage.groundCtl[i][0], before.groundCtl[i][0]) << i;
+    }
+    EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
+    EXPECT_FALSE(PathFileExists(data.File("plan.MPI").c_str()));
 }
 
 TEST_F(BmpPosSetTest, EnterRegistersAndEscapeDropsTheTypedValueAndCloses)
