@@ -81,6 +81,16 @@ protected:
         d.SetText(IDC_NORTHING, std::to_string(n));
         d.Click(IDC_REGISTER);
     }
+    // Points 1 to 4 picked on the image's NW, NE, SW and SE corner pixels, paired
+    // with ground points (easting, northing) in that order.
+    void PickCornersOnGround(DialogDriver& d, const double (&ground)[4][2])
+    {
+        const double image[4][2] = {{1000.5, 2049.5}, {1099.5, 2049.5}, {1000.5, 2000.5}, {1099.5, 2000.5}};
+        for (int k = 0; k < 4; ++k) {
+            PickOnImage(d, k + 1, image[k][0], image[k][1]);
+            TypeGround(d, ground[k][0], ground[k][1]);
+        }
+    }
     // Clicks page k (0 数値入力, 1 マウス指定) of the tab control.
     static void ClickTab(DialogDriver& d, int k)
     {
@@ -188,14 +198,7 @@ TEST_F(BmpPosSetTest, DegenerateFourPointsFallBackToThree)
 {
     DialogDriver d = Open();
     // Image corners paired with ground points, the fourth on the line of two others.
-    PickOnImage(d, 1, 1000.5, 2049.5);
-    TypeGround(d, 0, 100);
-    PickOnImage(d, 2, 1099.5, 2049.5);
-    TypeGround(d, 200, 100);
-    PickOnImage(d, 3, 1000.5, 2000.5);
-    TypeGround(d, 0, 0);
-    PickOnImage(d, 4, 1099.5, 2000.5);
-    TypeGround(d, 100, 50);
+    PickCornersOnGround(d, {{0, 100}, {200, 100}, {0, 0}, {100, 50}});
     ASSERT_TRUE(d.IsEnabled(1085));
     ui.AnswerMessageBoxes({IDOK});
     d.Click(IDOK);
@@ -217,14 +220,7 @@ TEST_F(BmpPosSetTest, DegenerateFourPointsFallBackToThree)
 TEST_F(BmpPosSetTest, AMirroredLeastSquaresFitIsRefusedAndThePlacementKept)
 {
     DialogDriver d = Open();
-    PickOnImage(d, 1, 1000.5, 2049.5);
-    TypeGround(d, 200, 100);
-    PickOnImage(d, 2, 1099.5, 2049.5);
-    TypeGround(d, 0, 100);
-    PickOnImage(d, 3, 1000.5, 2000.5);
-    TypeGround(d, 200, 0);
-    PickOnImage(d, 4, 1099.5, 2000.5);
-    TypeGround(d, 0, 0);
+    PickCornersOnGround(d, {{200, 100}, {0, 100}, {200, 0}, {0, 0}});
     ASSERT_TRUE(d.IsEnabled(1085));
     d.SetCheck(1085, true);
     const stBackImage before = g_MainImage;
