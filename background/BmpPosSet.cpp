@@ -61,6 +61,9 @@ constexpr double RESET_SHARE = 0.45;
 constexpr int CONTROL_POINTS = 4;
 
 constexpr char COORDINATE_FORMAT[] = "%10.3f";
+constexpr char MIRRORED_POINTS[] = "基準点の並びが画像上と地上とで逆回り（裏返し）のため、\n"
+                                   "最小二乗法（相似変換）では配置できません。\n"
+                                   "配置は変更しません。基準点を確認してください。";
 
 } // namespace
 
@@ -337,6 +340,11 @@ void CBmpPosSet::OnOK()
         int fit = 0;
         if (!r.ctlSet[3] || leastSquares) {
             fit = FitImagePlacement();
+            if (fit == FIT_MIRRORED) {
+                r = before;
+                AfxMessageBox(MIRRORED_POINTS, MB_OK | MB_ICONEXCLAMATION);
+                return;
+            }
         } else {
             const int rc = FitImagePlacementProjective();
             if (rc != 0) {

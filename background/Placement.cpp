@@ -246,7 +246,8 @@ int ReadWorldFile(FILE* fp, const char* worldPath)
         return Refused(worldPath, {FILE_BAD_VALUE, 3, WORLD_CORNER_RANGE_TEXT});
     // Latitude and longitude have their pitches in degrees as well: each corner
     // goes to the zone, so the image covers the ground its degrees describe.
-    if (C >= -180 && C <= 180 && F >= -360 && F <= 360 && AskGeographicOrigin(worldPath, C, F)) {
+    // Only an origin that can be a longitude and a latitude is offered.
+    if (C >= -180 && C <= 180 && F >= -90 && F <= 90 && AskGeographicOrigin(worldPath, C, F)) {
         for (double* corner : {nw, ne, sw}) {
             double northing = 0, easting = 0;
             ZoneGeoToPlane(g_WorldFileZone, g_WorldFileDatum, corner[1], corner[0], &northing, &easting);

@@ -75,7 +75,7 @@ int FitImageSimilarityLsq()
         mx += r.imageCtl[i][0] / 4; my += r.imageCtl[i][1] / 4;
         mX += r.groundCtl[i][0] / 4; mY += r.groundCtl[i][1] / 4;
     }
-    double S = 0, G = 0, sa = 0, sb = 0;
+    double S = 0, G = 0, sa = 0, sb = 0, ma = 0, mb = 0;
     for (int i = 0; i < 4; ++i) {
         const double x = r.imageCtl[i][0] - mx, y = r.imageCtl[i][1] - my;
         const double X = r.groundCtl[i][0] - mX, Y = r.groundCtl[i][1] - mY;
@@ -83,12 +83,17 @@ int FitImageSimilarityLsq()
         G += X * X + Y * Y;
         sa += x * X + y * Y;
         sb += x * Y - y * X;
+        ma += x * X - y * Y;   // the same sums for the image seen from the back
+        mb += x * Y + y * X;
     }
     // All image points or all ground points in one place: no scale to fit.
     auto spread = [](double sum, double cx, double cy) {
         return std::sqrt(sum / 4) > ONE_PLACE_SHARE * std::max({1.0, std::fabs(cx), std::fabs(cy)});
     };
     if (r.width <= 0 || r.height <= 0 || !spread(S, mx, my) || !spread(G, mX, mY)) return -1;
+    // A mirror image that matches better than any turn: the best turn would
+    // shrink the image towards the points' centre and turn it half round.
+    if (ma * ma + mb * mb > (sa * sa + sb * sb) * (1 + 1e-9)) return FIT_MIRRORED;
     const double a = sa / S, b = sb / S;
     // A similarity that explains none of the ground spread would shrink the image to a point.
     if (!((a * a + b * b) * S > ONE_PLACE_SHARE * ONE_PLACE_SHARE * G)) return -1;

@@ -14,10 +14,13 @@ constexpr int CTL_QUADS_DISAGREE = -4;
 constexpr int FIT_DONE = 0;
 constexpr int FIT_NO_CORNER = 1;        // a corner lies on or beyond the vanishing line
 constexpr int FIT_PARALLEL = 5;         // the four pairs give no transformation
+constexpr int FIT_MIRRORED = 6;         // the ground points turn the other way from the image points
 
 // Corners from control points 1 to 3 (completed to a parallelogram), or the
 // least-squares similarity when point 4 is set. 0 done; -1 the points fix no
-// placement (at one place, in a line, or no image size): the record is unchanged.
+// placement (at one place, in a line, or no image size): the record is unchanged;
+// FIT_MIRRORED (the similarity only) when the points are better matched by a
+// mirror image than by any turn: no similarity places them, the corners stay.
 int FitImagePlacement();
 int FitImageSimilarityLsq();
 // Fractions (s, t) of pixel (px, py) inside the quadrilateral of q (points 1 to 4).

@@ -307,24 +307,34 @@ void ClearSliceLevelResults()
     g_SliceTotalVolume = 0.0;
 }
 
-void FindSliceRangeRows()
+namespace {
+
+// The row whose level is nearest to elev, within SLICE_LEVEL_MATCH (the last of
+// equally near ones), 0 when none is; elev then takes that row's exact level.
+// Measured from the level read, so that one row's level does not move the
+// match on to the next row.
+int32_t NearestSliceLevelRow(double* elev)
 {
-    g_SliceStartRow = g_SliceEndRow = g_SliceLwlRow = 0;
+    int32_t row = 0;
+    double best = SLICE_LEVEL_MATCH;
     for (int32_t i = 1; i <= g_SliceLevelCount; ++i) {
-        const double level = g_SliceLevels[i].level;
-        if (std::fabs(level - g_SliceStartElev) <= SLICE_LEVEL_MATCH) {
-            g_SliceStartRow = i;
-            g_SliceStartElev = level;
-        }
-        if (std::fabs(level - g_SliceEndElev) <= SLICE_LEVEL_MATCH) {
-            g_SliceEndRow = i;
-            g_SliceEndElev = level;
-        }
-        if (std::fabs(level - g_SliceLwlElev) <= SLICE_LEVEL_MATCH) {
-            g_SliceLwlRow = i;
-            g_SliceLwlElev = level;
+        const double off = std::fabs(g_SliceLevels[i].level - *elev);
+        if (off <= best) {
+            best = off;
+            row = i;
         }
     }
+    if (row) *elev = g_SliceLevels[row].level;
+    return row;
+}
+
+} // namespace
+
+void FindSliceRangeRows()
+{
+    g_SliceStartRow = NearestSliceLevelRow(&g_SliceStartElev);
+    g_SliceEndRow = NearestSliceLevelRow(&g_SliceEndElev);
+    g_SliceLwlRow = NearestSliceLevelRow(&g_SliceLwlElev);
     if (g_SliceLevelCount < 1) return;
     const int32_t last = g_SliceLevelCount;
     if (!g_SliceStartRow) {

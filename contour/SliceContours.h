@@ -174,8 +174,9 @@ void ResetSliceLevels();
 // The areas and volumes of every row and the total set to 0, as found on slice
 // contours no longer held; the levels, their flags and the range rows stay.
 void ClearSliceLevelResults();
-// Row r's start, end and LWL rows found again from their elevations: the last
-// row within SLICE_LEVEL_MATCH of each, taking its exact level; missing ones
+// Row r's start, end and LWL rows found again from their elevations: the row
+// nearest to each within SLICE_LEVEL_MATCH (the last of equally near ones),
+// taking its exact level; missing ones
 // default to row 1 (start) and the last row (end, LWL) with their levels.
 void FindSliceRangeRows();
 

@@ -7,6 +7,7 @@
 #include "dxf/DxfPointGen.h"
 #include "dxf/DxfStore.h"
 #include "modes/ModeHolder.h"
+#include "app/TextHelpers.h"
 #include "app/ViewRequests.h"
 #include "ui/DlgNumbers.h"
 
@@ -26,12 +27,8 @@ constexpr char NO_BASE_ROW[] = "基準となる行を選択してください。
 constexpr char SWATCH_TIP[] = "選択線の色を変更します";
 constexpr char CAPTION[] = "標高設定";
 
-CString Height(double z)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", z);
-    return text;
-}
+// A height as the list shows and keeps it: three decimals, a zero without its sign.
+CString Height(double z) { return StringPrintf("%.3f", NoNegativeZero(z, 3)).c_str(); }
 
 } // namespace
 

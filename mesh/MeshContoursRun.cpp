@@ -8,6 +8,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/ShellState.h"
+#include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "mesh/MeshOutline.h"
@@ -86,7 +87,8 @@ int32_t CalcMeshElevationsFromContours(int32_t method, int32_t missingRule, doub
     std::vector<double> xs, ys;
     double level = 0.0;
     for (int64_t part = 1; reader.Next(&level, xs, ys); ++part) {
-        std::snprintf(g_JdnInfoLine2, sizeof(g_JdnInfoLine2), LoadStringOrEmpty(IDS_LEVEL_LINE), level);
+        std::snprintf(g_JdnInfoLine2, sizeof(g_JdnInfoLine2), LoadStringOrEmpty(IDS_LEVEL_LINE),
+                      NoNegativeZero(level, 3));
         pace.Tick(static_cast<uint64_t>(part));
         if (pace.AbortKey('Q') &&
             AfxMessageBox(LoadStringOrEmpty(IDS_ABORT_QUESTION), MB_YESNO | MB_ICONQUESTION) != IDNO) {

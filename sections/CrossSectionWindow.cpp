@@ -448,7 +448,7 @@ void COudanDlg::DrawPicture(HDC window)
     DrawSectionGrid(dc, m_View, m_Grid, Color(4));
     {
         CSectionPenBrush pen(dc, Color(0), Color(0));
-        const int x = m_View.CentreX() - static_cast<int>(std::trunc(m_Nav.panX * m_View.pixelsPerMetre));
+        const int x = m_View.ToScreen(0.0, 0.0).x;   // the centre line, on the points' pixels
         MoveToEx(dc, x, m_Draw.top, nullptr);
         LineTo(dc, x, m_Draw.bottom);
     }

@@ -22,8 +22,10 @@ constexpr double EXAGGERATION_STATED_MIN = 0.1;   // the least such a box can st
 
 POINT stSectionView::ToScreen(double d, double h) const
 {
-    const double x = std::trunc((d - originX) * pixelsPerMetre);
-    const double y = std::trunc((h - originY) * pixelsPerMetre * exaggeration);
+    // The nearest pixel: ToWorld reads a pixel as its centre, so a drawn point
+    // reads back within half a pixel, and each pixel covers one pixel of ground.
+    const double x = std::round((d - originX) * pixelsPerMetre);
+    const double y = std::round((h - originY) * pixelsPerMetre * exaggeration);
     // Far-off points are held at a distance the drawing calls take without overflow.
     constexpr double FAR = 1e7;
     return POINT{CentreX() + static_cast<LONG>(std::clamp(x, -FAR, FAR)),

@@ -13,7 +13,7 @@
 // ---- Mapping ------------------------------------------------------------------------
 
 // Pixels of the drawing rectangle for world values: a point (d, h) lies at
-// x = cx + trunc((d - originX) t), y = cy - trunc((h - originY) t v), with cx, cy
+// x = cx + round((d - originX) t), y = cy - round((h - originY) t v), with cx, cy
 // the integer halves of the rectangle's edges, t pixels per metre and v the
 // vertical exaggeration.
 struct stSectionView {

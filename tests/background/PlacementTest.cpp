@@ -450,6 +450,9 @@ TEST_F(Placement, GeographicWorldFileAsksAndConverts)
     const Case cases[] = {
         {"latitude and longitude", 139.5, 35.5, 1e-5, true},
         {"northing out of range", 139.5, 400, 0.1, false},
+        {"northing beyond any latitude", 139.5, 200, 0.1, false},
+        {"southing beyond any latitude", -120.25, -90.5, 0.1, false},
+        {"easting beyond any longitude", 180.5, 35.5, 0.1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include "render/ViewState.h"
 #include "tests/support/Utf8.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,6 +89,16 @@ protected:
         PickOnImage(d, k, e, n);
         TypeGround(d, groundE, groundN);
     }
+    // Points 1 to 4 picked on the image's NW, NE, SW and SE corner pixels, paired
+    // with ground points (easting, northing) in that order.
+    void PickCornersOnGround(DialogDriver& d, const double (&ground)[4][2])
+    {
+        const double image[4][2] = {{1000.5, 2049.5}, {1099.5, 2049.5}, {1000.5, 2000.5}, {1099.5, 2000.5}};
+        for (int k = 0; k < 4; ++k) {
+            PickOnImage(d, k + 1, image[k][0], image[k][1]);
+            TypeGround(d, ground[k][0], ground[k][1]);
+        }
+    }
     // Clicks page k (0 数値入力, 1 マウス指定) of the tab control.
     static void ClickTab(DialogDriver& d, int k)
     {
@@ -97,6 +108,13 @@ protected:
     }
     stBackImage opened{};
 };
+
+using Pt = std::array<double, 2>;
+Pt CornerOf(const stBackImage& r, int i)
+{
+    const double* c[4] = {r.cornerNW, r.cornerNE, r.cornerSW, r.cornerSE};
+    return {c[i][0], c[i][1]};
+}
 
 } // namespace
 
@@ -205,6 +223,32 @@ TEST_F(BmpPosSetTest, DegenerateFourPointsFallBackToThree)
     EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
     EXPECT_NEAR(g_MainImage.cornerSE[0], 200, 2.0);
     EXPECT_NEAR(g_MainImage.cornerSE[1], 0, 2.0);
+}
+
+// Four points whose ground order turns the other way from their order on the
+// picture (the ground is the picture seen from the back) have no least-squares
+// similarity: refused with a message, the placement and the points as they were.
+TEST_F(BmpPosSetTest, AMirroredLeastSquaresFitIsRefusedAndThePlacementKept)
+{
+    DialogDriver d = Open();
+    PickCornersOnGround(d, {{200, 100}, {0, 100}, {200, 0}, {0, 0}});
+    ASSERT_TRUE(d.IsEnabled(1085));
+    d.SetCheck(1085, true);
+    const stBackImage before = g_MainImage;
+    ui.ClearMessageBoxes();
+    d.Click(IDOK);
+    ui.Pump();
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    if (!ui.MessageBoxes().empty())
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"裏返し")), std::string::npos) << ui.MessageBoxes()[0].text;
+    const Pt corners[4] = {{1000, 2050}, {1100, 2050}, {1000, 2000}, {1100, 2000}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(CornerOf(g_MainImage, i), corners[i]) << i;
+        EXPECT_EQ(g_MainImage.ctlSet[i], 1) << i;
+        EXPECT_EQ(g_MainImage.groundCtl[i][0], before.groundCtl[i][0]) << i;
+    }
+    EXPECT_EQ(g_MainImage.placeState, BACK_IMAGE_PLACED);
+    EXPECT_FALSE(PathFileExists(data.File("plan.MPI").c_str()));
 }
 
 TEST_F(BmpPosSetTest, EnterRegistersAndEscapeDropsTheTypedValueAndCloses)

@@ -5,7 +5,9 @@
 #include "mesh/MeshElevationRun.h"
 
 #include "contour/ContourState.h"
+#include "alignment/JdnInfo.h"
 #include "mesh/MeshScratch.h"
+#include "platform/text/Cp932.h"
 #include "tests/mesh/MeshTestSupport.h"
 #include "tests/support/Utf8.h"
 
@@ -179,6 +181,16 @@ TEST_F(MeshContoursTest, RunsThatEndBeforeTheNodesChangeNothing)
         if (!c.message.empty()) EXPECT_EQ(ui.MessageBoxes()[0].text, c.message);
         unchanged();
     }
+}
+
+// The progress line names a level a hair below zero as 0.000, not "-0.000".
+TEST_F(MeshContoursTest, TheLevelLineShowsAZeroWithoutItsSign)
+{
+    SetMeshFrame(2, 3, 20, 60, 40, 10, 8);
+    Write({{-0.0004, {{5000, 5000}, {5100, 5000}}}});   // meets no row: the run ends after this line
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(CalcMeshElevationsFromContours(MESH_CONTOUR_LINEAR, 1, 0, 0, 0), MESH_ELEV_NOT_DONE);
+    EXPECT_EQ(Cp932ToUtf8(g_JdnInfoLine2), U8(u8"標高値[     0.000]"));
 }
 
 // Q is read before each contour of the crossing pass, before any node is

@@ -12,6 +12,7 @@
 #include "dxf/DxfPicks.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/kernel/GlobalMemory.h"
+#include "platform/user/UiHost.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/AtFirstPump.h"
 #include "tests/support/ShownTip.h"
@@ -19,6 +20,7 @@
 #include "tests/support/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -193,6 +195,28 @@ TEST_F(DxfInfoPanelTest, DragsSelectCrossedPolylines)
     EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(g_RndCount, 0);
     EXPECT_EQ(ModifiedParts(), 0u);
+}
+
+// A height typed a hair below zero shows and is kept as 0.000, not as "-0.000"
+// and a stored -0.
+TEST_F(DxfInfoPanelTest, TheHeightListShowsAndKeepsAZeroWithoutItsSign)
+{
+    Drag(Pixel(6.5, 6.5), Pixel(3.5, 3.5));
+    ASSERT_NE(g_DxfContourListDlg, nullptr);
+    DialogDriver list(ui, g_DxfContourListDlg->m_hWnd);
+    for (const char* typed : {"-0.0004", "-0"}) {
+        list.ClickListCell(1545, 0, 1);
+        const HWND editor = ::GetFocus();
+        ASSERT_NE(editor, nullptr);
+        UserInputEditText(editor, typed, true);
+        ui.Pump();
+        list.PressEnter();
+        EXPECT_EQ(list.ListText(1545, 0, 1), "0.000") << typed;
+    }
+    g_DxfContourListDlg->DestroyWindow();
+    ASSERT_EQ(g_DxfEditList.size(), 2u);
+    for (const stDxfEditEntry& e : g_DxfEditList)
+        if (e.z == 0.0) EXPECT_FALSE(std::signbit(e.z));
 }
 
 TEST_F(DxfInfoPanelTest, DeletionsAndSelectAll)

@@ -97,6 +97,29 @@ TEST(SectionGrid, DenseLinesAsOneFillEqualTheLinesOneByOne)
     }
 }
 
+// A point is drawn on the pixel nearest to it, so that the readout over the drawn
+// point is within half a pixel of its distance and height, on either side of
+// the centre, and each pixel (the centre's too) covers one pixel of ground.
+TEST(SectionReadout, ADrawnPointReadsBackWithinHalfAPixel)
+{
+    stSectionView view;
+    view.rect = {0, 0, 200, 160};
+    view.pixelsPerMetre = 50.0;
+    view.exaggeration = 4.0;
+    view.originX = 12.34;
+    view.originY = 101.7;
+    const double across = 1.0 / view.pixelsPerMetre, up = across / view.exaggeration;
+    for (double px : {-2.6, -1.5, -0.9, -0.4, 0.0, 0.4, 0.9, 1.5, 2.6, 37.7}) {
+        SCOPED_TRACE(px);
+        const double d = view.originX + px * across, h = view.originY - px * up;
+        const POINT p = view.ToScreen(d, h);
+        double readD, readH;
+        view.ToWorld(p.x, p.y, &readD, &readH);
+        EXPECT_LE(std::fabs(readD - d), across / 2 + 1e-9);
+        EXPECT_LE(std::fabs(readH - h), up / 2 + 1e-9);
+    }
+}
+
 TEST(SectionReadout, AValueAHairBelowZeroReadsAsZero)
 {
     stSectionView view;

@@ -210,6 +210,34 @@ TEST_F(SliceContoursTest, EveryLevelOfTheListReadsBackWhole)
     EXPECT_TRUE(reports.MessageBoxes().empty());
 }
 
+// The start, end and LWL rows are the rows nearest to the levels read, not the
+// last of a chain of rows each within the match of the one before; a level
+// between no rows keeps its default.
+TEST_F(SliceContoursTest, TheRangeRowsAreTheRowsNearestTheirLevels)
+{
+    SetLevels({10.0, 10.0005, 10.001, 12.0});
+    struct Case {
+        double start, end, lwl;
+        int32_t startRow, endRow, lwlRow;
+    };
+    const Case cases[] = {
+        {10.0, 10.0005, 10.0002, 1, 2, 1},
+        {10.0004, 10.0008, 10.001, 2, 3, 3},
+        {12.0, 11.5, 10.0, 4, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        g_SliceStartElev = c.start, g_SliceEndElev = c.end, g_SliceLwlElev = c.lwl;
+        FindSliceRangeRows();
+        EXPECT_EQ(g_SliceStartRow, c.startRow);
+        EXPECT_EQ(g_SliceEndRow, c.endRow);
+        EXPECT_EQ(g_SliceLwlRow, c.lwlRow);
+        EXPECT_EQ(g_SliceStartElev, g_SliceLevels[c.startRow].level);
+        EXPECT_EQ(g_SliceEndElev, g_SliceLevels[c.endRow].level);
+        EXPECT_EQ(g_SliceLwlElev, g_SliceLevels[c.lwlRow].level);
+    }
+}
+
 TEST_F(SliceContoursTest, LevelListFilesThatCannotBeTakenChangeNothing)
 {
     struct Case {
