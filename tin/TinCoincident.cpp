@@ -82,8 +82,10 @@ void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, T
     }
 }
 
+double TinHeightStep(int32_t decimals) { return std::pow(10.0, -static_cast<double>(decimals)); }
+
 void SettleSamePlaces(const stRndPoint* points, const TinPointPairs& pairs, const std::vector<uint8_t>& onOutline,
-                      std::vector<int32_t>* leftOut, stTinCoincidence* about)
+                      double heightStep, std::vector<int32_t>* leftOut, stTinCoincidence* about)
 {
     leftOut->clear();
     *about = {};
@@ -134,11 +136,30 @@ void SettleSamePlaces(const stRndPoint* points, const TinPointPairs& pairs, cons
         }
     }
     about->leftOut = static_cast<int32_t>(leftOut->size());
+    // Heights at each place: its lowest and highest point (the smaller number on a
+    // tie), told when they differ by what shows at the decimals.
+    std::vector<int32_t> low(ids.size(), 0), high(ids.size(), 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const size_t r = find(i);
+        const int32_t k = ids[i];
+        if (low[r] == 0 || points[k].Z < points[low[r]].Z) low[r] = k;
+        if (high[r] == 0 || points[k].Z > points[high[r]].Z) high[r] = k;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {   // ascending: a place at its smallest number first
+        if (find(i) != i) continue;
+        const double rise = points[high[i]].Z - points[low[i]].Z;
+        if (!(rise >= heightStep / 2)) continue;
+        if (about->heightPlaces++ == 0) {
+            about->lowAt = low[i];
+            about->highAt = high[i];
+        }
+        about->largestRise = std::max(about->largestRise, rise);
+    }
 }
 
 std::vector<int32_t> FindCoincidentPoints(const stRndPoint* points, int32_t count,
                                           const std::vector<uint8_t>& onOutline, double minX, double maxX, double minY,
-                                          double maxY, stTinCoincidence* about)
+                                          double maxY, double heightStep, stTinCoincidence* about)
 {
     std::vector<int32_t> taken;
     for (int32_t k = 1; k <= count; ++k) {
@@ -151,7 +172,7 @@ std::vector<int32_t> FindCoincidentPoints(const stRndPoint* points, int32_t coun
     TinPointPairs pairs;
     FindSamePlacePairs(points, &taken, &pairs);
     std::vector<int32_t> leftOut;
-    SettleSamePlaces(points, pairs, onOutline, &leftOut, about);
+    SettleSamePlaces(points, pairs, onOutline, heightStep, &leftOut, about);
     return leftOut;
 }
 

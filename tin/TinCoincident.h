@@ -40,13 +40,23 @@ inline bool TinKeepsFirst(const stRndPoint& a, int32_t ka, bool outlineA, const 
 
 // What a run leaves out: the number of points, and as an example the left-out
 // point of the smallest number with the point kept at its place; and the places
-// kept at an outline point that stands above a point left out there.
+// kept at an outline point that stands above a point left out there. Then the
+// places whose heights differ by heightStep / 2 or more (a difference that shows
+// at the decimals heights are shown with): how many, the largest difference,
+// and of the place with the smallest point number its lowest and highest point.
 struct stTinCoincidence {
     int32_t leftOut = 0;
     int32_t example = 0;
     int32_t keptAt = 0;
     int32_t outlineAbove = 0;
+    int32_t heightPlaces = 0;
+    double largestRise = 0;
+    int32_t lowAt = 0;
+    int32_t highAt = 0;
 };
+
+// The height step shown: 10^-decimals.
+double TinHeightStep(int32_t decimals);
 
 using TinPointPairs = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -59,17 +69,17 @@ void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, T
 
 // The places: the points joined by pairs (directly or through others) are one
 // place, and all of a place's points but its keeper go into *leftOut
-// (ascending); *about is filled. Outline points (onOutline, by point number) are
-// never left out.
+// (ascending); *about is filled, the heights judged at heightStep. Outline
+// points (onOutline, by point number) are never left out.
 void SettleSamePlaces(const stRndPoint* points, const TinPointPairs& pairs, const std::vector<uint8_t>& onOutline,
-                      std::vector<int32_t>* leftOut, stTinCoincidence* about);
+                      double heightStep, std::vector<int32_t>* leftOut, stTinCoincidence* about);
 
 // The points of a run that the TIN leaves out, over all its points: those with
 // work mark 0 and exclusion flag 0, and the outline points, inside the box
 // [minX, maxX) x [minY, maxY). onOutline marks the outline points by number.
 std::vector<int32_t> FindCoincidentPoints(const stRndPoint* points, int32_t count,
                                           const std::vector<uint8_t>& onOutline, double minX, double maxX, double minY,
-                                          double maxY, stTinCoincidence* about);
+                                          double maxY, double heightStep, stTinCoincidence* about);
 
 // The outline points by number (1..count), for the functions above.
 std::vector<uint8_t> OutlineMembers(int32_t count, const int32_t* outline);
