@@ -21,7 +21,6 @@
 #include "tools/WaterRun.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <memory>
 #include <optional>
@@ -61,8 +60,7 @@ const char* const TEXT_INSIDE_LEFT_OUT =
     "点を外周の線から離すか、外周の点にしてください。";
 
 const char* const TEXT_OUTLINE_ABOVE = "外周の点の位置 %s か所では、外周の点より低い点があっても外周の点を使います。\n";
-const char* const TEXT_HEIGHTS_DIFFER = "X, Y が同じで標高の違う位置が %s か所あります (最大の差 %.*f m)。\n"
-                                        "例: 点 %d%s の標高 %.*f と点 %d%s の標高 %.*f\n";
+const char* const TEXT_HEIGHTS_DIFFER = "X, Y が同じで標高の違う位置が %s か所あります (最大の差 %.*f m)。\n";
 
 constexpr UINT INFO_STYLE = MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL;
 
@@ -119,25 +117,6 @@ void ResetClosedMarks()
         if (g_RndPoints[k].flag2 == 2) g_RndPoints[k].flag2 = 0;
 }
 
-// " (name)" of a point with a name, else "".
-std::string NameNote(int32_t k)
-{
-    const std::string name(g_RndPoints[k].name, strnlen(g_RndPoints[k].name, RND_NAME_BYTES));
-    return name.empty() ? std::string() : " (" + name + ")";
-}
-
-// The places whose shots disagree in height, for the question: "" when none.
-std::string HeightsDifferNote(const stTinCoincidence& same)
-{
-    if (same.heightPlaces == 0) return std::string();
-    const int d = g_ElevDecimals;
-    CString places(std::to_string(same.heightPlaces).c_str());
-    FormatWithSeparators(places);
-    return StringPrintf(TEXT_HEIGHTS_DIFFER, static_cast<const char*>(places), d, same.largestRise, same.lowAt,
-                        NameNote(same.lowAt).c_str(), d, g_RndPoints[same.lowAt].Z, same.highAt,
-                        NameNote(same.highAt).c_str(), d, g_RndPoints[same.highAt].Z);
-}
-
 // Points at the X, Y of another point: told before the TIN is made. Yes stops
 // and runs the duplicate check after the command; No makes the TIN of one
 // point a position (the default button); Cancel stops. A silent run goes on.
@@ -156,7 +135,7 @@ bool AcceptLeftOutPoints(ITinRunWindows& windows, const stTinCoincidence& same)
         InsertThousandsSeparators(places);
         std::snprintf(outline, sizeof(outline), TEXT_OUTLINE_ABOVE, places);
     }
-    const std::string notes = HeightsDifferNote(same) + outline;
+    const std::string notes = SamePlaceHeightsNote(g_RndPoints, same, g_ElevDecimals, TEXT_HEIGHTS_DIFFER) + outline;
     const std::string text = StringPrintf(TEXT_LEFT_OUT, count, same.keptAt, same.example, notes.c_str());
     g_PickPointA = same.keptAt;
     g_PickPointB = same.example;
