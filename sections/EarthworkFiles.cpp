@@ -404,8 +404,13 @@ int CommitDesign(const std::vector<stDoryoSectionIn>& plan, stDoryoPairing* pair
     std::vector<int32_t> planOf(static_cast<size_t>(stations) + 1, -1);
     stDoryoPairing counts;
     for (size_t k = 0; k < plan.size(); ++k) {
-        if (pair[k] > 0) planOf[static_cast<size_t>(pair[k])] = static_cast<int32_t>(k);
-        else ++counts.unpairedPlans;
+        if (pair[k] <= 0) {
+            ++counts.unpairedPlans;
+            continue;
+        }
+        int32_t& of = planOf[static_cast<size_t>(pair[k])];
+        if (of >= 0 && counts.replacedPlans++ == 0) counts.firstReplaced = plan[static_cast<size_t>(of)].chainage;
+        of = static_cast<int32_t>(k);
     }
     for (int32_t j = 1; j <= stations; ++j) counts.stationsWithoutPlan += planOf[static_cast<size_t>(j)] < 0;
 

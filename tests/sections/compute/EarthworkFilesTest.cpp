@@ -196,6 +196,8 @@ TEST_F(EarthworkFilesTest, ThePlanStoreFollowsTheGroundAndANewPlanFileStartsEmpt
     ASSERT_EQ(LoadDoryoDesignFile(Path("d.ODN").c_str(), &route, nullptr, &pairing), DORYO_READ_OK);
     EXPECT_EQ(pairing.unpairedPlans, 1);
     EXPECT_EQ(pairing.stationsWithoutPlan, 1);
+    EXPECT_EQ(pairing.replacedPlans, 1);
+    EXPECT_DOUBLE_EQ(pairing.firstReplaced, 30);
     const double centres[] = {11, 0, 12, 14};
     const int32_t rights[] = {1, 0, 1, 4};   // 30: its last point closed onto the ground
     for (int32_t j = 1; j <= 4; ++j) {
