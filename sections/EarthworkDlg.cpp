@@ -61,13 +61,17 @@ const char* RouteWarning(int check)
 }
 
 // The alert line's text after a plan file was read: the route check's warning,
-// then what did not pair (a station without plan section counts areas 0).
+// then what did not pair (a station without plan section counts areas 0) and the
+// plan sections a later one at the same chainage replaced.
 std::string LoadWarning(int routeCheck, bool routeFromHere, const stDoryoPairing& pairing)
 {
     std::string text = routeFromHere ? "" : RouteWarning(routeCheck);
     if (pairing.stationsWithoutPlan > 0)
         text += StringPrintf("計画横断の無い測点 %d 点は面積 0 で計算します。", pairing.stationsWithoutPlan);
     if (pairing.unpairedPlans > 0) text += StringPrintf("測点の無い計画横断 %d 断面は使いません。", pairing.unpairedPlans);
+    if (pairing.replacedPlans > 0)
+        text += StringPrintf("同じ追加距離の計画横断 %d 断面は後の断面で置き換えました (最初: 追加距離 %.3f)。",
+                             pairing.replacedPlans, pairing.firstReplaced);
     return text;
 }
 

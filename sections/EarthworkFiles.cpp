@@ -47,6 +47,7 @@ int NoMemory()
 
 constexpr char ODN_SIDE_LIMIT_TEXT[] = "断面の片側の点が 100,000 点を超えています。";
 constexpr char ODN_CHAINAGE_BACK_TEXT[] = "追加距離が前の測点より小さくなっています。";
+constexpr char ODN_CHAINAGE_TWICE_TEXT[] = "前の測点と同じ追加距離の測点があります。";
 static_assert(DORYO_SIDE_LIMIT == 100000);
 
 bool Refuse(stFileCheck* why, int32_t damage, int64_t line, const char* detail)
@@ -238,16 +239,23 @@ int LoadOdn(const std::string& path, bool withNames, std::vector<stDoryoSectionI
 
 // The ground sections, which must run in chainage order: a station's volume
 // spans the distance from the station before, and a chainage that falls back
-// would take that volume off the totals. Refused at the station's line.
+// would take that volume off the totals. A chainage repeated (within the
+// pairing's tolerance) is refused too: a plan section pairs with the first copy
+// only, so the second would have area 0 and halve the next mean area over the
+// whole distance. Refused at the station's line.
 int LoadGroundOdn(const std::string& path, std::vector<stDoryoSectionIn>* out)
 {
     const int rc = LoadOdn(path, true, out);
     if (rc != DORYO_READ_OK) return rc;
     for (size_t k = 1; k < out->size(); ++k) {
         const stDoryoSectionIn& s = (*out)[k];
-        if (s.chainage < (*out)[k - 1].chainage) {
+        const double before = (*out)[k - 1].chainage;
+        const char* detail = nullptr;
+        if (s.chainage < before) detail = ODN_CHAINAGE_BACK_TEXT;
+        else if (s.chainage - before < SAME_CHAINAGE) detail = ODN_CHAINAGE_TWICE_TEXT;
+        if (detail) {
             stFileCheck why;
-            Refuse(&why, FILE_BAD_VALUE, s.line, ODN_CHAINAGE_BACK_TEXT);
+            Refuse(&why, FILE_BAD_VALUE, s.line, detail);
             return Damaged(path, why);
         }
     }
@@ -396,8 +404,13 @@ int CommitDesign(const std::vector<stDoryoSectionIn>& plan, stDoryoPairing* pair
     std::vector<int32_t> planOf(static_cast<size_t>(stations) + 1, -1);
     stDoryoPairing counts;
     for (size_t k = 0; k < plan.size(); ++k) {
-        if (pair[k] > 0) planOf[static_cast<size_t>(pair[k])] = static_cast<int32_t>(k);
-        else ++counts.unpairedPlans;
+        if (pair[k] <= 0) {
+            ++counts.unpairedPlans;
+            continue;
+        }
+        int32_t& of = planOf[static_cast<size_t>(pair[k])];
+        if (of >= 0 && counts.replacedPlans++ == 0) counts.firstReplaced = plan[static_cast<size_t>(of)].chainage;
+        of = static_cast<int32_t>(k);
     }
     for (int32_t j = 1; j <= stations; ++j) counts.stationsWithoutPlan += planOf[static_cast<size_t>(j)] < 0;
 

@@ -102,6 +102,8 @@ int LoadDoryoGroundFile(const char* path);
 struct stDoryoPairing {
     int32_t unpairedPlans = 0;         // plan sections of no ground station's chainage: left out
     int32_t stationsWithoutPlan = 0;   // ground stations no plan section pairs with: areas 0
+    int32_t replacedPlans = 0;         // plan sections a later one of the same station replaced
+    double firstReplaced = 0;          // the chainage of the first of them in the file
 };
 
 // 横断 2 chosen: with g_DoryoRouteFromSection2 the route from its ".RSN" and

@@ -21,6 +21,7 @@
 #include "tools/WaterRun.h"
 
 #include <cstdio>
+#include <string>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,7 @@ const char* const TEXT_INSIDE_LEFT_OUT =
     "点を外周の線から離すか、外周の点にしてください。";
 
 const char* const TEXT_OUTLINE_ABOVE = "外周の点の位置 %s か所では、外周の点より低い点があっても外周の点を使います。\n";
+const char* const TEXT_HEIGHTS_DIFFER = "X, Y が同じで標高の違う位置が %s か所あります (最大の差 %.*f m)。\n";
 
 constexpr UINT INFO_STYLE = MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL;
 
@@ -133,11 +135,12 @@ bool AcceptLeftOutPoints(ITinRunWindows& windows, const stTinCoincidence& same)
         InsertThousandsSeparators(places);
         std::snprintf(outline, sizeof(outline), TEXT_OUTLINE_ABOVE, places);
     }
-    char text[1024];
-    std::snprintf(text, sizeof(text), TEXT_LEFT_OUT, count, same.keptAt, same.example, outline);
+    const std::string notes = SamePlaceHeightsNote(g_RndPoints, same, g_ElevDecimals, TEXT_HEIGHTS_DIFFER) + outline;
+    const std::string text = StringPrintf(TEXT_LEFT_OUT, count, same.keptAt, same.example, notes.c_str());
     g_PickPointA = same.keptAt;
     g_PickPointB = same.example;
-    const int answer = TinReportMessage(text, MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_SYSTEMMODAL);
+    const int answer =
+        TinReportMessage(text.c_str(), MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_SYSTEMMODAL);
     ClearPicks();
     if (answer == IDNO) return true;
     if (answer == IDYES) windows.QueueDuplicateCheck();

@@ -3,22 +3,36 @@
 
 #include "tin/TinCoincident.h"
 
+#include "app/TextHelpers.h"
+#include "platform/base/CString.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace {
 
-// Squares of this side hold the pairs' search: a point's partners lie in its
-// square or in the eight around it.
-constexpr double SQUARE = 2 * TIN_SAME_PLACE;
+constexpr char TEXT_HEIGHT_EXAMPLE[] = "例: 点 %d%s の標高 %.*f と点 %d%s の標高 %.*f\n";
 
-int64_t SquareOf(double v) { return static_cast<int64_t>(std::floor(v / SQUARE)); }
+// " (name)" of a point with a name, else "".
+std::string NameNote(const stRndPoint& p)
+{
+    const std::string name(p.name, strnlen(p.name, RND_NAME_BYTES));
+    return name.empty() ? std::string() : " (" + name + ")";
+}
 
 } // namespace
 
-void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, TinPointPairs* pairs)
+void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, TinPointPairs* pairs, double within)
 {
+    // Squares of this side hold the pairs' search: a point's partners lie in its
+    // square or in the eight around it.
+    const double square = 2 * within;
+    auto squareOf = [square](double v) { return static_cast<int64_t>(std::floor(v / square)); };
+    auto samePlace = [within](const stRndPoint& a, const stRndPoint& b) {   // TinSamePlace at `within`
+        return a.X - b.X <= within && b.X - a.X <= within && a.Y - b.Y <= within && b.Y - a.Y <= within;
+    };
     std::vector<int32_t>& s = *among;
     // Equal X, Y first: each run of them chained to its first point, which alone
     // goes on to the search by squares.
@@ -47,7 +61,7 @@ void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, T
     for (const int32_t k : firsts) {
         const double x = points[k].X, y = points[k].Y;
         if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e15 || std::fabs(y) > 1e15) continue;
-        e.push_back({SquareOf(x), SquareOf(y), k});
+        e.push_back({squareOf(x), squareOf(y), k});
     }
     auto before = [](const Entry& a, const Entry& b) {
         return a.sx != b.sx ? a.sx < b.sx : (a.sy != b.sy ? a.sy < b.sy : a.k < b.k);
@@ -66,7 +80,7 @@ void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, T
     };
     auto join = [&](size_t i, size_t j) {
         const size_t ri = find(i), rj = find(j);
-        if (ri == rj || !TinSamePlace(points[e[i].k], points[e[j].k])) return;
+        if (ri == rj || !samePlace(points[e[i].k], points[e[j].k])) return;
         root[std::max(ri, rj)] = std::min(ri, rj);
         pairs->emplace_back(e[i].k, e[j].k);
     };
@@ -82,8 +96,10 @@ void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, T
     }
 }
 
+double TinHeightStep(int32_t decimals) { return std::pow(10.0, -static_cast<double>(decimals)); }
+
 void SettleSamePlaces(const stRndPoint* points, const TinPointPairs& pairs, const std::vector<uint8_t>& onOutline,
-                      std::vector<int32_t>* leftOut, stTinCoincidence* about)
+                      double heightStep, std::vector<int32_t>* leftOut, stTinCoincidence* about)
 {
     leftOut->clear();
     *about = {};
@@ -134,11 +150,30 @@ void SettleSamePlaces(const stRndPoint* points, const TinPointPairs& pairs, cons
         }
     }
     about->leftOut = static_cast<int32_t>(leftOut->size());
+    // Heights at each place: its lowest and highest point (the smaller number on a
+    // tie), told when they differ by what shows at the decimals.
+    std::vector<int32_t> low(ids.size(), 0), high(ids.size(), 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const size_t r = find(i);
+        const int32_t k = ids[i];
+        if (low[r] == 0 || points[k].Z < points[low[r]].Z) low[r] = k;
+        if (high[r] == 0 || points[k].Z > points[high[r]].Z) high[r] = k;
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {   // ascending: a place at its smallest number first
+        if (find(i) != i) continue;
+        const double rise = points[high[i]].Z - points[low[i]].Z;
+        if (!(rise >= heightStep / 2)) continue;
+        if (about->heightPlaces++ == 0) {
+            about->lowAt = low[i];
+            about->highAt = high[i];
+        }
+        about->largestRise = std::max(about->largestRise, rise);
+    }
 }
 
 std::vector<int32_t> FindCoincidentPoints(const stRndPoint* points, int32_t count,
                                           const std::vector<uint8_t>& onOutline, double minX, double maxX, double minY,
-                                          double maxY, stTinCoincidence* about)
+                                          double maxY, double heightStep, stTinCoincidence* about)
 {
     std::vector<int32_t> taken;
     for (int32_t k = 1; k <= count; ++k) {
@@ -151,8 +186,35 @@ std::vector<int32_t> FindCoincidentPoints(const stRndPoint* points, int32_t coun
     TinPointPairs pairs;
     FindSamePlacePairs(points, &taken, &pairs);
     std::vector<int32_t> leftOut;
-    SettleSamePlaces(points, pairs, onOutline, &leftOut, about);
+    SettleSamePlaces(points, pairs, onOutline, heightStep, &leftOut, about);
     return leftOut;
+}
+
+stTinCoincidence SamePlaceHeights(const stRndPoint* points, int32_t count, double within, double heightStep)
+{
+    std::vector<int32_t> among;
+    for (int32_t k = 1; k <= count; ++k)
+        if (points[k].flag1 == 0) among.push_back(k);
+    TinPointPairs pairs;
+    FindSamePlacePairs(points, &among, &pairs, within);
+    std::vector<int32_t> merged;
+    stTinCoincidence about;
+    SettleSamePlaces(points, pairs, std::vector<uint8_t>(static_cast<size_t>(std::max(count, 0)) + 1, 0), heightStep,
+                     &merged, &about);
+    return about;
+}
+
+std::string SamePlaceHeightsNote(const stRndPoint* points, const stTinCoincidence& about, int32_t decimals,
+                                 const char* head)
+{
+    if (about.heightPlaces == 0) return std::string();
+    const int d = decimals;
+    CString places(std::to_string(about.heightPlaces).c_str());
+    FormatWithSeparators(places);
+    const stRndPoint &low = points[about.lowAt], &high = points[about.highAt];
+    return StringPrintf(head, static_cast<const char*>(places), d, about.largestRise) +
+           StringPrintf(TEXT_HEIGHT_EXAMPLE, about.lowAt, NameNote(low).c_str(), d, low.Z, about.highAt,
+                        NameNote(high).c_str(), d, high.Z);
 }
 
 std::vector<uint8_t> OutlineMembers(int32_t count, const int32_t* outline)

@@ -12,6 +12,7 @@
 #include "app/DataStore.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,36 +41,59 @@ inline bool TinKeepsFirst(const stRndPoint& a, int32_t ka, bool outlineA, const 
 
 // What a run leaves out: the number of points, and as an example the left-out
 // point of the smallest number with the point kept at its place; and the places
-// kept at an outline point that stands above a point left out there.
+// kept at an outline point that stands above a point left out there. Then the
+// places whose heights differ by heightStep / 2 or more (a difference that shows
+// at the decimals heights are shown with): how many, the largest difference,
+// and of the place with the smallest point number its lowest and highest point.
 struct stTinCoincidence {
     int32_t leftOut = 0;
     int32_t example = 0;
     int32_t keptAt = 0;
     int32_t outlineAbove = 0;
+    int32_t heightPlaces = 0;
+    double largestRise = 0;
+    int32_t lowAt = 0;
+    int32_t highAt = 0;
 };
+
+// The height step shown: 10^-decimals.
+double TinHeightStep(int32_t decimals);
 
 using TinPointPairs = std::vector<std::pair<int32_t, int32_t>>;
 
-// Pairs at one place (TinSamePlace) among the given point numbers (any order,
-// no repeats), appended to *pairs: enough of them to join every two points that
-// are at one place directly or through others (at most one fewer than the
-// points); points at exactly one X, Y are chained to the first of them. The
-// order of `among` is changed.
-void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, TinPointPairs* pairs);
+// Pairs at one place (TinSamePlace, or within `within` in X and in Y) among the
+// given point numbers (any order, no repeats), appended to *pairs: enough of
+// them to join every two points that are at one place directly or through
+// others (at most one fewer than the points); points at exactly one X, Y are
+// chained to the first of them. The order of `among` is changed.
+void FindSamePlacePairs(const stRndPoint* points, std::vector<int32_t>* among, TinPointPairs* pairs,
+                        double within = TIN_SAME_PLACE);
 
 // The places: the points joined by pairs (directly or through others) are one
 // place, and all of a place's points but its keeper go into *leftOut
-// (ascending); *about is filled. Outline points (onOutline, by point number) are
-// never left out.
+// (ascending); *about is filled, the heights judged at heightStep. Outline
+// points (onOutline, by point number) are never left out.
 void SettleSamePlaces(const stRndPoint* points, const TinPointPairs& pairs, const std::vector<uint8_t>& onOutline,
-                      std::vector<int32_t>* leftOut, stTinCoincidence* about);
+                      double heightStep, std::vector<int32_t>* leftOut, stTinCoincidence* about);
 
 // The points of a run that the TIN leaves out, over all its points: those with
 // work mark 0 and exclusion flag 0, and the outline points, inside the box
 // [minX, maxX) x [minY, maxY). onOutline marks the outline points by number.
 std::vector<int32_t> FindCoincidentPoints(const stRndPoint* points, int32_t count,
                                           const std::vector<uint8_t>& onOutline, double minX, double maxX, double minY,
-                                          double maxY, stTinCoincidence* about);
+                                          double maxY, double heightStep, stTinCoincidence* about);
+
+// The places of points 1..count with first flag 0 (points within `within` of
+// each other in X and in Y, directly or through others) and their heights
+// judged at heightStep: the height fields of the result; nothing is left out.
+stTinCoincidence SamePlaceHeights(const stRndPoint* points, int32_t count, double within, double heightStep);
+
+// The lines that tell the places whose heights differ (about->heightPlaces):
+// head, a format given the place count (%s), the decimals and the largest
+// difference (%.*f), then "例: 点 n (name) の標高 .. と点 m の標高 .." of the first
+// place's lowest and highest point; "" when no place differs.
+std::string SamePlaceHeightsNote(const stRndPoint* points, const stTinCoincidence& about, int32_t decimals,
+                                 const char* head);
 
 // The outline points by number (1..count), for the functions above.
 std::vector<uint8_t> OutlineMembers(int32_t count, const int32_t* outline);

@@ -65,6 +65,7 @@
 #include "tin/TinFront.h"
 
 #include "app/DataStore.h"
+#include "app/StartValues.h"
 #include "platform/kernel/VirtualMemory.h"
 #include "tin/TinCoincident.h"
 #include "tin/TinFlatTriangles.h"
@@ -1020,7 +1021,7 @@ struct CTinFront::Impl : TinInputs {
         if (leftOutFound) return;
         const stOutlineBox box = TinGridBox(pts, bnd);
         leftOut = FindCoincidentPoints(pts, count, OutlineMembers(count, bnd), box.minX, box.maxX, box.minY, box.maxY,
-                                       &coincidence);
+                                       TinHeightStep(g_ElevDecimals), &coincidence);
         leftOutFound = true;
     }
 

@@ -33,6 +33,7 @@
 #include "tin/TinMeshFront.h"
 
 #include "app/DataStore.h"
+#include "app/StartValues.h"
 #include "platform/kernel/VirtualMemory.h"
 #include "tin/TinCoincident.h"
 #include "tin/TinJitter.h"
@@ -402,7 +403,8 @@ void CTinMeshFront::LeaveOutCoincidentPoints(TinPointPairs* pairs, const std::ve
     FindSamePlacePairs(m_pts, nearSide, pairs);
     if (pairs->empty()) return;
     std::vector<int32_t> gone;
-    SettleSamePlaces(m_pts, *pairs, OutlineMembers(m_count, m_bnd), &gone, &m_coincidence);
+    SettleSamePlaces(m_pts, *pairs, OutlineMembers(m_count, m_bnd), TinHeightStep(g_ElevDecimals), &gone,
+                     &m_coincidence);
     if (gone.empty()) return;
     for (int32_t& k : gone) k = m_working[k];
     std::sort(gone.begin(), gone.end());

@@ -9,10 +9,12 @@
 #include "exchange/ExportFile.h"
 #include "exchange/PointImport.h"
 #include "mesh/MeshModel.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/TempFiles.h"
+#include "tin/TinCoincident.h"
 #include "tin/TinUi.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <strings.h>
 #include <vector>
@@ -39,6 +42,9 @@ constexpr double MESH_EXTENT_MARGIN = 1.2;  // pitches beyond the last grid line
 constexpr char TEXT_SORTING[] = "ランダム点ソート中...";
 constexpr char TEXT_CHECKING[] = "重複点チェック中...";
 constexpr char TEXT_DUP_COUNT[] = "重複点数 [%5ld]";
+constexpr char TEXT_HEIGHTS_DIFFER[] =
+    "  X, Y が 1 mm 以内で標高の違う位置 %s か所 (最大の差 %.*f m、例: X %.3f Y %.3f の %.*f%s と %.*f%s)";
+constexpr double ONE_PLACE = 0.001;   // metres in X and in Y: shots this close are of one place
 
 // drive + folder + file name of path with ext; false when it does not fit.
 bool SiblingPath(const char* path, const char* ext, char* out)
@@ -494,15 +500,34 @@ void ClearPointMarks()
     }
 }
 
+// Shots of one place (within a millimetre, and within the merge's tolerance)
+// whose heights differ by what shows at the displayed decimals, told after the
+// count: the first place by its X, Y (its point numbers change in the merge)
+// with its lowest and highest height and their names; "" when none.
+std::string HeightsDifferNote(double tol)
+{
+    const stTinCoincidence about =
+        SamePlaceHeights(g_RndPoints, g_RndCount, std::min(tol, ONE_PLACE), TinHeightStep(g_ElevDecimals));
+    if (about.heightPlaces == 0) return std::string();
+    auto named = [](const stRndPoint& p) {
+        const std::string name(p.name, strnlen(p.name, RND_NAME_BYTES));
+        return name.empty() ? name : " (" + name + ")";
+    };
+    const stRndPoint &low = g_RndPoints[about.lowAt], &high = g_RndPoints[about.highAt];
+    const int d = g_ElevDecimals;
+    return StringPrintf(TEXT_HEIGHTS_DIFFER, std::to_string(about.heightPlaces).c_str(), d, about.largestRise, low.X,
+                        low.Y, d, low.Z, named(low).c_str(), d, high.Z, named(high).c_str());
+}
+
 void SortAndCheckDuplicatePoints(double tol, int rule)
 {
     if (!g_RndPoints || g_RndCount < 1) return;
+    const std::string heights = HeightsDifferNote(tol);
     const int64_t duplicates = MergeDuplicatePoints(g_RndPoints, &g_RndCount, tol, rule, ShowStatusText);
     if (duplicates < 0) return;
     g_RndPoints[g_RndCount + 1].clipCode = RND_END_MARK;
-    char text[64];
-    std::snprintf(text, sizeof text, TEXT_DUP_COUNT, static_cast<long>(duplicates));
-    ShowStatusText(text);
+    const std::string text = StringPrintf(TEXT_DUP_COUNT, static_cast<long>(duplicates)) + heights;
+    ShowStatusText(text.c_str());
     if (duplicates == 0) return;
     ClearPointMarks();
     g_TriValid = 0;

@@ -6,6 +6,7 @@
 
 #include "points/DupRemoval.h"
 #include "points/DupPoint.h"
+#include "app/StartValues.h"
 #include "app/UnsavedParts.h"
 #include "tests/points/PointDialogsSupport.h"
 #include "tests/support/NearZeroValues.h"
@@ -33,6 +34,7 @@ protected:
         PointDialogTest::SetUp();
         ResetDocumentArrays(40000);
         g_DupTolerance = 0.001;
+        g_ElevDecimals = 2;   // heights told at 2 decimals
         g_RndValid = -1;
     }
     void TearDown() override
@@ -456,8 +458,55 @@ TEST_F(DupPointTest, AbortMemoryFailureAndCancelChangeNothing)
     ui.AnswerMessageBoxes({IDCANCEL});
     EXPECT_EQ(RemoveDuplicatePoints(nullptr, DUP_KEEP_LOWEST, 0.001, g_RndPoints, true, false, 1), 0);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"重複点を削除します。\n\n削除点数             200 点\n　残点数             200 点\n"));
+    EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"重複点を削除します。\n\n削除点数             200 点\n　残点数             200 点\n"
+                                            u8"\nX, Y が 1 mm 以内で標高の違う位置が 200 か所あります (最大の差 2.00 m)。\n"
+                                            u8"例: 点 201 (y) の標高 0.00 と点 1 (x) の標高 1.00\n"));
     EXPECT_TRUE(unchanged());
+}
+
+// Shots within a millimetre of each other whose heights differ by what shows at
+// the displayed decimals: the question says at how many places, the largest
+// difference and the first place with its points' names and heights, whichever
+// height the mode keeps. Duplicates farther apart than a millimetre are not one
+// place, and heights that round alike are not told.
+TEST_F(DupPointTest, TheQuestionTellsWhereShotsAtOnePlaceDisagreeInHeight)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        double distance;
+        std::vector<stTestPoint> points;
+        const char8_t* told;   // "" when no line
+    };
+    const char8_t* const thirty = u8"X, Y が 1 mm 以内で標高の違う位置が 1 か所あります (最大の差 0.30 m)。\n"
+                                  u8"例: 点 1 (A) の標高 10.00 と点 2 (B) の標高 10.30\n";
+    const Case cases[] = {
+        {"30 cm at one X, Y, the lowest kept", DUP_KEEP_LOWEST, 0.001,
+         {{0, 0, 10.0, "A"}, {0, 0, 10.3, "B"}, {5, 5, 1, "C"}}, thirty},
+        {"30 cm half a millimetre apart, the highest kept", DUP_KEEP_HIGHEST, 0.001,
+         {{0, 0, 10.0, "A"}, {0.0005, 0, 10.3, "B"}, {5, 5, 1, "C"}}, thirty},
+        {"two places, the larger second", DUP_KEEP_LOWEST, 0.001,
+         {{0, 0, 10.0, ""}, {0, 0, 10.02, ""}, {5, 5, 1, "C"}, {5, 5, 2.5, "D"}},
+         u8"X, Y が 1 mm 以内で標高の違う位置が 2 か所あります (最大の差 1.50 m)。\n"
+         u8"例: 点 1 の標高 10.00 と点 2 の標高 10.02\n"},
+        {"4 mm rounds alike at 2 decimals", DUP_KEEP_LOWEST, 0.001, {{0, 0, 10.0, "A"}, {0, 0, 10.004, "B"}}, u8""},
+        {"1 cm apart at a 5 cm distance: not one place", DUP_KEEP_LOWEST, 0.05,
+         {{0, 0, 10.0, "A"}, {0.01, 0, 10.3, "B"}}, u8""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.ClearMessageBoxes();
+        LoadTestPoints(c.points);
+        ui.AnswerMessageBoxes({IDCANCEL});
+        EXPECT_EQ(RemoveDuplicatePoints(nullptr, c.kind, c.distance, g_RndPoints, true, false, 1), 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string& text = ui.MessageBoxes()[0].text;
+        ASSERT_EQ(text.rfind(U8(u8"重複点を削除します。"), 0), 0u) << text;
+        if (*c.told == 0)
+            EXPECT_EQ(text.find(U8(u8"標高の違う位置")), std::string::npos) << text;
+        else
+            EXPECT_NE(text.find(U8(c.told)), std::string::npos) << text;
+    }
 }
 
 TEST_F(DupPointTest, ALargeDeletionReleasesOutlineAndTinAndShrinksTheArray)
@@ -475,6 +524,8 @@ TEST_F(DupPointTest, ALargeDeletionReleasesOutlineAndTinAndShrinksTheArray)
     EXPECT_EQ(FindDuplicatePoints(DUP_KEEP_LOWEST), 0);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"重複点を削除します。\n\n削除点数          12,000 点\n　残点数          13,000 点\n"
+                                            u8"\nX, Y が 1 mm 以内で標高の違う位置が 12,000 か所あります (最大の差 1.00 m)。\n"
+                                            u8"例: 点 13001 の標高 0.00 と点 1 の標高 1.00\n"
                                             u8"\n外周と三角網は解除されます。\n"));
     EXPECT_EQ(ui.MessageBoxes()[0].type, static_cast<UINT>(MB_OKCANCEL | MB_SYSTEMMODAL | MB_ICONINFORMATION));
     EXPECT_EQ(g_RndCount, 13000);

@@ -671,6 +671,29 @@ TEST_F(EarthworkDlgTest, PlanSectionsThatDoNotPairAreNamedOnTheAlertLine)
     RunCommand(ID_DORYO_CALC);
 }
 
+// A plan file with one chainage twice: the later section is the one used, and
+// the alert line says so with the count and the first such chainage, instead
+// of one section of the two going without a word.
+TEST_F(EarthworkDlgTest, PlanSectionsAtOneChainageAreNamedOnTheAlertLine)
+{
+    WriteKnownPair();
+    std::vector<Sec> p = Plan();
+    Sec again = p[1];
+    again.centre += 0.3;
+    p.insert(p.begin() + 2, again);
+    ASSERT_TRUE(WriteFileBytes(plan, OdnText(p)));
+    std::remove(dir.File("d.RSN").c_str());
+    ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) {
+        ChooseFiles(d);
+        EXPECT_EQ(d.Text(CDoryo_Calc::IDC_ALERT),
+                  U8(u8"横断2に路線データがありません。同じ追加距離の計画横断 1 断面は後の断面で置き換えました"
+                     u8" (最初: 追加距離 20.000)。"));
+        d.Click(CDoryo_Calc::IDC_STOP);
+    });
+    RunCommand(ID_DORYO_CALC);
+    EXPECT_DOUBLE_EQ(GetDoryoDesignRecord(2)->centreHeight, 9.3);
+}
+
 TEST_F(EarthworkDlgTest, RouteComesFromTheSecondFileWhenTheFirstHasNone)
 {
     WriteKnownPair();

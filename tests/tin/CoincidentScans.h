@@ -4,6 +4,7 @@
 // triangle is flat or turned over. Header only.
 
 #include "app/DataStore.h"
+#include "platform/base/CString.h"
 #include "tests/tin/TinTestData.h"
 #include "tin/TinPredicates.h"
 
@@ -72,9 +73,17 @@ inline void LoadPairs()
     g_RndPoints[4 + 65].Z += 2;   // the later of the first pair is the higher one
 }
 
-inline const char8_t* const LEFT_OUT_TEXT =
-    u8"他の点と X, Y が同じ点が 2 点あります (例: 点 5 と点 69)。\n"
-    u8"三角網には X, Y ごとに 1 点しか使えません。\n\n"
-    u8"重複点チェックを実行する場合は「はい」\n"
-    u8"X, Y ごとに標高の最も低い点で三角網を作成する場合は「いいえ」\n"
-    u8"計算しない場合は「キャンセル」を選択してください。";
+// The question about LoadPairs: the pair at site 0 differs by 2 m, told with
+// the heights at 2 decimals.
+inline std::string LeftOutText()
+{
+    return StringPrintf(reinterpret_cast<const char*>(
+                            u8"他の点と X, Y が同じ点が 2 点あります (例: 点 5 と点 69)。\n"
+                            u8"三角網には X, Y ごとに 1 点しか使えません。\n"
+                            u8"X, Y が同じで標高の違う位置が 1 か所あります (最大の差 2.00 m)。\n"
+                            u8"例: 点 5 の標高 %.2f と点 69 の標高 %.2f\n\n"
+                            u8"重複点チェックを実行する場合は「はい」\n"
+                            u8"X, Y ごとに標高の最も低い点で三角網を作成する場合は「いいえ」\n"
+                            u8"計算しない場合は「キャンセル」を選択してください。"),
+                        g_RndPoints[5].Z, g_RndPoints[69].Z);
+}

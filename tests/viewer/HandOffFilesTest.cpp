@@ -6,11 +6,14 @@
 #include "viewer/HandOffFiles.h"
 
 #include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "app/ViewRequests.h"
 #include "exchange/PointImport.h"
 #include "mesh/MeshModel.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/BadFields.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
@@ -342,6 +345,44 @@ TEST_F(HandOffFilesTest, MergeRules)
         EXPECT_EQ(g_TriLineCount, merged ? 0 : 7);
         EXPECT_EQ(g_RndPoints[1].state, merged ? 0 : RND_STATE_OUTLINE);
     }
+}
+
+// The merge of a partner's points tells on the status bar, beside the count,
+// where shots within a millimetre disagree in height by what shows at the
+// displayed decimals: how many places, the largest difference and the first
+// place by its X, Y with both heights and names.
+TEST_F(HandOffFilesTest, MergeTellsWhereShotsAtOnePlaceDisagreeInHeight)
+{
+    struct Case {
+        const char* name;
+        double tol;
+        std::vector<stTestPoint> points;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"30 cm at one X, Y", 0.001, {{10, 10, 10.0, "A"}, {20, 20, 1, ""}, {10, 10, 10.3, "B"}},
+         "重複点数 [    1]  X, Y が 1 mm 以内で標高の違う位置 1 か所 (最大の差 0.30 m、"
+         "例: X 10.000 Y 10.000 の 10.00 (A) と 10.30 (B))"},
+        {"two places, the larger second", 0.001,
+         {{10, 10, 10.0, ""}, {10, 10, 10.02, ""}, {20, 20, 1, ""}, {20.0005, 20, 2.5, ""}},
+         "重複点数 [    2]  X, Y が 1 mm 以内で標高の違う位置 2 か所 (最大の差 1.50 m、"
+         "例: X 10.000 Y 10.000 の 10.00 と 10.02)"},
+        {"heights alike at 2 decimals", 0.001, {{10, 10, 10.0, "A"}, {10, 10, 10.004, "B"}}, "重複点数 [    1]"},
+        {"5 mm apart: a duplicate, not one place", 0.01, {{10, 10, 10.0, "A"}, {10.005, 10, 10.3, "B"}},
+         "重複点数 [    1]"},
+    };
+    static std::string status;
+    ViewRequestHandlers handlers;
+    handlers.statusText = [](const char* text) { status = text ? text : ""; };
+    InstallViewRequests(handlers);
+    g_ElevDecimals = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTestPoints(c.points);
+        SortAndCheckDuplicatePoints(c.tol, DUP_RULE_LOWEST);
+        EXPECT_EQ(Cp932ToUtf8(status), Cp932ToUtf8(c.status));
+    }
+    InstallViewRequests(ViewRequestHandlers{});
 }
 
 // The rule as written: the table sorted by X (largest first, then Y, then

@@ -133,7 +133,9 @@ TEST_F(EarthworkFilesTest, ALeftPointWrittenAsMinusZeroStaysOnTheLeft)
 
 // A volume spans the distance from the station before: ground stations whose
 // chainage falls back are refused at the station's line (header 5 lines, then
-// 4 lines a flat station), the stores as they were; a repeated chainage is read.
+// 4 lines a flat station), the stores as they were. So is a chainage repeated
+// (within the pairing's millimetre): a plan section pairs with the first copy
+// only, so the second copy had area 0 and halved the next mean area.
 TEST_F(EarthworkFilesTest, GroundStationsOutOfChainageOrderAreRefusedAtTheirLine)
 {
     struct Case {
@@ -143,7 +145,8 @@ TEST_F(EarthworkFilesTest, GroundStationsOutOfChainageOrderAreRefusedAtTheirLine
     };
     const Case cases[] = {
         {"in order", {0, 10, 20}, 0},
-        {"a chainage repeated", {0, 10, 10, 20}, 0},
+        {"a chainage repeated", {0, 10, 10, 20}, 14},
+        {"stations two millimetres apart", {0, 10, 10.002, 20}, 0},
         {"one station back", {0, 20, 10, 30}, 14},
         {"the whole file backwards", {20, 10, 0}, 10},
     };
@@ -193,6 +196,8 @@ TEST_F(EarthworkFilesTest, ThePlanStoreFollowsTheGroundAndANewPlanFileStartsEmpt
     ASSERT_EQ(LoadDoryoDesignFile(Path("d.ODN").c_str(), &route, nullptr, &pairing), DORYO_READ_OK);
     EXPECT_EQ(pairing.unpairedPlans, 1);
     EXPECT_EQ(pairing.stationsWithoutPlan, 1);
+    EXPECT_EQ(pairing.replacedPlans, 1);
+    EXPECT_DOUBLE_EQ(pairing.firstReplaced, 30);
     const double centres[] = {11, 0, 12, 14};
     const int32_t rights[] = {1, 0, 1, 4};   // 30: its last point closed onto the ground
     for (int32_t j = 1; j <= 4; ++j) {

@@ -373,7 +373,7 @@ TEST(SamePlacePairs, ACrowdOfPointsAHairApartIsOnePlaceOfFewPairs)
     EXPECT_LT(pairs.size(), static_cast<size_t>(N));
     stTinCoincidence about;
     const std::vector<int32_t> left =
-        FindCoincidentPoints(pts.data(), N, std::vector<uint8_t>(N + 1, 0), -1e9, 1e9, -1e9, 1e9, &about);
+        FindCoincidentPoints(pts.data(), N, std::vector<uint8_t>(N + 1, 0), -1e9, 1e9, -1e9, 1e9, 0.01, &about);
     ASSERT_EQ(left.size(), static_cast<size_t>(N - 1));
     int32_t lowest = 1;
     for (int32_t k = 2; k <= N; ++k)
