@@ -1358,9 +1358,7 @@ stJodnOutcome ComputeJodnFromContours(int mode, SectionCalcFeedback* pacer)
                 out.contourInterval = std::fabs(level - firstLevel);
             }
             if (pacer) {
-                char line[SECTION_CALC_LINE_BYTES];
-                std::snprintf(line, sizeof line, LoadStringOrEmpty(IDS_JODN_LEVEL), level);
-                pacer->SetLine(2, line);
+                pacer->SetLine(2, StringPrintf(LoadStringOrEmpty(IDS_JODN_LEVEL), NoNegativeZero(level, 3)).c_str());
                 pacer->Tick(0);
             }
             for (size_t k = 0; k + 1 < xs.size(); ++k) {
