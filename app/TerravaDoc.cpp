@@ -60,6 +60,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 CTerravaDoc* g_MainDoc = nullptr;
 int32_t g_DataSetLoading = 0;
@@ -212,6 +213,14 @@ void LoadPointFile(CArchive& ar)
     PrepareSceneForNewData();
 }
 
+// What a save tells once all its files are in place (the world file's corner
+// gap of the main image), collected while they are written.
+std::string& NoteAfterSave()
+{
+    static std::string note;
+    return note;
+}
+
 void StorePointFile(CArchive& ar)
 {
     const int written = WriteRndFile(ar);
@@ -240,7 +249,7 @@ void StorePointFile(CArchive& ar)
     }
     // The image's placement files are saved with the points; a failure is said.
     std::string unwritten;
-    if (mpi == COMPANION_WRITE && !WriteImagePlacementFiles(nullptr, nullptr, nullptr, 0, 0, &unwritten))
+    if (mpi == COMPANION_WRITE && !WriteImagePlacementFiles(nullptr, nullptr, nullptr, 0, 0, &unwritten, &NoteAfterSave()))
         ShowWriteFailed(unwritten.c_str());
     // The drawing's control points lie beside the drawing, not in the point set:
     // the points are saved either way, and a file not written is said.
@@ -721,10 +730,17 @@ BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
     const bool keepModified = CDocument::IsModified() && UpperExtension(path) != ".RND";
     // A failed save leaves the data path, name and title of the files held.
     const CString heldPath = g_DataFilePath, heldName = g_DataName, heldTitle = GetTitle();
+    NoteAfterSave().clear();
     const BOOL result = CDocument::OnSaveDocument(path);
     EndDataSetSave(path, result != FALSE);
     if (UpperExtension(path) == ".ALG") EndCompanionSave(path, result, ALG_COMPANIONS);
     else EndCompanionSave(path, result, RND_COMPANIONS);
+    // The placement files were put in place on their own, whatever came of the rest.
+    if (!NoteAfterSave().empty()) {
+        const std::string note = std::move(NoteAfterSave());
+        NoteAfterSave().clear();
+        AfxMessageBox(note.c_str(), MB_OK | MB_ICONINFORMATION);
+    }
     if (!result) {
         std::snprintf(g_DataFilePath, sizeof(g_DataFilePath), "%s", heldPath.GetString());
         std::snprintf(g_DataName, sizeof(g_DataName), "%s", heldName.GetString());

@@ -113,22 +113,22 @@ struct stToldGap {
 
 // A world file holds an affine placement only: a main image placed on a general
 // quadrilateral (four control points, projectively) has its south-east corner
-// placed elsewhere by any program that reads the world file. The user is told by
-// how far, once for each placement of each image.
-void TellWorldFileCornerGap(const std::string& world, const double c[4][2])
+// placed elsewhere by any program that reads the world file. The text that tells
+// the user by how far, once for each placement of each image (empty otherwise).
+std::string WorldFileCornerGapText(const std::string& world, const double c[4][2])
 {
     static stToldGap told;
     const double gap = WorldFileCornerGap(c);
-    if (!(gap > WORLD_FILE_GAP_TOLD)) return;
-    if (told.image == g_MainImagePath && std::memcmp(told.corners, c, sizeof(told.corners)) == 0) return;
+    if (!(gap > WORLD_FILE_GAP_TOLD)) return std::string();
+    if (told.image == g_MainImagePath && std::memcmp(told.corners, c, sizeof(told.corners)) == 0)
+        return std::string();
     told.image = g_MainImagePath;
     std::memcpy(told.corners, c, sizeof(told.corners));
-    const std::string text = StringPrintf(
+    return StringPrintf(
         "%s\nワールドファイルは北西・北東・南西の隅で決まる平行四辺形の配置しか持てません。この画像は 4 点で配置"
         "されているため、ワールドファイルを読むプログラムでは南東の隅が、このプログラムの配置（.MPI ファイルに"
         "そのまま書かれています）から %.3f m 離れた位置に置かれます。",
         world.c_str(), gap);
-    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 constexpr char CORNERS_MISSING_TEXT[] = "四隅の座標の行が足りません（途中で切れています）。";
@@ -293,7 +293,7 @@ void WorldFileNameFor(const char* imagePath, const char* ext, char* out)
 }
 
 bool WriteImagePlacementFiles(const char* path, const stBackImage* corners, const char* ext, int32_t width,
-                              int32_t height, std::string* failed)
+                              int32_t height, std::string* failed, std::string* cornerGapNote)
 {
     double c[4][2];   // (northing, easting) for the ".MPI" file
     double xy[4][2];  // (easting, northing) for the world file
@@ -334,7 +334,13 @@ bool WriteImagePlacementFiles(const char* path, const stBackImage* corners, cons
                               : *set.FailedTarget()                            ? set.FailedTarget()
                                                                                : mpiPath;
     if (failed) *failed = fault;
-    if (!path && fault.empty() && width > 0 && height > 0) TellWorldFileCornerGap(world, xy);
+    if (!path && fault.empty() && width > 0 && height > 0) {
+        const std::string note = WorldFileCornerGapText(world, xy);
+        if (cornerGapNote)
+            *cornerGapNote = note;
+        else if (!note.empty())
+            AfxMessageBox(note.c_str(), MB_OK | MB_ICONINFORMATION);
+    }
     return fault.empty();
 }
 

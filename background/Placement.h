@@ -20,9 +20,11 @@ extern int32_t g_WorldFileDatum;        // 1 world geodetic system, 0 Tokyo datu
 // fault in failed (when given); nothing is shown about that. A main image
 // placed on corners that are no parallelogram has its south-east corner placed
 // elsewhere by the world file: that is told once for each placement, with how
-// far.
+// far, or with cornerGapNote given that text is put there (empty: nothing to
+// tell) for the caller to show once its other files are written.
 bool WriteImagePlacementFiles(const char* path, const stBackImage* corners, const char* ext,
-                              int32_t width = 0, int32_t height = 0, std::string* failed = nullptr);
+                              int32_t width = 0, int32_t height = 0, std::string* failed = nullptr,
+                              std::string* cornerGapNote = nullptr);
 // mode 0: 1 when a placement file opens; mode 1: reads it into the corners.
 int ReadImagePlacementFiles(int32_t mode);
 // 1 (after asking) when the placed main image lies away from the data.

@@ -201,6 +201,9 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
             break;
         }
         StoreParsedPoint(p, options.invertZ ? -z : z, static_cast<int16_t>(options.plotMode), rec);
+        // An empty or missing Z is no height (our writers leave it so): the
+        // point keeps its place but stays out of the TIN.
+        if (!p.hasZ) rec->flag1 = 1;
         if (p.hasColour) colourBits |= p.red | p.green | p.blue;
         bool dropped = false;
         if (p.hasIntensity) {

@@ -42,7 +42,7 @@ constexpr int32_t IMPORT_KIND_VIEWER_LATLON = 12;
 struct stImportOptions {
     int32_t reserved = 0;
     int32_t kind = IMPORT_KIND_TEXT;
-    int32_t readZeroZ = 0;        // points whose Z is exactly 0 (or missing) are read
+    int32_t readZeroZ = 0;        // points whose Z is exactly 0 are read (one without Z too, kept out of the TIN)
     int32_t plotMode = 0;         // third file flag of each new point
     int32_t addError = 0;         // a small offset against coincident points
     int32_t errorDigits = 5;      // its decimal place, 1..5

@@ -502,8 +502,9 @@ eLineParse ParseSeparatedLine(char* line, size_t length, const std::vector<int32
     eLineFault why = LINE_FAULT_NONE;
     for (int i = 0; i < n && i < static_cast<int>(fieldIds.size()) && why == LINE_FAULT_NONE; ++i) {
         const int32_t id = fieldIds[i];
-        // An empty colour or intensity field is no value, an empty Z field a Z
-        // of 0 (taken as "read Z = 0" says); X and Y are checked below.
+        // An empty colour or intensity field is no value, an empty Z field no
+        // height (the reader keeps such a point out of the TIN); X and Y are
+        // checked below.
         if (IsBlankSpan(f[i]) && id != COLUMN_NAME) {
             hasZ = hasZ || id == COLUMN_Z;
             continue;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 CRandomSet* g_RandomSetDlg = nullptr;
 int32_t g_RandomSetChanged = 0;
@@ -315,8 +316,10 @@ void CRandomSet::OnRegister()
     // them, where heights then come out wrong: the user is told at once.
     const bool moved = a <= g_RndCount && g_TriValid && g_TriLines &&
                        (g_RndPoints[a].X != g_EditPoint.X || g_RndPoints[a].Y != g_EditPoint.Y);
-    const int32_t turnedBefore =
-        moved ? FindTurnedTriangles(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount).count : 0;
+    // Only the triangles with the point as a corner can turn: those are checked.
+    const std::vector<int32_t> around =
+        moved ? LinesAtPoint(g_TriLines, g_TriLineCount, a) : std::vector<int32_t>{};
+    const int32_t turnedBefore = moved ? FindTurnedTriangles(g_RndPoints, g_RndCount, g_TriLines, around).count : 0;
     g_RndPoints[a] = g_EditPoint;
     if (a == g_RndCount + 1) {
         g_RndCount += 1;
@@ -326,7 +329,7 @@ void CRandomSet::OnRegister()
     UpdateExtentsForPoint(a);
     g_RedrawFlags = -1;
     if (moved) {
-        const int32_t turned = FindTurnedTriangles(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount).count;
+        const int32_t turned = FindTurnedTriangles(g_RndPoints, g_RndCount, g_TriLines, around).count;
         if (turned > turnedBefore)
             AfxMessageBox(StringPrintf("点 %d を動かしたため、三角網の三角形 %d 個が裏返るか面積がなくなりました。\n"
                                        "そこでは標高が正しく求められません。三角網を作り直してください。",

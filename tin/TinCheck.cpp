@@ -35,16 +35,17 @@ void ReverseLine(stTriLine& l)
     l.right = TriPoint(old.left);
 }
 
-// FindTurnedTriangles on the plane coordinates at(k, &x, &y) of point k.
-template <class PointAt>
+// FindTurnedTriangles on the plane coordinates at(k, &x, &y) of point k, over
+// the line numbers count of which lineAt(j) gives the j-th.
+template <class PointAt, class LineAt>
 stTurnedTriangles FindTurnedTrianglesAt(const PointAt& at, int32_t pointCount, const stTriLine* lines,
-                                        int32_t lineCount)
+                                        int32_t count, const LineAt& lineAt)
 {
     stTurnedTriangles found;
     std::vector<std::array<int32_t, 3>> turned;   // corners sorted, to count each triangle once
     const auto known = [pointCount](int32_t p) { return p > 0 && p <= pointCount; };
-    for (int32_t i = 1; i <= lineCount; ++i) {
-        const stTriLine& l = lines[i];
+    for (int32_t j = 0; j < count; ++j) {
+        const stTriLine& l = lines[lineAt(j)];
         const int32_t s = TriPoint(l.start), e = TriPoint(l.end);
         if (!known(s) || !known(e)) continue;
         double sx, sy, ex, ey;
@@ -82,7 +83,30 @@ stTurnedTriangles FindTurnedTriangles(const stRndPoint* points, int32_t pointCou
         *x = points[k].X;
         *y = points[k].Y;
     };
-    return FindTurnedTrianglesAt(at, pointCount, lines, lineCount);
+    return FindTurnedTrianglesAt(at, pointCount, lines, lineCount, [](int32_t j) { return j + 1; });
+}
+
+stTurnedTriangles FindTurnedTriangles(const stRndPoint* points, int32_t pointCount, const stTriLine* lines,
+                                      const std::vector<int32_t>& only)
+{
+    const auto at = [points](int32_t k, double* x, double* y) {
+        *x = points[k].X;
+        *y = points[k].Y;
+    };
+    return FindTurnedTrianglesAt(at, pointCount, lines, static_cast<int32_t>(only.size()),
+                                 [&only](int32_t j) { return only[static_cast<size_t>(j)]; });
+}
+
+std::vector<int32_t> LinesAtPoint(const stTriLine* lines, int32_t lineCount, int32_t point)
+{
+    std::vector<int32_t> found;
+    for (int32_t i = 1; i <= lineCount; ++i) {
+        const stTriLine& l = lines[i];
+        if (TriPoint(l.start) == point || TriPoint(l.end) == point || TriPoint(l.left) == point ||
+            TriPoint(l.right) == point)
+            found.push_back(i);
+    }
+    return found;
 }
 
 stTurnedTriangles FindTurnedTriangles(const double* xy, int32_t pointCount, const stTriLine* lines,
@@ -92,7 +116,7 @@ stTurnedTriangles FindTurnedTriangles(const double* xy, int32_t pointCount, cons
         *x = xy[2 * static_cast<size_t>(k)];
         *y = xy[2 * static_cast<size_t>(k) + 1];
     };
-    return FindTurnedTrianglesAt(at, pointCount, lines, lineCount);
+    return FindTurnedTrianglesAt(at, pointCount, lines, lineCount, [](int32_t j) { return j + 1; });
 }
 
 int32_t CompactTinLines(stTriLine* lines, int32_t count)

@@ -10,6 +10,7 @@
 // triangle that all three of its lines see on their left: no line owns it.
 
 #include <cstdint>
+#include <vector>
 
 struct stRndPoint;
 struct stTriLine;
@@ -49,6 +50,15 @@ struct stTurnedTriangles {
 // One pass over lines 1..lineCount of points 1..pointCount.
 stTurnedTriangles FindTurnedTriangles(const stRndPoint* points, int32_t pointCount, const stTriLine* lines,
                                       int32_t lineCount);
+// The same over the given line numbers only. With the lines LinesAtPoint gives
+// for point k these are the triangles with k as a corner, the only ones a move
+// of k can turn: the change of their count is the change of the whole TIN's.
+stTurnedTriangles FindTurnedTriangles(const stRndPoint* points, int32_t pointCount, const stTriLine* lines,
+                                      const std::vector<int32_t>& only);
+// The numbers of the lines (1..lineCount) that start or end at point k or hold
+// it as an apex, read through the marks: every line that sees a triangle with k
+// as a corner. One scan of the line records without any geometry.
+std::vector<int32_t> LinesAtPoint(const stTriLine* lines, int32_t lineCount, int32_t point);
 // The same on other coordinates of the points: X of point k at xy[2k], Y at
 // xy[2k + 1] (k from 1 to pointCount).
 stTurnedTriangles FindTurnedTriangles(const double* xy, int32_t pointCount, const stTriLine* lines,

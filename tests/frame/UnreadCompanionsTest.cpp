@@ -281,3 +281,31 @@ TEST_F(UnreadCompanionsTest, APlacementCutShortStaysBesideTheUnplacedImage)
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_NE(ui.MessageBoxes()[0].text.find(data.File("site.MPI")), std::string::npos);
 }
+
+// An image placed on four corners that are no parallelogram: the world file
+// cannot hold the south-east corner, which is told, but only once the save has
+// put all its files in place, never between them.
+TEST_F(UnreadCompanionsTest, TheWorldFileCornerGapIsToldAfterTheSaveHasWrittenItsFiles)
+{
+    const std::string path = CopyDemo();
+    std::filesystem::copy_file(TestDataPath("background", "bmp24.bmp"), data.File("site.BMP"));
+    const std::string placement = "*\r\n*\r\n*\r\n      100.000      200.000 \r\n      100.000      213.000 \r\n"
+                                  "       90.000      200.000 \r\n       93.000      217.000 \r\n";
+    ASSERT_TRUE(WriteFileBytes(data.File("site.MPI"), placement));
+    ASSERT_TRUE(Start({path.c_str()}));
+    ASSERT_NE(g_MainImage.placeState, BACK_IMAGE_UNPLACED);
+
+    const std::string copy = data.File("copy.RND");
+    int told = 0;
+    bool pointsInPlace = false;
+    ui.ClearMessageBoxes();
+    ui.OnMessageBox([&](const MessageBoxRecord& box) {
+        if (box.text.find(U8(u8"南東の隅")) == std::string::npos) return;
+        ++told;
+        pointsInPlace = std::filesystem::exists(copy);
+    });
+    ASSERT_TRUE(g_MainDoc->OnSaveDocument(copy.c_str()));
+    ui.OnMessageBox({});
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(pointsInPlace) << "told while the save was still writing its files";
+}

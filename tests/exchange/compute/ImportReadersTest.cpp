@@ -123,6 +123,67 @@ TEST_F(ImportReadTest, SimaMissingZFollowsReadZeroZ)
     }
 }
 
+// A line whose Z field is empty or missing has no height: with heights of 0
+// read it keeps its place and X, Y but is kept out of the TIN (its first flag
+// set), never a ground point at 0; a Z written as 0 is a height. Without
+// heights of 0 read it is left out and counted.
+TEST_F(ImportReadTest, EmptyZIsNoHeightInEveryPointText)
+{
+    std::vector<stColumnItem> columns;
+    for (const stColumnItem& c : DefaultColumnItems())
+        if (c.id == COLUMN_X || c.id == COLUMN_Y || c.id == COLUMN_Z) columns.push_back(c);
+    struct Case {
+        const char* name;
+        std::string text;   // lines: empty Z, Z of 0, Z of 5
+        int (*read)(const std::string&, const stImportOptions&, const std::vector<stColumnItem>&,
+                    stImportFileReport*);
+        int32_t kind;
+    };
+    const auto text = [](const std::string& path, const stImportOptions& o, const std::vector<stColumnItem>&,
+                         stImportFileReport* r) { return ImportTextPoints(path.c_str(), o, "", r); };
+    const auto delimited = [](const std::string& path, const stImportOptions& o,
+                              const std::vector<stColumnItem>&, stImportFileReport* r) {
+        return ImportDelimitedPoints(path.c_str(), o, "", r);
+    };
+    const auto separated = [](const std::string& path, const stImportOptions& o,
+                              const std::vector<stColumnItem>& cols, stImportFileReport* r) {
+        return ImportSeparatedPoints(path.c_str(), o, cols, "", r);
+    };
+    const Case cases[] = {
+        {"point text", "1,2,\n3,4,0\n5,6,5\n", delimited, IMPORT_KIND_TEXT},
+        {"point text, X and Y only", "1,2\n3,4,0\n5,6,5\n", delimited, IMPORT_KIND_TEXT},
+        {"point text by the text reader", "1,2,\n3,4,0\n5,6,5\n", text, IMPORT_KIND_TEXT},
+        {"custom text", "1,2,\n3,4,0\n5,6,5\n", delimited, IMPORT_KIND_CUSTOM},
+        {"custom columns", "1,2,\n3,4,0\n5,6,5\n", separated, IMPORT_KIND_CUSTOM},
+        {"SIMA", "A01,1,P1,1,2,,\nA01,2,P2,3,4,0,\nA01,3,P3,5,6,5,\n", text, IMPORT_KIND_SIMA},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t readZeroZ : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + " readZeroZ " + std::to_string(readZeroZ));
+            ResetDocumentArrays();
+            const std::string path = File("z.txt", c.text);
+            stImportFileReport report;
+            ASSERT_EQ(c.read(path, Options(c.kind, readZeroZ), columns, &report), IMPORT_DONE);
+            if (readZeroZ == 0) {
+                ASSERT_EQ(g_RndCount, 1);
+                EXPECT_EQ(g_RndPoints[1].Z, 5.0);
+                EXPECT_EQ(report.faultLines[LINE_FAULT_NO_Z], 2);
+                EXPECT_EQ(report.faultFirst[LINE_FAULT_NO_Z][0], 1);
+                continue;
+            }
+            ASSERT_EQ(g_RndCount, 3);
+            EXPECT_EQ(g_RndPoints[1].X, 1.0);
+            EXPECT_EQ(g_RndPoints[1].Y, 2.0);
+            EXPECT_NE(g_RndPoints[1].flag1, 0) << "a point without a height would go into the TIN";
+            EXPECT_EQ(g_RndPoints[2].Z, 0.0);
+            EXPECT_EQ(g_RndPoints[2].flag1, 0);
+            EXPECT_EQ(g_RndPoints[3].Z, 5.0);
+            EXPECT_EQ(g_RndPoints[3].flag1, 0);
+            ExpectEndMark();
+        }
+    }
+}
+
 TEST_F(ImportReadTest, DelimitedColourNamesAndClasses)
 {
     struct Case {

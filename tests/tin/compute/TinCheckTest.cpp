@@ -155,3 +155,47 @@ TEST(TurnedTriangles, CountedOnceAndNamedByTheFirstLineThatSeesThem)
     }
 }
 
+
+// A point moved in the unit square of two triangles turns only triangles it is a
+// corner of: the lines at it see them, and the change of their turned count is
+// the change of the whole TIN's, with a triangle elsewhere turned already or not.
+TEST(TurnedTriangles, TheLinesAtAMovedPointTellTheChangeOfTheWholeTin)
+{
+    const std::vector<stTriLine> lines = {
+        stTriLine{}, {1, 3, 4, 2, 0}, {3, 2, TRI_NO_SIDE, 1, 0}, {2, 1, TRI_NO_SIDE, 3, 0},
+        {-4, -3, TRI_NO_SIDE, -1, 0}, {1, 4, TRI_NO_SIDE, 3, 0}};
+    const int32_t count = static_cast<int32_t>(lines.size()) - 1;
+    struct Case {
+        const char* what;
+        double x2, y2;       // point 2 before the move; the others at (0, 0), (1, 1), (0, 1)
+        int32_t moved;
+        double x, y;         // where it goes
+        std::vector<int32_t> linesAt;
+        int32_t change;
+    };
+    const Case cases[] = {
+        {"point 4 across the diagonal", 1, 0, 4, 0.6, 0.4, {1, 4, 5}, 1},
+        {"point 4 across, point 2 turned already", 0.4, 0.6, 4, 0.6, 0.4, {1, 4, 5}, 1},
+        {"point 2 back the right way", 0.4, 0.6, 2, 1, 0, {1, 2, 3}, -1},
+        {"point 1 within its triangles", 1, 0, 1, 0.1, 0.2, {1, 2, 3, 4, 5}, 0},
+        {"point 3 past both corners", 1, 0, 3, -1, -1, {1, 2, 3, 4, 5}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stRndPoint points[5] = {};
+        const double at[5][2] = {{0, 0}, {0, 0}, {c.x2, c.y2}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 5; ++k) {
+            points[k].X = at[k][0];
+            points[k].Y = at[k][1];
+        }
+        const std::vector<int32_t> around = LinesAtPoint(lines.data(), count, c.moved);
+        EXPECT_EQ(around, c.linesAt);
+        const int32_t wholeBefore = FindTurnedTriangles(points, 4, lines.data(), count).count;
+        const int32_t aroundBefore = FindTurnedTriangles(points, 4, lines.data(), around).count;
+        points[c.moved].X = c.x;
+        points[c.moved].Y = c.y;
+        const int32_t whole = FindTurnedTriangles(points, 4, lines.data(), count).count - wholeBefore;
+        EXPECT_EQ(whole, c.change);
+        EXPECT_EQ(FindTurnedTriangles(points, 4, lines.data(), around).count - aroundBefore, c.change);
+    }
+}
