@@ -3,7 +3,8 @@
 // plain pass that reads X and Y of every record, run after every pick
 // (counter "vs_plain_pass": the median pick's time over the median pass's);
 // and the TIN surface and line picks on a 1,000,000-point terrain with its TIN
-// made by CalcTin, in the 3D view at 1920 x 1080, at 1 and 4 threads. Each
+// made by CalcTin, in the 3D view at 1920 x 1080, at 1 and 4 threads, and the
+// surface pick zoomed in 20 and 300 times, at 1 and 2 threads. Each
 // iteration picks at eight cursor positions across the screen; times are per
 // pick.
 
@@ -134,11 +135,16 @@ void BM_PickNearestPoint(benchmark::State& state)
     state.counters["found_share"] = static_cast<double>(found) / std::max<int64_t>(1, state.iterations());
 }
 
-// Args: 0 surface, 1 line; threads.
+// Args: 0 surface, 1 line; threads; zoom (1: the whole terrain on the screen,
+// more: that many times nearer, most triangles reaching off the screen).
 void BM_PickTin3D(benchmark::State& state)
 {
     Load(Document::Terrain);
     SetView(1);
+    if (state.range(2) > 1) {
+        g_ViewScale = static_cast<double>(state.range(2));
+        SetupViewCamera();
+    }
     omp_set_num_threads(static_cast<int>(state.range(1)));
     const bool line = state.range(0) == 1;
     int i = 0, hits = 0;
@@ -161,8 +167,9 @@ BENCHMARK(BM_PickNearestPoint)
     ->Args({10, 0, 1})->Args({10, 0, 4})->Args({10, 0, 0})->Args({10, 1, 1})->Args({10, 1, 4})->Args({10, 1, 0})
     ->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PickTin3D)
-    ->ArgNames({"line", "threads"})
-    ->Args({0, 1})->Args({0, 4})->Args({1, 1})->Args({1, 4})
+    ->ArgNames({"line", "threads", "zoom"})
+    ->Args({0, 1, 1})->Args({0, 4, 1})->Args({1, 1, 1})->Args({1, 4, 1})
+    ->Args({0, 1, 20})->Args({0, 1, 300})->Args({0, 2, 20})->Args({0, 2, 300})
     ->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 BENCHMARK_MAIN();

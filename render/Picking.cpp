@@ -196,20 +196,49 @@ uint64_t PickConeBlock(const PickCone& c, const stRndPoint* pts, int32_t m)
     return PickConeBits<2>(c, pts, m);
 }
 
-PickCone MakePickCone(const stViewProj& vp, int x, int y, int64_t radius2)
+// The planes through the perspective view's eye and the pixel (px, py):
+// a world point's signed distances (scaled) to the plane of the pixel's
+// column (x) and of its row (y), and its camera depth (z); each as the
+// coefficients of Y, Z, X and the constant. For a point in front of the eye the
+// sign of x (y) is the side of the pixel's column (row) its exact pixel lies
+// on. The surface pick takes the sides of the points not drawn on the screen
+// (far off it or behind the eye) from them without a division: three corners
+// on one side of a plane hold the ray through the pixel, which lies in both,
+// wholly out of the triangle, and three corners at or behind the eye's depth
+// hold it out too.
+struct PickPlanes {
+    double x[4], y[4], z[4];
+};
+
+PickPlanes MakePickPlanes(const stViewProj& vp, int32_t px, int32_t py)
 {
     const double* S = vp.projMatrix;
-    const double px = static_cast<double>(x) - vp.screenOffset[0], py = static_cast<double>(y) - vp.screenOffset[1];
-    const double r =
-        std::sqrt(static_cast<double>(std::max<int64_t>(radius2, 0))) + 2.0 + 1e-6 * (std::fabs(px) + std::fabs(py));
+    const double cx = static_cast<double>(px) - vp.screenOffset[0], cy = static_cast<double>(py) - vp.screenOffset[1];
     const double dz[4] = {S[6], S[7], S[8], vp.depthConst};
     const double ex[4] = {vp.coefY[0], vp.coefZ[0], vp.coefX[0], vp.coefConst[0]};
     const double ey[4] = {vp.coefY[1], vp.coefZ[1], vp.coefX[1], vp.coefConst[1]};
+    PickPlanes p{};
+    for (int k = 0; k < 4; ++k) {
+        p.x[k] = ex[k] - cx * dz[k];
+        p.y[k] = ey[k] - cy * dz[k];
+        p.z[k] = dz[k];
+    }
+    return p;
+}
+
+double PlaneSum(const double* k, const stRndPoint& pt) { return k[0] * pt.Y + k[1] * pt.Z + k[2] * pt.X + k[3]; }
+
+PickCone MakePickCone(const stViewProj& vp, int x, int y, int64_t radius2)
+{
+    const double px = static_cast<double>(x) - vp.screenOffset[0], py = static_cast<double>(y) - vp.screenOffset[1];
+    const double r =
+        std::sqrt(static_cast<double>(std::max<int64_t>(radius2, 0))) + 2.0 + 1e-6 * (std::fabs(px) + std::fabs(py));
+    const PickPlanes planes = MakePickPlanes(vp, x, y);
     PickCone c{};
     for (int k = 0; k < 4; ++k) {
-        c.rz[k] = r * dz[k];
-        c.sx[k] = ex[k] - px * dz[k];
-        c.sy[k] = ey[k] - py * dz[k];
+        c.rz[k] = r * planes.z[k];
+        c.sx[k] = planes.x[k];
+        c.sy[k] = planes.y[k];
     }
     return c;
 }
@@ -296,6 +325,8 @@ bool NearerHit(const SurfaceHit& a, const SurfaceHit& b) { return a.key < b.key;
 constexpr uint8_t SIDE_LEFT = 1, SIDE_RIGHT = 2, SIDE_BELOW = 4, SIDE_ABOVE = 8;
 constexpr uint8_t SIDE_ANY = SIDE_LEFT | SIDE_RIGHT | SIDE_BELOW | SIDE_ABOVE;
 constexpr uint8_t SIDE_UNUSABLE = 16;          // off the screen, or not in front of the eye
+constexpr uint8_t SIDE_OFF_SCREEN = 32;        // perspective: not drawn on the screen, sides by the planes
+constexpr uint8_t SIDE_BEHIND = 64;            // perspective: at or behind the eye's depth
 
 template <typename T>
 uint8_t SideOf(T x, T y, T px, T py)
@@ -363,21 +394,44 @@ int64_t Cross2(const POINT& a, const POINT& b, const POINT& c)
 bool RayCutsFacingTriangle(const Vec3& eye, const Vec3& dir, const Vec3& w1, const Vec3& w2, const Vec3& w3,
                            double reach, double* t)
 {
-    const Vec3 e1 = Sub(w2, w1), e2 = Sub(w3, w1), e3 = Sub(w3, w2);
+    const Vec3 e1 = Sub(w2, w1), e2 = Sub(w3, w1);
     const Vec3 p = Cross(dir, e2);
     const double det = -Dot(e1, p);
+    // Facing away (half of all triangles) is refused before any square root;
+    // then the ray along the triangle: det at most GRAZING_RAY times its
+    // doubled area, compared squared.
+    if (!(det > 0.0)) return false;
     const Vec3 n = Cross(e1, e2);
-    const double area2 = std::sqrt(Dot(n, n));
-    if (!(det > GRAZING_RAY * area2)) return false;   // facing away, or the ray runs along it
+    const double nn = Dot(n, n);
+    if (!(det * det > GRAZING_RAY * GRAZING_RAY * nn)) return false;
     const Vec3 s = Sub(eye, w1), q = Cross(s, e1);
     *t = -Dot(e2, q) / det;
     if (!(*t > 0.0)) return false;
     // Barycentric weights of the hit for w2, w3 and w1, each allowed to fall a
-    // pixel's distance from its opposite edge below 0.
-    const double u = -Dot(s, p) / det, v = -Dot(dir, q) / det;
-    const double slack = reach * *t / area2;
-    return u >= -slack * std::sqrt(Dot(e2, e2)) && v >= -slack * std::sqrt(Dot(e1, e1)) &&
-           1.0 - u - v >= -slack * std::sqrt(Dot(e3, e3));
+    // pixel's distance from its opposite edge below 0; a weight not below 0
+    // needs no slack.
+    const double u = -Dot(s, p) / det, v = -Dot(dir, q) / det, w = 1.0 - u - v;
+    if (u >= 0.0 && v >= 0.0 && w >= 0.0) return true;
+    const double slack = reach * *t / std::sqrt(nn);
+    const Vec3 e3 = Sub(w3, w2);
+    return (u >= 0.0 || u >= -slack * std::sqrt(Dot(e2, e2))) && (v >= 0.0 || v >= -slack * std::sqrt(Dot(e1, e1))) &&
+           (w >= 0.0 || w >= -slack * std::sqrt(Dot(e3, e3)));
+}
+
+// The pixel of a point for the perspective surface pick, into *at, and its
+// side bits against the pixel (px, py): by its pixel when it is drawn on the
+// screen; by the planes otherwise, marked SIDE_OFF_SCREEN (its pixel is not a
+// drawn one) and SIDE_BEHIND when it lies at or behind the eye's depth.
+uint8_t PerspectiveSide(const stViewProj& proj, const PickPlanes& planes, const stRndPoint& pt, int32_t px,
+                        int32_t py, POINT* at)
+{
+    int32_t sx = 0, sy = 0;
+    const bool shown = Project3D(&proj, pt.X, pt.Y, pt.Z, &sx, &sy, nullptr) == 0;
+    *at = {sx, sy};
+    if (shown) return SideOf(sx, sy, px, py);
+    const uint8_t behind = PlaneSum(planes.z, pt) <= 0.0 ? SIDE_BEHIND : 0;
+    const uint8_t sides = SideOf(PlaneSum(planes.x, pt), PlaneSum(planes.y, pt), 0.0, 0.0);
+    return static_cast<uint8_t>(SIDE_OFF_SCREEN | behind | sides);
 }
 
 // Perspective view: the ray from the picking camera's eye through the pixel,
@@ -405,13 +459,9 @@ SurfaceHit PickSurfacePerspective(int dx, int dy, stSurfaceWork& work)
     POINT* screen = work.screen.get();
     const POINT pixel{dx, dy};
     const stViewProj proj = g_ViewProj;
+    const PickPlanes planes = MakePickPlanes(proj, dx, dy);
 #pragma omp parallel for schedule(static) if (count >= PARALLEL_FROM)
-    for (int32_t i = 1; i <= count; ++i) {
-        int32_t sx = 0, sy = 0;
-        const bool shown = Project3D(&proj, pts[i].X, pts[i].Y, pts[i].Z, &sx, &sy, nullptr) == 0;
-        screen[i] = {sx, sy};
-        side[i] = shown ? SideOf(sx, sy, dx, dy) : SIDE_UNUSABLE;
-    }
+    for (int32_t i = 1; i <= count; ++i) side[i] = PerspectiveSide(proj, planes, pts[i], dx, dy, &screen[i]);
 
     auto scan = [&](int32_t lo, int32_t hi, SurfaceHit& best) {
         int32_t k[3];
@@ -419,16 +469,19 @@ SurfaceHit PickSurfacePerspective(int dx, int dy, stSurfaceWork& work)
             if (!TriangleCorners(lines[i], count, k)) continue;
             const int32_t i1 = k[0], i2 = k[1], i3 = k[2];
             const uint8_t b1 = side[i1], b2 = side[i2], b3 = side[i3];
-            if ((b1 | b2 | b3) & SIDE_UNUSABLE) {
+            // Three corners on one side of the pixel, or behind the eye: the
+            // triangle cannot hold it, on the screen or reaching off it.
+            if (b1 & b2 & b3 & (SIDE_ANY | SIDE_BEHIND)) continue;
+            if ((b1 | b2 | b3) & SIDE_OFF_SCREEN) {
                 // A corner off the screen or behind the eye (a zoomed-in view): the
-                // corners' pixels cannot tell, the ray is cut with the triangle itself.
+                // corners' pixels are not the drawn ones, the ray is cut with the
+                // triangle itself.
                 double t = 0;
                 if (RayCutsFacingTriangle(eye, dir, World(pts[i1]), World(pts[i2]), World(pts[i3]), reach, &t) &&
                     t < best.key)
                     best = {i, t, eye.x + t * dir.x, eye.y + t * dir.y, eye.z + t * dir.z};
                 continue;
             }
-            if (b1 & b2 & b3 & SIDE_ANY) continue;
             const POINT &p1 = screen[i1], &p2 = screen[i2], &p3 = screen[i3];
             // Facing the eye and not degenerate, then the pixel on the inner side
             // of each edge.

@@ -756,3 +756,64 @@ TEST_F(PickingTest, TrianglesReachingOffTheScreenArePickedWhereTheyAreDrawn)
         EXPECT_EQ(PickTinSurface3D(0, 0, &X, &Y, &Z), 0) << c.X0 << " " << c.scale;
     }
 }
+
+TEST_F(PickingTest, ZoomedInPickFindsTheNearestGroundAlongTheRay)
+{
+    // An 80 m grid, hilly with a level end, zoomed in, seen low (hills stand in
+    // front of the ground behind them) and from above: most triangles reach off
+    // the screen or behind the eye; over the level end, looking down, all three
+    // corners of the one under the cursor lie far off the screen in front of
+    // the eye. Each pick is the first ground along the ray from the eye through
+    // its pixel, as every triangle cut with that ray says.
+    constexpr int N = 41;
+    constexpr double STEP = 2.0;
+    auto height = [](double X, double Y) { return X > 64 ? 5.0 : 5.0 + 4.0 * std::sin(X / 6.0) * std::cos(Y / 5.0); };
+    std::vector<stRndPoint> pts;
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) pts.push_back(MakePoint(r * STEP, c * STEP, height(r * STEP, c * STEP)));
+    auto at = [](int r, int c) { return r * N + c + 1; };
+    std::vector<stTriLine> lines;
+    for (int r = 0; r + 1 < N; ++r)
+        for (int c = 0; c + 1 < N; ++c) {
+            lines.push_back({at(r, c), at(r, c + 1), TRI_NO_SIDE, at(r + 1, c + 1), 0});
+            lines.push_back({at(r + 1, c + 1), at(r + 1, c), TRI_NO_SIDE, at(r, c), 0});
+        }
+    LoadTin(pts, lines);
+
+    // The nearest cut of the ray eye + t dir with the triangles, either facing.
+    auto nearestCut = [&](const double eye[3], const double dir[3]) {
+        double best = std::numeric_limits<double>::infinity();
+        for (const stTriLine& l : lines) {
+            const stRndPoint &a = g_RndPoints[l.start], &b = g_RndPoints[l.end], &c = g_RndPoints[l.right];
+            const double e1[3] = {b.X - a.X, b.Y - a.Y, b.Z - a.Z}, e2[3] = {c.X - a.X, c.Y - a.Y, c.Z - a.Z};
+            const double p[3] = {dir[1] * e2[2] - dir[2] * e2[1], dir[2] * e2[0] - dir[0] * e2[2],
+                                 dir[0] * e2[1] - dir[1] * e2[0]};
+            const double det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+            if (std::fabs(det) < 1e-12) continue;
+            const double s[3] = {eye[0] - a.X, eye[1] - a.Y, eye[2] - a.Z};
+            const double u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) / det;
+            const double q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0]};
+            const double v = (dir[0] * q[0] + dir[1] * q[1] + dir[2] * q[2]) / det;
+            const double t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
+            if (u >= 0 && v >= 0 && u + v <= 1 && t > 0) best = std::min(best, t);
+        }
+        return best;
+    };
+
+    struct Case { double X, Y, scale, azimuth, elevation; };
+    const Case cases[] = {{40, 40, 40, 0.3, -0.5}, {20, 60, 300, 2.0, -0.2}, {60, 30, 2000, 4.0, -0.08},
+                          {40, 40, 8, 0.3, -0.5}, {41.1, 40.7, 300, 0.3, -1.5}, {21.3, 58.9, 20000, 1.0, -1.4},
+                          {70.9, 40.7, 40000, 0.3, -1.569}};
+    for (const Case& c : cases) {
+        View3D(c.X, c.Y, height(c.X, c.Y), c.scale, c.azimuth, c.elevation, false);
+        ASSERT_GT(g_PickCamera.eyeZ, height(g_PickCamera.eyeX, g_PickCamera.eyeY)) << "eye under the ground";
+        for (const POINT d : {POINT{0, 0}, POINT{0, -60}, POINT{-150, -20}, POINT{120, -90}, POINT{37, 11}}) {
+            double X = 0, Y = 0, Z = 0;
+            EXPECT_GT(PickTinSurface3D(d.x, d.y, &X, &Y, &Z), 0) << c.scale << " " << d.x << "," << d.y;
+            const double eye[3] = {g_PickCamera.eyeX, g_PickCamera.eyeY, g_PickCamera.eyeZ};
+            const double dir[3] = {X - eye[0], Y - eye[1], Z - eye[2]};
+            // The hit lies at t = 1; a nearer cut would be ground in front of it.
+            EXPECT_NEAR(nearestCut(eye, dir), 1.0, 1e-3) << c.scale << " " << d.x << "," << d.y;
+        }
+    }
+}
