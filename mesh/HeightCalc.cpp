@@ -374,9 +374,9 @@ void HeightCalcBoxBody(const stHeightReference& ref, stTriLineBox* boxes)
     const stRndPoint* pts = ref.points.data();
     const stTriLine* lines = ref.lines.data();
     const int32_t n = ref.pointCount;
-    // A triangle in a hole gets no box, as the grid leaves it out (IsGroundTriangle:
-    // the triangles along a ring marked by its lines stay ground). Without the
-    // memory for the hole ends, every hole-marked line's triangle gets none.
+    // A line whose triangle is in a hole gets no box, as the grid leaves it out
+    // (IsGroundTriangle). Without the memory for the hole ends, every line with a
+    // hole-marked right apex gets none.
     std::vector<uint8_t> holeEnds;
     const bool ends = TryResize(holeEnds, static_cast<size_t>(std::max(n, 0)) + 1);
     if (ends) MarkHoleLineEnds(lines, 1, ref.lineCount, n, holeEnds.data());

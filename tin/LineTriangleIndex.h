@@ -52,28 +52,26 @@ void FindTriangleOwners(CTinTeamPasses::Walker& walk, const stTriLine* lines, in
 void MarkHoleLineEnds(const stTriLine* lines, int64_t first, int64_t last, int64_t pointCount, uint8_t* holeEnds);
 
 // Whether owning line l's right triangle is stored ground: its start, end and
-// right apex are point numbers (1..pointCount, read through their marks), and the
-// triangle is no hole. A line marked as a hole line (all three negated) holds a
-// hole triangle only when each of the triangle's corners ends a hole line
-// (holeEnds, MarkHoleLineEnds over all the lines): a ring marked by its lines
-// (the contour kind) marks its own edges too, and a triangle outside such an
-// edge, with a corner off the ring, is ground; one marked by its triangles (the
-// area and volume kind) marks the lines of the triangles inside, whose corners
-// all end hole lines. A line with only some of the three negated (the
-// bad-triangle check's mark) holds no ground.
+// right apex are point numbers (1..pointCount), none of them negated. A triangle
+// whose owning line is marked as a hole line, or has some of its numbers negated
+// (the bad-triangle check's mark), is no ground.
+//
+// The owning line holds the triangle on its right, so a ring marked by its
+// triangles (the area and volume kind marks the lines whose right triangle is
+// inside) makes exactly the triangles inside it holes. A ring marked by its lines
+// (the contour kind) marks its own edges too, so a triangle outside it whose
+// owning line is a ring edge reads as hole as well. The marks cannot tell that
+// triangle from one inside a ring of the area and volume kind at a sharp corner
+// whose two ring edges hold it on their left (that corner ends no hole line, as
+// the outside triangle's far corner ends none), and a height given inside a hole
+// is worse than one missing beside it: the area and volume kind decides.
+// holeEnds (MarkHoleLineEnds) is not read by this rule.
 inline bool IsGroundTriangle(const stTriLine& l, int64_t pointCount, const uint8_t* holeEnds)
 {
+    (void)holeEnds;
     // v - 1 below pointCount as unsigned numbers: v from 1 to pointCount.
     const auto below = [n = static_cast<uint64_t>(pointCount)](int64_t v) {
         return static_cast<uint64_t>(v - 1) < n;
     };
-    const int64_t s = l.start, e = l.end, r = l.right;
-    const bool plain = below(s) & below(e) & below(r);
-    // Most lines hold a plain triangle: the hole rule's loads only for the others.
-    if (__builtin_expect(plain, 1)) return true;
-    const bool marked = below(-s) & below(-e) & below(-r) & (l.start != TRI_NO_SIDE) & (l.end != TRI_NO_SIDE) &
-                        (l.right != TRI_NO_SIDE);
-    const int64_t pick = -static_cast<int64_t>(marked);   // entry 0 (never set) for a line not marked
-    const bool closed = holeEnds[-s & pick] & holeEnds[-e & pick] & holeEnds[-r & pick];
-    return marked & !closed;
+    return below(l.start) & below(l.end) & below(l.right);
 }

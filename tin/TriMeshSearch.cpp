@@ -611,8 +611,8 @@ struct BuildFrame {
 };
 
 // Pass 1 over the lines first..last of a part. stores holds the lines' owner flags
-// and keeps a line's flag only when the line stores a triangle (IsGroundTriangle,
-// with the hole ends) whose centroid lies in the grid; that triangle is counted in the centroid's cell, widens the cell's
+// and keeps a line's flag only when the line stores a triangle (IsGroundTriangle)
+// whose centroid lies in the grid; that triangle is counted in the centroid's cell, widens the cell's
 // reach and has its place written from place on (in line order). The arrays come
 // as arguments and the frame is copied, so that the byte stores to stores cannot
 // force them to be read again.
