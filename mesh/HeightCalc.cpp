@@ -375,17 +375,13 @@ void HeightCalcBoxBody(const stHeightReference& ref, stTriLineBox* boxes)
     const stTriLine* lines = ref.lines.data();
     const int32_t n = ref.pointCount;
     // A line whose triangle is in a hole gets no box, as the grid leaves it out
-    // (IsGroundTriangle). Without the memory for the hole ends, every line with a
-    // hole-marked right apex gets none.
-    std::vector<uint8_t> holeEnds;
-    const bool ends = TryResize(holeEnds, static_cast<size_t>(std::max(n, 0)) + 1);
-    if (ends) MarkHoleLineEnds(lines, 1, ref.lineCount, n, holeEnds.data());
+    // (IsGroundTriangle).
 #pragma omp parallel for schedule(static)
     for (int32_t j = 1; j <= ref.lineCount; ++j) {
         const stTriLine& l = lines[j];
         const int32_t v[3] = {std::abs(l.start), std::abs(l.end), std::abs(l.right)};
         stTriLineBox& b = boxes[j];
-        const bool ground = ends ? IsGroundTriangle(l, n, holeEnds.data()) : l.right > 0;
+        const bool ground = IsGroundTriangle(l, n);
         if (!ground || v[0] > n || v[1] > n || v[2] > n || v[0] == 0 || v[1] == 0) {
             // No triangle: a box no point lies in.
             b = {-1.0, -1.0, 1.0, 1.0};

@@ -570,25 +570,3 @@ void FindTriangleOwners(CTinTeamPasses::Walker& walk, const stTriLine* lines, in
         FindOwners(walk, WideEntries{}, w, lines, lineCount, pointCount, ownerFlags, endMarks);
     }
 }
-
-void MarkHoleLineEnds(const stTriLine* lines, int64_t first, int64_t last, int64_t pointCount, uint8_t* holeEnds)
-{
-    // Blocks of lines whose starts and ends are all positive (most TINs hold no
-    // hole) are passed by one test of their sign bits, which the compiler takes
-    // many lines at a time.
-    constexpr int64_t BLOCK = 256;
-    for (int64_t from = first; from <= last; from += BLOCK) {
-        const int64_t to = std::min(last, from + BLOCK - 1);
-        uint32_t signs = 0;
-        for (int64_t i = from; i <= to; ++i)
-            signs |= static_cast<uint32_t>(lines[i].start) | static_cast<uint32_t>(lines[i].end);
-        if (!(signs >> 31)) continue;
-        for (int64_t i = from; i <= to; ++i) {
-            for (const int32_t v : {lines[i].start, lines[i].end}) {
-                if (v >= 0 || v == TRI_NO_SIDE || -int64_t{v} > pointCount) continue;
-                // Several threads may mark one point: the same byte, written alike.
-                __atomic_store_n(&holeEnds[-int64_t{v}], uint8_t{1}, __ATOMIC_RELAXED);
-            }
-        }
-    }
-}

@@ -46,11 +46,6 @@ void FindTriangleOwners(CTinTeamPasses::Walker& walk, const stTriLine* lines, in
 
 // ---- Owned triangles and holes -------------------------------------------------
 
-// holeEnds (pointCount + 1 bytes, zeroed by the caller): 1 at every point that
-// starts or ends a hole line (a negated start or end) among lines first..last.
-// Several threads may mark one array, each its own lines.
-void MarkHoleLineEnds(const stTriLine* lines, int64_t first, int64_t last, int64_t pointCount, uint8_t* holeEnds);
-
 // Whether owning line l's right triangle is stored ground: its start, end and
 // right apex are point numbers (1..pointCount), none of them negated. A triangle
 // whose owning line is marked as a hole line, or has some of its numbers negated
@@ -65,10 +60,8 @@ void MarkHoleLineEnds(const stTriLine* lines, int64_t first, int64_t last, int64
 // whose two ring edges hold it on their left (that corner ends no hole line, as
 // the outside triangle's far corner ends none), and a height given inside a hole
 // is worse than one missing beside it: the area and volume kind decides.
-// holeEnds (MarkHoleLineEnds) is not read by this rule.
-inline bool IsGroundTriangle(const stTriLine& l, int64_t pointCount, const uint8_t* holeEnds)
+inline bool IsGroundTriangle(const stTriLine& l, int64_t pointCount)
 {
-    (void)holeEnds;
     // v - 1 below pointCount as unsigned numbers: v from 1 to pointCount.
     const auto below = [n = static_cast<uint64_t>(pointCount)](int64_t v) {
         return static_cast<uint64_t>(v - 1) < n;

@@ -173,11 +173,10 @@ bool VolumeAtLevel(const double x[3], const double y[3], const double z[3], doub
     return true;
 }
 
-// The owner flags of the lines and the points that end hole lines: which
-// triangles count and which lie in holes.
+// The owner flags of the lines: which triangles count.
 struct ReportTriangles {
-    std::unique_ptr<uint8_t[]> owners, holeEnds;
-    explicit operator bool() const { return owners && holeEnds; }
+    std::unique_ptr<uint8_t[]> owners;
+    explicit operator bool() const { return static_cast<bool>(owners); }
 };
 
 // Corners of line i's triangle when it counts in a report: with holesOnly only
@@ -193,7 +192,7 @@ bool ReportTriangle(const stRndPoint* points, int32_t pointCount, const stTriLin
         if (v[k] == TRI_NO_SIDE || p < 1 || p > pointCount) return false;
         corner[k] = &points[p];
     }
-    return !holesOnly || !IsGroundTriangle(l, pointCount, triangles.holeEnds.get());
+    return !holesOnly || !IsGroundTriangle(l, pointCount);
 }
 
 void Coordinates(const stRndPoint* corner[3], double x[3], double y[3], double z[3])
@@ -209,9 +208,7 @@ ReportTriangles FindReportTriangles(const stTriLine* lines, int32_t lineCount, i
 {
     ReportTriangles t;
     t.owners.reset(new (std::nothrow) uint8_t[std::max(lineCount, 0) + 16]);
-    t.holeEnds.reset(new (std::nothrow) uint8_t[std::max(pointCount, 0) + 1]());
     if (!t || !BuildLineTriangleIndex(lines, lineCount, pointCount, nullptr, nullptr, t.owners.get())) return {};
-    MarkHoleLineEnds(lines, 1, lineCount, pointCount, t.holeEnds.get());
     return t;
 }
 

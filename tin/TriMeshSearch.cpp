@@ -618,7 +618,7 @@ struct BuildFrame {
 // force them to be read again.
 template <class Count>
 void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan, const BuildFrame& frame,
-               int64_t first, int64_t last, const uint8_t* holeEnds, uint8_t* stores, LinePlace* place,
+               int64_t first, int64_t last, uint8_t* stores, LinePlace* place,
                PartCellsOf<Count> mine)
 {
     const CPlanPair origin(frame.originX, frame.originY), invCell(frame.invCellX, frame.invCellY);
@@ -635,7 +635,7 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
     int32_t listed[2][LINE_BATCH];
     auto list = [&](int64_t k, int64_t k0, int32_t* into, int* n) {
         const stTriLine l = lines[k];   // a copy: the byte store below could alias the record
-        const uint8_t stored = stores[k] & IsGroundTriangle(l, pointCount, holeEnds);
+        const uint8_t stored = stores[k] & IsGroundTriangle(l, pointCount);
         stores[k] = stored;
         into[*n] = static_cast<int32_t>(k - k0);
         *n += stored;
@@ -942,13 +942,6 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
     uint8_t* const workBase = LargePageStart(block.Data(), sizing.Used());
     CWorkCarver carver(workBase);
     work.Carve(carver, lineCount, pointCount, threads, parts, given, !tight.counts);
-    // The points that end a hole line (IsGroundTriangle), marked with the extent.
-    CWorkBlock<uint8_t> holeEnds;
-    if (!holeEnds.Allocate(static_cast<size_t>(pointCount) + 1)) {
-        Release();
-        return 1;
-    }
-    std::memset(holeEnds.Data(), 0, static_cast<size_t>(pointCount) + 1);
     // Where the owner search works in the early block, this thread writes all
     // the build's pages first, while the team wakes: on a virtual machine the
     // pages a thread has just given back (the TIN's) come at once to that
@@ -1034,7 +1027,6 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
                 TinPartLines(static_cast<int>(k - stretches), parts, lineCount, &first, &last);
                 int64_t owned = 0;
                 for (int64_t i = first; i <= last; ++i) owned += stores[i];
-                MarkHoleLineEnds(lines, first, last, pointCount, holeEnds.Data());
                 placeFirst[k - stretches + 1] = owned;
                 return;
             }
@@ -1085,10 +1077,10 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             TinPartLines(part, parts, lineCount, &first, &last);
             LinePlace* from = places + placeFirst[part];
             if (narrow) {
-                CountPart(lines, pointCount, work.plan, frame, first, last, holeEnds.Data(), stores, from,
+                CountPart(lines, pointCount, work.plan, frame, first, last, stores, from,
                           tight.Part(part));
             } else {
-                CountPart(lines, pointCount, work.plan, frame, first, last, holeEnds.Data(), stores, from,
+                CountPart(lines, pointCount, work.plan, frame, first, last, stores, from,
                           PartCells{partCounts(part), tight.counts ? tight.Part(part).reach : work.Part(part).reach});
             }
         });
