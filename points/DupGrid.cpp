@@ -323,6 +323,7 @@ constexpr uint32_t TAG_HALF_MASK = (1u << TAG_HALF_BITS) - 1;
 constexpr int32_t ROWS_PER_STEP = 1024;          // rows done in parallel between two progress steps
 constexpr int32_t ROWS_PER_TURN = 16;            // rows a thread takes at a time
 constexpr int SHARES_PER_THREAD = 8;             // shares of the points a thread takes in turn
+constexpr uint8_t DUP_BEATEN = 3;                // removed by a better close representative (stage 3)
 
 int32_t EntryRow(uint64_t e) { return static_cast<int32_t>(e >> (ENTRY_KEY_SHIFT + ENTRY_COLUMN_BITS)); }
 int32_t EntryColumn(uint64_t e) { return static_cast<int32_t>(e >> ENTRY_KEY_SHIFT) & DUP_GRID_MASK; }
@@ -540,19 +541,38 @@ std::pair<int32_t, int32_t> CellRun(const stSearchRows& s, int32_t row, int32_t 
     return {static_cast<int32_t>(b - s.g.pairs), static_cast<int32_t>(e - s.g.pairs)};
 }
 
-// Whether a point kept so far (a representative still standing or kept) lies
-// within d of position p in X and in Y, in p's cell or the eight around it.
-bool CoveredByKept(const stSearchRows& s, int32_t p, double d)
+// The sorted positions of the run of position p's key (the points of one key
+// lie together inside their row).
+std::pair<int32_t, int32_t> RunAround(const stSearchRows& s, int32_t p)
 {
-    const int32_t row = EntryRow(s.g.pairs[p]), column = EntryColumn(s.g.pairs[p]);
+    const int32_t key = EntryKey(s.g.pairs[p]), row = EntryRow(s.g.pairs[p]);
+    const int32_t first = s.RowBegin(row), last = s.RowEnd(row);
+    int32_t b = p, e = p + 1;
+    while (b > first && EntryKey(s.g.pairs[b - 1]) == key) --b;
+    while (e < last && EntryKey(s.g.pairs[e]) == key) ++e;
+    return {b, e};
+}
+
+// Whether a point kept so far (a representative still standing or kept) lies
+// within d of position p in X and in Y, in p's cell (its run [b, e), looked at
+// first) or the eight around it.
+bool CoveredByKept(const stSearchRows& s, int32_t p, int32_t b, int32_t e, double d)
+{
     const stCellXyz at = s.At(p);
+    auto anyIn = [&](int32_t from, int32_t to) {
+        for (int32_t q = from; q < to; ++q) {
+            const uint8_t st = s.g.sortedState[q];
+            if ((st == DUP_SEED || st == DUP_KEPT) && WithinBox(at, s.At(q), d)) return true;
+        }
+        return false;
+    };
+    if (anyIn(b, e)) return true;
+    const int32_t row = EntryRow(s.g.pairs[p]), column = EntryColumn(s.g.pairs[p]);
     for (int dr = -1; dr <= 1; ++dr)
         for (int dc = -1; dc <= 1; ++dc) {
-            const auto [b, e] = CellRun(s, row + dr, column + dc);
-            for (int32_t q = b; q < e; ++q) {
-                const uint8_t st = s.g.sortedState[q];
-                if ((st == DUP_SEED || st == DUP_KEPT) && WithinBox(at, s.At(q), d)) return true;
-            }
+            if (dr == 0 && dc == 0) continue;
+            const auto [nb, ne] = CellRun(s, row + dr, column + dc);
+            if (anyIn(nb, ne)) return true;
         }
     return false;
 }
@@ -560,37 +580,50 @@ bool CoveredByKept(const stSearchRows& s, int32_t p, double d)
 // Step 3c. A representative removed by a close better one took the points of
 // its cell's group with it, and those may lie farther than d from every point
 // kept (a chain a-b-c with a kept and b removed leaves c without a duplicate).
-// Such points of the cells of the beaten representatives are decided best
-// first as in stage 3: one with no kept point within d in X and Y is kept,
-// and so covers those decided after it.
-void KeepUncoveredPoints(const stSearchRows& s, std::vector<int32_t>& beaten, int kind, double d)
+// Such points of the cells of the beaten representatives (marked
+// DUP_BEATEN, all others of those cells DUP_REMOVED) are decided best first
+// as in stage 3: one with no kept point within d in X and Y is kept, and so
+// covers those decided after it. A beaten representative itself lies within
+// d of the kept one that beat it, so it is never such a point; a cell holding
+// nothing else needs no look. The points to decide are found in parallel,
+// each cell once (by its first beaten representative); their order is fixed
+// by the sort, so the result is the same on any number of threads.
+void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beaten, int kind, double d, int most)
 {
     if (beaten.empty()) return;
-    std::vector<int32_t> cells;
-    for (const int32_t q : beaten) cells.push_back(EntryKey(s.g.pairs[q]));
-    std::sort(cells.begin(), cells.end());
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     struct Orphan {
         int32_t p;
         bool noHeight;
         double rank;
     };
-    std::vector<Orphan> orphans;
-    for (const int32_t key : cells) {
-        const auto [b, e] = CellRun(s, key / DUP_GRID_SIDE, key % DUP_GRID_SIDE);
+    std::vector<std::vector<Orphan>> found(static_cast<size_t>(most));
+    const auto count = static_cast<int64_t>(beaten.size());
+#pragma omp parallel for num_threads(most) schedule(dynamic, 1024)
+    for (int64_t i = 0; i < count; ++i) {
+        const int32_t q = beaten[static_cast<size_t>(i)];
+        const auto [b, e] = RunAround(s, q);
+        if (e - b == 1) continue;
+        const uint8_t* st = s.g.sortedState;
+        if (std::find(st + b, st + q, DUP_BEATEN) != st + q) continue;   // an earlier one sees to the cell
+        std::vector<Orphan>& mine = found[static_cast<size_t>(omp_get_thread_num())];
         for (int32_t p = b; p < e; ++p) {
-            if (s.g.sortedState[p] != DUP_REMOVED || CoveredByKept(s, p, d)) continue;
+            if (st[p] != DUP_REMOVED || CoveredByKept(s, p, b, e, d)) continue;
             const double z = s.At(p).z;
-            orphans.push_back({p, std::isnan(z), kind == DUP_KEEP_HIGHEST ? -z : z});
+            mine.push_back({p, std::isnan(z), kind == DUP_KEEP_HIGHEST ? -z : z});
         }
     }
+    std::vector<Orphan> orphans;
+    for (const std::vector<Orphan>& f : found) orphans.insert(orphans.end(), f.begin(), f.end());
+    if (orphans.empty()) return;
     std::sort(orphans.begin(), orphans.end(), [](const Orphan& a, const Orphan& b) {
         if (a.noHeight != b.noHeight) return b.noHeight;
         if (!a.noHeight && a.rank != b.rank) return a.rank < b.rank;
         return a.p < b.p;
     });
-    for (const Orphan& o : orphans)
-        if (!CoveredByKept(s, o.p, d)) s.g.sortedState[o.p] = DUP_KEPT;
+    for (const Orphan& o : orphans) {
+        const auto [b, e] = RunAround(s, o.p);
+        if (!CoveredByKept(s, o.p, b, e, d)) s.g.sortedState[o.p] = DUP_KEPT;
+    }
 }
 
 } // namespace
@@ -705,7 +738,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
             for (size_t i = heads[h].first; i < close.size() && static_cast<int32_t>(close[i] >> 32) == p; ++i) {
                 const auto q = static_cast<int32_t>(close[i] & 0xFFFFFFFFu);
                 if (grid.sortedState[q] == DUP_SEED) {
-                    grid.sortedState[q] = DUP_REMOVED;
+                    grid.sortedState[q] = DUP_BEATEN;
                     beaten.push_back(q);
                 }
             }
@@ -714,7 +747,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
     }
     if (pace) g_ProgressTotalCount = 0;
     if (r.aborted) return r;
-    KeepUncoveredPoints(s, beaten, kind, d);
+    KeepUncoveredPoints(s, beaten, kind, d, most);
 
     // The states back to the points: the representatives left are kept.
     int32_t removed = 0;
@@ -722,6 +755,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
     for (int32_t p = 0; p < m; ++p) {
         uint8_t st = grid.sortedState[p];
         if (st == DUP_SEED) st = DUP_KEPT;
+        if (st == DUP_BEATEN) st = DUP_REMOVED;
         grid.state[EntryIndex(grid.pairs[p])] = st;
         removed += st == DUP_REMOVED ? 1 : 0;
     }
