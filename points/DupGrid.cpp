@@ -528,19 +528,6 @@ void FindClosePairs(const stSearchRows& s, int32_t row, const CRowSignatures& he
     }
 }
 
-// The sorted positions of cell (row, column), both taken modulo 4096.
-std::pair<int32_t, int32_t> CellRun(const stSearchRows& s, int32_t row, int32_t column)
-{
-    row &= DUP_GRID_MASK;
-    const auto key = static_cast<uint64_t>(row * DUP_GRID_SIDE + (column & DUP_GRID_MASK));
-    const uint64_t* first = s.g.pairs + s.RowBegin(row);
-    const uint64_t* last = s.g.pairs + s.RowEnd(row);
-    const uint64_t* b = std::lower_bound(first, last, key << ENTRY_KEY_SHIFT);
-    const uint64_t* e = b;
-    while (e < last && static_cast<uint64_t>(EntryKey(*e)) == key) ++e;
-    return {static_cast<int32_t>(b - s.g.pairs), static_cast<int32_t>(e - s.g.pairs)};
-}
-
 // The sorted positions of the run of position p's key (the points of one key
 // lie together inside their row).
 std::pair<int32_t, int32_t> RunAround(const stSearchRows& s, int32_t p)
@@ -555,25 +542,47 @@ std::pair<int32_t, int32_t> RunAround(const stSearchRows& s, int32_t p)
 
 // Whether a point kept so far (a representative still standing or kept) lies
 // within d of position p in X and in Y, in p's cell (its run [b, e), looked at
-// first) or the eight around it.
+// first) or the eight around it. The cells of one row lie together in column
+// order, so the neighbours beside p's cell are read next to its run and the
+// three of a row above or below by one search.
 bool CoveredByKept(const stSearchRows& s, int32_t p, int32_t b, int32_t e, double d)
 {
     const stCellXyz at = s.At(p);
-    auto anyIn = [&](int32_t from, int32_t to) {
-        for (int32_t q = from; q < to; ++q) {
-            const uint8_t st = s.g.sortedState[q];
-            if ((st == DUP_SEED || st == DUP_KEPT) && WithinBox(at, s.At(q), d)) return true;
-        }
+    auto keptNear = [&](int32_t q) {
+        const uint8_t st = s.g.sortedState[q];
+        return (st == DUP_SEED || st == DUP_KEPT) && WithinBox(at, s.At(q), d);
+    };
+    for (int32_t q = b; q < e; ++q)
+        if (keptNear(q)) return true;
+    const int32_t row = EntryRow(s.g.pairs[p]), column = EntryColumn(s.g.pairs[p]);
+    // The cells of row r from column c0 to c1 (0 <= c0 <= c1 <= 4095).
+    auto span = [&](int32_t r, int32_t c0, int32_t c1) {
+        const uint64_t* first = s.g.pairs + s.RowBegin(r);
+        const uint64_t* last = s.g.pairs + s.RowEnd(r);
+        const auto key = static_cast<uint64_t>(r * DUP_GRID_SIDE + c0);
+        for (const uint64_t* q = std::lower_bound(first, last, key << ENTRY_KEY_SHIFT);
+             q < last && EntryColumn(*q) <= c1; ++q)
+            if (keptNear(static_cast<int32_t>(q - s.g.pairs))) return true;
         return false;
     };
-    if (anyIn(b, e)) return true;
-    const int32_t row = EntryRow(s.g.pairs[p]), column = EntryColumn(s.g.pairs[p]);
-    for (int dr = -1; dr <= 1; ++dr)
-        for (int dc = -1; dc <= 1; ++dc) {
-            if (dr == 0 && dc == 0) continue;
-            const auto [nb, ne] = CellRun(s, row + dr, column + dc);
-            if (anyIn(nb, ne)) return true;
+    const bool inside = column > 0 && column < DUP_GRID_MASK;
+    if (inside) {
+        for (int32_t q = b - 1; q >= s.RowBegin(row) && EntryColumn(s.g.pairs[q]) == column - 1; --q)
+            if (keptNear(q)) return true;
+        for (int32_t q = e; q < s.RowEnd(row) && EntryColumn(s.g.pairs[q]) == column + 1; ++q)
+            if (keptNear(q)) return true;
+    }
+    for (int dr = -1; dr <= 1; ++dr) {
+        if (inside && dr == 0) continue;   // read beside the run above
+        const int32_t r = (row + dr) & DUP_GRID_MASK;
+        if (inside) {
+            if (span(r, column - 1, column + 1)) return true;
+        } else if (column == 0) {
+            if (span(r, 0, 1) || span(r, DUP_GRID_MASK, DUP_GRID_MASK)) return true;
+        } else if (span(r, DUP_GRID_MASK - 1, DUP_GRID_MASK) || span(r, 0, 0)) {
+            return true;
         }
+    }
     return false;
 }
 
@@ -583,18 +592,23 @@ bool CoveredByKept(const stSearchRows& s, int32_t p, int32_t b, int32_t e, doubl
 // Such points of the cells of the beaten representatives (marked
 // DUP_BEATEN, all others of those cells DUP_REMOVED) are decided best first
 // as in stage 3: one with no kept point within d in X and Y is kept, and so
-// covers those decided after it. A beaten representative itself lies within
-// d of the kept one that beat it, so it is never such a point; a cell holding
-// nothing else needs no look. The points to decide are found in parallel,
+// covers those decided after it. beaten[i] was removed by the kept beater[i]:
+// it lies within d of it, so it is never such a point, and a cell holding
+// nothing else needs no look; the beater, the likeliest to cover its
+// cell-mates, is asked first. The points to decide are found in parallel,
 // each cell once (by its first beaten representative); their order is fixed
-// by the sort, so the result is the same on any number of threads.
-void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beaten, int kind, double d, int most)
+// by the sort, so the result is the same on any number of threads. No point
+// kept before covers them, so each is then weighed only against those of
+// them kept before it.
+void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beaten,
+                         const std::vector<int32_t>& beater, int kind, double d, int most)
 {
     if (beaten.empty()) return;
     struct Orphan {
         int32_t p;
         bool noHeight;
         double rank;
+        stCellXyz at;
     };
     std::vector<std::vector<Orphan>> found(static_cast<size_t>(most));
     const auto count = static_cast<int64_t>(beaten.size());
@@ -605,11 +619,13 @@ void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beat
         if (e - b == 1) continue;
         const uint8_t* st = s.g.sortedState;
         if (std::find(st + b, st + q, DUP_BEATEN) != st + q) continue;   // an earlier one sees to the cell
+        const stCellXyz keeper = s.At(beater[static_cast<size_t>(i)]);
         std::vector<Orphan>& mine = found[static_cast<size_t>(omp_get_thread_num())];
         for (int32_t p = b; p < e; ++p) {
-            if (st[p] != DUP_REMOVED || CoveredByKept(s, p, b, e, d)) continue;
-            const double z = s.At(p).z;
-            mine.push_back({p, std::isnan(z), kind == DUP_KEEP_HIGHEST ? -z : z});
+            if (st[p] != DUP_REMOVED) continue;
+            const stCellXyz at = s.At(p);
+            if (WithinBox(at, keeper, d) || CoveredByKept(s, p, b, e, d)) continue;
+            mine.push_back({p, std::isnan(at.z), kind == DUP_KEEP_HIGHEST ? -at.z : at.z, at});
         }
     }
     std::vector<Orphan> orphans;
@@ -620,9 +636,28 @@ void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beat
         if (!a.noHeight && a.rank != b.rank) return a.rank < b.rank;
         return a.p < b.p;
     });
-    for (const Orphan& o : orphans) {
-        const auto [b, e] = RunAround(s, o.p);
-        if (!CoveredByKept(s, o.p, b, e, d)) s.g.sortedState[o.p] = DUP_KEPT;
+    // The orphans as cell key << 32 | place in that order, sorted.
+    std::vector<uint64_t> byCell(orphans.size());
+    for (size_t i = 0; i < orphans.size(); ++i)
+        byCell[i] = static_cast<uint64_t>(EntryKey(s.g.pairs[orphans[i].p])) << 32 | static_cast<uint32_t>(i);
+    std::sort(byCell.begin(), byCell.end());
+    std::vector<uint8_t> kept(orphans.size(), 0);
+    for (size_t i = 0; i < orphans.size(); ++i) {
+        const int32_t row = EntryRow(s.g.pairs[orphans[i].p]), column = EntryColumn(s.g.pairs[orphans[i].p]);
+        bool covered = false;
+        for (int dr = -1; dr <= 1 && !covered; ++dr)
+            for (int dc = -1; dc <= 1 && !covered; ++dc) {
+                const auto key = static_cast<uint64_t>(((row + dr) & DUP_GRID_MASK) * DUP_GRID_SIDE +
+                                                       ((column + dc) & DUP_GRID_MASK));
+                for (auto it = std::lower_bound(byCell.begin(), byCell.end(), key << 32);
+                     it != byCell.end() && *it >> 32 == key && !covered; ++it) {
+                    const auto j = static_cast<size_t>(*it & 0xFFFFFFFFu);
+                    covered = kept[j] && WithinBox(orphans[i].at, orphans[j].at, d);
+                }
+            }
+        if (covered) continue;
+        kept[i] = 1;
+        s.g.sortedState[orphans[i].p] = DUP_KEPT;
     }
 }
 
@@ -725,7 +760,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
         return a.p < b.p;
     });
     // As many progress steps as rows, each taking its share of the heads.
-    std::vector<int32_t> beaten;   // representatives a better close one removed
+    std::vector<int32_t> beaten, beater;   // representatives a better close one removed, and that one
     int32_t handled = 0;
     size_t h = 0;
     for (int32_t row = 0; row < DUP_GRID_SIDE && !r.aborted; ++row) {
@@ -740,6 +775,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
                 if (grid.sortedState[q] == DUP_SEED) {
                     grid.sortedState[q] = DUP_BEATEN;
                     beaten.push_back(q);
+                    beater.push_back(p);
                 }
             }
         }
@@ -747,7 +783,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
     }
     if (pace) g_ProgressTotalCount = 0;
     if (r.aborted) return r;
-    KeepUncoveredPoints(s, beaten, kind, d, most);
+    KeepUncoveredPoints(s, beaten, beater, kind, d, most);
 
     // The states back to the points: the representatives left are kept.
     int32_t removed = 0;
