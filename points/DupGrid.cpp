@@ -609,6 +609,7 @@ void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beat
         bool noHeight;
         double rank;
         stCellXyz at;
+        int32_t key;
     };
     std::vector<std::vector<Orphan>> found(static_cast<size_t>(most));
     const auto count = static_cast<int64_t>(beaten.size());
@@ -625,7 +626,7 @@ void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beat
             if (st[p] != DUP_REMOVED) continue;
             const stCellXyz at = s.At(p);
             if (WithinBox(at, keeper, d) || CoveredByKept(s, p, b, e, d)) continue;
-            mine.push_back({p, std::isnan(at.z), kind == DUP_KEEP_HIGHEST ? -at.z : at.z, at});
+            mine.push_back({p, std::isnan(at.z), kind == DUP_KEEP_HIGHEST ? -at.z : at.z, at, EntryKey(s.g.pairs[p])});
         }
     }
     std::vector<Orphan> orphans;
@@ -639,22 +640,29 @@ void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beat
     // The orphans as cell key << 32 | place in that order, sorted.
     std::vector<uint64_t> byCell(orphans.size());
     for (size_t i = 0; i < orphans.size(); ++i)
-        byCell[i] = static_cast<uint64_t>(EntryKey(s.g.pairs[orphans[i].p])) << 32 | static_cast<uint32_t>(i);
+        byCell[i] = static_cast<uint64_t>(orphans[i].key) << 32 | static_cast<uint32_t>(i);
     std::sort(byCell.begin(), byCell.end());
     std::vector<uint8_t> kept(orphans.size(), 0);
+    // Whether an orphan kept so far in the cells of row r from column c0 to c1
+    // (0 <= c0 <= c1 <= 4095) lies within d of orphan i.
+    auto keptIn = [&](size_t i, int32_t r, int32_t c0, int32_t c1) {
+        const auto from = static_cast<uint64_t>(r * DUP_GRID_SIDE + c0), to = static_cast<uint64_t>(r * DUP_GRID_SIDE + c1);
+        for (auto it = std::lower_bound(byCell.begin(), byCell.end(), from << 32); it != byCell.end() && *it >> 32 <= to;
+             ++it) {
+            const auto j = static_cast<size_t>(*it & 0xFFFFFFFFu);
+            if (kept[j] && WithinBox(orphans[i].at, orphans[j].at, d)) return true;
+        }
+        return false;
+    };
     for (size_t i = 0; i < orphans.size(); ++i) {
-        const int32_t row = EntryRow(s.g.pairs[orphans[i].p]), column = EntryColumn(s.g.pairs[orphans[i].p]);
+        const int32_t row = orphans[i].key / DUP_GRID_SIDE, column = orphans[i].key % DUP_GRID_SIDE;
         bool covered = false;
-        for (int dr = -1; dr <= 1 && !covered; ++dr)
-            for (int dc = -1; dc <= 1 && !covered; ++dc) {
-                const auto key = static_cast<uint64_t>(((row + dr) & DUP_GRID_MASK) * DUP_GRID_SIDE +
-                                                       ((column + dc) & DUP_GRID_MASK));
-                for (auto it = std::lower_bound(byCell.begin(), byCell.end(), key << 32);
-                     it != byCell.end() && *it >> 32 == key && !covered; ++it) {
-                    const auto j = static_cast<size_t>(*it & 0xFFFFFFFFu);
-                    covered = kept[j] && WithinBox(orphans[i].at, orphans[j].at, d);
-                }
-            }
+        for (int dr = -1; dr <= 1 && !covered; ++dr) {
+            const int32_t r = (row + dr) & DUP_GRID_MASK;
+            if (column > 0 && column < DUP_GRID_MASK) covered = keptIn(i, r, column - 1, column + 1);
+            else if (column == 0) covered = keptIn(i, r, 0, 1) || keptIn(i, r, DUP_GRID_MASK, DUP_GRID_MASK);
+            else covered = keptIn(i, r, DUP_GRID_MASK - 1, DUP_GRID_MASK) || keptIn(i, r, 0, 0);
+        }
         if (covered) continue;
         kept[i] = 1;
         s.g.sortedState[orphans[i].p] = DUP_KEPT;
