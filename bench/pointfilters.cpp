@@ -4,6 +4,10 @@
 //   half a millimetre of an earlier one; when CGAL is at hand its kd-tree,
 //   built on the same points and asked for the box of +-1 mm around every
 //   point, is timed beside it, with the ratio;
+// - the same search on 4,000,000 points spread at random over a square, one
+//   point a square metre (spacing 1 m), at the distance of the spacing and at
+//   0.3 of it: many neighbour cells hold close points, so many chains of close
+//   points are settled;
 // - the ground extraction (seeds and the four passes at cell size 0.2 m) on
 //   1,000,000 and 4,000,000 points of a rolling terrain, 16 points a square
 //   metre, of which 10 % stand 0.5 to 15 m above the ground (vegetation); the
@@ -98,6 +102,35 @@ void BM_RemoveDuplicates(benchmark::State& state)
     state.counters["removed"] = removed;
 }
 
+// Uniform points over a square of side sqrt(n) metres (one a square metre).
+void LoadRandomPoints(int32_t n)
+{
+    MakeRoom(n);
+    const double side = std::sqrt(static_cast<double>(n));
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> u(0.0, side), z(0.0, 10.0);
+    for (int32_t k = 1; k <= n; ++k) {
+        const double x = u(rng), y = u(rng);
+        SetPoint(k, x, y, z(rng));
+    }
+    WriteRndEndRecord(g_RndPoints, n);
+}
+
+// range(0) points, distance range(1) per cent of the spacing.
+void BM_RemoveDuplicatesRandom(benchmark::State& state)
+{
+    const auto n = static_cast<int32_t>(state.range(0));
+    const double distance = static_cast<double>(state.range(1)) / 100.0;
+    int removed = 0;
+    for (auto _ : state) {
+        LoadRandomPoints(n);
+        const double t0 = BenchNow();
+        removed = RemoveDuplicatePoints(nullptr, DUP_KEEP_LOWEST, distance, g_RndPoints, false, false, 1);
+        state.SetIterationTime(BenchNow() - t0);
+    }
+    state.counters["removed"] = removed;
+}
+
 #ifdef TERRAVA_BENCH_CGAL
 void BM_CgalKdTreeBoxSearch(benchmark::State& state)
 {
@@ -161,6 +194,12 @@ void BM_GroundExtraction(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_RemoveDuplicates)->Arg(10000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RemoveDuplicatesRandom)
+    ->Args({4000000, 100})
+    ->Args({4000000, 30})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 #ifdef TERRAVA_BENCH_CGAL
 BENCHMARK(BM_CgalKdTreeBoxSearch)->Arg(10000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 #endif

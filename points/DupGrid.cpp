@@ -323,6 +323,7 @@ constexpr uint32_t TAG_HALF_MASK = (1u << TAG_HALF_BITS) - 1;
 constexpr int32_t ROWS_PER_STEP = 1024;          // rows done in parallel between two progress steps
 constexpr int32_t ROWS_PER_TURN = 16;            // rows a thread takes at a time
 constexpr int SHARES_PER_THREAD = 8;             // shares of the points a thread takes in turn
+constexpr uint8_t DUP_BEATEN = 3;                // removed by a better close representative (stage 3)
 
 int32_t EntryRow(uint64_t e) { return static_cast<int32_t>(e >> (ENTRY_KEY_SHIFT + ENTRY_COLUMN_BITS)); }
 int32_t EntryColumn(uint64_t e) { return static_cast<int32_t>(e >> ENTRY_KEY_SHIFT) & DUP_GRID_MASK; }
@@ -527,70 +528,145 @@ void FindClosePairs(const stSearchRows& s, int32_t row, const CRowSignatures& he
     }
 }
 
-// The sorted positions of cell (row, column), both taken modulo 4096.
-std::pair<int32_t, int32_t> CellRun(const stSearchRows& s, int32_t row, int32_t column)
+// The sorted positions of the run of position p's key (the points of one key
+// lie together inside their row).
+std::pair<int32_t, int32_t> RunAround(const stSearchRows& s, int32_t p)
 {
-    row &= DUP_GRID_MASK;
-    const auto key = static_cast<uint64_t>(row * DUP_GRID_SIDE + (column & DUP_GRID_MASK));
-    const uint64_t* first = s.g.pairs + s.RowBegin(row);
-    const uint64_t* last = s.g.pairs + s.RowEnd(row);
-    const uint64_t* b = std::lower_bound(first, last, key << ENTRY_KEY_SHIFT);
-    const uint64_t* e = b;
-    while (e < last && static_cast<uint64_t>(EntryKey(*e)) == key) ++e;
-    return {static_cast<int32_t>(b - s.g.pairs), static_cast<int32_t>(e - s.g.pairs)};
+    const int32_t key = EntryKey(s.g.pairs[p]), row = EntryRow(s.g.pairs[p]);
+    const int32_t first = s.RowBegin(row), last = s.RowEnd(row);
+    int32_t b = p, e = p + 1;
+    while (b > first && EntryKey(s.g.pairs[b - 1]) == key) --b;
+    while (e < last && EntryKey(s.g.pairs[e]) == key) ++e;
+    return {b, e};
 }
 
 // Whether a point kept so far (a representative still standing or kept) lies
-// within d of position p in X and in Y, in p's cell or the eight around it.
-bool CoveredByKept(const stSearchRows& s, int32_t p, double d)
+// within d of position p in X and in Y, in p's cell (its run [b, e), looked at
+// first) or the eight around it. The cells of one row lie together in column
+// order, so the neighbours beside p's cell are read next to its run and the
+// three of a row above or below by one search.
+bool CoveredByKept(const stSearchRows& s, int32_t p, int32_t b, int32_t e, double d)
 {
-    const int32_t row = EntryRow(s.g.pairs[p]), column = EntryColumn(s.g.pairs[p]);
     const stCellXyz at = s.At(p);
-    for (int dr = -1; dr <= 1; ++dr)
-        for (int dc = -1; dc <= 1; ++dc) {
-            const auto [b, e] = CellRun(s, row + dr, column + dc);
-            for (int32_t q = b; q < e; ++q) {
-                const uint8_t st = s.g.sortedState[q];
-                if ((st == DUP_SEED || st == DUP_KEPT) && WithinBox(at, s.At(q), d)) return true;
-            }
+    auto keptNear = [&](int32_t q) {
+        const uint8_t st = s.g.sortedState[q];
+        return (st == DUP_SEED || st == DUP_KEPT) && WithinBox(at, s.At(q), d);
+    };
+    for (int32_t q = b; q < e; ++q)
+        if (keptNear(q)) return true;
+    const int32_t row = EntryRow(s.g.pairs[p]), column = EntryColumn(s.g.pairs[p]);
+    // The cells of row r from column c0 to c1 (0 <= c0 <= c1 <= 4095).
+    auto span = [&](int32_t r, int32_t c0, int32_t c1) {
+        const uint64_t* first = s.g.pairs + s.RowBegin(r);
+        const uint64_t* last = s.g.pairs + s.RowEnd(r);
+        const auto key = static_cast<uint64_t>(r * DUP_GRID_SIDE + c0);
+        for (const uint64_t* q = std::lower_bound(first, last, key << ENTRY_KEY_SHIFT);
+             q < last && EntryColumn(*q) <= c1; ++q)
+            if (keptNear(static_cast<int32_t>(q - s.g.pairs))) return true;
+        return false;
+    };
+    const bool inside = column > 0 && column < DUP_GRID_MASK;
+    if (inside) {
+        for (int32_t q = b - 1; q >= s.RowBegin(row) && EntryColumn(s.g.pairs[q]) == column - 1; --q)
+            if (keptNear(q)) return true;
+        for (int32_t q = e; q < s.RowEnd(row) && EntryColumn(s.g.pairs[q]) == column + 1; ++q)
+            if (keptNear(q)) return true;
+    }
+    for (int dr = -1; dr <= 1; ++dr) {
+        if (inside && dr == 0) continue;   // read beside the run above
+        const int32_t r = (row + dr) & DUP_GRID_MASK;
+        if (inside) {
+            if (span(r, column - 1, column + 1)) return true;
+        } else if (column == 0) {
+            if (span(r, 0, 1) || span(r, DUP_GRID_MASK, DUP_GRID_MASK)) return true;
+        } else if (span(r, DUP_GRID_MASK - 1, DUP_GRID_MASK) || span(r, 0, 0)) {
+            return true;
         }
+    }
     return false;
 }
 
 // Step 3c. A representative removed by a close better one took the points of
 // its cell's group with it, and those may lie farther than d from every point
 // kept (a chain a-b-c with a kept and b removed leaves c without a duplicate).
-// Such points of the cells of the beaten representatives are decided best
-// first as in stage 3: one with no kept point within d in X and Y is kept,
-// and so covers those decided after it.
-void KeepUncoveredPoints(const stSearchRows& s, std::vector<int32_t>& beaten, int kind, double d)
+// Such points of the cells of the beaten representatives (marked
+// DUP_BEATEN, all others of those cells DUP_REMOVED) are decided best first
+// as in stage 3: one with no kept point within d in X and Y is kept, and so
+// covers those decided after it. beaten[i] was removed by the kept beater[i]:
+// it lies within d of it, so it is never such a point, and a cell holding
+// nothing else needs no look; the beater, the likeliest to cover its
+// cell-mates, is asked first. The points to decide are found in parallel,
+// each cell once (by its first beaten representative); their order is fixed
+// by the sort, so the result is the same on any number of threads. No point
+// kept before covers them, so each is then weighed only against those of
+// them kept before it.
+void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beaten,
+                         const std::vector<int32_t>& beater, int kind, double d, int most)
 {
     if (beaten.empty()) return;
-    std::vector<int32_t> cells;
-    for (const int32_t q : beaten) cells.push_back(EntryKey(s.g.pairs[q]));
-    std::sort(cells.begin(), cells.end());
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     struct Orphan {
         int32_t p;
         bool noHeight;
         double rank;
+        stCellXyz at;
+        int32_t key;
     };
-    std::vector<Orphan> orphans;
-    for (const int32_t key : cells) {
-        const auto [b, e] = CellRun(s, key / DUP_GRID_SIDE, key % DUP_GRID_SIDE);
+    std::vector<std::vector<Orphan>> found(static_cast<size_t>(most));
+    const auto count = static_cast<int64_t>(beaten.size());
+#pragma omp parallel for num_threads(most) schedule(dynamic, 1024)
+    for (int64_t i = 0; i < count; ++i) {
+        const int32_t q = beaten[static_cast<size_t>(i)];
+        const auto [b, e] = RunAround(s, q);
+        if (e - b == 1) continue;
+        const uint8_t* st = s.g.sortedState;
+        if (std::find(st + b, st + q, DUP_BEATEN) != st + q) continue;   // an earlier one sees to the cell
+        const stCellXyz keeper = s.At(beater[static_cast<size_t>(i)]);
+        std::vector<Orphan>& mine = found[static_cast<size_t>(omp_get_thread_num())];
         for (int32_t p = b; p < e; ++p) {
-            if (s.g.sortedState[p] != DUP_REMOVED || CoveredByKept(s, p, d)) continue;
-            const double z = s.At(p).z;
-            orphans.push_back({p, std::isnan(z), kind == DUP_KEEP_HIGHEST ? -z : z});
+            if (st[p] != DUP_REMOVED) continue;
+            const stCellXyz at = s.At(p);
+            if (WithinBox(at, keeper, d) || CoveredByKept(s, p, b, e, d)) continue;
+            mine.push_back({p, std::isnan(at.z), kind == DUP_KEEP_HIGHEST ? -at.z : at.z, at, EntryKey(s.g.pairs[p])});
         }
     }
+    std::vector<Orphan> orphans;
+    for (const std::vector<Orphan>& f : found) orphans.insert(orphans.end(), f.begin(), f.end());
+    if (orphans.empty()) return;
     std::sort(orphans.begin(), orphans.end(), [](const Orphan& a, const Orphan& b) {
         if (a.noHeight != b.noHeight) return b.noHeight;
         if (!a.noHeight && a.rank != b.rank) return a.rank < b.rank;
         return a.p < b.p;
     });
-    for (const Orphan& o : orphans)
-        if (!CoveredByKept(s, o.p, d)) s.g.sortedState[o.p] = DUP_KEPT;
+    // The orphans as cell key << 32 | place in that order, sorted.
+    std::vector<uint64_t> byCell(orphans.size());
+    for (size_t i = 0; i < orphans.size(); ++i)
+        byCell[i] = static_cast<uint64_t>(orphans[i].key) << 32 | static_cast<uint32_t>(i);
+    std::sort(byCell.begin(), byCell.end());
+    std::vector<uint8_t> kept(orphans.size(), 0);
+    // Whether an orphan kept so far in the cells of row r from column c0 to c1
+    // (0 <= c0 <= c1 <= 4095) lies within d of orphan i.
+    auto keptIn = [&](size_t i, int32_t r, int32_t c0, int32_t c1) {
+        const auto from = static_cast<uint64_t>(r * DUP_GRID_SIDE + c0), to = static_cast<uint64_t>(r * DUP_GRID_SIDE + c1);
+        for (auto it = std::lower_bound(byCell.begin(), byCell.end(), from << 32); it != byCell.end() && *it >> 32 <= to;
+             ++it) {
+            const auto j = static_cast<size_t>(*it & 0xFFFFFFFFu);
+            if (kept[j] && WithinBox(orphans[i].at, orphans[j].at, d)) return true;
+        }
+        return false;
+    };
+    for (size_t i = 0; i < orphans.size(); ++i) {
+        const int32_t row = orphans[i].key / DUP_GRID_SIDE, column = orphans[i].key % DUP_GRID_SIDE;
+        bool covered = false;
+        for (int dr = -1; dr <= 1 && !covered; ++dr) {
+            const int32_t r = (row + dr) & DUP_GRID_MASK;
+            if (column > 0 && column < DUP_GRID_MASK) covered = keptIn(i, r, column - 1, column + 1);
+            else if (column == 0) covered = keptIn(i, r, 0, 1) || keptIn(i, r, DUP_GRID_MASK, DUP_GRID_MASK);
+            else covered = keptIn(i, r, DUP_GRID_MASK - 1, DUP_GRID_MASK) || keptIn(i, r, 0, 0);
+        }
+        if (covered) continue;
+        kept[i] = 1;
+        s.g.sortedState[orphans[i].p] = DUP_KEPT;
+    }
 }
 
 } // namespace
@@ -692,7 +768,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
         return a.p < b.p;
     });
     // As many progress steps as rows, each taking its share of the heads.
-    std::vector<int32_t> beaten;   // representatives a better close one removed
+    std::vector<int32_t> beaten, beater;   // representatives a better close one removed, and that one
     int32_t handled = 0;
     size_t h = 0;
     for (int32_t row = 0; row < DUP_GRID_SIDE && !r.aborted; ++row) {
@@ -705,8 +781,9 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
             for (size_t i = heads[h].first; i < close.size() && static_cast<int32_t>(close[i] >> 32) == p; ++i) {
                 const auto q = static_cast<int32_t>(close[i] & 0xFFFFFFFFu);
                 if (grid.sortedState[q] == DUP_SEED) {
-                    grid.sortedState[q] = DUP_REMOVED;
+                    grid.sortedState[q] = DUP_BEATEN;
                     beaten.push_back(q);
+                    beater.push_back(p);
                 }
             }
         }
@@ -714,7 +791,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
     }
     if (pace) g_ProgressTotalCount = 0;
     if (r.aborted) return r;
-    KeepUncoveredPoints(s, beaten, kind, d);
+    KeepUncoveredPoints(s, beaten, beater, kind, d, most);
 
     // The states back to the points: the representatives left are kept.
     int32_t removed = 0;
@@ -722,6 +799,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
     for (int32_t p = 0; p < m; ++p) {
         uint8_t st = grid.sortedState[p];
         if (st == DUP_SEED) st = DUP_KEPT;
+        if (st == DUP_BEATEN) st = DUP_REMOVED;
         grid.state[EntryIndex(grid.pairs[p])] = st;
         removed += st == DUP_REMOVED ? 1 : 0;
     }
