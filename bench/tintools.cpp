@@ -2,14 +2,19 @@
 // 1,000,000-point terrain through the line grid against a plain scan of every
 // line (same pieces), the crossings of a bridge over ground among 200,000
 // selected points at 4 threads, and the automatic outline of 1,000,000
-// survey-like points on one core.
+// survey-like points on one core, and a breakline across the terrain with no
+// hole, with a small hole on its way, and with the holes inverted (every line
+// marked but a small island) on one core.
 
 #include "BenchTerrain.h"
 
 #include "app/DataStore.h"
+#include "app/PickLists.h"
 #include "sections/LineProfile.h"
 #include "tests/tin/TestTin.h"
 #include "tin/AutoOutline.h"
+#include "tin/Breaklines.h"
+#include "tin/TinHoles.h"
 #include "tin/LineTriangleIndex.h"
 #include "tin/TinCrossings.h"
 
@@ -133,10 +138,80 @@ void BM_AutoOutlineOfAMillion(benchmark::State& state)
                 static_cast<int>(report.end), seconds);
 }
 
+// The terrain's point nearest to x, y.
+int32_t NearestBenchPoint(double x, double y)
+{
+    int32_t best = 1;
+    double bestD = HUGE_VAL;
+    for (int32_t k = 1; k <= g_RndCount; ++k) {
+        const double d = std::hypot(g_RndPoints[k].X - x, g_RndPoints[k].Y - y);
+        if (d < bestD) bestD = d, best = k;
+    }
+    return best;
+}
+
+// The lines inside the square ring of corners lo, hi (terrain points) marked as
+// hole lines.
+void MarkBenchHole(double lo, double hi)
+{
+    const int32_t ring[4] = {NearestBenchPoint(lo, lo), NearestBenchPoint(hi, lo), NearestBenchPoint(hi, hi),
+                             NearestBenchPoint(lo, hi)};
+    g_PickList[0] = 4;
+    for (int k = 0; k < 4; ++k) g_PickList[k + 1] = ring[k];
+    g_PickList[5] = ring[0];
+    g_PickList[6] = 0;
+    MarkLinesInSelectionPolygon(5, 0);
+    g_PickList[0] = 0;
+}
+
+// A breakline of two segments (some 130 new points) across the middle of the
+// terrain; range(0): 0 no hole, 1 a 20 m hole on its way, 2 the holes inverted
+// (every line marked but a 40 m island the line crosses).
+void BM_BreaklineAcrossHoles(benchmark::State& state)
+{
+    const CBenchThreads threads(state, 1);
+    const int holes = static_cast<int>(state.range(0));
+    double seconds = 0.0;
+    stBreaklineResult result;
+    for (auto _ : state) {
+        if (!LoadBenchTerrain(BENCH_TERRAIN_SIDE)) {
+            state.SkipWithError("no terrain");
+            return;
+        }
+        if (holes == 1) {
+            MarkBenchHole(490.0, 510.0);
+        } else if (holes == 2) {
+            // The island as a hole, then every line's mark turned over.
+            MarkBenchHole(480.0, 520.0);
+            auto flip = [](int32_t v) { return v == TRI_NO_SIDE ? v : -v; };
+            for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+                stTriLine& l = g_TriLines[i];
+                l = {flip(l.start), flip(l.end), flip(l.left), flip(l.right), l.flag};
+            }
+        }
+        g_PickList2[0] = 2;
+        g_PickList2[1] = NearestBenchPoint(470.3, 490.2);
+        g_PickList2[2] = NearestBenchPoint(530.2, 508.7);
+        const double t0 = BenchNow();
+        result = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+        seconds = BenchNow() - t0;
+        state.SetIterationTime(seconds);
+    }
+    int32_t marked = 0;
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) marked += g_TriLines[i].start < 0 ? 1 : 0;
+    std::printf("breakline (holes %d): %d new points (%d left over), %d failed, %d marked lines, in %.3f s; peak memory "
+                "%ld KiB\n",
+                holes, result.added, result.leftover, result.segmentsFailed, marked, seconds, BenchStatusKiB("VmHWM:"));
+    // The next benchmark loads its own terrain.
+    LoadBenchTerrain(BENCH_TERRAIN_SIDE);
+}
+
 } // namespace
 
 BENCHMARK(BM_ProfileOfAKilometre)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BridgeCrossings)->Arg(1)->Arg(4)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoOutlineOfAMillion)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_BreaklineAcrossHoles)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

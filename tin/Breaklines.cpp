@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -98,22 +99,71 @@ bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vec
     }
 }
 
-// The triangles all of whose three lines are hole lines: the hole's area. Each
-// as its three point numbers.
-std::vector<std::array<int32_t, 3>> HoleTriangles(const std::map<LineKey, stTriLine>& marked)
+// What a breakline's strips held before they were triangulated anew, kept when
+// the TIN has marked lines: each line of a strip as it stood in the TIN before
+// the breakline (the apexes of its two triangles; NEW_LINE for a line an
+// earlier strip made), and the hole triangles among the strips' triangles (all
+// three lines hole lines before the breakline). Only the strips: the rest of
+// the TIN keeps its lines.
+constexpr std::pair<int32_t, int32_t> NEW_LINE{INT32_MIN, INT32_MIN};
+struct StripRecord {
+    const std::map<LineKey, stTriLine>* marked = nullptr;
+    std::map<LineKey, std::pair<int32_t, int32_t>> before;
+    std::set<std::array<int32_t, 3>> holes;
+};
+
+// The points of the ring in g_PickList, the points inside it and the new points
+// from firstMade on.
+std::vector<int32_t> PointsInRing(int32_t firstMade)
 {
-    std::vector<std::array<int32_t, 3>> out;
-    auto isMarked = [&marked](int32_t a, int32_t b) { return marked.count({std::min(a, b), std::max(a, b)}) != 0; };
-    for (const auto& [key, l] : marked) {
-        for (const int32_t apex : {l.left, l.right}) {
-            if (apex == TRI_NO_SIDE) continue;
-            const int32_t c = TriPoint(apex);
-            // Each triangle once: from its line between its two smallest numbers.
-            if (c < key.second) continue;
-            if (isMarked(key.first, c) && isMarked(key.second, c)) out.push_back({key.first, key.second, c});
-        }
+    const int32_t n = g_PickList[0];
+    std::vector<int32_t> out(g_PickList + 1, g_PickList + 1 + n);
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (const int32_t k : out) {
+        x0 = std::min(x0, g_RndPoints[k].X), x1 = std::max(x1, g_RndPoints[k].X);
+        y0 = std::min(y0, g_RndPoints[k].Y), y1 = std::max(y1, g_RndPoints[k].Y);
     }
+    for (int32_t k = 1; k < firstMade; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        if (p.X < x0 || p.X > x1 || p.Y < y0 || p.Y > y1) continue;
+        bool in = false;
+        for (int32_t i = 1, j = n; i <= n; j = i++) {
+            const stRndPoint &a = g_RndPoints[g_PickList[i]], &b = g_RndPoints[g_PickList[j]];
+            if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
+        }
+        if (in) out.push_back(k);
+    }
+    for (int32_t k = firstMade; k <= g_RndCount; ++k) out.push_back(k);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+std::pair<int32_t, int32_t> SidesOf(const stTriLine& l)
+{
+    auto plainApex = [](int32_t v) { return v == TRI_NO_SIDE ? v : TriPoint(v); };
+    const int32_t a = plainApex(l.left), b = plainApex(l.right);
+    return {std::min(a, b), std::max(a, b)};
+}
+
+// A strip line before its strip is triangulated anew: the first record of a
+// line is the TIN's before the breakline (a line an earlier strip made is
+// recorded as new by that strip), and its triangles that are hole triangles then.
+void RecordStripLine(StripRecord* record, const stTriLine& l)
+{
+    const LineKey key = KeyOf(l);
+    if (!record->before.emplace(key, SidesOf(l)).second) return;
+    const auto& marked = *record->marked;
+    auto isMarked = [&marked](int32_t a, int32_t b) { return marked.count({std::min(a, b), std::max(a, b)}) != 0; };
+    if (!isMarked(key.first, key.second)) return;
+    for (const int32_t apex : {l.left, l.right}) {
+        if (apex == TRI_NO_SIDE) continue;
+        const int32_t c = TriPoint(apex);
+        if (!isMarked(key.first, c) || !isMarked(key.second, c)) continue;
+        std::array<int32_t, 3> t{key.first, key.second, c};
+        std::sort(t.begin(), t.end());
+        record->holes.insert(t);
+    }
 }
 
 // Whether the plan point lies in the triangle or on its sides.
@@ -276,7 +326,10 @@ void RefineBreaklineThroughVertices()
     g_PickList2[0] = n;
 }
 
-int CreateBreaklineSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double value)
+namespace {
+
+// CreateBreaklineSegment, recording the strip into *record when given.
+int MakeSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double value, StripRecord* record)
 {
     // Ends at one place in plan (a second point at a vertex's X, Y): nothing to follow.
     if (Same(s.x, s.y, e.x, e.y)) return BREAKLINE_NOTHING_NEW;
@@ -313,6 +366,7 @@ int CreateBreaklineSegment(const stBreakPoint& s, const stBreakPoint& e, int rul
         lx = px, ly = py;
     }
     if (fresh.empty()) return BREAKLINE_NOTHING_NEW;
+    const int32_t firstMade = g_RndCount + 1;
     for (const stBreakPoint& f : fresh) {
         stRndPoint& p = g_RndPoints[++g_RndCount];
         std::memset(&p, 0, sizeof(p));
@@ -347,14 +401,41 @@ int CreateBreaklineSegment(const stBreakPoint& s, const stBreakPoint& e, int rul
     int result = BREAKLINE_DONE;
     if (std::count(boundary.begin(), boundary.end(), 1) > 2 && ChainStrip(strip, boundary)) {
         OrientPolygonCcw(g_PickList);
+        // What is triangulated anew is all inside the ring, which can hold more
+        // than the crossed triangles (those of a hole the walk passes over):
+        // every line between points in or on it is recorded.
+        std::vector<int32_t> area;
+        if (record) {
+            area = PointsInRing(firstMade);
+            for (const int32_t k : area) g_RndPoints[k].state |= STATE_CROSSED;
+            for (int32_t i = 1; i <= g_TriLineCount; ++i)
+                if (crossed(g_TriLines[i].start) && crossed(g_TriLines[i].end)) RecordStripLine(record, g_TriLines[i]);
+            for (const int32_t k : area) g_RndPoints[k].state &= static_cast<uint8_t>(~STATE_CROSSED);
+        }
         MarkLinesInSelectionPolygon(g_PickList[0] + 1, 0);
         CalcPartialTin(1);
+        if (record) {
+            // The lines the ring holds now that it did not before are new.
+            for (const int32_t k : area) g_RndPoints[k].state |= STATE_CROSSED;
+            for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+                const stTriLine& l = g_TriLines[i];
+                if (crossed(l.start) && crossed(l.end)) record->before.emplace(KeyOf(l), NEW_LINE);
+            }
+            for (const int32_t k : area) g_RndPoints[k].state &= static_cast<uint8_t>(~STATE_CROSSED);
+        }
     } else {
         result = BREAKLINE_NOT_CHAINED;
     }
     for (const int32_t v : vertices)
         if (v <= g_RndCount) g_RndPoints[v].state &= static_cast<uint8_t>(~STATE_CROSSED);
     return result;
+}
+
+} // namespace
+
+int CreateBreaklineSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double value)
+{
+    return MakeSegment(s, e, rule, value, nullptr);
 }
 
 int32_t CollectLeftoverBreakPoints(int32_t first, int32_t last, int32_t* list, int32_t listEntries)
@@ -409,18 +490,11 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
         const stTriLine& l = g_TriLines[i];
         if (l.start < 0 || l.end < 0 || (l.left < 0 && l.left != TRI_NO_SIDE) || l.right < 0) marked[KeyOf(l)] = l;
     }
-    // The hole's area, and every line with its triangles, to find the lines the
+    // With marked lines, the strips are recorded to find the lines the
     // breakline made anew inside a hole.
-    const std::vector<std::array<int32_t, 3>> holes = HoleTriangles(marked);
-    std::map<LineKey, std::pair<int32_t, int32_t>> before;
-    if (!holes.empty()) {
-        auto plainApex = [](int32_t v) { return v == TRI_NO_SIDE ? v : TriPoint(v); };
-        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-            const stTriLine& l = g_TriLines[i];
-            const int32_t a = plainApex(l.left), b = plainApex(l.right);
-            before[KeyOf(l)] = {std::min(a, b), std::max(a, b)};
-        }
-    }
+    StripRecord strips;
+    strips.marked = &marked;
+    StripRecord* record = marked.empty() ? nullptr : &strips;
     const int32_t oldCount = g_RndCount;
     const std::vector<int32_t> chain(g_PickList2 + 1, g_PickList2 + 1 + count);
     std::vector<int> made;
@@ -430,12 +504,13 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
         const stRndPoint& S = g_RndPoints[chain[static_cast<size_t>(i)]];
         const stRndPoint& E = g_RndPoints[chain[static_cast<size_t>(i + 1)]];
         firstNew.push_back(g_RndCount + 1);
-        const int r = CreateBreaklineSegment({S.X, S.Y, S.Z}, {E.X, E.Y, E.Z}, rule, value);
+        const int r = MakeSegment({S.X, S.Y, S.Z}, {E.X, E.Y, E.Z}, rule, value, record);
         made.push_back(r);
         if (r != BREAKLINE_DONE && r != BREAKLINE_NOTHING_NEW) ++result.segmentsFailed;
     }
     firstNew.push_back(g_RndCount + 1);
     ForgetPicks();
+    const std::vector<std::array<int32_t, 3>> holes(strips.holes.begin(), strips.holes.end());
     auto plain = [](int32_t v) { return v == TRI_NO_SIDE ? v : TriPoint(v); };
     for (int32_t i = 1; i <= g_TriLineCount; ++i) {
         stTriLine& l = g_TriLines[i];
@@ -443,9 +518,9 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
         if (!holes.empty()) {
             // A line made anew (or between new triangles) inside a hole's area
             // is a hole line: the breakline does not fill the hole it crosses.
-            const auto was = before.find(KeyOf(l));
-            const std::pair<int32_t, int32_t> sides{std::min(l.left, l.right), std::max(l.left, l.right)};
-            if (was == before.end() || was->second != sides) {
+            // Lines no strip held keep their triangles.
+            const auto was = strips.before.find(KeyOf(l));
+            if (was != strips.before.end() && was->second != SidesOf(l)) {
                 const stRndPoint &a = g_RndPoints[l.start], &b = g_RndPoints[l.end];
                 const double mx = (a.X + b.X) / 2, my = (a.Y + b.Y) / 2;
                 if (std::any_of(holes.begin(), holes.end(), [mx, my](const auto& t) { return InTriangle(t, mx, my); })) {
