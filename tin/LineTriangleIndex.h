@@ -60,6 +60,8 @@ void FindTriangleOwners(CTinTeamPasses::Walker& walk, const stTriLine* lines, in
 // whose two ring edges hold it on their left (that corner ends no hole line, as
 // the outside triangle's far corner ends none), and a height given inside a hole
 // is worse than one missing beside it: the area and volume kind decides.
+// Without branches: the grid's build takes it line by line, where an unforeseen
+// branch would hold up the memory reads of the lines after it.
 inline bool IsGroundTriangle(const stTriLine& l, int64_t pointCount)
 {
     // v - 1 below pointCount as unsigned numbers: v from 1 to pointCount.

@@ -133,14 +133,6 @@ private:
 };
 #endif
 
-// A point number read through its hole mark (the magnitude, without a branch);
-// TRI_NO_SIDE and other fields that are no point number stay beyond any count.
-uint32_t CornerOf(int32_t v)
-{
-    const uint32_t sign = static_cast<uint32_t>(v >> 31);
-    return (static_cast<uint32_t>(v) ^ sign) - sign;
-}
-
 double Dist3Squared(const double* a, const double* b)
 {
     const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -314,11 +306,11 @@ bool IsPlanPointClass(char c) { return c == 'C' || c == 'F' || c == 'H' || c == 
 
 // Triangles of plan points: the first name characters of start and end, ANDed,
 // give '_', and the second characters of all three corners are a plan class.
-bool IsPlanTriangle(const stRndPoint* points, const stTriGridSlot& t)
+bool IsPlanTriangle(const stRndPoint* points, const stTriLine& l)
 {
-    const stRndPoint& a = points[t.start];
-    const stRndPoint& b = points[t.end];
-    const stRndPoint& r = points[t.Right()];
+    const stRndPoint& a = points[l.start];
+    const stRndPoint& b = points[l.end];
+    const stRndPoint& r = points[l.right];
     return static_cast<char>(a.name[0] & b.name[0]) == '_' && IsPlanPointClass(a.name[1]) &&
            IsPlanPointClass(b.name[1]) && IsPlanPointClass(r.name[1]);
 }
@@ -404,9 +396,9 @@ struct TriangleCorners {
 
     void Gather(const XY* plan, const stTriLine& l)
     {
-        a = plan[CornerOf(l.start)];
-        b = plan[CornerOf(l.end)];
-        c = plan[CornerOf(l.right)];
+        a = plan[l.start];
+        b = plan[l.end];
+        c = plan[l.right];
     }
 };
 
@@ -611,15 +603,14 @@ struct BuildFrame {
 };
 
 // Pass 1 over the lines first..last of a part. stores holds the lines' owner flags
-// and keeps a line's flag only when the line stores a triangle (IsGroundTriangle)
-// whose centroid lies in the grid; that triangle is counted in the centroid's cell, widens the cell's
+// and keeps a line's flag only when the line stores a triangle whose centroid lies
+// in the grid; that triangle is counted in the centroid's cell, widens the cell's
 // reach and has its place written from place on (in line order). The arrays come
 // as arguments and the frame is copied, so that the byte stores to stores cannot
 // force them to be read again.
 template <class Count>
 void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan, const BuildFrame& frame,
-               int64_t first, int64_t last, uint8_t* stores, LinePlace* place,
-               PartCellsOf<Count> mine)
+               int64_t first, int64_t last, uint8_t* stores, LinePlace* place, PartCellsOf<Count> mine)
 {
     const CPlanPair origin(frame.originX, frame.originY), invCell(frame.invCellX, frame.invCellY);
     const CPlanPair invBox(frame.invBoxUnit), reachMargin(frame.reachMargin), filterMargin(frame.filterMargin);
@@ -639,10 +630,10 @@ void CountPart(const stTriLine* lines, int64_t pointCount, const TriPlanXY* plan
         stores[k] = stored;
         into[*n] = static_cast<int32_t>(k - k0);
         *n += stored;
-        const uint32_t pick = 0u - stored;
-        __builtin_prefetch(&plan[CornerOf(l.start) & pick]);
-        __builtin_prefetch(&plan[CornerOf(l.end) & pick]);
-        __builtin_prefetch(&plan[CornerOf(l.right) & pick]);
+        const int32_t pick = -static_cast<int32_t>(stored);
+        __builtin_prefetch(&plan[l.start & pick]);
+        __builtin_prefetch(&plan[l.end & pick]);
+        __builtin_prefetch(&plan[l.right & pick]);
     };
     TriangleCorners corners[LINE_BATCH];
     int n = 0, batch = 0;
@@ -729,13 +720,10 @@ void FillPart(const stTriLine* lines, int64_t lineCount, int64_t first, int64_t 
             bool secondSide = false;
             if (firstSide && k < lineCount) {
                 const stTriLine& n = lines[k + 1];
-                secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == TriPoint(l.end) &&
-                             TriPoint(n.end) == TriPoint(l.right);
+                secondSide = n.left == TRI_NO_SIDE && TriPoint(n.start) == l.end && TriPoint(n.end) == l.right;
             }
             const auto line = static_cast<int32_t>(k);
-            const int32_t right = TriPoint(l.right);
-            slots[slot] = stTriGridSlot{firstSide ? -line : line, TriPoint(l.start), TriPoint(l.end),
-                                        secondSide ? -right : right};
+            slots[slot] = stTriGridSlot{firstSide ? -line : line, l.start, l.end, secondSide ? -l.right : l.right};
             boxes[slot] = place->box;
         }
     }
@@ -1077,8 +1065,7 @@ int CTriMeshSearch::BuildGrid(const stRndPoint* points, int64_t pointCount, cons
             TinPartLines(part, parts, lineCount, &first, &last);
             LinePlace* from = places + placeFirst[part];
             if (narrow) {
-                CountPart(lines, pointCount, work.plan, frame, first, last, stores, from,
-                          tight.Part(part));
+                CountPart(lines, pointCount, work.plan, frame, first, last, stores, from, tight.Part(part));
             } else {
                 CountPart(lines, pointCount, work.plan, frame, first, last, stores, from,
                           PartCells{partCounts(part), tight.counts ? tight.Part(part).reach : work.Part(part).reach});
@@ -1643,7 +1630,7 @@ int CTriMeshSearchODN::IntersectSegment(double x1, double y1, double x2, double 
                 if (box.maxX < ux1 || box.minX > ux2 || box.maxY < uy1 || box.minY > uy2) continue;
                 if (BoxBesideLine(box, ux0, uy0, udx, udy)) continue;
                 const stTriGridSlot& t = m_Slots[s];
-                if (m_ClassFilter && !IsPlanTriangle(m_Points, t)) continue;
+                if (m_ClassFilter && !IsPlanTriangle(m_Points, m_Lines[t.Line()])) continue;
                 double raw[2][3];
                 const int clipped = OnCorners(s, [&](const auto& a, const auto& b, const auto& c) {
                     const Corner v[3] = {{a.X, a.Y, a.Z}, {b.X, b.Y, b.Z}, {c.X, c.Y, c.Z}};

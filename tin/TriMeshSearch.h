@@ -112,10 +112,8 @@ public:
     CTriMeshSearch& operator=(const CTriMeshSearch&) = delete;
 
     // Indexes the triangles of lines[1..lineCount] over points[1..pointCount]. Only
-    // owned triangles whose start, end and right apex are point numbers (from 1 to
-    // pointCount) and that are ground are stored (IsGroundTriangle): a hole mark on
-    // the owning line (start, end and right apex negated), or a mark on only some of
-    // them, keeps the triangle out. The grid
+    // owned triangles whose start, end and right apex are point numbers (above 0
+    // and at most pointCount; a hole mark keeps a triangle out) are stored. The grid
     // refers to both arrays until Release: rebuild it when they change or move.
     // 0 when built, 1 when memory cannot be had (the object is then empty).
     int BuildGrid(const stRndPoint* points, int64_t pointCount, const stTriLine* lines, int64_t lineCount);
