@@ -26,7 +26,6 @@ COLORREF g_TextOutFillColour = RGB(255, 255, 255);
 
 namespace {
 
-constexpr size_t TEXT_LINE_MAX = 511;
 constexpr int TEXT_OUT_SECONDS_DECIMALS = 5;   // "DDMMSS.SSSSS"
 
 // The name as stored (at most the field's bytes).
@@ -142,7 +141,6 @@ int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& colu
             if (k != last) line += separator;
         }
         if (!line.empty() && line.back() == separator) line.pop_back();
-        if (line.size() > TEXT_LINE_MAX) line.resize(TEXT_LINE_MAX);
         std::fprintf(out.Stream(), "%s\n", line.c_str());
         ++written;
     }

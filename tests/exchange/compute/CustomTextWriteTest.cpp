@@ -104,6 +104,18 @@ TEST_F(CustomTextOutTest, ANameHoldingTheSeparatorReadsBackWhole)
         }
 }
 
+// A line longer than 511 bytes (many blank columns before the last) is written
+// whole: the columns past byte 511 are not lost.
+TEST_F(CustomTextOutTest, ALongLineIsWrittenWhole)
+{
+    LoadTestPoints({{1, 2, 123456.789, "P"}});
+    std::vector<stColumnItem> columns = Columns({COLUMN_NAME});
+    for (int i = 0; i < 600; ++i) columns.push_back(TextOutBlankItem());
+    const std::vector<stColumnItem> last = Columns({COLUMN_Z});
+    columns.insert(columns.end(), last.begin(), last.end());
+    EXPECT_EQ(Write("wide.csv", columns, 1), std::vector<std::string>{"P" + std::string(601, ',') + "123456.7890"});
+}
+
 // Latitude and longitude equal cs2cs's inverse of the plane position to 1e-9
 // degrees, on the world datum and on the Tokyo datum.
 TEST_F(CustomTextOutTest, LatitudeAndLongitudeAgainstCs2cs)
