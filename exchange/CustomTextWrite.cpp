@@ -57,14 +57,12 @@ stColumnItem TextOutBlankItem() { return {1, COLUMN_SKIP, "--", "書き飛ばし
 
 std::string FormatTextOutCoordinate(double v, bool roundCm)
 {
-    char text[64];
+    // Whole however wide: a far coordinate is not cut to its first digits.
     if (roundCm) {
         const double rounded = std::floor(std::fabs(v) * 100 + 0.5) * (v < 0 ? -1 : 1) / 100;
-        std::snprintf(text, sizeof text, "%.2f0", NoNegativeZero(rounded, 2));
-    } else {
-        std::snprintf(text, sizeof text, "%.4f", NoNegativeZero(v, 4));
+        return StringPrintf("%.2f0", NoNegativeZero(rounded, 2));
     }
-    return text;
+    return StringPrintf("%.4f", NoNegativeZero(v, 4));
 }
 
 std::string FormatTextOutAngle(double degrees, bool dms)

@@ -104,6 +104,25 @@ TEST_F(CustomTextOutTest, ANameHoldingTheSeparatorReadsBackWhole)
         }
 }
 
+// A coordinate however far is written whole: read back, 1e200 is 1e200, not
+// its first 63 characters (1e62).
+TEST_F(CustomTextOutTest, AFarCoordinateIsWrittenWhole)
+{
+    const std::vector<int32_t> ids = {COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z};
+    LoadTestPoints({{1e200, -2e200, 123456.789, "FAR"}});
+    for (uint8_t roundCm : {0, 1}) {
+        g_TextOutRoundCm = roundCm;
+        std::vector<std::string> lines = Write("far.csv", Columns({COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z}), 1);
+        ASSERT_EQ(lines.size(), 1u);
+        std::vector<stFieldSpan> spans;
+        stParsedPoint p;
+        ASSERT_EQ(ParseSeparatedLine(lines[0].data(), lines[0].size(), ids, spans, &p), LINE_POINT);
+        EXPECT_EQ(p.x, 1e200);
+        EXPECT_EQ(p.y, -2e200);
+        EXPECT_NEAR(p.z, 123456.789, 0.005);
+    }
+}
+
 // A line longer than 511 bytes (many blank columns before the last) is written
 // whole: the columns past byte 511 are not lost.
 TEST_F(CustomTextOutTest, ALongLineIsWrittenWhole)
