@@ -6,6 +6,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/TextHelpers.h"
 #include "exchange/ExportFile.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "xml/LandXml.h"
@@ -94,15 +95,41 @@ void ForEachMarked(const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace, 
     }
 }
 
-// Five lines of stars, then one line per marked fix by write.
+// Five lines of stars, then one line per marked fix by write, which gives the
+// field that does not fit its columns (null when the line was written). A fix
+// with such a field leaves no file: its number would run into the next field.
 template <class Write>
-bool WriteMarked(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace, Write write)
+bool WriteMarked(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace, std::string* refusal,
+                 Write write)
 {
     CExportFile out;
     if (!out.Open(path, "wt")) return false;
     for (int k = 0; k < 5; ++k) std::fputs(STARS, out.Stream());
-    ForEachMarked(fixes, pace, [&](const stNmeaFix& f, int32_t number) { write(out.Stream(), f, number); });
+    const char* wide = nullptr;
+    int32_t wideFix = 0;
+    ForEachMarked(fixes, pace, [&](const stNmeaFix& f, int32_t number) {
+        if (wide) return;
+        wide = write(out.Stream(), f, number);
+        wideFix = number;
+    });
+    if (wide) {
+        if (refusal)
+            *refusal = StringPrintf("%s\n%d 番目の点の%sが、ファイルの桁に収まりません。", path,
+                                    static_cast<int>(wideFix), wide);
+        return false;
+    }
     return out.Close();
+}
+
+// "%<width>.<decimals>f" of v appended to line; false (line as it was) when v is
+// no number or its text is wider than width.
+bool AppendColumn(std::string& line, double v, int width, int decimals)
+{
+    if (!std::isfinite(v)) return false;
+    const std::string text = StringPrintf("%*.*f", width, decimals, NoNegativeZero(v, decimals));
+    if (text.size() > static_cast<size_t>(width)) return false;
+    line += text;
+    return true;
 }
 
 } // namespace
@@ -215,42 +242,58 @@ std::string NmeaOutputPath(const std::string& typed, const char* ext)
     return PathWithoutExtension(typed.c_str()) + ext;
 }
 
-bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace)
+bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace,
+                    std::string* refusal)
 {
     double distance = 0;
     const stNmeaFix* previous = nullptr;
-    return WriteMarked(path, fixes, pace, [&](FILE* fp, const stNmeaFix& f, int32_t number) {
+    std::string line;
+    return WriteMarked(path, fixes, pace, refusal, [&](FILE* fp, const stNmeaFix& f, int32_t number) -> const char* {
         if (previous) distance += std::hypot(f.X - previous->X, f.Y - previous->Y);
         previous = &f;
-        char name[16];
-        std::snprintf(name, sizeof name, "%d", number);
-        std::fprintf(fp, "%-12.12s%12.3f%15.4f%15.4f%10.3f\n", name, distance, NoNegativeZero(f.X, 4),
-                     NoNegativeZero(f.Y, 4), NoNegativeZero(f.Z, 3));
+        line = StringPrintf("%-12d", static_cast<int>(number));
+        if (!AppendColumn(line, distance, 12, 3)) return "追加距離";
+        if (!AppendColumn(line, f.X, 15, 4)) return "X座標";
+        if (!AppendColumn(line, f.Y, 15, 4)) return "Y座標";
+        if (!AppendColumn(line, f.Z, 10, 3)) return "標高";
+        std::fprintf(fp, "%s\n", line.c_str());
+        return nullptr;
     });
 }
 
-bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace)
+bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace,
+                     std::string* refusal)
 {
     Rndout format;
-    return WriteMarked(path, fixes, pace, [&](FILE* fp, const stNmeaFix& f, int32_t number) {
-        char name[12];
-        std::snprintf(name, sizeof name, "%d", number);
-        std::fprintf(fp, "%s\n", format.FormatPoint(name, f.X, f.Y, f.Z).c_str());
+    return WriteMarked(path, fixes, pace, refusal, [&](FILE* fp, const stNmeaFix& f, int32_t number) -> const char* {
+        if (!format.Fits(f.X, f.Y, f.Z)) return "座標または標高";
+        std::fprintf(fp, "%s\n", format.FormatPoint(std::to_string(number).c_str(), f.X, f.Y, f.Z).c_str());
+        return nullptr;
     });
 }
 
-bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace)
+bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace,
+                        std::string* refusal)
 {
     Algout format;
     format.header[0] = 10.0;
+    // Every IP is checked before the file is begun: one that does not fit leaves none.
+    int32_t number = 0;
+    for (const stNmeaFix& f : fixes) {
+        if (!f.output) continue;
+        ++number;
+        if (format.Fits(f.X, f.Y, 0, 0, 0, 0)) continue;
+        if (refusal)
+            *refusal = StringPrintf("%s\n%d 番目の点の座標が、ファイルの桁に収まりません。", path,
+                                    static_cast<int>(number));
+        return false;
+    }
     CExportFile out;
     if (!out.Open(path, "wt")) return false;
     FILE* fp = out.Stream();
     std::fprintf(fp, "%s\n", format.FormatHeader().c_str());
-    ForEachMarked(fixes, pace, [&](const stNmeaFix& f, int32_t number) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%d", number);
-        std::fprintf(fp, "%s\n", format.FormatIp(name, f.X, f.Y, 0, 0, 0, 0).c_str());
+    ForEachMarked(fixes, pace, [&](const stNmeaFix& f, int32_t n) {
+        std::fprintf(fp, "%s\n", format.FormatIp(std::to_string(n).c_str(), f.X, f.Y, 0, 0, 0, 0).c_str());
     });
     std::fprintf(fp, "%s\n", format.FormatEndMarks(0, 0).c_str());
     return out.Close();

@@ -50,7 +50,13 @@ void ThinNmeaFixes(std::vector<stNmeaFix>* fixes, int32_t interval);
 std::string NmeaOutputPath(const std::string& typed, const char* ext);
 
 // The three files of the marked fixes; false (and no file) when the file
-// cannot be written. pace (when given) is ticked with the index of each fix.
-bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr);
-bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr);
-bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr);
+// cannot be written, or when a fix has a number wider than its columns (an
+// altitude of a damaged log, a position far outside the zone): *refusal (when
+// given) then names the file, the fix and the field. pace (when given) is
+// ticked with the index of each fix.
+bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr,
+                    std::string* refusal = nullptr);
+bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr,
+                     std::string* refusal = nullptr);
+bool WriteNmeaAlignment(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr,
+                        std::string* refusal = nullptr);

@@ -239,7 +239,7 @@ void CNmeaDialog::OnOK()
             bool on;
             const char* ext;
             const char* barText;
-            bool (*write)(const char*, const std::vector<stNmeaFix>&, ProgressFeedback*);
+            bool (*write)(const char*, const std::vector<stNmeaFix>&, ProgressFeedback*, std::string*);
         } const files[] = {{route, ".RUT", "ルートファイル 保存中 ", WriteNmeaRoute},
                            {random, ".RND", "ランダム点 保存中 ", WriteNmeaRandom},
                            {alignment, ".ALG", "路線ファイル 保存中 ", WriteNmeaAlignment}};
@@ -250,8 +250,11 @@ void CNmeaDialog::OnOK()
             CProgressBar bar(f.barText, BAR_PERCENT, m_Fixes.size());
             CProgressPacer pace(&bar);
             // One written over a data set opened read-only or held elsewhere is refused (said) or asked about.
-            if (!MayWriteOverDataSet(path.c_str()) || !f.write(path.c_str(), m_Fixes, &pace))
+            std::string refusal;
+            if (!MayWriteOverDataSet(path.c_str()) || !f.write(path.c_str(), m_Fixes, &pace, &refusal))
                 failed += (failed.empty() ? "" : ", ") + path;
+            // A fix whose numbers do not fit the file's columns is named.
+            if (!refusal.empty()) ::MessageBox(m_hWnd, refusal.c_str(), "", MB_OK | MB_ICONERROR);
         }
         SetStatus(failed.empty() ? WRITTEN : (failed + NOT_WRITTEN).c_str());
     }

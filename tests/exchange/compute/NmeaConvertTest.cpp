@@ -5,7 +5,10 @@
 #include "exchange/NmeaConvert.h"
 
 #include "alignment/RouteFiles.h"
+#include "alignment/RouteText.h"
+#include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
+#include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/OutsideTools.h"
@@ -209,7 +212,7 @@ TEST_F(NmeaConvertTest, ThinnedFilesAndTheirNames)
 
     struct Case {
         const char* ext;
-        bool (*write)(const char*, const std::vector<stNmeaFix>&, ProgressFeedback*);
+        bool (*write)(const char*, const std::vector<stNmeaFix>&, ProgressFeedback*, std::string*);
         const char* golden;
     };
     const Case files[] = {
@@ -220,14 +223,14 @@ TEST_F(NmeaConvertTest, ThinnedFilesAndTheirNames)
     for (const Case& c : files) {
         const std::string path = NmeaOutputPath(dir.File("track.txt"), c.ext);
         EXPECT_EQ(path, dir.File(std::string("track") + c.ext));
-        ASSERT_TRUE(c.write(path.c_str(), fixes, nullptr));
+        ASSERT_TRUE(c.write(path.c_str(), fixes, nullptr, nullptr));
         ExpectGoldenFile(path, TestDataPath("exchange", c.golden));
 
         SimulateDiskFullAfterBytes(40);
-        EXPECT_FALSE(c.write(dir.File("full").c_str(), fixes, nullptr));
+        EXPECT_FALSE(c.write(dir.File("full").c_str(), fixes, nullptr, nullptr));
         SimulateDiskFull(false);
         EXPECT_NE(access(dir.File("full").c_str(), F_OK), 0);
-        EXPECT_FALSE(c.write(dir.File("none/track").c_str(), fixes, nullptr));
+        EXPECT_FALSE(c.write(dir.File("none/track").c_str(), fixes, nullptr, nullptr));
     }
     const std::vector<std::string> route = Lines(ReadFileBytes(dir.File("track.RUT")));
     ASSERT_EQ(route.size(), 8u);
@@ -242,6 +245,82 @@ TEST_F(NmeaConvertTest, ThinnedFilesAndTheirNames)
 
     EXPECT_EQ(NmeaOutputPath("a.b/track", ".ALG"), "a.b/track.ALG");
     EXPECT_EQ(NmeaOutputPath("track.x.txt", ".RND"), "track.x.RND");
+}
+
+// A fix whose numbers are wider than their columns (the altitude of a damaged
+// log, a position far outside the zone, a long way travelled) would run into
+// the next field, or past the line: such a file is not written, and the fix
+// and the field are named. The widest numbers the columns hold are written and
+// read back.
+TEST_F(NmeaConvertTest, NumbersWiderThanTheirColumnsAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<stNmeaFix> fixes;
+        bool route, random, alignment;   // written
+    };
+    const Case cases[] = {
+        {"the widest numbers", {{-99999999.9999, 99999999.9999, -99999.999, 1}}, true, true, true},
+        {"an altitude of eleven columns", {{1, 2, 1000000, 1}}, false, false, true},
+        {"a northing of fifteen columns", {{-100000000, 2, 3, 1}}, true, false, false},
+        {"a way of thirteen columns", {{-99999999, 0, 3, 1}, {99999999, 0, 3, 1}}, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rut = dir.File("w.RUT"), rnd = dir.File("w.RND"), alg = dir.File("w.ALG");
+        for (const std::string& f : {rut, rnd, alg}) unlink(f.c_str());
+        std::string why;
+        EXPECT_EQ(WriteNmeaRoute(rut.c_str(), c.fixes, nullptr, &why), c.route) << why;
+        EXPECT_EQ(WriteNmeaRandom(rnd.c_str(), c.fixes, nullptr, &why), c.random) << why;
+        EXPECT_EQ(WriteNmeaAlignment(alg.c_str(), c.fixes, nullptr, &why), c.alignment) << why;
+        if (!c.route || !c.random || !c.alignment) EXPECT_NE(why.find(Utf8ToCp932(U8(u8"桁"))), std::string::npos) << why;
+        EXPECT_EQ(access(rut.c_str(), F_OK) == 0, c.route);
+        EXPECT_EQ(access(rnd.c_str(), F_OK) == 0, c.random);
+        EXPECT_EQ(access(alg.c_str(), F_OK) == 0, c.alignment);
+        if (c.route) {
+            const std::vector<std::string> lines = Lines(ReadFileBytes(rut));
+            ASSERT_EQ(lines.size(), 5 + c.fixes.size());
+            double way = 0;
+            for (size_t i = 0; i < c.fixes.size(); ++i) {
+                const std::string& line = lines[5 + i];
+                ASSERT_EQ(line.size(), 64u) << line;
+                double v[4];
+                ASSERT_EQ(ReadColumnNumber(line, 13, 24, &v[0]), NUMBER_OK) << line;
+                ASSERT_EQ(ReadColumnNumber(line, 25, 39, &v[1]), NUMBER_OK) << line;
+                ASSERT_EQ(ReadColumnNumber(line, 40, 54, &v[2]), NUMBER_OK) << line;
+                ASSERT_EQ(ReadColumnNumber(line, 55, 64, &v[3]), NUMBER_OK) << line;
+                if (i > 0) way += std::hypot(c.fixes[i].X - c.fixes[i - 1].X, c.fixes[i].Y - c.fixes[i - 1].Y);
+                EXPECT_NEAR(v[0], way, 5e-4);
+                EXPECT_NEAR(v[1], c.fixes[i].X, 5e-5);
+                EXPECT_NEAR(v[2], c.fixes[i].Y, 5e-5);
+                EXPECT_NEAR(v[3], c.fixes[i].Z, 5e-4);
+            }
+        }
+        if (c.random) {
+            FILE* fp = kfopen(rnd.c_str(), "rb");
+            ASSERT_NE(fp, nullptr);
+            std::vector<stRndPoint> read(c.fixes.size() + RND_READ_HEADROOM + 2);
+            stRndReadCount count;
+            int32_t zone = 0;
+            ReadRndLines(fp, &count, &zone, static_cast<int32_t>(c.fixes.size()) + 2, read.data());
+            std::fclose(fp);
+            ASSERT_EQ(count.count, static_cast<int32_t>(c.fixes.size()));
+            for (size_t i = 0; i < c.fixes.size(); ++i) {
+                EXPECT_NEAR(read[i].X, c.fixes[i].X, 5e-5);
+                EXPECT_NEAR(read[i].Y, c.fixes[i].Y, 5e-5);
+                EXPECT_NEAR(read[i].Z, c.fixes[i].Z, 5e-4);
+            }
+        }
+        if (c.alignment) {
+            stAlgFile read;
+            ASSERT_TRUE(LoadAlgFile(alg.c_str(), &read));
+            ASSERT_EQ(read.ips.size(), c.fixes.size());
+            for (size_t i = 0; i < c.fixes.size(); ++i) {
+                EXPECT_NEAR(read.ips[i].x, c.fixes[i].X, 5e-6);
+                EXPECT_NEAR(read.ips[i].y, c.fixes[i].Y, 5e-6);
+            }
+        }
+    }
 }
 
 // A log written by gpsbabel from a generated track: its fixes (unicsv lists
