@@ -6,11 +6,14 @@
 #include "app/DataStore.h"
 #include "app/TextHelpers.h"
 #include "mesh/MeshModel.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/SaveSet.h"
 #include "tin/LineTriangleIndex.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // ---- Export file -------------------------------------------------------------------
@@ -85,8 +88,12 @@ int WriteMeshElevationLines(const char* path, const stMeshCell* cells, int32_t c
 
 // ---- TIN triangles ---------------------------------------------------------------------
 
+namespace {
+constexpr size_t TIN_TEXT_COLUMNS = 16;   // of each number
+}
+
 int WriteTinCoordinateLines(const char* path, const stRndPoint* points, int32_t pointCount, const stTriLine* lines,
-                            int32_t lineCount, int32_t eastingFirst)
+                            int32_t lineCount, int32_t eastingFirst, int32_t* widePoint)
 {
     CExportFile out;
     if (!out.Open(path, "wt")) return -1;
@@ -98,15 +105,20 @@ int WriteTinCoordinateLines(const char* path, const stRndPoint* points, int32_t 
         for (int32_t i = 1; i <= lineCount; ++i) {
             if (!owners[i]) continue;
             const int32_t corner[3] = {TriPoint(lines[i].start), TriPoint(lines[i].end), std::abs(lines[i].right)};
+            std::string line;
             for (int32_t k : corner) {
                 const stRndPoint& p = points[k];
                 const double x = NoNegativeZero(p.X, 3), y = NoNegativeZero(p.Y, 3), z = NoNegativeZero(p.Z, 3);
-                if (eastingFirst == 1)
-                    std::fprintf(fp, "%16.3lf%16.3lf%16.3lf", y, x, z);
-                else
-                    std::fprintf(fp, "%16.3lf%16.3lf%16.3lf", x, y, z);
+                const size_t before = line.size();
+                line += eastingFirst == 1 ? StringPrintf("%16.3f%16.3f%16.3f", y, x, z)
+                                          : StringPrintf("%16.3f%16.3f%16.3f", x, y, z);
+                // Nothing separates the numbers: a wider one would join the next.
+                if (line.size() - before != 3 * TIN_TEXT_COLUMNS || !std::isfinite(x + y + z)) {
+                    if (widePoint) *widePoint = k;
+                    return TIN_TEXT_TOO_WIDE;
+                }
             }
-            std::fputc('\n', fp);
+            std::fprintf(fp, "%s\n", line.c_str());
         }
     }
     return out.Close() ? 0 : -1;

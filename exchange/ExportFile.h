@@ -40,6 +40,9 @@ int WriteMeshElevationLines(const char* path, const stMeshCell* cells, int32_t c
                             bool withMissing);
 // One line per triangle (each once, for its owning line): nine "%16.3f" values,
 // the corners in the order start, end, right apex; eastingFirst 1 writes each
-// corner as Y, X, Z, else X, Y, Z. 0 written, -1 not.
+// corner as Y, X, Z, else X, Y, Z. 0 written, -1 not; TIN_TEXT_TOO_WIDE (no
+// file) when a corner's number is wider than its 16 columns, which would run it
+// into the next number: *widePoint (when given) is that point.
+constexpr int TIN_TEXT_TOO_WIDE = 2;
 int WriteTinCoordinateLines(const char* path, const stRndPoint* points, int32_t pointCount, const stTriLine* lines,
-                            int32_t lineCount, int32_t eastingFirst);
+                            int32_t lineCount, int32_t eastingFirst, int32_t* widePoint = nullptr);

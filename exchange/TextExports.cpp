@@ -7,6 +7,7 @@
 #include "app/Report.h"
 #include "exchange/DxfWriter.h"
 #include "mesh/MeshModel.h"
+#include "platform/base/CString.h"
 #include "platform/res/Resources.h"
 
 #include <string>
@@ -55,8 +56,17 @@ void WriteMeshElevationText(const char* path)
 
 void WriteTinCoordinateText(const char* path, int32_t eastingFirst)
 {
-    if (WriteTinCoordinateLines(path, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, eastingFirst) != 0)
+    int32_t wide = 0;
+    const int result =
+        WriteTinCoordinateLines(path, g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, eastingFirst, &wide);
+    if (result == TIN_TEXT_TOO_WIDE) {
+        const std::string text = StringPrintf("%s\n\n点 %d の座標または標高が、ファイルの16桁に収まりません。"
+                                              "ファイルは書き込んでいません。",
+                                              path, static_cast<int>(wide));
+        AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+    } else if (result != 0) {
         ShowFileNotCreated();
+    }
 }
 
 // ---- The two-answer dialogs ----------------------------------------------------------

@@ -4,11 +4,15 @@
 #include "exchange/ExportFile.h"
 #include "exchange/PointLines.h"
 
+#include "alignment/RouteText.h"
+
 #include "tests/exchange/MeshCells.h"
 #include "tests/exchange/SurfaceFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 TEST(MeshElevationText, FormsAndMissingCells)
 {
@@ -84,5 +88,45 @@ TEST(TinCoordinateText, OneLinePerTriangleInEitherOrder)
     const std::string empty = dir.File("empty.txt");
     ASSERT_EQ(WriteTinCoordinateLines(empty.c_str(), g_RndPoints, g_RndCount, g_TriLines, 0, 0), 0);
     EXPECT_EQ(ReadFileBytes(empty), "");
+    FreeDocumentArrays();
+}
+
+// Each number has 16 columns and nothing between them: the widest numbers they
+// hold are written and read back from their columns; a corner with a wider one
+// (1e12 takes 17) would run into the next number, so the file is not written
+// and the point is named.
+TEST(TinCoordinateText, NumbersWiderThanTheirColumnsAreRefused)
+{
+    ResetDocumentArrays();
+    TestTempDir dir;
+    const std::string path = dir.File("tin.txt");
+    LoadTestPoints({{-99999999999.999, 999999999999.999, -99999999999.999, "A"}, {0, 10, 2, "B"}, {10, 10, 3, "C"}});
+    LoadTestTin({{1, 2, 3}});
+    int32_t wide = -1;
+    ASSERT_EQ(WriteTinCoordinateLines(path.c_str(), g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, 0, &wide), 0);
+    const std::string line = ReadFileBytes(path).substr(0, 9 * 16);
+    bool seen = false;
+    for (int k = 0; k < 3; ++k) {
+        double v[3];
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(ReadColumnNumber(line, 48 * k + 16 * i + 1, 48 * k + 16 * i + 16, &v[i]), NUMBER_OK) << line;
+        if (v[0] != -99999999999.999) continue;
+        seen = true;
+        EXPECT_EQ(v[1], 999999999999.999);
+        EXPECT_EQ(v[2], -99999999999.999);
+    }
+    EXPECT_TRUE(seen) << line;
+
+    for (const double far : {1e12, -1e11, 1e300}) {
+        SCOPED_TRACE(far);
+        unlink(path.c_str());
+        LoadTestPoints({{0, 0, 1, "A"}, {0, 10, 2, "B"}, {10, 10, far, "C"}});
+        LoadTestTin({{1, 2, 3}});
+        wide = -1;
+        EXPECT_EQ(WriteTinCoordinateLines(path.c_str(), g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount, 0, &wide),
+                  TIN_TEXT_TOO_WIDE);
+        EXPECT_EQ(wide, 3);
+        EXPECT_NE(access(path.c_str(), F_OK), 0);
+    }
     FreeDocumentArrays();
 }
