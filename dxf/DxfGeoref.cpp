@@ -374,18 +374,27 @@ bool WriteDxiFile()
         if (path != s_dxiNotRead) kremove(path.c_str());
         return true;
     }
+    // Three decimals as always when they hold the point; a drawing in kilometres
+    // or other large units needs more for the fit to come back as it was.
+    const auto column = [](double v) { return ExactDecimalColumn(v, 3, static_cast<int>(DXI_FIELD_WIDTH)); };
+    std::string points;
+    for (int i = 0; i < DXF_CONTROL_POINTS; ++i) {
+        for (const double v : {g.survey[i][1], g.survey[i][0], g.drawing[i][1], g.drawing[i][0]}) {
+            // Nothing separates the columns: a wider number would move the
+            // others, and the file would be refused when read.
+            const std::string text = column(v);
+            if (!std::isfinite(v) || text.size() > DXI_FIELD_WIDTH) return false;
+            points += text;
+        }
+        points += '\n';
+    }
     // The file replaces the one before only when written whole.
     CSaveSet set;
     const char* temp = set.Add(path.c_str());
     FILE* fp = temp ? kfopen(temp, "wb") : nullptr;
     if (!fp) return false;
     for (int i = 0; i < 3; ++i) std::fputs("*********************************\n", fp);
-    // Three decimals as always when they hold the point; a drawing in kilometres
-    // or other large units needs more for the fit to come back as it was.
-    const auto column = [](double v) { return ExactDecimalColumn(v, 3, static_cast<int>(DXI_FIELD_WIDTH)); };
-    for (int i = 0; i < DXF_CONTROL_POINTS; ++i)
-        std::fprintf(fp, "%s%s%s%s\n", column(g.survey[i][1]).c_str(), column(g.survey[i][0]).c_str(),
-                     column(g.drawing[i][1]).c_str(), column(g.drawing[i][0]).c_str());
+    std::fputs(points.c_str(), fp);
     std::fprintf(fp, "%2d%2d%2d%2d\n", g.pointFlag[0], g.pointFlag[1], g.pointFlag[2], g.pointFlag[3]);
     const bool written = !std::ferror(fp);
     if (std::fclose(fp) != 0 || !written || !set.Commit()) return false;

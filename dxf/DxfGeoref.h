@@ -45,7 +45,8 @@ void SurveyToDxfPoint(double Y, double X, double* x, double* y);
 // it opens; 1 when it opened (and was read); -1 when a line is missing or a
 // field holds no whole number (*damage, when given, says where; g_DxfGeoref
 // keeps its control points). Write: with inForce writes it, otherwise deletes
-// it; nothing unless a drawing is loaded. False when writing failed.
+// it; nothing unless a drawing is loaded. False when writing failed, or when a
+// control point's number is wider than its column (the file before stays).
 struct stFileCheck;
 int ReadDxiFile(int32_t readValues, stFileCheck* damage = nullptr);
 // A drawing just read places nothing from the ".DXI" beside it until that file

@@ -943,6 +943,35 @@ TEST_F(DxfGeorefTest, DxiRoundTripAndRemoval)
     EXPECT_EQ(ReadDxiFile(0), 0);
 }
 
+// Four numbers of 15 columns with nothing between them: the widest numbers they
+// hold come back as written; a control point with a wider one (1e11 takes 16
+// columns, and would move the numbers after it) is refused, the file written
+// before left as it was.
+TEST_F(DxfGeorefTest, DxiNumbersWiderThanTheirColumnsAreRefused)
+{
+    const double widest[4] = {-9999999999.999, 99999999999.999, 99999999999.999, -9999999999.999};
+    SetPairs({{widest[0], widest[1], widest[2], widest[3]}, {10, 0, 110, 200}, {0, 10, 100, 210}, {5, 5, 7, 8}});
+    g_DxfGeoref.inForce = 1;
+    ASSERT_TRUE(WriteDxiFile());
+    const std::string dxi = m_dir.File("g.DXI");
+    const std::string written = ReadFileBytes(dxi);
+    std::memset(g_DxfGeoref.survey, 0, sizeof(g_DxfGeoref.survey));
+    std::memset(g_DxfGeoref.drawing, 0, sizeof(g_DxfGeoref.drawing));
+    ASSERT_EQ(ReadDxiFile(1), 1);
+    EXPECT_EQ(g_DxfGeoref.drawing[0][0], widest[0]);
+    EXPECT_EQ(g_DxfGeoref.drawing[0][1], widest[1]);
+    EXPECT_EQ(g_DxfGeoref.survey[0][1], widest[2]);
+    EXPECT_EQ(g_DxfGeoref.survey[0][0], widest[3]);
+
+    for (const double wide : {1e11, -1e10, 1e300}) {
+        SCOPED_TRACE(wide);
+        SetPairs({{1, 2, 3, 4}, {10, 0, 110, 200}, {0, 10, wide, 210}, {5, 5, 7, 8}});
+        g_DxfGeoref.inForce = 1;
+        EXPECT_FALSE(WriteDxiFile());
+        EXPECT_EQ(ReadFileBytes(dxi), written);
+    }
+}
+
 // A drawing in kilometres: its control points come back from the ".DXI" with
 // the digits the fit needs, and the drawing lies where it lay before, to well
 // under a millimetre (three decimals of a kilometre would move it up to 0.5 m).
