@@ -62,18 +62,25 @@ bool CloseInSet(CSaveSet& set, FILE* fp)
     return false;
 }
 
+// False (the set failed) when a corner does not fit its columns: the reader
+// takes the northing from the first MPI_NORTHING_CHARS characters, so a wider
+// one would be read cut, and a line is at most MPI_LINE_MAX characters.
 bool WriteMpi(CSaveSet& set, const std::string& path, const double corners[4][2])
 {
+    std::string lines[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::string northing = StringPrintf("%15.3f", corners[i][0]);
+        lines[i] = northing + StringPrintf("%15.3f ", corners[i][1]);
+        if (!std::isfinite(corners[i][0]) || !std::isfinite(corners[i][1]) ||
+            northing.size() > MPI_NORTHING_CHARS || lines[i].size() > MPI_LINE_MAX) {
+            set.Fail();
+            return false;
+        }
+    }
     FILE* fp = OpenInSet(set, path);
     if (!fp) return false;
     std::fprintf(fp, "%s\n%s\n%s\n", MPI_STARS, LoadStringOrEmpty(IDS_MPI_TITLE), MPI_STARS);
-    for (int i = 0; i < 4; ++i) {
-        char line[96];
-        std::snprintf(line, sizeof(line), "%15.3f ", corners[i][0]);
-        const size_t at = std::min<size_t>(MPI_NORTHING_CHARS, std::strlen(line));
-        std::snprintf(line + at, sizeof(line) - at, "%15.3f ", corners[i][1]);
-        std::fprintf(fp, "%s\n", line);
-    }
+    for (const std::string& line : lines) std::fprintf(fp, "%s\n", line.c_str());
     return CloseInSet(set, fp);
 }
 

@@ -257,6 +257,39 @@ TEST_F(Placement, MpiAndWorldFileRoundTrip)
     EXPECT_NE(ReadFileBytes(dir.File("plan.TFW")), "");
 }
 
+// The ".MPI" holds a corner's northing in its first 15 columns: the widest
+// northings it holds come back as written; a corner whose northing is wider
+// (cut to its first 15 characters, 1e15 was read back as 1e14 and
+// 123456789012.345 lost its last decimal) leaves the files as they were, the
+// ".MPI" named as not written.
+TEST_F(Placement, MpiNumbersWiderThanTheirColumnsAreRefused)
+{
+    SetMainImage(dir.File("plan.tif"));
+    const double nw[2] = {-12345.678, 99999999999.999}, ne[2] = {-12245.678, 99999999999.999},
+                 sw[2] = {-12345.678, 99999999899.999};
+    PlaceOnCorners(nw, ne, sw);
+    std::string failed;
+    ASSERT_TRUE(WriteImagePlacementFiles(nullptr, nullptr, nullptr, 0, 0, &failed)) << failed;
+    const std::string mpi = ReadFileBytes(dir.File("plan.MPI")), world = ReadFileBytes(dir.File("plan.TFW"));
+    g_MainImage.cornerNW[1] = 0;
+    ASSERT_EQ(kremove(dir.File("plan.TFW").c_str()), 0);
+    ASSERT_EQ(ReadImagePlacementFiles(1), 1);
+    EXPECT_EQ(g_MainImage.cornerNW[1], nw[1]);
+    EXPECT_EQ(g_MainImage.cornerSW[1], sw[1]);
+    ASSERT_TRUE(WriteFileBytes(dir.File("plan.TFW"), world));
+
+    for (const double far : {1e15, 123456789012.345, -1e10}) {
+        SCOPED_TRACE(far);
+        const double fnw[2] = {-12345.678, far}, fne[2] = {-12245.678, far}, fsw[2] = {-12345.678, far - 100};
+        PlaceOnCorners(fnw, fne, fsw);
+        failed.clear();
+        EXPECT_FALSE(WriteImagePlacementFiles(nullptr, nullptr, nullptr, 0, 0, &failed));
+        EXPECT_EQ(failed, dir.File("plan.MPI"));
+        EXPECT_EQ(ReadFileBytes(dir.File("plan.MPI")), mpi);
+        EXPECT_EQ(ReadFileBytes(dir.File("plan.TFW")), world);
+    }
+}
+
 // A main image placed on four corners that are no parallelogram (a projective
 // placement): the ".MPI" keeps the four corners, the world file can hold only
 // NW, NE and SW, so its readers put the SE corner elsewhere. The user is told
