@@ -285,7 +285,8 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
             if (size_t(value) < doubleBytes / 8) std::memcpy(&ownSize, doubles + 8 * size_t(value), 8);
             continue;
         }
-        if (id != KEY_PLAN_UNITS && id != KEY_HEIGHT_UNITS) continue;
+        // A unit code of 0 says the unit is not defined: as if the key were not there.
+        if ((id != KEY_PLAN_UNITS && id != KEY_HEIGHT_UNITS) || (location == 0 && value == 0)) continue;
         if (location != 0) {
             *why = "座標系のキーの長さの単位を読めません";
             return false;

@@ -293,6 +293,7 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
         {"a unit of the file's own", 2, 3, {GeoKeys({{3076, 32767}, {3077, 0}, {4099, 9003}}), GeoDoubles(0.5)}, 0.5,
          US, u8""},
         {"metres", 2, 1, {GeoKeys({{3076, 9001}})}, 1.0, 1.0, u8""},
+        {"height unit undefined", 2, 1, {GeoKeys({{3076, 9002}, {4099, 0}})}, FT, FT, u8""},
         {"WKT compound system", 4, 6, {Wkt(compound)}, US, 1.0, u8""},
         {"WKT 2 with the unit on the axes", 4, 7, {Wkt(wkt2)}, FT, FT, u8""},
         {"Clarke's foot", 2, 1, {GeoKeys({{3076, 9005}})}, 0, 0, u8"長さの単位 (コード 9005) には対応していません"},
