@@ -43,6 +43,9 @@ constexpr size_t VLR_HEADER_BYTES = 54;
 constexpr size_t EVLR_HEADER_BYTES = 60;
 constexpr uint16_t GLOBAL_ENCODING_WKT = 0x10;
 constexpr uint16_t GLOBAL_ENCODING_WAVEFORM_INSIDE = 0x02;
+constexpr char PROJECTION_USER[] = "LASF_Projection";
+constexpr uint16_t PROJECTION_GEOKEYS = 34735, PROJECTION_DOUBLES = 34736, PROJECTION_WKT = 2112;
+constexpr uint64_t PROJECTION_BYTES_MOST = uint64_t{1} << 20;   // a longer record is no coordinate system
 constexpr double WRITE_SCALE = 0.001;
 constexpr double RECORD_INT_FARTHEST = 2147483648.0;   // the farthest a record's 32-bit integer lies from 0
 constexpr double OFFSET_STEP = 1000.0;   // offsets are whole kilometres
@@ -177,6 +180,8 @@ bool CLasReader::Open(const std::string& path)
             return Fail("拡張可変長レコードの前でファイルが終わっています");
         if (evlrCount > 0) pointsEnd = evlrStart;
     }
+    stLasUnits units;
+    if (!ReadUnits(h, headerBytes, pointOffset, static_cast<uint64_t>(std::max<long>(size, 0)), &units)) return false;
     if (formatByte & COMPRESSED_BIT) {
         if (size < 0 || !OpenLaz(h, headerBytes, pointOffset, static_cast<uint64_t>(size), count)) return false;
     } else if (size < 0 || pointsEnd < pointOffset || count > (pointsEnd - pointOffset) / m_recordBytes) {
@@ -214,8 +219,86 @@ bool CLasReader::Open(const std::string& path)
     m_info.maxY = maxX;
     m_info.maxZ = Get<double>(h + AT_MAX_X + 32);
     m_info.minZ = Get<double>(h + AT_MAX_X + 40);
+    // Points and extents in metres: the unit's factor goes into each axis's scale and offset.
+    for (int a = 0; a < 3; ++a) {
+        const double f = a == 2 ? units.height : units.plan;
+        m_scale[a] *= f;
+        m_offset[a] *= f;
+    }
+    m_info.minX *= units.plan;
+    m_info.maxX *= units.plan;
+    m_info.minY *= units.plan;
+    m_info.maxY *= units.plan;
+    m_info.minZ *= units.height;
+    m_info.maxZ *= units.height;
     m_info.count = count;
     m_info.beyondCount = beyondCount ? 1 : 0;
+    return true;
+}
+
+// The units of the coordinates from the coordinate system records (variable-
+// length records, and the extended ones of version 1.4): the WKT text where the
+// header says the file gives one, else the GeoTIFF keys, else a WKT text found
+// anyway. Without any the coordinates stand as metres. A record chain that runs
+// out of its room ends the search: such files were always read.
+bool CLasReader::ReadUnits(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size,
+                           stLasUnits* units)
+{
+    std::vector<unsigned char> keys, doubles;
+    std::string wkt;
+    bool hasKeys = false, hasWkt = false;
+    auto take = [&](const unsigned char* head, uint64_t at, uint64_t length) {
+        if (std::strncmp(reinterpret_cast<const char*>(head + 2), PROJECTION_USER, 16) != 0) return true;
+        const uint16_t id = Get<uint16_t>(head + 18);
+        if (id != PROJECTION_GEOKEYS && id != PROJECTION_DOUBLES && id != PROJECTION_WKT) return true;
+        if (length > PROJECTION_BYTES_MOST) return Fail("座標系のレコードが長すぎます");
+        std::vector<unsigned char> bytes(static_cast<size_t>(length));
+        if (std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(bytes.data(), 1, bytes.size(), m_fp) != bytes.size())
+            return Fail("座標系のレコードを読み込めません");
+        if (id == PROJECTION_GEOKEYS) {
+            keys = std::move(bytes);
+            hasKeys = true;
+        } else if (id == PROJECTION_DOUBLES) {
+            doubles = std::move(bytes);
+        } else {
+            wkt.assign(bytes.begin(), bytes.end());
+            hasWkt = true;
+        }
+        return true;
+    };
+    uint64_t at = headerBytes;
+    const uint32_t vlrs = Get<uint32_t>(h + AT_VLR_COUNT);
+    for (uint32_t i = 0; i < vlrs; ++i) {
+        unsigned char v[VLR_HEADER_BYTES];
+        if (at + VLR_HEADER_BYTES > pointOffset || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(v, 1, VLR_HEADER_BYTES, m_fp) != VLR_HEADER_BYTES)
+            break;
+        const uint16_t length = Get<uint16_t>(v + 20);
+        if (at + VLR_HEADER_BYTES + length > pointOffset) break;
+        if (!take(v, at + VLR_HEADER_BYTES, length)) return false;
+        at += VLR_HEADER_BYTES + length;
+    }
+    const uint8_t minor = h[AT_MINOR];
+    if (minor >= 4 && headerBytes >= HEADER_BYTES_14) {
+        at = Get<uint64_t>(h + AT_EVLR_START);
+        const uint32_t evlrs = Get<uint32_t>(h + AT_EVLR_COUNT);
+        for (uint32_t i = 0; i < evlrs; ++i) {
+            unsigned char v[EVLR_HEADER_BYTES];
+            if (at > size || size - at < EVLR_HEADER_BYTES || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
+                std::fread(v, 1, EVLR_HEADER_BYTES, m_fp) != EVLR_HEADER_BYTES)
+                break;
+            const uint64_t length = Get<uint64_t>(v + 20);
+            if (length > size - at - EVLR_HEADER_BYTES) break;
+            if (!take(v, at + EVLR_HEADER_BYTES, length)) return false;
+            at += EVLR_HEADER_BYTES + length;
+        }
+    }
+    std::string why;
+    const bool wktFirst = hasWkt && (!hasKeys || (Get<uint16_t>(h + AT_GLOBAL_ENCODING) & GLOBAL_ENCODING_WKT));
+    if (wktFirst && !UnitsFromWkt(wkt, units, &why)) return Fail(why);
+    if (!wktFirst && hasKeys && !UnitsFromGeoKeys(keys.data(), keys.size(), doubles.data(), doubles.size(), units, &why))
+        return Fail(why);
     return true;
 }
 

@@ -5,6 +5,7 @@
 // chunk, and written when asked for.
 
 #include "cloudlink/CloudlinkApi.h"
+#include "cloudlink/LasUnits.h"
 #include "cloudlink/LazCodec.h"
 
 #include <cstdio>
@@ -56,6 +57,8 @@ private:
     };
     bool Fail(const std::string& why);
     bool ExtendedRecordsFit(uint64_t at, uint32_t count, uint64_t pointOffset, uint64_t size);
+    bool ReadUnits(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size,
+                   stLasUnits* units);
     bool Refill();
     bool OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t pointOffset, uint64_t size, uint64_t count);
     bool RefillLaz();

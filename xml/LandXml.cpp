@@ -149,7 +149,7 @@ void landxml::OnBeginLoad()
     inDefinition = inCoordGeom = inCrossSects = inProfile = inBoundary = false;
     closedCgPoints.clear();
     alignmentDx = alignmentDy = 0;
-    lengthScale = 1.0;
+    lengthScale = heightScale = 1.0;
     angularUnit.clear();
     dataStarted = false;
 }
@@ -265,7 +265,8 @@ void landxml::OnEndElement()
             double c[3] = {0, 0, 0};
             if (IsPointSlot(endName) && XmlGetAttribute("pntRef", attributes).empty()) {
                 if (tokens.size() < 2) alignmentFault.Note(line, scanOnly ? NUMBER_OK : NUMBER_EMPTY);
-                for (size_t k = 0; k < tokens.size() && k < 3; ++k) c[k] = ItemLength(tokens[k], &alignmentFault);
+                for (size_t k = 0; k < tokens.size() && k < 3; ++k)
+                    c[k] = k == 2 ? ItemHeight(tokens[k], &alignmentFault) : ItemLength(tokens[k], &alignmentFault);
             }
             ReadCoordGeomChild(endName, c[0], c[1], c[2]);
         } else {
@@ -425,7 +426,9 @@ void landxml::ReadSurfaceItem(const std::string& name)
                 drops.Note(LANDXML_DROP_COORDS, line);
                 return;
             } else {
-                for (double& v : c) v = ToMetres(v);
+                c[0] = ToMetres(c[0]);
+                c[1] = ToMetres(c[1]);
+                c[2] = HeightToMetres(c[2]);
             }
             surfacePoints.push_back({c[0], c[1], c[2], XmlGetAttribute("name", attributes), idText, id, 0, line});
         }
@@ -458,7 +461,8 @@ void landxml::ReadCgPoint()
         // The first point stands for its list (the scan notes no fault: the full pass tells).
         double c[3] = {0, 0, 0};
         stMapNumberFault none;
-        for (size_t k = 0; k < tokens.size() && k < 3; ++k) c[k] = ItemLength(tokens[k], &none);
+        for (size_t k = 0; k < tokens.size() && k < 3; ++k)
+            c[k] = k == 2 ? ItemHeight(tokens[k], &none) : ItemLength(tokens[k], &none);
         if (cgPoints.empty())
             cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2]});
         return;
@@ -472,7 +476,9 @@ void landxml::ReadCgPoint()
     }
     if (tokens.size() == 2)
         drops.Note(LANDXML_DROP_FLAT, line);
-    for (double& v : c) v = ToMetres(v);
+    c[0] = ToMetres(c[0]);
+    c[1] = ToMetres(c[1]);
+    c[2] = HeightToMetres(c[2]);
     if (!rndout.Fits(c[0], c[1], c[2])) {
         drops.Note(LANDXML_DROP_RANGE, line);
         return;
@@ -500,14 +506,16 @@ bool landxml::FindCgPoint(const std::string& name, stLandXmlNamedPoint& point) c
 
 namespace {
 
-// Pairs of lengths (metres) of a point list handed to make; a word that is no number,
-// or a last word without its partner, is noted in *fault.
+// Pairs of a point list in metres handed to make: two plan lengths, or a length
+// and a height when heights; a word that is no number, or a last word without its
+// partner, is noted in *fault.
 template <class Make>
-void ReadPairs(landxml& x, const std::vector<std::string>& words, stMapNumberFault* fault, Make make)
+void ReadPairs(landxml& x, const std::vector<std::string>& words, stMapNumberFault* fault, bool heights, Make make)
 {
     if (words.size() % 2 != 0) fault->Note(x.line, x.scanOnly ? NUMBER_OK : NUMBER_EMPTY);
     for (size_t i = 0; i + 1 < words.size(); i += 2)
-        make(x.ItemLength(words[i], fault), x.ItemLength(words[i + 1], fault));
+        make(x.ItemLength(words[i], fault),
+             heights ? x.ItemHeight(words[i + 1], fault) : x.ItemLength(words[i + 1], fault));
 }
 
 }  // namespace
@@ -519,7 +527,7 @@ void landxml::ReadProfilePoints(const std::string& name)
     size_t n = tokens.size();
     linePointCount += static_cast<int32_t>(n / 3);
     if (!scanOnly || linePoints.empty())
-        ReadPairs(*this, tokens, &alignmentFault,
+        ReadPairs(*this, tokens, &alignmentFault, true,
                   [&](double a, double b) { linePoints.push_back({0, a, b, std::string()}); });
 }
 
@@ -531,10 +539,10 @@ void landxml::ReadContourPoints(const std::string& name)
     size_t n = tokens.size();
     if (elevText.empty() || n < 2)
         return;
-    double elev = ItemLength(elevText, &contourFault);
+    double elev = ItemHeight(elevText, &contourFault);
     linePointCount += static_cast<int32_t>(n / 3 + 1);
     if (!scanOnly || linePoints.empty()) {
-        ReadPairs(*this, tokens, &contourFault,
+        ReadPairs(*this, tokens, &contourFault, false,
                   [&](double a, double b) { linePoints.push_back({a, b, elev, std::string()}); });
         const double inf = std::numeric_limits<double>::infinity();
         linePoints.push_back({inf, inf, inf, std::string()});
@@ -552,7 +560,7 @@ void landxml::ReadBoundaryList(const std::string& name)
     boundaryFault = stMapNumberFault{};
     if (tokens.size() % size_t(dimension) != 0)
         boundaryFault.Note(line, scanOnly ? NUMBER_OK : NUMBER_EMPTY);
-    if (lengthScale == 1.0) {
+    if (lengthScale == 1.0 && (heightScale == 1.0 || dimension == 2)) {
         for (const std::string& w : tokens)
             ItemNumber(w, &boundaryFault);
         WriteBoundaryFile(tokens, dimension);
@@ -561,9 +569,10 @@ void landxml::ReadBoundaryList(const std::string& name)
     // In another unit the words are written again as metres.
     std::vector<std::string> metres;
     metres.reserve(tokens.size());
-    for (const std::string& w : tokens) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& w = tokens[i];
         char buf[64];
-        const double v = ItemLength(w, &boundaryFault);
+        const double v = i % size_t(dimension) == 2 ? ItemHeight(w, &boundaryFault) : ItemLength(w, &boundaryFault);
         auto r = std::to_chars(buf, buf + sizeof buf, v);
         metres.emplace_back(buf, r.ec == std::errc() ? r.ptr : buf);
     }
@@ -584,7 +593,7 @@ void landxml::ReadCrossSection(const std::string& name)
             continue;
         r.chainage = c;
         r.skew = s;
-        ReadPairs(*this, tokens, &alignmentFault, [&](double a, double b) { r.section.push_back({a, b}); });
+        ReadPairs(*this, tokens, &alignmentFault, true, [&](double a, double b) { r.section.push_back({a, b}); });
         break;
     }
 }
@@ -631,6 +640,12 @@ void landxml::ReadUnits()
         {"foot", 0.3048},     {"USSurveyFoot", 1200.0 / 3937.0},
     };
     static constexpr const char* ANGLES[] = {"decimal degrees", "radians", "grads", "decimal dd.mm.ss"};
+    // Heights may be given apart. A foot of heights is the foot of the plan: a
+    // document in metres does not say which foot its heights are in.
+    static constexpr Unit HEIGHTS[] = {
+        {"meter", 1.0}, {"millimeter", 0.001}, {"centimeter", 0.01}, {"kilometer", 1000.0},
+        {"USSurveyFoot", 1200.0 / 3937.0},
+    };
 
     std::string linear = XmlGetAttribute("linearUnit", attributes);
     if (linear.empty() && localName == "Metric")
@@ -639,6 +654,15 @@ void landxml::ReadUnits()
     for (const Unit& u : LENGTHS)
         if (linear == u.name)
             unit = &u;
+    const std::string heightName = XmlGetAttribute("elevationUnit", attributes);
+    double heightMetres = unit ? unit->metres : 0.0;
+    if (!heightName.empty()) {
+        const bool planInFeet = unit && (linear == "foot" || linear == "USSurveyFoot");
+        heightMetres = (heightName == "foot" || heightName == "feet") && planInFeet ? unit->metres : 0.0;
+        for (const Unit& u : HEIGHTS)
+            if (heightName == u.name)
+                heightMetres = u.metres;
+    }
     std::string angular = XmlGetAttribute("angularUnit", attributes);
     bool angleKnown = angular.empty();
     for (const char* a : ANGLES)
@@ -649,6 +673,10 @@ void landxml::ReadUnits()
         RefuseDocument(head + "長さの単位 \"" + (linear.empty() ? localName : linear) + "\" には対応していません。");
         return;
     }
+    if (heightMetres == 0.0) {
+        RefuseDocument(head + "高さの単位 \"" + heightName + "\" には対応していません。");
+        return;
+    }
     if (!angleKnown) {
         RefuseDocument(head + "角度の単位 \"" + angular + "\" には対応していません。");
         return;
@@ -656,11 +684,12 @@ void landxml::ReadUnits()
     if (angular == ANGLES[0])
         angular.clear();
     // Numbers read before the units stand as metres already: they cannot be made over.
-    if (dataStarted && (unit->metres != lengthScale || angular != angularUnit)) {
+    if (dataStarted && (unit->metres != lengthScale || heightMetres != heightScale || angular != angularUnit)) {
         RefuseDocument(head + "単位 (" + linear + (angular.empty() ? "" : ", " + angular) + ") がデータの後にあります。");
         return;
     }
     lengthScale = unit->metres;
+    heightScale = heightMetres;
     angularUnit = angular;
 }
 

@@ -208,11 +208,20 @@ public:
     // Units of the document (its Units element; none: metres and decimal
     // degrees). Every length the reader takes passes through ToMetres, every
     // angle through ItemAngle, so that what it writes is in metres and degrees.
+    // Heights (elevations) may have a unit of their own; without one they are
+    // in the unit of length.
     double lengthScale = 1.0;        // metres per unit of length
+    double heightScale = 1.0;        // metres per unit of height
     std::string angularUnit;         // "" as "decimal degrees"
     double ToMetres(double v) const { return v * lengthScale; }
+    double HeightToMetres(double v) const { return v * heightScale; }
     // A word as a length in metres, its fault noted as by ItemNumber.
     double ItemLength(const std::string& word, stMapNumberFault* fault) { return ToMetres(ItemNumber(word, fault)); }
+    // A word as a height in metres.
+    double ItemHeight(const std::string& word, stMapNumberFault* fault)
+    {
+        return HeightToMetres(ItemNumber(word, fault));
+    }
     // A word as an angle in decimal degrees.
     double ItemAngle(const std::string& word, stMapNumberFault* fault);
 

@@ -7,7 +7,9 @@
 #include "tests/exchange/LasFiles.h"
 #include "tests/support/OutsideTools.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -86,16 +88,45 @@ bool Ours(const std::string& path, Dump* dump)
     return ok;
 }
 
-void ExpectSame(const Dump& ours, const Dump& outside)
+// Metres per unit of a file's plan coordinates and heights, as its coordinate
+// system records say; refused when our library takes no unit from them.
+struct stSampleUnits {
+    double plan = 1.0, height = 1.0;
+    bool refused = false;
+};
+
+// The samples of other software that are not in metres. The outside readers
+// give the numbers as the file holds them; our library gives metres.
+stSampleUnits UnitsOfSample(const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    const double US = 1200.0 / 3937.0;
+    if (name == "1_4_w_evlr.las" || name == "1_4_w_evlr.laz" || name == "test1_4.las") return {US, US};   // WKT, ftUS
+    if (name == "autzen_trim.laz") return {0.3048, 0.3048};   // GeoTIFF keys, foot
+    // Its plan unit key holds 32632, a coordinate system's number, not a unit's.
+    if (name == "simple1_3.las") return {1.0, 1.0, true};
+    return {};
+}
+
+// Equal, or within rounding of the outside number times the unit.
+void ExpectCoordinate(double ours, double outside, double unit, size_t i)
+{
+    if (unit == 1.0)
+        ASSERT_DOUBLE_EQ(ours, outside) << "point " << i;
+    else
+        ASSERT_NEAR(ours, outside * unit, 1e-12 * std::max(1.0, std::fabs(outside))) << "point " << i;
+}
+
+void ExpectSame(const Dump& ours, const Dump& outside, const stSampleUnits& units = {})
 {
     EXPECT_EQ(ours.count, outside.count);
     ASSERT_EQ(ours.rows.size(), outside.rows.size());
     for (size_t i = 0; i < ours.rows.size(); ++i) {
         const Row& a = ours.rows[i];
         const Row& b = outside.rows[i];
-        ASSERT_DOUBLE_EQ(a.x, b.x) << "point " << i;
-        ASSERT_DOUBLE_EQ(a.y, b.y) << "point " << i;
-        ASSERT_DOUBLE_EQ(a.z, b.z) << "point " << i;
+        ExpectCoordinate(a.x, b.x, units.plan, i);
+        ExpectCoordinate(a.y, b.y, units.plan, i);
+        ExpectCoordinate(a.z, b.z, units.height, i);
         ASSERT_EQ(a.intensity, b.intensity) << "point " << i;
         ASSERT_EQ(std::vector<int>({a.r, a.g, a.b}), std::vector<int>({b.r, b.g, b.b})) << "point " << i;
     }
@@ -108,10 +139,11 @@ std::vector<Dumped> ExpectOutsideAgrees(const std::vector<Job>& jobs)
     for (size_t j = 0; j < jobs.size(); ++j) {
         SCOPED_TRACE(std::string(jobs[j].reader) + " " + jobs[j].path);
         Dump ours;
+        const stSampleUnits units = UnitsOfSample(jobs[j].path);
         const bool read = Ours(jobs[j].path, &ours);
-        EXPECT_TRUE(read) << "our library refused the file";
+        EXPECT_EQ(read, !units.refused) << "our library refused the file, or read one of a unit it does not know";
         EXPECT_TRUE(outside[j].ok) << "the outside reader failed";
-        if (read && outside[j].ok) ExpectSame(ours, outside[j]);
+        if (read && outside[j].ok) ExpectSame(ours, outside[j], units);
     }
     return outside;
 }

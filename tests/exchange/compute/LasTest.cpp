@@ -219,6 +219,118 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
     }
 }
 
+namespace {
+
+// The file with its one empty variable-length record replaced by coordinate
+// system records (record number, contents).
+std::string WithProjection(const std::string& las, const std::vector<std::pair<uint16_t, std::string>>& records)
+{
+    uint16_t header = 0;
+    uint32_t points = 0;
+    std::memcpy(&header, &las[94], 2);
+    std::memcpy(&points, &las[96], 4);
+    std::string vlrs;
+    for (const auto& [id, payload] : records) {
+        std::string v(54, '\0');
+        std::memcpy(&v[2], "LASF_Projection", 15);
+        PutAt<uint16_t>(v, 18, id);
+        PutAt<uint16_t>(v, 20, static_cast<uint16_t>(payload.size()));
+        vlrs += v + payload;
+    }
+    std::string out = las.substr(0, header) + vlrs + las.substr(points);
+    PutAt<uint32_t>(out, 96, static_cast<uint32_t>(header + vlrs.size()));
+    PutAt<uint32_t>(out, 100, static_cast<uint32_t>(records.size()));
+    return out;
+}
+
+// A GeoKey directory of (key, value) pairs given in place; key 3077 points into
+// the double parameters instead.
+std::pair<uint16_t, std::string> GeoKeys(const std::vector<std::pair<uint16_t, uint16_t>>& keys)
+{
+    std::vector<uint16_t> v = {1, 1, 0, static_cast<uint16_t>(keys.size())};
+    for (const auto& [key, value] : keys) v.insert(v.end(), {key, uint16_t(key == 3077 ? 34736 : 0), 1, value});
+    return {uint16_t{34735}, std::string(reinterpret_cast<const char*>(v.data()), v.size() * 2)};
+}
+
+std::pair<uint16_t, std::string> GeoDoubles(double d)
+{
+    return {uint16_t{34736}, std::string(reinterpret_cast<const char*>(&d), 8)};
+}
+
+std::pair<uint16_t, std::string> Wkt(const std::string& text) { return {uint16_t{2112}, text + '\0'}; }
+
+} // namespace
+
+// Coordinates in feet are read as metres, plan and heights each by their own
+// unit (a US survey foot is 1200/3937 m, 2 ppm more than a foot: 2.4 m at a
+// northing of 4,000,000 ft). A unit the reader does not know, or latitudes and
+// longitudes, refuse the file instead of being taken as metres.
+TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
+{
+    const double FT = 0.3048, US = 1200.0 / 3937.0;
+    const std::vector<LasPoint> pts = {{1000000.0, 4000000.0, 100.0}};
+    const std::string usFoot = R"(UNIT["US survey foot",0.304800609601219,AUTHORITY["EPSG","9003"]])";
+    const std::string compound =
+        R"(COMPD_CS["NAD83 / ftUS + NAVD88",PROJCS["NAD83 / ftUS",GEOGCS["NAD83",DATUM["North_American_Datum_1983",)"
+        R"(SPHEROID["GRS 1980",6378137,298.257222101]],PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433]],)"
+        R"(PROJECTION["Lambert_Conformal_Conic_2SP"],PARAMETER["false_easting",6561666.667],)" + usFoot +
+        R"(,AXIS["Easting",EAST],AXIS["Northing",NORTH]],VERT_CS["NAVD88 height",VERT_DATUM["NAVD88",2005],)"
+        R"(UNIT["metre",1.0],AXIS["Up",UP]]])";
+    const std::string wkt2 =
+        R"(PROJCRS["local grid",BASEGEOGCRS["WGS 84",DATUM["WGS 84",ELLIPSOID["WGS 84",6378137,298.257223563,)"
+        R"(LENGTHUNIT["metre",1]]],ANGLEUNIT["degree",0.0174532925199433]],CONVERSION["grid",METHOD["TM"],)"
+        R"(PARAMETER["False easting",0,LENGTHUNIT["metre",1]]],CS[Cartesian,2],)"
+        R"(AXIS["easting",east,LENGTHUNIT["foot",0.3048]],AXIS["northing",north,LENGTHUNIT["foot",0.3048]]])";
+    struct Case {
+        const char* what;
+        int minor, format;
+        std::vector<std::pair<uint16_t, std::string>> records;
+        double plan, height;       // metres per unit; 0: refused
+        const char8_t* reason;     // of a refusal
+    } cases[] = {
+        {"feet plan, metre heights", 2, 1, {GeoKeys({{1024, 1}, {3076, 9002}, {4099, 9001}})}, FT, 1.0, u8""},
+        {"US survey feet, heights in the plan unit", 2, 1, {GeoKeys({{3076, 9003}})}, US, US, u8""},
+        {"a unit of the file's own", 2, 3, {GeoKeys({{3076, 32767}, {3077, 0}, {4099, 9003}}), GeoDoubles(0.5)}, 0.5,
+         US, u8""},
+        {"metres", 2, 1, {GeoKeys({{3076, 9001}})}, 1.0, 1.0, u8""},
+        {"height unit undefined", 2, 1, {GeoKeys({{3076, 9002}, {4099, 0}})}, FT, FT, u8""},
+        {"WKT compound system", 4, 6, {Wkt(compound)}, US, 1.0, u8""},
+        {"WKT 2 with the unit on the axes", 4, 7, {Wkt(wkt2)}, FT, FT, u8""},
+        {"Clarke's foot", 2, 1, {GeoKeys({{3076, 9005}})}, 0, 0, u8"長さの単位 (コード 9005) には対応していません"},
+        {"a height unit not known", 2, 1, {GeoKeys({{3076, 9001}, {4099, 9014}})}, 0, 0,
+         u8"長さの単位 (コード 9014) には対応していません"},
+        {"latitudes and longitudes by key", 2, 1, {GeoKeys({{1024, 2}})}, 0, 0, u8"緯度経度"},
+        {"latitudes and longitudes by WKT", 4, 6,
+         {Wkt(R"(GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],UNIT["degree",0.0174532925199433]])")},
+         0, 0, u8"緯度経度"},
+        {"a unit factor that is no number", 4, 6, {Wkt(R"(PROJCS["x",UNIT["foot","0.3048x"]])")}, 0, 0,
+         u8"\"foot\" を読めません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDocumentArrays();
+        reports.ClearMessageBoxes();
+        std::string bytes = WithProjection(LasBytes(c.minor, c.format, pts), c.records);
+        if (c.format >= 6) PutAt<uint16_t>(bytes, 6, 0x10);   // the file gives its system as WKT
+        const std::string path = File("units.las", bytes);
+        if (c.plan == 0) {
+            EXPECT_EQ(Import(path), IMPORT_UNUSABLE);
+            EXPECT_EQ(g_RndCount, 0);
+            ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+            const std::string& said = reports.MessageBoxes()[0].text;
+            EXPECT_NE(said.find("units.las"), std::string::npos) << said;
+            EXPECT_NE(said.find(U8(c.reason)), std::string::npos) << said;
+            continue;
+        }
+        ASSERT_EQ(Import(path), IMPORT_DONE);
+        ASSERT_EQ(g_RndCount, 1);
+        EXPECT_TRUE(reports.MessageBoxes().empty());
+        EXPECT_NEAR(g_RndPoints[1].X, 4000000.0 * c.plan, 1e-6);
+        EXPECT_NEAR(g_RndPoints[1].Y, 1000000.0 * c.plan, 1e-6);
+        EXPECT_NEAR(g_RndPoints[1].Z, 100.0 * c.height, 1e-6);
+    }
+}
+
 // The header's count is what the reader goes by: records the file holds
 // beyond it are told (the file's name and both numbers), not left out without
 // a word. Waveform data after the points of version 1.3 and a few bytes less

@@ -577,6 +577,7 @@ TEST(LandXmlReader, UnitsOfTheDocumentReadAsMetresAndDegrees)
         double metres;    // per unit of the document
         double degrees;   // the skew read
         bool unitsLast = false;
+        double heights = 0;   // metres per unit of the heights; 0: as the lengths
     } cases[] = {
         {"no units", "", "45", 1.0, 45},
         {"metres and degrees",
@@ -591,26 +592,33 @@ TEST(LandXmlReader, UnitsOfTheDocumentReadAsMetresAndDegrees)
          0.001, 90 / std::numbers::pi},
         {"centimetres", "<Units><Metric linearUnit=\"centimeter\"/></Units>", "45", 0.01, 45},
         {"kilometres", "<Units><Metric linearUnit=\"kilometer\"/></Units>", "45", 1000, 45},
+        {"US survey feet in plan, heights in metres",
+         "<Units><Imperial linearUnit=\"USSurveyFoot\" elevationUnit=\"meter\"/></Units>", "45", 1200.0 / 3937.0, 45,
+         false, 1.0},
+        {"heights in the plan's feet", "<Units><Imperial linearUnit=\"USSurveyFoot\" elevationUnit=\"feet\"/></Units>",
+         "45", 1200.0 / 3937.0, 45, false, 1200.0 / 3937.0},
+        {"millimetres in plan, heights in metres",
+         "<Units><Metric linearUnit=\"millimeter\" elevationUnit=\"meter\"/></Units>", "45", 0.001, 45, false, 1.0},
     };
     for (const Case& c : cases) {
         TwoPasses t(InUnits(c.units, c.skew, c.unitsLast));
         ASSERT_TRUE(t.Both()) << c.title;
         EXPECT_TRUE(t.reader.messages.empty()) << c.title;
-        const double s = c.metres;
+        const double s = c.metres, h = c.heights > 0 ? c.heights : c.metres;
         const std::string out = CreatedText(t);
         Rndout rnd;
-        EXPECT_NE(out.find(rnd.FormatPoint("a", 1000 * s, 2000 * s, 30 * s)), std::string::npos) << c.title;
-        EXPECT_NE(out.find(rnd.FormatPoint("p1", 0, 0, 10 * s)), std::string::npos) << c.title;
+        EXPECT_NE(out.find(rnd.FormatPoint("a", 1000 * s, 2000 * s, 30 * h)), std::string::npos) << c.title;
+        EXPECT_NE(out.find(rnd.FormatPoint("p1", 0, 0, 10 * h)), std::string::npos) << c.title;
         ASSERT_EQ(t.reader.lastLinePoints.size(), 3u) << c.title;
         EXPECT_DOUBLE_EQ(t.reader.lastLinePoints[1].x, 30 * s) << c.title;
-        EXPECT_DOUBLE_EQ(t.reader.lastLinePoints[1].z, 100 * s) << c.title;
+        EXPECT_DOUBLE_EQ(t.reader.lastLinePoints[1].z, 100 * h) << c.title;
         ASSERT_EQ(t.reader.lastStations.size(), 2u) << c.title;
         EXPECT_DOUBLE_EQ(t.reader.lastStations[0].chainage, 100 * s) << c.title;
         EXPECT_NEAR(t.reader.lastStations[1].chainage, 1100 * s, 1e-9 * s) << c.title;
         EXPECT_NEAR(t.reader.lastStations[0].skew, c.degrees, 1e-9) << c.title;
         ASSERT_EQ(t.reader.lastStations[0].section.size(), 2u) << c.title;
         EXPECT_DOUBLE_EQ(t.reader.lastStations[0].section[0].offset, -5 * s) << c.title;
-        EXPECT_DOUBLE_EQ(t.reader.lastStations[0].section[1].elevation, 30 * s) << c.title;
+        EXPECT_DOUBLE_EQ(t.reader.lastStations[0].section[1].elevation, 30 * h) << c.title;
     }
 }
 
@@ -631,6 +639,10 @@ TEST(LandXmlReader, UnitsItCannotConvertRefuseTheDocument)
          "\"mils\""},
         {"feet declared after the data", InUnits("<Units><Imperial linearUnit=\"foot\"/></Units>", "45", true),
          "(foot)"},
+        {"an unknown height unit",
+         InUnits("<Units><Imperial linearUnit=\"foot\" elevationUnit=\"miles\"/></Units>", "45"), "\"miles\""},
+        {"heights in feet beside metres, which foot not told",
+         InUnits("<Units><Metric linearUnit=\"meter\" elevationUnit=\"feet\"/></Units>", "45"), "\"feet\""},
     };
     for (const Case& c : cases) {
         TwoPasses t(c.text);

@@ -1,0 +1,31 @@
+#pragma once
+// The length units of a LAS file's coordinates, from its coordinate system
+// records: the GeoTIFF keys of formats 0 to 5 and the OGC WKT text of version
+// 1.4. The program works in metres: a file in feet is read as metres, and a
+// file whose unit the reader does not know, or whose points are latitudes and
+// longitudes, is refused rather than read as metres.
+
+#include <cstddef>
+#include <string>
+
+namespace cloudlink {
+
+// Metres per unit of the plan coordinates and of the heights.
+struct stLasUnits {
+    double plan = 1.0;
+    double height = 1.0;
+};
+
+// The GeoKey directory (the record's bytes, an array of 16-bit values) and the
+// double parameters it points into (may be empty). A directory without unit
+// keys leaves *units as they are; heights without a unit of their own take the
+// plan unit. False with *why for a unit not known or a geographic system.
+bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned char* doubles, size_t doubleBytes,
+                      stLasUnits* units, std::string* why);
+
+// The WKT text of a coordinate system (WKT 1 or 2, a compound system's plan
+// and height parts apart); text of nothing but blanks and NULs leaves *units
+// as they are. False with *why as above, or for text that cannot be read.
+bool UnitsFromWkt(const std::string& wkt, stLasUnits* units, std::string* why);
+
+} // namespace cloudlink
