@@ -10,14 +10,15 @@
 
 // Byte 0 major and 1 minor version, 2 year, 4 day of the year counted from 0,
 // 6 set when the file holds whole point records beyond the count (they are not
-// read), 7 unused, 8-55 minimum X, Y, Z and maximum X, Y, Z, 56 the point count.
+// read), 7 set when the coordinates' unit could not be read (they are read as
+// they stand, and the last error says why), 8-55 minimum X, Y, Z and maximum X, Y, Z, 56 the point count.
 struct stLasHeaderInfo {
     uint8_t major;
     uint8_t minor;
     uint16_t year;
     uint16_t day;
     uint8_t beyondCount;
-    uint8_t unused;
+    uint8_t unitNotRead;
     double minX, minY, minZ;
     double maxX, maxY, maxZ;
     uint64_t count;
@@ -64,7 +65,8 @@ using PFN_WriteLASHeader = int (*)(const stLasHeaderInfo* header);
 using PFN_WriteLASPoint = int (*)(const stLasPointRecord* point);
 // 0 when the file could not be completed; it is removed then.
 using PFN_WriteLASFileClose = int (*)();
-// The reason of the last failure, in English; empty when none.
+// The reason of the last failure, in English; empty when none. After an open
+// whose header has unitNotRead set, why the unit could not be read.
 using PFN_LASGetLastError = const char* (*)();
 using PFN_LASPreFreeLiblary = void (*)();
 }

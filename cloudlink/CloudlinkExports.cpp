@@ -82,7 +82,9 @@ __attribute__((visibility("default"))) int ReadLASHeader(stLasHeaderInfo* header
     Reader().Header(&info);
     if (info.major == 0) return Result(false, "ファイルが開かれていません");
     *header = info;
-    return Result(true, {});
+    Result(true, {});
+    g_lastError = Reader().UnitNotRead();
+    return 1;
 }
 
 __attribute__((visibility("default"))) int ReadLASNextPoints(stLasBatch* batch)

@@ -131,6 +131,7 @@ bool CLasReader::Open(const std::string& path)
 {
     Close();
     m_error.clear();
+    m_unitNotRead.clear();
     m_judged = m_eightBit = m_lazBeyondCount = false;
     m_fp = std::fopen(path.c_str(), "rb");
     if (!m_fp) return Fail("ファイルを開けません");
@@ -233,6 +234,7 @@ bool CLasReader::Open(const std::string& path)
     m_info.maxZ *= units.height;
     m_info.count = count;
     m_info.beyondCount = beyondCount ? 1 : 0;
+    m_info.unitNotRead = m_unitNotRead.empty() ? 0 : 1;
     return true;
 }
 
@@ -296,9 +298,16 @@ bool CLasReader::ReadUnits(const unsigned char* h, size_t headerBytes, uint64_t 
     }
     std::string why;
     const bool wktFirst = hasWkt && (!hasKeys || (Get<uint16_t>(h + AT_GLOBAL_ENCODING) & GLOBAL_ENCODING_WKT));
-    if (wktFirst && !UnitsFromWkt(wkt, units, &why)) return Fail(why);
-    if (!wktFirst && hasKeys && !UnitsFromGeoKeys(keys.data(), keys.size(), doubles.data(), doubles.size(), units, &why))
-        return Fail(why);
+    const bool read = wktFirst ? UnitsFromWkt(wkt, units, &why)
+                               : !hasKeys || UnitsFromGeoKeys(keys.data(), keys.size(), doubles.data(), doubles.size(),
+                                                              units, &why);
+    if (read) return true;
+    if (units->angles) return Fail(why);
+    // A unit code or text the reader does not know (writers put a system's
+    // number in the unit key, or write a unit of their own): the numbers are read
+    // as they stand, and the reason stays for the importer to tell.
+    *units = {};
+    m_unitNotRead = why;
     return true;
 }
 

@@ -37,6 +37,8 @@ public:
     size_t RecordBytes() const { return m_recordBytes; }
     void Close();
     const std::string& Error() const { return m_error; }
+    // Why the coordinates' unit could not be read (the header says so); empty when it was.
+    const std::string& UnitNotRead() const { return m_unitNotRead; }
 
 private:
     // A decoded chunk waiting to be handed out (why set when it failed).
@@ -78,6 +80,7 @@ private:
     bool m_judged = false, m_eightBit = false;
     bool m_lazBeyondCount = false;   // whole chunks after the header's count
     std::string m_error;
+    std::string m_unitNotRead;   // why the coordinates' unit could not be read; empty when it was
 };
 
 class CLasWriter {

@@ -223,7 +223,7 @@ eCrsKind KindOf(const stWktNode& n)
 const char* const GEOGRAPHIC_REFUSED = "緯度経度 (地理座標系) の点群には対応していません";
 
 struct stWktFound {
-    bool planSet = false, heightSet = false;
+    bool planSet = false, heightSet = false, angles = false;
     double plan = 1.0, height = 1.0;
 };
 
@@ -237,6 +237,7 @@ bool TakeSystem(const stWktNode& n, stWktFound* found, std::string* why)
         found->heightSet = true;
         return LengthUnitOf(n, &found->height, why);
     case eCrsKind::ANGLES:
+        found->angles = true;
         *why = GEOGRAPHIC_REFUSED;
         return false;
     case eCrsKind::COMPOUND:
@@ -278,6 +279,7 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
         const unsigned char* k = keys + 8 + 8 * i;
         const uint16_t id = Get16(k), location = Get16(k + 2), value = Get16(k + 6);
         if (id == KEY_MODEL_TYPE && location == 0 && (value == 2 || value == 3)) {
+            units->angles = true;
             *why = GEOGRAPHIC_REFUSED;
             return false;
         }
@@ -331,7 +333,10 @@ bool UnitsFromWkt(const std::string& wkt, stLasUnits* units, std::string* why)
         return false;
     }
     stWktFound found;
-    if (!TakeSystem(root, &found, why)) return false;
+    if (!TakeSystem(root, &found, why)) {
+        units->angles = found.angles;
+        return false;
+    }
     Settle(found.planSet, found.plan, found.heightSet, found.height, units);
     return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The length units of a LAS file's coordinates, from its coordinate system
 // records: the GeoTIFF keys of formats 0 to 5 and the OGC WKT text of version
-// 1.4. The program works in metres: a file in feet is read as metres, and a
-// file whose unit the reader does not know, or whose points are latitudes and
-// longitudes, is refused rather than read as metres.
+// 1.4. The program works in metres: a file in feet is read as metres; a file
+// whose points are latitudes and longitudes is refused; one whose unit cannot
+// be read is read as it stands, and the reader says so.
 
 #include <cstddef>
 #include <string>
@@ -14,12 +14,14 @@ namespace cloudlink {
 struct stLasUnits {
     double plan = 1.0;
     double height = 1.0;
+    bool angles = false;   // the points are latitudes and longitudes
 };
 
 // The GeoKey directory (the record's bytes, an array of 16-bit values) and the
 // double parameters it points into (may be empty). A directory without unit
 // keys leaves *units as they are; heights without a unit of their own take the
-// plan unit. False with *why for a unit not known or a geographic system.
+// plan unit. False with *why for a unit not known or a geographic system (then
+// angles is set).
 bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned char* doubles, size_t doubleBytes,
                       stLasUnits* units, std::string* why);
 

@@ -27,6 +27,8 @@ constexpr char READ_FAILED[] = "ファイルの読込に失敗しました";
 constexpr char VERSION_LINE[] = "[LAS ver.%d.%d] %s%s";
 constexpr char BEYOND_COUNT[] =
     "%s%s\nには、ヘッダーの点数 %llu 点を超える点レコードがあります。ヘッダーの点数の %llu 点だけを読み込みました。";
+constexpr char UNIT_NOT_READ[] =
+    "%s%s\nの座標の長さの単位を読めませんでした。座標と高さをファイルの数値のまま (メートルとして) 読み込みました。\n%s";
 constexpr int32_t LAS_GROW_MARGIN = 10;
 constexpr uint32_t NO_COLOUR = 0xFFFFFFu;   // the colour a point without one is named by
 
@@ -78,6 +80,8 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
         las.close();
         return IMPORT_UNUSABLE;
     }
+    const char* unitReason = header.unitNotRead && las.lastError ? las.lastError() : nullptr;
+    const std::string unitNotRead = unitReason ? unitReason : "";
     CString version;
     version.Format(VERSION_LINE, header.major, header.minor, fname, ext);
 
@@ -145,6 +149,12 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
         beyond.Format(BEYOND_COUNT, fname, ext, static_cast<unsigned long long>(header.count),
                       static_cast<unsigned long long>(taken));
         ReportMessage(beyond, MB_OK | MB_ICONEXCLAMATION);
+    }
+    // A unit the library could not read: the numbers stand as the file holds them, and the user is told why.
+    if (result == IMPORT_DONE && !stop && header.unitNotRead) {
+        CString said;
+        said.Format(UNIT_NOT_READ, fname, ext, unitNotRead.c_str());
+        ReportMessage(said, MB_OK | MB_ICONEXCLAMATION);
     }
     if (readFiles) readFiles->push_back(version);
     if (colourOr == 0)

@@ -89,10 +89,9 @@ bool Ours(const std::string& path, Dump* dump)
 }
 
 // Metres per unit of a file's plan coordinates and heights, as its coordinate
-// system records say; refused when our library takes no unit from them.
+// system records say (the numbers as they stand where it cannot read one).
 struct stSampleUnits {
     double plan = 1.0, height = 1.0;
-    bool refused = false;
 };
 
 // The samples of other software that are not in metres. The outside readers
@@ -103,8 +102,8 @@ stSampleUnits UnitsOfSample(const std::string& path)
     const double US = 1200.0 / 3937.0;
     if (name == "1_4_w_evlr.las" || name == "1_4_w_evlr.laz" || name == "test1_4.las") return {US, US};   // WKT, ftUS
     if (name == "autzen_trim.laz") return {0.3048, 0.3048};   // GeoTIFF keys, foot
-    // Its plan unit key holds 32632, a coordinate system's number, not a unit's.
-    if (name == "simple1_3.las") return {1.0, 1.0, true};
+    // simple1_3.las: its plan unit key holds 32632, a coordinate system's number,
+    // not a unit's: its numbers are read as they stand (and the user told).
     return {};
 }
 
@@ -141,7 +140,7 @@ std::vector<Dumped> ExpectOutsideAgrees(const std::vector<Job>& jobs)
         Dump ours;
         const stSampleUnits units = UnitsOfSample(jobs[j].path);
         const bool read = Ours(jobs[j].path, &ours);
-        EXPECT_EQ(read, !units.refused) << "our library refused the file, or read one of a unit it does not know";
+        EXPECT_TRUE(read) << "our library refused the file";
         EXPECT_TRUE(outside[j].ok) << "the outside reader failed";
         if (read && outside[j].ok) ExpectSame(ours, outside[j], units);
     }

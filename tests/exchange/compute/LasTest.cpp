@@ -263,8 +263,9 @@ std::pair<uint16_t, std::string> Wkt(const std::string& text) { return {uint16_t
 
 // Coordinates in feet are read as metres, plan and heights each by their own
 // unit (a US survey foot is 1200/3937 m, 2 ppm more than a foot: 2.4 m at a
-// northing of 4,000,000 ft). A unit the reader does not know, or latitudes and
-// longitudes, refuse the file instead of being taken as metres.
+// northing of 4,000,000 ft). Latitudes and longitudes refuse the file; a unit
+// the reader does not know leaves the numbers as the file holds them, and the
+// user is told so with the reason (never a silent "metres").
 TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
 {
     const double FT = 0.3048, US = 1200.0 / 3937.0;
@@ -286,7 +287,7 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
         int minor, format;
         std::vector<std::pair<uint16_t, std::string>> records;
         double plan, height;       // metres per unit; 0: refused
-        const char8_t* reason;     // of a refusal
+        const char8_t* reason;     // of a refusal, or of the unit not read
     } cases[] = {
         {"feet plan, metre heights", 2, 1, {GeoKeys({{1024, 1}, {3076, 9002}, {4099, 9001}})}, FT, 1.0, u8""},
         {"US survey feet, heights in the plan unit", 2, 1, {GeoKeys({{3076, 9003}})}, US, US, u8""},
@@ -296,14 +297,14 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
         {"height unit undefined", 2, 1, {GeoKeys({{3076, 9002}, {4099, 0}})}, FT, FT, u8""},
         {"WKT compound system", 4, 6, {Wkt(compound)}, US, 1.0, u8""},
         {"WKT 2 with the unit on the axes", 4, 7, {Wkt(wkt2)}, FT, FT, u8""},
-        {"Clarke's foot", 2, 1, {GeoKeys({{3076, 9005}})}, 0, 0, u8"長さの単位 (コード 9005) には対応していません"},
-        {"a height unit not known", 2, 1, {GeoKeys({{3076, 9001}, {4099, 9014}})}, 0, 0,
+        {"Clarke's foot", 2, 1, {GeoKeys({{3076, 9005}})}, 1.0, 1.0, u8"長さの単位 (コード 9005) には対応していません"},
+        {"a height unit not known", 2, 1, {GeoKeys({{3076, 9001}, {4099, 9014}})}, 1.0, 1.0,
          u8"長さの単位 (コード 9014) には対応していません"},
         {"latitudes and longitudes by key", 2, 1, {GeoKeys({{1024, 2}})}, 0, 0, u8"緯度経度"},
         {"latitudes and longitudes by WKT", 4, 6,
          {Wkt(R"(GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],UNIT["degree",0.0174532925199433]])")},
          0, 0, u8"緯度経度"},
-        {"a unit factor that is no number", 4, 6, {Wkt(R"(PROJCS["x",UNIT["foot","0.3048x"]])")}, 0, 0,
+        {"a unit factor that is no number", 4, 6, {Wkt(R"(PROJCS["x",UNIT["foot","0.3048x"]])")}, 1.0, 1.0,
          u8"\"foot\" を読めません"},
     };
     for (const Case& c : cases) {
@@ -324,7 +325,15 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
         }
         ASSERT_EQ(Import(path), IMPORT_DONE);
         ASSERT_EQ(g_RndCount, 1);
-        EXPECT_TRUE(reports.MessageBoxes().empty());
+        if (*c.reason) {
+            ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+            const std::string& said = reports.MessageBoxes()[0].text;
+            EXPECT_NE(said.find("units.las"), std::string::npos) << said;
+            EXPECT_NE(said.find(U8(u8"単位を読めませんでした")), std::string::npos) << said;
+            EXPECT_NE(said.find(U8(c.reason)), std::string::npos) << said;
+        } else {
+            EXPECT_TRUE(reports.MessageBoxes().empty());
+        }
         EXPECT_NEAR(g_RndPoints[1].X, 4000000.0 * c.plan, 1e-6);
         EXPECT_NEAR(g_RndPoints[1].Y, 1000000.0 * c.plan, 1e-6);
         EXPECT_NEAR(g_RndPoints[1].Z, 100.0 * c.height, 1e-6);
