@@ -381,7 +381,10 @@ int WriteTinContourDxf(bool* contoursLeftOut)
 
 namespace {
 
-constexpr double LEVEL_NORMAL2 = 1e-8;     // squared horizontal normal of a level triangle
+// Squared tangent of slope up to which a triangle counts as level: relative to
+// its own normal, so that a triangle of a centimetre (scanned ground) has the
+// slope of any triangle of its shape.
+constexpr double LEVEL_TAN2 = 1e-20;
 constexpr double RAD_TO_DEG = 57.29577951;
 
 } // namespace
@@ -394,7 +397,7 @@ bool TriangleSlopeDegrees(const stRndPoint& p1, const stRndPoint& p2, const stRn
     if (nz < 0.0) return false;
     const double h2 = nx * nx + ny * ny;
     // atan2 gives 90 for an upright triangle (nz 0) where h / nz has no value.
-    *degrees = h2 <= LEVEL_NORMAL2 ? 0.0 : std::atan2(std::sqrt(h2), nz) * RAD_TO_DEG;
+    *degrees = h2 <= LEVEL_TAN2 * nz * nz ? 0.0 : std::atan2(std::sqrt(h2), nz) * RAD_TO_DEG;
     return true;
 }
 

@@ -284,7 +284,11 @@ void BindRasterContext(stRasterContext* ctx, stRenderTarget* target, double fovD
     ctx->invNearZ = 1.0 / NEAR_Z;
     ctx->rasterWidth = w;
     ctx->rasterHeight = h;
-    const int cx = w / 2, cy = h / 2;
+    // Raster rows count up from the bottom row: the centre row is the one that
+    // lands on the target's own centre row, so that the surface lies where the
+    // projection puts points, lines and a picture's world file (for an even
+    // height h / 2 counted from the bottom is a row above h / 2 from the top).
+    const int cx = w / 2, cy = h - 1 - target->centreY;
     ctx->rasterCenterX = cx;
     ctx->rasterCenterY = cy;
     ctx->rasterCenterXD = cx;

@@ -27,7 +27,9 @@ constexpr uint32_t SLOPE_SHOW = 0x01;
 constexpr uint32_t SLOPE_LABEL = 0x02;
 constexpr uint32_t SLOPE_PERCENT = 0x04;
 constexpr uint32_t SLOPE_PERCENT_SIGN = 0x08;
-constexpr double FLAT_NORMAL2 = 1e-8;        // squared horizontal normal of a flat triangle
+// Squared tangent of slope up to which a triangle is flat: relative to its own
+// normal, so that a triangle of a centimetre (scanned ground) gets its arrow.
+constexpr double FLAT_TAN2 = 1e-20;
 constexpr double PLAN_MIN_PIXELS = 12.0;     // shorter arrows are left out
 constexpr int64_t MIN_3D_PIXELS2 = 64;
 constexpr double HEAD_PIXELS = 10.0;
@@ -48,7 +50,7 @@ bool FallLine(const V3& a, const V3& b, const V3& c, double minSlope, V3* up, V3
     const V3 u{b.X - a.X, b.Y - a.Y, b.Z - a.Z}, w{c.X - a.X, c.Y - a.Y, c.Z - a.Z};
     const double nX = w.Y * u.Z - w.Z * u.Y, nY = w.Z * u.X - w.X * u.Z, nZ = w.X * u.Y - w.Y * u.X;
     const double h2 = nX * nX + nY * nY;
-    if (h2 <= FLAT_NORMAL2) return false;
+    if (h2 <= FLAT_TAN2 * nZ * nZ) return false;
     const double s = std::sqrt(h2) / nZ;
     if (!(s >= minSlope)) return false;
     const double hl = std::sqrt(h2);

@@ -1,7 +1,9 @@
 #pragma once
 // Flat triangles of a made TIN: three points on one straight line on the stored
 // coordinates (a row of points a hair inside an outline line, say) that the
-// triangulation, working on jittered coordinates, closed as a triangle. Both ways
+// triangulation, working on jittered coordinates, closed as a triangle, or three
+// points the jitter turned over (a corner a hair beyond the side facing it: points
+// of a wall or a tree within a millimetre in plan). Both ways
 // of the triangulation note them while they run; the lines are then flipped so
 // that none is left. Internal to tin/.
 
@@ -42,8 +44,9 @@ bool TinStoredFlat(const stRndPoint* points, int32_t a, int32_t b, int32_t c);
 
 // Rids lines 1..lineCount of a complete TIN of the flat triangles among `flats`
 // (any corner order; those the lines do not hold are passed over). A flat
-// triangle of three points on one line has its middle point on its longest side;
-// that side is flipped to join the middle point to the apex beyond it:
+// triangle of three points on one line has its middle point on its longest side
+// (a turned one has it a hair beyond that side); that side is flipped to join the
+// middle point to the apex beyond it:
 //
 //        x                  x
 //       / \                /|\

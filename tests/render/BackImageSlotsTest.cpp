@@ -278,6 +278,13 @@ protected:
               static_cast<LONG>(std::nearbyint(240 / 2 - cam.focal * c[1] / c[2]))};
         return s->x >= 2 && s->y >= 2 && s->x < 318 && s->y < 238;
     }
+    // The TIN carries the main image too: shaded under a low light its texels
+    // are darker everywhere, so that the image's own colour is the flat drape's.
+    static void ShadeTinUnderLowLight()
+    {
+        g_ElevColorParams.Shading = 1;
+        g_ElevColorParams.LightAltitude = 20.0;
+    }
     // Pixels where the ground lies clearly below and clearly above the drape
     // plane: the image's colour shows over the former only.
     void ExpectImageUnderTin(uint32_t color, double z)
@@ -308,6 +315,7 @@ TEST_F(BackImageDrapeTest, DrapeLiesUnderTheTinJustBelowTheRotationCentre)
     rec.show3D = 1;
     SetSlot(0, rec, Uniform32(rec, IMAGE));
     g_ViewCenterZ = 43.0;
+    ShadeTinUnderLowLight();
     g_RedrawFlags = REDRAW_ALL;
     ASSERT_EQ(DrawScene(nullptr, nullptr), 1);
     ASSERT_EQ(g_ViewCenterZ, 43.0);
@@ -332,6 +340,7 @@ TEST_F(BackImageDrapeTest, MirroredPlacementIsTextured)
     rec.show3D = 1;
     SetSlot(0, rec, Uniform32(rec, IMAGE));
     g_ViewCenterZ = 43.0;
+    ShadeTinUnderLowLight();
     g_RedrawFlags = REDRAW_ALL;
     ASSERT_EQ(DrawScene(nullptr, nullptr), 1);
     ExpectImageUnderTin(IMAGE, 43.0 - 0.05);

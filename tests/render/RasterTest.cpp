@@ -96,7 +96,8 @@ TEST(BindRasterContext, FieldOfViewAndLimits)
         const double F = std::max(c.w, c.h) / (2.0 * std::tan(c.boundFov * std::numbers::pi / 360.0));
         EXPECT_NEAR(x.rasterFocal, F, 1e-9 * F);
         EXPECT_EQ(x.rasterCenterX, c.w / 2);
-        EXPECT_EQ(x.rasterCenterY, c.h / 2);
+        // Rows count from the bottom: the centre row is the target's (h / 2 from the top).
+        EXPECT_EQ(x.rasterCenterY, c.h - 1 - c.h / 2);
         EXPECT_NEAR(x.xMax * F + x.rasterCenterX, c.w - 1, 1e-9);
         EXPECT_NEAR(x.yMax * F + x.rasterCenterY, c.h - 1, 1e-9);
         EXPECT_NEAR(x.xMin * F + x.rasterCenterX, 0.3, 1e-9);

@@ -242,8 +242,8 @@ TEST_F(SceneTest, ColourOverKnownTrianglesFollowsBandAndLight)
         for (int x = 10; x < W - 10; x += 7) {
             // Only where the colour is the same two pixels around: away from the
             // edges of triangles and bands, which the rasteriser may place a
-            // pixel or so apart from the plan projection (its rows count from
-            // the bottom row).
+            // pixel or so apart from the plan projection (it rounds the corners
+            // to whole pixels).
             const uint32_t want = expectedAt(x, y);
             bool uniform = want != SENTINEL;
             for (int dy = -2; dy <= 2 && uniform; ++dy)
@@ -253,6 +253,46 @@ TEST_F(SceneTest, ColourOverKnownTrianglesFollowsBandAndLight)
             ASSERT_EQ(Pixel(x, y), want) << "pixel " << x << ", " << y;
         }
     EXPECT_GT(checked, 500);
+}
+
+TEST_F(SceneTest, ColouredSurfaceLiesWhereThePlanPutsItsGround)
+{
+    // A plane rising 1 m a metre north or east over a square of 200 m, seen at
+    // 1 pixel a metre with its corners on pixel centres; bands 10 m wide, their
+    // bounds 0.3 m past whole metres, so that no pixel centre lies on one. Each
+    // pixel along the axis shows the band of the ground at its centre, the place
+    // the projection (and a picture's world file) gives it, for pictures of an
+    // even and an odd height, near the origin and at survey coordinates.
+    g_ShowTri = g_ShowRnd = 0;
+    stElevColorParams& p = g_ElevColorParams;
+    for (const int h : {H, H + 1})
+        for (const bool north : {true, false})
+            for (const double X0 : {0.0, 4000000.0}) {
+                SCOPED_TRACE(testing::Message() << "height " << h << (north ? ", rising north" : ", rising east")
+                                                << ", at " << X0);
+                MakeTarget(W, h);
+                const double Y0 = X0 / 8.0;
+                const auto corner = [&](double dX, double dY) { return MakePoint(X0 + dX, Y0 + dY, north ? dX : dY); };
+                LoadSquareTin({corner(-100, -100), corner(-100, 100), corner(100, 100), corner(100, -100)});
+                p.Shading = 0;
+                p.ColorScheme = ELEV_SCHEME_STRIPES;
+                p.CentreElev = 0.3;
+                p.HighElev = 100.3;
+                p.LowElev = -99.7;
+                for (int i = 0; i < ELEV_STRIPE_BANDS; ++i) p.StripeColors[i] = static_cast<int32_t>(0x010101u * (i * 10 + 5));
+                ASSERT_NE(BuildElevationColorBuffer(), nullptr);
+                g_ViewCenterX = X0;
+                g_ViewCenterY = Y0;
+                g_ViewScale = 1.0;
+                ASSERT_EQ(Draw(), 1);
+                for (int k = -50; k <= 50; ++k) {
+                    const int x = north ? W / 2 : W / 2 + k, y = north ? h / 2 - k : h / 2;
+                    // The band's unshaded colour: its first row of the table, column 1.
+                    const int band = static_cast<int>(std::floor((k - p.LowElev) / 10.0));
+                    const uint32_t want = g_ElevColorBuf[(ELEV_TABLE_BAND_FIRST + band * 12) * ELEV_TABLE_SIDE + 1];
+                    ASSERT_EQ(Pixel(x, y), want & 0xFFFFFFu) << "ground " << k << " m along";
+                }
+            }
 }
 
 TEST_F(SceneTest, PointsLieAtTheirProjectedPositions)

@@ -40,6 +40,12 @@ TEST(TriangleSlope, ByTheCornersAsTheTinKeepsThem)
         {"falling 30 degrees to the north", Corner(0, 0, 0), Corner(10, 0, -10 * std::tan(M_PI / 6)),
          Corner(0, -10, 0), true, 30.0},
         {"upright", Corner(0, 0, 0), Corner(10, 0, 0), Corner(0, 0, 10), true, 90.0},
+        // Scanned ground holds triangles of a centimetre: their slope is that of
+        // any triangle of the same shape, however small.
+        {"a centimetre, rising 30 degrees to the west", Corner(0, 0, 0), Corner(0.01, 0, 0),
+         Corner(0, -0.01, 0.01 * std::tan(M_PI / 6)), true, 30.0},
+        {"a millimetre, rising 60 degrees to the west", Corner(0, 0, 0), Corner(0.001, 0, 0),
+         Corner(0, -0.001, 0.001 * std::tan(M_PI / 3)), true, 60.0},
         {"a corner on another", Corner(0, 0, 0), Corner(0, 0, 0), Corner(0, -10, 3), true, 0.0},
         {"apex east: faces down", Corner(0, 0, 0), Corner(10, 0, 0), Corner(0, 10, 10), false, 0.0},
         {"level, apex east: faces down", Corner(0, 0, 5), Corner(10, 0, 5), Corner(0, 10, 5), false, 0.0},
