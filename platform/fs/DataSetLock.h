@@ -15,11 +15,12 @@
 // lock that names nobody yet.
 //
 // A lock is stale, and taken over, when no program holds the system's lock on
-// it and its owner is this host's process that is gone (or one with the same id
-// started later), or when it holds no lock record at all. A lock of another
-// host that no program holds here cannot be judged: it counts as held, its age
-// is told, and the user may take it over (TakeOver). Where the file system has
-// no such locks the owner's process alone decides on this host.
+// it and its owner is this host's process that is gone (ended, though its
+// parent may not have collected it yet; or one with the same id started
+// later), or when it holds no lock record at all. A lock of another host that
+// no program holds here cannot be judged: it counts as held, its age is told,
+// and the user may take it over (TakeOver). Where the file system has no such
+// locks the owner's process alone decides on this host.
 //
 // One process may take the lock of one data set several times (opening the set
 // again): each take counts, and the file goes with the last release.

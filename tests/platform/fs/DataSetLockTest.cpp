@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <pwd.h>
+#include <signal.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -153,6 +154,34 @@ TEST_F(DataSetLockTest, HeldByAnotherProgramOrHostStaleWhenItsProcessIsGone)
         lock.Release();
         std::filesystem::remove(Lock());
     }
+}
+
+// A program killed while it holds the set has ended even while its parent has
+// not yet collected it (a process that is only an exit status now): its lock is
+// stale, taken over with its process named.
+TEST_F(DataSetLockTest, ALockOfAProgramThatEndedIsStaleBeforeItsParentCollectsIt)
+{
+    const pid_t holder = fork();
+    if (holder == 0) {
+        stLockOwner owner;
+        CDataSetLock lock;
+        if (lock.Take(Data().c_str(), &owner) != LOCK_TAKEN) _exit(1);
+        kill(getpid(), SIGKILL);
+        _exit(2);
+    }
+    // Ended, not collected.
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(holder), &ended, WEXITED | WNOWAIT), 0);
+    ASSERT_EQ(ended.si_code, CLD_KILLED);
+    ASSERT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(holder));
+
+    stLockOwner owner;
+    CDataSetLock lock;
+    EXPECT_EQ(lock.Take(Data().c_str(), &owner), LOCK_TAKEN);
+    EXPECT_TRUE(owner.gone);
+    EXPECT_EQ(owner.pid, static_cast<long>(holder));
+    EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
+    waitpid(holder, nullptr, 0);
 }
 
 TEST_F(DataSetLockTest, NoLockWhereNoneCanBeMade)
