@@ -54,10 +54,11 @@ void SetBetweenSetFilesHook(std::function<void()> hook);
 // lock to take: true.
 bool BeginDataSetSave(const char* path);
 // Before a point file is written to path by anything but the document's save
-// (an export of points): false when it must not be. The set opened read-only is
-// not written over (said); a set another program has open asks (default No).
-// No lock is kept. A write let over the data file of the set held is noted for
-// the next save's question.
+// (an export of points), or the files of the alignment set whose ".ALG" is path
+// (shifted sections saved as its section files): false when it must not be.
+// The set opened read-only is not written over (said); a set another program
+// has open asks (default No). No lock is kept. A write let over the set held is
+// noted for the next save's question.
 bool MayWriteOverDataSet(const char* path);
 // After the save: a saved set is the one of its kind from then on, its files
 // noted as they are now.
