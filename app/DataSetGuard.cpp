@@ -346,13 +346,20 @@ bool BeginDataSetOpen(const char* path)
     return true;
 }
 
+namespace {
+// The alignment set is no longer held once the document holds no alignment.
+void ReleaseAlignmentSetWhenGone()
+{
+    if (g_IpCount == 0 && g_RsnStationCount == 0) g_held[DATA_SET_ALIGNMENT] = stHeldSet{};
+}
+} // namespace
+
 void EndDataSetOpen(bool opened)
 {
     if (g_openPending && opened) {
         g_held[g_openingKind] = std::move(g_opening);
-        // A point file replaces the alignment: its set is no longer held.
-        if (g_openingKind == DATA_SET_POINTS && g_IpCount == 0 && g_RsnStationCount == 0)
-            g_held[DATA_SET_ALIGNMENT] = stHeldSet{};
+        // A point file that left no alignment replaces it.
+        if (g_openingKind == DATA_SET_POINTS) ReleaseAlignmentSetWhenGone();
     }
     g_openPending = false;
     g_opening = stHeldSet{};
@@ -445,6 +452,12 @@ bool IsDataSetReadOnly(const char* path)
 }
 
 void ReleaseDataSet(DataSetKind kind) { g_held[kind] = stHeldSet{}; }
+
+void ReleasePointSet()
+{
+    g_held[DATA_SET_POINTS] = stHeldSet{};
+    ReleaseAlignmentSetWhenGone();
+}
 
 void ReleaseDataSets()
 {

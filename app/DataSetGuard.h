@@ -66,9 +66,12 @@ void EndDataSetSave(const char* path, bool saved);
 
 // The set of path's kind held is path's and was opened for reading only.
 bool IsDataSetReadOnly(const char* path);
-// Every lock goes and nothing is held (a new document, the document's end, the
-// program's exit).
+// Every lock goes and nothing is held (the document's end, the program's exit).
 void ReleaseDataSets();
+// The point set is no longer held, its lock gone (a new document); the
+// alignment set too when the document holds no alignment any more (a new
+// document keeps the alignment, and with it its set as it was opened).
+void ReleasePointSet();
 // The set of one kind is no longer held, its lock gone (its data were replaced by
 // data read from elsewhere).
 void ReleaseDataSet(DataSetKind kind);

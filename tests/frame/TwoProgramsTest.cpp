@@ -254,6 +254,52 @@ TEST_F(TwoProgramsTest, ALockLeftByAKilledProgramIsTakenOverWithAWordAndGoesWhen
     EXPECT_FALSE(std::filesystem::exists(Lock()));
 }
 
+// A new point set leaves the alignment set held as it was: opened read-only
+// (another program has it), it is still not saved over; opened for editing,
+// its lock stays, so another program opening it is still told.
+TEST_F(TwoProgramsTest, ANewPointSetLeavesTheAlignmentSetReadOnlyOrLockedAsItWas)
+{
+    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                   data.File(std::string("set") + ext));
+    const std::string alg = data.File("set.ALG"), lock = alg + ".~lock";
+    const std::string foreign = "far-away\n4242\n\nkato\n";
+    ASSERT_TRUE(WriteFileBytes(lock, foreign));
+    ASSERT_TRUE(Start());
+
+    // Read-only: not taken over, opened read-only.
+    ui.AnswerMessageBoxes({IDNO, IDYES});
+    ui.NextFileDialog({alg});
+    Command(ID_ROUTE_READ);
+    ASSERT_EQ(g_IpCount, 3);
+    ASSERT_TRUE(IsDataSetReadOnly(alg.c_str()));
+    const std::string before = ReadFileBytes(alg);
+    Command(ID_FILE_NEW);
+    ASSERT_EQ(g_IpCount, 3);
+    g_IpPoints[2].x += 1.0;
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({alg});
+    Command(ID_FILE_SAVE_ALG);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"は読み取り専用で開いているため、上書き保存できません")))
+        << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(ReadFileBytes(alg), before);
+    EXPECT_EQ(ReadFileBytes(lock), foreign);
+
+    // For editing: this program's lock stays through the new point set.
+    ASSERT_TRUE(std::filesystem::remove(lock));
+    g_IpPoints[2].x -= 1.0;
+    MarkUnmodified(DATA_PARTS_ALIGNMENT_SET);
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({alg});
+    Command(ID_ROUTE_READ);
+    ASSERT_EQ(g_IpCount, 3);
+    ASSERT_EQ(ReadLockOwner(lock).pid, static_cast<long>(getpid()));
+    Command(ID_FILE_NEW);
+    ASSERT_EQ(g_IpCount, 3);
+    EXPECT_EQ(ReadLockOwner(lock).pid, static_cast<long>(getpid()));
+}
+
 TEST_F(TwoProgramsTest, AnotherUsersProgramIsToldWhoHasTheSetAndTellsItInTurn)
 {
     const passwd* nobody = getpwnam("nobody");
