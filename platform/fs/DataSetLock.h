@@ -2,9 +2,10 @@
 // The lock a program keeps beside a data set while it has the set open, so that
 // a second program opening it learns who has it. The lock is the file
 // "<data file>.~lock" beside the file a save writes (links followed, as a save
-// set follows them), holding the owner's host name, process id with its start
-// stamp, and user name, one a line. While it lives the owner also holds the
-// system's lock on that file, which ends with the process however it ends.
+// set follows them), holding the owner's host name (a byte other than printable
+// ASCII, and '%', as "%XX"), process id with its start stamp, and user name, one
+// a line. While it lives the owner also holds the system's lock on that file,
+// which ends with the process however it ends.
 //
 // The file is readable by everyone (0644, whatever the umask), so that another
 // user who can read the data set reads its owner too; a program that may not
