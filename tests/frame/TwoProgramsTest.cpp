@@ -475,6 +475,28 @@ TEST_F(TwoProgramsTest, ASetBesideWhichNoLockCanBeMadeOpensAndSaysSo)
     }
 }
 
+// A save under another name beside which no lock can be made (a folder stands
+// where the lock file would be) writes the set, lets go of the old name's lock
+// and says that another program opening the new one will not learn that this
+// one has it.
+TEST_F(TwoProgramsTest, ASaveUnderANameBesideWhichNoLockCanBeMadeSaysSo)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    ASSERT_TRUE(std::filesystem::exists(Lock()));
+    const std::string other = data.File("other.RND");
+    ASSERT_TRUE(std::filesystem::create_directory(other + ".~lock"));
+    g_RndPoints[2].Z += 1.0;
+    ui.ClearMessageBoxes();
+    EXPECT_TRUE(g_MainDoc->OnSaveDocument(other.c_str()));
+    EXPECT_FALSE(ReadFileBytes(other).empty());
+    EXPECT_FALSE(std::filesystem::exists(Lock()));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string& text = ui.MessageBoxes()[0].text;
+    EXPECT_TRUE(Has(text, other)) << text;
+    EXPECT_TRUE(Has(text, U8(u8"ロックファイル（名前の後に .~lock）を作れません"))) << text;
+}
+
 TEST_F(TwoProgramsTest, AnExportOfPointsWritesOverNoSetOpenReadOnlyNorOneAnotherProgramHasUnasked)
 {
     const std::string path = CopyDemo();
