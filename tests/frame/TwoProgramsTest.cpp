@@ -300,6 +300,38 @@ TEST_F(TwoProgramsTest, ANewPointSetLeavesTheAlignmentSetReadOnlyOrLockedAsItWas
     EXPECT_EQ(ReadLockOwner(lock).pid, static_cast<long>(getpid()));
 }
 
+// The points or the alignment cleared by the clear-data command: the set they
+// came from is no longer held here, and its lock goes with them, so that
+// another program opening it is not told that this one has it.
+TEST_F(TwoProgramsTest, ClearingTheDataOfASetLetsGoOfItsLock)
+{
+    constexpr int CLEAR_POINTS_BOX = 1136, CLEAR_ROUTE_BOX = 1139, CLEAR_RUN = 1467;
+    const std::string path = CopyDemo();
+    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                   data.File(std::string("set") + ext));
+    const std::string alg = data.File("set.ALG");
+    ASSERT_TRUE(Start({path.c_str()}));
+    ui.NextFileDialog({alg});
+    Command(ID_ROUTE_READ);
+    ASSERT_EQ(g_IpCount, 3);
+    const struct {
+        const char* name;
+        int box;
+        std::string lock;
+    } cases[] = {{"points", CLEAR_POINTS_BOX, Lock()}, {"alignment", CLEAR_ROUTE_BOX, alg + ".~lock"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ReadLockOwner(c.lock).pid, static_cast<long>(getpid()));
+        ui.OnModal(CDataClear::IDD, [&c](DialogDriver& d) {
+            d.Click(c.box);
+            d.Click(CLEAR_RUN);
+        });
+        Command(ID_FILE_CLEAR_DATA);
+        EXPECT_FALSE(std::filesystem::exists(c.lock));
+    }
+}
+
 TEST_F(TwoProgramsTest, AnotherUsersProgramIsToldWhoHasTheSetAndTellsItInTurn)
 {
     const passwd* nobody = getpwnam("nobody");
