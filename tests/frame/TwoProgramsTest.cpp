@@ -5,11 +5,12 @@
 // back; a file this program's export wrote is named as the export's), and a
 // save onto a set another program has open asks too; a lock left by a killed
 // program is taken over with a word, and the lock goes when the document
-// closes; where no lock can be made the open says so. The mesh and drawing
-// files are checked on save as the sets are. The second program may be
-// another user's; a lock file that holds no
-// lock record names nobody; a lock of another host tells its age and is taken
-// over when the user says so; of two programs starting at once, the one that
+// closes or the set's data are cleared (a new point set keeps the alignment's);
+// where no lock can be made the open, or a save under another name, says so.
+// The mesh and drawing files are checked on save as the sets are. The second
+// program may be another user's; a lock file that holds no lock record names
+// nobody; a lock of another host tells its age and is taken over when the user
+// says so; of two programs starting at once, the one that
 // does not get the set names the one that did. The bytes on disk are checked
 // after every save: the old files, or the whole new set. This process runs the
 // first program headless; the second is helpers/data_set_program.cpp.

@@ -1,9 +1,11 @@
 // The lock beside an open data set: taken and released, counted within one
 // process, found held by a program that holds the system's lock on it or whose
-// process runs, judged stale when its process is gone, a lock of another host
-// taken over only on request, content that is no lock record never taken for an
-// owner, the file readable by all, read by another user without write access,
-// and a lock that appears whole to programs racing for it. Another program is
+// process runs, judged stale when its process is gone (also before its parent
+// collects it), this host told from another whatever bytes their names hold, a
+// lock of another host taken over only on request, content that is no lock
+// record never taken for an owner, the file readable by all, read by another
+// user without write access, and a lock that appears whole to programs racing
+// for it. Another program is
 // stood in for by a second open of the lock file holding the system's lock, by
 // lock files written by hand, and by forked processes (one as another user).
 
