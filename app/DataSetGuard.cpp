@@ -166,6 +166,8 @@ struct stHeldSet {
     // before the first such export (changedElsewhere): a save names the cause.
     bool exportWrote = false;
     bool changedElsewhere = false;
+    // A save under another name: no lock could be made beside it (why, after its name; null: none to say).
+    const char* noLockWhy = nullptr;
 };
 
 stHeldSet g_held[2];             // by DataSetKind
@@ -281,6 +283,14 @@ void SayNoLock(const char* path, const char* why)
     ReportMessage(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Why a take made no lock, as SayNoLock words it (null: not for that reason).
+const char* NoLockWhy(DataSetLockResult taken)
+{
+    if (taken == LOCK_NAME_TOO_LONG) return "は名前が長すぎるため、";
+    if (taken == LOCK_UNAVAILABLE) return "は、フォルダーに書き込めないなどのため、";
+    return nullptr;
+}
+
 // The set at path was opened read-only: it is not written over.
 void RefuseReadOnly(const char* path)
 {
@@ -324,9 +334,9 @@ bool BeginDataSetOpen(const char* path)
                     path, OwnerText(owner).GetString());
         ReportMessage(text, MB_OK | MB_ICONINFORMATION);
     }
-    if (taken == LOCK_NAME_TOO_LONG) SayNoLock(path, "は名前が長すぎるため、");
     // (A set that is not there says so as its read fails.)
-    if (taken == LOCK_UNAVAILABLE && PathFileExists(path)) SayNoLock(path, "は、フォルダーに書き込めないなどのため、");
+    if (const char* why = NoLockWhy(taken); why && (taken == LOCK_NAME_TOO_LONG || PathFileExists(path)))
+        SayNoLock(path, why);
     if (taken == LOCK_HELD && !OfferTakeOver(g_opening.lock, path, &owner)) {
         CString text;
         text.Format("%s\nは別のプログラムが開いています（%s）。\n\n"
@@ -346,13 +356,20 @@ bool BeginDataSetOpen(const char* path)
     return true;
 }
 
+namespace {
+// The alignment set is no longer held once the document holds no alignment.
+void ReleaseAlignmentSetWhenGone()
+{
+    if (g_IpCount == 0 && g_RsnStationCount == 0) g_held[DATA_SET_ALIGNMENT] = stHeldSet{};
+}
+} // namespace
+
 void EndDataSetOpen(bool opened)
 {
     if (g_openPending && opened) {
         g_held[g_openingKind] = std::move(g_opening);
-        // A point file replaces the alignment: its set is no longer held.
-        if (g_openingKind == DATA_SET_POINTS && g_IpCount == 0 && g_RsnStationCount == 0)
-            g_held[DATA_SET_ALIGNMENT] = stHeldSet{};
+        // A point file that left no alignment replaces it.
+        if (g_openingKind == DATA_SET_POINTS) ReleaseAlignmentSetWhenGone();
     }
     g_openPending = false;
     g_opening = stHeldSet{};
@@ -403,7 +420,9 @@ bool BeginDataSetSave(const char* path)
         return MaySaveOverChanges(held.files, held.exportWrote && !held.changedElsewhere);
     }
     stLockOwner owner;
-    if (g_saving.lock.Take(path, &owner) != LOCK_HELD || OfferTakeOver(g_saving.lock, path, &owner)) return true;
+    const DataSetLockResult taken = g_saving.lock.Take(path, &owner);
+    g_saving.noLockWhy = NoLockWhy(taken);   // said once the set is saved there
+    if (taken != LOCK_HELD || OfferTakeOver(g_saving.lock, path, &owner)) return true;
     return AskWriteOverHeldSet(path, owner);
 }
 
@@ -430,6 +449,8 @@ void EndDataSetSave(const char* path, bool saved)
         if (target.empty() || target != held.target) {
             held = std::move(g_saving);
             held.target = target;
+            if (held.noLockWhy) SayNoLock(path, held.noLockWhy);
+            held.noLockWhy = nullptr;
         }
         held.files = NoteFiles(path, kind);
         held.exportWrote = held.changedElsewhere = false;
@@ -445,6 +466,12 @@ bool IsDataSetReadOnly(const char* path)
 }
 
 void ReleaseDataSet(DataSetKind kind) { g_held[kind] = stHeldSet{}; }
+
+void ReleasePointSet()
+{
+    g_held[DATA_SET_POINTS] = stHeldSet{};
+    ReleaseAlignmentSetWhenGone();
+}
 
 void ReleaseDataSets()
 {

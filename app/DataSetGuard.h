@@ -50,24 +50,30 @@ void SetBetweenSetFilesHook(std::function<void()> hook);
 // changed on disk since it was read or saved (naming as the cause an export of
 // this program let write over the set's data file since, when no file had
 // changed before it, else another program); one to another name takes that
-// name's lock, and asks when another program has it. No question asked and no
-// lock to take: true.
+// name's lock, and asks when another program has it (where none can be made
+// there, EndDataSetSave says so once the set is saved). No question asked and
+// no lock to take: true.
 bool BeginDataSetSave(const char* path);
 // Before a point file is written to path by anything but the document's save
-// (an export of points): false when it must not be. The set opened read-only is
-// not written over (said); a set another program has open asks (default No).
-// No lock is kept. A write let over the data file of the set held is noted for
-// the next save's question.
+// (an export of points), or the files of the alignment set whose ".ALG" is path
+// (shifted sections saved as its section files): false when it must not be.
+// The set opened read-only is not written over (said); a set another program
+// has open asks (default No). No lock is kept. A write let over the set held is
+// noted for the next save's question.
 bool MayWriteOverDataSet(const char* path);
 // After the save: a saved set is the one of its kind from then on, its files
-// noted as they are now.
+// noted as they are now (saved under another name beside which no lock could
+// be made, the user is told).
 void EndDataSetSave(const char* path, bool saved);
 
 // The set of path's kind held is path's and was opened for reading only.
 bool IsDataSetReadOnly(const char* path);
-// Every lock goes and nothing is held (a new document, the document's end, the
-// program's exit).
+// Every lock goes and nothing is held (the document's end, the program's exit).
 void ReleaseDataSets();
+// The point set is no longer held, its lock gone (a new document); the
+// alignment set too when the document holds no alignment any more (a new
+// document keeps the alignment, and with it its set as it was opened).
+void ReleasePointSet();
 // The set of one kind is no longer held, its lock gone (its data were replaced by
 // data read from elsewhere).
 void ReleaseDataSet(DataSetKind kind);

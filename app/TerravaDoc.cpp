@@ -473,8 +473,9 @@ void CTerravaDoc::SetTitle(LPCSTR title)
 BOOL CTerravaDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument()) return FALSE;
-    // The data sets held before are closed: their locks go.
-    ReleaseDataSets();
+    // The point set held before is closed: its lock goes. The alignment stays,
+    // and its set with it, read-only or locked as it was opened.
+    ReleasePointSet();
     m_madeUpPath.Empty();
     g_ContourFilesStale = 0;
     NoteSliceLevelsOfOpenedSet(nullptr);

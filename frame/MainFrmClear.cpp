@@ -89,6 +89,8 @@ void ClearPoints()
         g_MainDoc->SetMadeUpPathName(path);
     }
     g_DataFilePath[0] = '\0';
+    // The point set is no longer held here: its lock goes.
+    ReleaseDataSet(DATA_SET_POINTS);
 }
 
 } // namespace
@@ -124,8 +126,10 @@ void ClearAlignment()
     g_QdnCount = 0;
     g_SectionsComputed = 0;
     if (g_QdnTempPath[0]) DeleteFile(g_QdnTempPath);
-    // The alignment files are a set of their own: nothing held is left to write to them.
+    // The alignment files are a set of their own: nothing held is left to write
+    // to them, and the set is no longer held here (its lock goes).
     MarkUnmodified(DATA_PARTS_ALIGNMENT_SET);
+    ReleaseDataSet(DATA_SET_ALIGNMENT);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "sections/ShiftWindow.h"
 
+#include "alignment/RouteFiles.h"
 #include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
@@ -101,6 +102,15 @@ void SftRow(stOdnSftStation* s, bool left, int32_t r, double* o, double* h)
 stOdnSftStation* ShiftRecord(void* block, int32_t n)
 {
     return block && n >= 1 && n <= g_OdnSftCount ? GetOdnSftRecord(block, n) : nullptr;
+}
+
+// The shifted sections saved as the section and profile files of path: not
+// over those of an alignment set opened read-only, nor (unasked) over those of
+// one another program has open.
+bool SaveShiftedSections(const CString& path)
+{
+    return MayWriteOverDataSet(RouteCompanion(path.GetString(), ".ALG").c_str()) &&
+           SaveOdnSftFiles(path.GetString()) == 0;
 }
 
 } // namespace
@@ -578,7 +588,7 @@ void CODN_SFT::OnCalcDown()
 void CODN_SFT::OnSave()
 {
     CString path;
-    if (AskSavePath("ODN", IDS_ODN_FILTER, IDS_ODN_TITLE, &path)) SaveOdnSftFiles(path.GetString());
+    if (AskSavePath("ODN", IDS_ODN_FILTER, IDS_ODN_TITLE, &path)) SaveShiftedSections(path);
 }
 
 bool ShiftSectionsMayGo()
@@ -588,7 +598,7 @@ bool ShiftSectionsMayGo()
     case IDCANCEL: return false;
     case IDYES: {
         CString path;
-        return AskSavePath("ODN", IDS_ODN_FILTER, IDS_ODN_TITLE, &path) && SaveOdnSftFiles(path.GetString()) == 0;
+        return AskSavePath("ODN", IDS_ODN_FILTER, IDS_ODN_TITLE, &path) && SaveShiftedSections(path);
     }
     default: g_OdnSftUnsaved = false; return true;
     }

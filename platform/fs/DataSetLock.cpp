@@ -61,13 +61,28 @@ bool IsRecordName(const std::string& s)
     return !s.empty() && s.size() <= kNameMaxBytes && std::all_of(s.begin(), s.end(), IsRecordChar);
 }
 
-// A name written into a record: bytes a record may not hold become '?'.
+// A user name written into a record: bytes a record may not hold become '?'.
 std::string RecordName(std::string s)
 {
     if (s.size() > kNameMaxBytes) s.resize(kNameMaxBytes);
     for (char& c : s)
         if (!IsRecordChar(c)) c = '?';
     return s;
+}
+
+// This host's name as a record holds it: a byte a record may not hold, and
+// '%', as "%XX", so that host names told apart by such bytes stay apart.
+std::string HostRecord()
+{
+    const std::string host = HostName();
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : host) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (IsRecordChar(c) && c != '%') out += c;
+        else out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+    return out.substr(0, kNameMaxBytes);
 }
 
 bool IsDigits(const char* p, const char* end)
@@ -110,7 +125,7 @@ stLockText ParseLockText(const std::string& text)
     if (out.owner.pid <= 0) return {};
     out.valid = true;
     out.owner.host = lines[0];
-    out.owner.otherHost = lines[0] != HostName();
+    out.owner.otherHost = lines[0] != HostRecord();
     out.owner.user = lines[3];
     out.stamp = stamp;
     return out;
@@ -135,6 +150,8 @@ bool OwnerAlive(const stLockText& named)
 {
     if (named.owner.otherHost) return true;
     if (named.owner.pid == getpid()) return false;   // ours, from a take this process gave up
+    // Killed or ended, its parent not having collected it yet: it holds nothing any more.
+    if (fsdetail::ProcessEnded(named.owner.pid)) return false;
     const std::string now = fsdetail::ProcessStamp(named.owner.pid);
     if (!named.stamp.empty() && !now.empty()) return now == named.stamp;
     return kill(static_cast<pid_t>(named.owner.pid), 0) == 0 || errno == EPERM;
@@ -164,7 +181,7 @@ bool NoSystemLocks(int error) { return error == ENOLCK || error == EOPNOTSUPP ||
 // program's record in it, the system's lock held.
 bool PrepareOwnLock(int fd)
 {
-    const std::string text = RecordName(HostName()) + "\n" + std::to_string(getpid()) + "\n" +
+    const std::string text = HostRecord() + "\n" + std::to_string(getpid()) + "\n" +
                              fsdetail::ProcessStamp(getpid()) + "\n" + RecordName(UserName()) + "\n";
     fchmod(fd, kLockMode);   // as the umask would not have it; a file system without modes keeps its own
     if (fsdetail::WriteAll(fd, text.data(), text.size(), 0) != text.size()) return false;

@@ -2,9 +2,10 @@
 // The lock a program keeps beside a data set while it has the set open, so that
 // a second program opening it learns who has it. The lock is the file
 // "<data file>.~lock" beside the file a save writes (links followed, as a save
-// set follows them), holding the owner's host name, process id with its start
-// stamp, and user name, one a line. While it lives the owner also holds the
-// system's lock on that file, which ends with the process however it ends.
+// set follows them), holding the owner's host name (a byte other than printable
+// ASCII, and '%', as "%XX"), process id with its start stamp, and user name, one
+// a line. While it lives the owner also holds the system's lock on that file,
+// which ends with the process however it ends.
 //
 // The file is readable by everyone (0644, whatever the umask), so that another
 // user who can read the data set reads its owner too; a program that may not
@@ -15,11 +16,12 @@
 // lock that names nobody yet.
 //
 // A lock is stale, and taken over, when no program holds the system's lock on
-// it and its owner is this host's process that is gone (or one with the same id
-// started later), or when it holds no lock record at all. A lock of another
-// host that no program holds here cannot be judged: it counts as held, its age
-// is told, and the user may take it over (TakeOver). Where the file system has
-// no such locks the owner's process alone decides on this host.
+// it and its owner is this host's process that is gone (ended, though its
+// parent may not have collected it yet; or one with the same id started
+// later), or when it holds no lock record at all. A lock of another host that
+// no program holds here cannot be judged: it counts as held, its age is told,
+// and the user may take it over (TakeOver). Where the file system has no such
+// locks the owner's process alone decides on this host.
 //
 // One process may take the lock of one data set several times (opening the set
 // again): each take counts, and the file goes with the last release.

@@ -183,6 +183,16 @@ std::string ProcessStamp(long pid)
     return std::to_string(pid) + "-" + std::string(p, end);
 }
 
+bool ProcessEnded(long pid)
+{
+    const std::string stat = ReadProcStat(pid);
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= stat.size()) return false;
+    // Field 3, after the command name: the state, 'Z' (zombie) or 'X' (dead).
+    const char state = stat[paren + 2];
+    return state == 'Z' || state == 'X';
+}
+
 uint64_t FileTimeFromTimespec(const struct timespec& t)
 {
     constexpr uint64_t kEpochDifference = 116444736000000000ull;   // 1601-01-01 to 1970-01-01 in 100 ns

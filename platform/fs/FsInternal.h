@@ -71,6 +71,9 @@ uint64_t RandomBits();
 // none (or no /proc to tell). The start time tells a process apart from a later
 // one that got the same id.
 std::string ProcessStamp(long pid);
+// The process has ended and only its exit status is left for its parent to
+// collect (it holds no files and runs no more), as /proc tells.
+bool ProcessEnded(long pid);
 
 // Windows file time (100 ns steps since 1601) of a POSIX time.
 uint64_t FileTimeFromTimespec(const struct timespec& t);

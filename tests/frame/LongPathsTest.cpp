@@ -13,6 +13,7 @@
 #include "alignment/IpPoints.h"
 #include "sections/SectionStore.h"
 #include "tests/support/Utf8.h"
+#include "ui/DataClear.h"
 
 #include <filesystem>
 #include <map>
@@ -22,6 +23,7 @@ namespace {
 const char* const kPointFiles[] = {".RND", ".BND", ".TRI"};
 const char* const kAlignmentFiles[] = {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"};
 constexpr size_t NAME_MAX_BYTES = 255;
+constexpr int CLEAR_ROUTE_BOX = 1139, CLEAR_RUN = 1467;
 
 using SetBytes = std::map<std::string, std::string>;   // extension -> bytes
 
@@ -97,7 +99,12 @@ TEST_F(LongPathsTest, SetsUnderLongPathsOpenAndSaveAsUnderShortOnes)
         for (const auto& [ext, bytes] : expected) EXPECT_TRUE(saved.at(ext) == bytes) << ext;
 
         // Named on the command line of the second program, the set opens whole
-        // (this program has closed it).
+        // (this program has cleared the alignment and taken a new point set).
+        ui.OnModal(CDataClear::IDD, [](DialogDriver& d) {
+            d.Click(CLEAR_ROUTE_BOX);
+            d.Click(CLEAR_RUN);
+        });
+        Command(ID_FILE_CLEAR_DATA);
         Command(ID_FILE_NEW);
         CSecondProgram second({"start:" + folder + "/site.RND", "open:" + folder + "/set.ALG", "report"});
         ASSERT_EQ(second.Wait(), 0) << second.Transcript();

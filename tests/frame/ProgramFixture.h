@@ -4,6 +4,7 @@
 // data folders and the demo site to open.
 
 #include "alignment/IpPoints.h"
+#include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/FileHelpers.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +58,9 @@ protected:
         g_RsnStationCount = 0;
         g_OtherIpCount = 0;
         g_OtherRsnStationCount = 0;
+        // The name the alignment save offers is the program's own, not one an
+        // earlier test read or saved.
+        std::snprintf(g_DefaultSaveName, sizeof(g_DefaultSaveName), "%s", "No_Name");
         RestoreModifiedState({});
         // What an earlier test left counts as read: no question asks about it
         // (the drawing tool keeps its own mark beside the drawing part's).

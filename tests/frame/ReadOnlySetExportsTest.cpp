@@ -1,8 +1,9 @@
 // The exports of a road's points over the demo site opened read-only (another
 // program has it): the section points, the shifted section's points and the
 // line-code points each write a file of another name, and are refused over the
-// set's own file, which stays as it was. Headless, the program with private
-// folders.
+// set's own file, which stays as it was; the shifted sections are refused over
+// the section files of an alignment set opened read-only. Headless, the program
+// with private folders.
 
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/TurnAlignment.h"
@@ -102,4 +103,46 @@ TEST_F(ReadOnlySetExportsTest, TheRoadsPointExportsWriteOverNoSetOpenReadOnly)
             << (boxes.empty() ? "" : boxes[0]);
         EXPECT_EQ(ReadFileBytes(path), before);
     }
+}
+
+// The shifted sections are saved as a section file and its profile file beside
+// a name the user picks: the alignment set opened read-only keeps its own, and
+// the user is told why; another name is written.
+TEST_F(ReadOnlySetExportsTest, TheShiftedSectionsWriteOverNoAlignmentSetOpenReadOnly)
+{
+    constexpr int SHIFT_SAVE = 1768;
+    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                   data.File(std::string("set") + ext));
+    const std::string alg = data.File("set.ALG");
+    ASSERT_TRUE(WriteFileBytes(alg + ".~lock", "far-away\n4242\n\nkato\n"));
+    ASSERT_TRUE(Start());
+    // Not taken over, opened read-only.
+    ui.AnswerMessageBoxes({IDNO, IDYES});
+    ui.NextFileDialog({alg});
+    Command(ID_ROUTE_READ);
+    ASSERT_TRUE(IsDataSetReadOnly(alg.c_str()));
+    ASSERT_GT(g_OdnCount, 0);
+    const std::string odn = ReadFileBytes(data.File("set.ODN")), jdn = ReadFileBytes(data.File("set.JDN"));
+
+    Command(ID_SECTION_SHIFT);
+    ASSERT_NE(g_OdnSftDlg, nullptr);
+    DialogDriver d(ui, g_OdnSftDlg->m_hWnd);
+    d.Click(SHIFT_CALC_DOWN);
+    // Another name: written.
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("shifted.ODN")});
+    d.Click(SHIFT_SAVE);
+    EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
+    EXPECT_FALSE(ReadFileBytes(data.File("shifted.ODN")).empty());
+    // The set's own: refused, and said.
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({data.File("set.ODN")});
+    d.Click(SHIFT_SAVE);
+    const std::vector<std::string> boxes = ui.MessageBoxTexts();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(!boxes.empty() && boxes[0].find(U8(u8"は読み取り専用で開いているため")) != std::string::npos)
+        << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(ReadFileBytes(data.File("set.ODN")), odn);
+    EXPECT_EQ(ReadFileBytes(data.File("set.JDN")), jdn);
 }

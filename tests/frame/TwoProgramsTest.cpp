@@ -5,11 +5,12 @@
 // back; a file this program's export wrote is named as the export's), and a
 // save onto a set another program has open asks too; a lock left by a killed
 // program is taken over with a word, and the lock goes when the document
-// closes; where no lock can be made the open says so. The mesh and drawing
-// files are checked on save as the sets are. The second program may be
-// another user's; a lock file that holds no
-// lock record names nobody; a lock of another host tells its age and is taken
-// over when the user says so; of two programs starting at once, the one that
+// closes or the set's data are cleared (a new point set keeps the alignment's);
+// where no lock can be made the open, or a save under another name, says so.
+// The mesh and drawing files are checked on save as the sets are. The second
+// program may be another user's; a lock file that holds no lock record names
+// nobody; a lock of another host tells its age and is taken over when the user
+// says so; of two programs starting at once, the one that
 // does not get the set names the one that did. The bytes on disk are checked
 // after every save: the old files, or the whole new set. This process runs the
 // first program headless; the second is helpers/data_set_program.cpp.
@@ -254,6 +255,84 @@ TEST_F(TwoProgramsTest, ALockLeftByAKilledProgramIsTakenOverWithAWordAndGoesWhen
     EXPECT_FALSE(std::filesystem::exists(Lock()));
 }
 
+// A new point set leaves the alignment set held as it was: opened read-only
+// (another program has it), it is still not saved over; opened for editing,
+// its lock stays, so another program opening it is still told.
+TEST_F(TwoProgramsTest, ANewPointSetLeavesTheAlignmentSetReadOnlyOrLockedAsItWas)
+{
+    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                   data.File(std::string("set") + ext));
+    const std::string alg = data.File("set.ALG"), lock = alg + ".~lock";
+    const std::string foreign = "far-away\n4242\n\nkato\n";
+    ASSERT_TRUE(WriteFileBytes(lock, foreign));
+    ASSERT_TRUE(Start());
+
+    // Read-only: not taken over, opened read-only.
+    ui.AnswerMessageBoxes({IDNO, IDYES});
+    ui.NextFileDialog({alg});
+    Command(ID_ROUTE_READ);
+    ASSERT_EQ(g_IpCount, 3);
+    ASSERT_TRUE(IsDataSetReadOnly(alg.c_str()));
+    const std::string before = ReadFileBytes(alg);
+    Command(ID_FILE_NEW);
+    ASSERT_EQ(g_IpCount, 3);
+    g_IpPoints[2].x += 1.0;
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({alg});
+    Command(ID_FILE_SAVE_ALG);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"は読み取り専用で開いているため、上書き保存できません")))
+        << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(ReadFileBytes(alg), before);
+    EXPECT_EQ(ReadFileBytes(lock), foreign);
+
+    // For editing: this program's lock stays through the new point set.
+    ASSERT_TRUE(std::filesystem::remove(lock));
+    g_IpPoints[2].x -= 1.0;
+    MarkUnmodified(DATA_PARTS_ALIGNMENT_SET);
+    ui.ClearMessageBoxes();
+    ui.NextFileDialog({alg});
+    Command(ID_ROUTE_READ);
+    ASSERT_EQ(g_IpCount, 3);
+    ASSERT_EQ(ReadLockOwner(lock).pid, static_cast<long>(getpid()));
+    Command(ID_FILE_NEW);
+    ASSERT_EQ(g_IpCount, 3);
+    EXPECT_EQ(ReadLockOwner(lock).pid, static_cast<long>(getpid()));
+}
+
+// The points or the alignment cleared by the clear-data command: the set they
+// came from is no longer held here, and its lock goes with them, so that
+// another program opening it is not told that this one has it.
+TEST_F(TwoProgramsTest, ClearingTheDataOfASetLetsGoOfItsLock)
+{
+    constexpr int CLEAR_POINTS_BOX = 1136, CLEAR_ROUTE_BOX = 1139, CLEAR_RUN = 1467;
+    const std::string path = CopyDemo();
+    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                   data.File(std::string("set") + ext));
+    const std::string alg = data.File("set.ALG");
+    ASSERT_TRUE(Start({path.c_str()}));
+    ui.NextFileDialog({alg});
+    Command(ID_ROUTE_READ);
+    ASSERT_EQ(g_IpCount, 3);
+    const struct {
+        const char* name;
+        int box;
+        std::string lock;
+    } cases[] = {{"points", CLEAR_POINTS_BOX, Lock()}, {"alignment", CLEAR_ROUTE_BOX, alg + ".~lock"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ReadLockOwner(c.lock).pid, static_cast<long>(getpid()));
+        ui.OnModal(CDataClear::IDD, [&c](DialogDriver& d) {
+            d.Click(c.box);
+            d.Click(CLEAR_RUN);
+        });
+        Command(ID_FILE_CLEAR_DATA);
+        EXPECT_FALSE(std::filesystem::exists(c.lock));
+    }
+}
+
 TEST_F(TwoProgramsTest, AnotherUsersProgramIsToldWhoHasTheSetAndTellsItInTurn)
 {
     const passwd* nobody = getpwnam("nobody");
@@ -427,6 +506,28 @@ TEST_F(TwoProgramsTest, ASetBesideWhichNoLockCanBeMadeOpensAndSaysSo)
         Command(ID_FILE_NEW);
         g_RndCount = 0;
     }
+}
+
+// A save under another name beside which no lock can be made (a folder stands
+// where the lock file would be) writes the set, lets go of the old name's lock
+// and says that another program opening the new one will not learn that this
+// one has it.
+TEST_F(TwoProgramsTest, ASaveUnderANameBesideWhichNoLockCanBeMadeSaysSo)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    ASSERT_TRUE(std::filesystem::exists(Lock()));
+    const std::string other = data.File("other.RND");
+    ASSERT_TRUE(std::filesystem::create_directory(other + ".~lock"));
+    g_RndPoints[2].Z += 1.0;
+    ui.ClearMessageBoxes();
+    EXPECT_TRUE(g_MainDoc->OnSaveDocument(other.c_str()));
+    EXPECT_FALSE(ReadFileBytes(other).empty());
+    EXPECT_FALSE(std::filesystem::exists(Lock()));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string& text = ui.MessageBoxes()[0].text;
+    EXPECT_TRUE(Has(text, other)) << text;
+    EXPECT_TRUE(Has(text, U8(u8"ロックファイル（名前の後に .~lock）を作れません"))) << text;
 }
 
 TEST_F(TwoProgramsTest, AnExportOfPointsWritesOverNoSetOpenReadOnlyNorOneAnotherProgramHasUnasked)

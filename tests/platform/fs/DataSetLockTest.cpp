@@ -1,9 +1,11 @@
 // The lock beside an open data set: taken and released, counted within one
 // process, found held by a program that holds the system's lock on it or whose
-// process runs, judged stale when its process is gone, a lock of another host
-// taken over only on request, content that is no lock record never taken for an
-// owner, the file readable by all, read by another user without write access,
-// and a lock that appears whole to programs racing for it. Another program is
+// process runs, judged stale when its process is gone (also before its parent
+// collects it), this host told from another whatever bytes their names hold, a
+// lock of another host taken over only on request, content that is no lock
+// record never taken for an owner, the file readable by all, read by another
+// user without write access, and a lock that appears whole to programs racing
+// for it. Another program is
 // stood in for by a second open of the lock file holding the system's lock, by
 // lock files written by hand, and by forked processes (one as another user).
 
@@ -17,7 +19,9 @@
 #include <filesystem>
 #include <functional>
 #include <pwd.h>
+#include <signal.h>
 #include <string>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,6 +37,9 @@ std::string Host()
     gethostname(host, sizeof(host) - 1);
     return host;
 }
+
+// Sets this process's host name (in a host name space of its own).
+int SetHostName(const std::string& host) { return sethostname(host.data(), host.size()); }
 
 // The id of a process that has ended.
 long GonePid()
@@ -153,6 +160,80 @@ TEST_F(DataSetLockTest, HeldByAnotherProgramOrHostStaleWhenItsProcessIsGone)
         lock.Release();
         std::filesystem::remove(Lock());
     }
+}
+
+// A program killed while it holds the set has ended even while its parent has
+// not yet collected it (a process that is only an exit status now): its lock is
+// stale, taken over with its process named.
+TEST_F(DataSetLockTest, ALockOfAProgramThatEndedIsStaleBeforeItsParentCollectsIt)
+{
+    const pid_t holder = fork();
+    if (holder == 0) {
+        stLockOwner owner;
+        CDataSetLock lock;
+        if (lock.Take(Data().c_str(), &owner) != LOCK_TAKEN) _exit(1);
+        kill(getpid(), SIGKILL);
+        _exit(2);
+    }
+    // Ended, not collected.
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(holder), &ended, WEXITED | WNOWAIT), 0);
+    ASSERT_EQ(ended.si_code, CLD_KILLED);
+    ASSERT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(holder));
+
+    stLockOwner owner;
+    CDataSetLock lock;
+    EXPECT_EQ(lock.Take(Data().c_str(), &owner), LOCK_TAKEN);
+    EXPECT_TRUE(owner.gone);
+    EXPECT_EQ(owner.pid, static_cast<long>(holder));
+    EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
+    waitpid(holder, nullptr, 0);
+}
+
+// A host name need not be plain ASCII (a blank, a Japanese name): a lock left
+// by a program of this host killed with the set open is still this host's, and
+// taken over with its process named; one left the same way on another host
+// whose name differs only in such bytes is still another host's.
+TEST_F(DataSetLockTest, AHostNameOfAnyBytesTellsThisHostFromAnother)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "a host name of its own needs root";
+    // In a child with a host name of its own: a program killed holding the set
+    // (given a host name of its own too when killedOn is set), then a take.
+    // The exit status: 0 taken as this host's gone program's, 1 held as
+    // another host's, 2 anything else, 3 no host name of its own.
+    const auto run = [&](const std::string& host, const std::string& killedOn) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (unshare(CLONE_NEWUTS) != 0 || SetHostName(host) != 0) _exit(3);
+            const pid_t killed = fork();
+            if (killed == 0) {
+                if (!killedOn.empty() && (unshare(CLONE_NEWUTS) != 0 || SetHostName(killedOn) != 0)) _exit(3);
+                stLockOwner owner;
+                CDataSetLock lock;
+                if (lock.Take(Data().c_str(), &owner) != LOCK_TAKEN) _exit(2);
+                kill(getpid(), SIGKILL);
+            }
+            int status = 0;
+            waitpid(killed, &status, 0);
+            if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+            stLockOwner owner;
+            CDataSetLock lock;
+            const DataSetLockResult result = lock.Take(Data().c_str(), &owner);
+            if (result == LOCK_TAKEN && owner.gone && owner.pid == killed && !ReadLockOwner(Lock()).otherHost) _exit(0);
+            if (result == LOCK_HELD && owner.otherHost && owner.mayTakeOver) _exit(1);
+            _exit(2);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::filesystem::remove(Lock());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+    };
+    const std::string survey = "\xE6\xB8\xAC\xE9\x87\x8F-pc", calc = "\xE8\xA8\x88\xE7\xAE\x97-pc";
+    const int blank = run("survey pc", "");
+    if (blank == 3) GTEST_SKIP() << "no host name of its own here";
+    EXPECT_EQ(blank, 0) << "a blank";
+    EXPECT_EQ(run(survey, ""), 0) << "Japanese";
+    EXPECT_EQ(run(survey, calc), 1) << "another Japanese host";
 }
 
 TEST_F(DataSetLockTest, NoLockWhereNoneCanBeMade)
