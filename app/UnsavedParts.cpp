@@ -78,9 +78,10 @@ bool PartPrint(uint32_t part, uint64_t* print)
     }
     case DATA_PART_OUTLINE: *print = OutlinePrint(); return true;
     case DATA_PART_TIN: {
+        // The TIN's file holds its flag and lines, not the count of the points
+        // beside them: points added or dropped past its own leave it as saved.
         const int32_t lines = g_TriValid && g_TriLines ? std::max(g_TriLineCount, 0) : 0;
-        const int32_t points = g_RndPoints ? std::max(g_RndCount, 0) : 0;
-        *print = MixFingerprint(TinLineFingerprint(g_TriLines, lines, points), static_cast<uint32_t>(g_TriFlag));
+        *print = MixFingerprint(TinLineFingerprint(g_TriLines, lines, 0), static_cast<uint32_t>(g_TriFlag));
         return true;
     }
     case DATA_PART_ALIGNMENT: {

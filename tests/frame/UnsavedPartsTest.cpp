@@ -559,6 +559,25 @@ TEST_F(UnsavedPartsTest, AChangeNoCommandMarkedIsFoundByItsContentAndAsked)
         {"a point's name", [] { g_RndPoints[2].name[0] ^= 0x01; }, u8"ランダムデータ"},
         {"two outline points swapped", [] { std::swap(g_BndList[1], g_BndList[2]); }, u8"外周"},
         {"a TIN line's apexes swapped", [] { std::swap(g_TriLines[1].left, g_TriLines[1].right); }, u8"三角網"},
+        // The TIN's file holds its lines alone: a point added beside it leaves the TIN as saved.
+        {"a point added",
+         [] {
+             static bool added = false;
+             added = !added;
+             if (added) {
+                 if (g_RndCapacity < g_RndCount + 2) {
+                     ASSERT_EQ(ResizeRndArray(g_RndCount + 2), 0);
+                     g_RndCapacity = g_RndCount + 2;
+                 }
+                 g_RndPoints[g_RndCount + 1] = g_RndPoints[1];
+                 g_RndPoints[g_RndCount + 1].X += 0.5;
+                 ++g_RndCount;
+             } else {
+                 --g_RndCount;
+             }
+             WriteRndEndRecord(g_RndPoints, g_RndCount);
+         },
+         u8"ランダムデータ"},
         {"an IP moved", [] { g_IpPoints[1].x = -g_IpPoints[1].x; }, u8"路線"},
         {"a station's name", [] { g_RsnStations[1].name[0] ^= 0x01; }, u8"路線"},
         {"a point's state bits (not in the file)", [] { g_RndPoints[1].state ^= RND_STATE_MARKED; }, nullptr},
