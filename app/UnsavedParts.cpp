@@ -107,6 +107,21 @@ void MarkModified(uint32_t parts, int32_t flag)
         if (parts & (1u << k)) ++s_ChangeCounts[k];
 }
 
+void MarkPutBack(uint32_t parts)
+{
+    const stModifiedState before = SaveModifiedState();
+    MarkModified(parts);
+    for (int k = 0; k < PART_COUNT; ++k) {
+        const uint32_t part = 1u << k;
+        uint64_t print = 0;
+        if ((parts & part) && (s_PrintsKnown & part) && PartPrint(part, &print) && print == s_Prints[k])
+            s_ModifiedParts &= ~part;
+    }
+    // Nothing left marked: the flag as it was when nothing was marked before
+    // (a change no part names stays), else cleared.
+    if (s_ModifiedParts == 0) g_DataModified = before.parts == 0 ? before.flag : 0;
+}
+
 uint64_t PartChangeCount(uint32_t parts)
 {
     uint64_t count = 0;

@@ -439,7 +439,8 @@ TEST_F(UnsavedPartsTest, AnUndoAfterASaveLeavesWhatItPutBackUnsaved)
         ASSERT_NE(ReadFileBytes(site), points);
 
         way.back(window);
-        EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN));
+        // The outline put back is the ring saved: not asked about.
+        EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_TIN));
         ui.AnswerMessageBoxes(way.closeAnswers);   // no whole TIN
         Command(ID_TIN_BREAKLINE);
         ASSERT_EQ(g_BreakLineDlg, nullptr);
@@ -447,11 +448,58 @@ TEST_F(UnsavedPartsTest, AnUndoAfterASaveLeavesWhatItPutBackUnsaved)
         ui.ClearMessageBoxes();
         ui.AnswerMessageBoxes({IDYES});
         Command(ID_FILE_NEW);
-        EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"ランダムデータ、外周、三角網")});
+        EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"ランダムデータ、三角網")});
         EXPECT_EQ(ReadFileBytes(site), points);
         EXPECT_EQ(SavedTinLines(site), lines);
         ASSERT_NE(app.OpenDocumentFile(site.c_str()), nullptr);
         ui.Pump();
+    }
+}
+
+// A breakline made on the saved data set and taken back by the breakline
+// window's back button before any save: the data held are those of the files again, so the end asks nothing and the set
+// counts as unchanged; a part changed before the breakline stays asked about.
+TEST_F(UnsavedPartsTest, AnUndoBackToTheSavedDataLeavesNothingUnsaved)
+{
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
+    const std::string site = CopyDemo();
+    StartWithTin(site);
+    const struct {
+        const char* name;
+        bool heightChanged;   // a point's height changed (and left unsaved) first
+    } ways[] = {{"the saved data", false}, {"a height changed before", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(ModifiedParts(), 0u);
+        if (way.heightChanged) {
+            g_RndPoints[g_BndList[2]].Z += 1.0;
+            MarkModified(DATA_PART_POINTS);
+        }
+        Command(ID_TIN_BREAKLINE);
+        ASSERT_NE(g_BreakLineDlg, nullptr);
+        DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
+        window.SetCheck(IDC_BREAKLINE_SAVE_STATE, true);
+        g_PickList2[0] = 2;
+        g_PickList2[1] = g_BndList[1];
+        g_PickList2[2] = g_BndList[1 + g_BndList[0] / 2];
+        UpdateBreakLineButtons();
+        ui.AnswerMessageBoxes({IDYES});
+        window.Click(IDC_BREAKLINE_CREATE);
+        ASSERT_NE(ModifiedParts() & DATA_PART_TIN, 0u);
+
+        window.Click(IDC_BREAKLINE_BACK);
+        Command(ID_TIN_BREAKLINE);
+        ASSERT_EQ(g_BreakLineDlg, nullptr);
+        EXPECT_EQ(ModifiedPartNames(ModifiedParts()), ModifiedPartNames(way.heightChanged ? DATA_PART_POINTS : 0));
+        EXPECT_EQ(g_MainDoc->IsModified() != FALSE, way.heightChanged);
+        ui.ClearMessageBoxes();
+        if (way.heightChanged) ui.AnswerMessageBoxes({IDCANCEL});
+        EXPECT_EQ(g_MainDoc->SaveModified() != FALSE, !way.heightChanged);
+        EXPECT_EQ(Texts(), way.heightChanged ? std::vector<std::string>{Question("site.RND", u8"ランダムデータ")}
+                                             : std::vector<std::string>{});
+        if (way.heightChanged) g_RndPoints[g_BndList[2]].Z -= 1.0;
     }
 }
 
