@@ -106,6 +106,23 @@ protected:
         }
         return names;
     }
+    // The breakline window opened with its save box on and a chord made across
+    // the site from one outline point to the opposite one: the window (null
+    // when it did not open).
+    HWND MakeChordBreakline()
+    {
+        Command(ID_TIN_BREAKLINE);
+        if (!g_BreakLineDlg) return nullptr;
+        DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
+        window.SetCheck(IDC_BREAKLINE_SAVE_STATE, true);
+        g_PickList2[0] = 2;
+        g_PickList2[1] = g_BndList[1];
+        g_PickList2[2] = g_BndList[1 + g_BndList[0] / 2];
+        UpdateBreakLineButtons();
+        ui.AnswerMessageBoxes({IDYES});   // the question; "計算が終了しました。" has one button
+        window.Click(IDC_BREAKLINE_CREATE);
+        return g_BreakLineDlg ? g_BreakLineDlg->m_hWnd : nullptr;
+    }
     // The TIN lines of the ".TRI" beside the point file at path (-1 when there is none).
     static int64_t SavedTinLines(const std::string& path)
     {
@@ -421,17 +438,9 @@ TEST_F(UnsavedPartsTest, AnUndoAfterASaveLeavesWhatItPutBackUnsaved)
     };
     for (const TakeBack& way : ways) {
         SCOPED_TRACE(way.name);
-        Command(ID_TIN_BREAKLINE);
-        ASSERT_NE(g_BreakLineDlg, nullptr);
-        DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
-        window.SetCheck(IDC_BREAKLINE_SAVE_STATE, true);
-        // A chord across the site from one outline point to the opposite one.
-        g_PickList2[0] = 2;
-        g_PickList2[1] = g_BndList[1];
-        g_PickList2[2] = g_BndList[1 + g_BndList[0] / 2];
-        UpdateBreakLineButtons();
-        ui.AnswerMessageBoxes({IDYES});   // the question; "計算が終了しました。" has one button
-        window.Click(IDC_BREAKLINE_CREATE);
+        const HWND breaklines = MakeChordBreakline();
+        ASSERT_NE(breaklines, nullptr);
+        DialogDriver window(ui, breaklines);
         ASSERT_NE(ModifiedParts(), 0u);
         ui.ClearMessageBoxes();
         Command(ID_FILE_SAVE);
@@ -477,16 +486,9 @@ TEST_F(UnsavedPartsTest, AnUndoBackToTheSavedDataLeavesNothingUnsaved)
             g_RndPoints[g_BndList[2]].Z += 1.0;
             MarkModified(DATA_PART_POINTS);
         }
-        Command(ID_TIN_BREAKLINE);
-        ASSERT_NE(g_BreakLineDlg, nullptr);
-        DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
-        window.SetCheck(IDC_BREAKLINE_SAVE_STATE, true);
-        g_PickList2[0] = 2;
-        g_PickList2[1] = g_BndList[1];
-        g_PickList2[2] = g_BndList[1 + g_BndList[0] / 2];
-        UpdateBreakLineButtons();
-        ui.AnswerMessageBoxes({IDYES});
-        window.Click(IDC_BREAKLINE_CREATE);
+        const HWND breaklines = MakeChordBreakline();
+        ASSERT_NE(breaklines, nullptr);
+        DialogDriver window(ui, breaklines);
         ASSERT_NE(ModifiedParts() & DATA_PART_TIN, 0u);
 
         window.Click(IDC_BREAKLINE_BACK);
