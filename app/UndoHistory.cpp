@@ -639,13 +639,14 @@ int CUndoHistory::RestoreSnapshot(CUndoSnapshot* snapshot)
         ClearPickedPoints();
         ResetSelection();
     }
-    // What was put back may differ from the files: a save may lie between the step and now.
+    // What was put back may differ from the files (a save may lie between the
+    // step and now), or be what they hold again.
     uint32_t parts = 0;
     for (const Restore& r : plan)
         parts |= r.file->m_kind == UNDO_KIND_TRI_LINES ? DATA_PART_TIN
                  : r.file->m_kind == UNDO_KIND_OUTLINE ? DATA_PART_OUTLINE
                                                        : DATA_PART_POINTS;
-    MarkModified(parts);
+    MarkPutBack(parts);
     m_leftPrint = DocumentDataPrint();
     return ok ? RESTORE_ALL : RESTORE_PART;
 }

@@ -78,9 +78,10 @@ bool PartPrint(uint32_t part, uint64_t* print)
     }
     case DATA_PART_OUTLINE: *print = OutlinePrint(); return true;
     case DATA_PART_TIN: {
+        // The TIN's file holds its flag and lines, not the count of the points
+        // beside them: points added or dropped past its own leave it as saved.
         const int32_t lines = g_TriValid && g_TriLines ? std::max(g_TriLineCount, 0) : 0;
-        const int32_t points = g_RndPoints ? std::max(g_RndCount, 0) : 0;
-        *print = MixFingerprint(TinLineFingerprint(g_TriLines, lines, points), static_cast<uint32_t>(g_TriFlag));
+        *print = MixFingerprint(TinLineFingerprint(g_TriLines, lines, 0), static_cast<uint32_t>(g_TriFlag));
         return true;
     }
     case DATA_PART_ALIGNMENT: {
@@ -104,6 +105,21 @@ void MarkModified(uint32_t parts, int32_t flag)
     g_DataModified = flag != 0 ? flag : -1;
     for (int k = 0; k < PART_COUNT; ++k)
         if (parts & (1u << k)) ++s_ChangeCounts[k];
+}
+
+void MarkPutBack(uint32_t parts)
+{
+    const stModifiedState before = SaveModifiedState();
+    MarkModified(parts);
+    for (int k = 0; k < PART_COUNT; ++k) {
+        const uint32_t part = 1u << k;
+        uint64_t print = 0;
+        if ((parts & part) && (s_PrintsKnown & part) && PartPrint(part, &print) && print == s_Prints[k])
+            s_ModifiedParts &= ~part;
+    }
+    // Nothing left marked: the flag as it was when nothing was marked before
+    // (a change no part names stays), else cleared.
+    if (s_ModifiedParts == 0) g_DataModified = before.parts == 0 ? before.flag : 0;
 }
 
 uint64_t PartChangeCount(uint32_t parts)

@@ -31,6 +31,11 @@ constexpr uint32_t DATA_PARTS_DATA_SET = DATA_PARTS_POINT_SET | DATA_PARTS_ALIGN
 // parts differ from their files now; g_DataModified takes flag (non-zero: -1
 // after most edits, 1 after deletions, -2 after validity toggling).
 void MarkModified(uint32_t parts, int32_t flag = -1);
+// parts were put back as they were at an earlier moment (an undo step): each
+// is marked as MarkModified marks it, but one known by content that holds again
+// what it held when it last matched its files is unmarked, so that a step
+// taken back to the saved data leaves nothing to ask about.
+void MarkPutBack(uint32_t parts);
 // How often parts were marked changed (MarkModified) since the program began: a
 // result made from those parts notes the count, and a later count that differs
 // says the data may have changed beneath it. Costs nothing to ask.

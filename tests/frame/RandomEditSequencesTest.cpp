@@ -8,7 +8,10 @@
 // data must equal the model, the TIN must name only existing points, the
 // modified flag must be set whenever the data differ from the last save, the
 // back button must put back exactly the data before its step, and a reopened
-// set must equal what was saved. Headless, private folders.
+// set must equal what was saved. With the set's ends among the steps (the
+// program quit, a new document, another set opened; the question answered
+// Yes, No or Cancel, Yes at times on a full disk) the question must name just
+// the parts that differ from the files. Headless, private folders.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -16,14 +19,17 @@
 #include "app/PickLists.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
+#include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/SaveSet.h"
 #include "tin/BreakLineDlg.h"
 #include "tests/support/PlanView.h"
 #include "ui/PointInputSettings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -98,6 +104,33 @@ std::string Difference(const Model& a, const Model& b, double xy, double z)
 
 std::string Exact(const Model& a, const Model& b) { return Difference(a, b, 0, 0); }
 std::string AsSaved(const Model& a, const Model& b) { return Difference(a, b, 0.5e-4 + 1e-9, 0.5e-3 + 1e-9); }
+
+// The outline's ring from its lowest point on, the way round that reads lower
+// first: the same ring whatever its first point and direction.
+std::vector<int32_t> Ring(const Model& m)
+{
+    std::vector<int32_t> ring(m.outline.begin() + 1, m.outline.end());
+    if (ring.empty()) return ring;
+    std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end()), ring.end());
+    std::vector<int32_t> back(ring.rbegin(), ring.rend());
+    std::rotate(back.begin(), std::min_element(back.begin(), back.end()), back.end());
+    return std::min(ring, back);
+}
+
+// The parts of the point set in which a differs from b (the files keep four
+// decimals of X and Y and three of Z).
+uint32_t PartsDiffering(const Model& a, const Model& b)
+{
+    Model points = a;
+    points.outline = b.outline;
+    points.lines = b.lines;
+    points.tin = b.tin;
+    uint32_t parts = 0;
+    if (!AsSaved(points, b).empty()) parts |= DATA_PART_POINTS;
+    if (Ring(a) != Ring(b)) parts |= DATA_PART_OUTLINE;
+    if (a.tin != b.tin || (a.tin && a.lines != b.lines)) parts |= DATA_PART_TIN;
+    return parts;
+}
 
 // "" when every TIN line names existing points, else the first that does not.
 std::string TinNamesOnlyPoints()
@@ -349,6 +382,7 @@ protected:
     // The TIN the program made, with the outline turned the TIN's way round.
     void TakeTin()
     {
+        tinRun = DATA_PART_TIN;
         const Model now = ProgramData();
         std::vector<int32_t> ring(model.outline.begin() + 1, model.outline.end()),
             turned(now.outline.begin() + 1, now.outline.end());
@@ -435,6 +469,7 @@ protected:
     // before; with its step recorded, the back button would put before back.
     void Recorded(const Model& before, bool stepped)
     {
+        tinRun = DATA_PART_TIN;
         model = ProgramData();
         EXPECT_EQ(TinNamesOnlyPoints(), "");
         if (stepped) steps.emplace_back(before, model);
@@ -469,6 +504,7 @@ protected:
 
     void Save()
     {
+        tinRun = 0;
         Command(ID_FILE_SAVE);
         saved = model;
         EXPECT_FALSE(g_MainDoc->IsModified());
@@ -479,6 +515,7 @@ protected:
         current = data.File("copy" + std::to_string(++copies) + ".RND");
         ui.NextFileDialog({current});
         Command(ID_FILE_SAVE_AS);
+        tinRun = 0;
         saved = model;
         EXPECT_FALSE(g_MainDoc->IsModified());
     }
@@ -489,6 +526,7 @@ protected:
         EndTool();
         Open(current);
         steps.clear();
+        tinRun = 0;
         model = ProgramData();
         EXPECT_EQ(AsSaved(model, saved), "") << "the set read from " << current << " is not the one saved";
         saved = model;
@@ -503,6 +541,86 @@ protected:
         EXPECT_EQ(TinNamesOnlyPoints(), "");
         EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
         if (!AsSaved(now, saved).empty()) EXPECT_TRUE(g_MainDoc->IsModified()) << "changed since the save";
+        // What the question would name: the parts that differ from the files, no other.
+        if (partsNamed) {
+            const uint32_t named = UnsavedParts() & DATA_PARTS_GROUND, differ = PartsDiffering(now, saved);
+            EXPECT_EQ(Cp932ToUtf8(ModifiedPartNames(named & ~tinRun)), Cp932ToUtf8(ModifiedPartNames(differ & ~tinRun)));
+            EXPECT_EQ(differ & tinRun & ~named, 0u) << "a TIN changed since the save is not named";
+        }
+    }
+    // The question's parts as asked: "" when none was asked, else the names.
+    static std::string PartsAsked(const std::vector<std::string>& asked)
+    {
+        if (asked.empty()) return "";
+        const std::string& text = asked.back();
+        const std::string lead = U8(u8"保存されていないデータ: ");
+        const size_t at = text.find(lead);
+        return at == std::string::npos ? "(none named)" : text.substr(at + lead.size());
+    }
+
+    // The set's end: the program quit, a new document or another set opened,
+    // the question about unsaved data answered Yes, No or Cancel. It names just
+    // the parts that differ from the files; Yes writes them (the set read again
+    // equals the data held), No lets them go (the files stay as saved), Cancel
+    // keeps the program and its data as they were.
+    void End(std::mt19937& rng)
+    {
+        EndTool();
+        const int how = std::uniform_int_distribution<int>(0, 2)(rng);
+        const int answer = std::array<int, 3>{IDYES, IDNO, IDCANCEL}[std::uniform_int_distribution<int>(0, 2)(rng)];
+        // Yes on a disk that turns out full: the save fails, says so, and the end stops.
+        const bool full = answer == IDYES && std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+        const char* const hows[] = {"quit", "new", "open another set"};
+        SCOPED_TRACE(std::string(hows[how]) + (answer == IDYES ? ", Yes" : answer == IDNO ? ", No" : ", Cancel") +
+                     (full ? " on a full disk" : ""));
+        const uint32_t changed = PartsDiffering(model, saved);
+        const HWND frame = app.m_pMainWnd->m_hWnd;
+        const std::string pointFile = ReadFileBytes(current);
+        asked.clear();
+        ui.ClearMessageBoxes();
+        saveAnswer = answer;
+        SimulateDiskFull(full);
+        if (how == 0) Command(ID_APP_EXIT);
+        else if (how == 1) Command(ID_FILE_NEW);
+        else {
+            app.OpenDocumentFile(other.c_str());
+            ui.Pump();
+        }
+        SimulateDiskFull(false);
+        saveAnswer = IDNO;
+        EXPECT_LE(asked.size(), 1u);
+        if (!asked.empty())
+            EXPECT_EQ(asked[0].rfind(current.substr(current.rfind('/') + 1) + " ", 0), 0u) << asked[0];
+        // A TIN made again since the save may be named though made alike.
+        const uint32_t alike = tinRun & ~changed;
+        std::string want = Cp932ToUtf8(ModifiedPartNames(changed)),
+                    wantAlike = Cp932ToUtf8(ModifiedPartNames(changed | alike));
+        const std::string got = PartsAsked(asked);
+        EXPECT_TRUE(got == want || (alike && got == wantAlike)) << "asked about \"" << got << "\", want \"" << want << "\"";
+        const bool failed = !asked.empty() && full;
+        const bool cancelled = !asked.empty() && answer == IDCANCEL;
+        if (!cancelled && !failed) tinRun = 0;
+        EXPECT_EQ(IsWindow(frame) != FALSE, how != 0 || cancelled || failed) << "whether the program runs on";
+        if (failed)
+            EXPECT_GE(ui.MessageBoxes().size(), 2u) << "the failed save is said";
+        if (cancelled || failed) {
+            EXPECT_EQ(Exact(ProgramData(), model), "") << "the data stay";
+            EXPECT_EQ(std::string(g_MainDoc->GetPathName()), current);
+            EXPECT_EQ(ReadFileBytes(current), pointFile) << "the point file as saved before";
+            return;
+        }
+        // The files as the end left them.
+        if (IsWindow(frame)) Open(current);
+        else {
+            ASSERT_TRUE(Start({current.c_str()}));
+            PlanView();
+        }
+        steps.clear();
+        const Model read = ProgramData();
+        EXPECT_EQ(AsSaved(read, !asked.empty() && answer == IDYES ? model : saved), "")
+            << "the set read from " << current << " after the end";
+        model = saved = read;
+        ui.ClearMessageBoxes();
     }
 
     // The user's answers: Yes to every question (delete the point, make the
@@ -516,7 +634,10 @@ protected:
             const UINT buttons = box.type & 0xF;
             if (buttons == MB_OK) return;
             int answer = buttons == MB_OKCANCEL ? IDOK : IDYES;
-            if (box.text.find(U8(u8"保存しますか")) != std::string::npos) answer = IDNO;
+            if (box.text.find(U8(u8"への変更を保存しますか?")) != std::string::npos) {
+                asked.push_back(box.text);
+                answer = saveAnswer;
+            }
             if (box.text.find(U8(u8"三角網が既に作成されています")) != std::string::npos) answer = replaceTin;
             if (box.text.find(U8(u8"全体三角網計算を行いますか")) != std::string::npos) answer = IDNO;
             if (box.text.find(U8(u8"重複点チェックを実行する場合")) != std::string::npos) answer = IDNO;
@@ -524,7 +645,7 @@ protected:
         });
     }
 
-    void Run(uint32_t seed, int steps)
+    void Run(uint32_t seed, int steps, bool ends = false)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         AnswerQuestions();
@@ -532,7 +653,8 @@ protected:
         for (int step = 0; step < steps && !HasFailure(); ++step) {
             const int what = std::uniform_int_distribution<int>(0, 99)(rng);
             const char* name;
-            if (what < 25) AddPoint(rng), name = "add";
+            if (ends && std::uniform_int_distribution<int>(0, 4)(rng) == 0) End(rng), name = "end";
+            else if (what < 25) AddPoint(rng), name = "add";
             else if (what < 40) DeletePoint(rng), name = "delete";
             else if (what < 55) EditPoint(rng, false), name = "height and name";
             else if (what < 65) EditPoint(rng, true), name = "move";
@@ -547,8 +669,12 @@ protected:
         }
     }
 
-    std::string current;
+    std::string current, other;
     int replaceTin = IDYES;
+    int saveAnswer = IDNO;             // to the question about unsaved data
+    std::vector<std::string> asked;    // that question as asked
+    bool partsNamed = false;           // each step checks what the question would name
+    uint32_t tinRun = 0;               // DATA_PART_TIN once a TIN was made since the save
     Model saved, model;
     std::vector<std::pair<Model, Model>> steps;   // the breakline window's history: before and after
     int copies = 0;
@@ -565,3 +691,16 @@ TEST_F(RandomEditSequences, FixedSeeds)
     }
 }
 
+
+TEST_F(RandomEditSequences, SessionEnds)
+{
+    StartWithSite();
+    other = data.File("other.RND");
+    std::filesystem::copy_file(current, other);
+    std::filesystem::copy_file(data.File("site.BND"), data.File("other.BND"));
+    partsNamed = true;
+    for (uint32_t seed : {11u, 12u, 13u}) {
+        if (HasFailure()) break;
+        Run(seed, 80, true);
+    }
+}

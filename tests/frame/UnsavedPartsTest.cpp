@@ -106,6 +106,23 @@ protected:
         }
         return names;
     }
+    // The breakline window opened with its save box on and a chord made across
+    // the site from one outline point to the opposite one: the window (null
+    // when it did not open).
+    HWND MakeChordBreakline()
+    {
+        Command(ID_TIN_BREAKLINE);
+        if (!g_BreakLineDlg) return nullptr;
+        DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
+        window.SetCheck(IDC_BREAKLINE_SAVE_STATE, true);
+        g_PickList2[0] = 2;
+        g_PickList2[1] = g_BndList[1];
+        g_PickList2[2] = g_BndList[1 + g_BndList[0] / 2];
+        UpdateBreakLineButtons();
+        ui.AnswerMessageBoxes({IDYES});   // the question; "計算が終了しました。" has one button
+        window.Click(IDC_BREAKLINE_CREATE);
+        return g_BreakLineDlg ? g_BreakLineDlg->m_hWnd : nullptr;
+    }
     // The TIN lines of the ".TRI" beside the point file at path (-1 when there is none).
     static int64_t SavedTinLines(const std::string& path)
     {
@@ -421,17 +438,9 @@ TEST_F(UnsavedPartsTest, AnUndoAfterASaveLeavesWhatItPutBackUnsaved)
     };
     for (const TakeBack& way : ways) {
         SCOPED_TRACE(way.name);
-        Command(ID_TIN_BREAKLINE);
-        ASSERT_NE(g_BreakLineDlg, nullptr);
-        DialogDriver window(ui, g_BreakLineDlg->m_hWnd);
-        window.SetCheck(IDC_BREAKLINE_SAVE_STATE, true);
-        // A chord across the site from one outline point to the opposite one.
-        g_PickList2[0] = 2;
-        g_PickList2[1] = g_BndList[1];
-        g_PickList2[2] = g_BndList[1 + g_BndList[0] / 2];
-        UpdateBreakLineButtons();
-        ui.AnswerMessageBoxes({IDYES});   // the question; "計算が終了しました。" has one button
-        window.Click(IDC_BREAKLINE_CREATE);
+        const HWND breaklines = MakeChordBreakline();
+        ASSERT_NE(breaklines, nullptr);
+        DialogDriver window(ui, breaklines);
         ASSERT_NE(ModifiedParts(), 0u);
         ui.ClearMessageBoxes();
         Command(ID_FILE_SAVE);
@@ -439,7 +448,8 @@ TEST_F(UnsavedPartsTest, AnUndoAfterASaveLeavesWhatItPutBackUnsaved)
         ASSERT_NE(ReadFileBytes(site), points);
 
         way.back(window);
-        EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN));
+        // The outline put back is the ring saved: not asked about.
+        EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_POINTS | DATA_PART_TIN));
         ui.AnswerMessageBoxes(way.closeAnswers);   // no whole TIN
         Command(ID_TIN_BREAKLINE);
         ASSERT_EQ(g_BreakLineDlg, nullptr);
@@ -447,11 +457,51 @@ TEST_F(UnsavedPartsTest, AnUndoAfterASaveLeavesWhatItPutBackUnsaved)
         ui.ClearMessageBoxes();
         ui.AnswerMessageBoxes({IDYES});
         Command(ID_FILE_NEW);
-        EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"ランダムデータ、外周、三角網")});
+        EXPECT_EQ(Texts(), std::vector<std::string>{Question("site.RND", u8"ランダムデータ、三角網")});
         EXPECT_EQ(ReadFileBytes(site), points);
         EXPECT_EQ(SavedTinLines(site), lines);
         ASSERT_NE(app.OpenDocumentFile(site.c_str()), nullptr);
         ui.Pump();
+    }
+}
+
+// A breakline made on the saved data set and taken back by the breakline
+// window's back button before any save: the data held are those of the files again, so the end asks nothing and the set
+// counts as unchanged; a part changed before the breakline stays asked about.
+TEST_F(UnsavedPartsTest, AnUndoBackToTheSavedDataLeavesNothingUnsaved)
+{
+    if (!CUndoTempFile(UNDO_KIND_POINTS).HasDiskRoom(1 << 20))
+        GTEST_SKIP() << "the temporary folder's disk is more than nine tenths full";
+    const std::string site = CopyDemo();
+    StartWithTin(site);
+    const struct {
+        const char* name;
+        bool heightChanged;   // a point's height changed (and left unsaved) first
+    } ways[] = {{"the saved data", false}, {"a height changed before", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(ModifiedParts(), 0u);
+        if (way.heightChanged) {
+            g_RndPoints[g_BndList[2]].Z += 1.0;
+            MarkModified(DATA_PART_POINTS);
+        }
+        const HWND breaklines = MakeChordBreakline();
+        ASSERT_NE(breaklines, nullptr);
+        DialogDriver window(ui, breaklines);
+        ASSERT_NE(ModifiedParts() & DATA_PART_TIN, 0u);
+
+        window.Click(IDC_BREAKLINE_BACK);
+        Command(ID_TIN_BREAKLINE);
+        ASSERT_EQ(g_BreakLineDlg, nullptr);
+        EXPECT_EQ(ModifiedPartNames(ModifiedParts()), ModifiedPartNames(way.heightChanged ? DATA_PART_POINTS : 0));
+        EXPECT_EQ(g_MainDoc->IsModified() != FALSE, way.heightChanged);
+        ui.ClearMessageBoxes();
+        if (way.heightChanged) ui.AnswerMessageBoxes({IDCANCEL});
+        EXPECT_EQ(g_MainDoc->SaveModified() != FALSE, !way.heightChanged);
+        EXPECT_EQ(Texts(), way.heightChanged ? std::vector<std::string>{Question("site.RND", u8"ランダムデータ")}
+                                             : std::vector<std::string>{});
+        if (way.heightChanged) g_RndPoints[g_BndList[2]].Z -= 1.0;
     }
 }
 
@@ -559,6 +609,25 @@ TEST_F(UnsavedPartsTest, AChangeNoCommandMarkedIsFoundByItsContentAndAsked)
         {"a point's name", [] { g_RndPoints[2].name[0] ^= 0x01; }, u8"ランダムデータ"},
         {"two outline points swapped", [] { std::swap(g_BndList[1], g_BndList[2]); }, u8"外周"},
         {"a TIN line's apexes swapped", [] { std::swap(g_TriLines[1].left, g_TriLines[1].right); }, u8"三角網"},
+        // The TIN's file holds its lines alone: a point added beside it leaves the TIN as saved.
+        {"a point added",
+         [] {
+             static bool added = false;
+             added = !added;
+             if (added) {
+                 if (g_RndCapacity < g_RndCount + 2) {
+                     ASSERT_EQ(ResizeRndArray(g_RndCount + 2), 0);
+                     g_RndCapacity = g_RndCount + 2;
+                 }
+                 g_RndPoints[g_RndCount + 1] = g_RndPoints[1];
+                 g_RndPoints[g_RndCount + 1].X += 0.5;
+                 ++g_RndCount;
+             } else {
+                 --g_RndCount;
+             }
+             WriteRndEndRecord(g_RndPoints, g_RndCount);
+         },
+         u8"ランダムデータ"},
         {"an IP moved", [] { g_IpPoints[1].x = -g_IpPoints[1].x; }, u8"路線"},
         {"a station's name", [] { g_RsnStations[1].name[0] ^= 0x01; }, u8"路線"},
         {"a point's state bits (not in the file)", [] { g_RndPoints[1].state ^= RND_STATE_MARKED; }, nullptr},
