@@ -355,7 +355,7 @@ void landxml::OnEndElement()
                 std::vector<stLandXmlLinePoint> pts;
                 pts.reserve(cgPoints.size());
                 for (const stLandXmlNamedPoint& p : cgPoints)
-                    pts.push_back({p.x, p.y, p.z, p.name, p.line});
+                    pts.push_back({p.x, p.y, p.z, p.name, p.line, p.hasZ});
                 WritePointFile(name + ".rnd", pts, "点群 \"" + XmlGetAttribute("name", cgPointsAttributes) + "\"");
             }
             if (!scanOnly && drops.Any() && RegisterOrSelected(LANDXML_POINTS, std::string(), true)) {
@@ -416,6 +416,11 @@ void landxml::ReadSurfaceItem(const std::string& name)
                     drops.Note(LANDXML_DROP_REF, line);
                     return;
                 }
+                // A CgPoint without elevation gives the surface no height.
+                if (!p.hasZ) {
+                    drops.Note(LANDXML_DROP_REF_FLAT, line);
+                    return;
+                }
                 c[0] = p.x;
                 c[1] = p.y;
                 c[2] = p.z;
@@ -464,7 +469,7 @@ void landxml::ReadCgPoint()
         return;
     }
     // Northing and easting at least, elevation at most; a point without elevation
-    // stands at 0, and is told.
+    // keeps its place with no height (the point file's first flag), and is told.
     double c[3] = {0, 0, 0};
     if (tokens.size() > 3 || !Coordinates(tokens, 2, c) || (tokens.size() > 2 && !WholeNumber(tokens[2], &c[2]))) {
         drops.Note(LANDXML_DROP_COORDS, line);
@@ -477,7 +482,7 @@ void landxml::ReadCgPoint()
         drops.Note(LANDXML_DROP_RANGE, line);
         return;
     }
-    cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2], line});
+    cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2], line, tokens.size() > 2});
 }
 
 // The CgPoint of that name: first in the open CgPoints element, then in those

@@ -34,6 +34,7 @@ struct stLandXmlNamedPoint {
     std::string name;
     double x = 0, y = 0, z = 0;
     int32_t line = 0;   // line of the document it ends on (CgPoints)
+    bool hasZ = true;   // false: northing and easting alone, z holds no height
 };
 
 struct stLandXmlIp {
@@ -88,7 +89,8 @@ enum LandXmlDrop : int32_t {
     LANDXML_DROP_REF,      // a point that refers to a CgPoint the document does not hold
     LANDXML_DROP_FACE,     // a face naming no point of the surface (or no number at all)
     LANDXML_DROP_RANGE,    // a point whose numbers do not fit the columns of the point file
-    LANDXML_DROP_FLAT,     // a CgPoint without elevation, read at elevation 0 (told, not left out)
+    LANDXML_DROP_FLAT,     // a CgPoint without elevation, kept with the first flag (told, not left out)
+    LANDXML_DROP_REF_FLAT, // a surface point that refers to a CgPoint without elevation
     LANDXML_DROP_KINDS
 };
 constexpr int LANDXML_DROP_LINES = 5;   // line numbers kept for each reason

@@ -272,7 +272,8 @@ void landxml::NoticeDrops(const std::string& what)
         "文書にない点を参照する点",
         "面にない点を指すか数値でない三角形",
         "数値が点ファイルの桁に収まらない点",
-        "標高がなく標高 0 とした点",
+        "標高がなく TIN に使わない点",
+        "標高のない点を参照する点",
     };
     bool left = false;
     for (int why = 0; why < LANDXML_DROP_KINDS; ++why)
@@ -324,7 +325,10 @@ bool landxml::WritePointFile(const std::string& fileName, const std::vector<stLa
         const std::string kept = FitRndName(ended, &noted);
         if (cutAtControl)
             noted.given[kept] = true;
-        out.Line(rndout.FormatPoint(kept.c_str(), p.x, p.y, p.z));
+        std::string pointLine = rndout.FormatPoint(kept.c_str(), p.x, p.y, p.z);
+        // A point without a height carries the first flag: kept, but out of any TIN.
+        if (!p.hasZ) AppendRndFlags(pointLine, 1, 0, 0);
+        out.Line(pointLine);
         if (kept == p.name)
             continue;
         const std::string example =

@@ -208,7 +208,49 @@ TEST(LandXmlReader, ContoursCgPointsAndNames)
     EXPECT_EQ(t.reader.lastLinePoints[1].y, 4.0);
     EXPECT_EQ(t.reader.lastLinePoints[1].z, 7.0);
     EXPECT_TRUE(std::isinf(t.reader.lastLinePoints[2].x));
-    EXPECT_EQ(Lines(t.Out("NoName_001.rnd"))[5], std::string(18, ' ') + "4.0000          5.0000       0.000");
+    EXPECT_EQ(Lines(t.Out("NoName_001.rnd"))[5], std::string(18, ' ') + "4.0000          5.0000       0.000  1  0  0");
+}
+
+// A CgPoint of northing and easting alone holds no height: the point file
+// keeps it with the first flag (out of any TIN) and the notice tells it; a
+// surface point naming it is left out with its faces, as the TIN would hold a
+// height the document does not.
+TEST(LandXmlReader, ACgPointWithoutElevationHoldsNoHeight)
+{
+    const std::string doc = Doc(
+        "\n<CgPoints name=\"c\">\n<CgPoint name=\"a\">0 0 5</CgPoint>\n<CgPoint name=\"b\">10 0</CgPoint>\n"
+        "<CgPoint name=\"d\">0 10 7</CgPoint>\n<CgPoint name=\"e\">10 10 8</CgPoint>\n</CgPoints>\n"
+        "<Surfaces><Surface name=\"s\"><Definition surfType=\"TIN\"><Pnts>\n<P id=\"1\" pntRef=\"a\"/>\n"
+        "<P id=\"2\" pntRef=\"b\"/>\n<P id=\"3\" pntRef=\"d\"/>\n<P id=\"4\" pntRef=\"e\"/>\n</Pnts>"
+        "<Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n");
+    auto points = [](const std::string& text) {
+        std::vector<stRndPoint> out;
+        const std::vector<std::string> lines = Lines(text);
+        for (size_t i = 5; i < lines.size(); ++i) {
+            stRndPoint p{};
+            EXPECT_TRUE(ParseRndLine(lines[i].c_str(), lines[i].size(), &p)) << lines[i];
+            out.push_back(p);
+        }
+        return out;
+    };
+    {
+        TwoPasses t(doc);
+        ASSERT_TRUE(t.Both(LANDXML_POINTS));
+        const std::vector<stRndPoint> read = points(t.Out("c.rnd"));
+        ASSERT_EQ(read.size(), 4u);
+        for (const stRndPoint& p : read)
+            EXPECT_EQ(p.flag1, std::string(p.name) == "b" ? 1 : 0) << p.name;
+        ASSERT_EQ(t.reader.notices.size(), 1u);
+        EXPECT_NE(t.reader.notices[0].find(": 1（5 行目）"), std::string::npos) << t.reader.notices[0];
+    }
+    TwoPasses t(doc);
+    ASSERT_TRUE(t.Both(LANDXML_SURFACE));
+    const std::vector<stRndPoint> read = points(t.Out("site.rnd"));
+    ASSERT_EQ(read.size(), 3u);
+    for (const stRndPoint& p : read) EXPECT_FALSE(p.X == 10 && p.Y == 0) << p.Z;
+    EXPECT_EQ(ReadFileBytes(t.work + "site.tri").size(), 16u + 16u * 3u);   // the lines of one triangle
+    ASSERT_FALSE(t.reader.notices.empty());
+    EXPECT_NE(t.reader.notices.back().find("標高のない点を参照する点: 1（11 行目）"), std::string::npos) << t.reader.notices.back();
 }
 
 // The contour drawing's coordinates and levels: three decimals, more (up to
@@ -523,8 +565,9 @@ TEST(LandXmlReader, BadNumbersLeaveTheirItemOutWithTheLine)
         ASSERT_EQ(t.reader.notices.size(), 1u);
         const std::string& notice = t.reader.notices[0];
         if (v.place.line == 4) {
-            // A list of words has no empty field: two numbers are a point without elevation.
-            const char* told = empty ? "標高がなく標高 0 とした点: 1（4 行目）" : "座標がそろっていないか数値でない点: 1（4 行目）";
+            // A list of words has no empty field: two numbers are a point without elevation,
+            // kept out of the TIN.
+            const char* told = empty ? "標高がなく TIN に使わない点: 1（4 行目）" : "座標がそろっていないか数値でない点: 1（4 行目）";
             EXPECT_NE(notice.find(told), std::string::npos) << notice;
             continue;
         }
