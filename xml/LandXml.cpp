@@ -802,7 +802,8 @@ bool landxml::ReadCurve()
     if (!radiusText.empty() && !IsInf(radiusText))
         radius = ItemLength(radiusText, &alignmentFault);
     else
-        radius = std::min(std::hypot(c.x - s.x, c.y - s.y, c.z - s.z), std::hypot(c.x - e.x, c.y - e.y, c.z - e.z));
+        // A radius lies in the plan: the points' elevations (one may have none) play no part.
+        radius = std::min(std::hypot(c.x - s.x, c.y - s.y), std::hypot(c.x - e.x, c.y - e.y));
     if (std::fabs(radius) < SAME_TOL)
         radius = 0;
 

@@ -92,6 +92,10 @@ TEST(LandXmlGeometry, LinesCurvesAndSpirals)
          Align("<Curve rot=\"cw\" radius=\"INF\" length=\"1\">" + Pt("Start", 0, 0) + Pt("Center", 30, 0)
                + Pt("End", 30, 40) + "</Curve>"),
          "(0,0 R0 0/0) (0,40 R30 0/0) (30,40 R0 0/0) ", {0, 1}},
+        {"an infinite radius is the plan distance to the centre, whatever the heights",
+         Align("<Curve rot=\"cw\" radius=\"INF\" length=\"1\"><Start>0 0 100</Start>" + Pt("Center", 30, 0)
+               + "<End>30 40 100</End></Curve>"),
+         "(0,0 R0 0/0) (0,40 R30 0/0) (30,40 R0 0/0) ", {0, 1}},
         {"a spiral from a straight into R 300",
          Align("<Spiral spiType=\"clothoid\" rot=\"cw\" radiusStart=\"INF\" radiusEnd=\"300\" length=\"80\">"
                + Pt("Start", 0, 0) + Pt("PI", 0, 50) + Pt("End", 10, 80) + "</Spiral>"),
