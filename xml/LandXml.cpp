@@ -267,7 +267,7 @@ void landxml::OnEndElement()
                 if (tokens.size() < 2) alignmentFault.Note(line, scanOnly ? NUMBER_OK : NUMBER_EMPTY);
                 for (size_t k = 0; k < tokens.size() && k < 3; ++k) c[k] = ItemLength(tokens[k], &alignmentFault);
             }
-            ReadCoordGeomChild(endName, c[0], c[1], c[2]);
+            ReadCoordGeomChild(endName, c[0], c[1], c[2], tokens.size() > 2);
         } else {
             alignmentWritten = createAlg();
             ipRecords.clear();
@@ -311,12 +311,24 @@ void landxml::OnEndElement()
     if (inProfile) {
         if (endName == "ProfSurf") {
             if (!scanOnly && !linePoints.empty() && !stationRecords.empty() && inAlignment) {
-                for (stLandXmlStation& s : stationRecords)
+                // A profile point at the station gives its height; else a station
+                // without elevation takes the ground profile's line through it.
+                for (stLandXmlStation& s : stationRecords) {
+                    bool at = false;
                     for (const stLandXmlLinePoint& p : linePoints)
                         if (std::fabs(p.y - s.chainage) <= SAME_TOL) {
                             s.z = p.z;
+                            s.hasZ = at = true;
                             break;
                         }
+                    for (size_t k = 0; !at && !s.hasZ && k + 1 < linePoints.size(); ++k) {
+                        const stLandXmlLinePoint &a = linePoints[k], &b = linePoints[k + 1];
+                        if (a.y == b.y || s.chainage < std::min(a.y, b.y) || s.chainage > std::max(a.y, b.y))
+                            continue;
+                        s.z = a.z + (b.z - a.z) * (s.chainage - a.y) / (b.y - a.y);
+                        s.hasZ = true;
+                    }
+                }
             }
         } else if (endName == "Profile") {
             inProfile = false;
@@ -683,7 +695,7 @@ void landxml::ClearSlots()
         s = stLandXmlNamedPoint();
 }
 
-void landxml::ReadCoordGeomChild(const std::string& name, double x, double y, double z)
+void landxml::ReadCoordGeomChild(const std::string& name, double x, double y, double z, bool hasZ)
 {
     std::string pointName = XmlGetAttribute("name", attributes);
     std::string ref = XmlGetAttribute("pntRef", attributes);
@@ -711,8 +723,9 @@ void landxml::ReadCoordGeomChild(const std::string& name, double x, double y, do
         x = p.x;
         y = p.y;
         z = p.z;
+        hasZ = p.hasZ;
     }
-    pointSlots[slot] = {true, pointName, x, y, z};
+    pointSlots[slot] = {true, pointName, x, y, z, 0, hasZ};
 }
 
 bool landxml::IsNewIpPoint(const stLandXmlNamedPoint& slot) const
@@ -739,6 +752,7 @@ void landxml::AddStation(const stLandXmlNamedPoint& slot, double chainage)
     s.x = slot.x;
     s.y = slot.y;
     s.z = slot.z;
+    s.hasZ = slot.hasZ;
     s.name = slot.name;
     s.chainage = chainage;
     stationRecords.push_back(std::move(s));

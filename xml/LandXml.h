@@ -57,6 +57,7 @@ constexpr int32_t LANDXML_STATION_PLUS = 40;     // stations without a name
 struct stLandXmlStation {
     int32_t kind = 0;
     double x = 0, y = 0, z = 0;
+    bool hasZ = false;        // false: z holds no height (no elevation, no profile through it)
     std::string name;
     double chainage = 0;
     double skew = 0;          // degrees
@@ -220,7 +221,7 @@ public:
 
     // ---- element readers (called from OnEndElement) ----
     bool FindCgPoint(const std::string& name, stLandXmlNamedPoint& point) const;
-    void ReadCoordGeomChild(const std::string& name, double x, double y, double z);
+    void ReadCoordGeomChild(const std::string& name, double x, double y, double z, bool hasZ);
     bool ReadLine();
     bool ReadCurve();
     bool ReadSpiral();

@@ -372,8 +372,59 @@ TEST(LandXmlConverters, AlignmentAndSectionFormats)
     EXPECT_EQ(Lines(one.Out("site.odn")),
               (std::vector<std::string>{"********************", "********************", "********************",
                                         "********************", "********************",
-                                        "  0                   0.000       0.000       0.000  0",
+                                        "  0                   0.000       5.000       0.000  0",
                                         "    -2.000     4.000", "     0.000     5.000", "E"}));
+}
+
+// The centre height of each section written is one the document holds: a
+// height of the station (its point or the ground profile through it), else the
+// section's own line where it crosses the centre. A section all on one side
+// has none: its nearest point's height is copied with the centre flag 1 (the
+// section file's mark of a copied centre), and the notice says so. Without
+// elevations the geometry's points read 0, which was written as ground.
+TEST(LandXmlConverters, ASectionsCentreHeightIsOneTheDocumentHolds)
+{
+    auto doc = [](const char* middle, const char* profile, const char* section) {
+        return Align("<Line><Start>0 0</Start><End>" + std::string(middle) + "</End></Line><Line><Start>" + middle
+                         + "</Start><End>0 20</End></Line>",
+                     std::string(profile) + "<CrossSects><CrossSect sta=\"10\" angleSkew=\"0\"><CrossSectSurf>"
+                         + "<PntList2D>" + section + "</PntList2D></CrossSectSurf></CrossSect></CrossSects>");
+    };
+    const auto prof = [](const char* list) {
+        return "<Profile><ProfSurf><PntList2D>" + std::string(list) + "</PntList2D></ProfSurf></Profile>";
+    };
+    struct Case {
+        const char* title;
+        std::string doc;
+        double height;
+        int32_t flag;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a section point on the centre line", doc("0 10", "", "-2 4 0 5 2 6"), 5.0, 0, false},
+        {"a section across the centre line", doc("0 10", "", "-2 4 2 6"), 5.0, 0, false},
+        {"a ground profile through the station", doc("0 10", prof("0 10 20 12").c_str(), "-2 4 2 6"),
+         11.0, 0, false},
+        {"a profile point at the station", doc("0 10", prof("0 10 10 30 20 12").c_str(), "-2 4 2 6"),
+         30.0, 0, false},
+        {"a station point with an elevation", doc("0 10 50", "", "-2 4 2 6"), 50.0, 0, false},
+        {"a section on one side", doc("0 10", "", "3 7 2 6"), 6.0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TwoPasses t(c.doc);
+        ASSERT_TRUE(t.Both(LANDXML_ALIGNMENT));
+        std::vector<stOdnSectionIn> sections;
+        stFileCheck why;
+        ASSERT_TRUE(ParseOdnText(t.Out("site.odn"), &sections, &why));
+        ASSERT_EQ(sections.size(), 1u);
+        EXPECT_EQ(sections[0].chainage, 10.0);
+        EXPECT_EQ(sections[0].groundHeight, c.height);
+        EXPECT_EQ(sections[0].centreFlag, c.flag);
+        EXPECT_EQ(t.reader.notices.size(), c.told ? 1u : 0u);
+        if (c.told && !t.reader.notices.empty())
+            EXPECT_NE(t.reader.notices[0].find("1 "), std::string::npos) << t.reader.notices[0];
+    }
 }
 
 // The cross-section file of a long road reads back through the section reader
@@ -391,6 +442,7 @@ TEST(LandXmlConverters, ALongRoadsSectionsReadBackWhole)
         s.name = "No." + std::to_string(k);
         s.chainage = 2.0 * k + 0.005;
         s.z = 50.0 + k * 0.001;
+        s.hasZ = true;
         s.section = {{-5.0, 49.5}, {5.0, 50.5}};
         reader.stationRecords.push_back(s);
     }
