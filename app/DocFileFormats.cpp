@@ -249,10 +249,12 @@ stFileCheck ReadCommaFields(const char* line, const char* end, int64_t lineNumbe
     return {};
 }
 
-eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, double* y, double* z, int* field)
+eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, double* y, double* z, int* field,
+                                bool* hasZ)
 {
     double* fields[3] = {x, y, z};
     double values[3] = {0, 0, 0};
+    bool zRead = false;
     const char* p = line;
     for (int i = 0; i < 3; ++i) {
         const char* comma = p ? static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p))) : nullptr;
@@ -261,6 +263,7 @@ eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, do
             *field = i + 1;
             return f;
         }
+        zRead = i == 2 && f == NUMBER_OK;
         p = comma ? comma + 1 : nullptr;
     }
     // A further field holding anything is no place of this layout (a decimal
@@ -275,6 +278,7 @@ eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, do
         }
     }
     for (int i = 0; i < 3; ++i) *fields[i] = values[i];
+    if (hasZ) *hasZ = zRead;
     *field = 0;
     return NUMBER_OK;
 }

@@ -80,10 +80,12 @@ bool ParseNumberField(const char* text, const char* end, double* value);
 stFileCheck ReadCommaFields(const char* line, const char* end, int64_t lineNumber, const char* kinds, double* values);
 
 // A coordinate line: comma-separated X (northing), Y (easting) and an optional
-// Z. X and Y must be numbers; an empty or missing Z is 0; a fourth field may
-// only be empty (NUMBER_NOT_NUMBER, field 4, when it holds anything). NUMBER_OK,
-// or the fault of the first bad field with *field its 1-based number.
-eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, double* y, double* z, int* field);
+// Z. X and Y must be numbers; an empty or missing Z is 0 (*hasZ false, when
+// given); a fourth field may only be empty (NUMBER_NOT_NUMBER, field 4, when it
+// holds anything). NUMBER_OK, or the fault of the first bad field with *field
+// its 1-based number.
+eNumberFault ReadCoordinateLine(const char* line, const char* end, double* x, double* y, double* z, int* field,
+                                bool* hasZ = nullptr);
 
 // ---- Lines of a text stream -------------------------------------------------------
 

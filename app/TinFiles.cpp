@@ -13,6 +13,7 @@
 #include "platform/fs/SaveSet.h"
 #include "tin/TinCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -22,6 +23,7 @@ namespace {
 constexpr size_t WRITE_BLOCK_RECORDS = 65536;
 constexpr double OUTLINE_MATCH_DISTANCE = 0.001;   // metres in plan, the limit included
 constexpr char NO_COORDINATE_TEXT[] = "座標の行がありません。";
+constexpr char NO_HEIGHT_TEXT[] = "標高 (Z) がなく、どの点とも重ならない座標です。";
 
 // g_EditPoint staged at the view's top-left pixel with Z 0 and copied behind the
 // last point with the end mark after it, as a point tool appends one; the caller
@@ -131,6 +133,7 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
     // refuses the whole file.
     struct stCoordinate {
         double x, y, z;
+        bool hasZ;
     };
     std::vector<stCoordinate> coordinates;
     CLineReader lines(fp);
@@ -142,10 +145,20 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
         afterSeparator = line[length - 1] == ',';
         stCoordinate c;
         int field = 0;
-        const eNumberFault fault = ReadCoordinateLine(line, line + length, &c.x, &c.y, &c.z, &field);
+        const eNumberFault fault = ReadCoordinateLine(line, line + length, &c.x, &c.y, &c.z, &field, &c.hasZ);
         if (fault != NUMBER_OK) {
             std::fclose(fp);
             ShowFileRefused(path, NumberDamage(lines.LineNumber(), fault));
+            return false;
+        }
+        // Without Z the coordinate must meet a point held or one made by an
+        // earlier line: a new point would stand at a height the text does not hold.
+        if (!c.hasZ && !FindPointNear(c.x, c.y) &&
+            std::none_of(coordinates.begin(), coordinates.end(), [&](const stCoordinate& o) {
+                return o.hasZ && std::hypot(o.x - c.x, o.y - c.y) <= OUTLINE_MATCH_DISTANCE;
+            })) {
+            std::fclose(fp);
+            ShowFileRefused(path, {FILE_BAD_VALUE, lines.LineNumber(), NO_HEIGHT_TEXT});
             return false;
         }
         coordinates.push_back(c);

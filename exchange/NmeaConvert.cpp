@@ -157,7 +157,7 @@ bool ParseGgaSentence(const char* line, std::vector<std::string>* fields)
 }
 
 eGgaFix GgaPosition(const std::vector<std::string>& f, double* latitude, double* longitude, double* altitude,
-                    eNumberFault* fault)
+                    eNumberFault* fault, bool* hasAltitude)
 {
     constexpr double LATITUDE_MAX = 90, LONGITUDE_MAX = 180;
     constexpr int32_t QUALITY_MAX = 9;
@@ -170,9 +170,10 @@ eGgaFix GgaPosition(const std::vector<std::string>& f, double* latitude, double*
     if (*fault == NUMBER_EMPTY) return GGA_NO_FIX;
     if (*fault == NUMBER_OK) *fault = NmeaDegrees(f[2], LATITUDE_MAX, latitude);
     if (*fault == NUMBER_OK) *fault = NmeaDegrees(f[4], LONGITUDE_MAX, longitude);
-    // An empty altitude is 0. Its unit is metres: another letter there means
-    // the fields stand where they do not belong (a decimal comma in one).
+    // An empty altitude is 0, no height. Its unit is metres: another letter
+    // there means the fields stand where they do not belong (a decimal comma in one).
     *altitude = 0;
+    if (hasAltitude) *hasAltitude = f.size() > ALTITUDE && !f[ALTITUDE].empty();
     if (*fault == NUMBER_OK && f.size() > ALTITUDE && !f[ALTITUDE].empty()) {
         stNumberRule rule;
         rule.exponent = false;
@@ -208,7 +209,8 @@ bool ReadNmeaFixes(const char* path, int32_t zone, std::vector<stNmeaFix>* fixes
         if (!ParseGgaSentence(line.c_str(), &fields)) return true;
         double latitude, longitude, altitude;
         eNumberFault fault;
-        const eGgaFix r = GgaPosition(fields, &latitude, &longitude, &altitude, &fault);
+        bool hasAltitude = true;
+        const eGgaFix r = GgaPosition(fields, &latitude, &longitude, &altitude, &fault, &hasAltitude);
         if (r == GGA_BAD) {
             refused = NumberDamage(number, fault);
             return false;
@@ -218,6 +220,7 @@ bool ReadNmeaFixes(const char* path, int32_t zone, std::vector<stNmeaFix>* fixes
             ZoneGeoToPlane(zone, GRS80, latitude, longitude, &fix.X, &fix.Y);
             fix.Z = altitude;
             fix.output = 1;
+            fix.hasZ = hasAltitude;
             fixes->push_back(fix);
         }
         return true;
@@ -267,7 +270,10 @@ bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, Prog
     Rndout format;
     return WriteMarked(path, fixes, pace, refusal, [&](FILE* fp, const stNmeaFix& f, int32_t number) -> const char* {
         if (!format.Fits(f.X, f.Y, f.Z)) return "座標または標高";
-        std::fprintf(fp, "%s\n", format.FormatPoint(std::to_string(number).c_str(), f.X, f.Y, f.Z).c_str());
+        std::string line = format.FormatPoint(std::to_string(number).c_str(), f.X, f.Y, f.Z);
+        // A fix without altitude carries the first flag: kept, but out of any TIN.
+        if (!f.hasZ) AppendRndFlags(line, 1, 0, 0);
+        std::fprintf(fp, "%s\n", line.c_str());
         return nullptr;
     });
 }

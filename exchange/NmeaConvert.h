@@ -17,6 +17,7 @@ struct stNmeaFix {
     double Y;         // easting
     double Z;         // altitude
     uint8_t output;   // 1: written
+    bool hasZ = true; // false: the sentence gave no altitude (Z 0 is no height)
 };
 
 // Fills fields (field 0 the sentence name with its "$") when line holds a
@@ -25,13 +26,14 @@ struct stNmeaFix {
 bool ParseGgaSentence(const char* line, std::vector<std::string>* fields);
 
 // The fix of a parsed GGA sentence: GGA_FIX with the latitude and longitude
-// (degrees) and the altitude (0 when its field is empty) in the northern and
-// eastern hemispheres with a fix (quality not 0); GGA_NO_FIX for any other
-// sentence; GGA_BAD with *fault when the quality, a coordinate or the altitude
-// is no whole number of its kind ("3600.0x", "nan", a latitude beyond 90°).
+// (degrees) and the altitude (0 when its field is empty, *hasAltitude false
+// then, when given) in the northern and eastern hemispheres with a fix (quality
+// not 0); GGA_NO_FIX for any other sentence; GGA_BAD with *fault when the
+// quality, a coordinate or the altitude is no whole number of its kind
+// ("3600.0x", "nan", a latitude beyond 90°).
 enum eGgaFix { GGA_FIX, GGA_NO_FIX, GGA_BAD };
 eGgaFix GgaPosition(const std::vector<std::string>& fields, double* latitude, double* longitude, double* altitude,
-                    eNumberFault* fault);
+                    eNumberFault* fault, bool* hasAltitude = nullptr);
 
 // The first usable fix of the log (for guessing its zone); false when the log
 // has none or cannot be read.

@@ -10,6 +10,7 @@
 #include "mesh/MeshLattice.h"
 #include "platform/kernel/Clock.h"
 #include "tin/LineTriangleIndex.h"
+#include "tin/TinCrossings.h"
 #include "app/Report.h"
 #include "app/ViewRequests.h"
 #include "platform/fs/FileStream.h"
@@ -137,7 +138,9 @@ bool WriteMeshRandomPoints(const char* path, bool withMissing)
     if (!withMissing || !MeshGridIsRectangular(cells, g_MeshCols, g_MeshRows)) {
         set.Remove(triPath);
     } else {
-        const std::vector<stTriLine> lines = MeshNodeTinLines(g_MeshCols, g_MeshRows);
+        // A node without elevation holds no height: no line or triangle uses it.
+        std::vector<stTriLine> lines = MeshNodeTinLines(g_MeshCols, g_MeshRows);
+        DropLinesOfUnusedPoints(&lines, [cells](int32_t node) { return cells[node].ZFlag == 0; });
         std::vector<int32_t> words = {0, 0, static_cast<int32_t>(lines.size()), TRI_HEADER_LAST};
         for (const stTriLine& l : lines) words.insert(words.end(), {l.start, l.end, l.left, l.right});
         if (!WriteSetFile(set, triPath, "wb", words.data(), words.size() * sizeof(int32_t))) {

@@ -14,8 +14,10 @@
 #include "mesh/MeshModel.h"
 #include "mesh/MeshOutputDlg.h"
 #include "mesh/MeshOutputs.h"
+#include "platform/base/CString.h"
 #include "platform/res/Resources.h"
 #include "render/ViewHistory.h"
+#include "tin/TinCrossings.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/DlgNumbers.h"
@@ -125,8 +127,20 @@ int32_t ImportMeshText(const char* path, int32_t rule, double given)
     std::copy(lines.begin(), lines.end(), g_TriLines + 1);
     g_TriLineCount = lineCount;
     WriteTriLineEndRecord(g_TriLines, lineCount);
-    g_TriValid = lineCount > 0 ? -1 : 0;
+
+    // The places without a value hold the rule's elevation, no height of the
+    // file: their lines and triangles go, as for any invalid point, and the
+    // user is told how many.
+    int64_t missing = 0;
+    for (const stMeshTextPoint& t : grid.points) missing += t.missing ? 1 : 0;
+    if (missing > 0 && lineCount > 0) DeleteUnusedPointTriangles();
+    g_TriValid = g_TriLineCount > 0 ? -1 : 0;
     ForgetContoursOfOldGround();
+    if (missing > 0) {
+        const std::string told = StringPrintf("%s\n値のない %lld 点は無効点として三角網から外しました。", path,
+                                              static_cast<long long>(missing));
+        AfxMessageBox(told.c_str(), MB_OK | MB_ICONINFORMATION);
+    }
     return 0;
 }
 

@@ -199,13 +199,15 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stF
         auto field = [&](size_t k) -> Span { return base + k < fields.size() ? fields[base + k] : Span{s.end, s.end}; };
         stRndPoint p;
         ClearRndPoint(&p);
-        // X and Y are there; an empty or missing Z is 0, a missing flag 0.
+        // X and Y are there; an empty or missing Z is no height (Z 0 with the
+        // first flag, which keeps the point out of the TIN), a missing flag 0.
+        bool noZ = false;
         eNumberFault f = ReadNumberField(field(0).begin, field(0).end, &p.X);
         if (headingPlace && f == NUMBER_NOT_NUMBER && !LooksNumeric(field(0))) continue;   // a heading
         if (f == NUMBER_OK) f = ReadNumberField(field(1).begin, field(1).end, &p.Y);
         if (f == NUMBER_OK) {
             f = ReadNumberField(field(2).begin, field(2).end, &p.Z);
-            if (f == NUMBER_EMPTY) f = NUMBER_OK, p.Z = 0;
+            if (f == NUMBER_EMPTY) f = NUMBER_OK, p.Z = 0, noZ = true;
         }
         // The program's table: its number is a whole number or empty, and no
         // field past the name holds text (the columns would be moved).
@@ -231,6 +233,7 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stF
             if (fault) *fault = NumberDamage(number, f);
             return {};
         }
+        if (noZ) p.flag1 = 1;
         points.push_back(p);
     }
     return points;

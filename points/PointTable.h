@@ -40,7 +40,8 @@ int FormatPointTableLine(int32_t number, const stRndPoint& p, char* out);
 //    empty, no text past the name). Otherwise lines are X, Y, Z, name, first
 //    flag, third flag.
 //  - Every number is read whole (ReadNumberField; the flags as 16-bit
-//    integers). X and Y must be there; an empty or missing Z or flag is 0, a
+//    integers). X and Y must be there; an empty or missing Z is no height (Z 0
+//    with the first flag 1, out of the TIN), an empty or missing flag 0, a
 //    missing name empty. The name is trimmed of blanks and cut to 8 bytes on a
 //    character boundary.
 //  - A line whose numbers are not all numbers of their kind gives no point at

@@ -404,11 +404,13 @@ bool Unused(int32_t v)
     return p <= g_RndCount && g_RndPoints[p].flag1 == 1;
 }
 
-// What happens to a line: 1 it goes, 0 it stays (changed in place when change).
-int JudgeUnusedLine(stTriLine& l, bool change)
+// What happens to a line whose ends and apexes unused() judges: 1 it goes, 0 it
+// stays (changed in place when change).
+template <class Judge>
+int JudgeLine(stTriLine& l, bool change, const Judge& unused)
 {
-    if (Unused(l.start) || Unused(l.end)) return 1;
-    const bool rightUnused = Unused(l.right), leftUnused = Unused(l.left);
+    if (unused(l.start) || unused(l.end)) return 1;
+    const bool rightUnused = unused(l.right), leftUnused = unused(l.left);
     if (!rightUnused) {
         if (leftUnused && change) l.left = TRI_NO_SIDE;
         return 0;
@@ -417,6 +419,8 @@ int JudgeUnusedLine(stTriLine& l, bool change)
     if (change) l = {l.end, l.start, TRI_NO_SIDE, l.left, l.flag};
     return 0;
 }
+
+int JudgeUnusedLine(stTriLine& l, bool change) { return JudgeLine(l, change, Unused); }
 
 } // namespace
 
@@ -446,6 +450,17 @@ void DeleteUnusedPointTriangles()
     g_TriLineCount = kept;
     WriteTriLineEndRecord(g_TriLines, kept);
     MarkModified(DATA_PART_TIN);
+}
+
+void DropLinesOfUnusedPoints(std::vector<stTriLine>* lines, const std::function<bool(int32_t point)>& unused)
+{
+    const auto judge = [&](int32_t v) {
+        return v != TRI_NO_SIDE && v != 0 && unused(static_cast<int32_t>(std::llabs(static_cast<int64_t>(v))));
+    };
+    size_t kept = 0;
+    for (stTriLine l : *lines)
+        if (!JudgeLine(l, true, judge)) (*lines)[kept++] = l;
+    lines->resize(kept);
 }
 
 // ---- Tunnel portals -------------------------------------------------------------------

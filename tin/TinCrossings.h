@@ -80,6 +80,8 @@ stUnusedLineCount CountUnusedPointLines();
 // without one; a line whose two apexes are unused goes too (no triangle is left
 // to it). Signs stay. Sets g_DataModified.
 void DeleteUnusedPointTriangles();
+// The same rule over a list of lines whose points unused(index) judges.
+void DropLinesOfUnusedPoints(std::vector<stTriLine>* lines, const std::function<bool(int32_t point)>& unused);
 
 // ---- Tunnel portals -------------------------------------------------------------------
 

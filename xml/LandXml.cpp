@@ -268,7 +268,7 @@ void landxml::OnEndElement()
                 for (size_t k = 0; k < tokens.size() && k < 3; ++k)
                     c[k] = k == 2 ? ItemHeight(tokens[k], &alignmentFault) : ItemLength(tokens[k], &alignmentFault);
             }
-            ReadCoordGeomChild(endName, c[0], c[1], c[2]);
+            ReadCoordGeomChild(endName, c[0], c[1], c[2], tokens.size() > 2);
         } else {
             alignmentWritten = createAlg();
             ipRecords.clear();
@@ -312,12 +312,24 @@ void landxml::OnEndElement()
     if (inProfile) {
         if (endName == "ProfSurf") {
             if (!scanOnly && !linePoints.empty() && !stationRecords.empty() && inAlignment) {
-                for (stLandXmlStation& s : stationRecords)
+                // A profile point at the station gives its height; else a station
+                // without elevation takes the ground profile's line through it.
+                for (stLandXmlStation& s : stationRecords) {
+                    bool at = false;
                     for (const stLandXmlLinePoint& p : linePoints)
                         if (std::fabs(p.y - s.chainage) <= SAME_TOL) {
                             s.z = p.z;
+                            s.hasZ = at = true;
                             break;
                         }
+                    for (size_t k = 0; !at && !s.hasZ && k + 1 < linePoints.size(); ++k) {
+                        const stLandXmlLinePoint &a = linePoints[k], &b = linePoints[k + 1];
+                        if (a.y == b.y || s.chainage < std::min(a.y, b.y) || s.chainage > std::max(a.y, b.y))
+                            continue;
+                        s.z = a.z + (b.z - a.z) * (s.chainage - a.y) / (b.y - a.y);
+                        s.hasZ = true;
+                    }
+                }
             }
         } else if (endName == "Profile") {
             inProfile = false;
@@ -356,7 +368,7 @@ void landxml::OnEndElement()
                 std::vector<stLandXmlLinePoint> pts;
                 pts.reserve(cgPoints.size());
                 for (const stLandXmlNamedPoint& p : cgPoints)
-                    pts.push_back({p.x, p.y, p.z, p.name, p.line});
+                    pts.push_back({p.x, p.y, p.z, p.name, p.line, p.hasZ});
                 WritePointFile(name + ".rnd", pts, "点群 \"" + XmlGetAttribute("name", cgPointsAttributes) + "\"");
             }
             if (!scanOnly && drops.Any() && RegisterOrSelected(LANDXML_POINTS, std::string(), true)) {
@@ -417,6 +429,11 @@ void landxml::ReadSurfaceItem(const std::string& name)
                     drops.Note(LANDXML_DROP_REF, line);
                     return;
                 }
+                // A CgPoint without elevation gives the surface no height.
+                if (!p.hasZ) {
+                    drops.Note(LANDXML_DROP_REF_FLAT, line);
+                    return;
+                }
                 c[0] = p.x;
                 c[1] = p.y;
                 c[2] = p.z;
@@ -468,7 +485,7 @@ void landxml::ReadCgPoint()
         return;
     }
     // Northing and easting at least, elevation at most; a point without elevation
-    // stands at 0, and is told.
+    // keeps its place with no height (the point file's first flag), and is told.
     double c[3] = {0, 0, 0};
     if (tokens.size() > 3 || !Coordinates(tokens, 2, c) || (tokens.size() > 2 && !WholeNumber(tokens[2], &c[2]))) {
         drops.Note(LANDXML_DROP_COORDS, line);
@@ -483,7 +500,7 @@ void landxml::ReadCgPoint()
         drops.Note(LANDXML_DROP_RANGE, line);
         return;
     }
-    cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2], line});
+    cgPoints.push_back({false, XmlGetAttribute("name", attributes), c[0], c[1], c[2], line, tokens.size() > 2});
 }
 
 // The CgPoint of that name: first in the open CgPoints element, then in those
@@ -707,7 +724,7 @@ void landxml::ClearSlots()
         s = stLandXmlNamedPoint();
 }
 
-void landxml::ReadCoordGeomChild(const std::string& name, double x, double y, double z)
+void landxml::ReadCoordGeomChild(const std::string& name, double x, double y, double z, bool hasZ)
 {
     std::string pointName = XmlGetAttribute("name", attributes);
     std::string ref = XmlGetAttribute("pntRef", attributes);
@@ -735,8 +752,9 @@ void landxml::ReadCoordGeomChild(const std::string& name, double x, double y, do
         x = p.x;
         y = p.y;
         z = p.z;
+        hasZ = p.hasZ;
     }
-    pointSlots[slot] = {true, pointName, x, y, z};
+    pointSlots[slot] = {true, pointName, x, y, z, 0, hasZ};
 }
 
 bool landxml::IsNewIpPoint(const stLandXmlNamedPoint& slot) const
@@ -763,6 +781,7 @@ void landxml::AddStation(const stLandXmlNamedPoint& slot, double chainage)
     s.x = slot.x;
     s.y = slot.y;
     s.z = slot.z;
+    s.hasZ = slot.hasZ;
     s.name = slot.name;
     s.chainage = chainage;
     stationRecords.push_back(std::move(s));
@@ -826,7 +845,8 @@ bool landxml::ReadCurve()
     if (!radiusText.empty() && !IsInf(radiusText))
         radius = ItemLength(radiusText, &alignmentFault);
     else
-        radius = std::min(std::hypot(c.x - s.x, c.y - s.y, c.z - s.z), std::hypot(c.x - e.x, c.y - e.y, c.z - e.z));
+        // A radius lies in the plan: the points' elevations (one may have none) play no part.
+        radius = std::min(std::hypot(c.x - s.x, c.y - s.y), std::hypot(c.x - e.x, c.y - e.y));
     if (std::fabs(radius) < SAME_TOL)
         radius = 0;
 

@@ -34,6 +34,7 @@ struct stLandXmlNamedPoint {
     std::string name;
     double x = 0, y = 0, z = 0;
     int32_t line = 0;   // line of the document it ends on (CgPoints)
+    bool hasZ = true;   // false: northing and easting alone, z holds no height
 };
 
 struct stLandXmlIp {
@@ -56,6 +57,7 @@ constexpr int32_t LANDXML_STATION_PLUS = 40;     // stations without a name
 struct stLandXmlStation {
     int32_t kind = 0;
     double x = 0, y = 0, z = 0;
+    bool hasZ = false;        // false: z holds no height (no elevation, no profile through it)
     std::string name;
     double chainage = 0;
     double skew = 0;          // degrees
@@ -88,7 +90,8 @@ enum LandXmlDrop : int32_t {
     LANDXML_DROP_REF,      // a point that refers to a CgPoint the document does not hold
     LANDXML_DROP_FACE,     // a face naming no point of the surface (or no number at all)
     LANDXML_DROP_RANGE,    // a point whose numbers do not fit the columns of the point file
-    LANDXML_DROP_FLAT,     // a CgPoint without elevation, read at elevation 0 (told, not left out)
+    LANDXML_DROP_FLAT,     // a CgPoint without elevation, kept with the first flag (told, not left out)
+    LANDXML_DROP_REF_FLAT, // a surface point that refers to a CgPoint without elevation
     LANDXML_DROP_KINDS
 };
 constexpr int LANDXML_DROP_LINES = 5;   // line numbers kept for each reason
@@ -227,7 +230,7 @@ public:
 
     // ---- element readers (called from OnEndElement) ----
     bool FindCgPoint(const std::string& name, stLandXmlNamedPoint& point) const;
-    void ReadCoordGeomChild(const std::string& name, double x, double y, double z);
+    void ReadCoordGeomChild(const std::string& name, double x, double y, double z, bool hasZ);
     bool ReadLine();
     bool ReadCurve();
     bool ReadSpiral();

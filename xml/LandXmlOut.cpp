@@ -118,6 +118,36 @@ std::vector<size_t> SortedByOffset(const std::vector<stLandXmlSectionPoint>& pts
 // A section offset left of the centre line as "%.3f" shows it: below -0.0005.
 bool IsLeftOffset(double offset) { return offset <= -0.0005; }
 
+// The centre height of a station's section and its centre flag: the station's
+// own height; else the section's line where it crosses the centre (a point on
+// the centre line, or the line between the nearest points either side); else,
+// for a section all on one side, its nearest point's height, copied, flag 1.
+void SectionCentre(const stLandXmlStation& rec, double* height, int32_t* flag)
+{
+    *height = rec.z;
+    *flag = 0;
+    if (rec.hasZ || rec.section.empty())
+        return;
+    const stLandXmlSectionPoint* left = nullptr;
+    const stLandXmlSectionPoint* right = nullptr;
+    for (const stLandXmlSectionPoint& p : rec.section) {
+        if (IsLeftOffset(p.offset)) {
+            if (!left || p.offset > left->offset) left = &p;
+        } else if (!right || p.offset < right->offset) {
+            right = &p;
+        }
+    }
+    if (right && right->offset < 0.0005) {
+        *height = right->elevation;
+    } else if (left && right) {
+        *height = left->elevation + (right->elevation - left->elevation) * (0 - left->offset)
+                                        / (right->offset - left->offset);
+    } else {
+        *height = (left ? left : right)->elevation;
+        *flag = 1;
+    }
+}
+
 // "%<width>.<precision>f" appended (the exact decimal, as printf gives it).
 void AppendFixed(std::string& out, double v, int width, int precision)
 {
@@ -272,7 +302,8 @@ void landxml::NoticeDrops(const std::string& what)
         "文書にない点を参照する点",
         "面にない点を指すか数値でない三角形",
         "数値が点ファイルの桁に収まらない点",
-        "標高がなく標高 0 とした点",
+        "標高がなく TIN に使わない点",
+        "標高のない点を参照する点",
     };
     bool left = false;
     for (int why = 0; why < LANDXML_DROP_KINDS; ++why)
@@ -324,7 +355,10 @@ bool landxml::WritePointFile(const std::string& fileName, const std::vector<stLa
         const std::string kept = FitRndName(ended, &noted);
         if (cutAtControl)
             noted.given[kept] = true;
-        out.Line(rndout.FormatPoint(kept.c_str(), p.x, p.y, p.z));
+        std::string pointLine = rndout.FormatPoint(kept.c_str(), p.x, p.y, p.z);
+        // A point without a height carries the first flag: kept, but out of any TIN.
+        if (!p.hasZ) AppendRndFlags(pointLine, 1, 0, 0);
+        out.Line(pointLine);
         if (kept == p.name)
             continue;
         const std::string example =
@@ -724,7 +758,10 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
         return false;
     for (size_t i = 0; i < stationRecords.size(); ++i) {
         const stLandXmlStation& rec = stationRecords[i];
-        bool fits = FitsColumns({rec.chainage, rec.z}, 12, 3);
+        double centre = 0;
+        int32_t flag = 0;
+        SectionCentre(rec, &centre, &flag);
+        bool fits = FitsColumns({rec.chainage, centre}, 12, 3);
         for (const stLandXmlSectionPoint& p : rec.section)
             fits = fits && FitsColumns({p.offset, p.elevation}, 10, 3);
         if (!fits) {
@@ -742,16 +779,23 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
     for (int i = 0; i < 5; ++i)
         line("********************");
     NameColumns names("横断ファイル", ODN_WRITTEN_NAME_BYTES);
+    int64_t copied = 0;
+    std::string firstCopied;
     for (size_t i = 0; i < stationRecords.size(); ++i) {
         const stLandXmlStation& rec = stationRecords[i];
         if (rec.section.empty())
             continue;
         std::vector<size_t> order = SortedByOffset(rec.section);
         std::string name = names.Fit(rec.name, i + 1);
+        double centre = 0;
+        int32_t flag = 0;
+        SectionCentre(rec, &centre, &flag);
+        if (flag == 1 && copied++ == 0)
+            firstCopied = StringPrintf("%zu 番目の測点 \"%s\"", i + 1, rec.name.c_str());
         // The number has three columns (no reader takes it): past 999 it is 0, as
         // the section writer of the program has it, so the fields after it stay put.
         line(Format("%3d%-12.12s%12.3f%12.3f%12.3f%3d", static_cast<int>(i > 999 ? 0 : i), name.c_str(),
-                    NoNegativeZero(rec.chainage, 3), NoNegativeZero(rec.z, 3), 0.0, 0));
+                    NoNegativeZero(rec.chainage, 3), NoNegativeZero(centre, 3), 0.0, static_cast<int>(flag)));
         // Left points from the centre outwards, then right points. A point on
         // the centre line is written "0.000" (never a negative zero) and heads the
         // right group, the side the loaders give an unsigned offset.
@@ -773,5 +817,9 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
     if (!WriteWholeText(path, text))
         return false;
     routeNamesCut += names.Text();
+    if (copied > 0)
+        notices.push_back(fileName + "\n線形 \"" + XmlGetAttribute("name", alignmentAttributes) + "\" の横断のうち "
+                          + std::to_string(copied) + " 測点は、中心の標高がなく断面が片側だけにあるため、"
+                          + "中心にいちばん近い点の標高を写しました（中心の区分 1）。\n最初: " + firstCopied + "\n");
     return true;
 }

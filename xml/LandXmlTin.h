@@ -14,6 +14,7 @@ struct stLandXmlLinePoint {
     double x = 0, y = 0, z = 0;
     std::string name;
     int32_t line = 0;   // line of the document it ends on (points written to a point file)
+    bool hasZ = true;   // false: no height, written with the first flag that keeps it out of a TIN
 };
 
 class convert_rnd_tri {

@@ -1083,9 +1083,9 @@ TEST_F(DocumentFiles, OutlineTextTakesPointsWithinAMillimetre)
     ASSERT_TRUE(WriteFileBytes(path, "0.0005,0.0005,9\r\n"   // 0.0007 m from point 1
                                      "10.001,0\r\n"          // exactly 0.001 m from point 2
                                      "5,5,7\n"               // no point: a new one
-                                     "10.0011,10\n"          // beyond the millimetre: a new one
+                                     "10.0011,10,4\n"        // beyond the millimetre: a new one
                                      "\n"
-                                     "20,20\n"));            // after the empty line: read, a new one
+                                     "20,20,5\n"));          // after the empty line: read, a new one
     ReadBndText(kfopen(path.c_str(), "rt"));
     EXPECT_EQ(std::vector<int32_t>(g_BndList, g_BndList + 7), (std::vector<int32_t>{5, 1, 2, 4, 5, 6, 1}));
     ASSERT_EQ(g_RndCount, 6);
@@ -1099,9 +1099,30 @@ TEST_F(DocumentFiles, OutlineTextTakesPointsWithinAMillimetre)
     EXPECT_EQ(g_RndPoints[7].clipCode, RND_END_MARK);
 }
 
+// A coordinate without Z that meets a point takes that point; one that meets
+// none would be a new point of the TIN with a height the text does not hold:
+// the text is refused naming its line, nothing changed.
+TEST_F(DocumentFiles, OutlineTextWithoutZMeetingNoPointChangesNothing)
+{
+    ClearRndPoint(&g_RndPoints[1]);
+    g_RndPoints[1].Z = 8.0;
+    g_RndCount = 1;
+    WriteRndEndRecord(g_RndPoints, 1);
+    g_BndList[0] = 0;
+    const std::string path = dir.File("outline.txt");
+    ASSERT_TRUE(WriteFileBytes(path, "0,0\n10,0,2\n10,10\n10,0\n"));
+    ui.ClearMessageBoxes();
+    EXPECT_FALSE(ReadBndText(kfopen(path.c_str(), "rt"), path.c_str()));
+    EXPECT_EQ(g_BndList[0], 0);
+    EXPECT_EQ(g_RndCount, 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(path), 0u) << ui.MessageBoxes()[0].text;
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"3 行目")), std::string::npos) << ui.MessageBoxes()[0].text;
+}
+
 TEST_F(DocumentFiles, OutlineTextWithALineThatIsNoCoordinateChangesNothing)
 {
-    for (const char* bad : {"1,2\n3,4abc\n5,6\n", "1,2\n3\t4\n", "1,2\nnan,4\n", "1,2\n,4\n"}) {
+    for (const char* bad : {"1,2,1\n3,4abc\n5,6,1\n", "1,2,1\n3\t4\n", "1,2,1\nnan,4\n", "1,2,1\n,4\n"}) {
         SCOPED_TRACE(bad);
         g_RndCount = 0;
         WriteRndEndRecord(g_RndPoints, 0);
@@ -1142,7 +1163,7 @@ TEST_F(DocumentFiles, OutlineTextMutationSweep)
         }
         return r;
     };
-    // A missing Z is 0.
+    // A missing Z is refused: no line meets a point held.
     const reader_mutations::Family outline{"outline text",
                                            "100.125,200.250,10.500\r\n101.000,201.000,11.250\r\n"
                                            "102.500,-202.750,12.000\r\n",
@@ -1156,7 +1177,7 @@ TEST_F(DocumentFiles, OutlineTextStopsAtAFullOutlineList)
     WriteRndEndRecord(g_RndPoints, 0);
     g_BndList[0] = BND_FILE_MAX_POINTS - 1;
     const std::string path = dir.File("outline.txt");
-    ASSERT_TRUE(WriteFileBytes(path, "1,1\n2,2\n3,3\n"));
+    ASSERT_TRUE(WriteFileBytes(path, "1,1,1\n2,2,1\n3,3,1\n"));
     ReadBndText(kfopen(path.c_str(), "rt"));
     EXPECT_EQ(g_BndList[0], BND_FILE_MAX_POINTS);
     EXPECT_EQ(g_BndList[BND_FILE_MAX_POINTS], 1);

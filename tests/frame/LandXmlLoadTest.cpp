@@ -435,7 +435,7 @@ TEST_F(LandXmlLoadTest, FaultyDocumentsTellTheLinesAndKeepTheData)
          "<?xml version=\"1.0\"?>\n<LandXML><CgPoints name=\"c\">\n<CgPoint name=\"a\">1</CgPoint>\n"
          "<CgPoint name=\"b\">1 2</CgPoint>\n<CgPoint name=\"c\">1 2 3</CgPoint>\n</CgPoints></LandXML>\n",
          LANDXML_POINTS, DEMO_POINTS + 2,
-         {u8"座標がそろっていないか数値でない点: 1（3 行目）", u8"標高がなく標高 0 とした点: 1（4 行目）"}, true},
+         {u8"座標がそろっていないか数値でない点: 1（3 行目）", u8"標高がなく TIN に使わない点: 1（4 行目）"}, true},
     };
     const std::string demo = CopyDemo();
     ASSERT_TRUE(Start({demo.c_str()}));
@@ -469,8 +469,10 @@ TEST_F(LandXmlLoadTest, FaultyDocumentsTellTheLinesAndKeepTheData)
             EXPECT_EQ(g_TriLineCount, 3);
             for (int32_t i = 1; i <= g_RndCount; ++i) EXPECT_NE(g_RndPoints[i].Z, 0.0) << i;
         } else {
-            EXPECT_EQ(g_RndPoints[DEMO_POINTS + 1].Z, 0.0);
+            // The point without elevation is kept out of the TIN by its first flag.
+            EXPECT_EQ(g_RndPoints[DEMO_POINTS + 1].flag1, 1);
             EXPECT_EQ(g_RndPoints[DEMO_POINTS + 2].Z, 3.0);
+            EXPECT_EQ(g_RndPoints[DEMO_POINTS + 2].flag1, 0);
         }
     }
 }

@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -130,7 +131,12 @@ TEST_F(MeshTextImportTest, GridBecomesPointsAndTin)
         SCOPED_TRACE(c.name);
         ui.ClearMessageBoxes();
         Import(GRID_TEXT, c.button, c.given);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{U8(u8"現在読み込んでいるデータは破棄されますがよろしいですか")});
+        // The place without a value is told: it holds the rule's elevation, no height of the file.
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0], U8(u8"現在読み込んでいるデータは破棄されますがよろしいですか"));
+        EXPECT_EQ(boxes[1].find(dir.File("grid.txt")), 0u) << boxes[1];
+        EXPECT_NE(boxes[1].find(U8(u8"値のない 1 点")), std::string::npos) << boxes[1];
         ASSERT_EQ(g_RndCount, 6);
         for (int32_t k = 1; k <= 6; ++k) {
             const stRndPoint& p = g_RndPoints[k];
@@ -141,12 +147,16 @@ TEST_F(MeshTextImportTest, GridBecomesPointsAndTin)
         EXPECT_DOUBLE_EQ(g_RndPoints[5].Z, c.missingZ);
         EXPECT_STREQ(g_RndPoints[6].name, "_C");
         EXPECT_EQ(g_RndPoints[7].clipCode, RND_END_MARK);
-        ASSERT_EQ(g_TriLineCount, static_cast<int32_t>(lines.size()));
+        // No line or triangle of the TIN uses the missing place: what is left is
+        // the triangle 2-3-6, the grid's lines between those points.
+        ASSERT_EQ(g_TriLineCount, 3);
         for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-            EXPECT_EQ(g_TriLines[i].start, lines[i - 1].start);
-            EXPECT_EQ(g_TriLines[i].end, lines[i - 1].end);
-            EXPECT_EQ(g_TriLines[i].left, lines[i - 1].left);
-            EXPECT_EQ(g_TriLines[i].right, lines[i - 1].right);
+            const stTriLine& l = g_TriLines[i];
+            const auto same = [&](const stTriLine& g) {
+                return (g.start == l.start && g.end == l.end) || (g.start == l.end && g.end == l.start);
+            };
+            EXPECT_NE(std::find_if(lines.begin(), lines.end(), same), lines.end()) << l.start << "-" << l.end;
+            for (int32_t end : {l.start, l.end, l.left, l.right}) EXPECT_NE(end, 5) << i;
         }
         EXPECT_EQ(g_TriLines[g_TriLineCount + 1].start, TRI_END_MARK);
         EXPECT_EQ(g_TriValid, -1);
@@ -280,7 +290,9 @@ TEST_F(MeshTextImportTest, EveryValueIsReadWholeOrTheFileRefused)
         ui.ClearMessageBoxes();
         Import(r.text, CMeshCsvInp::IDC_LOWEST);
         if (r.missing) {
-            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            ASSERT_EQ(ui.MessageBoxes().size(), 2u);   // the question, then the places without a value
+            const std::string told = U8(u8"値のない ") + (r.missing == 5 ? "1" : "2") + U8(u8" 点");
+            EXPECT_NE(ui.MessageBoxes()[1].text.find(told), std::string::npos) << ui.MessageBoxes()[1].text;
             ASSERT_EQ(g_RndCount, 6);
             for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(g_RndPoints[k].flag1, k == r.missing || k == 5 ? 1 : 0) << k;
             continue;

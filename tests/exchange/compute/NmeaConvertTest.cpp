@@ -78,6 +78,30 @@ TEST_F(NmeaConvertTest, FixesInTheZone)
     EXPECT_FALSE(ReadNmeaFixes(dir.File("none.nmea").c_str(), 9, &fixes));
 }
 
+// A fix whose altitude field is empty has no height: the point file gives it
+// the first flag, so it stays out of the TIN instead of standing at 0 m.
+TEST_F(NmeaConvertTest, AFixWithoutAltitudeHoldsNoHeight)
+{
+    const std::string log = Gga("3600.0000", "N", "13950.0000", "E", "1", "0.9", "10.2") + "\n" +
+                            Gga("3600.0540", "N", "13950.0000", "E", "1", "0.9", "") + "\n";
+    std::vector<stNmeaFix> fixes;
+    ASSERT_TRUE(ReadNmeaFixes(Log(log).c_str(), 9, &fixes));
+    ASSERT_EQ(fixes.size(), 2u);
+    const std::string rnd = dir.File("t.RND");
+    ASSERT_TRUE(WriteNmeaRandom(rnd.c_str(), fixes));
+    FILE* fp = kfopen(rnd.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    std::vector<stRndPoint> read(2 + RND_READ_HEADROOM + 2);
+    stRndReadCount count;
+    int32_t zone = 0;
+    ReadRndLines(fp, &count, &zone, 4, read.data());
+    std::fclose(fp);
+    ASSERT_EQ(count.count, 2);
+    EXPECT_DOUBLE_EQ(read[0].Z, 10.2);
+    EXPECT_EQ(read[0].flag1, 0);
+    EXPECT_EQ(read[1].flag1, 1);
+}
+
 // A log whose lines end with LF, CR LF, a lone CR or a mix of them gives every
 // fix, and a bad sentence is named by its line under each.
 TEST_F(NmeaConvertTest, EveryKindOfLineEndEndsASentence)

@@ -274,7 +274,12 @@ TEST_F(MeshRandomOutputTest, NodesWithTheirTinOrValidNodesOnly)
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(ReadTriFile(fp, tri.c_str()), 0);
     std::fclose(fp);
-    EXPECT_EQ(g_TriLineCount, 16);
+    // No line or triangle uses the node without elevation: of the grid's eight
+    // triangles, 2-3-6 and 4-8-7 are left.
+    EXPECT_EQ(g_TriLineCount, 6);
+    for (int32_t i = 1; i <= g_TriLineCount; ++i)
+        for (int32_t end : {g_TriLines[i].start, g_TriLines[i].end, g_TriLines[i].left, g_TriLines[i].right})
+            EXPECT_NE(end, 5) << i;
 
     ASSERT_TRUE(WriteMeshRandomPoints(rnd.c_str(), false));
     text = ReadFileBytes(rnd);

@@ -28,7 +28,12 @@ Loaded ReadPaste(const std::string& text)
     return r;
 }
 
-bool CutNotTried(const std::string& change, const std::string&) { return change == "file cut mid-line"; }
+// A cut mid-line is not tried; an emptied field has a meaning of its own (an
+// empty Z is no height, read with the first flag), tried in PointTableText.
+bool CutNotTried(const std::string& change, const std::string&)
+{
+    return change == "file cut mid-line" || change == "empty";
+}
 
 } // namespace
 

@@ -61,6 +61,7 @@ TEST(PointTableText, PastedLinesBecomePoints)
         const char* text;
         std::vector<std::string> names;
         std::vector<double> xs;
+        std::vector<int16_t> flag1 = {};   // first flags of the points; none: all 0
     };
     const Case cases[] = {
         {"CR LF, name cut to 8 bytes", "1.5\t2.5\t3.5\tABCDEFGHIJ\r\n", {"ABCDEFGH"}, {1.5}},
@@ -71,7 +72,8 @@ TEST(PointTableText, PastedLinesBecomePoints)
         {"a double-byte character is not split", "1\t2\t3\tABCDEFG点\n", {"ABCDEFG"}, {1}},
         {"the program's own table", " Ｎｏ\t      Ｘ座標\t      Ｙ座標\t        標高\t点名\t\n   1\t   10.000\t 20.000\t 30.000\tP1\n",
          {"P1"}, {10}},
-        {"an empty Z is 0", "abc\n1\t2\t\tN\n", {"N"}, {1}},
+        {"an empty Z is no height: the point stays out of the TIN", "abc\n1\t2\t\tN\n", {"N"}, {1}, {1}},
+        {"a missing Z likewise", "1\t2\n4\t5\t6\tB\n", {"", "B"}, {1, 4}, {1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +83,7 @@ TEST(PointTableText, PastedLinesBecomePoints)
         for (size_t k = 0; k < points.size(); ++k) {
             EXPECT_EQ(std::string(points[k].name), c.names[k]);
             EXPECT_DOUBLE_EQ(points[k].X, c.xs[k]);
+            EXPECT_EQ(points[k].flag1, k < c.flag1.size() ? c.flag1[k] : 0) << k;
         }
     }
     const std::string full = "1.5\t2.5\t3.5\tABCDEFGHIJ\t1\t3\t9\r\n";

@@ -67,7 +67,7 @@ TEST(LandXmlMutations, PointsAndSurfacePoints)
             "<P id=\"1\">100.125 200.250 10.500</P>\n<P id=\"2\">101.000 201.000 11.250</P>\n"
             "<P id=\"3\">102.500 -202.750 12.000</P>\n</Pnts><Faces>\n<F>1 2 3</F>\n</Faces></Definition>"
             "</Surface></Surfaces>\n");
-    // A point without elevation stands at 0 and is told; a list of numbers
+    // A point without elevation is kept out of the TIN and told; a list of numbers
     // split at blanks has no empty field (two numbers are northing and easting).
     const std::vector<Family> families = {
         {"CgPoints", points, false, ' ', [](const std::string& t) { return ReadPoints(t, LANDXML_POINTS); }, {0.0},

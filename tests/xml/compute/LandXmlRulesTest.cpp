@@ -92,6 +92,10 @@ TEST(LandXmlGeometry, LinesCurvesAndSpirals)
          Align("<Curve rot=\"cw\" radius=\"INF\" length=\"1\">" + Pt("Start", 0, 0) + Pt("Center", 30, 0)
                + Pt("End", 30, 40) + "</Curve>"),
          "(0,0 R0 0/0) (0,40 R30 0/0) (30,40 R0 0/0) ", {0, 1}},
+        {"an infinite radius is the plan distance to the centre, whatever the heights",
+         Align("<Curve rot=\"cw\" radius=\"INF\" length=\"1\"><Start>0 0 100</Start>" + Pt("Center", 30, 0)
+               + "<End>30 40 100</End></Curve>"),
+         "(0,0 R0 0/0) (0,40 R30 0/0) (30,40 R0 0/0) ", {0, 1}},
         {"a spiral from a straight into R 300",
          Align("<Spiral spiType=\"clothoid\" rot=\"cw\" radiusStart=\"INF\" radiusEnd=\"300\" length=\"80\">"
                + Pt("Start", 0, 0) + Pt("PI", 0, 50) + Pt("End", 10, 80) + "</Spiral>"),
@@ -208,7 +212,49 @@ TEST(LandXmlReader, ContoursCgPointsAndNames)
     EXPECT_EQ(t.reader.lastLinePoints[1].y, 4.0);
     EXPECT_EQ(t.reader.lastLinePoints[1].z, 7.0);
     EXPECT_TRUE(std::isinf(t.reader.lastLinePoints[2].x));
-    EXPECT_EQ(Lines(t.Out("NoName_001.rnd"))[5], std::string(18, ' ') + "4.0000          5.0000       0.000");
+    EXPECT_EQ(Lines(t.Out("NoName_001.rnd"))[5], std::string(18, ' ') + "4.0000          5.0000       0.000  1  0  0");
+}
+
+// A CgPoint of northing and easting alone holds no height: the point file
+// keeps it with the first flag (out of any TIN) and the notice tells it; a
+// surface point naming it is left out with its faces, as the TIN would hold a
+// height the document does not.
+TEST(LandXmlReader, ACgPointWithoutElevationHoldsNoHeight)
+{
+    const std::string doc = Doc(
+        "\n<CgPoints name=\"c\">\n<CgPoint name=\"a\">0 0 5</CgPoint>\n<CgPoint name=\"b\">10 0</CgPoint>\n"
+        "<CgPoint name=\"d\">0 10 7</CgPoint>\n<CgPoint name=\"e\">10 10 8</CgPoint>\n</CgPoints>\n"
+        "<Surfaces><Surface name=\"s\"><Definition surfType=\"TIN\"><Pnts>\n<P id=\"1\" pntRef=\"a\"/>\n"
+        "<P id=\"2\" pntRef=\"b\"/>\n<P id=\"3\" pntRef=\"d\"/>\n<P id=\"4\" pntRef=\"e\"/>\n</Pnts>"
+        "<Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>\n");
+    auto points = [](const std::string& text) {
+        std::vector<stRndPoint> out;
+        const std::vector<std::string> lines = Lines(text);
+        for (size_t i = 5; i < lines.size(); ++i) {
+            stRndPoint p{};
+            EXPECT_TRUE(ParseRndLine(lines[i].c_str(), lines[i].size(), &p)) << lines[i];
+            out.push_back(p);
+        }
+        return out;
+    };
+    {
+        TwoPasses t(doc);
+        ASSERT_TRUE(t.Both(LANDXML_POINTS));
+        const std::vector<stRndPoint> read = points(t.Out("c.rnd"));
+        ASSERT_EQ(read.size(), 4u);
+        for (const stRndPoint& p : read)
+            EXPECT_EQ(p.flag1, std::string(p.name) == "b" ? 1 : 0) << p.name;
+        ASSERT_EQ(t.reader.notices.size(), 1u);
+        EXPECT_NE(t.reader.notices[0].find(": 1（5 行目）"), std::string::npos) << t.reader.notices[0];
+    }
+    TwoPasses t(doc);
+    ASSERT_TRUE(t.Both(LANDXML_SURFACE));
+    const std::vector<stRndPoint> read = points(t.Out("site.rnd"));
+    ASSERT_EQ(read.size(), 3u);
+    for (const stRndPoint& p : read) EXPECT_FALSE(p.X == 10 && p.Y == 0) << p.Z;
+    EXPECT_EQ(ReadFileBytes(t.work + "site.tri").size(), 16u + 16u * 3u);   // the lines of one triangle
+    ASSERT_FALSE(t.reader.notices.empty());
+    EXPECT_NE(t.reader.notices.back().find("標高のない点を参照する点: 1（11 行目）"), std::string::npos) << t.reader.notices.back();
 }
 
 // The contour drawing's coordinates and levels: three decimals, more (up to
@@ -326,8 +372,59 @@ TEST(LandXmlConverters, AlignmentAndSectionFormats)
     EXPECT_EQ(Lines(one.Out("site.odn")),
               (std::vector<std::string>{"********************", "********************", "********************",
                                         "********************", "********************",
-                                        "  0                   0.000       0.000       0.000  0",
+                                        "  0                   0.000       5.000       0.000  0",
                                         "    -2.000     4.000", "     0.000     5.000", "E"}));
+}
+
+// The centre height of each section written is one the document holds: a
+// height of the station (its point or the ground profile through it), else the
+// section's own line where it crosses the centre. A section all on one side
+// has none: its nearest point's height is copied with the centre flag 1 (the
+// section file's mark of a copied centre), and the notice says so. Without
+// elevations the geometry's points read 0, which was written as ground.
+TEST(LandXmlConverters, ASectionsCentreHeightIsOneTheDocumentHolds)
+{
+    auto doc = [](const char* middle, const char* profile, const char* section) {
+        return Align("<Line><Start>0 0</Start><End>" + std::string(middle) + "</End></Line><Line><Start>" + middle
+                         + "</Start><End>0 20</End></Line>",
+                     std::string(profile) + "<CrossSects><CrossSect sta=\"10\" angleSkew=\"0\"><CrossSectSurf>"
+                         + "<PntList2D>" + section + "</PntList2D></CrossSectSurf></CrossSect></CrossSects>");
+    };
+    const auto prof = [](const char* list) {
+        return "<Profile><ProfSurf><PntList2D>" + std::string(list) + "</PntList2D></ProfSurf></Profile>";
+    };
+    struct Case {
+        const char* title;
+        std::string doc;
+        double height;
+        int32_t flag;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a section point on the centre line", doc("0 10", "", "-2 4 0 5 2 6"), 5.0, 0, false},
+        {"a section across the centre line", doc("0 10", "", "-2 4 2 6"), 5.0, 0, false},
+        {"a ground profile through the station", doc("0 10", prof("0 10 20 12").c_str(), "-2 4 2 6"),
+         11.0, 0, false},
+        {"a profile point at the station", doc("0 10", prof("0 10 10 30 20 12").c_str(), "-2 4 2 6"),
+         30.0, 0, false},
+        {"a station point with an elevation", doc("0 10 50", "", "-2 4 2 6"), 50.0, 0, false},
+        {"a section on one side", doc("0 10", "", "3 7 2 6"), 6.0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TwoPasses t(c.doc);
+        ASSERT_TRUE(t.Both(LANDXML_ALIGNMENT));
+        std::vector<stOdnSectionIn> sections;
+        stFileCheck why;
+        ASSERT_TRUE(ParseOdnText(t.Out("site.odn"), &sections, &why));
+        ASSERT_EQ(sections.size(), 1u);
+        EXPECT_EQ(sections[0].chainage, 10.0);
+        EXPECT_EQ(sections[0].groundHeight, c.height);
+        EXPECT_EQ(sections[0].centreFlag, c.flag);
+        EXPECT_EQ(t.reader.notices.size(), c.told ? 1u : 0u);
+        if (c.told && !t.reader.notices.empty())
+            EXPECT_NE(t.reader.notices[0].find("1 "), std::string::npos) << t.reader.notices[0];
+    }
 }
 
 // The cross-section file of a long road reads back through the section reader
@@ -345,6 +442,7 @@ TEST(LandXmlConverters, ALongRoadsSectionsReadBackWhole)
         s.name = "No." + std::to_string(k);
         s.chainage = 2.0 * k + 0.005;
         s.z = 50.0 + k * 0.001;
+        s.hasZ = true;
         s.section = {{-5.0, 49.5}, {5.0, 50.5}};
         reader.stationRecords.push_back(s);
     }
@@ -523,8 +621,9 @@ TEST(LandXmlReader, BadNumbersLeaveTheirItemOutWithTheLine)
         ASSERT_EQ(t.reader.notices.size(), 1u);
         const std::string& notice = t.reader.notices[0];
         if (v.place.line == 4) {
-            // A list of words has no empty field: two numbers are a point without elevation.
-            const char* told = empty ? "標高がなく標高 0 とした点: 1（4 行目）" : "座標がそろっていないか数値でない点: 1（4 行目）";
+            // A list of words has no empty field: two numbers are a point without elevation,
+            // kept out of the TIN.
+            const char* told = empty ? "標高がなく TIN に使わない点: 1（4 行目）" : "座標がそろっていないか数値でない点: 1（4 行目）";
             EXPECT_NE(notice.find(told), std::string::npos) << notice;
             continue;
         }
