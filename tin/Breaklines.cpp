@@ -62,41 +62,58 @@ LineKey KeyOf(const stTriLine& l)
 
 // Chains the boundary lines into a closed ring in g_PickList, from the first
 // of them (the first line collected can lie inside the strip); false when they
-// do not close.
+// do not close. The strip can touch itself at a point (a triangle the walk met
+// past the segment's end shares only that end with the rest): a ring that
+// closes with boundary lines left over is one of several, and the chaining
+// goes on from the next line left; the ring of the most points is taken.
 bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vector<uint8_t>& boundary)
 {
     g_PickList[0] = 0;
-    const size_t first = static_cast<size_t>(std::find(boundary.begin(), boundary.end(), 1) - boundary.begin());
-    if (first >= lines.size()) return false;
-    std::vector<int32_t> ring{lines[first][0], lines[first][1]};
     std::vector<uint8_t> used(lines.size(), 0);
-    used[first] = 1;
-    for (;;) {
-        const int32_t last = ring.back();
-        bool appended = false;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (!boundary[i] || used[i]) continue;
-            int32_t other = 0;
-            if (lines[i][0] == last) other = lines[i][1];
-            else if (lines[i][1] == last) other = lines[i][0];
-            if (!other) continue;
-            used[i] = 1;
-            if (other == ring.front()) {
-                const auto n = static_cast<int32_t>(ring.size());
-                if (n < 3 || n + 3 > PICK_LIST_ENTRIES) return false;
-                g_PickList[0] = n;
-                for (int32_t k = 0; k < n; ++k) g_PickList[k + 1] = ring[static_cast<size_t>(k)];
-                g_PickList[n + 1] = ring.front();
-                g_PickList[n + 2] = 0;
-                return true;
+    std::vector<int32_t> best;
+    for (bool firstRing = true;; firstRing = false) {
+        size_t first = 0;
+        while (first < lines.size() && (!boundary[first] || used[first])) ++first;
+        if (first >= lines.size()) break;
+        std::vector<int32_t> ring{lines[first][0], lines[first][1]};
+        used[first] = 1;
+        bool closed = false;
+        for (;;) {
+            const int32_t last = ring.back();
+            bool appended = false;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (!boundary[i] || used[i]) continue;
+                int32_t other = 0;
+                if (lines[i][0] == last) other = lines[i][1];
+                else if (lines[i][1] == last) other = lines[i][0];
+                if (!other) continue;
+                used[i] = 1;
+                if (other == ring.front()) {
+                    closed = true;
+                } else {
+                    ring.push_back(other);
+                    appended = true;
+                }
+                break;
             }
-            ring.push_back(other);
-            g_RndPoints[other].state |= RND_STATE_PICK1;
-            appended = true;
-            break;
+            if (closed || !appended) break;
         }
-        if (!appended) return false;
+        if (!closed) {
+            // The first chain decides; one after a ring that closed is left out.
+            if (firstRing) return false;
+            continue;
+        }
+        if (ring.size() < 3 || ring.size() + 3 > PICK_LIST_ENTRIES) return false;
+        if (ring.size() > best.size()) best = ring;
     }
+    if (best.empty()) return false;
+    const auto n = static_cast<int32_t>(best.size());
+    for (int32_t k = 1; k < n; ++k) g_RndPoints[best[static_cast<size_t>(k)]].state |= RND_STATE_PICK1;
+    g_PickList[0] = n;
+    for (int32_t k = 0; k < n; ++k) g_PickList[k + 1] = best[static_cast<size_t>(k)];
+    g_PickList[n + 1] = best.front();
+    g_PickList[n + 2] = 0;
+    return true;
 }
 
 // What a breakline's strips held before they were triangulated anew, kept when

@@ -9,6 +9,8 @@
 #include "tin/Breaklines.h"
 
 #include <algorithm>
+#include <array>
+#include <random>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -273,6 +275,73 @@ TEST_F(BreaklinesTest, TheStripIsChainedFromItsRimWhateverLineComesFirst)
     for (size_t s = 0; s + 1 < ends.size(); ++s) {
         SCOPED_TRACE(s);
         JoinedPointsOn(ends[s], ends[s + 1], edges);
+    }
+}
+
+
+// A survey grid of 60 x 60 points 1 m apart, each moved by up to 0.3 m.
+std::vector<Site> JitteredSurveyGrid()
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    std::vector<Site> sites;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 60; ++j) {
+            const double x = i + 0.5 + jitter(rng), y = j + 0.5 + jitter(rng);
+            sites.push_back({std::round(x * 1000.0) / 1000.0, std::round(y * 1000.0) / 1000.0});
+        }
+    return sites;
+}
+
+// The document's triangles by their corners' plan places in millimetres.
+std::set<std::array<std::pair<long, long>, 3>> TrianglesInPlan()
+{
+    std::set<std::array<std::pair<long, long>, 3>> out;
+    for (const auto& t : TriangleSet()) {
+        std::array<std::pair<long, long>, 3> corners;
+        for (size_t k = 0; k < 3; ++k)
+            corners[k] = {std::lround(g_RndPoints[t[k]].X * 1000.0), std::lround(g_RndPoints[t[k]].Y * 1000.0)};
+        std::sort(corners.begin(), corners.end());
+        out.insert(corners);
+    }
+    return out;
+}
+
+// The triangles the walk meets along a segment can include one past its end
+// that touches the others only at the end point. The strip is still
+// triangulated anew as a whole with the segment's new points, so a segment
+// drawn either way round gives the same TIN.
+TEST_F(BreaklinesTest, ASegmentGivesOneTinWhicheverWayRoundItIsDrawn)
+{
+    struct Case {
+        const char* name;
+        Site from, to;
+    };
+    const Case cases[] = {
+        {"a long segment falling to the west", {46.029, 18.850}, {11.856, 4.330}},
+        {"a short segment rising to the north", {15.728, 44.633}, {19.649, 47.988}},
+        {"a segment with the touching triangle at its start", {52.276, 36.593}, {30.367, 31.599}},
+    };
+    const std::vector<Site> sites = JitteredSurveyGrid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<std::array<std::pair<long, long>, 3>> made[2];
+        for (int way = 0; way < 2; ++way) {
+            ResetArrays();
+            ResetTinState();
+            MakeTin(SquareOutline(60.0), sites);
+            const Site& a = way ? c.to : c.from;
+            const Site& b = way ? c.from : c.to;
+            g_PickList2[0] = 2;
+            g_PickList2[1] = Nearest(a.x, a.y);
+            g_PickList2[2] = Nearest(b.x, b.y);
+            const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+            EXPECT_EQ(r.segmentsFailed, 0);
+            EXPECT_EQ(r.leftover, 0);
+            EXPECT_EQ(CheckTinLines(), "");
+            made[way] = TrianglesInPlan();
+        }
+        EXPECT_TRUE(made[0] == made[1]);
     }
 }
 
