@@ -60,17 +60,38 @@ LineKey KeyOf(const stTriLine& l)
     return {std::min(a, b), std::max(a, b)};
 }
 
+// How many of the plan points lie inside the ring of point numbers.
+size_t CountInRing(const std::vector<int32_t>& ring, const std::vector<stBreakPoint>& points)
+{
+    size_t count = 0;
+    const size_t n = ring.size();
+    for (const stBreakPoint& p : points) {
+        bool in = false;
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+            const stRndPoint &a = g_RndPoints[ring[i]], &b = g_RndPoints[ring[j]];
+            if ((a.Y > p.y) != (b.Y > p.y) && p.x < (b.X - a.X) * (p.y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
+        }
+        count += in ? 1 : 0;
+    }
+    return count;
+}
+
 // Chains the boundary lines into a closed ring in g_PickList, from the first
 // of them (the first line collected can lie inside the strip); false when they
-// do not close. The strip can touch itself at a point (a triangle the walk met
-// past the segment's end shares only that end with the rest): a ring that
-// closes with boundary lines left over is one of several, and the chaining
-// goes on from the next line left; the ring of the most points is taken.
-bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vector<uint8_t>& boundary)
+// do not close. The lines can make more than one ring: the strip can touch
+// itself at a point (a triangle the walk met past the segment's end shares
+// only that end with the rest), and the rim of an island the segment crosses
+// can be among them. A ring that closes with boundary lines left over is one
+// of several, and the chaining goes on from the next line left; the ring that
+// holds the most of the segment's new points (`fresh`) is taken, the first of
+// those that hold as many.
+bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vector<uint8_t>& boundary,
+                const std::vector<stBreakPoint>& fresh)
 {
     g_PickList[0] = 0;
     std::vector<uint8_t> used(lines.size(), 0);
     std::vector<int32_t> best;
+    size_t bestHolds = 0;
     for (bool firstRing = true;; firstRing = false) {
         size_t first = 0;
         while (first < lines.size() && (!boundary[first] || used[first])) ++first;
@@ -104,7 +125,8 @@ bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vec
             continue;
         }
         if (ring.size() < 3 || ring.size() + 3 > PICK_LIST_ENTRIES) return false;
-        if (ring.size() > best.size()) best = ring;
+        const size_t holds = CountInRing(ring, fresh);
+        if (best.empty() || holds > bestHolds) best = ring, bestHolds = holds;
     }
     if (best.empty()) return false;
     const auto n = static_cast<int32_t>(best.size());
@@ -368,7 +390,9 @@ int MakeSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double v
     std::sort(vertices.begin(), vertices.end());
     vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
     if (vertices.size() < 3) return BREAKLINE_FEW_VERTICES;
-    for (const int32_t v : vertices) g_RndPoints[v].state &= static_cast<uint8_t>(~STATE_CROSSED);
+    // The bit is the one marking a hole leaves on the points it took lines from:
+    // one left from before would draw lines away from the segment into the strip.
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~STATE_CROSSED);
 
     std::vector<stBreakPoint> fresh;
     double lx = s.x, ly = s.y;
@@ -416,7 +440,7 @@ int MakeSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double v
     g_PickList[0] = 0;
     for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~RND_STATE_PICK1);
     int result = BREAKLINE_DONE;
-    if (std::count(boundary.begin(), boundary.end(), 1) > 2 && ChainStrip(strip, boundary)) {
+    if (std::count(boundary.begin(), boundary.end(), 1) > 2 && ChainStrip(strip, boundary, fresh)) {
         OrientPolygonCcw(g_PickList);
         // What is triangulated anew is all inside the ring, which can hold more
         // than the crossed triangles (those of a hole the walk passes over):

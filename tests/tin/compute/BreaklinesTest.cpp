@@ -7,8 +7,10 @@
 #include "tests/tin/TinArraysFixture.h"
 #include "sections/QdnSection.h"
 #include "tin/Breaklines.h"
+#include "tin/TinHoles.h"
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <random>
 #include <cmath>
@@ -343,6 +345,52 @@ TEST_F(BreaklinesTest, ASegmentGivesOneTinWhicheverWayRoundItIsDrawn)
         }
         EXPECT_TRUE(made[0] == made[1]);
     }
+}
+
+
+// Marking a hole leaves work marks on points; a breakline after it (here
+// with the holes inverted, across the island) triangulates anew only the strip
+// round its segment: the lines away from it keep their records.
+TEST_F(BreaklinesTest, ABreaklineAfterMarkingHolesLeavesTheLinesAwayFromItAlone)
+{
+    MakeTin(SquareOutline(60.0), JitteredSurveyGrid());
+    const int32_t ring[] = {Nearest(15, 15), Nearest(45, 15), Nearest(45, 45), Nearest(15, 45)};
+    g_PickList[0] = 4;
+    for (int k = 0; k < 4; ++k) g_PickList[k + 1] = ring[k];
+    g_PickList[5] = ring[0];
+    g_PickList[6] = 0;
+    MarkLinesInSelectionPolygon(5, 0);
+    auto flip = [](int32_t v) { return v == TRI_NO_SIDE ? v : -v; };
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        stTriLine& l = g_TriLines[i];
+        l = {flip(l.start), flip(l.end), flip(l.left), flip(l.right), l.flag};
+    }
+    const stRndPoint S = g_RndPoints[Nearest(8.2, 27.3)], E = g_RndPoints[Nearest(52.1, 33.4)];
+    // Lines with both ends more than 3 m from the segment's line.
+    auto away = [&S, &E](const stTriLine& l) {
+        return Along(S, E, g_RndPoints[TriPoint(l.start)]).first > 3.0 &&
+               Along(S, E, g_RndPoints[TriPoint(l.end)]).first > 3.0;
+    };
+    auto records = [&away]() {
+        std::set<std::array<int32_t, 4>> out;
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const stTriLine& l = g_TriLines[i];
+            if (away(l)) out.insert({l.start, l.end, l.left, l.right});
+        }
+        return out;
+    };
+    const auto before = records();
+    g_PickList2[0] = 2;
+    g_PickList2[1] = Nearest(8.2, 27.3);
+    g_PickList2[2] = Nearest(52.1, 33.4);
+    const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+    EXPECT_EQ(r.segmentsFailed, 0);
+    EXPECT_EQ(r.leftover, 0);
+    EXPECT_EQ(CheckTinLines(), "");
+    const auto after = records();
+    std::vector<std::array<int32_t, 4>> lost;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+    EXPECT_TRUE(lost.empty()) << lost.size() << " lines away from the segment changed";
 }
 
 } // namespace
