@@ -4,7 +4,10 @@
 // selected points at 4 threads, and the automatic outline of 1,000,000
 // survey-like points on one core, and a breakline across the terrain with no
 // hole, with a small hole on its way, and with the holes inverted (every line
-// marked but a small island) on one core.
+// marked but a small island) on one core; breaklines of 1, 2 and 5 segments at
+// 100,000 and 1,000,000 points, plain and with the holes inverted; and, not
+// timed, a record of the TIN several breaklines leave on a small terrain, to
+// compare two builds.
 
 #include "BenchTerrain.h"
 

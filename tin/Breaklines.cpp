@@ -124,7 +124,11 @@ bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vec
             if (firstRing) return false;
             continue;
         }
-        if (ring.size() < 3 || ring.size() + 3 > PICK_LIST_ENTRIES) return false;
+        if (ring.size() < 3 || ring.size() + 3 > PICK_LIST_ENTRIES) {
+            // As the first ring decides, one of the later is left out.
+            if (firstRing) return false;
+            continue;
+        }
         const size_t holds = CountInRing(ring, fresh);
         if (best.empty() || holds > bestHolds) best = ring, bestHolds = holds;
     }
@@ -624,9 +628,9 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
             // is a hole line: the breakline does not fill the hole it crosses.
             // Lines no strip held keep their triangles.
             const LineKey key = KeyOf(l);
-            const auto was = inStrips[static_cast<size_t>(key.first)] && inStrips[static_cast<size_t>(key.second)]
-                                 ? strips.before.find(key)
-                                 : strips.before.end();
+            const bool both = static_cast<size_t>(key.second) < inStrips.size() &&
+                              inStrips[static_cast<size_t>(key.first)] && inStrips[static_cast<size_t>(key.second)];
+            const auto was = both ? strips.before.find(key) : strips.before.end();
             if (was != strips.before.end() && was->second != SidesOf(l)) {
                 const stRndPoint &a = g_RndPoints[l.start], &b = g_RndPoints[l.end];
                 const double mx = (a.X + b.X) / 2, my = (a.Y + b.Y) / 2;
