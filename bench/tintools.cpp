@@ -4,12 +4,17 @@
 // selected points at 4 threads, and the automatic outline of 1,000,000
 // survey-like points on one core, and a breakline across the terrain with no
 // hole, with a small hole on its way, and with the holes inverted (every line
-// marked but a small island) on one core.
+// marked but a small island) on one core; breaklines of 1, 2 and 5 segments at
+// 100,000 and 1,000,000 points, plain and with the holes inverted; and, not
+// timed, a record of the TIN several breaklines leave on a small terrain, to
+// compare two builds.
 
 #include "BenchTerrain.h"
 
 #include "app/DataStore.h"
 #include "app/PickLists.h"
+#include "app/StartValues.h"
+#include "platform/base/CString.h"
 #include "sections/LineProfile.h"
 #include "tests/tin/TestTin.h"
 #include "tin/AutoOutline.h"
@@ -23,7 +28,10 @@
 #include <cmath>
 #include <numbers>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -206,6 +214,138 @@ void BM_BreaklineAcrossHoles(benchmark::State& state)
     LoadBenchTerrain(BENCH_TERRAIN_SIDE);
 }
 
+// The breakline through `corners` (plan positions, snapped to the nearest
+// terrain points) with the rule; the picks it leaves are cleared by it.
+stBreaklineResult BenchBreakline(const std::vector<std::pair<double, double>>& corners, int rule, double value)
+{
+    g_PickList2[0] = static_cast<int32_t>(corners.size());
+    for (size_t k = 0; k < corners.size(); ++k)
+        g_PickList2[k + 1] = NearestBenchPoint(corners[k].first, corners[k].second);
+    return MakeBreakline(rule, value, nullptr);
+}
+
+// The bench terrain of side x side points with the holes of BM_BreaklineAcrossHoles
+// at its middle: 0 none, 1 a hole of 20 m, 2 the holes inverted (every line
+// marked but an island of 40 m).
+bool LoadTerrainWithHoles(int side, int holes)
+{
+    if (!LoadBenchTerrain(side)) return false;
+    const double mid = side / 2.0;
+    if (holes == 1) {
+        MarkBenchHole(mid - 10.0, mid + 10.0);
+    } else if (holes == 2) {
+        MarkBenchHole(mid - 20.0, mid + 20.0);
+        auto flip = [](int32_t v) { return v == TRI_NO_SIDE ? v : -v; };
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            stTriLine& l = g_TriLines[i];
+            l = {flip(l.start), flip(l.end), flip(l.left), flip(l.right), l.flag};
+        }
+    }
+    return true;
+}
+
+// A zigzag of `segments` segments of some 30 m from 70 m before the middle of
+// the terrain, across the hole or island there.
+std::vector<std::pair<double, double>> BenchZigzag(int side, int segments)
+{
+    std::vector<std::pair<double, double>> corners;
+    const double mid = side / 2.0;
+    for (int k = 0; k <= segments; ++k) corners.push_back({mid - 70.3 + 29.7 * k, mid + (k % 2 ? 9.2 : -8.9)});
+    return corners;
+}
+
+// A breakline of range(1) segments on the terrain of range(0) x range(0) points;
+// range(2) the holes as LoadTerrainWithHoles takes them.
+void BM_BreaklineOfSegments(benchmark::State& state)
+{
+    const CBenchThreads threads(state, 1);
+    const int side = static_cast<int>(state.range(0)), segments = static_cast<int>(state.range(1));
+    const int holes = static_cast<int>(state.range(2));
+    double seconds = 0.0;
+    stBreaklineResult result;
+    for (auto _ : state) {
+        if (!LoadTerrainWithHoles(side, holes)) {
+            state.SkipWithError("no terrain");
+            return;
+        }
+        const auto corners = BenchZigzag(side, segments);
+        const double t0 = BenchNow();
+        result = BenchBreakline(corners, BREAKLINE_RULE_PROPORTIONAL, 0.0);
+        seconds = BenchNow() - t0;
+        state.SetIterationTime(seconds);
+    }
+    std::printf("breakline of %d segments on %d points (holes %d): %d new points (%d left over), %d failed, in %.3f "
+                "s\n",
+                segments, g_RndCount - result.added, holes, result.added, result.leftover, result.segmentsFailed,
+                seconds);
+    LoadBenchTerrain(BENCH_TERRAIN_SIDE);
+}
+
+// Not timed: several breaklines of several segments on a terrain of 3,600 points
+// in each hole mode, and the TIN they leave written as text to the file named by
+// TERRAVA_BREAKLINE_RECORD (when set): the results, the new points' heights,
+// every line as its ends, its triangles' apexes and its mark, sorted. Two builds
+// that triangulate alike write the same file.
+void BM_BreaklineRecord(benchmark::State& state)
+{
+    const char* path = std::getenv("TERRAVA_BREAKLINE_RECORD");
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        for (int holes = 0; holes <= 2; ++holes) {
+            if (!LoadTerrainWithHoles(60, holes)) {
+                state.SkipWithError("no terrain");
+                return;
+            }
+            const int32_t before = g_RndCount;
+            const std::vector<std::vector<std::pair<double, double>>> lines = {
+                {{5.2, 30.1}, {22.7, 27.4}, {29.9, 35.3}, {41.1, 24.6}, {55.3, 33.2}},
+                {{30.4, 4.1}, {27.3, 22.2}, {33.8, 31.7}, {28.1, 56.2}},
+                {{12.1, 12.3}, {48.4, 47.9}, {50.2, 12.7}, {11.6, 49.5}},
+                {{25.0, 25.0}, {35.0, 25.0}, {35.0, 35.0}, {25.0, 35.0}, {25.0, 25.0}},
+            };
+            const int rules[] = {BREAKLINE_RULE_PROPORTIONAL, BREAKLINE_RULE_TIN, BREAKLINE_RULE_TIN_PLUS,
+                                 BREAKLINE_RULE_FIXED};
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const stBreaklineResult r = BenchBreakline(lines[i], rules[i], 1.25);
+                text += StringPrintf("holes %d line %zu: added %d leftover %d failed %d bad %d twoHeights %d\n", holes,
+                                     i, r.added, r.leftover, r.segmentsFailed, r.badTriangles,
+                                     r.crossingsAtTwoHeights);
+            }
+            for (int32_t k = before + 1; k <= g_RndCount; ++k) {
+                const stRndPoint& p = g_RndPoints[k];
+                text += StringPrintf("point %d %.6f %.6f %.6f %d\n", k, p.X, p.Y, p.Z, p.flag2);
+            }
+            std::vector<std::string> rows;
+            for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+                const stTriLine& l = g_TriLines[i];
+                auto abs = [](int32_t v) { return v == TRI_NO_SIDE ? v : std::abs(v); };
+                const int32_t a = std::min(abs(l.start), abs(l.end)), b = std::max(abs(l.start), abs(l.end));
+                const int32_t c = std::min(abs(l.left), abs(l.right)), d = std::max(abs(l.left), abs(l.right));
+                const bool forward = a == abs(l.start);
+                const int32_t left = forward ? l.left : l.right, right = forward ? l.right : l.left;
+                rows.push_back(StringPrintf("line %d %d apexes %d %d marks %d %d %d %d flag %d", a, b, c, d,
+                                            l.start < 0, l.end < 0, left < 0 && left != TRI_NO_SIDE,
+                                            right < 0 && right != TRI_NO_SIDE, static_cast<int>(l.flag)));
+            }
+            std::sort(rows.begin(), rows.end());
+            for (const std::string& row : rows) text += row + "\n";
+            text += StringPrintf("holes %d: %d points %d lines, flag %d\n", holes, g_RndCount, g_TriLineCount,
+                                 static_cast<int>(g_TriFlag));
+        }
+    }
+    uint64_t hash = 1469598103934665603ull;
+    for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    std::printf("breakline record: %zu bytes, hash %016llx\n", text.size(), static_cast<unsigned long long>(hash));
+    if (path) {
+        if (FILE* f = std::fopen(path, "w")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    }
+    LoadBenchTerrain(BENCH_TERRAIN_SIDE);
+}
+
 } // namespace
 
 BENCHMARK(BM_ProfileOfAKilometre)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -213,5 +353,11 @@ BENCHMARK(BM_BridgeCrossings)->Arg(1)->Arg(4)->Iterations(2)->UseManualTime()->U
 BENCHMARK(BM_AutoOutlineOfAMillion)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_BreaklineAcrossHoles)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BreaklineOfSegments)
+    ->ArgsProduct({{316, 1000}, {1, 2, 5}, {0, 2}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BreaklineRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

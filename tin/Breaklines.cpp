@@ -60,43 +60,86 @@ LineKey KeyOf(const stTriLine& l)
     return {std::min(a, b), std::max(a, b)};
 }
 
+// How many of the plan points lie inside the ring of point numbers.
+size_t CountInRing(const std::vector<int32_t>& ring, const std::vector<stBreakPoint>& points)
+{
+    size_t count = 0;
+    const size_t n = ring.size();
+    for (const stBreakPoint& p : points) {
+        bool in = false;
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+            const stRndPoint &a = g_RndPoints[ring[i]], &b = g_RndPoints[ring[j]];
+            if ((a.Y > p.y) != (b.Y > p.y) && p.x < (b.X - a.X) * (p.y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
+        }
+        count += in ? 1 : 0;
+    }
+    return count;
+}
+
 // Chains the boundary lines into a closed ring in g_PickList, from the first
 // of them (the first line collected can lie inside the strip); false when they
-// do not close.
-bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vector<uint8_t>& boundary)
+// do not close. The lines can make more than one ring: the strip can touch
+// itself at a point (a triangle the walk met past the segment's end shares
+// only that end with the rest), and the rim of an island the segment crosses
+// can be among them. A ring that closes with boundary lines left over is one
+// of several, and the chaining goes on from the next line left; the ring that
+// holds the most of the segment's new points (`fresh`) is taken, the first of
+// those that hold as many.
+bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vector<uint8_t>& boundary,
+                const std::vector<stBreakPoint>& fresh)
 {
     g_PickList[0] = 0;
-    const size_t first = static_cast<size_t>(std::find(boundary.begin(), boundary.end(), 1) - boundary.begin());
-    if (first >= lines.size()) return false;
-    std::vector<int32_t> ring{lines[first][0], lines[first][1]};
     std::vector<uint8_t> used(lines.size(), 0);
-    used[first] = 1;
-    for (;;) {
-        const int32_t last = ring.back();
-        bool appended = false;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (!boundary[i] || used[i]) continue;
-            int32_t other = 0;
-            if (lines[i][0] == last) other = lines[i][1];
-            else if (lines[i][1] == last) other = lines[i][0];
-            if (!other) continue;
-            used[i] = 1;
-            if (other == ring.front()) {
-                const auto n = static_cast<int32_t>(ring.size());
-                if (n < 3 || n + 3 > PICK_LIST_ENTRIES) return false;
-                g_PickList[0] = n;
-                for (int32_t k = 0; k < n; ++k) g_PickList[k + 1] = ring[static_cast<size_t>(k)];
-                g_PickList[n + 1] = ring.front();
-                g_PickList[n + 2] = 0;
-                return true;
+    std::vector<int32_t> best;
+    size_t bestHolds = 0;
+    for (bool firstRing = true;; firstRing = false) {
+        size_t first = 0;
+        while (first < lines.size() && (!boundary[first] || used[first])) ++first;
+        if (first >= lines.size()) break;
+        std::vector<int32_t> ring{lines[first][0], lines[first][1]};
+        used[first] = 1;
+        bool closed = false;
+        for (;;) {
+            const int32_t last = ring.back();
+            bool appended = false;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (!boundary[i] || used[i]) continue;
+                int32_t other = 0;
+                if (lines[i][0] == last) other = lines[i][1];
+                else if (lines[i][1] == last) other = lines[i][0];
+                if (!other) continue;
+                used[i] = 1;
+                if (other == ring.front()) {
+                    closed = true;
+                } else {
+                    ring.push_back(other);
+                    appended = true;
+                }
+                break;
             }
-            ring.push_back(other);
-            g_RndPoints[other].state |= RND_STATE_PICK1;
-            appended = true;
-            break;
+            if (closed || !appended) break;
         }
-        if (!appended) return false;
+        if (!closed) {
+            // The first chain decides; one after a ring that closed is left out.
+            if (firstRing) return false;
+            continue;
+        }
+        if (ring.size() < 3 || ring.size() + 3 > PICK_LIST_ENTRIES) {
+            // As the first ring decides, one of the later is left out.
+            if (firstRing) return false;
+            continue;
+        }
+        const size_t holds = CountInRing(ring, fresh);
+        if (best.empty() || holds > bestHolds) best = ring, bestHolds = holds;
     }
+    if (best.empty()) return false;
+    const auto n = static_cast<int32_t>(best.size());
+    for (int32_t k = 1; k < n; ++k) g_RndPoints[best[static_cast<size_t>(k)]].state |= RND_STATE_PICK1;
+    g_PickList[0] = n;
+    for (int32_t k = 0; k < n; ++k) g_PickList[k + 1] = best[static_cast<size_t>(k)];
+    g_PickList[n + 1] = best.front();
+    g_PickList[n + 2] = 0;
+    return true;
 }
 
 // What a breakline's strips held before they were triangulated anew, kept when
@@ -106,8 +149,69 @@ bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vec
 // three lines hole lines before the breakline). Only the strips: the rest of
 // the TIN keeps its lines.
 constexpr std::pair<int32_t, int32_t> NEW_LINE{INT32_MIN, INT32_MIN};
+
+bool IsMarkedLine(const stTriLine& l)
+{
+    return l.start < 0 || l.end < 0 || (l.left < 0 && l.left != TRI_NO_SIDE) || l.right < 0;
+}
+
+// The TIN's marked lines by their ends, as they stood before the breakline (a
+// later record of the same ends replaces an earlier one). A hash table of
+// fixed size: with the holes inverted every line of the TIN is marked, and a
+// tree of a million lines would cost more than the breakline.
+class MarkedLines {
+public:
+    MarkedLines()
+    {
+        size_t count = 0;
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) count += IsMarkedLine(g_TriLines[i]) ? 1 : 0;
+        if (!count) return;
+        // At most three quarters full.
+        size_t size = 16;
+        while (size < count + count / 3 + 1) size *= 2;
+        m_mask = size - 1;
+        m_slots.assign(size, Entry{});
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const stTriLine& l = g_TriLines[i];
+            if (!IsMarkedLine(l)) continue;
+            Entry& e = m_slots[Slot(KeyOf(l))];
+            e.key = Packed(KeyOf(l));
+            e.line = l;
+        }
+    }
+    bool Empty() const { return m_slots.empty(); }
+    const stTriLine* Find(const LineKey& key) const
+    {
+        if (m_slots.empty()) return nullptr;
+        const Entry& e = m_slots[Slot(key)];
+        return e.key ? &e.line : nullptr;
+    }
+
+private:
+    // Never 0, the mark of an empty slot.
+    static uint64_t Packed(const LineKey& key)
+    {
+        return ((static_cast<uint64_t>(static_cast<uint32_t>(key.first)) << 32) |
+                static_cast<uint32_t>(key.second)) + 1;
+    }
+    // The key's slot, or the empty one where it would go.
+    size_t Slot(const LineKey& key) const
+    {
+        const uint64_t packed = Packed(key);
+        size_t slot = static_cast<size_t>((packed * 0x9E3779B97F4A7C15ull) >> 20) & m_mask;
+        while (m_slots[slot].key && m_slots[slot].key != packed) slot = (slot + 1) & m_mask;
+        return slot;
+    }
+    struct Entry {
+        uint64_t key = 0;
+        stTriLine line{};
+    };
+    size_t m_mask = 0;
+    std::vector<Entry> m_slots;
+};
+
 struct StripRecord {
-    const std::map<LineKey, stTriLine>* marked = nullptr;
+    const MarkedLines* marked = nullptr;
     std::map<LineKey, std::pair<int32_t, int32_t>> before;
     std::set<std::array<int32_t, 3>> holes;
 };
@@ -154,7 +258,7 @@ void RecordStripLine(StripRecord* record, const stTriLine& l)
     const LineKey key = KeyOf(l);
     if (!record->before.emplace(key, SidesOf(l)).second) return;
     const auto& marked = *record->marked;
-    auto isMarked = [&marked](int32_t a, int32_t b) { return marked.count({std::min(a, b), std::max(a, b)}) != 0; };
+    auto isMarked = [&marked](int32_t a, int32_t b) { return marked.Find({std::min(a, b), std::max(a, b)}) != nullptr; };
     if (!isMarked(key.first, key.second)) return;
     for (const int32_t apex : {l.left, l.right}) {
         if (apex == TRI_NO_SIDE) continue;
@@ -351,7 +455,9 @@ int MakeSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double v
     std::sort(vertices.begin(), vertices.end());
     vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
     if (vertices.size() < 3) return BREAKLINE_FEW_VERTICES;
-    for (const int32_t v : vertices) g_RndPoints[v].state &= static_cast<uint8_t>(~STATE_CROSSED);
+    // The bit is the one marking a hole leaves on the points it took lines from:
+    // one left from before would draw lines away from the segment into the strip.
+    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~STATE_CROSSED);
 
     std::vector<stBreakPoint> fresh;
     double lx = s.x, ly = s.y;
@@ -399,7 +505,7 @@ int MakeSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double v
     g_PickList[0] = 0;
     for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~RND_STATE_PICK1);
     int result = BREAKLINE_DONE;
-    if (std::count(boundary.begin(), boundary.end(), 1) > 2 && ChainStrip(strip, boundary)) {
+    if (std::count(boundary.begin(), boundary.end(), 1) > 2 && ChainStrip(strip, boundary, fresh)) {
         OrientPolygonCcw(g_PickList);
         // What is triangulated anew is all inside the ring, which can hold more
         // than the crossed triangles (those of a hole the walk passes over):
@@ -485,16 +591,12 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
     const int32_t count = g_PickList2[0];
     if (count < 2) return result;
     // Hole and merge marks of the lines before: restored on the lines that keep their ends.
-    std::map<LineKey, stTriLine> marked;
-    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-        const stTriLine& l = g_TriLines[i];
-        if (l.start < 0 || l.end < 0 || (l.left < 0 && l.left != TRI_NO_SIDE) || l.right < 0) marked[KeyOf(l)] = l;
-    }
+    const MarkedLines marked;
     // With marked lines, the strips are recorded to find the lines the
     // breakline made anew inside a hole.
     StripRecord strips;
     strips.marked = &marked;
-    StripRecord* record = marked.empty() ? nullptr : &strips;
+    StripRecord* record = marked.Empty() ? nullptr : &strips;
     const int32_t oldCount = g_RndCount;
     const std::vector<int32_t> chain(g_PickList2 + 1, g_PickList2 + 1 + count);
     std::vector<int> made;
@@ -511,6 +613,12 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
     firstNew.push_back(g_RndCount + 1);
     ForgetPicks();
     const std::vector<std::array<int32_t, 3>> holes(strips.holes.begin(), strips.holes.end());
+    // The points of the strips' lines: a line with an end elsewhere was in no strip.
+    std::vector<uint8_t> inStrips(static_cast<size_t>(g_RndCount) + 1, 0);
+    for (const auto& entry : strips.before) {
+        inStrips[static_cast<size_t>(entry.first.first)] = 1;
+        inStrips[static_cast<size_t>(entry.first.second)] = 1;
+    }
     auto plain = [](int32_t v) { return v == TRI_NO_SIDE ? v : TriPoint(v); };
     for (int32_t i = 1; i <= g_TriLineCount; ++i) {
         stTriLine& l = g_TriLines[i];
@@ -519,7 +627,10 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
             // A line made anew (or between new triangles) inside a hole's area
             // is a hole line: the breakline does not fill the hole it crosses.
             // Lines no strip held keep their triangles.
-            const auto was = strips.before.find(KeyOf(l));
+            const LineKey key = KeyOf(l);
+            const bool both = static_cast<size_t>(key.second) < inStrips.size() &&
+                              inStrips[static_cast<size_t>(key.first)] && inStrips[static_cast<size_t>(key.second)];
+            const auto was = both ? strips.before.find(key) : strips.before.end();
             if (was != strips.before.end() && was->second != SidesOf(l)) {
                 const stRndPoint &a = g_RndPoints[l.start], &b = g_RndPoints[l.end];
                 const double mx = (a.X + b.X) / 2, my = (a.Y + b.Y) / 2;
@@ -529,14 +640,14 @@ stBreaklineResult MakeBreakline(int rule, double value, void (*progress)(int per
                 }
             }
         }
-        const auto it = marked.find(KeyOf(l));
-        if (it == marked.end()) continue;
+        const stTriLine* it = marked.Find(KeyOf(l));
+        if (!it) continue;
         // The same line between the same triangles (either way round) keeps its old record.
-        const stTriLine& was = it->second;
+        const stTriLine& was = *it;
         const int32_t wl = plain(was.left), wr = plain(was.right);
         if ((l.left == wl && l.right == wr) || (l.left == wr && l.right == wl)) l = was;
     }
-    if (marked.empty()) g_TriFlag = 0;
+    if (marked.Empty()) g_TriFlag = 0;
     // Only the points this breakline made: with none, the range would run back
     // to the last old point (the collector takes its bounds either way round).
     std::vector<int32_t> leftover(static_cast<size_t>(std::max(g_RndCount - oldCount, 0)) + 1);

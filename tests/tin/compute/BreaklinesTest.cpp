@@ -7,8 +7,12 @@
 #include "tests/tin/TinArraysFixture.h"
 #include "sections/QdnSection.h"
 #include "tin/Breaklines.h"
+#include "tin/TinHoles.h"
 
 #include <algorithm>
+#include <iterator>
+#include <array>
+#include <random>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -274,6 +278,119 @@ TEST_F(BreaklinesTest, TheStripIsChainedFromItsRimWhateverLineComesFirst)
         SCOPED_TRACE(s);
         JoinedPointsOn(ends[s], ends[s + 1], edges);
     }
+}
+
+
+// A survey grid of 60 x 60 points 1 m apart, each moved by up to 0.3 m.
+std::vector<Site> JitteredSurveyGrid()
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    std::vector<Site> sites;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 60; ++j) {
+            const double x = i + 0.5 + jitter(rng), y = j + 0.5 + jitter(rng);
+            sites.push_back({std::round(x * 1000.0) / 1000.0, std::round(y * 1000.0) / 1000.0});
+        }
+    return sites;
+}
+
+// The document's triangles by their corners' plan places in millimetres.
+std::set<std::array<std::pair<long, long>, 3>> TrianglesInPlan()
+{
+    std::set<std::array<std::pair<long, long>, 3>> out;
+    for (const auto& t : TriangleSet()) {
+        std::array<std::pair<long, long>, 3> corners;
+        for (size_t k = 0; k < 3; ++k)
+            corners[k] = {std::lround(g_RndPoints[t[k]].X * 1000.0), std::lround(g_RndPoints[t[k]].Y * 1000.0)};
+        std::sort(corners.begin(), corners.end());
+        out.insert(corners);
+    }
+    return out;
+}
+
+// The triangles the walk meets along a segment can include one past its end
+// that touches the others only at the end point. The strip is still
+// triangulated anew as a whole with the segment's new points, so a segment
+// drawn either way round gives the same TIN.
+TEST_F(BreaklinesTest, ASegmentGivesOneTinWhicheverWayRoundItIsDrawn)
+{
+    struct Case {
+        const char* name;
+        Site from, to;
+    };
+    const Case cases[] = {
+        {"a long segment falling to the west", {46.029, 18.850}, {11.856, 4.330}},
+        {"a short segment rising to the north", {15.728, 44.633}, {19.649, 47.988}},
+        {"a segment with the touching triangle at its start", {52.276, 36.593}, {30.367, 31.599}},
+    };
+    const std::vector<Site> sites = JitteredSurveyGrid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<std::array<std::pair<long, long>, 3>> made[2];
+        for (int way = 0; way < 2; ++way) {
+            ResetArrays();
+            ResetTinState();
+            MakeTin(SquareOutline(60.0), sites);
+            const Site& a = way ? c.to : c.from;
+            const Site& b = way ? c.from : c.to;
+            g_PickList2[0] = 2;
+            g_PickList2[1] = Nearest(a.x, a.y);
+            g_PickList2[2] = Nearest(b.x, b.y);
+            const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+            EXPECT_EQ(r.segmentsFailed, 0);
+            EXPECT_EQ(r.leftover, 0);
+            EXPECT_EQ(CheckTinLines(), "");
+            made[way] = TrianglesInPlan();
+        }
+        EXPECT_TRUE(made[0] == made[1]);
+    }
+}
+
+
+// Marking a hole leaves work marks on points; a breakline after it (here
+// with the holes inverted, across the island) triangulates anew only the strip
+// round its segment: the lines away from it keep their records.
+TEST_F(BreaklinesTest, ABreaklineAfterMarkingHolesLeavesTheLinesAwayFromItAlone)
+{
+    MakeTin(SquareOutline(60.0), JitteredSurveyGrid());
+    const int32_t ring[] = {Nearest(15, 15), Nearest(45, 15), Nearest(45, 45), Nearest(15, 45)};
+    g_PickList[0] = 4;
+    for (int k = 0; k < 4; ++k) g_PickList[k + 1] = ring[k];
+    g_PickList[5] = ring[0];
+    g_PickList[6] = 0;
+    MarkLinesInSelectionPolygon(5, 0);
+    auto flip = [](int32_t v) { return v == TRI_NO_SIDE ? v : -v; };
+    for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+        stTriLine& l = g_TriLines[i];
+        l = {flip(l.start), flip(l.end), flip(l.left), flip(l.right), l.flag};
+    }
+    const stRndPoint S = g_RndPoints[Nearest(8.2, 27.3)], E = g_RndPoints[Nearest(52.1, 33.4)];
+    // Lines with both ends more than 3 m from the segment's line.
+    auto away = [&S, &E](const stTriLine& l) {
+        return Along(S, E, g_RndPoints[TriPoint(l.start)]).first > 3.0 &&
+               Along(S, E, g_RndPoints[TriPoint(l.end)]).first > 3.0;
+    };
+    auto records = [&away]() {
+        std::set<std::array<int32_t, 4>> out;
+        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+            const stTriLine& l = g_TriLines[i];
+            if (away(l)) out.insert({l.start, l.end, l.left, l.right});
+        }
+        return out;
+    };
+    const auto before = records();
+    g_PickList2[0] = 2;
+    g_PickList2[1] = Nearest(8.2, 27.3);
+    g_PickList2[2] = Nearest(52.1, 33.4);
+    const stBreaklineResult r = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
+    EXPECT_EQ(r.segmentsFailed, 0);
+    EXPECT_EQ(r.leftover, 0);
+    EXPECT_EQ(CheckTinLines(), "");
+    const auto after = records();
+    std::vector<std::array<int32_t, 4>> lost;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+    EXPECT_TRUE(lost.empty()) << lost.size() << " lines away from the segment changed";
 }
 
 } // namespace
