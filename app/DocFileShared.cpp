@@ -424,7 +424,11 @@ void EndCompanionSave(const char* path, bool saved, std::span<const char* const>
 
 // ---- Companions an open could not read ----------------------------------------------------
 
-FILE* OpenFileForReading(const char* path, const char* mode, bool companion)
+namespace {
+
+// kfopen; a file there that cannot be opened is told (kept: the message says
+// the file is left as it is).
+FILE* OpenTellingWhy(const char* path, const char* mode, bool kept)
 {
     FILE* fp = kfopen(path, mode);
     if (fp || errno == ENOENT || errno == ENOTDIR) return fp;
@@ -432,12 +436,25 @@ FILE* OpenFileForReading(const char* path, const char* mode, bool companion)
     CString text;
     text.Format("%s\nを開けないため読み込みませんでした（フォルダー、特殊なファイル、リンクの循環、"
                 "または読み取りが許可されていません）。%s%s",
-                NameOrUnnamed(path), companion ? "\n" : "", companion ? KEPT_LINE : "");
+                NameOrUnnamed(path), kept ? "\n" : "", kept ? KEPT_LINE : "");
     ReportMessage(text, MB_OK | MB_ICONERROR);
-    if (companion) NoteUnreadCompanion(path);
     errno = why;
     return nullptr;
 }
+
+} // namespace
+
+FILE* OpenFileForReading(const char* path, const char* mode, bool companion)
+{
+    FILE* fp = OpenTellingWhy(path, mode, companion);
+    if (fp || !companion || errno == ENOENT || errno == ENOTDIR) return fp;
+    const int why = errno;
+    NoteUnreadCompanion(path);
+    errno = why;
+    return nullptr;
+}
+
+FILE* OpenKeptFileForReading(const char* path, const char* mode) { return OpenTellingWhy(path, mode, true); }
 
 FILE* OpenCompanionForReading(const char* path, const char* mode) { return OpenFileForReading(path, mode, true); }
 

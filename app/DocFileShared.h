@@ -171,6 +171,9 @@ FILE* OpenCompanionForReading(const char* path, const char* mode);
 // The same for any file to be read; only a companion is noted as unread (and
 // its message says the file is left as it is). errno as the open left it.
 FILE* OpenFileForReading(const char* path, const char* mode, bool companion);
+// The same for a file the program keeps as it is when it cannot be read (its
+// message says so); nothing is noted.
+FILE* OpenKeptFileForReading(const char* path, const char* mode);
 // A companion that was there but refused (message naming it and what is wrong)
 // and noted as unread.
 void ShowCompanionRefused(const char* path, const stFileCheck& why);

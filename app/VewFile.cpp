@@ -14,6 +14,7 @@
 #include "platform/fs/SaveSet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -335,8 +336,15 @@ int WriteBackupSettings()
 int ReadBackupSettings()
 {
     g_ParamFileDamaged = false;
-    FILE* fp = kfopen(g_ParamFilePath, "rt");
-    if (!fp) return 0;
+    if (!g_ParamFilePath[0]) return 0;
+    // A file there that cannot be opened (a folder of its name, a link loop, no
+    // permission) is no missing file: told, and kept from the reminder's backups
+    // as a damaged one is, with the settings held.
+    FILE* fp = OpenKeptFileForReading(g_ParamFilePath, "rt");
+    if (!fp) {
+        g_ParamFileDamaged = errno != ENOENT && errno != ENOTDIR;
+        return 0;
+    }
     stBackupSettings s;
     s.prompt = g_BackupPrompt;
     s.interval = g_BackupInterval;

@@ -386,6 +386,16 @@ namespace {
 // slope of any triangle of its shape.
 constexpr double LEVEL_TAN2 = 1e-20;
 constexpr double RAD_TO_DEG = 57.29577951;
+constexpr double UPRIGHT_DEGREES = 90.0;
+
+// The map's slope classes hold their lower end and not their upper one, so
+// that ranges which meet share no triangle; a range up to upright holds the
+// upright ones, and a range of one slope that slope's triangles.
+bool InSlopeRange(double slope, double minDeg, double maxDeg)
+{
+    if (!(slope >= minDeg) || slope > maxDeg) return false;
+    return slope < maxDeg || minDeg == maxDeg || maxDeg >= UPRIGHT_DEGREES;
+}
 
 } // namespace
 
@@ -417,7 +427,7 @@ int WriteSlopeTrianglesDxf(const char* path, double minDeg, double maxDeg, int32
         const stRndPoint& p2 = g_RndPoints[TriPoint(l.end)];
         const stRndPoint& p3 = g_RndPoints[TriPoint(l.right)];
         double slope = 0.0;
-        if (!TriangleSlopeDegrees(p1, p2, p3, &slope) || !(slope >= minDeg && slope <= maxDeg)) continue;
+        if (!TriangleSlopeDegrees(p1, p2, p3, &slope) || !InSlopeRange(slope, minDeg, maxDeg)) continue;
         if (DxfWrite3DFace(p1.X, p1.Y, p1.Z, p2.X, p2.Y, p2.Z, p3.X, p3.Y, p3.Z, p1.X, p1.Y, p1.Z, colour, layer) != 0) {
             DxfAbandon();
             return SLOPE_DXF_NOT_WRITTEN;

@@ -97,7 +97,8 @@ constexpr int SLOPE_DXF_WRITTEN = 0;
 constexpr int SLOPE_DXF_NOT_WRITTEN = -1;   // the file could not be created or written: no file
 constexpr int SLOPE_DXF_NO_MEMORY = -2;     // no work memory for the triangle owners: no file
 // Writes every triangle of the document's TIN whose slope lies in [minDeg,
-// maxDeg] as a 3DFACE (P1, P2, P3 and P1 again) in the colour and on the layer
-// given, into an ENTITIES-only DXF. A triangle facing down is never written;
+// maxDeg), as the map's slope classes take it (maxDeg itself too when it is 90
+// or equals minDeg), as a 3DFACE (P1, P2, P3 and P1 again) in the colour and on
+// the layer given, into an ENTITIES-only DXF. A triangle facing down is never written;
 // minDeg > maxDeg gives a file without faces.
 int WriteSlopeTrianglesDxf(const char* path, double minDeg, double maxDeg, int32_t layer, int32_t colour);

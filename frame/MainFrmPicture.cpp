@@ -1,6 +1,7 @@
 // The frame's picture command (ファイル > ビットマップで保存): the view drawn
-// off screen at the size the user chooses and written as BMP or JPEG with its
-// ground placement; into a viewer-data folder the viewer snapshot instead.
+// off screen at the size the user chooses and written as BMP or JPEG, as its
+// name says, with its ground placement; into a viewer-data folder the viewer
+// snapshot instead.
 
 #include "frame/MainFrm.h"
 
@@ -29,6 +30,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -41,14 +43,39 @@ constexpr const char* kViewerDataFolder = "VISTOLA_DATA1";
 DWORD s_PictureFilterIndex = 1;
 int32_t s_PictureQuality = 80;
 
-bool IsJpegExtension(const char* ext)
+// ext includes the point: ".jpg", ".JPEG", ".jpe"; ".bmp" for the other.
+bool ExtensionIs(const char* ext, std::initializer_list<const char*> names)
 {
-    // ext includes the point: ".jpg", ".JPEG", ".jpe"...
-    if (std::strlen(ext) < 4) return false;
-    const int c1 = std::toupper(static_cast<unsigned char>(ext[1]));
-    const int c2 = std::toupper(static_cast<unsigned char>(ext[2]));
-    const int c3 = std::toupper(static_cast<unsigned char>(ext[3]));
-    return c1 == 'J' && c2 == 'P' && (c3 == 'E' || c3 == 'G');
+    std::string lower(ext);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : names)
+        if (lower == name) return true;
+    return false;
+}
+
+// The file the picture goes to and its format: the one its extension names
+// where the program writes it, otherwise the chosen type's (BMP for all files)
+// with that type's extension added, so that no name says another format.
+struct stPictureFile {
+    std::string path;
+    bool jpeg = false;
+    bool extended = false;   // the extension was added to the chosen name
+};
+
+stPictureFile PictureFileOf(const char* chosen, DWORD filterIndex)
+{
+    char ext[_MAX_EXT];
+    _splitpath(chosen, nullptr, nullptr, nullptr, ext);
+    stPictureFile file;
+    file.path = chosen;
+    if (ExtensionIs(ext, {".jpg", ".jpeg", ".jpe"})) {
+        file.jpeg = true;
+    } else if (!ExtensionIs(ext, {".bmp"})) {
+        file.jpeg = filterIndex == CBmpSetFileDialog::JPEG_TYPE;
+        file.path += file.jpeg ? ".jpg" : ".bmp";
+        file.extended = true;
+    }
+    return file;
 }
 
 void ReportNotWritten(const char* path)
@@ -154,10 +181,17 @@ void CMainFrame::OnSavePicture()
         return;
     }
 
+    const stPictureFile file = PictureFileOf(chosen, s_PictureFilterIndex);
+    // The dialog asked about the chosen name only: a file of the name with the
+    // extension added stays unless the user says otherwise.
+    if (file.extended && PathFileExists(file.path.c_str())) {
+        const std::string question = file.path + "\nは既にあります。上書きしますか？";
+        if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    }
     char ext[_MAX_EXT];
-    _splitpath(chosen, nullptr, nullptr, nullptr, ext);
-    const std::string base = PathWithoutExtension(chosen);
-    const bool jpeg = IsJpegExtension(ext);
+    _splitpath(file.path.c_str(), nullptr, nullptr, nullptr, ext);
+    const std::string base = PathWithoutExtension(file.path.c_str());
+    const bool jpeg = file.jpeg;
     const int32_t width = std::max(dialog.m_NormalWidth, 1);
     const int32_t height = std::max(dialog.m_NormalHeight, 1);
 
@@ -176,7 +210,7 @@ void CMainFrame::OnSavePicture()
             AfxMessageBox("Memory Error!!", MB_OK);
         } else {
             DrawWaterRunPaths();   // flow paths of the water-run tool belong to the picture
-            written = (jpeg ? SaveFrameJpeg(chosen, s_PictureQuality) : SaveFrameBmp(chosen)) != 0;
+            written = (jpeg ? SaveFrameJpeg(file.path.c_str(), s_PictureQuality) : SaveFrameBmp(file.path.c_str())) != 0;
         }
     }
     if (written) {

@@ -21,6 +21,7 @@
 #include "tools/WaterRun.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <memory>
 #include <optional>
@@ -58,6 +59,11 @@ const char* const TEXT_INSIDE_LEFT_OUT =
     "外周の線に近すぎる (約 0.01 mm 以内) ため、三角網の作成では外周の外側になりました。\n"
     "これらの点の位置の標高は、点の標高ではなく周りの三角形から求められます。\n"
     "点を外周の線から離すか、外周の点にしてください。";
+
+const char* const TEXT_FLAT_LEFT =
+    "平らな三角形 (3 点が一直線上) または裏返った三角形が %d 個、三角網に残りました (例: %s の三角形)。\n"
+    "その位置の標高は周りの点から正しく求められません。\n"
+    "外周の線に近すぎる点などを、外周の線から離すか外周の点にしてください。";
 
 const char* const TEXT_OUTLINE_ABOVE = "外周の点の位置 %s か所では、外周の点より低い点があっても外周の点を使います。\n";
 const char* const TEXT_HEIGHTS_DIFFER = "X, Y が同じで標高の違う位置が %s か所あります (最大の差 %.*f m)。\n";
@@ -158,6 +164,29 @@ void TellInsideLeftOut(const ITinRunWindows& windows, const stTinFrontResult& ru
     ClearPicks();
 }
 
+// Point k by its number and, when it has one, its name.
+std::string PointByNumberAndName(int32_t k)
+{
+    const stRndPoint& p = g_RndPoints[k];
+    const std::string name(p.name, strnlen(p.name, sizeof(p.name)));
+    return StringPrintf("点 %d", static_cast<int>(k)) + (name.empty() ? "" : " " + name);
+}
+
+// Flat or turned triangles the complete TIN kept: told with the corners of one
+// of them, picked while the message shows; nothing in a silent run.
+void TellFlatLeft(const ITinRunWindows& windows, const stTinFrontResult& run)
+{
+    if (run.flatLeft == 0 || windows.Silent()) return;
+    const int32_t* c = run.flatLeftCorners;
+    const std::string corners =
+        PointByNumberAndName(c[0]) + ", " + PointByNumberAndName(c[1]) + ", " + PointByNumberAndName(c[2]);
+    g_PickPointA = c[0];
+    g_PickPointB = c[2];
+    const std::string text = StringPrintf(TEXT_FLAT_LEFT, static_cast<int>(run.flatLeft), corners.c_str());
+    TinReportMessage(text.c_str(), MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    ClearPicks();
+}
+
 TinRunWindowsMaker g_TinRunWindowsMaker = nullptr;
 
 } // namespace
@@ -247,6 +276,7 @@ void CalcTin()
             MakeDocumentTinOrder();
         }
         TellInsideLeftOut(*windows, run);
+        TellFlatLeft(*windows, run);
         break;
     case TinStop::NoPoint:
         // The base line it stopped at stays picked, so that the view shows where.

@@ -205,7 +205,7 @@ bool TinStoredFlat(const stRndPoint* points, int32_t a, int32_t b, int32_t c)
 }
 
 int32_t UnfoldFlatTriangles(const stRndPoint* points, int32_t pointCount, stTriLine* lines, int32_t lineCount,
-                            const std::vector<TinTriangleCorners>& flats)
+                            const std::vector<TinTriangleCorners>& flats, TinTriangleCorners* firstLeft)
 {
     if (flats.empty()) return 0;
     std::set<TinTriangleCorners> left;
@@ -229,5 +229,6 @@ int32_t UnfoldFlatTriangles(const stRndPoint* points, int32_t pointCount, stTriL
             }
         }
     }
+    if (firstLeft && !left.empty()) *firstLeft = *left.begin();
     return static_cast<int32_t>(left.size());
 }

@@ -59,6 +59,7 @@ bool TinStoredFlat(const stRndPoint* points, int32_t a, int32_t b, int32_t c);
 // triangles turning the TIN's way on each of their lines, and the side of an
 // outline line is never flipped. Every triangle stays the right triangle of one
 // of its lines. The number of lines, the outline lines and the points the lines
-// use stay as they are. Returns the flat triangles left.
+// use stay as they are. Returns the flat triangles left; the corners of one of
+// them (the lowest point numbers first) go to *firstLeft when given and one is left.
 int32_t UnfoldFlatTriangles(const stRndPoint* points, int32_t pointCount, stTriLine* lines, int32_t lineCount,
-                            const std::vector<TinTriangleCorners>& flats);
+                            const std::vector<TinTriangleCorners>& flats, TinTriangleCorners* firstLeft = nullptr);

@@ -1127,6 +1127,20 @@ stTinCoincidence CTinFront::Coincidence() const { return m->coincidence; }
 
 void CTinFront::InitTinFrontFromOutline() { WriteOutlineLines(m->out, m->capacity, m->bnd, !m->mesh); }
 
+namespace {
+
+// Flips the flat triangles out of the complete run's lines; those left, and the
+// corners of one of them, go into the result to be told.
+void UnfoldAndNoteFlats(const stRndPoint* points, int32_t pointCount, stTriLine* lines,
+                        const std::vector<TinTriangleCorners>& flats, stTinFrontResult* result)
+{
+    TinTriangleCorners first = {0, 0, 0};
+    result->flatLeft = UnfoldFlatTriangles(points, pointCount, lines, result->lineCount, flats, &first);
+    for (int i = 0; i < 3; ++i) result->flatLeftCorners[i] = first[static_cast<size_t>(i)];
+}
+
+} // namespace
+
 stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events)
 {
     stTinFrontResult result;
@@ -1141,7 +1155,7 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
         result.leftOut = m->coincidence.leftOut;
         if (made) {
             if (result.stop == TinStop::Complete) {
-                UnfoldFlatTriangles(m->pts, m->count, m->out, result.lineCount, flats);
+                UnfoldAndNoteFlats(m->pts, m->count, m->out, flats, &result);
                 m->CountInsideLeftOut(&result);
             }
             return result;
@@ -1161,7 +1175,7 @@ stTinFrontResult CTinFront::TriangulateFront(double eps, ITinFrontEvents* events
     result.searchFront = true;
     result.leftOut = m->coincidence.leftOut;
     if (result.stop == TinStop::Complete) {
-        UnfoldFlatTriangles(m->pts, m->count, m->out, result.lineCount, search.flats);
+        UnfoldAndNoteFlats(m->pts, m->count, m->out, search.flats, &result);
         m->CountInsideLeftOut(&result);
     }
     return result;

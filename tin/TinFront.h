@@ -63,6 +63,11 @@ struct stTinFrontResult {
     // beyond it. One of them in insideLeftOutExample (0 when none).
     int32_t insideLeftOut = 0;
     int32_t insideLeftOutExample = 0;
+    // Of a complete run: flat or turned triangles the flips could not take out
+    // (a turned one lies over its neighbours and gives wrong heights there); the
+    // corners of one of them in flatLeftCorners (0 when none).
+    int32_t flatLeft = 0;
+    int32_t flatLeftCorners[3] = {0, 0, 0};
 };
 
 // What the run does after a triangle.

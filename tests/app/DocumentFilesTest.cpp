@@ -1330,6 +1330,36 @@ TEST_F(DocumentFiles, ABackupSettingsFileCutInsideItsPathIsRefused)
     g_ParamFileDamaged = false;
 }
 
+// A settings file that is there but cannot be opened (a folder of its name, a
+// link that leads back to itself) is no missing file: the settings held stay,
+// the user is told once, and it is marked so that a reminder's backup does not
+// replace it with the settings held.
+TEST_F(DocumentFiles, ABackupSettingsFileThatCannotBeOpenedIsNotTakenAsMissing)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a folder", "para-folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a link to itself", "para-link", [](const std::string& p) { std::filesystem::create_symlink(p, p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        const std::string path = dir.File(c.file);
+        c.make(path);
+        SetPath(g_ParamFilePath, path);
+        HoldBackupSettings();
+        ReadBackupSettings();
+        EXPECT_EQ(BackupSettingsHeld(), "0 60 " + dir.File("held.$BK") + " 1");
+        EXPECT_TRUE(g_ParamFileDamaged);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Messages();
+        EXPECT_EQ(ui.MessageBoxes()[0].text.find(path + "\n"), 0u) << Messages();
+        g_ParamFileDamaged = false;
+    }
+}
+
 // A backup named after a data file whose name holds a line break: the path
 // cannot be one line of the settings file, so it is not kept there; the
 // settings after it read back as written, and no other path (the part before

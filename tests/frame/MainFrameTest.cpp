@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -192,6 +193,35 @@ TEST_F(MainFrameTest, ADamagedParameterFileIsToldOnceAndTheReminderLeavesIt)
         EXPECT_TRUE(ui.MessageBoxes().empty());
         frame->DestroyWindow();
     }
+}
+
+// A parameter file that is there but cannot be opened (here a link that leads
+// back to itself) is told once at start-up, and neither the reminder's backup
+// nor the end of the program puts a file of the settings held in its place.
+TEST_F(MainFrameTest, AParameterFileThatCannotBeOpenedIsToldAndLeft)
+{
+    char dataFolder[MAX_PATH];
+    ASSERT_GT(GetUserDataFolder(dataFolder), 0);
+    const std::string params = std::string(dataFolder) + "Terrava_para";
+    std::filesystem::remove(params);
+    std::filesystem::create_symlink(params, params);
+    const auto told = [&] {
+        return std::count_if(ui.MessageBoxes().begin(), ui.MessageBoxes().end(),
+                             [&](const MessageBoxRecord& box) { return box.text.find(params + "\n") == 0; });
+    };
+    ui.ClearMessageBoxes();
+    Start();
+    EXPECT_EQ(told(), 1);
+
+    new CBackupMsg(frame);
+    ASSERT_NE(g_BackupMsg, nullptr);
+    UserInputClick(GetDlgItem(g_BackupMsg->m_hWnd, 1749));
+    ui.Pump();
+    EXPECT_TRUE(PathFileExists(g_BackupFilePath));
+    frame->DestroyWindow();
+    EXPECT_TRUE(std::filesystem::is_symlink(params));
+    EXPECT_EQ(told(), 1);
+    std::filesystem::remove(params);
 }
 
 TEST_F(MainFrameTest, ReminderClosesAfterTwentySecondsOrWritesTheBackup)

@@ -66,6 +66,13 @@ protected:
         Command(ID_FILE_SAVE_PICTURE);
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(data.File(name)); }
+    // The format a written file's first bytes say: "BMP", "JPEG" or "".
+    std::string FormatOf(const std::string& name) const
+    {
+        const std::string bytes = ReadFileBytes(data.File(name)).substr(0, 3);
+        if (bytes.rfind("BM", 0) == 0) return "BMP";
+        return bytes == "\xFF\xD8\xFF" ? "JPEG" : "";
+    }
 };
 
 } // namespace
@@ -173,4 +180,47 @@ TEST_F(SavePictureCommandTest, APlacementNotWrittenIsNamed)
     EXPECT_FALSE(Exists("plan.bpw"));
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].text.find(data.File("plan.MPI") + "\n"), 0u) << ui.MessageBoxes()[0].text;
+}
+
+// The file written is of the format its name says: the extension decides where
+// the program writes that format, whatever type was chosen; any other name is
+// written in the chosen type's format (BMP for all files) with its extension
+// added, never under a name that says another format. An existing file of the
+// added name is replaced only when the user says so.
+TEST_F(SavePictureCommandTest, TheFormatWrittenIsTheOneTheNameSays)
+{
+    struct Case {
+        const char* chosen;
+        int type;   // 1 BMP, 2 JPEG, 3 all files
+        const char* written;
+        const char* format;
+    } cases[] = {
+        {"all.png", 3, "all.png.bmp", "BMP"},     {"as-jpeg.png", 2, "as-jpeg.png.jpg", "JPEG"},
+        {"as-bmp.tif", 1, "as-bmp.tif.bmp", "BMP"}, {"named.JPG", 3, "named.JPG", "JPEG"},
+        {"named.jpeg", 1, "named.jpeg", "JPEG"},  {"named.Bmp", 2, "named.Bmp", "BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        ui.NextFileDialogScript([&](FileDialogDriver& d) {
+            d.SelectType(c.type);
+            EXPECT_TRUE(d.Accept(data.File(c.chosen)));
+        });
+        Command(ID_FILE_SAVE_PICTURE);
+        EXPECT_EQ(FormatOf(c.written), c.format);
+        if (std::string(c.written) != c.chosen) EXPECT_FALSE(Exists(c.chosen));
+    }
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+
+    ASSERT_TRUE(WriteFileBytes(data.File("kept.png.bmp"), "mine"));
+    for (const int answer : {IDNO, IDYES}) {
+        ui.AnswerMessageBoxes({answer});
+        ui.NextFileDialogScript([&](FileDialogDriver& d) {
+            d.SelectType(3);
+            EXPECT_TRUE(d.Accept(data.File("kept.png")));
+        });
+        Command(ID_FILE_SAVE_PICTURE);
+        EXPECT_EQ(FormatOf("kept.png.bmp"), answer == IDYES ? "BMP" : "");
+    }
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.find(data.File("kept.png.bmp") + "\n"), 0u) << ui.MessageBoxes()[0].text;
 }

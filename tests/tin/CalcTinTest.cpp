@@ -122,8 +122,9 @@ TEST_F(CalcTinTest, EndingsShowTheirMessageAndFlagOnlyACompleteTin)
          {u8"三角網作成終了    0.00秒\n824 ライン"}, -1, 824, [] {}},
         // A row on the outline line whose outside marks were cleared: each of its
         // points stays on the line, and the jitter puts some of them beyond it,
-        // out of reach of every line. Told, not left to give their neighbours'
-        // height without a word.
+        // out of reach of every line; others close flat triangles with the
+        // outline line. Both told, not left to give their neighbours' height
+        // without a word.
         {"row on an outline line, not marked outside",
          [] {
              LoadRowInsideOutline(0.5, 39, 0.0);
@@ -134,11 +135,35 @@ TEST_F(CalcTinTest, EndingsShowTheirMessageAndFlagOnlyACompleteTin)
           u8"外周の内側にある点のうち 29 点が三角網に入っていません (例: 点 6)。\n"
           u8"外周の線に近すぎる (約 0.01 mm 以内) ため、三角網の作成では外周の外側になりました。\n"
           u8"これらの点の位置の標高は、点の標高ではなく周りの三角形から求められます。\n"
-          u8"点を外周の線から離すか、外周の点にしてください。"},
+          u8"点を外周の線から離すか、外周の点にしてください。",
+          u8"平らな三角形 (3 点が一直線上) または裏返った三角形が 10 個、三角網に残りました "
+          u8"(例: 点 1, 点 2, 点 35 の三角形)。\n"
+          u8"その位置の標高は周りの点から正しく求められません。\n"
+          u8"外周の線に近すぎる点などを、外周の線から離すか外周の点にしてください。"},
+         -1, -1,
+         [this] {
+             ASSERT_EQ(ui.MessageBoxes().size(), 3u);
+             EXPECT_EQ(ui.MessageBoxes().at(1).type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL));
+             EXPECT_EQ(g_PickPointA, 0);
+         }},
+        // A row a nanometre inside an outline line: the jitter closes some of
+        // its points with the outline line as flat triangles, which no flip can
+        // take out (an outline line stays). Their heights come from the outline
+        // line's ends: told, with the points of one of them by number and name.
+        {"row 1 nm inside an outline line",
+         [] {
+             LoadRowInsideOutline(0.5, 39, 1e-9);
+             std::memcpy(g_RndPoints[13].name, "ROW-9", 5);
+         },
+         {u8"三角網作成終了    0.00秒\n824 ライン",
+          u8"平らな三角形 (3 点が一直線上) または裏返った三角形が 17 個、三角網に残りました "
+          u8"(例: 点 12, 点 13 ROW-9, 点 15 の三角形)。\n"
+          u8"その位置の標高は周りの点から正しく求められません。\n"
+          u8"外周の線に近すぎる点などを、外周の線から離すか外周の点にしてください。"},
          -1, -1,
          [this] {
              ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-             EXPECT_EQ(ui.MessageBoxes().at(1).type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL));
+             EXPECT_EQ(ui.MessageBoxes().at(1).type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL));
              EXPECT_EQ(g_PickPointA, 0);
          }},
         {"line limit",

@@ -97,6 +97,34 @@ TEST_F(SlopeTrianglesDxfTest, EachRangeWritesItsTrianglesOnly)
     }
 }
 
+// Ranges that meet, as the map's slope classes do, share no triangle: one
+// exactly on the boundary goes into the range it begins (the map's class),
+// whatever the slope of the boundary. A range of one slope keeps that slope's
+// triangles, and a range up to 90 degrees the upright ones.
+TEST_F(SlopeTrianglesDxfTest, ATriangleOnABoundaryGoesIntoTheRangeItBegins)
+{
+    // The slope the writer finds for the rising half (its corners on whole metres
+    // give both its triangles the same one), as the boundary.
+    double steep = 0.0;
+    ASSERT_TRUE(TriangleSlopeDegrees(g_RndPoints[3], g_RndPoints[6], g_RndPoints[4], &steep) ||
+                TriangleSlopeDegrees(g_RndPoints[3], g_RndPoints[4], g_RndPoints[6], &steep));
+    ASSERT_NEAR(steep, 45.0, 1e-6);
+    const auto written = [&](double min, double max) {
+        EXPECT_EQ(WriteSlopeTrianglesDxf(path.c_str(), min, max, 7, 3), SLOPE_DXF_WRITTEN);
+        return Faces(ReadFileBytes(path)).size();
+    };
+    EXPECT_EQ(written(0, steep), 2u);       // the level half only
+    EXPECT_EQ(written(steep, 90), 2u);      // the steep half
+    EXPECT_EQ(written(0, 0), 2u);           // level only
+    EXPECT_EQ(written(steep, steep), 2u);   // that slope only
+
+    LoadTestPoints({{0, 0, 0, "A"}, {10, 0, 0, "B"}, {0, 0, 10, "C"}});
+    g_TriLines[1] = {1, 2, TRI_NO_SIDE, 3, 0};
+    g_TriLineCount = 1;
+    WriteTriLineEndRecord(g_TriLines, 1);
+    EXPECT_EQ(written(45, 90), 1u) << "upright";
+}
+
 TEST_F(SlopeTrianglesDxfTest, AFaceDownTriangleIsNeverWritten)
 {
     // One line whose right apex lies on the wrong side: the triangle faces down.
