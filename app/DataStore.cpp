@@ -9,6 +9,7 @@
 #include "contour/ElevColorParams.h"
 #include "dxf/DxfStore.h"
 #include "mesh/MeshModel.h"
+#include "platform/base/CString.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "render/ColorTable.h"
 #include "sections/SectionRecords.h"
@@ -400,4 +401,11 @@ int32_t LimitPointDisplayMode()
     if (g_RndCount > POINTS_LIMIT_2 && (g_RndDotSize == 0 || g_RndDotSize > 2)) g_RndDotSize = 2;
     if (g_RndCount > POINTS_LIMIT_1 && (g_RndDotSize == 0 || g_RndDotSize > 1)) g_RndDotSize = 1;
     return g_RndDotSize;
+}
+
+std::string PointByNumberAndName(int32_t k)
+{
+    const stRndPoint& p = g_RndPoints[k];
+    const std::string name(p.name, strnlen(p.name, sizeof(p.name)));
+    return StringPrintf("点 %d", static_cast<int>(k)) + (name.empty() ? "" : " " + name);
 }

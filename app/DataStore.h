@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct stRsnStation;
 struct stProfilePoint;
@@ -209,3 +210,7 @@ void FreeDocumentArrays();
 // code 2, more than 4,999,999 at most code 1 (code 0 counts as the largest).
 // Returns g_RndDotSize as it stands afterwards.
 int32_t LimitPointDisplayMode();
+
+// Point k of g_RndPoints for a message: "点 k", and its name after a blank when it
+// has one.
+std::string PointByNumberAndName(int32_t k);

@@ -23,6 +23,9 @@ namespace {
 constexpr size_t WRITE_BLOCK_RECORDS = 65536;
 constexpr double OUTLINE_MATCH_DISTANCE = 0.001;   // metres in plan, the limit included
 constexpr char NO_COORDINATE_TEXT[] = "座標の行がありません。";
+constexpr char HEIGHTLESS_TAKEN_TEXT[] =
+    "%s\nの標高 (Z) のない座標 %d 点が、三角網から外されていた点 (最初は %s) に重なりました。"
+    "その点の標高を外周に使います。標高を読めなかった点では 0 です。確かめてください。";
 constexpr char NO_HEIGHT_TEXT[] = "標高 (Z) がなく、どの点とも重ならない座標です。";
 
 // g_EditPoint staged at the view's top-left pixel with Z 0 and copied behind the
@@ -173,6 +176,9 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
         return false;
     }
     if (beforeChange) beforeChange();
+    // Coordinates without Z that took a point kept out of the TIN: its height
+    // may be no measured one (a point read without a height stands at 0).
+    int32_t heightless = 0, firstHeightless = 0;
     for (const stCoordinate& c : coordinates) {
         if (g_BndList[0] >= BND_FILE_MAX_POINTS) {
             CString text;
@@ -184,6 +190,8 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
         if (point) {
             stRndPoint& p = g_RndPoints[point];
             if (pointsChanged && (p.flag1 != 0 || p.flag2 != 0)) *pointsChanged = true;
+            if (p.flag1 != 0 && c.hasZ) p.Z = c.z;   // the text's height, not the one the TIN left out
+            if (p.flag1 != 0 && !c.hasZ && heightless++ == 0) firstHeightless = point;
             p.flag1 = 0;
             p.flag2 = 0;
             p.state = RND_STATE_OUTLINE;
@@ -202,6 +210,12 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
             p.name[0] = '\0';
         }
         AppendToOutline(point);
+    }
+    if (heightless > 0) {
+        ReportMessage(StringPrintf(HEIGHTLESS_TAKEN_TEXT, path ? path : "", static_cast<int>(heightless),
+                                   PointByNumberAndName(firstHeightless).c_str())
+                          .c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
     }
     return true;
 }

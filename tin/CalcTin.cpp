@@ -164,14 +164,6 @@ void TellInsideLeftOut(const ITinRunWindows& windows, const stTinFrontResult& ru
     ClearPicks();
 }
 
-// Point k by its number and, when it has one, its name.
-std::string PointByNumberAndName(int32_t k)
-{
-    const stRndPoint& p = g_RndPoints[k];
-    const std::string name(p.name, strnlen(p.name, sizeof(p.name)));
-    return StringPrintf("点 %d", static_cast<int>(k)) + (name.empty() ? "" : " " + name);
-}
-
 // Flat or turned triangles the complete TIN kept: told with the corners of one
 // of them, picked while the message shows; nothing in a silent run.
 void TellFlatLeft(const ITinRunWindows& windows, const stTinFrontResult& run)

@@ -1120,6 +1120,43 @@ TEST_F(DocumentFiles, OutlineTextWithoutZMeetingNoPointChangesNothing)
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"3 行目")), std::string::npos) << ui.MessageBoxes()[0].text;
 }
 
+// A point kept out of the TIN (the first flag: read without a height, Z 0 a
+// placeholder) gives an outline coordinate no measured height: a coordinate
+// without Z that takes it is told (with the point), one with Z puts the text's
+// height on it.
+TEST_F(DocumentFiles, OutlineTextTakingAPointKeptOutOfTheTinIsToldOrTakesTheTextsHeight)
+{
+    struct Case {
+        const char* text;
+        double z;   // of the point taken, after
+        bool told;
+    } cases[] = {
+        {"0,0\n10,0,2\n10,10,3\n", 0.0, true},
+        {"0,0,5\n10,0,2\n10,10,3\n", 5.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClearRndPoint(&g_RndPoints[1]);
+        g_RndPoints[1].flag1 = 1;
+        std::memcpy(g_RndPoints[1].name, "P-7", 3);
+        g_RndCount = 1;
+        WriteRndEndRecord(g_RndPoints, 1);
+        g_BndList[0] = 0;
+        const std::string path = dir.File("outline.txt");
+        ASSERT_TRUE(WriteFileBytes(path, c.text));
+        ui.ClearMessageBoxes();
+        EXPECT_TRUE(ReadBndText(kfopen(path.c_str(), "rt"), path.c_str()));
+        EXPECT_EQ(g_RndPoints[1].Z, c.z);
+        EXPECT_EQ(g_RndPoints[1].flag1, 0);
+        EXPECT_EQ(g_RndPoints[1].state, RND_STATE_OUTLINE);
+        ASSERT_EQ(ui.MessageBoxes().size(), c.told ? 1u : 0u);
+        if (!c.told) continue;
+        const std::string& said = ui.MessageBoxes()[0].text;
+        EXPECT_EQ(said.find(path), 0u) << said;
+        EXPECT_NE(said.find(U8(u8"点 1 P-7")), std::string::npos) << said;
+    }
+}
+
 TEST_F(DocumentFiles, OutlineTextWithALineThatIsNoCoordinateChangesNothing)
 {
     for (const char* bad : {"1,2,1\n3,4abc\n5,6,1\n", "1,2,1\n3\t4\n", "1,2,1\nnan,4\n", "1,2,1\n,4\n"}) {
