@@ -147,7 +147,9 @@ TEST_F(TwoPointSectionTest, FromTheContoursEachCrossingOnceInOrder)
     // The last crossing is not at the second point: no name.
     EXPECT_EQ(rows[1].name, "");
     // No crossing at the first point: its 0 m is no ground height, not to be
-    // drawn or read as the ground there.
+    // drawn or read as the ground there, in the block or from its file (with
+    // points on one side only it was taken as a height copied from them, so
+    // the profile and the route took 0 m for it).
     {
         COdnBlockLock lock(g_OdnBlockMem);
         const stOdnStation* s = GetOdnRecord(lock.Block(), 1);
@@ -157,30 +159,12 @@ TEST_F(TwoPointSectionTest, FromTheContoursEachCrossingOnceInOrder)
     const std::string odn = dir.File("c.ODN");
     ASSERT_EQ(WriteTwoPointSectionFile(odn.c_str(), TWO_POINT_FILE_CROSS), 0);
     ExpectGoldenFile(odn, TestDataPath("sections", "two-point-contours.ODN"));
-}
-
-// A section whose first point has no ground has points on one side only, and
-// its 0 m centre was taken as ground (a height copied from that side), so the
-// profile and the route took 0 m for it; read back from its file too.
-TEST_F(TwoPointSectionTest, AFirstPointWithoutGroundIsNoGroundInTheBlockAndItsFile)
-{
-    WriteContours({{103.0, {{30, -10}, {30, 100}}}});
-    ASSERT_EQ(CalcTwoPointSection(TWO_POINT_BY_CONTOURS, "A", "B"), TWO_POINT_SECTION_DONE);
-    {
-        COdnBlockLock lock(g_OdnBlockMem);
-        const stOdnStation* s = GetOdnRecord(lock.Block(), 1);
-        ASSERT_EQ(s->rightCount, 1);
-        EXPECT_FALSE(OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount));
-    }
-    const std::string odn = dir.File("c.ODN");
-    ASSERT_EQ(WriteTwoPointSectionFile(odn.c_str(), TWO_POINT_FILE_CROSS), 0);
     std::vector<stOdnSectionIn> read;
     stFileCheck why;
     ASSERT_TRUE(ParseOdnText(ReadFileBytes(odn), &read, &why));
     ASSERT_EQ(read.size(), 1u);
-    const stOdnSectionIn& in = read[0];
-    EXPECT_FALSE(OdnCentreHasGround(in.centreFlag, static_cast<int32_t>(in.left.size()),
-                                    static_cast<int32_t>(in.right.size())));
+    EXPECT_FALSE(OdnCentreHasGround(read[0].centreFlag, static_cast<int32_t>(read[0].left.size()),
+                                    static_cast<int32_t>(read[0].right.size())));
 }
 
 TEST_F(TwoPointSectionTest, NothingToCutLeavesTheBlockAsItWas)
