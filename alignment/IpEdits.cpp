@@ -316,7 +316,7 @@ StationEdit DeleteIpRows(const stCellSelection& selection)
     return AlignmentChanged(StationEdit::Done);
 }
 
-StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLine)
+StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLine, std::string* badColumn)
 {
     *added = *dropped = *badLine = 0;
     std::vector<std::string_view> lines = SplitClipboardLines(text);
@@ -330,6 +330,12 @@ StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLi
         std::vector<std::string_view> fields = SplitTabFields(lines[i]);
         for (size_t f = 0; f < fields.size() && f < columns.size(); ++f) {
             const int col = columns[f];
+            // X and Y: a blank cell is no 0.
+            if ((col == 3 || col == 4) && IsBlankCell(fields[f])) {
+                *badLine = static_cast<int>(i) + 1;
+                if (badColumn) *badColumn = TrimCell(IP_HEADERS[col]);
+                return StationEdit::BlankCell;
+            }
             const bool refused = col == 2 ? !ReadCellInteger(TrimCell(fields[f]), &p.number)
                                           : col >= 3 && !ReadCellNumber(fields[f], IpValue(p, col));
             if (col == 1) {
@@ -461,7 +467,7 @@ StationEdit DeleteMainPointRows(const std::vector<uint8_t>& rowSelected)
     return AlignmentChanged(StationEdit::Done);
 }
 
-StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int* badLine)
+StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int* badLine, std::string* badColumn)
 {
     *added = *dropped = *badLine = 0;
     std::vector<std::string_view> lines = SplitClipboardLines(text);
@@ -476,6 +482,12 @@ StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int
         std::vector<std::string_view> fields = SplitTabFields(lines[i]);
         for (size_t f = 0; f < fields.size() && f < columns.size(); ++f) {
             const int col = columns[f];
+            // X and Y: a blank cell is no 0.
+            if ((col == 2 || col == 3) && IsBlankCell(fields[f])) {
+                *badLine = static_cast<int>(i) + 1;
+                if (badColumn) *badColumn = TrimCell(MAIN_HEADERS[col]);
+                return StationEdit::BlankCell;
+            }
             if (col == 1) SetMainName(p, TrimCell(fields[f]));
             else if (col >= 2 && !ReadCellNumber(fields[f], MainValue(p, col))) {
                 *badLine = static_cast<int>(i) + 1;

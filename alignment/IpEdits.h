@@ -37,8 +37,10 @@ StationEdit DeleteIpRows(const stCellSelection& selection);
 // "貼り付け": every line appends an IP (name, number, X, Y, R, A1, A2); the list's
 // own copied table pastes back as it was. *dropped: lines that found the table
 // full (500). A cell that is neither blank (0) nor one whole finite number
-// (the number column: one integer) refuses the paste.
-StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLine);
+// (the number column: one integer) refuses the paste; so does a blank X or Y
+// cell (BlankCell; *badColumn, when given, the column's title): an IP is not
+// put at 0.
+StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLine, std::string* badColumn = nullptr);
 // "番号再登録": IP i gets start + i - 1.
 void RenumberIps(int32_t start);
 
@@ -50,8 +52,10 @@ std::string CopyMainPointsText(const std::vector<uint8_t>& rowSelected, const st
 StationEdit InsertMainPointCopy(const stCellSelection& selection);
 StationEdit DeleteMainPointRows(const std::vector<uint8_t>& rowSelected);
 // "貼り付け": every line appends a main point (name, X, Y, start radius,
-// parameter, end radius), cells as PasteIps reads them.
-StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int* badLine);
+// parameter, end radius), cells as PasteIps reads them (a blank X or Y cell
+// refuses the paste).
+StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int* badLine,
+                            std::string* badColumn = nullptr);
 
 // "ＩＰ点計算": the IP table rebuilt from the main points (at least two). False
 // when the table filled up before the last main point (the IPs made are kept),

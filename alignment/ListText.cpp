@@ -3,11 +3,7 @@
 
 #include "app/DocFileFormats.h"
 
-namespace {
-
 bool IsBlankCell(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
-} // namespace
 
 bool ReadCellNumber(std::string_view text, double* value)
 {

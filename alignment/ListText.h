@@ -16,6 +16,9 @@
 bool ReadCellNumber(std::string_view text, double* value);
 bool ReadCellInteger(std::string_view text, int32_t* value);
 
+// Whether a cell holds nothing but blanks, tabs and line ends.
+bool IsBlankCell(std::string_view text);
+
 // Blanks, tabs and line ends removed at both ends.
 std::string TrimCell(std::string_view text);
 

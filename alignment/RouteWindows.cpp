@@ -91,12 +91,14 @@ bool ShowEditMessage(CWnd* owner, StationEdit result, const char* limitText = nu
     return true;
 }
 
-// A paste refused for a value that is no finite number: says which line.
-bool RefusedPaste(CWnd* owner, StationEdit result, int badLine)
+// A paste refused for a value that is no finite number, or for a blank cell
+// that must hold one: says which line (and which column when known).
+bool RefusedPaste(CWnd* owner, StationEdit result, int badLine, const std::string& column = std::string())
 {
-    if (result != StationEdit::NotFinite) return false;
+    if (result != StationEdit::NotFinite && result != StationEdit::BlankCell) return false;
     CString message;
-    message.Format("%d 行目: %s", badLine, StationEditMessage(result));
+    if (column.empty()) message.Format("%d 行目: %s", badLine, StationEditMessage(result));
+    else message.Format("%d 行目の %s: %s", badLine, column.c_str(), StationEditMessage(result));
     owner->MessageBox(message, "", MB_OK | MB_ICONERROR);
     return true;
 }
@@ -643,8 +645,9 @@ void CRsnlist::OnPaste()
     if (!ReadClipboardTextFor(this, &text)) return;
     const int top = m_List.GetTopIndex();
     int added = 0, bad = 0;
-    const StationEdit result = PasteStations(text, &added, &bad);
-    if (RefusedPaste(this, result, bad)) return;
+    std::string column;
+    const StationEdit result = PasteStations(text, &added, &bad, &column);
+    if (RefusedPaste(this, result, bad, column)) return;
     RefreshAll();
     if (added > 0) {
         ResetViewToExtents();
@@ -995,8 +998,9 @@ void CIplist::OnPaste()
     std::string text;
     if (!ReadClipboardTextFor(this, &text)) return;
     int added = 0, dropped = 0, bad = 0;
-    const StationEdit result = PasteIps(text, &added, &dropped, &bad);
-    if (RefusedPaste(this, result, bad)) return;
+    std::string column;
+    const StationEdit result = PasteIps(text, &added, &dropped, &bad, &column);
+    if (RefusedPaste(this, result, bad, column)) return;
     RefreshAll();
     if (added) {
         ResetViewToExtents();
@@ -1187,8 +1191,9 @@ void CIpList2::OnPaste()
     std::string text;
     if (!ReadClipboardTextFor(this, &text)) return;
     int added = 0, dropped = 0, bad = 0;
-    const StationEdit result = PasteMainPoints(text, &added, &dropped, &bad);
-    if (RefusedPaste(this, result, bad)) return;
+    std::string column;
+    const StationEdit result = PasteMainPoints(text, &added, &dropped, &bad, &column);
+    if (RefusedPaste(this, result, bad, column)) return;
     RefreshAll();
     Redraw(true);
     if (dropped) MessageBox(MAIN_POINT_LIMIT_MESSAGE, "", MB_OK | MB_ICONERROR);

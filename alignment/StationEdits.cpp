@@ -72,6 +72,7 @@ const char* StationEditMessage(StationEdit result)
     switch (result) {
     case StationEdit::NoMemory: return "路線データ用のメモリが確保できませんでした。";
     case StationEdit::NotFinite: return "数値が正しくありません。";
+    case StationEdit::BlankCell: return "値が入力されていません。";
     case StationEdit::Empty: return "データが入力されていません";
     case StationEdit::OnePoint: return "１点しか入力されていません";
     case StationEdit::NoRow: return "挿入行を指定してください";
@@ -187,7 +188,7 @@ std::string CopyStationsText(const std::vector<uint8_t>& marks, const stCellSele
     return text;
 }
 
-StationEdit PasteStations(std::string_view text, int* added, int* badLine)
+StationEdit PasteStations(std::string_view text, int* added, int* badLine, std::string* badColumn)
 {
     *added = 0;
     *badLine = 0;
@@ -206,7 +207,13 @@ StationEdit PasteStations(std::string_view text, int* added, int* badLine)
             const int col = columns[f];
             if (col == 1) {
                 SetName(s, TrimCell(fields[f]));
-            } else if (col >= 2) {
+            } else if (col >= 2 && ValueField(s, col)) {
+                // The chainage and every coordinate: a blank cell is no 0.
+                if (IsBlankCell(fields[f])) {
+                    *badLine = static_cast<int>(i) + 1;
+                    if (badColumn) *badColumn = TrimCell(COPY_HEADERS[col]);
+                    return StationEdit::BlankCell;
+                }
                 if (!ReadCellNumber(fields[f], ValueField(s, col))) {
                     *badLine = static_cast<int>(i) + 1;
                     return StationEdit::NotFinite;

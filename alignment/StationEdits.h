@@ -28,6 +28,7 @@ enum class StationEdit {
     ClearCell,     // the cell is emptied
     NoMemory,      // "路線データ用のメモリが確保できませんでした。"
     NotFinite,     // the value is no finite number: refused, the row shown as it was
+    BlankCell,     // a pasted cell that must hold a coordinate or a chainage is blank: refused
     Empty,         // "データが入力されていません"
     OnePoint,      // "１点しか入力されていません"
     NoRow,         // "挿入行を指定してください"
@@ -56,8 +57,10 @@ std::string CopyStationsText(const std::vector<uint8_t>& marks, const stCellSele
 // right X/Y, tab-separated; kind 2). The list's own copied text (its header line
 // first) pastes back the stations it holds, by its column headers. A cell that
 // is neither blank (0) nor one whole finite number refuses the whole paste
-// (*badLine its 1-based line).
-StationEdit PasteStations(std::string_view text, int* added, int* badLine);
+// (*badLine its 1-based line). A blank cell of the chainage or a coordinate
+// refuses it too (BlankCell; *badColumn, when given, the column's title): a
+// station is not put at 0.
+StationEdit PasteStations(std::string_view text, int* added, int* badLine, std::string* badColumn = nullptr);
 
 // "挿入": the station of the selected row is doubled (the copy takes the next place).
 StationEdit InsertStationCopy(const stCellSelection& selection);

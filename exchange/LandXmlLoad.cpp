@@ -136,7 +136,11 @@ bool LoadLandXmlData(const char* pathCp932, landxml& reader, bool alignmentAsOth
         }
         break;
     default:
-        break;
+        // An outline (or any other kind this load does not take) is converted
+        // but not loaded: said, not reported as done.
+        AfxMessageBox((std::string(pathCp932) + "\nの外周データは読み込めません。\n読み込みは行いませんでした。").c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
     return true;
 }

@@ -13,8 +13,9 @@
 
 // The full pass over path with the reader's items (its work folder set), then
 // the load. False when nothing was loaded because the reader wrote nothing, the
-// document broke off or the name the surface or points would take is longer
-// than a path (each with its message); true otherwise, also after
+// document broke off, the name the surface or points would take is longer
+// than a path or the item is an outline, which is not loaded (each with its
+// message); true otherwise, also after
 // the user cancelled the surface question.
 // alignmentAsOtherRoute: an alignment is added to the other routes instead of
 // being opened as the document.

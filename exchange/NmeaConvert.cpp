@@ -258,7 +258,10 @@ bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, Progr
         if (!AppendColumn(line, distance, 12, 3)) return "追加距離";
         if (!AppendColumn(line, f.X, 15, 4)) return "X座標";
         if (!AppendColumn(line, f.Y, 15, 4)) return "Y座標";
-        if (!AppendColumn(line, f.Z, 10, 3)) return "標高";
+        // A fix without altitude has its height columns blank: no height,
+        // which the route's reader fills from the neighbouring stations.
+        if (!f.hasZ) line.append(10, ' ');
+        else if (!AppendColumn(line, f.Z, 10, 3)) return "標高";
         std::fprintf(fp, "%s\n", line.c_str());
         return nullptr;
     });

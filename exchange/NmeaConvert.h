@@ -51,11 +51,12 @@ void ThinNmeaFixes(std::vector<stNmeaFix>* fixes, int32_t interval);
 // The output path with its extension replaced by ext (".RUT" ...).
 std::string NmeaOutputPath(const std::string& typed, const char* ext);
 
-// The three files of the marked fixes; false (and no file) when the file
-// cannot be written, or when a fix has a number wider than its columns (an
-// altitude of a damaged log, a position far outside the zone): *refusal (when
-// given) then names the file, the fix and the field. pace (when given) is
-// ticked with the index of each fix.
+// The three files of the marked fixes (a fix without altitude: blank height
+// columns in the route file, the first flag in the random-point file); false
+// (and no file) when the file cannot be written, or when a fix has a number
+// wider than its columns (an altitude of a damaged log, a position far outside
+// the zone): *refusal (when given) then names the file, the fix and the field.
+// pace (when given) is ticked with the index of each fix.
 bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr,
                     std::string* refusal = nullptr);
 bool WriteNmeaRandom(const char* path, const std::vector<stNmeaFix>& fixes, ProgressFeedback* pace = nullptr,

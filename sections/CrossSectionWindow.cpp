@@ -348,11 +348,12 @@ bool COudanDlg::ComputeScale(const stOdnStation* s)
     return true;
 }
 
-// The centre flag 1 says the centre height was not taken from the surface:
-// the centre is then not joined to the first point of either side.
+// A centre flag of 1 or ODN_CENTRE_NO_GROUND says the centre height was not
+// taken from the surface: the centre is then not joined to the first point of
+// either side.
 void COudanDlg::DrawSectionLine(HDC dc, const stOdnStation* s)
 {
-    const bool skipFirst = s->centreFlag == 1;
+    const bool skipFirst = !OdnCentreFromSurface(s->centreFlag);
     const POINT centre = m_View.ToScreen(0.0, s->groundHeight);
     if (m_PointsOnly) DrawSectionDot(dc, centre, CENTRE_DOT);
     for (int side = 0; side < 2; ++side) {

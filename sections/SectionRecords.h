@@ -31,7 +31,8 @@ constexpr int ODN_SIDE_POINT_LIMIT = 100000;   // points one side of a station m
 
 struct stOdnStation {
     int32_t number;           // 1-based station number; 0 after a clear
-    int32_t centreFlag;       // 1: the centre height was copied from a side point (or set to 0)
+    int32_t centreFlag;       // 1: the centre height was copied from a side point (or set to 0);
+                              // ODN_CENTRE_NO_GROUND: no ground at the centre, its height a 0
     int32_t leftCount;
     int32_t rightCount;
     int32_t extraRecords;     // continuation records that follow and belong to this station
@@ -48,13 +49,27 @@ struct stOdnStation {
 static_assert(sizeof(stOdnStation) == ODN_HEADER_BYTES);
 static_assert(offsetof(stOdnStation, chainage) == 24 && offsetof(stOdnStation, leftUnitX) == 80);
 
+// The centre flag of a station whose centre has no ground whatever points its
+// sides hold (a section between two picked points whose first point is off the
+// ground): its centre height is a 0 put in place of one.
+constexpr int32_t ODN_CENTRE_NO_GROUND = 2;
+
 // Whether a station's centre height is ground: taken from the surface (flag 0)
 // or copied from the one side that holds points. Flag 1 with no point on either
 // side (0 put in place of a height) or with points on both (the centre in a
-// hole of the TIN, the height drawn across it) holds none.
+// hole of the TIN, the height drawn across it) holds none, nor does
+// ODN_CENTRE_NO_GROUND.
 inline bool OdnCentreHasGround(int32_t centreFlag, int32_t leftCount, int32_t rightCount)
 {
+    if (centreFlag == ODN_CENTRE_NO_GROUND) return false;
     return centreFlag != 1 || (leftCount > 0) != (rightCount > 0);
+}
+
+// Whether a station's centre height was taken from the surface, so that its
+// line joins the centre to the first point of each side.
+inline bool OdnCentreFromSurface(int32_t centreFlag)
+{
+    return centreFlag != 1 && centreFlag != ODN_CENTRE_NO_GROUND;
 }
 
 // One row: the r-th left point and the r-th right point, independent halves.

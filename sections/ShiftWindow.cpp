@@ -79,7 +79,7 @@ void DrawLine(HDC dc, const stSectionView& view, double centreHeight, int32_t le
 void DrawGround(HDC dc, const stSectionView& view, const stOdnStation* s)
 {
     DrawLine(dc, view, s->groundHeight, OdnRowsHeld(s, s->leftCount), OdnRowsHeld(s, s->rightCount),
-             s->centreFlag != 1, [s](bool left, int32_t r, double* o, double* h) {
+             OdnCentreFromSurface(s->centreFlag), [s](bool left, int32_t r, double* o, double* h) {
                  const stOdnPoint* p = OdnRow(s, r);
                  *o = left ? p->leftOffset : p->rightOffset;
                  *h = left ? p->leftHeight : p->rightHeight;

@@ -135,10 +135,11 @@ int CalcTwoPointSection(int method, const char* startName, const char* endName)
     s->rightUnitY = (b.Y - a.Y) / length;
     s->leftUnitX = -s->rightUnitX;
     s->leftUnitY = -s->rightUnitY;
-    // Without a point at the first one the 0 is no ground height: flag 1 says
-    // so, and the section window does not join it to the first point.
+    // Without a point at the first one the 0 is no ground height: the flag
+    // says so (points on one side would otherwise read as a height copied from
+    // them), and the section window does not join it to the first point.
     if (points.front().offset < SAME_PLACE) s->groundHeight = points.front().height;
-    else s->centreFlag = 1;
+    else s->centreFlag = ODN_CENTRE_NO_GROUND;
     for (int32_t r = 1; r <= count; ++r) {
         const stSectionPoint& p = points[static_cast<size_t>(r - 1)];
         stOdnPoint* row = OdnRow(s, r);

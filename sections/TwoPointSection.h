@@ -7,7 +7,8 @@
 // The station's points are its right side: offsets from the first point along
 // the line and the ground heights there, from the TIN or from the crossings
 // with the contour lines. Its ground height is that of a point at offset 0;
-// without one it is 0 and the centre flag 1 (no ground height). Chainage, plan
+// without one it is 0 and the centre flag ODN_CENTRE_NO_GROUND (no ground
+// height, also in the cross-section file). Chainage, plan
 // height and kind are 0.
 
 #include <cstdint>

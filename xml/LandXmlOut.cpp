@@ -409,8 +409,10 @@ bool landxml::WriteBoundaryFile(const std::vector<std::string>& words, int dimen
     if (!out.IsOpen())
         return false;
     if (dimension == 2) {
+        // A plan outline holds no height: X and Y only, which the outline
+        // reader matches to the points held instead of making points at 0 m.
         for (size_t i = 0; i + 1 < w.size(); i += 2)
-            out.Line(w[i] + ", " + w[i + 1] + ", 0.0");
+            out.Line(w[i] + ", " + w[i + 1]);
     } else {
         for (size_t i = 0; i + 2 < w.size(); i += 3)
             out.Line(w[i] + ", " + w[i + 1] + ", " + w[i + 2]);

@@ -117,6 +117,19 @@ TEST_F(LandXmlLoadTest, SurfaceQuestionAddsReplacesOrCancels)
     }
 }
 
+// An outline item is no item the load takes: chosen anyway it was converted,
+// nothing was loaded and the load said nothing and reported success.
+TEST_F(LandXmlLoadTest, AnOutlineIsRefusedAndSaid)
+{
+    ASSERT_TRUE(Start());
+    ui.ClearMessageBoxes();
+    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_OUTLINE), true), 2);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"外周")), std::string::npos) << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(g_RndCount, 0);
+}
+
 TEST_F(LandXmlLoadTest, PointsContoursAndAlignment)
 {
     ASSERT_TRUE(Start());

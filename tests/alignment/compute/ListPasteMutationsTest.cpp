@@ -66,6 +66,7 @@ TEST(ListPasteMutations, IpsMainPointsStationsAndPlusStations)
         int dropped = 0;
         return PasteMainPoints(t, added, &dropped, bad);
     };
+    const auto stations = [](std::string_view t, int* added, int* bad) { return PasteStations(t, added, bad); };
     const auto plus = [](std::string_view t, int* added, int* bad) {
         int dropped = 0;
         return PastePlusStations(t, added, &dropped, bad);
@@ -106,7 +107,7 @@ TEST(ListPasteMutations, IpsMainPointsStationsAndPlusStations)
          "S1\t0.000\t100.125\t200.250\t90.125\t200.250\t110.125\t200.250\r\n"
          "S2\t20.500\t100.125\t220.750\t90.125\t220.750\t110.125\t220.750\r\n"
          "S3\t40.250\t100.125\t240.500\t90.125\t240.500\t110.125\t240.500\r\n",
-         false, ' ', Paste(PasteStations, stationValues), {0.0}, nullptr, NotTried},
+         false, ' ', Paste(stations, stationValues), {0.0}, nullptr, NotTried},
         {"plus station paste", "15.500\r\n40.250\r\n73.125\r\n", false, ' ', Paste(plus, plusValues), {0.0}, nullptr,
          NotTried},
     };

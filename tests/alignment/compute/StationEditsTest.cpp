@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -744,29 +745,53 @@ TEST_F(StationEditsTest, ListCommandsMarkTheAlignmentTheyChange)
 
 // Pasted rows come from other programs: every bad field in every number column
 // of the four lists refuses the whole paste, its line named, the list as it
-// was; a blank cell, or a line that ends before the column, is 0.
+// was; a blank cell, or a line that ends before the column, is 0, but for a
+// blank cell of a coordinate or a chainage, which refuses the paste too (it
+// put the point or the station at 0).
+// A blank coordinate cell is refused with its row and its column's title.
+TEST_F(StationEditsTest, ABlankCoordinateCellIsNamedByItsColumn)
+{
+    int added = 0, dropped = 0, bad = 0;
+    std::string column;
+    EXPECT_EQ(PasteIps("BP\t0\t0\t0\nIP\t1\t100\t \t200\n", &added, &dropped, &bad, &column),
+              StationEdit::BlankCell);
+    EXPECT_EQ(bad, 2);
+    EXPECT_EQ(column, "Ｙ座標");
+    EXPECT_EQ(g_IpCount, 0);
+    EXPECT_EQ(PasteMainPoints("BP\t\t0\n", &added, &dropped, &bad, &column), StationEdit::BlankCell);
+    EXPECT_EQ(bad, 1);
+    EXPECT_EQ(column, "X");
+    EXPECT_EQ(g_MainPointCount, 0);
+    const int32_t stations = g_RsnStationCount;
+    EXPECT_EQ(PasteStations("S1\t0\t1\t2\nS2\t\t3\t4\n", &added, &bad, &column), StationEdit::BlankCell);
+    EXPECT_EQ(bad, 2);
+    EXPECT_EQ(column, "追加距離");
+    EXPECT_EQ(g_RsnStationCount, stations);
+}
+
 TEST_F(StationEditsTest, PastedNumbersAreWholeOrThePasteIsRefused)
 {
     struct List {
         const char* name;
         std::string line;                 // a good row
         std::vector<size_t> columns;      // its number columns
+        std::vector<size_t> required;     // those a blank cell refuses
         std::function<StationEdit(const std::string&, int*)> paste;
         std::function<std::string()> table;
     };
     const auto bytes = [](const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); };
     int added = 0, dropped = 0;
     const List lists[] = {
-        {"IPs", "IP\t1\t100\t50\t200\t80\t90", {1, 2, 3, 4, 5, 6},
+        {"IPs", "IP\t1\t100\t50\t200\t80\t90", {1, 2, 3, 4, 5, 6}, {2, 3},
          [&](const std::string& t, int* bad) { return PasteIps(t, &added, &dropped, bad); },
          [&] { return bytes(g_IpPoints, sizeof(stIpPoint) * static_cast<size_t>(g_IpCount + 1)); }},
-        {"main points", "BC\t200\t0\t0\t50\t100", {1, 2, 3, 4, 5},
+        {"main points", "BC\t200\t0\t0\t50\t100", {1, 2, 3, 4, 5}, {1, 2},
          [&](const std::string& t, int* bad) { return PasteMainPoints(t, &added, &dropped, bad); },
          [&] { return bytes(g_MainPoints, sizeof(stMainPoint) * static_cast<size_t>(g_MainPointCount + 1)); }},
-        {"stations", "P1\t10\t100\t200\t1\t2\t3\t4", {1, 2, 3, 4, 5, 6, 7},
+        {"stations", "P1\t10\t100\t200\t1\t2\t3\t4", {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7},
          [&](const std::string& t, int* bad) { return PasteStations(t, &added, bad); },
          [&] { return bytes(g_RsnStations, sizeof(stRsnStation) * static_cast<size_t>(g_RsnStationCount + 1)); }},
-        {"plus stations", "12.5", {0},
+        {"plus stations", "12.5", {0}, {},
          [&](const std::string& t, int* bad) { return PastePlusStations(t, &added, &dropped, bad); },
          [&] { return bytes(g_PlusStations, sizeof(double) * static_cast<size_t>(g_PlusStationCount + 1)); }},
     };
@@ -786,6 +811,14 @@ TEST_F(StationEditsTest, PastedNumbersAreWholeOrThePasteIsRefused)
                 const std::string before = list.table();
                 int bad = 0;
                 const StationEdit result = list.paste(list.line + "\n" + rows[k] + "\n", &bad);
+                const bool required =
+                    std::find(list.required.begin(), list.required.end(), column) != list.required.end();
+                if (blank && required && k < rows.size() - 1) {
+                    EXPECT_EQ(result, StationEdit::BlankCell);
+                    EXPECT_EQ(bad, 2);
+                    EXPECT_TRUE(list.table() == before) << "the list changed";
+                    continue;
+                }
                 if (blank) {
                     EXPECT_EQ(result, StationEdit::Done);
                     continue;

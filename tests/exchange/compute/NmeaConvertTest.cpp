@@ -79,7 +79,9 @@ TEST_F(NmeaConvertTest, FixesInTheZone)
 }
 
 // A fix whose altitude field is empty has no height: the point file gives it
-// the first flag, so it stays out of the TIN instead of standing at 0 m.
+// the first flag, so it stays out of the TIN instead of standing at 0 m; the
+// route file leaves its height columns blank (its reader takes a blank height
+// from the neighbouring stations) instead of writing 0.000.
 TEST_F(NmeaConvertTest, AFixWithoutAltitudeHoldsNoHeight)
 {
     const std::string log = Gga("3600.0000", "N", "13950.0000", "E", "1", "0.9", "10.2") + "\n" +
@@ -100,6 +102,17 @@ TEST_F(NmeaConvertTest, AFixWithoutAltitudeHoldsNoHeight)
     EXPECT_DOUBLE_EQ(read[0].Z, 10.2);
     EXPECT_EQ(read[0].flag1, 0);
     EXPECT_EQ(read[1].flag1, 1);
+
+    const std::string rut = dir.File("t.RUT");
+    ASSERT_TRUE(WriteNmeaRoute(rut.c_str(), fixes));
+    const std::vector<std::string> lines = Lines(ReadFileBytes(rut));
+    ASSERT_EQ(lines.size(), 5u + 2u);
+    double z = 0;
+    EXPECT_EQ(ReadColumnNumber(lines[5], 55, 64, &z), NUMBER_OK) << lines[5];
+    EXPECT_DOUBLE_EQ(z, 10.2);
+    EXPECT_EQ(ReadColumnNumber(lines[6], 55, 64, &z), NUMBER_EMPTY) << lines[6];
+    double x = 0;
+    EXPECT_EQ(ReadColumnNumber(lines[6], 25, 39, &x), NUMBER_OK) << lines[6];
 }
 
 // A log whose lines end with LF, CR LF, a lone CR or a mix of them gives every

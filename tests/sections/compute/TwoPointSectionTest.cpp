@@ -5,6 +5,7 @@
 #include "sections/TwoPointSection.h"
 
 #include "contour/ContourState.h"
+#include "alignment/SectionText.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
@@ -145,15 +146,25 @@ TEST_F(TwoPointSectionTest, FromTheContoursEachCrossingOnceInOrder)
     EXPECT_GT(rows[1].offset, rows[0].offset);
     // The last crossing is not at the second point: no name.
     EXPECT_EQ(rows[1].name, "");
-    // No crossing at the first point: its 0 m is no ground height (flag 1),
-    // not to be drawn or read as the ground there.
+    // No crossing at the first point: its 0 m is no ground height, not to be
+    // drawn or read as the ground there, in the block or from its file (with
+    // points on one side only it was taken as a height copied from them, so
+    // the profile and the route took 0 m for it).
     {
         COdnBlockLock lock(g_OdnBlockMem);
-        EXPECT_EQ(GetOdnRecord(lock.Block(), 1)->centreFlag, 1);
+        const stOdnStation* s = GetOdnRecord(lock.Block(), 1);
+        EXPECT_NE(s->centreFlag, 0);
+        EXPECT_FALSE(OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount));
     }
     const std::string odn = dir.File("c.ODN");
     ASSERT_EQ(WriteTwoPointSectionFile(odn.c_str(), TWO_POINT_FILE_CROSS), 0);
     ExpectGoldenFile(odn, TestDataPath("sections", "two-point-contours.ODN"));
+    std::vector<stOdnSectionIn> read;
+    stFileCheck why;
+    ASSERT_TRUE(ParseOdnText(ReadFileBytes(odn), &read, &why));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_FALSE(OdnCentreHasGround(read[0].centreFlag, static_cast<int32_t>(read[0].left.size()),
+                                    static_cast<int32_t>(read[0].right.size())));
 }
 
 TEST_F(TwoPointSectionTest, NothingToCutLeavesTheBlockAsItWas)

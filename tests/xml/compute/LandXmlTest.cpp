@@ -91,15 +91,18 @@ TEST(LandXmlFixture, ContourDrawingIsReadByOutsideReaders)
     EXPECT_EQ(std::system(ogr.c_str()), 0);
 }
 
-TEST(LandXmlFixture, OutlineDropsItsClosingPoint)
+// A plan outline (two numbers a point) holds no height: its lines were written
+// with Z 0.0, which the outline reader takes as a height for a point it makes.
+// They are written as X, Y only.
+TEST(LandXmlFixture, OutlineDropsItsClosingPointAndHasNoHeights)
 {
     TwoPasses t;
     ASSERT_TRUE(WriteLandXmlFixture(t.xml, LandXmlGenOptions{}, nullptr));
     ASSERT_TRUE(t.Scan());
     ASSERT_TRUE(t.Full(LANDXML_OUTLINE));
     EXPECT_EQ(Lines(t.Out("site.bn2")),
-              (std::vector<std::string>{"1000.000, 2000.000, 0.0", "1110.000, 2000.000, 0.0",
-                                        "1110.000, 2090.000, 0.0", "1000.000, 2090.000, 0.0"}));
+              (std::vector<std::string>{"1000.000, 2000.000", "1110.000, 2000.000", "1110.000, 2090.000",
+                                        "1000.000, 2090.000"}));
 }
 
 // ---- Alignment files through the alignment readers ---------------------------------
