@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <map>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,11 +149,7 @@ bool OwnerAlive(const stLockText& named)
 {
     if (named.owner.otherHost) return true;
     if (named.owner.pid == getpid()) return false;   // ours, from a take this process gave up
-    // Killed or ended, its parent not having collected it yet: it holds nothing any more.
-    if (fsdetail::ProcessEnded(named.owner.pid)) return false;
-    const std::string now = fsdetail::ProcessStamp(named.owner.pid);
-    if (!named.stamp.empty() && !now.empty()) return now == named.stamp;
-    return kill(static_cast<pid_t>(named.owner.pid), 0) == 0 || errno == EPERM;
+    return fsdetail::ProcessRuns(named.owner.pid, named.stamp);
 }
 
 bool SameOwner(const stLockOwner& a, const stLockOwner& b)
