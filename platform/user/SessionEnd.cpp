@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+// SIGQUIT is left as it is: it asks for a core dump of the program as it is
+// at that moment, which an orderly end would not give.
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 volatile sig_atomic_t s_writeFd = -1;
 int s_readFd = -1;

@@ -1,6 +1,7 @@
 #pragma once
-// The program ended from outside: SIGTERM (a logout, `kill`, a shutdown) and
-// SIGHUP (the terminal or the session gone). The signal's handler does no work:
+// The program ended from outside: SIGTERM (a logout, `kill`, a shutdown),
+// SIGHUP (the terminal or the session gone) and SIGINT (Ctrl+C in the terminal
+// it was started from). The signal's handler does no work:
 // it writes the signal's number into a pipe the window's loop watches, and the
 // window gets msg posted to it on that loop (wParam the pipe's descriptor), as
 // any other watched descriptor's message. The window does the work there and

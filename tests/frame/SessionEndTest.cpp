@@ -1,8 +1,8 @@
-// The program ended from outside (a logout, `kill`, the terminal's end): the
-// signal reaches the frame through its loop. What is unsaved goes to the
-// backup snapshot the save reminder writes, never over the data set's files;
-// the program then ends as a quit ends, asking nothing (the set's lock and the
-// work files go), and the next start says once where the backup is.
+// The program ended from outside (a logout, `kill`, the terminal's end, Ctrl+C
+// in it): the signal reaches the frame through its loop. What is unsaved goes
+// to the backup snapshot the save reminder writes, never over the data set's
+// files; the program then ends as a quit ends, asking nothing (the set's lock
+// and the work files go), and the next start says once where the backup is.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(SessionEndTest, UnsavedDataGoToTheBackupTheProgramEndsAskingNothingAndTheNextStartSaysWhere)
 {
-    for (const int signal : {SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         const std::string path = CopyDemo("site" + std::to_string(signal));
         const std::string lock = path + ".~lock";
