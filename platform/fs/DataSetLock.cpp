@@ -152,6 +152,14 @@ bool OwnerAlive(const stLockText& named)
     return fsdetail::ProcessRuns(named.owner.pid, named.stamp);
 }
 
+// A record of this host naming this process: one of its own takes given up,
+// unless its start stamp tells an earlier process that had the same id.
+bool OwnTake(const stLockText& named)
+{
+    if (named.owner.pid != getpid()) return false;
+    return named.stamp.empty() || named.stamp == fsdetail::ProcessStamp(getpid());
+}
+
 bool SameOwner(const stLockOwner& a, const stLockOwner& b)
 {
     return a.host == b.host && a.pid == b.pid && a.user == b.user;
@@ -345,7 +353,7 @@ DataSetLockResult CDataSetLock::TakeLock(const char* path, const stLockOwner* re
             close(fd);
             return LOCK_UNAVAILABLE;
         }
-        if (named.valid && !named.owner.otherHost && named.owner.pid != getpid()) {
+        if (named.valid && !named.owner.otherHost && !OwnTake(named)) {
             stale = named.owner;
             stale.gone = true;
         }
