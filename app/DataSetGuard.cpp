@@ -188,13 +188,13 @@ CString AgeText(int64_t seconds)
     return text;
 }
 
-// The owner as the questions name it; the lock of another host with its age.
+// The owner as the questions name it, with the lock's age where it is known.
 CString OwnerText(const stLockOwner& owner)
 {
     if (!owner.Known()) return "相手は分かりません";
     CString text;
     text.Format("ホスト %s、プロセス %ld、ユーザー %s", owner.host.c_str(), owner.pid, owner.user.c_str());
-    if (owner.otherHost && owner.ageSeconds >= 0) text += "、" + AgeText(owner.ageSeconds) + "前から";
+    if (owner.ageSeconds >= 0) text += "、" + AgeText(owner.ageSeconds) + "前から";
     return text;
 }
 

@@ -1,5 +1,5 @@
 // Two copies of the program on one data set, each in its own process: the
-// second is told who has the set and opens it read-only (and cannot save over
+// second is told who has the set (since when) and opens it read-only (and cannot save over
 // it) or for editing; then a save over files the other program saved since
 // they were read asks first (also when a file kept its size and got its time
 // back; a file this program's export wrote is named as the export's), and a
@@ -99,6 +99,7 @@ TEST_F(TwoProgramsTest, TheSecondProgramIsToldWhoHasTheSetAndOpensItReadOnlyOrNo
     ASSERT_EQ(boxes.size(), 2u) << readOnly.Transcript();
     EXPECT_TRUE(Has(boxes[0], U8(u8"は別のプログラムが開いています"))) << boxes[0];
     EXPECT_TRUE(Has(boxes[0], owner)) << boxes[0];
+    EXPECT_TRUE(Has(boxes[0], U8(u8"秒前から"))) << boxes[0];   // since when it has the set
     EXPECT_TRUE(Has(boxes[1], U8(u8"は読み取り専用で開いているため、上書き保存できません"))) << boxes[1];
     EXPECT_TRUE(Has(readOnly.Transcript(), "counts 2946 "));
     EXPECT_EQ(SetBytes(), before);
