@@ -198,6 +198,21 @@ CString OwnerText(const stLockOwner& owner)
     return text;
 }
 
+// A take of the lock at path that replaced the lock of a program of this host
+// that ended without closing the set (owner gone): the user learns that that
+// program's unsaved work is not in it, and that its lock was taken over (kept)
+// or removed.
+void SayStaleLockReplaced(const char* path, const stLockOwner& owner, bool kept)
+{
+    if (!owner.gone) return;
+    CString text;
+    text.Format("%s\nを開いていたプログラム（%s）は、閉じずに終わっています。%s\n"
+                "そのプログラムで保存されていなかった変更は、このファイルにはありません。",
+                path, OwnerText(owner).GetString(),
+                kept ? "残っていたロックを引き継ぎました。" : "残っていたロックを取り除きました。");
+    ReportMessage(text, MB_OK | MB_ICONINFORMATION);
+}
+
 // A lock of another host that no program holds here cannot be judged: the
 // program there may be gone. The user may take it over (default No). True when
 // lock is this program's now; else owner names who has it.
@@ -325,15 +340,7 @@ bool BeginDataSetOpen(const char* path)
     g_openPending = false;
     stLockOwner owner;
     const DataSetLockResult taken = g_opening.lock.Take(path, &owner);
-    if (taken == LOCK_TAKEN && owner.gone) {
-        // The lock of a program of this host that ended without closing the set:
-        // taken over, and the user learns that program's unsaved work is not in it.
-        CString text;
-        text.Format("%s\nを開いていたプログラム（%s）は、閉じずに終わっています。残っていたロックを引き継ぎました。\n"
-                    "そのプログラムで保存されていなかった変更は、このファイルにはありません。",
-                    path, OwnerText(owner).GetString());
-        ReportMessage(text, MB_OK | MB_ICONINFORMATION);
-    }
+    if (taken == LOCK_TAKEN) SayStaleLockReplaced(path, owner, true);
     // (A set that is not there says so as its read fails.)
     if (const char* why = NoLockWhy(taken); why && (taken == LOCK_NAME_TOO_LONG || PathFileExists(path)))
         SayNoLock(path, why);
@@ -422,6 +429,7 @@ bool BeginDataSetSave(const char* path)
     stLockOwner owner;
     const DataSetLockResult taken = g_saving.lock.Take(path, &owner);
     g_saving.noLockWhy = NoLockWhy(taken);   // said once the set is saved there
+    if (taken == LOCK_TAKEN) SayStaleLockReplaced(path, owner, true);
     if (taken != LOCK_HELD || OfferTakeOver(g_saving.lock, path, &owner)) return true;
     return AskWriteOverHeldSet(path, owner);
 }
@@ -433,9 +441,13 @@ bool MayWriteOverDataSet(const char* path)
         return false;
     }
     // A look at the lock only: none is kept for a file the document does not hold.
+    // A stale lock of this host the look finds goes with it, as an open would take it over: said.
     CDataSetLock look;
     stLockOwner owner;
-    if (look.Take(path, &owner) == LOCK_HELD && !AskWriteOverHeldSet(path, owner)) return false;
+    const DataSetLockResult taken = look.Take(path, &owner);
+    look.Release();
+    if (taken == LOCK_TAKEN) SayStaleLockReplaced(path, owner, false);
+    if (taken == LOCK_HELD && !AskWriteOverHeldSet(path, owner)) return false;
     NoteExportOverHeldSet(path);
     return true;
 }
