@@ -10,6 +10,7 @@
 #include "app/Report.h"
 #include "platform/base/CString.h"
 #include "platform/fs/DataSetLock.h"
+#include "platform/fs/FileApi.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/kernel/Clock.h"
@@ -434,21 +435,69 @@ bool BeginDataSetSave(const char* path)
     return AskWriteOverHeldSet(path, owner);
 }
 
+namespace {
+
+// A look at the lock of the data file at dataPath before written is written
+// over: false when another program has the set and the user does not let the
+// write go on. No lock is kept; a stale lock of this host the look finds goes
+// with it, as an open would take it over, and that is said.
+bool MayWriteBesideLock(const char* dataPath, const char* written)
+{
+    CDataSetLock look;
+    stLockOwner owner;
+    const DataSetLockResult taken = look.Take(dataPath, &owner);
+    look.Release();
+    if (taken == LOCK_TAKEN) SayStaleLockReplaced(written, owner, false);
+    return taken != LOCK_HELD || AskWriteOverHeldSet(written, owner);
+}
+
+// A native path without its extension (the '.' after the last '/' and what follows).
+std::string NativeStem(const std::string& native)
+{
+    const size_t dot = native.rfind('.');
+    const size_t slash = native.rfind('/');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? native : native.substr(0, dot);
+}
+
+} // namespace
+
 bool MayWriteOverDataSet(const char* path)
 {
     if (IsDataSetReadOnly(path)) {
         RefuseReadOnly(path);
         return false;
     }
-    // A look at the lock only: none is kept for a file the document does not hold.
-    // A stale lock of this host the look finds goes with it, as an open would take it over: said.
-    CDataSetLock look;
-    stLockOwner owner;
-    const DataSetLockResult taken = look.Take(path, &owner);
-    look.Release();
-    if (taken == LOCK_TAKEN) SayStaleLockReplaced(path, owner, false);
-    if (taken == LOCK_HELD && !AskWriteOverHeldSet(path, owner)) return false;
+    if (!MayWriteBesideLock(path, path)) return false;
     NoteExportOverHeldSet(path);
+    return true;
+}
+
+bool MayWritePointSetFile(const char* path)
+{
+    const std::string target = SaveTargetPath(path);
+    const stHeldSet& held = g_held[DATA_SET_POINTS];
+    if (held.readOnly && !target.empty() && !held.target.empty() && NativeStem(target) == NativeStem(held.target)) {
+        RefuseReadOnly(path);
+        return false;
+    }
+    // The sets beside it of the same name, whatever their data file's extension: each one's lock.
+    const std::string stem = PathWithoutExtension(path);
+    const std::string folder(path, PathNameOffset(path));
+    std::vector<std::string> dataFiles;
+    WIN32_FIND_DATA found;
+    HANDLE find = FindFirstFile((stem + ".*" + DATA_SET_LOCK_SUFFIX).c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string dataFile = folder + found.cFileName;
+            dataFile.resize(dataFile.size() - (sizeof(DATA_SET_LOCK_SUFFIX) - 1));
+            if (DataSetKindOf(dataFile.c_str()) == DATA_SET_POINTS &&
+                strcasecmp(PathWithoutExtension(dataFile.c_str()).c_str(), stem.c_str()) == 0)
+                dataFiles.push_back(dataFile);
+        } while (FindNextFile(find, &found));
+        FindClose(find);
+    }
+    for (const std::string& dataFile : dataFiles)
+        if (!MayWriteBesideLock(dataFile.c_str(), path)) return false;
     return true;
 }
 

@@ -63,6 +63,13 @@ bool BeginDataSetSave(const char* path);
 // this host that is gone is removed, with a word as an open says it. A write
 // let over the set held is noted for the next save's question.
 bool MayWriteOverDataSet(const char* path);
+// Before a file of a point set that no save of the set writes (the image
+// placement ".MPI" a picture of the view is given) is written or removed at
+// path: false when it must not be. It belongs to the point sets of its name
+// whatever their data file's extension: the set opened read-only is not written
+// over (said); a set another program has open asks (default No), as
+// MayWriteOverDataSet does. No lock is kept.
+bool MayWritePointSetFile(const char* path);
 // After the save: a saved set is the one of its kind from then on, its files
 // noted as they are now (saved under another name beside which no lock could
 // be made, the user is told).

@@ -4,6 +4,7 @@
 
 #include "frame/MainFrm.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DocumentFiles.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
@@ -158,6 +159,9 @@ void CMainFrame::OnSavePicture()
     _splitpath(chosen, nullptr, nullptr, nullptr, ext);
     const std::string base = PathWithoutExtension(chosen);
     const bool jpeg = IsJpegExtension(ext);
+    // The placement (written, or removed for a 3D picture) belongs to a point set
+    // of the same name: nothing is written when that set may not be written over.
+    if (!MayWritePointSetFile((base + ".MPI").c_str())) return;
     const int32_t width = std::max(dialog.m_NormalWidth, 1);
     const int32_t height = std::max(dialog.m_NormalHeight, 1);
 
