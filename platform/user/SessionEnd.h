@@ -9,7 +9,8 @@
 
 #include "platform/base/Win32Types.h"
 
-// Installs the handlers and watches the pipe for hwnd. False, the handling of
+// Installs the handlers (a signal ignored when the program started stays
+// ignored) and watches the pipe for hwnd. False, the handling of
 // the signals left as it was, when the pipe cannot be made or the loop cannot
 // watch descriptors.
 bool WatchSessionEnd(HWND hwnd, UINT msg);
