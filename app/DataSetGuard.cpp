@@ -10,6 +10,7 @@
 #include "app/Report.h"
 #include "platform/base/CString.h"
 #include "platform/fs/DataSetLock.h"
+#include "platform/fs/FileApi.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
 #include "platform/kernel/Clock.h"
@@ -188,14 +189,29 @@ CString AgeText(int64_t seconds)
     return text;
 }
 
-// The owner as the questions name it; the lock of another host with its age.
+// The owner as the questions name it, with the lock's age where it is known.
 CString OwnerText(const stLockOwner& owner)
 {
     if (!owner.Known()) return "相手は分かりません";
     CString text;
     text.Format("ホスト %s、プロセス %ld、ユーザー %s", owner.host.c_str(), owner.pid, owner.user.c_str());
-    if (owner.otherHost && owner.ageSeconds >= 0) text += "、" + AgeText(owner.ageSeconds) + "前から";
+    if (owner.ageSeconds >= 0) text += "、" + AgeText(owner.ageSeconds) + "前から";
     return text;
+}
+
+// A take of the lock at path that replaced the lock of a program of this host
+// that ended without closing the set (owner gone): the user learns that that
+// program's unsaved work is not in it, and that its lock was taken over (kept)
+// or removed.
+void SayStaleLockReplaced(const char* path, const stLockOwner& owner, bool kept)
+{
+    if (!owner.gone) return;
+    CString text;
+    text.Format("%s\nを開いていたプログラム（%s）は、閉じずに終わっています。%s\n"
+                "そのプログラムで保存されていなかった変更は、このファイルにはありません。",
+                path, OwnerText(owner).GetString(),
+                kept ? "残っていたロックを引き継ぎました。" : "残っていたロックを取り除きました。");
+    ReportMessage(text, MB_OK | MB_ICONINFORMATION);
 }
 
 // A lock of another host that no program holds here cannot be judged: the
@@ -325,15 +341,7 @@ bool BeginDataSetOpen(const char* path)
     g_openPending = false;
     stLockOwner owner;
     const DataSetLockResult taken = g_opening.lock.Take(path, &owner);
-    if (taken == LOCK_TAKEN && owner.gone) {
-        // The lock of a program of this host that ended without closing the set:
-        // taken over, and the user learns that program's unsaved work is not in it.
-        CString text;
-        text.Format("%s\nを開いていたプログラム（%s）は、閉じずに終わっています。残っていたロックを引き継ぎました。\n"
-                    "そのプログラムで保存されていなかった変更は、このファイルにはありません。",
-                    path, OwnerText(owner).GetString());
-        ReportMessage(text, MB_OK | MB_ICONINFORMATION);
-    }
+    if (taken == LOCK_TAKEN) SayStaleLockReplaced(path, owner, true);
     // (A set that is not there says so as its read fails.)
     if (const char* why = NoLockWhy(taken); why && (taken == LOCK_NAME_TOO_LONG || PathFileExists(path)))
         SayNoLock(path, why);
@@ -422,9 +430,36 @@ bool BeginDataSetSave(const char* path)
     stLockOwner owner;
     const DataSetLockResult taken = g_saving.lock.Take(path, &owner);
     g_saving.noLockWhy = NoLockWhy(taken);   // said once the set is saved there
+    if (taken == LOCK_TAKEN) SayStaleLockReplaced(path, owner, true);
     if (taken != LOCK_HELD || OfferTakeOver(g_saving.lock, path, &owner)) return true;
     return AskWriteOverHeldSet(path, owner);
 }
+
+namespace {
+
+// A look at the lock of the data file at dataPath before written is written
+// over: false when another program has the set and the user does not let the
+// write go on. No lock is kept; a stale lock of this host the look finds goes
+// with it, as an open would take it over, and that is said.
+bool MayWriteBesideLock(const char* dataPath, const char* written)
+{
+    CDataSetLock look;
+    stLockOwner owner;
+    const DataSetLockResult taken = look.Take(dataPath, &owner);
+    look.Release();
+    if (taken == LOCK_TAKEN) SayStaleLockReplaced(written, owner, false);
+    return taken != LOCK_HELD || AskWriteOverHeldSet(written, owner);
+}
+
+// A native path without its extension (the '.' after the last '/' and what follows).
+std::string NativeStem(const std::string& native)
+{
+    const size_t dot = native.rfind('.');
+    const size_t slash = native.rfind('/');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? native : native.substr(0, dot);
+}
+
+} // namespace
 
 bool MayWriteOverDataSet(const char* path)
 {
@@ -432,11 +467,37 @@ bool MayWriteOverDataSet(const char* path)
         RefuseReadOnly(path);
         return false;
     }
-    // A look at the lock only: none is kept for a file the document does not hold.
-    CDataSetLock look;
-    stLockOwner owner;
-    if (look.Take(path, &owner) == LOCK_HELD && !AskWriteOverHeldSet(path, owner)) return false;
+    if (!MayWriteBesideLock(path, path)) return false;
     NoteExportOverHeldSet(path);
+    return true;
+}
+
+bool MayWritePointSetFile(const char* path)
+{
+    const std::string target = SaveTargetPath(path);
+    const stHeldSet& held = g_held[DATA_SET_POINTS];
+    if (held.readOnly && !target.empty() && !held.target.empty() && NativeStem(target) == NativeStem(held.target)) {
+        RefuseReadOnly(path);
+        return false;
+    }
+    // The sets beside it of the same name, whatever their data file's extension: each one's lock.
+    const std::string stem = PathWithoutExtension(path);
+    const std::string folder(path, PathNameOffset(path));
+    std::vector<std::string> dataFiles;
+    WIN32_FIND_DATA found;
+    HANDLE find = FindFirstFile((stem + ".*" + DATA_SET_LOCK_SUFFIX).c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string dataFile = folder + found.cFileName;
+            dataFile.resize(dataFile.size() - (sizeof(DATA_SET_LOCK_SUFFIX) - 1));
+            if (DataSetKindOf(dataFile.c_str()) == DATA_SET_POINTS &&
+                strcasecmp(PathWithoutExtension(dataFile.c_str()).c_str(), stem.c_str()) == 0)
+                dataFiles.push_back(dataFile);
+        } while (FindNextFile(find, &found));
+        FindClose(find);
+    }
+    for (const std::string& dataFile : dataFiles)
+        if (!MayWriteBesideLock(dataFile.c_str(), path)) return false;
     return true;
 }
 

@@ -50,17 +50,26 @@ void SetBetweenSetFilesHook(std::function<void()> hook);
 // changed on disk since it was read or saved (naming as the cause an export of
 // this program let write over the set's data file since, when no file had
 // changed before it, else another program); one to another name takes that
-// name's lock, and asks when another program has it (where none can be made
-// there, EndDataSetSave says so once the set is saved). No question asked and
-// no lock to take: true.
+// name's lock (a lock left there by a program of this host that is gone is
+// taken over with a word, as an open does), and asks when another program has
+// it (where none can be made there, EndDataSetSave says so once the set is
+// saved). No question asked and no lock to take: true.
 bool BeginDataSetSave(const char* path);
 // Before a point file is written to path by anything but the document's save
 // (an export of points), or the files of the alignment set whose ".ALG" is path
 // (shifted sections saved as its section files): false when it must not be.
 // The set opened read-only is not written over (said); a set another program
-// has open asks (default No). No lock is kept. A write let over the set held is
-// noted for the next save's question.
+// has open asks (default No). No lock is kept: a lock left by a program of
+// this host that is gone is removed, with a word as an open says it. A write
+// let over the set held is noted for the next save's question.
 bool MayWriteOverDataSet(const char* path);
+// Before a file of a point set that no save of the set writes (the image
+// placement ".MPI" a picture of the view is given) is written or removed at
+// path: false when it must not be. It belongs to the point sets of its name
+// whatever their data file's extension: the set opened read-only is not written
+// over (said); a set another program has open asks (default No), as
+// MayWriteOverDataSet does. No lock is kept.
+bool MayWritePointSetFile(const char* path);
 // After the save: a saved set is the one of its kind from then on, its files
 // noted as they are now (saved under another name beside which no lock could
 // be made, the user is told).

@@ -5,6 +5,7 @@
 
 #include "frame/MainFrm.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DocumentFiles.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
@@ -192,6 +193,9 @@ void CMainFrame::OnSavePicture()
     _splitpath(file.path.c_str(), nullptr, nullptr, nullptr, ext);
     const std::string base = PathWithoutExtension(file.path.c_str());
     const bool jpeg = file.jpeg;
+    // The placement (written, or removed for a 3D picture) belongs to a point set
+    // of the same name: nothing is written when that set may not be written over.
+    if (!MayWritePointSetFile((base + ".MPI").c_str())) return;
     const int32_t width = std::max(dialog.m_NormalWidth, 1);
     const int32_t height = std::max(dialog.m_NormalHeight, 1);
 

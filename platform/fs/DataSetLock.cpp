@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <map>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,11 +149,15 @@ bool OwnerAlive(const stLockText& named)
 {
     if (named.owner.otherHost) return true;
     if (named.owner.pid == getpid()) return false;   // ours, from a take this process gave up
-    // Killed or ended, its parent not having collected it yet: it holds nothing any more.
-    if (fsdetail::ProcessEnded(named.owner.pid)) return false;
-    const std::string now = fsdetail::ProcessStamp(named.owner.pid);
-    if (!named.stamp.empty() && !now.empty()) return now == named.stamp;
-    return kill(static_cast<pid_t>(named.owner.pid), 0) == 0 || errno == EPERM;
+    return fsdetail::ProcessRuns(named.owner.pid, named.stamp);
+}
+
+// A record of this host naming this process: one of its own takes given up,
+// unless its start stamp tells an earlier process that had the same id.
+bool OwnTake(const stLockText& named)
+{
+    if (named.owner.pid != getpid()) return false;
+    return named.stamp.empty() || named.stamp == fsdetail::ProcessStamp(getpid());
 }
 
 bool SameOwner(const stLockOwner& a, const stLockOwner& b)
@@ -350,7 +353,7 @@ DataSetLockResult CDataSetLock::TakeLock(const char* path, const stLockOwner* re
             close(fd);
             return LOCK_UNAVAILABLE;
         }
-        if (named.valid && !named.owner.otherHost && named.owner.pid != getpid()) {
+        if (named.valid && !named.owner.otherHost && !OwnTake(named)) {
             stale = named.owner;
             stale.gone = true;
         }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -191,6 +192,14 @@ bool ProcessEnded(long pid)
     // Field 3, after the command name: the state, 'Z' (zombie) or 'X' (dead).
     const char state = stat[paren + 2];
     return state == 'Z' || state == 'X';
+}
+
+bool ProcessRuns(long pid, const std::string& stamp)
+{
+    if (pid <= 0 || ProcessEnded(pid)) return false;
+    const std::string now = ProcessStamp(pid);
+    if (!stamp.empty() && !now.empty()) return now == stamp;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 uint64_t FileTimeFromTimespec(const struct timespec& t)

@@ -41,7 +41,6 @@
 #include <fcntl.h>
 #include <map>
 #include <set>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -323,10 +322,8 @@ bool SaverRunning(const std::string& stamp)
     if (stamp == OwnStamp()) return false;
     const long pid = std::atol(stamp.c_str());   // not file data: a process stamp this program made
     if (pid <= 0) return false;
-    const bool withStart = stamp.find('-') != std::string::npos;
-    const std::string now = fsdetail::ProcessStamp(pid);
-    if (withStart && !fsdetail::ProcessStamp(getpid()).empty()) return now == stamp;
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    // A stamp without the start time names the process by its id alone.
+    return fsdetail::ProcessRuns(pid, stamp.find('-') != std::string::npos ? stamp : std::string());
 }
 
 // A name of a save-set file: the target's name, the mark, the stamp, the random

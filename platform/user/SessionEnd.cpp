@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+// SIGQUIT is left as it is: it asks for a core dump of the program as it is
+// at that moment, which an orderly end would not give.
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 volatile sig_atomic_t s_writeFd = -1;
 int s_readFd = -1;
@@ -46,7 +48,13 @@ bool WatchSessionEnd(HWND hwnd, UINT msg)
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) sigaction(kSignals[i], &action, &s_before[i]);
+    for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) {
+        sigaction(kSignals[i], nullptr, &s_before[i]);
+        // One the program was started with ignored (SIGHUP under nohup, SIGINT
+        // for a job in the background) stays ignored, as whoever started it asked.
+        const bool ignored = !(s_before[i].sa_flags & SA_SIGINFO) && s_before[i].sa_handler == SIG_IGN;
+        if (!ignored) sigaction(kSignals[i], &action, nullptr);
+    }
     return true;
 }
 

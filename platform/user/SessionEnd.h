@@ -1,6 +1,7 @@
 #pragma once
-// The program ended from outside: SIGTERM (a logout, `kill`, a shutdown) and
-// SIGHUP (the terminal or the session gone). The signal's handler does no work:
+// The program ended from outside: SIGTERM (a logout, `kill`, a shutdown),
+// SIGHUP (the terminal or the session gone) and SIGINT (Ctrl+C in the terminal
+// it was started from). The signal's handler does no work:
 // it writes the signal's number into a pipe the window's loop watches, and the
 // window gets msg posted to it on that loop (wParam the pipe's descriptor), as
 // any other watched descriptor's message. The window does the work there and
@@ -8,7 +9,8 @@
 
 #include "platform/base/Win32Types.h"
 
-// Installs the handlers and watches the pipe for hwnd. False, the handling of
+// Installs the handlers (a signal ignored when the program started stays
+// ignored) and watches the pipe for hwnd. False, the handling of
 // the signals left as it was, when the pipe cannot be made or the loop cannot
 // watch descriptors.
 bool WatchSessionEnd(HWND hwnd, UINT msg);

@@ -1,11 +1,13 @@
 // The picture command in the running program on the demo site: plan pictures
 // as BMP and JPEG with their placement, read back by gdalinfo; a 3D picture
-// without placement; the viewer-data folder; the chosen size kept.
+// without placement; the viewer-data folder; the chosen size kept; no placement
+// written over a set opened read-only, nor over one another program has unasked.
 
 #include "tests/frame/ProgramFixture.h"
 
 #include "app/TerravaView.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/ReadOnlyDataSet.h"
 #include "tools/TextFlags.h"
 
 #include <cmath>
@@ -223,4 +225,44 @@ TEST_F(SavePictureCommandTest, TheFormatWrittenIsTheOneTheNameSays)
     }
     ASSERT_EQ(ui.MessageBoxes().size(), 2u);
     EXPECT_EQ(ui.MessageBoxes()[0].text.find(data.File("kept.png.bmp") + "\n"), 0u) << ui.MessageBoxes()[0].text;
+}
+
+// The placement file belongs to the point set of the picture's name: over a set
+// opened read-only nothing is written or removed (said); over a set another
+// program has open the user is asked first, and No writes nothing.
+TEST_F(SavePictureCommandTest, APlacementOfASetOpenReadOnlyOrHeldElsewhereIsNotWrittenUnasked)
+{
+    for (const char* set : {"held", "other"}) {
+        ASSERT_TRUE(WriteFileBytes(data.File(std::string(set) + ".RND"), "points"));
+        ASSERT_TRUE(WriteFileBytes(data.File(std::string(set) + ".MPI"), "placement"));
+    }
+    {
+        ReadOnlyDataSet held(ui, data.File("held.RND"));
+        ASSERT_TRUE(held.Held());
+        for (const int view3D : {0, 1}) {
+            SCOPED_TRACE(view3D);
+            g_View3D = view3D;
+            ui.ClearMessageBoxes();
+            Save(data.File("held.bmp"), 64, 48);
+            g_View3D = 0;
+            EXPECT_TRUE(held.RefusalShown());
+            EXPECT_EQ(ReadFileBytes(data.File("held.MPI")), "placement");
+            EXPECT_FALSE(Exists("held.bmp"));
+        }
+    }
+    ASSERT_TRUE(WriteFileBytes(data.File("other.RND.~lock"), "far-away\n4242\n\nkato\n"));
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    Save(data.File("other.bmp"), 64, 48);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"は別のプログラムが開いています")), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(data.File("other.MPI")), "placement");
+    EXPECT_FALSE(Exists("other.bmp"));
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    Save(data.File("other.bmp"), 64, 48);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ReadFileBytes(data.File("other.MPI")), "placement");
+    EXPECT_TRUE(Exists("other.bmp"));
+    EXPECT_EQ(ReadFileBytes(data.File("other.RND.~lock")), "far-away\n4242\n\nkato\n");
 }

@@ -1,8 +1,8 @@
-// The program ended from outside (a logout, `kill`, the terminal's end): the
-// signal reaches the frame through its loop. What is unsaved goes to the
-// backup snapshot the save reminder writes, never over the data set's files;
-// the program then ends as a quit ends, asking nothing (the set's lock and the
-// work files go), and the next start says once where the backup is.
+// The program ended from outside (a logout, `kill`, the terminal's end, Ctrl+C
+// in it): the signal reaches the frame through its loop. What is unsaved goes
+// to the backup snapshot the save reminder writes, never over the data set's
+// files; the program then ends as a quit ends, asking nothing (the set's lock
+// and the work files go), and the next start says once where the backup is.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -21,6 +21,8 @@ protected:
     {
         ProgramTest::SetUp();
         RemoveUserFiles();
+        // As a program started from a terminal has them, whatever the test run was started with.
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal, SIG_DFL);
     }
     void TearDown() override
     {
@@ -53,7 +55,7 @@ protected:
 
 TEST_F(SessionEndTest, UnsavedDataGoToTheBackupTheProgramEndsAskingNothingAndTheNextStartSaysWhere)
 {
-    for (const int signal : {SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         const std::string path = CopyDemo("site" + std::to_string(signal));
         const std::string lock = path + ".~lock";
@@ -151,3 +153,24 @@ TEST_F(SessionEndTest, TheEndWaitsWhileTheWindowIsHeld)
 }
 
 } // namespace
+
+// A signal the program was started with ignored (SIGHUP under nohup, SIGINT for
+// a job started in the background) stays ignored: the program goes on.
+TEST_F(SessionEndTest, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    for (const int signal : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        struct sigaction ignore {}, before {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ASSERT_EQ(sigaction(signal, &ignore, &before), 0);
+        ASSERT_TRUE(Start({CopyDemo("site" + std::to_string(signal)).c_str()}));
+        const HWND frame = app.m_pMainWnd->m_hWnd;
+        EndFromOutside(signal);
+        EXPECT_TRUE(IsWindow(frame));
+        if (IsWindow(frame)) app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        sigaction(signal, &before, nullptr);
+        RemoveUserFiles();
+    }
+}

@@ -1,10 +1,11 @@
 // Two copies of the program on one data set, each in its own process: the
-// second is told who has the set and opens it read-only (and cannot save over
-// it) or for editing; then a save over files the other program saved since
-// they were read asks first (also when a file kept its size and got its time
-// back; a file this program's export wrote is named as the export's), and a
-// save onto a set another program has open asks too; a lock left by a killed
-// program is taken over with a word, and the lock goes when the document
+// second is told who has the set (since when) and opens it read-only (and
+// cannot save over it) or for editing; then a save over files the other program
+// saved since they were read asks first (also when a file kept its size and got
+// its time back; a file this program's export wrote is named as the export's),
+// and a save onto a set another program has open asks too; a lock left by a
+// killed program is taken over with a word (found by a save or an export, it
+// goes with the same word), and the lock goes when the document
 // closes or the set's data are cleared (a new point set keeps the alignment's);
 // where no lock can be made the open, or a save under another name, says so.
 // The mesh and drawing files are checked on save as the sets are. The second
@@ -99,6 +100,7 @@ TEST_F(TwoProgramsTest, TheSecondProgramIsToldWhoHasTheSetAndOpensItReadOnlyOrNo
     ASSERT_EQ(boxes.size(), 2u) << readOnly.Transcript();
     EXPECT_TRUE(Has(boxes[0], U8(u8"は別のプログラムが開いています"))) << boxes[0];
     EXPECT_TRUE(Has(boxes[0], owner)) << boxes[0];
+    EXPECT_TRUE(Has(boxes[0], U8(u8"秒前から"))) << boxes[0];   // since when it has the set
     EXPECT_TRUE(Has(boxes[1], U8(u8"は読み取り専用で開いているため、上書き保存できません"))) << boxes[1];
     EXPECT_TRUE(Has(readOnly.Transcript(), "counts 2946 "));
     EXPECT_EQ(SetBytes(), before);
@@ -253,6 +255,42 @@ TEST_F(TwoProgramsTest, ALockLeftByAKilledProgramIsTakenOverWithAWordAndGoesWhen
     EXPECT_EQ(ReadLockOwner(Lock()).pid, static_cast<long>(getpid()));
     Command(ID_FILE_NEW);
     EXPECT_FALSE(std::filesystem::exists(Lock()));
+}
+
+// A lock left by a program of this host that is gone, found by a save under
+// its set's name or by an export that writes over the set: removed (the save
+// keeps its own in its place) with the same word as an open says.
+TEST_F(TwoProgramsTest, AStaleLockFoundByASaveOrAnExportGoesWithAWord)
+{
+    const std::string path = CopyDemo();
+    const std::string other = CopyDemo("other");
+    const std::string otherLock = data.File("other.RND.~lock");
+    ASSERT_TRUE(Start({path.c_str()}));
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    char host[256] = {};
+    gethostname(host, sizeof(host) - 1);
+    const std::string stale = std::string(host) + "\n" + std::to_string(gone) + "\n\nkato\n";
+    const struct {
+        const char* name;
+        bool (*write)(const char*);
+        bool keepsLock;
+    } writes[] = {{"an export", MayWriteOverDataSet, false},
+                  {"a save", [](const char* to) { return g_MainDoc->OnSaveDocument(to) != FALSE; }, true}};
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(WriteFileBytes(otherLock, stale));
+        ui.ClearMessageBoxes();
+        EXPECT_TRUE(w.write(other.c_str()));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        const std::string text = ui.MessageBoxes()[0].text;
+        EXPECT_TRUE(Has(text, other)) << text;
+        EXPECT_TRUE(Has(text, U8(u8"プロセス ") + std::to_string(gone) + U8(u8"、"))) << text;
+        EXPECT_TRUE(Has(text, U8(u8"閉じずに終わっています"))) << text;
+        if (w.keepsLock) EXPECT_EQ(ReadLockOwner(otherLock).pid, static_cast<long>(getpid()));
+        else EXPECT_FALSE(std::filesystem::exists(otherLock));
+    }
 }
 
 // A new point set leaves the alignment set held as it was: opened read-only

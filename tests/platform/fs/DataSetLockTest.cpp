@@ -1,11 +1,11 @@
 // The lock beside an open data set: taken and released, counted within one
 // process, found held by a program that holds the system's lock on it or whose
 // process runs, judged stale when its process is gone (also before its parent
-// collects it), this host told from another whatever bytes their names hold, a
-// lock of another host taken over only on request, content that is no lock
-// record never taken for an owner, the file readable by all, read by another
-// user without write access, and a lock that appears whole to programs racing
-// for it. Another program is
+// collects it, and an earlier one that had this process's id), this host told
+// from another whatever bytes their names hold, a lock of another host taken
+// over only on request, content that is no lock record never taken for an
+// owner, the file readable by all, read by another user without write access,
+// and a lock that appears whole to programs racing for it. Another program is
 // stood in for by a second open of the lock file holding the system's lock, by
 // lock files written by hand, and by forked processes (one as another user).
 
@@ -124,6 +124,9 @@ TEST_F(DataSetLockTest, HeldByAnotherProgramOrHostStaleWhenItsProcessIsGone)
          LOCK_TAKEN, gonePid},
         {"a process started after the one named", Host() + "\n" + parent + "\n" + parent + "-1\nkato\n", false,
          LOCK_TAKEN, getppid()},
+        {"an earlier process with this one's id", Host() + "\n" + std::to_string(getpid()) + "\n" +
+                                                      std::to_string(getpid()) + "-1\nkato\n",
+         false, LOCK_TAKEN, getpid()},
         {"another host", "far-away\n4242\n\nkato\n", false, LOCK_HELD},
         {"a file that says nothing yet", "", false, LOCK_TAKEN},
         {"text that is no lock record", "hello\nworld\n", false, LOCK_TAKEN},

@@ -1,6 +1,7 @@
 // The all-or-nothing save of a set of files: after any failed write, any failed
 // rename and a kill at any step of the commit (followed by the clean-up of the
-// next open), the folder holds exactly the old set or exactly the new one, and
+// next open, also of a program killed before its parent collects it), the
+// folder holds exactly the old set or exactly the new one, and
 // no file of the save is left behind; targets that are links are written
 // through, the links staying. Targets that must not be replaced are refused
 // before anything is written.
@@ -16,7 +17,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -261,4 +264,28 @@ TEST_F(SaveSetTest, CleanUpLeavesSavesOfRunningProgramsAndOtherFilesAlone)
                                    std::string("site.BND.~save.999999999-1.00000000")})
         expected[kept] = extra.at(kept);
     EXPECT_EQ(Contents(dir), expected);
+}
+
+// A program killed in the middle of its save has ended even while its parent
+// has not yet collected it (only its exit status left): its save is no longer
+// under way, and the next open completes it.
+TEST_F(SaveSetTest, ASaveOfAProgramThatEndedIsFinishedBeforeItsParentCollectsIt)
+{
+    const pid_t saver = fork();
+    if (saver == 0) {
+        SimulateSaveKilledBefore(3);
+        CSaveSet set;
+        if (SaveNewSet(set)) _exit(1);
+        kill(getpid(), SIGKILL);
+        _exit(2);
+    }
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(saver), &ended, WEXITED | WNOWAIT), 0);
+    ASSERT_EQ(ended.si_code, CLD_KILLED);
+    ASSERT_NE(Contents(dir), kOld);   // its journal and files are there
+
+    EXPECT_FALSE(SaveCommitUnderway(dir.File("site.RND").c_str()));
+    EXPECT_GT(CleanUpSaveLeftovers(dir.Path().c_str()), 0);
+    EXPECT_EQ(Contents(dir), kNew);
+    waitpid(saver, nullptr, 0);
 }
