@@ -253,11 +253,17 @@ bool CLasReader::ReadUnits(const unsigned char* h, size_t headerBytes, uint64_t 
         if (std::strncmp(reinterpret_cast<const char*>(head + 2), PROJECTION_USER, 16) != 0) return true;
         const uint16_t id = Get<uint16_t>(head + 18);
         if (id != PROJECTION_GEOKEYS && id != PROJECTION_DOUBLES && id != PROJECTION_WKT) return true;
-        if (length > PROJECTION_BYTES_MOST) return Fail("座標系のレコードが長すぎます");
+        // A record too long or that cannot be read leaves the unit not read (told).
+        if (length > PROJECTION_BYTES_MOST) {
+            if (m_unitNotRead.empty()) m_unitNotRead = "座標系のレコードが長すぎます";
+            return true;
+        }
         std::vector<unsigned char> bytes(static_cast<size_t>(length));
         if (std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
-            std::fread(bytes.data(), 1, bytes.size(), m_fp) != bytes.size())
-            return Fail("座標系のレコードを読み込めません");
+            std::fread(bytes.data(), 1, bytes.size(), m_fp) != bytes.size()) {
+            if (m_unitNotRead.empty()) m_unitNotRead = "座標系のレコードを読み込めません";
+            return true;
+        }
         if (id == PROJECTION_GEOKEYS) {
             keys = std::move(bytes);
             hasKeys = true;
@@ -296,6 +302,7 @@ bool CLasReader::ReadUnits(const unsigned char* h, size_t headerBytes, uint64_t 
             at += EVLR_HEADER_BYTES + length;
         }
     }
+    if (!m_unitNotRead.empty()) return true;
     std::string why;
     const bool wktFirst = hasWkt && (!hasKeys || (Get<uint16_t>(h + AT_GLOBAL_ENCODING) & GLOBAL_ENCODING_WKT));
     const bool read = wktFirst ? UnitsFromWkt(wkt, units, &why)

@@ -49,14 +49,22 @@ std::string UnitCodeRefused(uint16_t code)
     return "長さの単位 (コード " + std::to_string(code) + ") には対応していません";
 }
 
-// Heights without a unit of their own are in the plan unit.
-void Settle(bool planSet, double plan, bool heightSet, double height, stLasUnits* units)
+// Heights without a unit of their own are in the plan unit. Heights in a unit
+// other than metres beside a plan whose unit is not given (it may follow from
+// the system's number, which this reader has no table of) are not scaled alone:
+// false with *why, the unit not read.
+bool Settle(bool planSet, double plan, bool heightSet, double height, stLasUnits* units, std::string* why)
 {
+    if (heightSet && !planSet && height != 1.0) {
+        *why = "高さの長さの単位だけがあり、平面の長さの単位がありません";
+        return false;
+    }
     if (planSet) units->plan = plan;
     if (heightSet)
         units->height = height;
     else if (planSet)
         units->height = plan;
+    return true;
 }
 
 // ---- WKT text ---------------------------------------------------------------------
@@ -220,7 +228,7 @@ eCrsKind KindOf(const stWktNode& n)
     return eCrsKind::OTHER;
 }
 
-const char* const GEOGRAPHIC_REFUSED = "緯度経度 (地理座標系) の点群には対応していません";
+const char* const GEOGRAPHIC_REFUSED = "緯度経度 (地理座標系) や地心座標系の点群には対応していません";
 
 struct stWktFound {
     bool planSet = false, heightSet = false, angles = false;
@@ -312,8 +320,7 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
             return false;
         }
     }
-    Settle(planSet, plan, heightSet, height, units);
-    return true;
+    return Settle(planSet, plan, heightSet, height, units, why);
 }
 
 // ---- WKT --------------------------------------------------------------------------
@@ -337,8 +344,7 @@ bool UnitsFromWkt(const std::string& wkt, stLasUnits* units, std::string* why)
         units->angles = found.angles;
         return false;
     }
-    Settle(found.planSet, found.plan, found.heightSet, found.height, units);
-    return true;
+    return Settle(found.planSet, found.plan, found.heightSet, found.height, units, why);
 }
 
 } // namespace cloudlink

@@ -100,8 +100,8 @@ public:
         return std::max({Length2(t[0], t[1]), Length2(t[1], t[2]), Length2(t[0], t[2])});
     }
 
-    // The longest side u-v and the middle point m (the corner whose foot on
-    // u-v falls between u and v) of a triangle held as flat: three points on
+    // The longest side u-v and the middle point m (the corner facing it, taken
+    // only when its angle is obtuse) of a triangle held as flat: three points on
     // one line, or three points the jitter turned over (a corner a hair beyond
     // the side facing it, as in a crowd of points within a millimetre).
     bool Split(const TinTriangleCorners& t, int32_t* u, int32_t* m, int32_t* v) const
