@@ -160,18 +160,9 @@ int PointTableLineReserve(int32_t count)
 int FormatPointTableLine(int32_t number, const stRndPoint& p, char* out)
 {
     int w = FormatNumber(number, out);
-    for (double v : {p.X, p.Y}) {
+    for (double v : {p.X, p.Y, p.Z}) {
         out[w++] = '\t';
         w += FormatCoordinate(v, out + w);
-    }
-    out[w++] = '\t';
-    // A point without a height (its first flag set) has its Z column blank:
-    // the stored Z is no height, and a paste reads the blank as none.
-    if (p.flag1 != 0) {
-        std::memset(out + w, ' ', FIELD_WIDTH);
-        w += FIELD_WIDTH;
-    } else {
-        w += FormatCoordinate(p.Z, out + w);
     }
     out[w++] = '\t';
     const size_t name = strnlen(p.name, sizeof(p.name));

@@ -24,8 +24,7 @@ std::string PointTableHeading();
 int PointTableLineReserve(int32_t count);
 // One line "%4d\t%12.3f\t%12.3f\t%12.3f\t%s\n" of point number with p's
 // values and name into out (POINT_TABLE_LINE_MAX bytes, not terminated);
-// returns its bytes. The same bytes as the C library's printf, faster. A
-// point with its first flag set (no height) has twelve blanks for its Z.
+// returns its bytes. The same bytes as the C library's printf, faster.
 int FormatPointTableLine(int32_t number, const stRndPoint& p, char* out);
 
 // The points of pasted text, each a cleared record with X, Y, Z, the name and

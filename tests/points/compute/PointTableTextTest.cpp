@@ -96,36 +96,6 @@ TEST(PointTableText, PastedLinesBecomePoints)
     EXPECT_EQ(p[0].state, 0);
 }
 
-// The table copied and pasted back: a point without a height (first flag set)
-// came back as ground at the Z it stored, as the copy wrote that Z like any
-// other. Its Z is written blank, which the paste reads as no height.
-TEST(PointTableText, APointWithoutHeightStaysWithoutOneThroughCopyAndPaste)
-{
-    RegisterStringTable();
-    stRndPoint ground, none;
-    ClearRndPoint(&ground);
-    ClearRndPoint(&none);
-    ground.X = 10.0, ground.Y = 20.0, ground.Z = 30.0;
-    none.X = 11.0, none.Y = 21.0, none.Z = 31.0;
-    none.flag1 = 1;
-    std::snprintf(none.name, sizeof(none.name), "P2");
-    std::string text = PointTableHeading();
-    char line[POINT_TABLE_LINE_MAX];
-    int32_t number = 0;
-    for (const stRndPoint* p : {&ground, &none}) {
-        const int n = FormatPointTableLine(++number, *p, line);
-        ASSERT_LE(n, PointTableLineReserve(number));
-        text.append(line, static_cast<size_t>(n));
-    }
-    const std::vector<stRndPoint> back = ParsePointTableText(text.c_str(), text.size());
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[0].flag1, 0);
-    EXPECT_DOUBLE_EQ(back[0].Z, 30.0);
-    EXPECT_EQ(back[1].flag1, 1);
-    EXPECT_DOUBLE_EQ(back[1].X, 11.0);
-    EXPECT_EQ(std::string(back[1].name), "P2");
-}
-
 // Each bad number of BadFields in each number of a pasted line (X, Y, Z and
 // the two flags), and the line cut before it: the whole text gives no point
 // and names the line and the reason, or (an empty or missing Z or flag, a line
