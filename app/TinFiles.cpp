@@ -24,7 +24,7 @@ constexpr size_t WRITE_BLOCK_RECORDS = 65536;
 constexpr double OUTLINE_MATCH_DISTANCE = 0.001;   // metres in plan, the limit included
 constexpr char NO_COORDINATE_TEXT[] = "座標の行がありません。";
 constexpr char HEIGHTLESS_TAKEN_TEXT[] =
-    "%s\nの標高 (Z) のない座標 %d 点が、三角網から外されていた点 (最初は %s) に重なりました。"
+    "%s\nの座標 %d 点が、三角網から外されていた点 (最初は %s) に重なりました。"
     "その点の標高を外周に使います。標高を読めなかった点では 0 です。確かめてください。";
 constexpr char NO_HEIGHT_TEXT[] = "標高 (Z) がなく、どの点とも重ならない座標です。";
 
@@ -176,8 +176,9 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
         return false;
     }
     if (beforeChange) beforeChange();
-    // Coordinates without Z that took a point kept out of the TIN: its height
-    // may be no measured one (a point read without a height stands at 0).
+    // Coordinates that took a point kept out of the TIN: the point's own height
+    // stands, which may be no measured one (a point read without a height
+    // stands at 0).
     int32_t heightless = 0, firstHeightless = 0;
     for (const stCoordinate& c : coordinates) {
         if (g_BndList[0] >= BND_FILE_MAX_POINTS) {
@@ -190,8 +191,7 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
         if (point) {
             stRndPoint& p = g_RndPoints[point];
             if (pointsChanged && (p.flag1 != 0 || p.flag2 != 0)) *pointsChanged = true;
-            if (p.flag1 != 0 && c.hasZ) p.Z = c.z;   // the text's height, not the one the TIN left out
-            if (p.flag1 != 0 && !c.hasZ && heightless++ == 0) firstHeightless = point;
+            if (p.flag1 != 0 && heightless++ == 0) firstHeightless = point;
             p.flag1 = 0;
             p.flag2 = 0;
             p.state = RND_STATE_OUTLINE;

@@ -1120,11 +1120,10 @@ TEST_F(DocumentFiles, OutlineTextWithoutZMeetingNoPointChangesNothing)
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"3 行目")), std::string::npos) << ui.MessageBoxes()[0].text;
 }
 
-// A point kept out of the TIN (the first flag: read without a height, Z 0 a
-// placeholder) gives an outline coordinate no measured height: a coordinate
-// without Z that takes it is told (with the point), one with Z puts the text's
-// height on it.
-TEST_F(DocumentFiles, OutlineTextTakingAPointKeptOutOfTheTinIsToldOrTakesTheTextsHeight)
+// A point kept out of the TIN (the first flag: perhaps read without a height,
+// Z 0 a placeholder) may give an outline coordinate no measured height: a
+// coordinate that takes it is told (with the point), its height kept.
+TEST_F(DocumentFiles, OutlineTextTakingAPointKeptOutOfTheTinIsTold)
 {
     struct Case {
         const char* text;
@@ -1132,7 +1131,7 @@ TEST_F(DocumentFiles, OutlineTextTakingAPointKeptOutOfTheTinIsToldOrTakesTheText
         bool told;
     } cases[] = {
         {"0,0\n10,0,2\n10,10,3\n", 0.0, true},
-        {"0,0,5\n10,0,2\n10,10,3\n", 5.0, false},
+        {"0,0,5\n10,0,2\n10,10,3\n", 0.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
