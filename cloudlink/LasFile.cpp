@@ -302,14 +302,15 @@ bool CLasReader::ReadUnits(const unsigned char* h, size_t headerBytes, uint64_t 
             at += EVLR_HEADER_BYTES + length;
         }
     }
-    if (!m_unitNotRead.empty()) return true;
     std::string why;
     const bool wktFirst = hasWkt && (!hasKeys || (Get<uint16_t>(h + AT_GLOBAL_ENCODING) & GLOBAL_ENCODING_WKT));
     const bool read = wktFirst ? UnitsFromWkt(wkt, units, &why)
                                : !hasKeys || UnitsFromGeoKeys(keys.data(), keys.size(), doubles.data(), doubles.size(),
                                                               units, &why);
-    if (read) return true;
     if (units->angles) return Fail(why);
+    // A record passed over may have said another unit: the numbers stand as they are.
+    if (read && m_unitNotRead.empty()) return true;
+    if (read) why = m_unitNotRead;
     // A unit code or text the reader does not know (writers put a system's
     // number in the unit key, or write a unit of their own): the numbers are read
     // as they stand, and the reason stays for the importer to tell.
