@@ -208,7 +208,10 @@ StationEdit PasteStations(std::string_view text, int* added, int* badLine, std::
             if (col == 1) {
                 SetName(s, TrimCell(fields[f]));
             } else if (col >= 2 && ValueField(s, col)) {
-                // The chainage and every coordinate: a blank cell is no 0.
+                // The chainage and the centre: a blank cell is no 0. Left and right
+                // points are often left empty in a spreadsheet: a blank keeps the new
+                // station's own value.
+                if (IsBlankCell(fields[f]) && col > 4) continue;
                 if (IsBlankCell(fields[f])) {
                     *badLine = static_cast<int>(i) + 1;
                     if (badColumn) *badColumn = TrimCell(COPY_HEADERS[col]);

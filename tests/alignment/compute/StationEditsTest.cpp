@@ -746,8 +746,9 @@ TEST_F(StationEditsTest, ListCommandsMarkTheAlignmentTheyChange)
 // Pasted rows come from other programs: every bad field in every number column
 // of the four lists refuses the whole paste, its line named, the list as it
 // was; a blank cell, or a line that ends before the column, is 0, but for a
-// blank cell of a coordinate or a chainage, which refuses the paste too (it
-// put the point or the station at 0).
+// blank cell of a point's coordinate, a station's chainage or its centre, which
+// refuses the paste too (it put the point or the station at 0); a station's
+// left and right points are often left empty in a spreadsheet.
 // A blank coordinate cell is refused with its row and its column's title.
 TEST_F(StationEditsTest, ABlankCoordinateCellIsNamedByItsColumn)
 {
@@ -788,7 +789,7 @@ TEST_F(StationEditsTest, PastedNumbersAreWholeOrThePasteIsRefused)
         {"main points", "BC\t200\t0\t0\t50\t100", {1, 2, 3, 4, 5}, {1, 2},
          [&](const std::string& t, int* bad) { return PasteMainPoints(t, &added, &dropped, bad); },
          [&] { return bytes(g_MainPoints, sizeof(stMainPoint) * static_cast<size_t>(g_MainPointCount + 1)); }},
-        {"stations", "P1\t10\t100\t200\t1\t2\t3\t4", {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7},
+        {"stations", "P1\t10\t100\t200\t1\t2\t3\t4", {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3},
          [&](const std::string& t, int* bad) { return PasteStations(t, &added, bad); },
          [&] { return bytes(g_RsnStations, sizeof(stRsnStation) * static_cast<size_t>(g_RsnStationCount + 1)); }},
         {"plus stations", "12.5", {0}, {},
