@@ -181,6 +181,31 @@ TEST_F(SectionEditsTest, DeletionsKeepNamesWithTheirPoints)
     EXPECT_EQ(Name(1, 1, 2), "R3");
 }
 
+// A height typed at a centre without ground (no ground found there, a two-point
+// section off the ground) is ground from then on: the profile, the exports and
+// the volumes take it.
+TEST_F(SectionEditsTest, AHeightTypedAtACentreWithoutGroundIsGround)
+{
+    for (const int32_t flag : {1, ODN_CENTRE_NO_GROUND}) {
+        SCOPED_TRACE(flag);
+        SetSide(1, 1, {});
+        SetSide(1, 0, {});
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            GetOdnRecord(lock.Block(), 1)->centreFlag = flag;
+        }
+        g_OdnCurrent = 1;
+        g_OdnSelPoint = 0;
+        stOdnPoint row{};
+        row.rightHeight = 12.5;
+        ApplyOdnEditRow(row);
+        COdnBlockLock lock(g_OdnBlockMem);
+        const stOdnStation* s = GetOdnRecord(lock.Block(), 1);
+        EXPECT_EQ(s->groundHeight, 12.5);
+        EXPECT_TRUE(OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount));
+    }
+}
+
 // Every edit of the current station's ground line leaves the sections unsaved
 // (the section window's add, drag, edit and deletions), so that quit, new and
 // open ask before it is lost; an edit that finds nothing to change does not.
