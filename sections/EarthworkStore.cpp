@@ -33,6 +33,8 @@ double g_DoryoDiverted = 0.0;
 double g_DoryoSurplus = 0.0;
 int32_t g_DoryoPastGroundCount = 0;
 std::string g_DoryoFirstPastGround;
+int32_t g_DoryoNoCentreGroundCount = 0;
+std::string g_DoryoFirstNoCentreGround;
 
 CMemVector g_DoryoStations(RSN_STATION_BYTES);
 int32_t g_DoryoStationCount = 0;

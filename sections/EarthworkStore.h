@@ -39,6 +39,7 @@ extern double g_DoryoHeightRange;        // height range of the ground store; 50
 constexpr int32_t DORYO_NOT_COMPUTED = 0;
 constexpr int32_t DORYO_COMPUTED = 1;
 constexpr int32_t DORYO_FAILED = 254;
+constexpr int32_t DORYO_NO_CENTRE_GROUND = 253;
 constexpr int32_t DORYO_STORE_MISSING = -1;
 extern int32_t g_DoryoComputed;
 
@@ -50,6 +51,11 @@ extern double g_DoryoSurplus;            // diverted - fill total: surplus when 
 // end of its ground line: their areas end at the ground's end. The first's name.
 extern int32_t g_DoryoPastGroundCount;
 extern std::string g_DoryoFirstPastGround;
+// Stations whose centre has no ground (OdnCentreHasGround) and the name of the
+// first: their ground line joins the first point either side across the centre.
+// With DORYO_NO_CENTRE_GROUND, the station refused.
+extern int32_t g_DoryoNoCentreGroundCount;
+extern std::string g_DoryoFirstNoCentreGround;
 
 // ---- Stores ---------------------------------------------------------------------
 extern CMemVector g_DoryoStations;       // stRsnStation, 1-based
