@@ -102,10 +102,18 @@ void CalcDoryoHeightRange();
 // The settings above as the area and volume routines take them.
 stEarthworkRounding DoryoRounding();
 
+// The ground height at a station's centre: its own when the centre has ground
+// (OdnCentreHasGround), otherwise the height at offset 0 of the line joining
+// the first point either side. false, with the stored height, when the centre
+// has no ground and a side holds no point.
+bool DoryoCentreGroundHeight(const stOdnStation* g, double* height);
+
 // Cut and fill areas of every station j = 1..g_DoryoSectionCount that has a
 // ground and a plan record, their average-end volumes with the previous such
 // station, the totals and g_DoryoComputed. DORYO_COMPUTED; DORYO_STORE_MISSING
-// with a store missing (nothing changed); DORYO_FAILED when a station's lines
+// with a store missing (nothing changed); DORYO_NO_CENTRE_GROUND when a
+// station's centre and one of its sides have no ground (the station named in
+// g_DoryoFirstNoCentreGround); DORYO_FAILED when a station's lines
 // are too long, its counts exceed its records, or its areas fail (stations
 // before it keep their values, the totals hold the sums so far).
 int32_t CalcDoryoSectionAreas();
