@@ -46,6 +46,7 @@ constexpr char READ_FAILED_1[] = "横断1のデータ読み込みに失敗しま
 constexpr char READ_FAILED_2[] = "横断2のデータ読み込みに失敗しました。";
 constexpr char READ_FAILED[] = "横断データの読み込みに失敗しました。";
 constexpr char NO_ROUTE_IN_EITHER[] = "どちらのファイルにも路線データが無いため、計算することができません。";
+constexpr char NO_GROUND_ACROSS_CENTRE[] = "測点 %s は中心にも片側にも地盤がない為, 面積を計算できません。計算を停止しました。";
 constexpr char TOO_MANY_POINTS[] = "左側または右側の点数が %d点 を超える横断がある為, 計算を停止しました。";
 
 // The alert line's text for CompareDoryoRoutes' answer.
@@ -378,6 +379,10 @@ void RunDoryoCalcCommand()
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         return;
     }
+    case DORYO_NO_CENTRE_GROUND:
+        AfxMessageBox(StringPrintf(NO_GROUND_ACROSS_CENTRE, g_DoryoFirstNoCentreGround.c_str()).c_str(),
+                      MB_OK | MB_ICONSTOP);
+        return;
     case DORYO_STORE_MISSING: AfxMessageBox(LoadStringOrEmpty(IDS_MEMORY_FAULT), MB_OK | MB_ICONSTOP); return;
     default: return;
     }

@@ -342,9 +342,11 @@ stPlanEnds PlanEnds(int side, int32_t kind, const stOdnStation* g, double range,
 {
     stPlanEnds e;
     if (!g || points < 2) return e;
+    double centre = 0.0;
+    DoryoCentreGroundHeight(g, &centre);
     auto probe = [&](const stOffsetHeight& at, stOffsetHeight* hit) {
-        if (!IntersectOdnSideLine(side, at.offset, g->groundHeight - range, at.offset, g->groundHeight + range, g,
-                                  &hit->offset, &hit->height))
+        if (!IntersectOdnSideLine(side, at.offset, centre - range, at.offset, centre + range, g, &hit->offset,
+                                  &hit->height))
             return false;
         hit->offset = at.offset;   // the probe is vertical: no rounding noise across the line
         return std::hypot(hit->offset - at.offset, hit->height - at.height) >= SAME_POINT;

@@ -33,6 +33,8 @@ double g_DoryoDiverted = 0.0;
 double g_DoryoSurplus = 0.0;
 int32_t g_DoryoPastGroundCount = 0;
 std::string g_DoryoFirstPastGround;
+int32_t g_DoryoNoCentreGroundCount = 0;
+std::string g_DoryoFirstNoCentreGround;
 
 CMemVector g_DoryoStations(RSN_STATION_BYTES);
 int32_t g_DoryoStationCount = 0;
@@ -142,6 +144,13 @@ bool PlanPastGround(const std::vector<stOffsetHeight>& ground, const std::vector
            std::fabs(plan.back().offset) > std::fabs(ground.back().offset) + PLAN_END_LENGTHENING + RANGE_SLACK;
 }
 
+// The name a station is told by: its own, No.j without one.
+std::string StationName(const stOdnStation* g, int32_t j)
+{
+    std::string name(g->name, strnlen(g->name, ODN_NAME_BYTES));
+    return name.empty() ? "No." + std::to_string(j) : name;
+}
+
 void PublishTotals(const stEarthworkTotals& t)
 {
     g_DoryoCutTotal = t.cutVolume;
@@ -231,6 +240,19 @@ void AdjustSide(stOdnStation* g, stOdnSftStation* p, const Side& side, double x,
 
 }   // namespace
 
+bool DoryoCentreGroundHeight(const stOdnStation* g, double* height)
+{
+    *height = g->groundHeight;
+    if (OdnCentreHasGround(g->centreFlag, g->leftCount, g->rightCount)) return true;
+    if (GroundRows(g, g->leftCount) < 1 || GroundRows(g, g->rightCount) < 1) return false;
+    const stOdnPoint* first = OdnRow(g, 1);
+    const double span = first->rightOffset - first->leftOffset;
+    *height = span > SHORT_SEGMENT
+                  ? first->leftHeight + (first->rightHeight - first->leftHeight) * (0.0 - first->leftOffset) / span
+                  : (first->leftHeight + first->rightHeight) / 2.0;
+    return true;
+}
+
 bool ResetDoryoSectionData()
 {
     // Released and made anew: every header of the new records is blank.
@@ -252,6 +274,8 @@ bool ResetDoryoSectionData()
     PublishTotals({});
     g_DoryoPastGroundCount = 0;
     g_DoryoFirstPastGround.clear();
+    g_DoryoNoCentreGroundCount = 0;
+    g_DoryoFirstNoCentreGround.clear();
     return ground && design;
 }
 
@@ -285,7 +309,9 @@ void CalcDoryoHeightRange()
     const COdnIndexTable<stOdnStation> ground(g_DoryoGroundStore.Block(), capacity - g_DoryoGroundExtra, capacity);
     const stOdnStation* first = ground.Station(1);
     if (!first) return;
-    double low = first->groundHeight, high = low;
+    // The first centre counts when it is ground; a placeholder height is none.
+    const bool centre = OdnCentreHasGround(first->centreFlag, first->leftCount, first->rightCount);
+    double low = centre ? first->groundHeight : HUGE_VAL, high = centre ? first->groundHeight : -HUGE_VAL;
     for (int32_t j = 1; j <= g_DoryoSectionCount; ++j) {
         const stOdnStation* g = ground.Station(j);
         if (!g) continue;
@@ -328,6 +354,8 @@ int32_t CalcDoryoSectionAreas()
     PublishTotals(totals);
     g_DoryoPastGroundCount = 0;
     g_DoryoFirstPastGround.clear();
+    g_DoryoNoCentreGroundCount = 0;
+    g_DoryoFirstNoCentreGround.clear();
     std::vector<stOffsetHeight> gl, gr, pl, pr;
     stEarthworkStation previous;
     bool first = true;
@@ -337,13 +365,23 @@ int32_t CalcDoryoSectionAreas()
         if (!g || !p) continue;
         stCutFillAreas a;
         if (!GroundLine(g, LEFT, &gl) || !GroundLine(g, RIGHT, &gr) || !PlanLine(p, LEFT, &pl) ||
-            !PlanLine(p, RIGHT, &pr) || !CalcCutFillAreas(gl, gr, pl, pr, rounding, &a))
+            !PlanLine(p, RIGHT, &pr))
             return g_DoryoComputed = DORYO_FAILED;
-        if (PlanPastGround(gl, pl) || PlanPastGround(gr, pr)) {
-            if (g_DoryoPastGroundCount++ == 0) {
-                g_DoryoFirstPastGround.assign(g->name, strnlen(g->name, ODN_NAME_BYTES));
-                if (g_DoryoFirstPastGround.empty()) g_DoryoFirstPastGround = "No." + std::to_string(j);
+        // A centre without ground holds a placeholder height, no ground point:
+        // the ground runs straight from the first point of one side to the first
+        // of the other, and both lines start at that line's height.
+        if (!OdnCentreHasGround(g->centreFlag, g->leftCount, g->rightCount)) {
+            if (g_DoryoNoCentreGroundCount++ == 0) g_DoryoFirstNoCentreGround = StationName(g, j);
+            double centre = 0.0;
+            if (!DoryoCentreGroundHeight(g, &centre)) {
+                g_DoryoFirstNoCentreGround = StationName(g, j);
+                return g_DoryoComputed = DORYO_NO_CENTRE_GROUND;
             }
+            gl[0].height = gr[0].height = centre;
+        }
+        if (!CalcCutFillAreas(gl, gr, pl, pr, rounding, &a)) return g_DoryoComputed = DORYO_FAILED;
+        if (PlanPastGround(gl, pl) || PlanPastGround(gr, pr)) {
+            if (g_DoryoPastGroundCount++ == 0) g_DoryoFirstPastGround = StationName(g, j);
         }
         for (double* sum : {&a.leftCut, &a.rightCut, &a.leftFill, &a.rightFill})
             if (*sum < rounding.areaTolerance) *sum = 0.0;
@@ -396,7 +434,8 @@ int IntersectOdnSideLine(int side, double x0, double y0, double x1, double y1, c
     if (!station) return 0;
     const Side& s = side == 0 ? LEFT : RIGHT;
     const int32_t count = GroundRows(station, station->*s.groundCount);
-    double ao = 0.0, ah = station->groundHeight;
+    double ao = 0.0, ah = 0.0;
+    DoryoCentreGroundHeight(station, &ah);
     for (int32_t r = 1; r <= count; ++r) {
         const double bo = OdnRow(station, r)->*s.groundOffset, bh = OdnRow(station, r)->*s.groundHeight;
         double cx = 0.0, cy = 0.0;

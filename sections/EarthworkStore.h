@@ -39,6 +39,7 @@ extern double g_DoryoHeightRange;        // height range of the ground store; 50
 constexpr int32_t DORYO_NOT_COMPUTED = 0;
 constexpr int32_t DORYO_COMPUTED = 1;
 constexpr int32_t DORYO_FAILED = 254;
+constexpr int32_t DORYO_NO_CENTRE_GROUND = 253;
 constexpr int32_t DORYO_STORE_MISSING = -1;
 extern int32_t g_DoryoComputed;
 
@@ -50,6 +51,11 @@ extern double g_DoryoSurplus;            // diverted - fill total: surplus when 
 // end of its ground line: their areas end at the ground's end. The first's name.
 extern int32_t g_DoryoPastGroundCount;
 extern std::string g_DoryoFirstPastGround;
+// Stations whose centre has no ground (OdnCentreHasGround) and the name of the
+// first: their ground line joins the first point either side across the centre.
+// With DORYO_NO_CENTRE_GROUND, the station refused.
+extern int32_t g_DoryoNoCentreGroundCount;
+extern std::string g_DoryoFirstNoCentreGround;
 
 // ---- Stores ---------------------------------------------------------------------
 extern CMemVector g_DoryoStations;       // stRsnStation, 1-based
@@ -96,10 +102,18 @@ void CalcDoryoHeightRange();
 // The settings above as the area and volume routines take them.
 stEarthworkRounding DoryoRounding();
 
+// The ground height at a station's centre: its own when the centre has ground
+// (OdnCentreHasGround), otherwise the height at offset 0 of the line joining
+// the first point either side. false, with the stored height, when the centre
+// has no ground and a side holds no point.
+bool DoryoCentreGroundHeight(const stOdnStation* g, double* height);
+
 // Cut and fill areas of every station j = 1..g_DoryoSectionCount that has a
 // ground and a plan record, their average-end volumes with the previous such
 // station, the totals and g_DoryoComputed. DORYO_COMPUTED; DORYO_STORE_MISSING
-// with a store missing (nothing changed); DORYO_FAILED when a station's lines
+// with a store missing (nothing changed); DORYO_NO_CENTRE_GROUND when a
+// station's centre and one of its sides have no ground (the station named in
+// g_DoryoFirstNoCentreGround); DORYO_FAILED when a station's lines
 // are too long, its counts exceed its records, or its areas fail (stations
 // before it keep their values, the totals hold the sums so far).
 int32_t CalcDoryoSectionAreas();

@@ -58,11 +58,15 @@ std::string DoryoResultMessage()
     std::snprintf(buf, sizeof buf, LoadStringOrEmpty(deficit ? IDS_RESULT_DEFICIT : IDS_RESULT_SURPLUS),
                   g_DoryoCutTotal, g_DoryoFillTotal, g_DoryoDiverted, std::fabs(g_DoryoSurplus));
     std::string message = buf;
-    if (g_DoryoPastGroundCount > 0) {
+    std::string note;
+    if (g_DoryoPastGroundCount > 0)
+        note += StringPrintf("計画線が地盤線の端を越える測点 %d 点（最初 %s）は、越えた所の面積を含みません。\n",
+                             g_DoryoPastGroundCount, g_DoryoFirstPastGround.c_str());
+    if (g_DoryoNoCentreGroundCount > 0)
+        note += StringPrintf("中心に地盤のない測点 %d 点（最初 %s）は、両側の最初の地盤点を結ぶ線を地盤としました。\n",
+                             g_DoryoNoCentreGroundCount, g_DoryoFirstNoCentreGround.c_str());
+    if (!note.empty()) {
         // After the volume lines, before the question: the copied lines stay as they are.
-        const std::string note =
-            StringPrintf("計画線が地盤線の端を越える測点 %d 点（最初 %s）は、越えた所の面積を含みません。\n",
-                         g_DoryoPastGroundCount, g_DoryoFirstPastGround.c_str());
         const size_t at = ResultLinesEnd(message);
         message.insert(at == std::string::npos ? message.size() : at, note);
     }

@@ -800,6 +800,53 @@ TEST_F(EarthworkDlgTest, PlanLinesPastTheGroundAreNamedInTheResult)
     }
 }
 
+// A centre without ground is no ground point: the areas take the ground line
+// joining the first point either side, and the result message names the
+// stations after the volume lines. With no ground on one side as well the
+// calculation stops, naming the station.
+TEST_F(EarthworkDlgTest, CentresWithoutGroundAreToldAndRefusedWithoutASide)
+{
+    chainages = {0, 20, 45, 60};
+    std::vector<Sec> g = Ground(chainages);
+    // The line from (-5, 10.5) to (5, 9.8) passes the centre at 10.15.
+    auto totals = [&](const std::vector<Sec>& sections, std::string* message) {
+        WritePair(sections, Plan(), chainages);
+        EXPECT_EQ(LoadDoryoGroundFile(ground.c_str()), DORYO_READ_OK);
+        int route = 0;
+        EXPECT_EQ(LoadDoryoDesignFile(plan.c_str(), &route), DORYO_READ_OK);
+        EXPECT_EQ(CalcDoryoSectionAreas(), DORYO_COMPUTED);
+        *message = DoryoResultMessage();
+        return std::vector<double>{g_DoryoCutTotal, g_DoryoFillTotal};
+    };
+    std::string message;
+    g[1].centre = 10.15;
+    const std::vector<double> joined = totals(g, &message);
+    EXPECT_EQ(SplitLines(message)[4], "計算結果を保存しますか？");
+    g[1].name = "NO.1";
+    g[1].kind = ODN_CENTRE_NO_GROUND;
+    g[1].centre = 0.0;
+    EXPECT_EQ(totals(g, &message), joined);
+    const std::vector<std::string> lines = SplitLines(message);
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "中心に地盤のない測点 1 点（最初 NO.1）は、両側の最初の地盤点を結ぶ線を地盤としました。");
+    EXPECT_EQ(SplitLines(DoryoResultLines(message)), std::vector<std::string>(lines.begin(), lines.begin() + 4));
+
+    g[2].name = "NO.2";
+    g[2].kind = ODN_CENTRE_NO_GROUND;
+    g[2].left.clear();
+    WritePair(g, Plan(), chainages);
+    ui.OnModal(CDoryo_Calc::IDD, [&](DialogDriver& d) {
+        ChooseFiles(d);
+        d.Click(CDoryo_Calc::IDC_CALC);
+    });
+    RunCommand(ID_DORYO_CALC);
+    EXPECT_EQ(g_DoryoComputed, DORYO_NO_CENTRE_GROUND);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text,
+              U8(u8"測点 NO.2 は中心にも片側にも地盤がない為, 面積を計算できません。計算を停止しました。"));
+    EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+}
+
 // The copied table: header, one line a station, three total lines; station
 // volumes with their decimals, totals with at most two.
 TEST_F(EarthworkDlgTest, TableCopyFollowsTheDecimals)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -121,6 +122,52 @@ TEST_F(EarthworkStoreTest, AreasVolumesAndTotalsOfEveryStation)
     OdnRow(GetDoryoGroundRecord(4), 1)->rightHeight = 12.0;
     CalcDoryoHeightRange();
     EXPECT_NEAR(g_DoryoHeightRange, 4.5, 1e-12);
+}
+
+// A centre without ground holds a placeholder height: the ground line joins
+// the first point either side across it, and the list names the stations.
+TEST_F(EarthworkStoreTest, ACentreWithoutGroundIsNoGroundPoint)
+{
+    struct Case {
+        const char* what;
+        int32_t centreFlag;
+        double placeholder;
+    };
+    const Case cases[] = {
+        {"nothing found at the centre", ODN_CENTRE_NO_GROUND, 0.0},
+        {"the centre in a hole of the TIN", 1, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDoryoSectionData();
+        FourStations();
+        // Station 2's fill of 10 m2 a side over ground at 10 m, its centre
+        // height a placeholder far below.
+        stOdnStation* g = GetDoryoGroundRecord(2);
+        g->centreFlag = c.centreFlag;
+        g->groundHeight = c.placeholder;
+        std::memcpy(g->name, "NO.2", 5);
+        GetDoryoGroundRecord(3)->centreFlag = c.centreFlag;
+        GetDoryoGroundRecord(3)->groundHeight = c.placeholder;
+        ASSERT_EQ(CalcDoryoSectionAreas(), DORYO_COMPUTED);
+        EXPECT_NEAR(GetDoryoDesignRecord(2)->values[3], 20, 1e-9);
+        EXPECT_NEAR(GetDoryoDesignRecord(3)->values[0], 16, 1e-9);
+        EXPECT_NEAR(g_DoryoCutTotal, 200, 1e-9);
+        EXPECT_NEAR(g_DoryoFillTotal, 307.5, 1e-9);
+        EXPECT_EQ(g_DoryoNoCentreGroundCount, 2);
+        EXPECT_EQ(g_DoryoFirstNoCentreGround, "NO.2");
+    }
+
+    // With nothing on one side the line has no ground across the centre: the
+    // areas are refused, naming the station.
+    ResetDoryoSectionData();
+    FourStations();
+    stOdnStation* g = GetDoryoGroundRecord(3);
+    g->centreFlag = ODN_CENTRE_NO_GROUND;
+    g->leftCount = 0;
+    EXPECT_EQ(CalcDoryoSectionAreas(), DORYO_NO_CENTRE_GROUND);
+    EXPECT_EQ(g_DoryoComputed, DORYO_NO_CENTRE_GROUND);
+    EXPECT_EQ(g_DoryoFirstNoCentreGround, "No.3");
 }
 
 TEST_F(EarthworkStoreTest, FailuresKeepWhatWasComputed)
