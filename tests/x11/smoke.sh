@@ -53,7 +53,8 @@ if [ -z "${SMOKE_INSIDE:-}" ]; then
   mkdir -p "$work/home" "$work/run" "$work/data" "$work/auto" "$artifacts"
   chmod 700 "$work/run"
   cp "$samples/demo_site.RND" "$samples/demo_site.BND" "$work/data/"
-  SMOKE_INSIDE=1 SMOKE_WORK=$work HOME=$work/home XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb QT_FORCE_STDERR_LOGGING=1 TERRAVA_AUTOMATION_DIR=$work/auto \
+  # glibc tells its own aborts (a damaged heap) on the terminal unless asked for stderr.
+  LIBC_FATAL_STDERR_=1 SMOKE_INSIDE=1 SMOKE_WORK=$work HOME=$work/home XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb QT_FORCE_STDERR_LOGGING=1 TERRAVA_AUTOMATION_DIR=$work/auto \
     xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
   exit $?
 fi
@@ -95,7 +96,10 @@ wait_for() {
   until "$@"; do
     [ $SECONDS -lt $end ] || fail "no $what after ${limit}s"
     # A program that has just ended may have met the wait after all.
-    kill -0 "$pid" 2>/dev/null || "$@" || fail "the program ended while waiting for $what"
+    if ! kill -0 "$pid" 2>/dev/null && ! "$@"; then
+      wait "$pid" 2>/dev/null
+      fail "the program ended (status $?) while waiting for $what"
+    fi
     sleep 0.1
   done
 }
