@@ -70,6 +70,28 @@ void Put(unsigned char* p, T v)
     std::memcpy(p, &v, sizeof(T));
 }
 
+// Walks count variable-length records (extended: those of version 1.4 after the
+// points) from at, each lying whole before end, calling visit(header, length)
+// with the file just past the record's header, until visit returns false. False
+// when a header cannot be read or a record runs past end (the records before
+// were visited); true when the chain is whole up to where visit stopped.
+template <class Visit>
+bool WalkRecords(FILE* fp, uint64_t at, uint32_t count, bool extended, uint64_t end, Visit visit)
+{
+    const size_t headerBytes = extended ? EVLR_HEADER_BYTES : VLR_HEADER_BYTES;
+    for (uint32_t i = 0; i < count; ++i) {
+        unsigned char v[EVLR_HEADER_BYTES];
+        if (at > end || end - at < headerBytes || std::fseek(fp, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(v, 1, headerBytes, fp) != headerBytes)
+            return false;
+        const uint64_t length = extended ? Get<uint64_t>(v + 20) : Get<uint16_t>(v + 20);
+        if (length > end - at - headerBytes) return false;
+        if (!visit(v, at + headerBytes, length)) return true;
+        at += headerBytes + length;
+    }
+    return true;
+}
+
 } // namespace
 
 // The library links nothing of the program, so the variable is read here: only
@@ -115,16 +137,7 @@ bool CLasReader::ExtendedRecordsFit(uint64_t at, uint32_t count, uint64_t pointO
 {
     if (count == 0) return true;
     if (at < pointOffset) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        unsigned char v[EVLR_HEADER_BYTES];
-        if (at > size || size - at < EVLR_HEADER_BYTES || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
-            std::fread(v, 1, EVLR_HEADER_BYTES, m_fp) != EVLR_HEADER_BYTES)
-            return false;
-        const uint64_t length = Get<uint64_t>(v + 20);
-        if (length > size - at - EVLR_HEADER_BYTES) return false;
-        at += EVLR_HEADER_BYTES + length;
-    }
-    return true;
+    return WalkRecords(m_fp, at, count, true, size, [](const unsigned char*, uint64_t, uint64_t) { return true; });
 }
 
 bool CLasReader::Open(const std::string& path)
@@ -249,11 +262,11 @@ bool CLasReader::ReadUnits(const unsigned char* h, size_t headerBytes, uint64_t 
     std::vector<unsigned char> keys, doubles;
     std::string wkt;
     bool hasKeys = false, hasWkt = false;
+    // A record too long or that cannot be read leaves the unit not read (told).
     auto take = [&](const unsigned char* head, uint64_t at, uint64_t length) {
         if (std::strncmp(reinterpret_cast<const char*>(head + 2), PROJECTION_USER, 16) != 0) return true;
         const uint16_t id = Get<uint16_t>(head + 18);
         if (id != PROJECTION_GEOKEYS && id != PROJECTION_DOUBLES && id != PROJECTION_WKT) return true;
-        // A record too long or that cannot be read leaves the unit not read (told).
         if (length > PROJECTION_BYTES_MOST) {
             if (m_unitNotRead.empty()) m_unitNotRead = "座標系のレコードが長すぎます";
             return true;
@@ -275,33 +288,9 @@ bool CLasReader::ReadUnits(const unsigned char* h, size_t headerBytes, uint64_t 
         }
         return true;
     };
-    uint64_t at = headerBytes;
-    const uint32_t vlrs = Get<uint32_t>(h + AT_VLR_COUNT);
-    for (uint32_t i = 0; i < vlrs; ++i) {
-        unsigned char v[VLR_HEADER_BYTES];
-        if (at + VLR_HEADER_BYTES > pointOffset || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
-            std::fread(v, 1, VLR_HEADER_BYTES, m_fp) != VLR_HEADER_BYTES)
-            break;
-        const uint16_t length = Get<uint16_t>(v + 20);
-        if (at + VLR_HEADER_BYTES + length > pointOffset) break;
-        if (!take(v, at + VLR_HEADER_BYTES, length)) return false;
-        at += VLR_HEADER_BYTES + length;
-    }
-    const uint8_t minor = h[AT_MINOR];
-    if (minor >= 4 && headerBytes >= HEADER_BYTES_14) {
-        at = Get<uint64_t>(h + AT_EVLR_START);
-        const uint32_t evlrs = Get<uint32_t>(h + AT_EVLR_COUNT);
-        for (uint32_t i = 0; i < evlrs; ++i) {
-            unsigned char v[EVLR_HEADER_BYTES];
-            if (at > size || size - at < EVLR_HEADER_BYTES || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
-                std::fread(v, 1, EVLR_HEADER_BYTES, m_fp) != EVLR_HEADER_BYTES)
-                break;
-            const uint64_t length = Get<uint64_t>(v + 20);
-            if (length > size - at - EVLR_HEADER_BYTES) break;
-            if (!take(v, at + EVLR_HEADER_BYTES, length)) return false;
-            at += EVLR_HEADER_BYTES + length;
-        }
-    }
+    WalkRecords(m_fp, headerBytes, Get<uint32_t>(h + AT_VLR_COUNT), false, pointOffset, take);
+    if (h[AT_MINOR] >= 4 && headerBytes >= HEADER_BYTES_14)
+        WalkRecords(m_fp, Get<uint64_t>(h + AT_EVLR_START), Get<uint32_t>(h + AT_EVLR_COUNT), true, size, take);
     std::string why;
     const bool wktFirst = hasWkt && (!hasKeys || (Get<uint16_t>(h + AT_GLOBAL_ENCODING) & GLOBAL_ENCODING_WKT));
     const bool read = wktFirst ? UnitsFromWkt(wkt, units, &why)
@@ -325,26 +314,25 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
                          uint64_t count)
 {
     auto laz = std::make_unique<stLazState>();
-    const uint32_t vlrs = Get<uint32_t>(h + AT_VLR_COUNT);
-    uint64_t at = headerBytes;
-    bool found = false;
-    for (uint32_t i = 0; i < vlrs && !found; ++i) {
-        unsigned char v[VLR_HEADER_BYTES];
-        if (at + VLR_HEADER_BYTES > pointOffset || std::fseek(m_fp, static_cast<long>(at), SEEK_SET) != 0 ||
-            std::fread(v, 1, VLR_HEADER_BYTES, m_fp) != VLR_HEADER_BYTES)
-            return Fail("可変長レコードが壊れています");
-        const uint16_t length = Get<uint16_t>(v + 20);
-        if (at + VLR_HEADER_BYTES + length > pointOffset) return Fail("可変長レコードが壊れています");
-        if (std::strncmp(reinterpret_cast<const char*>(v + 2), LAZ_VLR_USER, 16) == 0 &&
-            Get<uint16_t>(v + 18) == LAZ_VLR_RECORD) {
-            std::vector<unsigned char> payload(length);
-            if (std::fread(payload.data(), 1, length, m_fp) != length) return Fail("圧縮情報のレコードが壊れています");
-            std::string why;
-            if (!ParseLazLayout(payload.data(), length, &laz->layout, &why)) return Fail(why);
-            found = true;
+    bool found = false, failed = false;
+    std::string why;
+    const bool whole = WalkRecords(m_fp, headerBytes, Get<uint32_t>(h + AT_VLR_COUNT), false, pointOffset,
+                                   [&](const unsigned char* v, uint64_t, uint64_t length) {
+        if (std::strncmp(reinterpret_cast<const char*>(v + 2), LAZ_VLR_USER, 16) != 0 ||
+            Get<uint16_t>(v + 18) != LAZ_VLR_RECORD)
+            return true;
+        std::vector<unsigned char> payload(static_cast<size_t>(length));
+        if (std::fread(payload.data(), 1, payload.size(), m_fp) != payload.size()) {
+            why = "圧縮情報のレコードが壊れています";
+            failed = true;
+        } else {
+            failed = !ParseLazLayout(payload.data(), payload.size(), &laz->layout, &why);
         }
-        at += VLR_HEADER_BYTES + length;
-    }
+        found = !failed;
+        return false;
+    });
+    if (failed) return Fail(why);
+    if (!whole) return Fail("可変長レコードが壊れています");
     if (!found) return Fail("圧縮情報のレコードがない圧縮点データです");
     // The items must give this format's record, in its order, extra bytes last.
     static const std::vector<uint16_t> ITEMS[] = {{LAZ_ITEM_POINT10},
@@ -385,7 +373,6 @@ bool CLasReader::OpenLaz(const unsigned char* h, size_t headerBytes, uint64_t po
     if (std::fseek(m_fp, static_cast<long>(tableAt), SEEK_SET) != 0 ||
         std::fread(table.data(), 1, table.size(), m_fp) != table.size())
         return Fail("チャンク表が壊れています");
-    std::string why;
     // Every chunk holds a point, but for one written empty at the end.
     const uint64_t maxChunks = std::max(count, count + 1);
     if (!ParseLazChunkTable(table.data(), table.size(), laz->layout.chunkPoints, maxChunks, &laz->chunks, &why))
