@@ -97,8 +97,9 @@ wait_for() {
     [ $SECONDS -lt $end ] || fail "no $what after ${limit}s"
     # A program that has just ended may have met the wait after all.
     if ! kill -0 "$pid" 2>/dev/null && ! "$@"; then
-      wait "$pid" 2>/dev/null
-      fail "the program ended (status $?) while waiting for $what"
+      local status=0
+      wait "$pid" 2>/dev/null || status=$?
+      fail "the program ended (status $status) while waiting for $what"
     fi
     sleep 0.1
   done
