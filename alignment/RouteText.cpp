@@ -700,7 +700,7 @@ void FormatRutText(const std::vector<const stOdnStation*>& sections, CRouteText*
         out->Fixed(s->centreY, 15, 4, "Y");
         // A centre without ground holds a placeholder, no height: its columns
         // stay blank, which the route readers take as a station without one.
-        if (OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount))
+        if (OdnCentreHasGround(*s))
             out->Fixed(s->groundHeight, 10, 3, "標高");
         else
             out->Raw(std::string(10, ' '));

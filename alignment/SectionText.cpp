@@ -332,7 +332,7 @@ void FormatJodnRnd(const std::vector<const stOdnStation*>& sections, const stPro
             continue;
         }
         // A centre no ground lies under holds a placeholder height.
-        const bool ground = OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount);
+        const bool ground = OdnCentreHasGround(*s);
         const int32_t left = options.centreOnly ? 0 : OdnRowsHeld(s, s->leftCount);
         const int32_t right = options.centreOnly ? 0 : OdnRowsHeld(s, s->rightCount);
         if (options.csv) {

@@ -38,7 +38,7 @@ void TellCentresWithoutGround(const char* path, const std::vector<const stOdnSta
     int64_t count = 0;
     const stOdnStation* first = nullptr;
     for (const stOdnStation* s : sections) {
-        if (OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount)) continue;
+        if (OdnCentreHasGround(*s)) continue;
         if (!first) first = s;
         ++count;
     }

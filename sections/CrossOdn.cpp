@@ -159,10 +159,7 @@ bool CollectCrossOdnEnds(int32_t option, std::vector<stCrossOdnEnd>* ends, std::
         ends->push_back({x, y, h, name, hasHeight});
     };
     // A centre no ground lies under holds a placeholder height.
-    const auto centreHasGround = [](const stOdnStation* s) {
-        return OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount);
-    };
-    row(first->centreX, first->centreY, first->groundHeight, "Center", centreHasGround(first));
+    row(first->centreX, first->centreY, first->groundHeight, "Center", OdnCentreHasGround(*first));
     const int32_t sections = option ? 4 : 2;
     for (int32_t n = 1; n <= sections; ++n) {
         const stOdnStation* s = n <= g_OdnCount ? GetOdnRecord(lock.Block(), n) : nullptr;
@@ -176,7 +173,7 @@ bool CollectCrossOdnEnds(int32_t option, std::vector<stCrossOdnEnd>* ends, std::
                 row(left ? p->leftX : p->rightX, left ? p->leftY : p->rightY, left ? p->leftHeight : p->rightHeight,
                     named.c_str());
             else
-                row(s->centreX, s->centreY, s->groundHeight, "", centreHasGround(s));
+                row(s->centreX, s->centreY, s->groundHeight, "", OdnCentreHasGround(*s));
         }
     }
     return true;

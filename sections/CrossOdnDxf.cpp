@@ -11,6 +11,7 @@
 #include "exchange/DxfExports.h"
 #include "exchange/DxfWriter.h"
 #include "sections/SectionStore.h"
+#include "sections/SectionView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +76,7 @@ stSectionLine LineOf(const stOdnStation* s)
         const stOdnPoint* p = OdnRow(s, k);
         line.points.push_back({p->rightOffset, p->rightHeight, p->rightX, p->rightY});
     }
-    line.centreHasGround = OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount);
+    line.centreHasGround = OdnCentreHasGround(*s);
     line.hasLeft = left > 0;
     line.hasRight = right > 0;
     if (line.hasLeft) line.leftName = NameOf(OdnRow(s, left)->leftName);
@@ -349,12 +350,7 @@ private:
     // a level a hair below zero is "0", not "-0".
     static std::string LevelLabel(double level)
     {
-        const int d = LEVEL_LABEL_MAX_DECIMALS;
-        std::string text = StringPrintf("%.*f", d, NoNegativeZero(level, d));
-        if (text.find('.') == std::string::npos) return text;
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-        return text;
+        return FormatGridInterval(NoNegativeZero(level, LEVEL_LABEL_MAX_DECIMALS)).GetString();
     }
 
     const stCrossOdnDxfOptions& m_o;

@@ -243,7 +243,7 @@ void AdjustSide(stOdnStation* g, stOdnSftStation* p, const Side& side, double x,
 bool DoryoCentreGroundHeight(const stOdnStation* g, double* height)
 {
     *height = g->groundHeight;
-    if (OdnCentreHasGround(g->centreFlag, g->leftCount, g->rightCount)) return true;
+    if (OdnCentreHasGround(*g)) return true;
     if (GroundRows(g, g->leftCount) < 1 || GroundRows(g, g->rightCount) < 1) return false;
     const stOdnPoint* first = OdnRow(g, 1);
     const double span = first->rightOffset - first->leftOffset;
@@ -310,7 +310,7 @@ void CalcDoryoHeightRange()
     const stOdnStation* first = ground.Station(1);
     if (!first) return;
     // The first centre counts when it is ground; a placeholder height is none.
-    const bool centre = OdnCentreHasGround(first->centreFlag, first->leftCount, first->rightCount);
+    const bool centre = OdnCentreHasGround(*first);
     double low = centre ? first->groundHeight : HUGE_VAL, high = centre ? first->groundHeight : -HUGE_VAL;
     for (int32_t j = 1; j <= g_DoryoSectionCount; ++j) {
         const stOdnStation* g = ground.Station(j);
@@ -370,7 +370,7 @@ int32_t CalcDoryoSectionAreas()
         // A centre without ground holds a placeholder height, no ground point:
         // the ground runs straight from the first point of one side to the first
         // of the other, and both lines start at that line's height.
-        if (!OdnCentreHasGround(g->centreFlag, g->leftCount, g->rightCount)) {
+        if (!OdnCentreHasGround(*g)) {
             if (g_DoryoNoCentreGroundCount++ == 0) g_DoryoFirstNoCentreGround = StationName(g, j);
             double centre = 0.0;
             if (!DoryoCentreGroundHeight(g, &centre)) {

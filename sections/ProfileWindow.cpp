@@ -80,7 +80,7 @@ void TakeSectionHeightsIntoStations()
         }
         // A section without ground at its centre (beyond the TIN, or in a
         // hole of it) gives its station no height.
-        if (!target || !OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount)) continue;
+        if (!target || !OdnCentreHasGround(*s)) continue;
         g_RsnStations[target].profileHeight = s->groundHeight;
         g_RsnStations[target].heightValid = 1;
     }

@@ -298,7 +298,7 @@ void ApplyOdnEditRow(const stOdnPoint& edit)
         if (sel == 0) {
             s->groundHeight = edit.rightHeight;
             // A height typed at a centre that had none is ground from now on.
-            if (!OdnCentreHasGround(s->centreFlag, s->leftCount, s->rightCount)) s->centreFlag = 0;
+            if (!OdnCentreHasGround(*s)) s->centreFlag = 0;
         } else if (sel < 0 && -sel <= s->leftCount) {
             const SideRef r = SideOf(OdnRow(s, -sel), 0);
             *r.offset = -std::fabs(edit.leftOffset);

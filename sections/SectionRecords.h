@@ -64,6 +64,10 @@ inline bool OdnCentreHasGround(int32_t centreFlag, int32_t leftCount, int32_t ri
     if (centreFlag == ODN_CENTRE_NO_GROUND) return false;
     return centreFlag != 1 || (leftCount > 0) != (rightCount > 0);
 }
+inline bool OdnCentreHasGround(const stOdnStation& s)
+{
+    return OdnCentreHasGround(s.centreFlag, s.leftCount, s.rightCount);
+}
 
 // Whether a station's centre height was taken from the surface, so that its
 // line joins the centre to the first point of each side.
