@@ -331,11 +331,8 @@ StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLi
         for (size_t f = 0; f < fields.size() && f < columns.size(); ++f) {
             const int col = columns[f];
             // X and Y: a blank cell is no 0.
-            if ((col == 3 || col == 4) && IsBlankCell(fields[f])) {
-                *badLine = static_cast<int>(i) + 1;
-                if (badColumn) *badColumn = TrimCell(IP_HEADERS[col]);
-                return StationEdit::BlankCell;
-            }
+            if ((col == 3 || col == 4) && IsBlankCell(fields[f]))
+                return RefuseBlankCell(i, IP_HEADERS[col], badLine, badColumn);
             const bool refused = col == 2 ? !ReadCellInteger(TrimCell(fields[f]), &p.number)
                                           : col >= 3 && !ReadCellNumber(fields[f], IpValue(p, col));
             if (col == 1) {
@@ -483,11 +480,8 @@ StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int
         for (size_t f = 0; f < fields.size() && f < columns.size(); ++f) {
             const int col = columns[f];
             // X and Y: a blank cell is no 0.
-            if ((col == 2 || col == 3) && IsBlankCell(fields[f])) {
-                *badLine = static_cast<int>(i) + 1;
-                if (badColumn) *badColumn = TrimCell(MAIN_HEADERS[col]);
-                return StationEdit::BlankCell;
-            }
+            if ((col == 2 || col == 3) && IsBlankCell(fields[f]))
+                return RefuseBlankCell(i, MAIN_HEADERS[col], badLine, badColumn);
             if (col == 1) SetMainName(p, TrimCell(fields[f]));
             else if (col >= 2 && !ReadCellNumber(fields[f], MainValue(p, col))) {
                 *badLine = static_cast<int>(i) + 1;

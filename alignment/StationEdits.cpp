@@ -188,6 +188,13 @@ std::string CopyStationsText(const std::vector<uint8_t>& marks, const stCellSele
     return text;
 }
 
+StationEdit RefuseBlankCell(size_t i, const char* header, int* badLine, std::string* badColumn)
+{
+    *badLine = static_cast<int>(i) + 1;
+    if (badColumn) *badColumn = TrimCell(header);
+    return StationEdit::BlankCell;
+}
+
 StationEdit PasteStations(std::string_view text, int* added, int* badLine, std::string* badColumn)
 {
     *added = 0;
@@ -212,11 +219,7 @@ StationEdit PasteStations(std::string_view text, int* added, int* badLine, std::
                 // points are often left empty in a spreadsheet: a blank keeps the new
                 // station's own value.
                 if (IsBlankCell(fields[f]) && col > 4) continue;
-                if (IsBlankCell(fields[f])) {
-                    *badLine = static_cast<int>(i) + 1;
-                    if (badColumn) *badColumn = TrimCell(COPY_HEADERS[col]);
-                    return StationEdit::BlankCell;
-                }
+                if (IsBlankCell(fields[f])) return RefuseBlankCell(i, COPY_HEADERS[col], badLine, badColumn);
                 if (!ReadCellNumber(fields[f], ValueField(s, col))) {
                     *badLine = static_cast<int>(i) + 1;
                     return StationEdit::NotFinite;

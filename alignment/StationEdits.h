@@ -53,6 +53,10 @@ StationEdit EditStationCell(int row, int col, std::string_view text, std::string
 // marks: one byte per station (0-based), any non-zero marks rows to copy.
 std::string CopyStationsText(const std::vector<uint8_t>& marks, const stCellSelection& selection);
 
+// A pasted blank cell where a number must stand (it would be 0): the paste is
+// refused, and line i (0-based) and the column's title given back.
+StationEdit RefuseBlankCell(size_t i, const char* header, int* badLine, std::string* badColumn);
+
 // "貼り付け": every line appends a station (name, chainage, centre X/Y, left X/Y,
 // right X/Y, tab-separated; kind 2). The list's own copied text (its header line
 // first) pastes back the stations it holds, by its column headers. A cell that
