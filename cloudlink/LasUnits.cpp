@@ -3,6 +3,8 @@
 
 #include "cloudlink/LasUnits.h"
 
+#include "cloudlink/LazCoder.h"
+
 #include "platform/base/NumberField.h"
 
 #include <cctype>
@@ -23,13 +25,6 @@ constexpr uint16_t KEY_HEIGHT_UNITS = 4099;      // VerticalUnits
 constexpr uint16_t TAG_DOUBLE_PARAMS = 34736;
 constexpr uint16_t UNIT_OWN = 32767;
 constexpr int WKT_DEPTH_MOST = 32;
-
-uint16_t Get16(const unsigned char* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // Metres per unit of the length units of the EPSG table that survey data are
 // given in: metre, foot, US survey foot, kilometre. 0 for any other code.
@@ -274,7 +269,7 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
         *why = "座標系のキーのレコードが壊れています";
         return false;
     }
-    const size_t count = Get16(keys + 6);
+    const size_t count = lazcoder::Get<uint16_t>(keys + 6);
     if ((keyBytes - 8) / 8 < count) {
         *why = "座標系のキーのレコードが壊れています";
         return false;
@@ -285,7 +280,8 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
     double ownSize = 0;
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* k = keys + 8 + 8 * i;
-        const uint16_t id = Get16(k), location = Get16(k + 2), value = Get16(k + 6);
+        using lazcoder::Get;
+        const uint16_t id = Get<uint16_t>(k), location = Get<uint16_t>(k + 2), value = Get<uint16_t>(k + 6);
         if (id == KEY_MODEL_TYPE && location == 0 && (value == 2 || value == 3)) {
             units->angles = true;
             *why = GEOGRAPHIC_REFUSED;
