@@ -379,14 +379,13 @@ void HeightCalcBoxBody(const stHeightReference& ref, stTriLineBox* boxes)
 #pragma omp parallel for schedule(static)
     for (int32_t j = 1; j <= ref.lineCount; ++j) {
         const stTriLine& l = lines[j];
-        const int32_t v[3] = {std::abs(l.start), std::abs(l.end), std::abs(l.right)};
         stTriLineBox& b = boxes[j];
-        const bool ground = IsGroundTriangle(l, n);
-        if (!ground || v[0] > n || v[1] > n || v[2] > n || v[0] == 0 || v[1] == 0) {
+        if (!IsGroundTriangle(l, n)) {
             // No triangle: a box no point lies in.
             b = {-1.0, -1.0, 1.0, 1.0};
             continue;
         }
+        const int32_t v[3] = {l.start, l.end, l.right};
         b.xMax = b.xMin = pts[v[0]].X;
         b.yMax = b.yMin = pts[v[0]].Y;
         for (int k = 1; k < 3; ++k) {
