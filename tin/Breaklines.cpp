@@ -60,19 +60,22 @@ LineKey KeyOf(const stTriLine& l)
     return {std::min(a, b), std::max(a, b)};
 }
 
+// Whether (x, y) lies inside the ring of n point numbers (crossings counted).
+bool InRing(const int32_t* ring, size_t n, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const stRndPoint &a = g_RndPoints[ring[i]], &b = g_RndPoints[ring[j]];
+        if ((a.Y > y) != (b.Y > y) && x < (b.X - a.X) * (y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
+    }
+    return in;
+}
+
 // How many of the plan points lie inside the ring of point numbers.
 size_t CountInRing(const std::vector<int32_t>& ring, const std::vector<stBreakPoint>& points)
 {
     size_t count = 0;
-    const size_t n = ring.size();
-    for (const stBreakPoint& p : points) {
-        bool in = false;
-        for (size_t i = 0, j = n - 1; i < n; j = i++) {
-            const stRndPoint &a = g_RndPoints[ring[i]], &b = g_RndPoints[ring[j]];
-            if ((a.Y > p.y) != (b.Y > p.y) && p.x < (b.X - a.X) * (p.y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
-        }
-        count += in ? 1 : 0;
-    }
+    for (const stBreakPoint& p : points) count += InRing(ring.data(), ring.size(), p.x, p.y) ? 1 : 0;
     return count;
 }
 
@@ -119,13 +122,8 @@ bool ChainStrip(const std::vector<std::array<int32_t, 4>>& lines, const std::vec
             }
             if (closed || !appended) break;
         }
-        if (!closed) {
+        if (!closed || ring.size() < 3 || ring.size() + 3 > PICK_LIST_ENTRIES) {
             // The first chain decides; one after a ring that closed is left out.
-            if (firstRing) return false;
-            continue;
-        }
-        if (ring.size() < 3 || ring.size() + 3 > PICK_LIST_ENTRIES) {
-            // As the first ring decides, one of the later is left out.
             if (firstRing) return false;
             continue;
         }
@@ -230,12 +228,7 @@ std::vector<int32_t> PointsInRing(int32_t firstMade)
     for (int32_t k = 1; k < firstMade; ++k) {
         const stRndPoint& p = g_RndPoints[k];
         if (p.X < x0 || p.X > x1 || p.Y < y0 || p.Y > y1) continue;
-        bool in = false;
-        for (int32_t i = 1, j = n; i <= n; j = i++) {
-            const stRndPoint &a = g_RndPoints[g_PickList[i]], &b = g_RndPoints[g_PickList[j]];
-            if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X) in = !in;
-        }
-        if (in) out.push_back(k);
+        if (InRing(g_PickList + 1, static_cast<size_t>(n), p.X, p.Y)) out.push_back(k);
     }
     for (int32_t k = firstMade; k <= g_RndCount; ++k) out.push_back(k);
     std::sort(out.begin(), out.end());
