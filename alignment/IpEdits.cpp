@@ -325,6 +325,7 @@ StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLi
     if (!lines.empty() && MapCopiedHeader(lines[0], IP_HEADERS, IP_COLUMNS, &columns)) first = 1;
     std::vector<stIpPoint> ips;
     for (size_t i = first; i < lines.size(); ++i) {
+        if (IsBlankCell(lines[i])) continue;   // a blank line holds no IP
         stIpPoint p;
         std::memset(&p, 0, sizeof p);
         std::vector<std::string_view> fields = SplitTabFields(lines[i]);
@@ -342,6 +343,9 @@ StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLi
                 return StationEdit::NotFinite;
             }
         }
+        // A line that ends before X or Y would put the IP at 0: refused.
+        if (const int missing = MissingPastedColumn(fields.size(), columns, {3, 4}))
+            return RefuseBlankCell(i, IP_HEADERS[missing], badLine, badColumn);
         ips.push_back(p);
     }
     for (const stIpPoint& p : ips) {
@@ -474,6 +478,7 @@ StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int
     if (!lines.empty() && MapCopiedHeader(lines[0], MAIN_HEADERS, MAIN_COLUMNS, &columns)) first = 1;
     std::vector<stMainPoint> points;
     for (size_t i = first; i < lines.size(); ++i) {
+        if (IsBlankCell(lines[i])) continue;   // a blank line holds no point
         stMainPoint p;
         std::memset(&p, 0, sizeof p);
         std::vector<std::string_view> fields = SplitTabFields(lines[i]);
@@ -488,6 +493,9 @@ StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int
                 return StationEdit::NotFinite;
             }
         }
+        // A line that ends before X or Y would put the point at 0: refused.
+        if (const int missing = MissingPastedColumn(fields.size(), columns, {2, 3}))
+            return RefuseBlankCell(i, MAIN_HEADERS[missing], badLine, badColumn);
         points.push_back(p);
     }
     for (const stMainPoint& p : points) {

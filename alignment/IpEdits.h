@@ -38,8 +38,8 @@ StationEdit DeleteIpRows(const stCellSelection& selection);
 // own copied table pastes back as it was. *dropped: lines that found the table
 // full (500). A cell that is neither blank (0) nor one whole finite number
 // (the number column: one integer) refuses the paste; so does a blank X or Y
-// cell (BlankCell; *badColumn, when given, the column's title): an IP is not
-// put at 0.
+// cell or a line that ends before them (BlankCell; *badColumn, when given,
+// the column's title): an IP is not put at 0. A wholly blank line is passed over.
 StationEdit PasteIps(std::string_view text, int* added, int* dropped, int* badLine, std::string* badColumn = nullptr);
 // "番号再登録": IP i gets start + i - 1.
 void RenumberIps(int32_t start);
@@ -52,8 +52,8 @@ std::string CopyMainPointsText(const std::vector<uint8_t>& rowSelected, const st
 StationEdit InsertMainPointCopy(const stCellSelection& selection);
 StationEdit DeleteMainPointRows(const std::vector<uint8_t>& rowSelected);
 // "貼り付け": every line appends a main point (name, X, Y, start radius,
-// parameter, end radius), cells as PasteIps reads them (a blank X or Y cell
-// refuses the paste).
+// parameter, end radius), lines and cells as PasteIps reads them (a blank or
+// missing X or Y refuses the paste).
 StationEdit PasteMainPoints(std::string_view text, int* added, int* dropped, int* badLine,
                             std::string* badColumn = nullptr);
 

@@ -110,8 +110,13 @@ StationEdit PastePlusStations(std::string_view text, int* added, int* dropped, i
     std::vector<std::string_view> lines = SplitClipboardLines(text);
     std::vector<double> values;
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (IsBlankCell(lines[i])) continue;   // a blank line holds no chainage
         std::string_view field = SplitTabFields(lines[i])[0];
         if (i == 0 && TrimCell(field) == COPY_HEADER) continue;
+        if (IsBlankCell(field)) {   // a chainage left out before other cells: no 0
+            *badLine = static_cast<int>(i) + 1;
+            return StationEdit::BlankCell;
+        }
         double v = 0.0;
         if (!ReadCellNumber(field, &v)) {
             *badLine = static_cast<int>(i) + 1;

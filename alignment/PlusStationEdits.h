@@ -32,8 +32,9 @@ StationEdit DeletePlusRows(const std::vector<uint8_t>& selectedRows);
 std::string CopyPlusStationsText();
 // "貼り付け": the first field of every line appended; the list's own copied text
 // pastes back as it was (its header line skipped). *dropped counts lines that
-// found the list full; a field that is neither blank (0) nor one whole finite
-// number refuses the paste.
+// found the list full; a field that is not one whole finite number refuses the
+// paste (NotFinite; blank before other cells: BlankCell), a wholly blank line
+// is passed over.
 StationEdit PastePlusStations(std::string_view text, int* added, int* dropped, int* badLine);
 // A chainage handed over by the reverse width stake: nothing when an entry lies
 // within 0.001 of it; false (nothing added) when the list is full.

@@ -7,6 +7,7 @@
 #include "app/TextHelpers.h"
 #include "app/UnsavedParts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -195,6 +196,16 @@ StationEdit RefuseBlankCell(size_t i, const char* header, int* badLine, std::str
     return StationEdit::BlankCell;
 }
 
+int MissingPastedColumn(size_t fieldCount, const std::vector<int>& columns, std::initializer_list<int> required)
+{
+    const size_t reached = std::min(fieldCount, columns.size());
+    for (int col : required)
+        if (std::find(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(reached), col) ==
+            columns.begin() + static_cast<std::ptrdiff_t>(reached))
+            return col;
+    return 0;
+}
+
 StationEdit PasteStations(std::string_view text, int* added, int* badLine, std::string* badColumn)
 {
     *added = 0;
@@ -208,6 +219,7 @@ StationEdit PasteStations(std::string_view text, int* added, int* badLine, std::
     std::vector<stRsnStation> stations;
     stations.reserve(lines.size());
     for (size_t i = first; i < lines.size(); ++i) {
+        if (IsBlankCell(lines[i])) continue;   // a blank line holds no station
         stRsnStation s = NewStation();
         std::vector<std::string_view> fields = SplitTabFields(lines[i]);
         for (size_t f = 0; f < fields.size() && f < columns.size(); ++f) {
@@ -226,6 +238,9 @@ StationEdit PasteStations(std::string_view text, int* added, int* badLine, std::
                 }
             }
         }
+        // A line that ends before the chainage or the centre would put them at 0: refused.
+        if (const int missing = MissingPastedColumn(fields.size(), columns, {2, 3, 4}))
+            return RefuseBlankCell(i, COPY_HEADERS[missing], badLine, badColumn);
         stations.push_back(s);
     }
     for (const stRsnStation& s : stations) {

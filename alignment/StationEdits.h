@@ -5,6 +5,7 @@
 // marked rows and show the messages the results name.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,14 +57,19 @@ std::string CopyStationsText(const std::vector<uint8_t>& marks, const stCellSele
 // A pasted blank cell where a number must stand (it would be 0): the paste is
 // refused, and line i (0-based) and the column's title given back.
 StationEdit RefuseBlankCell(size_t i, const char* header, int* badLine, std::string* badColumn);
+// The first of the required columns that a pasted line of fieldCount fields,
+// field f filling column columns[f], does not reach (it would stay 0); 0 when
+// the line holds them all.
+int MissingPastedColumn(size_t fieldCount, const std::vector<int>& columns, std::initializer_list<int> required);
 
 // "貼り付け": every line appends a station (name, chainage, centre X/Y, left X/Y,
 // right X/Y, tab-separated; kind 2). The list's own copied text (its header line
 // first) pastes back the stations it holds, by its column headers. A cell that
 // is neither blank (0) nor one whole finite number refuses the whole paste
 // (*badLine its 1-based line). A blank cell of the chainage or a coordinate
-// refuses it too (BlankCell; *badColumn, when given, the column's title): a
-// station is not put at 0.
+// refuses it too (BlankCell; *badColumn, when given, the column's title), and
+// so does a line that ends before them: a station is not put at 0. A wholly
+// blank line is passed over.
 StationEdit PasteStations(std::string_view text, int* added, int* badLine, std::string* badColumn = nullptr);
 
 // "挿入": the station of the selected row is doubled (the copy takes the next place).

@@ -54,6 +54,13 @@ bool NotTried(const std::string& change, const std::string&)
     return change == "file cut mid-line" || change == "field too many";
 }
 
+// A plus-station line holds its one field: emptied, the line is blank and
+// holds no chainage, so the paste passes it over.
+bool PlusNotTried(const std::string& change, const std::string& line)
+{
+    return NotTried(change, line) || change == "empty";
+}
+
 } // namespace
 
 TEST(ListPasteMutations, IpsMainPointsStationsAndPlusStations)
@@ -109,7 +116,7 @@ TEST(ListPasteMutations, IpsMainPointsStationsAndPlusStations)
          "S3\t40.250\t100.125\t240.500\t90.125\t240.500\t110.125\t240.500\r\n",
          false, ' ', Paste(stations, stationValues), {0.0}, nullptr, NotTried},
         {"plus station paste", "15.500\r\n40.250\r\n73.125\r\n", false, ' ', Paste(plus, plusValues), {0.0}, nullptr,
-         NotTried},
+         PlusNotTried},
     };
     std::string faults;
     for (const Family& f : families) faults += Sweep(f);

@@ -191,7 +191,7 @@ TEST_F(StationEditsTest, CopyPasteInsertDelete)
     EXPECT_EQ(g_RsnStations[11].kind, RSN_KIND_STRAIGHT);
     EXPECT_EQ(g_RsnStations[11].y, 200.0);
     EXPECT_EQ(g_RsnStations[12].rightY, 4.0);
-    EXPECT_EQ(PasteStations("Q\t1\nR\tinf\n", &added, &bad), StationEdit::NotFinite);
+    EXPECT_EQ(PasteStations("Q\t1\t5\t6\nR\tinf\n", &added, &bad), StationEdit::NotFinite);
     EXPECT_EQ(bad, 2);
     EXPECT_EQ(g_RsnStationCount, 12);
 
@@ -666,11 +666,11 @@ TEST_F(StationEditsTest, IpListEdits)
 {
     // Bare line feeds and CR LF give the same; a last line without its line feed counts.
     int added, dropped, bad;
-    PasteIps("BP\t0\t0\t0\nIPLONG\t1\t100\t50\t200\t80\t90\r\n\nEP\t0\t300\t300", &added, &dropped, &bad);
+    PasteIps("BP\t0\t0\t0\nIPLONG\t1\t100\t50\t200\t80\t90\r\n\t\t0\t0\nEP\t0\t300\t300", &added, &dropped, &bad);
     ASSERT_EQ(g_IpCount, 4);
     EXPECT_STREQ(g_IpPoints[2].name, "IPLON");
     EXPECT_EQ(g_IpPoints[2].a2, 90.0);
-    EXPECT_STREQ(g_IpPoints[3].name, "");   // the blank line: an empty IP at 0, 0
+    EXPECT_STREQ(g_IpPoints[3].name, "");   // no name, at 0, 0
     EXPECT_EQ(g_IpPoints[4].y, 300.0);
 
     // The own copy pastes back as it was.
@@ -698,7 +698,7 @@ TEST_F(StationEditsTest, IpListEdits)
 
     // 499 IPs and 3 lines: one more IP, two lines dropped (the limit message).
     g_IpCount = 499;
-    PasteIps("A\nB\nC\n", &added, &dropped, &bad);
+    PasteIps("A\t0\t1\t1\nB\t0\t2\t2\nC\t0\t3\t3\n", &added, &dropped, &bad);
     EXPECT_EQ(added, 1);
     EXPECT_EQ(dropped, 2);
     EXPECT_EQ(g_IpCount, IP_TABLE_SIZE);
@@ -746,9 +746,9 @@ TEST_F(StationEditsTest, ListCommandsMarkTheAlignmentTheyChange)
 // Pasted rows come from other programs: every bad field in every number column
 // of the four lists refuses the whole paste, its line named, the list as it
 // was; a blank cell, or a line that ends before the column, is 0, but for a
-// blank cell of a point's coordinate, a station's chainage or its centre, which
-// refuses the paste too (it put the point or the station at 0); a station's
-// left and right points are often left empty in a spreadsheet.
+// point's coordinate, a station's chainage or its centre, whose blank cell or
+// absence refuses the paste too (it put the point or the station at 0); a
+// station's left and right points are often left empty in a spreadsheet.
 // A blank coordinate cell is refused with its row and its column's title.
 TEST_F(StationEditsTest, ABlankCoordinateCellIsNamedByItsColumn)
 {
@@ -768,6 +768,56 @@ TEST_F(StationEditsTest, ABlankCoordinateCellIsNamedByItsColumn)
     EXPECT_EQ(bad, 2);
     EXPECT_EQ(column, "追加距離");
     EXPECT_EQ(g_RsnStationCount, stations);
+}
+
+// A blank line pasted among the rows holds no point and no chainage: it is
+// passed over. A line that ends before a coordinate (or before a station's
+// chainage and centre) is refused with its line and the missing column's
+// title, the list as it was.
+TEST_F(StationEditsTest, APastedLineWithoutItsCoordinatesStoresNothing)
+{
+    int added = 0, dropped = 0, bad = 0;
+    std::string column;
+    struct Case {
+        const char* name;
+        std::function<StationEdit(const std::string&)> paste;
+        std::function<int32_t()> count;
+        std::string rows;        // two good rows around blank lines
+        std::string shortLine;   // ends before a coordinate
+        const char* missing;     // that column's title
+    };
+    const Case cases[] = {
+        {"IPs", [&](const std::string& t) { return PasteIps(t, &added, &dropped, &bad, &column); },
+         [] { return g_IpCount; }, "BP\t0\t10\t20\n\n \t\r\nEP\t0\t300\t300\n", "IP\t1\t100\n", "Ｙ座標"},
+        {"main points", [&](const std::string& t) { return PasteMainPoints(t, &added, &dropped, &bad, &column); },
+         [] { return g_MainPointCount; }, "BP\t10\t20\n\n\t\t\nEP\t300\t300\n", "M\n", "X"},
+        {"stations", [&](const std::string& t) { return PasteStations(t, &added, &bad, &column); },
+         [] { return g_RsnStationCount; }, "S1\t0\t10\t20\n\n\nS2\t20\t30\t40\n", "S3\t40\t50\n", "センターＹ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t before = c.count();
+        EXPECT_EQ(c.paste(c.rows), StationEdit::Done);
+        EXPECT_EQ(added, 2);
+        ASSERT_EQ(c.count(), before + 2);
+        column.clear();
+        EXPECT_EQ(c.paste(c.rows + c.shortLine), StationEdit::BlankCell);
+        EXPECT_EQ(bad, 5);
+        EXPECT_EQ(column, c.missing);
+        EXPECT_EQ(c.count(), before + 2);
+    }
+    EXPECT_EQ(g_IpPoints[2].x, 300.0);
+    EXPECT_EQ(g_MainPoints[2].y, 300.0);
+
+    // Plus stations: a blank line adds no chainage 0; a line whose chainage is
+    // blank before other fields is refused.
+    g_PlusStationCount = 0;
+    EXPECT_EQ(PastePlusStations("12.5\n\n \r\n40\n", &added, &dropped, &bad), StationEdit::Done);
+    ASSERT_EQ(g_PlusStationCount, 2);
+    EXPECT_EQ(g_PlusStations[2], 40.0);
+    EXPECT_EQ(PastePlusStations("50\n\t60\n", &added, &dropped, &bad), StationEdit::BlankCell);
+    EXPECT_EQ(bad, 2);
+    EXPECT_EQ(g_PlusStationCount, 2);
 }
 
 TEST_F(StationEditsTest, PastedNumbersAreWholeOrThePasteIsRefused)
@@ -812,9 +862,11 @@ TEST_F(StationEditsTest, PastedNumbersAreWholeOrThePasteIsRefused)
                 const std::string before = list.table();
                 int bad = 0;
                 const StationEdit result = list.paste(list.line + "\n" + rows[k] + "\n", &bad);
-                const bool required =
-                    std::find(list.required.begin(), list.required.end(), column) != list.required.end();
-                if (blank && required && k < rows.size() - 1) {
+                // A line that ends before the column lacks the later ones too.
+                const bool leftOff = k == rows.size() - 1;
+                const bool required = std::any_of(list.required.begin(), list.required.end(),
+                                                  [&](size_t r) { return r == column || (leftOff && r > column); });
+                if (blank && required) {
                     EXPECT_EQ(result, StationEdit::BlankCell);
                     EXPECT_EQ(bad, 2);
                     EXPECT_TRUE(list.table() == before) << "the list changed";
