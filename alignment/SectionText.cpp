@@ -183,7 +183,12 @@ void FormatJdnText(const std::vector<const stOdnStation*>& sections, const stPro
         out->Record(++i, name);
         out->Name(name.c_str(), 12);
         out->Fixed(s->chainage, 12, 3, "追加距離");
-        out->Fixed(s->groundHeight, 12, 3, "地盤高");
+        // A centre without ground holds a placeholder, no height, and the line
+        // has no column to say so: its ground height columns stay blank.
+        if (OdnCentreHasGround(*s))
+            out->Fixed(s->groundHeight, 12, 3, "地盤高");
+        else
+            out->Raw(std::string(12, ' '));
         out->Fixed(s->planHeight, 12, 3, "計画高");
         out->Eol();
     }

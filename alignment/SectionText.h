@@ -34,6 +34,8 @@ constexpr int ODN_FILE_NAME_BYTES = 31;     // a section's name as read
 constexpr int ODN_POINT_NAME_BYTES = 32;
 
 void FormatOdnText(const std::vector<const stOdnStation*>& sections, bool crossShaped, CRouteText* out);
+// A station whose centre has no ground (OdnCentreHasGround) has its ".JDN"
+// ground height columns blank.
 void FormatJdnText(const std::vector<const stOdnStation*>& sections, const stProfilePoint* points, int32_t count,
                    CRouteText* out);
 

@@ -275,6 +275,37 @@ TEST_F(RouteFilesTest, SectionPointsOfACentreWithoutGroundHoldNoHeight)
     EXPECT_NE(csv.find("NO1,0.000,50.0000,0.0000,\r\n"), std::string::npos) << csv;
 }
 
+// The longitudinal file's station lines have no column that tells ground from
+// none: a centre without ground leaves its ground height columns blank, the
+// other stations keep theirs, and the file still reads back.
+TEST_F(RouteFilesTest, LongitudinalStationOfACentreWithoutGroundHasABlankHeight)
+{
+    MakeAlignment();
+    MakeSections();
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + 2 * ODN_RECORD_BYTES);
+        ASSERT_STREQ(s->name, "NO1");
+        s->centreFlag = 1;
+        s->groundHeight = 0.0;
+    }
+    const std::string base = File("noground.ALG");
+    ASSERT_EQ(WriteOdnJdnFiles(base.c_str()), -1);
+    const std::string jdn = ReadFileBytes(File("noground.JDN"));
+    int stations = 0;
+    for (size_t at = 0, end; (end = jdn.find("\r\n", at)) != std::string::npos && jdn.compare(at, 1, "E") != 0;
+         at = end + 2) {
+        const std::string line = jdn.substr(at, end - at);
+        if (line.size() != 48) continue;   // the header and the two lines after it
+        ++stations;
+        const std::string ground = line.substr(24, 12);
+        if (line.rfind("NO1 ", 0) == 0) EXPECT_EQ(ground, std::string(12, ' ')) << line;
+        else EXPECT_NE(ground.find('.'), std::string::npos) << line;
+    }
+    EXPECT_GE(stations, 2);
+    EXPECT_EQ(ReadJdnFile(base.c_str()), 0);
+}
+
 // SIMA's section records hold a ground height in every record and no form for
 // none: a section centre no ground lies under is written with its placeholder,
 // and the user is told, once for the file, how many and which came first.
