@@ -3,6 +3,7 @@
 #include "alignment/RouteFiles.h"
 #include "alignment/SectionFiles.h"
 #include "app/PlaneGeometry.h"
+#include "sections/SectionRecords.h"
 #include "sections/SectionStore.h"
 
 #include <algorithm>
@@ -267,10 +268,17 @@ bool FormatOdnSftTexts(CRouteText* odn, CRouteText* jdn)
         const std::string name = NameOf(s);
         for (CRouteText* out : {odn, jdn}) out->Record(i, name);
         odn->Int(i >= 1000 ? 0 : i, 3, "番号");
+        // A centre without ground shifted a placeholder, no height: the ".ODN"
+        // carries the centre flag that says so, the ".JDN" line has no such
+        // column and leaves the height blank.
+        const bool ground = OdnCentreHasGround(*s);
         for (CRouteText* out : {odn, jdn}) {
             out->Name(name.c_str(), 12);
             out->Fixed(s->chainage, 12, 3, "追加距離");
-            out->Fixed(t->centreHeight, 12, 3, "地盤高");
+            if (ground || out == odn)
+                out->Fixed(t->centreHeight, 12, 3, "地盤高");
+            else
+                out->Raw(std::string(12, ' '));
             out->Fixed(s->planHeight, 12, 3, "計画高");
         }
         odn->Int(s->centreFlag, 3, "中心の区分");
@@ -297,17 +305,19 @@ bool FormatOdnSftTexts(CRouteText* odn, CRouteText* jdn)
 bool FormatOdnSftRandom(CRouteText* rnd)
 {
     AsteriskLines(rnd);
-    const auto line = [rnd](double x, double y, double h) {
+    // ground false: h is no height (a centre without ground); the first flag
+    // keeps the point out of a TIN.
+    const auto line = [rnd](double x, double y, double h, bool ground = true) {
         rnd->Fixed(x, 16, 4, "X");
         rnd->Fixed(y, 16, 4, "Y");
         rnd->Fixed(h, 12, 3, "標高");
-        rnd->Raw("  0  0  3\r\n");
+        rnd->Raw(ground ? "  0  0  3\r\n" : "  1  0  3\r\n");
     };
     return ForEachShiftedStation([&](int32_t i, const stOdnStation* s, stOdnSftStation* t) {
         const std::string name = NameOf(s);
         rnd->Record(i, name);
         rnd->Name(name.c_str(), 8);
-        line(s->centreX, s->centreY, t->centreHeight);
+        line(s->centreX, s->centreY, t->centreHeight, OdnCentreHasGround(*s));
         for (bool left : {true, false}) {
             const double ux = left ? s->leftUnitX : s->rightUnitX, uy = left ? s->leftUnitY : s->rightUnitY;
             const int32_t rows = SftRows(t, left);

@@ -51,7 +51,9 @@ bool CalcOdnShiftDown(double shift, double datum);
 
 // The texts of the shifted sections, heights from the shift-section block:
 // ".ODN" (rows with |offset| < 0.001 left out, no names), ".JDN" (no crossing
-// block) and the random-point text (every row). False when a block cannot be locked.
+// block) and the random-point text (every row). A station whose centre has no
+// ground (OdnCentreHasGround) has a blank ".JDN" height and its random centre
+// point the first flag. False when a block cannot be locked.
 bool FormatOdnSftTexts(CRouteText* odn, CRouteText* jdn);
 bool FormatOdnSftRandom(CRouteText* rnd);
 

@@ -228,6 +228,30 @@ TEST_F(SectionShiftTest, SavedFilesByteForByte)
                                           "                990.0000       2000.0000      99.000  0  0  3\r\n");
 }
 
+// A station whose centre has no ground (beyond the TIN: a placeholder 0, no
+// points) shifts its placeholder, no height: the longitudinal file leaves its
+// height blank and the random points keep its centre out of a TIN (first flag),
+// while the station on ground beside it is written as before.
+TEST_F(SectionShiftTest, ACentreWithoutGroundIsSavedWithoutAHeight)
+{
+    SetStation(1, 100.0, {{-10, 100}}, {{10, 100}});
+    SetStation(2, 0.0, {}, {});
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        GetOdnRecord(lock.Block(), 2)->centreFlag = 1;
+    }
+    ASSERT_TRUE(CalcOdnShiftDown(1.0, -50.0));
+    const TestTempDir tmp;
+    const std::string& dir = tmp.Path();
+    ASSERT_EQ(SaveOdnSftFiles((dir + "/cut.ODN").c_str()), 0);
+    ASSERT_EQ(ExportOdnSftRandom((dir + "/cut.RND").c_str()), 0);
+    const std::string jdn = Read(dir + "/cut.JDN"), rnd = Read(dir + "/cut.RND");
+    EXPECT_NE(jdn.find("NO.1               0.000      99.000       0.000\r\n"), std::string::npos) << jdn;
+    EXPECT_NE(jdn.find("NO.2              20.000                   0.000\r\n"), std::string::npos) << jdn;
+    EXPECT_NE(rnd.find("NO.1           1000.0000       2000.0000      99.000  0  0  3\r\n"), std::string::npos) << rnd;
+    EXPECT_NE(rnd.find("NO.2           1000.0000       2020.0000      -1.000  1  0  3\r\n"), std::string::npos) << rnd;
+}
+
 TEST_F(SectionShiftTest, StationThousandIsNumberedZeroAndUnwritableFileIsReported)
 {
     FreeOdnBlocks();
