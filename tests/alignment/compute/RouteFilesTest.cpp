@@ -26,6 +26,15 @@ protected:
         ExpectGoldenFile(written, TestDataPath("alignment", ("golden/" + golden).c_str()));
     }
     std::string File(const char* name) { return dir.File(name); }
+    // Section NO1's centre without ground: no points there, the placeholder 0.
+    void TakeGroundFromNo1()
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + 2 * ODN_RECORD_BYTES);
+        ASSERT_STREQ(s->name, "NO1");
+        s->centreFlag = 1;
+        s->groundHeight = 0.0;
+    }
 };
 
 // A d.mmss angle read from a file may hold parts of a second; shown as
@@ -259,13 +268,7 @@ TEST_F(RouteFilesTest, SectionPointsOfACentreWithoutGroundHoldNoHeight)
 {
     MakeAlignment();
     MakeSections();
-    {
-        COdnBlockLock lock(g_OdnBlockMem);
-        stOdnStation* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + 2 * ODN_RECORD_BYTES);
-        ASSERT_STREQ(s->name, "NO1");
-        s->centreFlag = 1;
-        s->groundHeight = 0.0;
-    }
+    TakeGroundFromNo1();
     ASSERT_EQ(WriteJodnAsRnd(File("centre.RND").c_str(), 1, 0, 0), -1);
     ASSERT_EQ(WriteJodnAsRnd(File("centre.CSV").c_str(), 1, 0, 0), -1);
     const std::string rnd = ReadFileBytes(File("centre.RND")), csv = ReadFileBytes(File("centre.CSV"));
@@ -282,13 +285,7 @@ TEST_F(RouteFilesTest, LongitudinalStationOfACentreWithoutGroundHasABlankHeight)
 {
     MakeAlignment();
     MakeSections();
-    {
-        COdnBlockLock lock(g_OdnBlockMem);
-        stOdnStation* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + 2 * ODN_RECORD_BYTES);
-        ASSERT_STREQ(s->name, "NO1");
-        s->centreFlag = 1;
-        s->groundHeight = 0.0;
-    }
+    TakeGroundFromNo1();
     const std::string base = File("noground.ALG");
     ASSERT_EQ(WriteOdnJdnFiles(base.c_str()), -1);
     const std::string jdn = ReadFileBytes(File("noground.JDN"));
@@ -315,13 +312,7 @@ TEST_F(RouteFilesTest, SimaSectionsOfACentreWithoutGroundAreTold)
     MakeSections();
     ASSERT_EQ(WriteJdnSima(File("jdn.SIM").c_str()), -1);
     EXPECT_TRUE(ui.MessageBoxes().empty());
-    {
-        COdnBlockLock lock(g_OdnBlockMem);
-        stOdnStation* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + 2 * ODN_RECORD_BYTES);
-        ASSERT_STREQ(s->name, "NO1");
-        s->centreFlag = 1;
-        s->groundHeight = 0.0;
-    }
+    TakeGroundFromNo1();
     for (const char* name : {"jdn.SIM", "odn.SIM"}) {
         SCOPED_TRACE(name);
         ui.ClearMessageBoxes();
