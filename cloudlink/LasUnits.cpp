@@ -7,6 +7,7 @@
 
 #include "platform/base/NumberField.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -19,12 +20,38 @@ namespace cloudlink {
 namespace {
 
 constexpr uint16_t KEY_MODEL_TYPE = 1024;        // 1 projected, 2 geographic, 3 geocentric
+constexpr uint16_t KEY_ANGLES_SYSTEM = 2048;     // GeographicType: an EPSG number
+constexpr uint16_t KEY_PLAN_SYSTEM = 3072;       // ProjectedCSType: an EPSG number
+constexpr uint16_t KEY_HEIGHT_SYSTEM = 4096;     // VerticalCSType: an EPSG number
 constexpr uint16_t KEY_PLAN_UNITS = 3076;        // ProjLinearUnits
 constexpr uint16_t KEY_PLAN_UNIT_SIZE = 3077;    // metres per unit of a unit of the file's own
 constexpr uint16_t KEY_HEIGHT_UNITS = 4099;      // VerticalUnits
 constexpr uint16_t TAG_DOUBLE_PARAMS = 34736;
-constexpr uint16_t UNIT_OWN = 32767;
+constexpr uint16_t OF_ITS_OWN = 32767;           // a unit or system of the file's own, no EPSG number
 constexpr int WKT_DEPTH_MOST = 32;
+
+// The EPSG numbers: ranges of consecutive numbers of one kind and one unit.
+enum eEpsgKind : uint8_t { EP, EV, EG, EC };
+struct stEpsgRange {
+    uint16_t first, last;
+    eEpsgKind kind;
+    uint8_t unit;
+};
+#include "cloudlink/EpsgUnits.inc"
+
+constexpr bool RangesInOrder()
+{
+    for (size_t i = 0; i < std::size(EPSG_RANGES); ++i)
+        if (EPSG_RANGES[i].first > EPSG_RANGES[i].last ||
+            (i > 0 && EPSG_RANGES[i - 1].last >= EPSG_RANGES[i].first) ||
+            EPSG_RANGES[i].unit >= std::size(EPSG_FACTORS))
+            return false;
+    return true;
+}
+static_assert(RangesInOrder(), "the EPSG ranges are sorted, apart, and their units in the factor list");
+
+// An EPSG number the key gives: 0 says none, 32767 a system of the file's own.
+bool NumberGiven(uint16_t code) { return code != 0 && code != OF_ITS_OWN; }
 
 // Metres per unit of the length units of the EPSG table that survey data are
 // given in: metre, foot, US survey foot, kilometre. 0 for any other code.
@@ -45,9 +72,8 @@ std::string UnitCodeRefused(uint16_t code)
 }
 
 // Heights without a unit of their own are in the plan unit. Heights in a unit
-// other than metres beside a plan whose unit is not given (it may follow from
-// the system's number, which this reader has no table of) are not scaled alone:
-// false with *why, the unit not read.
+// other than metres beside a plan whose unit is given neither by a unit nor by a
+// system's number are not scaled alone: false with *why, the unit not read.
 bool Settle(bool planSet, double plan, bool heightSet, double height, stLasUnits* units, std::string* why)
 {
     if (heightSet && !planSet && height != 1.0) {
@@ -277,6 +303,8 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
     bool planSet = false, heightSet = false;
     double plan = 1.0, height = 1.0;
     uint16_t planCode = 0;
+    uint16_t anglesSystem = 0, planSystem = 0, heightSystem = 0;
+    bool modelProjected = false;
     double ownSize = 0;
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* k = keys + 8 + 8 * i;
@@ -286,6 +314,12 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
             units->angles = true;
             *why = GEOGRAPHIC_REFUSED;
             return false;
+        }
+        if (location == 0) {
+            if (id == KEY_MODEL_TYPE) modelProjected = value == 1;
+            if (id == KEY_ANGLES_SYSTEM) anglesSystem = value;
+            if (id == KEY_PLAN_SYSTEM) planSystem = value;
+            if (id == KEY_HEIGHT_SYSTEM) heightSystem = value;
         }
         if (id == KEY_PLAN_UNIT_SIZE && location == TAG_DOUBLE_PARAMS) {
             if (size_t(value) < doubleBytes / 8) std::memcpy(&ownSize, doubles + 8 * size_t(value), 8);
@@ -310,13 +344,56 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
         }
     }
     if (planSet) {
-        plan = planCode == UNIT_OWN ? ownSize : MetresOfUnitCode(planCode);
+        plan = planCode == OF_ITS_OWN ? ownSize : MetresOfUnitCode(planCode);
         if (!std::isfinite(plan) || plan <= 0) {
             *why = UnitCodeRefused(planCode);
             return false;
         }
     }
+    // Systems named by number alone. A geographic or geocentric one, with
+    // nothing that says the points are a plan, refuses the file as the model
+    // type does. A projected or vertical one gives the unit no key gives; a
+    // projected number not known leaves the plan unit unknown, a vertical one
+    // leaves the heights in the plan unit.
+    double metres = 0;
+    if (!modelProjected && !planSet && !NumberGiven(planSystem) && NumberGiven(anglesSystem)) {
+        const eEpsgSystem kind = EpsgSystemOf(anglesSystem, &metres);
+        if (kind == eEpsgSystem::GEOGRAPHIC || kind == eEpsgSystem::GEOCENTRIC) {
+            units->angles = true;
+            *why = GEOGRAPHIC_REFUSED;
+            return false;
+        }
+    }
+    if (!planSet && NumberGiven(planSystem)) {
+        if (EpsgSystemOf(planSystem, &metres) != eEpsgSystem::PROJECTED) {
+            *why = "座標系の番号 " + std::to_string(planSystem) + " の長さの単位がわかりません";
+            return false;
+        }
+        planSet = true;
+        plan = metres;
+    }
+    if (!heightSet && NumberGiven(heightSystem) && EpsgSystemOf(heightSystem, &metres) == eEpsgSystem::VERTICAL) {
+        heightSet = true;
+        height = metres;
+    }
     return Settle(planSet, plan, heightSet, height, units, why);
+}
+
+// ---- EPSG numbers -----------------------------------------------------------------
+
+eEpsgSystem EpsgSystemOf(unsigned code, double* metres)
+{
+    const stEpsgRange* after = std::upper_bound(std::begin(EPSG_RANGES), std::end(EPSG_RANGES), code,
+                                                [](unsigned c, const stEpsgRange& r) { return c < r.first; });
+    if (after == std::begin(EPSG_RANGES) || code > after[-1].last) return eEpsgSystem::UNKNOWN;
+    const stEpsgRange& r = after[-1];
+    switch (r.kind) {
+    case EP: *metres = EPSG_FACTORS[r.unit]; return eEpsgSystem::PROJECTED;
+    case EV: *metres = EPSG_FACTORS[r.unit]; return eEpsgSystem::VERTICAL;
+    case EG: return eEpsgSystem::GEOGRAPHIC;
+    case EC: return eEpsgSystem::GEOCENTRIC;
+    }
+    return eEpsgSystem::UNKNOWN;
 }
 
 // ---- WKT --------------------------------------------------------------------------

@@ -18,10 +18,12 @@ struct stLasUnits {
 };
 
 // The GeoKey directory (the record's bytes, an array of 16-bit values) and the
-// double parameters it points into (may be empty). A directory without unit
-// keys leaves *units as they are; heights without a unit of their own take the
-// plan unit. False with *why for a unit not known or a geographic system (then
-// angles is set).
+// double parameters it points into (may be empty). A unit key gives the unit;
+// without one, the unit of the system the directory names by its EPSG number.
+// A directory without either leaves *units as they are; heights without a unit
+// of their own take the plan unit. False with *why for a unit or a projected
+// system's number not known, or a geographic or geocentric system (then angles
+// is set).
 bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned char* doubles, size_t doubleBytes,
                       stLasUnits* units, std::string* why);
 
@@ -29,5 +31,12 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
 // and height parts apart); text of nothing but blanks and NULs leaves *units
 // as they are. False with *why as above, or for text that cannot be read.
 bool UnitsFromWkt(const std::string& wkt, stLasUnits* units, std::string* why);
+
+// What the EPSG registry says of a coordinate system's number (the table is
+// made from PROJ's database by scripts/make-epsg-units.py): its kind and, for a
+// projected or vertical system, the metres per unit of its length unit in
+// *metres (left as it is for the other kinds).
+enum class eEpsgSystem { UNKNOWN, PROJECTED, VERTICAL, GEOGRAPHIC, GEOCENTRIC };
+eEpsgSystem EpsgSystemOf(unsigned code, double* metres);
 
 } // namespace cloudlink

@@ -38,7 +38,7 @@ bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool a
     case DxfReadResult::Ok:
         // A save of the drawing over this file asks when it changed on disk since.
         NoteHeldFile(HELD_FILE_DRAWING, path);
-        if (report.Any() || report.records == 0)
+        if (report.Any() || report.records == 0 || report.headerUnit != 0)
             AfxMessageBox(DxfLeftOutText(path, report).c_str(), MB_OK | MB_ICONEXCLAMATION);
         return true;
     case DxfReadResult::CannotOpen:

@@ -15,6 +15,7 @@
 #include "dxf/DxfSpline.h"
 #include "dxf/DxfStore.h"
 #include "exchange/TextLineSource.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
@@ -493,6 +494,14 @@ void CDxfReader::Header(const stEntity& var)
             m_decode.SetCodePage(Trim(*v));
             m_codePageNamed = true;
             if (!m_versionUtf8) m_decode.SetUtf8(false);
+        }
+    } else if (var.type == "$INSUNITS") {
+        // Read here only to tell the user: a value that is no number says nothing.
+        for (const stPair& p : var) {
+            int64_t v = 0;
+            if (p.code == 70 &&
+                ReadDxfInteger(p.code, p.value.data(), p.value.data() + p.value.size(), &v) == NUMBER_OK)
+                report.headerUnit = DxfInchUnitName(v) ? int32_t(v) : 0;
         }
     } else if (var.type == "$EXTMIN" || var.type == "$EXTMAX") {
         const bool isMin = var.type == "$EXTMIN";
@@ -1095,6 +1104,23 @@ void ReserveForFile(const char* path)
 
 }  // namespace
 
+const char* DxfInchUnitName(int64_t insUnits)
+{
+    switch (insUnits) {
+    case 1: return "インチ";
+    case 2: return "フィート";
+    case 3: return "マイル";
+    case 8: return "マイクロインチ";
+    case 9: return "ミル";
+    case 10: return "ヤード";
+    case 21: return "米国測量フィート";
+    case 22: return "米国測量インチ";
+    case 23: return "米国測量ヤード";
+    case 24: return "米国測量マイル";
+    default: return nullptr;
+    }
+}
+
 uint64_t DxfFileBytes(const char* path)
 {
     WIN32_FILE_ATTRIBUTE_DATA info{};
@@ -1139,6 +1165,7 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
     CDxfReader reader(path, options, progress, insertBudget);
     const DxfReadResult result = reader.Run();
     reader.report.records = result == DxfReadResult::Ok ? g_DxfVertexCount - vertexCountBefore : 0;
+    reader.report.unitChosen = options.unit;
     if (report) *report = reader.report;
     if (result != DxfReadResult::Ok) {
         // Nothing of a file that failed stays; earlier drawings do.
@@ -1203,6 +1230,10 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
         text += line;
     }
     text += Utf8UnheldText(nullptr, report.unheldTexts, report.firstUnheldLine);
+    if (report.records > 0 && DxfInchUnitName(report.headerUnit))
+        text += StringPrintf("図面のヘッダー ($INSUNITS) の単位は%sですが、選んだ単位 (%s) で読み込みました。\n",
+                             DxfInchUnitName(report.headerUnit),
+                             report.unitChosen == -1 ? "mm" : report.unitChosen == 1 ? "km" : "m");
     if (report.count[DXF_LEFT_BLOCK_DEPTH] > 0) {
         char line[120];
         std::snprintf(line, sizeof(line), "（ブロックの入れ子は %d 段まで読み込みます）\n", DXF_INSERT_DEPTH_MAX);

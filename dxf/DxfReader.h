@@ -64,6 +64,11 @@ struct stDxfReadReport {
     const char* badReason = nullptr;   // and why it is refused
     int64_t unheldTexts = 0;       // texts read as UTF-8 with characters CP932 lacks ("?" now)
     int64_t firstUnheldLine = 0;   // the line of the first one's entity
+    // $INSUNITS when the header names an inch-based unit (1 inches, 2 feet, 3
+    // miles, 10 yards, 21 US survey feet ...), else 0; the drawing is read in
+    // the unit chosen all the same (stDxfReadOptions::unit, kept in unitChosen).
+    int32_t headerUnit = 0;
+    int32_t unitChosen = 0;
     void Note(eDxfLeftOut why, int64_t line, int64_t n = 1)
     {
         if (count[why] == 0) firstLine[why] = line;
@@ -76,6 +81,10 @@ struct stDxfReadReport {
         return endedEarly || unheldTexts > 0;
     }
 };
+
+// The name of an inch-based $INSUNITS code of stDxfReadReport::headerUnit;
+// nullptr for any other code.
+const char* DxfInchUnitName(int64_t insUnits);
 
 // Appends the drawing to the store (the caller discards the old one first when
 // the user wants that). Sets g_DxfFirstOfFile, the file-name globals and, when

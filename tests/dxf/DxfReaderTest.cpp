@@ -340,6 +340,56 @@ TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
     EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()) + 12000);
 }
 
+// A drawing whose header says it is drawn in inches, feet, miles, yards or US
+// survey feet is read in the unit the user chose, as any drawing is, and the
+// user is told the header's unit beside the one the drawing was read in. A
+// metric header or none says nothing (metric drawings often name a unit they are
+// not drawn in), nor does a header value that is no number.
+TEST_F(DxfReaderTest, AnImperialHeaderUnitIsToldAndTheDrawingKeepsTheUnitChosen)
+{
+    const std::string entities = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\n0\n10\n100.5\n20\n200.25\n30\n5\n"
+                                 "0\nENDSEC\n0\nEOF\n";
+    const struct {
+        const char* value;
+        int unit;              // the user's choice: -1 mm, 0 m, 1 km
+        const char8_t* says;   // the header's unit told; empty: nothing told
+    } cases[] = {
+        {"2", 0, u8"フィート"},       {"1", -1, u8"インチ"},  {"3", 1, u8"マイル"},
+        {"10", 0, u8"ヤード"},        {"21", 0, u8"米国測量フィート"},
+        {"4", 0, u8""},               {"6", -1, u8""},        {"0", 0, u8""},
+        {"2x", 0, u8""},
+    };
+    const char* const chosen[] = {"mm", "m", "km"};
+    HeadlessUi ui;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " read in " + chosen[c.unit + 1]);
+        stDxfReadOptions opt;
+        opt.unit = c.unit;
+        const std::string plain = m_dir.File("plain.dxf"), headed = m_dir.File("headed.dxf");
+        ASSERT_TRUE(WriteFileBytes(plain, entities));
+        ASSERT_TRUE(WriteFileBytes(headed, "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n" + std::string(c.value) +
+                                               "\n0\nENDSEC\n" + entities));
+        DiscardDxfStore();
+        ASSERT_EQ(ReadDxfIntoStore(plain.c_str(), opt), DxfReadResult::Ok);
+        const std::vector<stDxfVertex> want = StoredRecords();
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(ReadBackgroundDxf(headed.c_str(), opt, false));
+        const std::vector<stDxfVertex> got = StoredRecords();
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(stDxfVertex)), 0);
+        if (!*c.says) {
+            EXPECT_TRUE(ui.MessageBoxTexts().empty());
+            continue;
+        }
+        ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+        const std::string said = ui.MessageBoxTexts()[0];
+        EXPECT_EQ(said.find(headed), 0u) << said;
+        EXPECT_NE(said.find(U8(c.says)), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string("(") + chosen[c.unit + 1] + ")"), std::string::npos) << said;
+    }
+}
+
 // A line past the 64 KiB the reader sees, whose cut falls inside a value
 // ("000...01.5" would read as 0): the drawing is refused with its line and the
 // store keeps what it held.

@@ -265,7 +265,9 @@ std::pair<uint16_t, std::string> Wkt(const std::string& text) { return {uint16_t
 // unit (a US survey foot is 1200/3937 m, 2 ppm more than a foot: 2.4 m at a
 // northing of 4,000,000 ft). Latitudes and longitudes refuse the file; a unit
 // the reader does not know leaves the numbers as the file holds them, and the
-// user is told so with the reason (never a silent "metres").
+// user is told so with the reason (never a silent "metres"). A file that names
+// its system only by its EPSG number has the unit of that system; a unit key
+// still wins.
 TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
 {
     const double FT = 0.3048, US = 1200.0 / 3937.0;
@@ -297,14 +299,38 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
         {"height unit undefined", 2, 1, {GeoKeys({{3076, 9002}, {4099, 0}})}, FT, FT, u8""},
         {"metre heights beside a plan unit not given", 2, 1, {GeoKeys({{1024, 1}, {3072, 32632}, {4099, 9001}})}, 1.0,
          1.0, u8""},
-        {"feet heights beside a plan unit not given", 2, 1, {GeoKeys({{1024, 1}, {3072, 2263}, {4099, 9003}})}, 1.0,
-         1.0, u8"平面の長さの単位がありません"},
+        {"feet heights beside a plan unit not given", 2, 1, {GeoKeys({{1024, 1}, {3072, 32767}, {4099, 9003}})},
+         1.0, 1.0, u8"平面の長さの単位がありません"},
+        {"feet heights beside a system in feet by number", 2, 1, {GeoKeys({{1024, 1}, {3072, 2263}, {4099, 9003}})},
+         US, US, u8""},
+        {"a system's number only, in US survey feet", 2, 1, {GeoKeys({{1024, 1}, {3072, 2227}})}, US, US, u8""},
+        {"numbers of a plan in feet and heights in feet", 2, 1, {GeoKeys({{1024, 1}, {3072, 2227}, {4096, 6360}})},
+         US, US, u8""},
+        {"numbers of a plan in feet and heights in metres", 2, 1,
+         {GeoKeys({{1024, 1}, {3072, 2227}, {4096, 5703}})}, US, 1.0, u8""},
+        {"a system's number in metres beside its geographic base", 2, 1,
+         {GeoKeys({{1024, 1}, {2048, 4269}, {3072, 26910}})}, 1.0, 1.0, u8""},
+        {"a system's number in Clarke's feet", 2, 1, {GeoKeys({{1024, 1}, {3072, 2314}})}, 0.3047972654,
+         0.3047972654, u8""},
+        {"a unit key wins over the system's number", 2, 1, {GeoKeys({{1024, 1}, {3072, 2227}, {3076, 9002}})}, FT,
+         FT, u8""},
+        {"a height unit key wins over the height system's number", 2, 1,
+         {GeoKeys({{1024, 1}, {3072, 2227}, {4096, 6360}, {4099, 9001}})}, US, 1.0, u8""},
+        {"a system's number not known", 2, 1, {GeoKeys({{1024, 1}, {3072, 1999}})}, 1.0, 1.0,
+         u8"座標系の番号 1999"},
+        {"a height system's number not known: heights in the plan unit", 2, 1,
+         {GeoKeys({{1024, 1}, {3072, 2227}, {4096, 5103}})}, US, US, u8""},
+        {"heights in feet by number beside no plan unit", 2, 1, {GeoKeys({{1024, 1}, {4096, 6360}})}, 1.0, 1.0,
+         u8"平面の長さの単位がありません"},
         {"WKT compound system", 4, 6, {Wkt(compound)}, US, 1.0, u8""},
         {"WKT 2 with the unit on the axes", 4, 7, {Wkt(wkt2)}, FT, FT, u8""},
         {"Clarke's foot", 2, 1, {GeoKeys({{3076, 9005}})}, 1.0, 1.0, u8"長さの単位 (コード 9005) には対応していません"},
         {"a height unit not known", 2, 1, {GeoKeys({{3076, 9001}, {4099, 9014}})}, 1.0, 1.0,
          u8"長さの単位 (コード 9014) には対応していません"},
         {"latitudes and longitudes by key", 2, 1, {GeoKeys({{1024, 2}})}, 0, 0, u8"緯度経度"},
+        {"latitudes and longitudes by the system's number alone", 2, 1, {GeoKeys({{2048, 4326}})}, 0, 0,
+         u8"緯度経度"},
+        {"a geocentric system by number", 2, 1, {GeoKeys({{2048, 4978}})}, 0, 0, u8"緯度経度"},
         {"latitudes and longitudes by WKT", 4, 6,
          {Wkt(R"(GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],UNIT["degree",0.0174532925199433]])")},
          0, 0, u8"緯度経度"},
