@@ -102,7 +102,11 @@ int RemoveDuplicatePoints(HWND owner, int kind, double distance, stRndPoint* poi
         UINT style = MB_SYSTEMMODAL | MB_ICONINFORMATION;
         if (found.removed > 0) {
             text = CString(TEXT_DELETE) + RemovalCounts(found.removed, n - found.removed);
-            if (confirm) text += MergeHeightsNote(points, n, distance, g_ElevDecimals, TEXT_HEIGHTS_DIFFER, SamePlaceExample::BY_NUMBERS).c_str();
+            if (confirm) {
+                const std::string heights = MergeHeightsNote(points, n, distance, g_ElevDecimals,
+                                                             TEXT_HEIGHTS_DIFFER, SamePlaceExample::BY_NUMBERS);
+                text += heights.c_str();
+            }
             if (!markOnly) text += ReleaseNote();
             style |= MB_OKCANCEL;
         } else {
