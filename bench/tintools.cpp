@@ -172,9 +172,42 @@ void MarkBenchHole(double lo, double hi)
     g_PickList[0] = 0;
 }
 
+// The breakline's picks: the terrain points nearest to `corners` (plan positions).
+void PickBenchCorners(const std::vector<std::pair<double, double>>& corners)
+{
+    g_PickList2[0] = static_cast<int32_t>(corners.size());
+    for (size_t k = 0; k < corners.size(); ++k)
+        g_PickList2[k + 1] = NearestBenchPoint(corners[k].first, corners[k].second);
+}
+
+// The breakline through `corners` (snapped to the nearest terrain points) with
+// the rule; the picks it leaves are cleared by it.
+stBreaklineResult BenchBreakline(const std::vector<std::pair<double, double>>& corners, int rule, double value)
+{
+    PickBenchCorners(corners);
+    return MakeBreakline(rule, value, nullptr);
+}
+
+// The bench terrain of side x side points with holes at its middle: 0 none, 1 a
+// hole of 20 m, 2 the holes inverted (an island of 40 m marked as a hole, then
+// inverted as the command does it: every line's mark turned over and the TIN's
+// inverted flag set).
+bool LoadTerrainWithHoles(int side, int holes)
+{
+    if (!LoadBenchTerrain(side)) return false;
+    const double mid = side / 2.0;
+    if (holes == 1) {
+        MarkBenchHole(mid - 10.0, mid + 10.0);
+    } else if (holes == 2) {
+        MarkBenchHole(mid - 20.0, mid + 20.0);
+        InvertHoleMarks();
+    }
+    return true;
+}
+
 // A breakline of two segments (some 130 new points) across the middle of the
-// terrain; range(0): 0 no hole, 1 a 20 m hole on its way, 2 the holes inverted
-// (every line marked but a 40 m island the line crosses).
+// terrain; range(0) the holes as LoadTerrainWithHoles takes them (the 20 m hole
+// and the 40 m island lie on its way).
 void BM_BreaklineAcrossHoles(benchmark::State& state)
 {
     const CBenchThreads threads(state, 1);
@@ -182,24 +215,11 @@ void BM_BreaklineAcrossHoles(benchmark::State& state)
     double seconds = 0.0;
     stBreaklineResult result;
     for (auto _ : state) {
-        if (!LoadBenchTerrain(BENCH_TERRAIN_SIDE)) {
+        if (!LoadTerrainWithHoles(BENCH_TERRAIN_SIDE, holes)) {
             state.SkipWithError("no terrain");
             return;
         }
-        if (holes == 1) {
-            MarkBenchHole(490.0, 510.0);
-        } else if (holes == 2) {
-            // The island as a hole, then every line's mark turned over.
-            MarkBenchHole(480.0, 520.0);
-            auto flip = [](int32_t v) { return v == TRI_NO_SIDE ? v : -v; };
-            for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-                stTriLine& l = g_TriLines[i];
-                l = {flip(l.start), flip(l.end), flip(l.left), flip(l.right), l.flag};
-            }
-        }
-        g_PickList2[0] = 2;
-        g_PickList2[1] = NearestBenchPoint(470.3, 490.2);
-        g_PickList2[2] = NearestBenchPoint(530.2, 508.7);
+        PickBenchCorners({{470.3, 490.2}, {530.2, 508.7}});
         const double t0 = BenchNow();
         result = MakeBreakline(BREAKLINE_RULE_PROPORTIONAL, 0.0, nullptr);
         seconds = BenchNow() - t0;
@@ -212,36 +232,6 @@ void BM_BreaklineAcrossHoles(benchmark::State& state)
                 holes, result.added, result.leftover, result.segmentsFailed, marked, seconds, BenchStatusKiB("VmHWM:"));
     // The next benchmark loads its own terrain.
     LoadBenchTerrain(BENCH_TERRAIN_SIDE);
-}
-
-// The breakline through `corners` (plan positions, snapped to the nearest
-// terrain points) with the rule; the picks it leaves are cleared by it.
-stBreaklineResult BenchBreakline(const std::vector<std::pair<double, double>>& corners, int rule, double value)
-{
-    g_PickList2[0] = static_cast<int32_t>(corners.size());
-    for (size_t k = 0; k < corners.size(); ++k)
-        g_PickList2[k + 1] = NearestBenchPoint(corners[k].first, corners[k].second);
-    return MakeBreakline(rule, value, nullptr);
-}
-
-// The bench terrain of side x side points with the holes of BM_BreaklineAcrossHoles
-// at its middle: 0 none, 1 a hole of 20 m, 2 the holes inverted (every line
-// marked but an island of 40 m).
-bool LoadTerrainWithHoles(int side, int holes)
-{
-    if (!LoadBenchTerrain(side)) return false;
-    const double mid = side / 2.0;
-    if (holes == 1) {
-        MarkBenchHole(mid - 10.0, mid + 10.0);
-    } else if (holes == 2) {
-        MarkBenchHole(mid - 20.0, mid + 20.0);
-        auto flip = [](int32_t v) { return v == TRI_NO_SIDE ? v : -v; };
-        for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-            stTriLine& l = g_TriLines[i];
-            l = {flip(l.start), flip(l.end), flip(l.left), flip(l.right), l.flag};
-        }
-    }
-    return true;
 }
 
 // A zigzag of `segments` segments of some 30 m from 70 m before the middle of

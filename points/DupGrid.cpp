@@ -345,6 +345,36 @@ uint32_t NeighbourTag(uint32_t tag, int32_t row, int32_t column, int dr, int dc)
 
 stCellXyz PointXyz(const stRndPoint& p) { return {p.X, p.Y, p.Z}; }
 
+// The order in which stage 3 decides points, best first: the lowest for kind 2,
+// the highest for kind 1, points without a height last, ties by sorted position.
+struct stBestFirst {
+    int32_t p;
+    bool noHeight;
+    double rank;
+
+    stBestFirst(int32_t position, double z, int kind)
+        : p(position), noHeight(std::isnan(z)), rank(kind == DUP_KEEP_HIGHEST ? -z : z)
+    {
+    }
+    bool operator<(const stBestFirst& b) const
+    {
+        if (noHeight != b.noHeight) return b.noHeight;
+        if (!noHeight && rank != b.rank) return rank < b.rank;
+        return p < b.p;
+    }
+};
+
+// The columns column - 1 to column + 1, the grid wrapping at its edge, as runs
+// of columns in order: span(c0, c1) (0 <= c0 <= c1 <= 4095) for each run until
+// one gives true; whether one did.
+template <class Span>
+bool AnyInColumnsAround(int32_t column, Span span)
+{
+    if (column > 0 && column < DUP_GRID_MASK) return span(column - 1, column + 1);
+    if (column == 0) return span(0, 1) || span(DUP_GRID_MASK, DUP_GRID_MASK);
+    return span(DUP_GRID_MASK - 1, DUP_GRID_MASK) || span(0, 0);
+}
+
 // The work of the search on the sorted entries g.pairs[0, m): rowStart[r] is
 // where row r begins (rowStart[4096] = m).
 struct stSearchRows {
@@ -575,13 +605,7 @@ bool CoveredByKept(const stSearchRows& s, int32_t p, int32_t b, int32_t e, doubl
     for (int dr = -1; dr <= 1; ++dr) {
         if (inside && dr == 0) continue;   // read beside the run above
         const int32_t r = (row + dr) & DUP_GRID_MASK;
-        if (inside) {
-            if (span(r, column - 1, column + 1)) return true;
-        } else if (column == 0) {
-            if (span(r, 0, 1) || span(r, DUP_GRID_MASK, DUP_GRID_MASK)) return true;
-        } else if (span(r, DUP_GRID_MASK - 1, DUP_GRID_MASK) || span(r, 0, 0)) {
-            return true;
-        }
+        if (AnyInColumnsAround(column, [&](int32_t c0, int32_t c1) { return span(r, c0, c1); })) return true;
     }
     return false;
 }
@@ -605,9 +629,7 @@ void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beat
 {
     if (beaten.empty()) return;
     struct Orphan {
-        int32_t p;
-        bool noHeight;
-        double rank;
+        stBestFirst order;
         stCellXyz at;
         int32_t key;
     };
@@ -626,17 +648,13 @@ void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beat
             if (st[p] != DUP_REMOVED) continue;
             const stCellXyz at = s.At(p);
             if (WithinBox(at, keeper, d) || CoveredByKept(s, p, b, e, d)) continue;
-            mine.push_back({p, std::isnan(at.z), kind == DUP_KEEP_HIGHEST ? -at.z : at.z, at, EntryKey(s.g.pairs[p])});
+            mine.push_back({stBestFirst(p, at.z, kind), at, EntryKey(s.g.pairs[p])});
         }
     }
     std::vector<Orphan> orphans;
     for (const std::vector<Orphan>& f : found) orphans.insert(orphans.end(), f.begin(), f.end());
     if (orphans.empty()) return;
-    std::sort(orphans.begin(), orphans.end(), [](const Orphan& a, const Orphan& b) {
-        if (a.noHeight != b.noHeight) return b.noHeight;
-        if (!a.noHeight && a.rank != b.rank) return a.rank < b.rank;
-        return a.p < b.p;
-    });
+    std::sort(orphans.begin(), orphans.end(), [](const Orphan& a, const Orphan& b) { return a.order < b.order; });
     // The orphans as cell key << 32 | place in that order, sorted.
     std::vector<uint64_t> byCell(orphans.size());
     for (size_t i = 0; i < orphans.size(); ++i)
@@ -659,13 +677,11 @@ void KeepUncoveredPoints(const stSearchRows& s, const std::vector<int32_t>& beat
         bool covered = false;
         for (int dr = -1; dr <= 1 && !covered; ++dr) {
             const int32_t r = (row + dr) & DUP_GRID_MASK;
-            if (column > 0 && column < DUP_GRID_MASK) covered = keptIn(i, r, column - 1, column + 1);
-            else if (column == 0) covered = keptIn(i, r, 0, 1) || keptIn(i, r, DUP_GRID_MASK, DUP_GRID_MASK);
-            else covered = keptIn(i, r, DUP_GRID_MASK - 1, DUP_GRID_MASK) || keptIn(i, r, 0, 0);
+            covered = AnyInColumnsAround(column, [&](int32_t c0, int32_t c1) { return keptIn(i, r, c0, c1); });
         }
         if (covered) continue;
         kept[i] = 1;
-        s.g.sortedState[orphans[i].p] = DUP_KEPT;
+        s.g.sortedState[orphans[i].order.p] = DUP_KEPT;
     }
 }
 
@@ -750,23 +766,16 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
     std::sort(close.begin(), close.end());
     // The representatives with close ones, where their pairs begin, best first.
     struct Head {
-        int32_t p;
+        stBestFirst order;
         size_t first;
-        bool noHeight;
-        double rank;
     };
     std::vector<Head> heads;
     for (size_t i = 0; i < close.size(); ++i)
         if (i == 0 || close[i] >> 32 != close[i - 1] >> 32) {
             const auto p = static_cast<int32_t>(close[i] >> 32);
-            const double z = s.At(p).z;
-            heads.push_back({p, i, std::isnan(z), kind == DUP_KEEP_HIGHEST ? -z : z});
+            heads.push_back({stBestFirst(p, s.At(p).z, kind), i});
         }
-    std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) {
-        if (a.noHeight != b.noHeight) return b.noHeight;
-        if (!a.noHeight && a.rank != b.rank) return a.rank < b.rank;
-        return a.p < b.p;
-    });
+    std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) { return a.order < b.order; });
     // As many progress steps as rows, each taking its share of the heads.
     std::vector<int32_t> beaten, beater;   // representatives a better close one removed, and that one
     int32_t handled = 0;
@@ -775,7 +784,7 @@ stDupSearch SearchDuplicatePoints(const stRndPoint* points, int32_t n, int kind,
         const int bar = r.groups > 0 ? static_cast<int>(int64_t{handled} * (BAR_END - BAR_CELLS_END) / r.groups) : 0;
         if (stopped(BAR_CELLS_END + bar, handled, r.groups)) break;
         for (const size_t end = heads.size() * static_cast<size_t>(row + 1) / DUP_GRID_SIDE; h < end; ++h) {
-            const int32_t p = heads[h].p;
+            const int32_t p = heads[h].order.p;
             if (grid.sortedState[p] != DUP_SEED) continue;
             grid.sortedState[p] = DUP_KEPT;
             for (size_t i = heads[h].first; i < close.size() && static_cast<int32_t>(close[i] >> 32) == p; ++i) {

@@ -25,23 +25,12 @@ constexpr UINT IDS_NONE_FOUND = 5612;            // "重複点はありません
 constexpr const char* TEXT_STOPPED = "処理を中断しました";
 constexpr const char* TEXT_DELETE = "重複点を削除します。\n\n";
 constexpr const char* TEXT_HEIGHTS_DIFFER = "\nX, Y が 1 mm 以内で標高の違う位置が %s か所あります (最大の差 %.*f m)。\n";
-constexpr double ONE_PLACE = 0.001;   // metres in X and in Y: shots this close are of one place
 constexpr int32_t PROGRESS_KIND_POINTS = 2;
 constexpr int BAR_END = 10000;
 
 void SetProgressTitle(const char* title)
 {
     if (g_FilterProgressHwnd && IsWindow(g_FilterProgressHwnd)) SetWindowText(g_FilterProgressHwnd, title);
-}
-
-// Shots of one place (within a millimetre, and within the judgement distance)
-// whose heights differ by what shows at the displayed decimals, among the points
-// the search judges (first flag 0): the lines that tell them, "" when none.
-std::string HeightsDifferNote(const stRndPoint* points, int32_t n, double distance)
-{
-    const stTinCoincidence about =
-        SamePlaceHeights(points, n, std::min(distance, ONE_PLACE), TinHeightStep(g_ElevDecimals));
-    return SamePlaceHeightsNote(points, about, g_ElevDecimals, TEXT_HEIGHTS_DIFFER);
 }
 
 void RepaintProgressWindow()
@@ -113,7 +102,11 @@ int RemoveDuplicatePoints(HWND owner, int kind, double distance, stRndPoint* poi
         UINT style = MB_SYSTEMMODAL | MB_ICONINFORMATION;
         if (found.removed > 0) {
             text = CString(TEXT_DELETE) + RemovalCounts(found.removed, n - found.removed);
-            if (confirm) text += HeightsDifferNote(points, n, distance).c_str();
+            if (confirm) {
+                const std::string heights = MergeHeightsNote(points, n, distance, g_ElevDecimals,
+                                                             TEXT_HEIGHTS_DIFFER, SamePlaceExample::BY_NUMBERS);
+                text += heights.c_str();
+            }
             if (!markOnly) text += ReleaseNote();
             style |= MB_OKCANCEL;
         } else {

@@ -448,9 +448,6 @@ int MakeSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double v
     std::sort(vertices.begin(), vertices.end());
     vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
     if (vertices.size() < 3) return BREAKLINE_FEW_VERTICES;
-    // The bit is the one marking a hole leaves on the points it took lines from:
-    // one left from before would draw lines away from the segment into the strip.
-    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~STATE_CROSSED);
 
     std::vector<stBreakPoint> fresh;
     double lx = s.x, ly = s.y;
@@ -464,7 +461,18 @@ int MakeSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double v
         fresh.push_back({px, py, r.height[k]});
         lx = px, ly = py;
     }
-    if (fresh.empty()) return BREAKLINE_NOTHING_NEW;
+    // One pass over the points for both bits. The crossing bit is the one
+    // marking a hole leaves on the points it took lines from: one left from
+    // before would draw lines away from the segment into the strip. The first
+    // pick list is made anew from the strip below.
+    auto clearBits = [](uint8_t bits) {
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~bits);
+    };
+    if (fresh.empty()) {
+        clearBits(STATE_CROSSED);
+        return BREAKLINE_NOTHING_NEW;
+    }
+    clearBits(STATE_CROSSED | RND_STATE_PICK1);
     const int32_t firstMade = g_RndCount + 1;
     for (const stBreakPoint& f : fresh) {
         stRndPoint& p = g_RndPoints[++g_RndCount];
@@ -496,32 +504,29 @@ int MakeSegment(const stBreakPoint& s, const stBreakPoint& e, int rule, double v
     }
     ClearPickedPoints();
     g_PickList[0] = 0;
-    for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].state &= static_cast<uint8_t>(~RND_STATE_PICK1);
     int result = BREAKLINE_DONE;
     if (std::count(boundary.begin(), boundary.end(), 1) > 2 && ChainStrip(strip, boundary, fresh)) {
         OrientPolygonCcw(g_PickList);
         // What is triangulated anew is all inside the ring, which can hold more
         // than the crossed triangles (those of a hole the walk passes over):
         // every line between points in or on it is recorded.
+        // The area's marks do not outlive the partial TIN, which clears every
+        // point's state: each look at the lines marks it for itself.
         std::vector<int32_t> area;
-        if (record) {
-            area = PointsInRing(firstMade);
+        auto eachLineInArea = [&area, &crossed](auto&& take) {
             for (const int32_t k : area) g_RndPoints[k].state |= STATE_CROSSED;
             for (int32_t i = 1; i <= g_TriLineCount; ++i)
-                if (crossed(g_TriLines[i].start) && crossed(g_TriLines[i].end)) RecordStripLine(record, g_TriLines[i]);
+                if (crossed(g_TriLines[i].start) && crossed(g_TriLines[i].end)) take(g_TriLines[i]);
             for (const int32_t k : area) g_RndPoints[k].state &= static_cast<uint8_t>(~STATE_CROSSED);
+        };
+        if (record) {
+            area = PointsInRing(firstMade);
+            eachLineInArea([record](const stTriLine& l) { RecordStripLine(record, l); });
         }
         MarkLinesInSelectionPolygon(g_PickList[0] + 1, 0);
         CalcPartialTin(1);
-        if (record) {
-            // The lines the ring holds now that it did not before are new.
-            for (const int32_t k : area) g_RndPoints[k].state |= STATE_CROSSED;
-            for (int32_t i = 1; i <= g_TriLineCount; ++i) {
-                const stTriLine& l = g_TriLines[i];
-                if (crossed(l.start) && crossed(l.end)) record->before.emplace(KeyOf(l), NEW_LINE);
-            }
-            for (const int32_t k : area) g_RndPoints[k].state &= static_cast<uint8_t>(~STATE_CROSSED);
-        }
+        // The lines the ring holds now that it did not before are new.
+        if (record) eachLineInArea([record](const stTriLine& l) { record->before.emplace(KeyOf(l), NEW_LINE); });
     } else {
         result = BREAKLINE_NOT_CHAINED;
     }

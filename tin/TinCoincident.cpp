@@ -14,6 +14,7 @@
 namespace {
 
 constexpr char TEXT_HEIGHT_EXAMPLE[] = "例: 点 %d%s の標高 %.*f と点 %d%s の標高 %.*f\n";
+constexpr char TEXT_PLACE_EXAMPLE[] = "例: X %.3f Y %.3f の %.*f%s と %.*f%s";
 
 // " (name)" of a point with a name, else "".
 std::string NameNote(const stRndPoint& p)
@@ -205,16 +206,27 @@ stTinCoincidence SamePlaceHeights(const stRndPoint* points, int32_t count, doubl
 }
 
 std::string SamePlaceHeightsNote(const stRndPoint* points, const stTinCoincidence& about, int32_t decimals,
-                                 const char* head)
+                                 const char* head, SamePlaceExample example)
 {
     if (about.heightPlaces == 0) return std::string();
     const int d = decimals;
     CString places(std::to_string(about.heightPlaces).c_str());
     FormatWithSeparators(places);
     const stRndPoint &low = points[about.lowAt], &high = points[about.highAt];
-    return StringPrintf(head, static_cast<const char*>(places), d, about.largestRise) +
-           StringPrintf(TEXT_HEIGHT_EXAMPLE, about.lowAt, NameNote(low).c_str(), d, low.Z, about.highAt,
-                        NameNote(high).c_str(), d, high.Z);
+    const std::string told = StringPrintf(head, static_cast<const char*>(places), d, about.largestRise);
+    if (example == SamePlaceExample::BY_PLACE)
+        return told + StringPrintf(TEXT_PLACE_EXAMPLE, low.X, low.Y, d, low.Z, NameNote(low).c_str(), d, high.Z,
+                                   NameNote(high).c_str());
+    return told + StringPrintf(TEXT_HEIGHT_EXAMPLE, about.lowAt, NameNote(low).c_str(), d, low.Z, about.highAt,
+                               NameNote(high).c_str(), d, high.Z);
+}
+
+std::string MergeHeightsNote(const stRndPoint* points, int32_t count, double distance, int32_t decimals,
+                             const char* head, SamePlaceExample example)
+{
+    const stTinCoincidence about =
+        SamePlaceHeights(points, count, std::min(distance, SHOTS_ONE_PLACE), TinHeightStep(decimals));
+    return SamePlaceHeightsNote(points, about, decimals, head, example);
 }
 
 std::vector<uint8_t> OutlineMembers(int32_t count, const int32_t* outline)

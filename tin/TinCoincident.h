@@ -17,6 +17,7 @@
 #include <vector>
 
 constexpr double TIN_SAME_PLACE = 5e-5;   // metres along X and along Y; below a tenth of a millimetre
+constexpr double SHOTS_ONE_PLACE = 0.001; // metres along X and along Y: shots a merge takes for one place
 
 inline bool TinSamePlace(const stRndPoint& a, const stRndPoint& b)
 {
@@ -88,12 +89,25 @@ std::vector<int32_t> FindCoincidentPoints(const stRndPoint* points, int32_t coun
 // judged at heightStep: the height fields of the result; nothing is left out.
 stTinCoincidence SamePlaceHeights(const stRndPoint* points, int32_t count, double within, double heightStep);
 
+// How a note names the first place whose heights differ: by the numbers of its
+// lowest and highest point, or by its X, Y (for a merge, which renumbers them).
+enum class SamePlaceExample { BY_NUMBERS, BY_PLACE };
+
 // The lines that tell the places whose heights differ (about->heightPlaces):
-// head, a format given the place count (%s), the decimals and the largest
-// difference (%.*f), then "例: 点 n (name) の標高 .. と点 m の標高 .." of the first
-// place's lowest and highest point; "" when no place differs.
+// head, a format given the place count (%s, with thousands separators), the
+// decimals and the largest difference (%.*f), then of the first place's lowest
+// and highest point "例: 点 n (name) の標高 .. と点 m の標高 ..\n" (BY_NUMBERS) or
+// "例: X .. Y .. の .. (name) と .." (BY_PLACE, no line end); "" when no place
+// differs.
 std::string SamePlaceHeightsNote(const stRndPoint* points, const stTinCoincidence& about, int32_t decimals,
-                                 const char* head);
+                                 const char* head, SamePlaceExample example = SamePlaceExample::BY_NUMBERS);
+
+// What a duplicate merge at `distance` tells before it merges: the places of
+// points 1..count with first flag 0 within SHOTS_ONE_PLACE and within distance
+// in X and in Y whose heights differ by what shows at the decimals, told by
+// SamePlaceHeightsNote; "" when none.
+std::string MergeHeightsNote(const stRndPoint* points, int32_t count, double distance, int32_t decimals,
+                             const char* head, SamePlaceExample example);
 
 // The outline points by number (1..count), for the functions above.
 std::vector<uint8_t> OutlineMembers(int32_t count, const int32_t* outline);

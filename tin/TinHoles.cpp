@@ -260,13 +260,18 @@ void ReleaseHoles()
 void InvertHoles()
 {
     if (!AskAboutHoles(IDS_INVERT, MB_SYSTEMMODAL)) return;
+    InvertHoleMarks();
+    MarkModified(DATA_PART_TIN);
+}
+
+void InvertHoleMarks()
+{
     for (int32_t i = 1; i <= g_TriLineCount; ++i) {
         stTriLine& l = g_TriLines[i];
         for (int32_t* v : {&l.start, &l.end, &l.left, &l.right})
             if (*v != TRI_NO_SIDE) *v = -*v;
     }
     g_TriFlag = g_TriFlag == 0 ? 1 : 0;
-    MarkModified(DATA_PART_TIN);
 }
 
 void ResetTinEdgeMarks()

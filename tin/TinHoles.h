@@ -39,8 +39,10 @@ void CutTinByHole(int32_t ringSize);
 // "三角網が計算されていません" without a TIN; nothing while the progress window is up.
 void ReleaseHoles();
 // Swap hole and non-hole lines after the question "中抜領域とそれ以外の領域を\n反転
-// します。よろしいですか？" and toggle g_TriFlag; as ReleaseHoles otherwise.
+// します。よろしいですか？" (InvertHoleMarks); as ReleaseHoles otherwise.
 void InvertHoles();
+// Turn every line's hole mark over and toggle g_TriFlag with them, asking nothing.
+void InvertHoleMarks();
 
 // Attribute byte 1 on every point that ends a hole line, 0 on all others; every
 // line's flag field 0.

@@ -161,6 +161,42 @@ V2 CutLine(const std::vector<V2>& u, int32_t j, int32_t k, int32_t m)
     return c;
 }
 
+// What placing a point on axis segment k takes, the same for all its points:
+// its cut lines at both ends (CutLine) with their crosses with the segment's
+// direction, placeable only when the segment has a length and both crosses
+// are above TINY_LENGTH; and the straightened segment in 3D with the entries'
+// elevations: its start s0 and first elevation z0, plan direction h, unit axis
+// a inclined by the elevations and the up vector square to it.
+struct SegmentFrame {
+    V2 cs, ce;
+    double crossS = 0, crossE = 0;
+    bool placeable = false;
+    V2 s0, h;
+    double z0 = 0;
+    double a[3] = {0, 0, 0}, up[3] = {0, 0, 0};
+};
+
+SegmentFrame MakeSegmentFrame(const std::vector<V2>& u, const std::vector<double>& len,
+                              const std::vector<V2>& straight, const stTunnelAxisEntry* axis, int32_t k, int32_t m)
+{
+    SegmentFrame f;
+    const V2 uk = u[static_cast<size_t>(k)];
+    f.cs = CutLine(u, k, k, m), f.ce = CutLine(u, k + 1, k, m);
+    f.crossS = Cross(uk, f.cs), f.crossE = Cross(uk, f.ce);
+    f.placeable = !(len[static_cast<size_t>(k)] < TINY_LENGTH || f.crossS <= TINY_LENGTH || f.crossE <= TINY_LENGTH);
+    f.s0 = straight[static_cast<size_t>(k)];
+    const V2 s1 = straight[static_cast<size_t>(k + 1)];
+    f.z0 = axis[k].z;
+    const double dz = axis[k + 1].z - f.z0;
+    const V2 hv = s1 - f.s0;
+    const double plan = Length(hv);
+    f.h = (1.0 / plan) * hv;
+    const double L3 = std::sqrt(plan * plan + dz * dz);
+    f.a[0] = hv.x / L3, f.a[1] = hv.y / L3, f.a[2] = dz / L3;
+    f.up[0] = -f.h.x * f.a[2], f.up[1] = -f.h.y * f.a[2], f.up[2] = plan / L3;
+    return f;
+}
+
 } // namespace
 
 // ---- Two-point developments -----------------------------------------------------------------
@@ -257,23 +293,29 @@ int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEnt
     }
 
     // Straightening (plan) and the cylinder about the straightened axis, point by point.
+    std::vector<SegmentFrame> frames;
+    try {
+        frames.reserve(static_cast<size_t>(m - 1));
+    } catch (const std::bad_alloc&) {
+        return TUNNEL_NO_MEMORY;
+    }
+    for (int32_t s = 0; s + 1 < m; ++s) frames.push_back(MakeSegmentFrame(u, len, straight, axis, s, m));
     const V2 n0 = Normal(u[0]);
     const double k = (flip ? -width : width) / M_PI;
     for (int32_t i = 1; i <= count; ++i) {
         stRndPoint& pt = pts[i];
         const int32_t s = segment[static_cast<size_t>(i)];
+        const SegmentFrame& f = frames[static_cast<size_t>(s)];
         const V2 us = u[static_cast<size_t>(s)];
-        const V2 cs = CutLine(u, s, s, m), ce = CutLine(u, s + 1, s, m);
-        const double crossS = Cross(us, cs), crossE = Cross(us, ce);
-        if (len[static_cast<size_t>(s)] < TINY_LENGTH || crossS <= TINY_LENGTH || crossE <= TINY_LENGTH) {
+        if (!f.placeable) {
             MarkOnAxis(pt);   // a segment without a direction: the point cannot be placed
             Report(progress, context, count + i, 2 * count);
             continue;
         }
         const V2 p{pt.X, pt.Y};
         const double e = Cross(us, p - E(s));
-        const V2 S = E(s) + (e / crossS) * cs;
-        const V2 Ee = E(s + 1) + (e / crossE) * ce;
+        const V2 S = E(s) + (e / f.crossS) * f.cs;
+        const V2 Ee = E(s + 1) + (e / f.crossE) * f.ce;
         const double span = Length(Ee - S);
         const double t = span > TINY_LENGTH ? Dot(p - S, us) * len[static_cast<size_t>(s)] / span : Dot(p - S, us);
         const V2 q = straight[static_cast<size_t>(s)] + t * u[0] + e * n0;
@@ -284,15 +326,10 @@ int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEnt
         // axis, and as elevation its distance from the axis over the first
         // entry's elevation (one base for the whole sheet, as the two-point
         // cylinder's first base point).
-        const V2 s0 = straight[static_cast<size_t>(s)], s1 = straight[static_cast<size_t>(s + 1)];
-        const double z0 = axis[s].z, dz = axis[s + 1].z - z0;
-        const V2 hv = s1 - s0;
-        const double plan = Length(hv);
-        const V2 h = (1.0 / plan) * hv;
-        const double L3 = std::sqrt(plan * plan + dz * dz);
-        const double a[3] = {hv.x / L3, hv.y / L3, dz / L3};
-        const double up[3] = {-h.x * a[2], -h.y * a[2], plan / L3};
-        const double dP[3] = {q.x - s0.x, q.y - s0.y, pt.Z - z0};
+        const V2 s0 = f.s0, h = f.h;
+        const double* a = f.a;
+        const double* up = f.up;
+        const double dP[3] = {q.x - s0.x, q.y - s0.y, pt.Z - f.z0};
         const double along = Dot3(dP, a);
         const double B = Dot3(dP, dP) - along * along;
         if (B < ON_SEGMENT2) {

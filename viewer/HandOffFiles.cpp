@@ -42,9 +42,7 @@ constexpr double MESH_EXTENT_MARGIN = 1.2;  // pitches beyond the last grid line
 constexpr char TEXT_SORTING[] = "ランダム点ソート中...";
 constexpr char TEXT_CHECKING[] = "重複点チェック中...";
 constexpr char TEXT_DUP_COUNT[] = "重複点数 [%5ld]";
-constexpr char TEXT_HEIGHTS_DIFFER[] =
-    "  X, Y が 1 mm 以内で標高の違う位置 %s か所 (最大の差 %.*f m、例: X %.3f Y %.3f の %.*f%s と %.*f%s)";
-constexpr double ONE_PLACE = 0.001;   // metres in X and in Y: shots this close are of one place
+constexpr char TEXT_HEIGHTS_DIFFER[] = "  X, Y が 1 mm 以内で標高の違う位置 %s か所 (最大の差 %.*f m、";
 
 // drive + folder + file name of path with ext; false when it does not fit.
 bool SiblingPath(const char* path, const char* ext, char* out)
@@ -506,17 +504,9 @@ void ClearPointMarks()
 // with its lowest and highest height and their names; "" when none.
 std::string HeightsDifferNote(double tol)
 {
-    const stTinCoincidence about =
-        SamePlaceHeights(g_RndPoints, g_RndCount, std::min(tol, ONE_PLACE), TinHeightStep(g_ElevDecimals));
-    if (about.heightPlaces == 0) return std::string();
-    auto named = [](const stRndPoint& p) {
-        const std::string name(p.name, strnlen(p.name, RND_NAME_BYTES));
-        return name.empty() ? name : " (" + name + ")";
-    };
-    const stRndPoint &low = g_RndPoints[about.lowAt], &high = g_RndPoints[about.highAt];
-    const int d = g_ElevDecimals;
-    return StringPrintf(TEXT_HEIGHTS_DIFFER, std::to_string(about.heightPlaces).c_str(), d, about.largestRise, low.X,
-                        low.Y, d, low.Z, named(low).c_str(), d, high.Z, named(high).c_str());
+    const std::string note =
+        MergeHeightsNote(g_RndPoints, g_RndCount, tol, g_ElevDecimals, TEXT_HEIGHTS_DIFFER, SamePlaceExample::BY_PLACE);
+    return note.empty() ? note : note + ")";
 }
 
 void SortAndCheckDuplicatePoints(double tol, int rule)

@@ -164,11 +164,10 @@ std::string ReadProcStat(long pid)
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-} // namespace
-
-std::string ProcessStamp(long pid)
+// The stamp of process pid out of its /proc stat text: "<pid>-<start time>",
+// "" when the text holds none.
+std::string StampIn(long pid, const std::string& stat)
 {
-    const std::string stat = ReadProcStat(pid);
     const size_t paren = stat.rfind(')');
     if (paren == std::string::npos) return {};
     // Fields after the command name start with field 3 (state); the start time is field 22.
@@ -184,20 +183,27 @@ std::string ProcessStamp(long pid)
     return std::to_string(pid) + "-" + std::string(p, end);
 }
 
-bool ProcessEnded(long pid)
+// The /proc stat text says the process has ended: field 3, after the command
+// name, the state, is 'Z' (zombie) or 'X' (dead).
+bool EndedIn(const std::string& stat)
 {
-    const std::string stat = ReadProcStat(pid);
     const size_t paren = stat.rfind(')');
     if (paren == std::string::npos || paren + 2 >= stat.size()) return false;
-    // Field 3, after the command name: the state, 'Z' (zombie) or 'X' (dead).
     const char state = stat[paren + 2];
     return state == 'Z' || state == 'X';
 }
 
+} // namespace
+
+std::string ProcessStamp(long pid) { return StampIn(pid, ReadProcStat(pid)); }
+
 bool ProcessRuns(long pid, const std::string& stamp)
 {
-    if (pid <= 0 || ProcessEnded(pid)) return false;
-    const std::string now = ProcessStamp(pid);
+    if (pid <= 0) return false;
+    // One read tells both, so the state and the start time are of one moment.
+    const std::string stat = ReadProcStat(pid);
+    if (EndedIn(stat)) return false;
+    const std::string now = StampIn(pid, stat);
     if (!stamp.empty() && !now.empty()) return now == stamp;
     return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }

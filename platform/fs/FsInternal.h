@@ -71,13 +71,11 @@ uint64_t RandomBits();
 // none (or no /proc to tell). The start time tells a process apart from a later
 // one that got the same id.
 std::string ProcessStamp(long pid);
-// The process has ended and only its exit status is left for its parent to
-// collect (it holds no files and runs no more), as /proc tells.
-bool ProcessEnded(long pid);
 // The process pid of this host still runs: not ended (a process only its exit
-// status is left of counts as gone) and, where stamp (its ProcessStamp when it
-// was noted) is given and /proc tells, the same process and not a later one
-// with the same id; without /proc, any process with that id.
+// status is left of for its parent to collect counts as gone, as /proc tells)
+// and, where stamp (its ProcessStamp when it was noted) is given and /proc
+// tells, the same process and not a later one with the same id; without /proc,
+// any process with that id. /proc is read once for both.
 bool ProcessRuns(long pid, const std::string& stamp);
 
 // Windows file time (100 ns steps since 1601) of a POSIX time.

@@ -96,7 +96,7 @@ TEST(BirdsEyeBlock, ReadByAnIndependentReader)
     TestTempDir dir;
     const std::string path = dir.File("block.bin");
     WriteFileBytes(path, std::string(block.begin(), block.end()));
-    const std::string command = "/usr/bin/python3 -c \"import struct,sys\n"
+    const std::string command = std::string(SYSTEM_PYTHON) + " -c \"import struct,sys\n"
                                 "b = open(sys.argv[1], 'rb').read()\n"
                                 "print(*[repr(struct.unpack_from('<d', b, o)[0]) for o in (8, 112, 152, 160)])\" " +
                                 path;

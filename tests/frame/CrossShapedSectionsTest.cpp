@@ -58,7 +58,7 @@ protected:
     // the first point's X.
     static std::string PythonCsv(const std::string& path)
     {
-        return RunCommand("/usr/bin/python3 -c \"import csv,sys\n"
+        return RunCommand(std::string(SYSTEM_PYTHON) + " -c \"import csv,sys\n"
                           "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='cp932')))\n"
                           "print(len(rows), all(len(r) == 5 and r[4] == '' for r in rows))\n"
                           "print(' '.join(r[3] for r in rows[1:]))\n"

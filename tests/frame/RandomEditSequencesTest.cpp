@@ -222,11 +222,7 @@ protected:
         g_ShowTri = -1;
         LoadPlanView(g_ViewWidth, g_ViewHeight, 40, 5, 5);
     }
-    static CPoint Pixel(double X, double Y)
-    {
-        return {static_cast<int>(std::lround(g_ViewWidth / 2 + 40 * (Y - 5))),
-                static_cast<int>(std::lround(g_ViewHeight / 2 - 40 * (X - 5)))};
-    }
+    static CPoint Pixel(double X, double Y) { return PlanPixel(X, Y); }
     static CPoint PixelOf(int32_t p) { return Pixel(g_RndPoints[p].X, g_RndPoints[p].Y); }
     CEventModeParent& Modes() { return g_MainView->m_Modes; }
     void Tool(UINT command)

@@ -42,7 +42,7 @@ protected:
     // X, Y, Z of every row of a comma-separated file as Python's csv reader reads them.
     static std::vector<std::array<double, 3>> CsvRows(const std::string& path)
     {
-        const std::string command = "/usr/bin/python3 -c \"import csv,sys\n"
+        const std::string command = std::string(SYSTEM_PYTHON) + " -c \"import csv,sys\n"
                                     "for r in csv.reader(open(sys.argv[1], newline='')): print(*[repr(float(v)) for v "
                                     "in r])\" " +
                                     path;

@@ -13,6 +13,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/mesh/MeshTestSupport.h"
+#include "tests/support/PointReadBack.h"
 #include "tests/support/Utf8.h"
 #include "ui/PointInputSettings.h"
 
@@ -220,21 +221,16 @@ TEST_F(MeshLatticeOutputTest, FlagsOfTwoCharactersReadBack)
     options.flag1 = 12;
     options.flag3 = 4;
     ASSERT_EQ(WriteTriangleArrayRnd(path.c_str(), options), LATTICE_RND_DONE);
-    FILE* fp = kfopen(path.c_str(), "rb");
-    ASSERT_NE(fp, nullptr);
     const size_t written = Read().points.size();
-    std::vector<stRndPoint> back(written + RND_READ_HEADROOM + 1);
-    stRndReadCount read;
-    int32_t zone = 0;
-    const bool whole = ReadRndLines(fp, &read, &zone, static_cast<int32_t>(written), back.data(), {});
-    std::fclose(fp);
-    ASSERT_TRUE(whole);
-    ASSERT_EQ(read.count, static_cast<int32_t>(written));
-    EXPECT_EQ(read.skipped, 0);
+    const stPointReadBack back = ReadPointsBack(path, static_cast<int32_t>(written));
+    ASSERT_TRUE(back.opened);
+    ASSERT_TRUE(back.whole);
+    ASSERT_EQ(back.count.count, static_cast<int32_t>(written));
+    EXPECT_EQ(back.count.skipped, 0);
     for (size_t i = 0; i < written; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(back[i].flag1, back[i].flag2 == 0 ? 12 : 1);   // a filled point is invalid
-        EXPECT_EQ(back[i].flag3, 4);
+        EXPECT_EQ(back.points[i].flag1, back.points[i].flag2 == 0 ? 12 : 1);   // a filled point is invalid
+        EXPECT_EQ(back.points[i].flag3, 4);
     }
 }
 

@@ -42,10 +42,7 @@ protected:
     }
 
     // The pixel of the plan point (X, Y).
-    static CPoint Pixel(double X, double Y)
-    {
-        return {static_cast<int>(std::lround(400 + 40 * (Y - 5))), static_cast<int>(std::lround(250 - 40 * (X - 5)))};
-    }
+    static CPoint Pixel(double X, double Y) { return PlanPixel(X, Y); }
     static CPoint PixelOf(int32_t p) { return Pixel(g_RndPoints[p].X, g_RndPoints[p].Y); }
 
     CEventModeParent& Modes() { return view->m_Modes; }

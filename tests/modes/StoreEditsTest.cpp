@@ -63,10 +63,7 @@ protected:
         for (int vk : {VK_INSERT, VK_DELETE, 0x20, int('C')}) ui.SetKeyDown(vk, false);
     }
     static void Load(const std::vector<stTestPoint>& points) { LoadTestPoints(points); }
-    static CPoint Pixel(double X, double Y)
-    {
-        return {static_cast<int>(std::lround(100 + 10 * (Y - 5))), static_cast<int>(std::lround(100 - 10 * (X - 5)))};
-    }
+    static CPoint Pixel(double X, double Y) { return PlanPixel(X, Y); }
     std::vector<std::string> Boxes() const
     {
         std::vector<std::string> texts;

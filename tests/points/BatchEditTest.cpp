@@ -15,6 +15,7 @@
 #include "resources/ProgramResources.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/PlanView.h"
+#include "tests/support/PointReadBack.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
 #include "ui/PointInputSettings.h"
@@ -316,14 +317,11 @@ TEST_F(BatchEditTest, UnusedPointsFileReadsBackAsPoints)
     const std::string first = bytes.substr(5 * header.size(), 10);
     EXPECT_EQ(first, "ABCDEFGHIJ");
 
-    FILE* fp = kfopen(path.c_str(), "rt");
-    ASSERT_NE(fp, nullptr);
-    std::vector<stRndPoint> read(8);
-    stRndReadCount count;
-    int32_t zone = 0;
-    EXPECT_TRUE(ReadRndLines(fp, &count, &zone, 4, read.data()));
-    std::fclose(fp);
-    ASSERT_EQ(count.count, 2);
+    const stPointReadBack back = ReadPointsBack(path, 4, "rt");
+    ASSERT_TRUE(back.opened);
+    EXPECT_TRUE(back.whole);
+    ASSERT_EQ(back.count.count, 2);
+    const std::vector<stRndPoint>& read = back.points;
     EXPECT_STREQ(read[0].name, "ABCDEFGH");
     EXPECT_DOUBLE_EQ(read[0].X, 1.0);
     EXPECT_DOUBLE_EQ(read[1].X, 10.25);

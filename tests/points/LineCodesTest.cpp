@@ -13,6 +13,7 @@
 #include "points/RegionEdit.h"
 #include "tests/points/PointDialogsSupport.h"
 #include "tests/support/PlanView.h"
+#include "tests/support/PointReadBack.h"
 #include "tests/support/TestSupport.h"
 #include "modes/ToolWindows.h"
 #include "platform/user/UiHost.h"
@@ -32,15 +33,12 @@ void SetCode(const char* code) { std::snprintf(g_LineCode, sizeof(g_LineCode), "
 // The points of a saved file through the document's reader (index 1 on), up to 8.
 std::vector<stRndPoint> ReadBack(const std::string& path, stRndReadCount* count)
 {
-    std::vector<stRndPoint> back(10);
-    *count = stRndReadCount{};
-    FILE* fp = kfopen(path.c_str(), "rb");
-    EXPECT_NE(fp, nullptr);
-    if (!fp) return back;
-    int32_t zone = 0;
-    EXPECT_TRUE(ReadRndLines(fp, count, &zone, 8, back.data() + 1));
-    std::fclose(fp);
-    return back;
+    stPointReadBack back = ReadPointsBack(path, 8);
+    EXPECT_TRUE(back.opened);
+    if (back.opened) EXPECT_TRUE(back.whole);
+    *count = back.count;
+    back.points.insert(back.points.begin(), stRndPoint{});
+    return back.points;
 }
 
 // ---- Numbering ---------------------------------------------------------------------------------

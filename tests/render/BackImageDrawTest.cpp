@@ -238,7 +238,7 @@ res = out.reshape(H, W * 4).view(np.uint32).reshape(H, W).copy()
 res[mask == 0] = frame
 open(d + '/warped.raw', 'wb').write(res.astype(np.uint32).tobytes())
 )"));
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + dir.File("warp.py") + " " + dir.Path()).c_str()), 0);
+    ASSERT_EQ(std::system((std::string(SYSTEM_PYTHON) + " " + dir.File("warp.py") + " " + dir.Path()).c_str()), 0);
     const std::string warped = ReadFileBytes(dir.File("warped.raw"));
     ASSERT_EQ(warped.size(), static_cast<size_t>(W) * H * 4);
     int drawn = 0, agree = 0;

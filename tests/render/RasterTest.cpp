@@ -4,6 +4,7 @@
 // near-plane and screen clipping with its corners, and the 3D line.
 
 #include "RasterScene.h"
+#include "tests/support/TriangleWeights.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +66,7 @@ void CheckCoverage(const std::vector<KnownTriangle>& cases, int result)
 // within 2 % of an edge.
 bool InsideWeights(const double* sx, const double* sy, int x, int y, double* w)
 {
-    const double det = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
-    w[1] = ((x - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (y - sy[0])) / det;
-    w[2] = ((sx[1] - sx[0]) * (y - sy[0]) - (x - sx[0]) * (sy[1] - sy[0])) / det;
-    w[0] = 1.0 - w[1] - w[2];
+    TriangleWeights(sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], x, y, w);
     return w[0] >= 0.02 && w[1] >= 0.02 && w[2] >= 0.02;
 }
 

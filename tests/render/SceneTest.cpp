@@ -23,6 +23,7 @@
 #include "render/TinOwners.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
+#include "tests/support/TriangleWeights.h"
 
 #include <gtest/gtest.h>
 
@@ -88,11 +89,7 @@ struct Triangle {
 bool Barycentric(const Triangle& t, double X, double Y, double* w)
 {
     const stRndPoint &a = *t.p[0], &b = *t.p[1], &c = *t.p[2];
-    const double d = (b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y);
-    if (d == 0.0) return false;
-    w[1] = ((X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (Y - a.Y)) / d;
-    w[2] = ((b.X - a.X) * (Y - a.Y) - (X - a.X) * (b.Y - a.Y)) / d;
-    w[0] = 1.0 - w[1] - w[2];
+    if (TriangleWeights(a.X, a.Y, b.X, b.Y, c.X, c.Y, X, Y, w) == 0.0) return false;
     return w[0] >= 0 && w[1] >= 0 && w[2] >= 0;
 }
 

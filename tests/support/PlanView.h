@@ -4,8 +4,11 @@
 // test programs that link the system's code.
 
 #include "app/StartValues.h"
+#include "platform/base/Geometry.h"
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
+
+#include <cmath>
 
 // A plan view of width x height pixels at scale pixels a metre centred on
 // (centreX, centreY): the world point (X, Y) shows at
@@ -23,4 +26,12 @@ inline void LoadPlanView(int width, int height, double scale, double centreX, do
     g_ViewProj.screenCenterX = width / 2;
     g_ViewProj.screenCenterY = height / 2;
     LoadViewIntoProjection();
+}
+
+// The pixel, rounded, at which the world point (X, Y) shows in the plan view
+// LoadPlanView made: where a test clicks to hit it.
+inline CPoint PlanPixel(double X, double Y)
+{
+    return {static_cast<int>(std::lround(g_ViewWidth / 2 + g_ViewScale * (Y - g_ViewCenterY))),
+            static_cast<int>(std::lround(g_ViewHeight / 2 - g_ViewScale * (X - g_ViewCenterX)))};
 }

@@ -175,7 +175,7 @@ TEST_F(MonoMergeOutside, AffineAndProjectiveSourcesAgreeWithGdalwarpAndOpenCv)
                   col(projective.ne), row(projective.ne), col(projective.sw), row(projective.sw), col(projective.se),
                   row(projective.se), W, H, dir.File("proj_out.pgm").c_str());
     ASSERT_TRUE(WriteFileBytes(dir.File("warp.py"), py));
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir.File("warp.py") + "' >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system((std::string(SYSTEM_PYTHON) + " '" + dir.File("warp.py") + "' >/dev/null 2>&1").c_str()), 0);
 
     for (const char* name : {"affine_out.pgm", "proj_out.pgm"}) {
         SCOPED_TRACE(name);

@@ -12,6 +12,7 @@
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/text/Cp932.h"
 #include "tests/support/OutsideTools.h"
+#include "tests/support/PointReadBack.h"
 #include "tests/support/TestSupport.h"
 #include "tests/exchange/NmeaFixture.h"
 #include "tests/exchange/TextLines.h"
@@ -91,14 +92,10 @@ TEST_F(NmeaConvertTest, AFixWithoutAltitudeHoldsNoHeight)
     ASSERT_EQ(fixes.size(), 2u);
     const std::string rnd = dir.File("t.RND");
     ASSERT_TRUE(WriteNmeaRandom(rnd.c_str(), fixes));
-    FILE* fp = kfopen(rnd.c_str(), "rb");
-    ASSERT_NE(fp, nullptr);
-    std::vector<stRndPoint> read(2 + RND_READ_HEADROOM + 2);
-    stRndReadCount count;
-    int32_t zone = 0;
-    ReadRndLines(fp, &count, &zone, 4, read.data());
-    std::fclose(fp);
-    ASSERT_EQ(count.count, 2);
+    const stPointReadBack back = ReadPointsBack(rnd, 4);
+    ASSERT_TRUE(back.opened);
+    ASSERT_EQ(back.count.count, 2);
+    const std::vector<stRndPoint>& read = back.points;
     EXPECT_DOUBLE_EQ(read[0].Z, 10.2);
     EXPECT_EQ(read[0].flag1, 0);
     EXPECT_EQ(read[1].flag1, 1);
@@ -334,14 +331,10 @@ TEST_F(NmeaConvertTest, NumbersWiderThanTheirColumnsAreRefused)
             }
         }
         if (c.random) {
-            FILE* fp = kfopen(rnd.c_str(), "rb");
-            ASSERT_NE(fp, nullptr);
-            std::vector<stRndPoint> read(c.fixes.size() + RND_READ_HEADROOM + 2);
-            stRndReadCount count;
-            int32_t zone = 0;
-            ReadRndLines(fp, &count, &zone, static_cast<int32_t>(c.fixes.size()) + 2, read.data());
-            std::fclose(fp);
-            ASSERT_EQ(count.count, static_cast<int32_t>(c.fixes.size()));
+            const stPointReadBack back = ReadPointsBack(rnd, static_cast<int32_t>(c.fixes.size()) + 2);
+            ASSERT_TRUE(back.opened);
+            ASSERT_EQ(back.count.count, static_cast<int32_t>(c.fixes.size()));
+            const std::vector<stRndPoint>& read = back.points;
             for (size_t i = 0; i < c.fixes.size(); ++i) {
                 EXPECT_NEAR(read[i].X, c.fixes[i].X, 5e-5);
                 EXPECT_NEAR(read[i].Y, c.fixes[i].Y, 5e-5);

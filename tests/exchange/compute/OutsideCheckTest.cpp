@@ -54,9 +54,9 @@ TEST_F(ImportReadTest, CountsAndValuesAgreeWithAwkAndPython)
     EXPECT_EQ(g_RndCount, points);
     EXPECT_EQ(report.badLines, badLines);
 
-    ASSERT_TRUE(OutsideTools({"python3"}));
+    ASSERT_TRUE(PythonModules({"re", "struct"}));
     const std::string python =
-        "python3 -c \"import re,struct,sys\n"
+        std::string(SYSTEM_PYTHON) + " -c \"import re,struct,sys\n"
         "for l in open(sys.argv[1], newline=''):\n"
         "  l = l.rstrip('\\r\\n')\n"
         "  if re.fullmatch(r'-?[0-9]+(\\.[0-9]*)?(,-?[0-9]+(\\.[0-9]*)?){2}(,P[0-9]+)?', l):\n"

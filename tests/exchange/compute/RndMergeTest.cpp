@@ -121,8 +121,8 @@ with open(sys.argv[3], 'w') as out:
             x, y = map(float, l.split())
             out.write('1\n' if poly.covers(Point(x, y)) else '0\n')
 )"));
-    const std::string cmd = "/usr/bin/python3 " + dir.File("covers.py") + " " + dir.File("ring.txt") + " " +
-                            dir.File("probes.txt") + " " + dir.File("answers.txt");
+    const std::string cmd = std::string(SYSTEM_PYTHON) + " " + dir.File("covers.py") + " " + dir.File("ring.txt") +
+                            " " + dir.File("probes.txt") + " " + dir.File("answers.txt");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::istringstream answers(ReadFileBytes(dir.File("answers.txt")));
     size_t k = 0;

@@ -10,6 +10,7 @@
 #include "app/UnsavedParts.h"
 #include "points/RegionRange.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/PointReadBack.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/support/TestSupport.h"
@@ -236,19 +237,14 @@ TEST_F(MoveRotateDocument, SavedPointsReadBackWithTheirFlags)
     g_RndPoints[3].flag1 = -5;
     g_RndPoints[3].flag3 = 7;
     ASSERT_EQ(SaveMoveRotatePoints(s, path.c_str()), 0);
-    FILE* fp = kfopen(path.c_str(), "rb");
-    ASSERT_NE(fp, nullptr);
-    std::vector<stRndPoint> back(16);
-    stRndReadCount read;
-    int32_t zone = 0;
-    const bool whole = ReadRndLines(fp, &read, &zone, 8, back.data(), {});
-    std::fclose(fp);
-    ASSERT_TRUE(whole);
-    ASSERT_EQ(read.count, 4);
-    EXPECT_EQ(read.skipped, 0);
+    const stPointReadBack back = ReadPointsBack(path, 8);
+    ASSERT_TRUE(back.opened);
+    ASSERT_TRUE(back.whole);
+    ASSERT_EQ(back.count.count, 4);
+    EXPECT_EQ(back.count.skipped, 0);
     for (int i = 1; i <= 4; ++i) {
         SCOPED_TRACE(i);
-        const stRndPoint &p = g_RndPoints[i], &q = back[static_cast<size_t>(i - 1)];
+        const stRndPoint &p = g_RndPoints[i], &q = back.points[static_cast<size_t>(i - 1)];
         EXPECT_STREQ(q.name, p.name);
         EXPECT_EQ(q.X, p.X);
         EXPECT_EQ(q.Y, p.Y);

@@ -3,6 +3,7 @@
 // spacing along a path and the seeding of a square. Pure computation.
 
 #include "tests/tin/TestTin.h"
+#include "tests/support/TriangleWeights.h"
 #include "tests/tools/compute/FarTin.h"
 #include "tools/FlowLines.h"
 
@@ -211,9 +212,7 @@ namespace {
 void Weights(const TestTin& t, const std::array<int32_t, 3>& tri, double x, double y, double w[3])
 {
     const stRndPoint &a = t.points[tri[0]], &b = t.points[tri[1]], &c = t.points[tri[2]];
-    const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y, px = x - a.X, py = y - a.Y;
-    const double det = bx * cy - by * cx;
-    w[1] = (px * cy - py * cx) / det, w[2] = (bx * py - by * px) / det, w[0] = 1 - w[1] - w[2];
+    TriangleWeights(a.X, a.Y, b.X, b.Y, c.X, c.Y, x, y, w);
 }
 
 } // namespace
