@@ -22,6 +22,7 @@
 #include "app/ViewRequests.h"
 #include "contour/ContourState.h"
 #include "platform/base/CString.h"
+#include "sections/SectionState.h"
 #include "tin/TinOrder.h"
 #include "ui/Progress.h"
 
@@ -95,7 +96,7 @@ uint64_t TinFingerprint()
 }
 
 // The results held that are worked out on the TIN, named as the user knows
-// them ("等高線、スライス等高線"); empty when none is held. Each may also have
+// them ("等高線、縦横断"); empty when none is held. Each may also have
 // been read from a file: it is still not of the TIN made now.
 std::string ResultsOfTheTin()
 {
@@ -107,6 +108,7 @@ std::string ResultsOfTheTin()
     };
     add(g_ContourValid != 0, "等高線");
     add(g_SliceContourValid != 0, "スライス等高線");
+    add(g_SectionsComputed != 0, "縦横断");   // their ground lines, and the earthwork worked from them
     return names;
 }
 

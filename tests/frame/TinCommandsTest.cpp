@@ -12,6 +12,7 @@
 #include "modes/ModeHolder.h"
 #include "modes/OutlineModes.h"
 #include "platform/fs/FsTestSwitches.h"
+#include "sections/SectionState.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/Utf8.h"
@@ -411,11 +412,11 @@ TEST_F(TinCommandsTest, ResultsOfTheTinBeforeAreNamedWhenTheTinIsMadeAgain)
     ASSERT_NE(g_TriValid, 0);
     const std::string told = U8(u8"前の三角網");
     std::vector<int32_t> inside;   // points inside the outline, in the TIN
-    for (int32_t k = 1; k <= g_RndCount && inside.size() < 3; ++k) {
+    for (int32_t k = 1; k <= g_RndCount && inside.size() < 4; ++k) {
         const stRndPoint& p = g_RndPoints[k];
         if (p.flag1 == 0 && p.flag2 == 0 && !(p.state & RND_STATE_OUTLINE)) inside.push_back(k);
     }
-    ASSERT_EQ(inside.size(), 3u);
+    ASSERT_EQ(inside.size(), 4u);
     size_t leftOut = 0;
     const struct {
         const char* name;
@@ -425,6 +426,7 @@ TEST_F(TinCommandsTest, ResultsOfTheTinBeforeAreNamedWhenTheTinIsMadeAgain)
     } cases[] = {
         {"contours, ground changed", &g_ContourValid, true, u8"等高線"},
         {"slice contours, ground changed", &g_SliceContourValid, true, u8"スライス等高線"},
+        {"sections, ground changed", &g_SectionsComputed, true, u8"縦横断"},
         {"contours, same ground", &g_ContourValid, false, nullptr},
         {"nothing held, ground changed", nullptr, true, nullptr},
     };
