@@ -21,6 +21,7 @@
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "contour/ContourState.h"
+#include "mesh/MeshModel.h"
 #include "platform/base/CString.h"
 #include "sections/SectionState.h"
 #include "tin/TinOrder.h"
@@ -109,6 +110,7 @@ std::string ResultsOfTheTin()
     add(g_ContourValid != 0, "等高線");
     add(g_SliceContourValid != 0, "スライス等高線");
     add(g_SectionsComputed != 0, "縦横断");   // their ground lines, and the earthwork worked from them
+    add(g_MeshElevValid != 0, "メッシュの標高と土量");
     return names;
 }
 

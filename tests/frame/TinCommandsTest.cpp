@@ -7,6 +7,7 @@
 
 #include "app/EditState.h"
 #include "app/UndoHistory.h"
+#include "mesh/MeshModel.h"
 #include "mesh/VolCalcDlg.h"
 #include "modes/ToolWindows.h"
 #include "modes/ModeHolder.h"
@@ -412,11 +413,11 @@ TEST_F(TinCommandsTest, ResultsOfTheTinBeforeAreNamedWhenTheTinIsMadeAgain)
     ASSERT_NE(g_TriValid, 0);
     const std::string told = U8(u8"前の三角網");
     std::vector<int32_t> inside;   // points inside the outline, in the TIN
-    for (int32_t k = 1; k <= g_RndCount && inside.size() < 4; ++k) {
+    for (int32_t k = 1; k <= g_RndCount && inside.size() < 5; ++k) {
         const stRndPoint& p = g_RndPoints[k];
         if (p.flag1 == 0 && p.flag2 == 0 && !(p.state & RND_STATE_OUTLINE)) inside.push_back(k);
     }
-    ASSERT_EQ(inside.size(), 4u);
+    ASSERT_EQ(inside.size(), 5u);
     size_t leftOut = 0;
     const struct {
         const char* name;
@@ -427,6 +428,7 @@ TEST_F(TinCommandsTest, ResultsOfTheTinBeforeAreNamedWhenTheTinIsMadeAgain)
         {"contours, ground changed", &g_ContourValid, true, u8"等高線"},
         {"slice contours, ground changed", &g_SliceContourValid, true, u8"スライス等高線"},
         {"sections, ground changed", &g_SectionsComputed, true, u8"縦横断"},
+        {"mesh elevations, ground changed", &g_MeshElevValid, true, u8"メッシュの標高"},
         {"contours, same ground", &g_ContourValid, false, nullptr},
         {"nothing held, ground changed", nullptr, true, nullptr},
     };
