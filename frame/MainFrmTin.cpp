@@ -20,7 +20,14 @@
 #include "tin/TinReports.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
+#include "contour/ContourState.h"
+#include "mesh/MeshModel.h"
+#include "platform/base/CString.h"
+#include "sections/SectionState.h"
+#include "tin/TinOrder.h"
 #include "ui/Progress.h"
+
+#include <string>
 
 namespace {
 
@@ -76,11 +83,49 @@ void RedrawView()
     RedrawMainViewFull();
 }
 
+const char* const TEXT_RESULTS_OF_TIN_BEFORE =
+    "三角網が変わりました。次のデータは前の三角網の時のまま残っています。\n%s\n"
+    "今の三角網に合わせるには計算し直してください。";
+
+// The TIN's lines and their ends' plan positions: a TIN made again on the same
+// points and outline gives the same, one on other points or another outline
+// does not.
+uint64_t TinFingerprint()
+{
+    if (!g_TriValid || !g_TriLines || g_TriLineCount <= 0 || !g_RndPoints) return 0;
+    return TinPlanFingerprint(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount);
+}
+
+// The results held that are worked out on the TIN, named as the user knows
+// them ("等高線、縦横断"); empty when none is held. Each may also have
+// been read from a file: it is still not of the TIN made now.
+std::string ResultsOfTheTin()
+{
+    std::string names;
+    const auto add = [&names](bool held, const char* name) {
+        if (!held) return;
+        if (!names.empty()) names += "、";
+        names += name;
+    };
+    add(g_ContourValid != 0, "等高線");
+    add(g_SliceContourValid != 0, "スライス等高線");
+    add(g_SectionsComputed != 0, "縦横断");   // their ground lines, and the earthwork worked from them
+    add(g_MeshElevValid != 0, "メッシュの標高と土量");
+    return names;
+}
+
 } // namespace
 
 void CMainFrame::OnTinCalc()
 {
+    // Results worked out on the TIN before are kept for the user to make again;
+    // a TIN of other lines leaves them describing the TIN before, which the user
+    // is told once it is made.
+    const uint64_t before = TinFingerprint();
     RunTinCommand();
+    const std::string held = ResultsOfTheTin();
+    if (before != 0 && g_TriValid && !held.empty() && TinFingerprint() != before)
+        AfxMessageBox(StringPrintf(TEXT_RESULTS_OF_TIN_BEFORE, held.c_str()).c_str(), MB_OK | MB_ICONINFORMATION);
     // The calculation leaves its progress text in the first pane; the command
     // has ended, so the pane says "レディ" again, as after every long command.
     SetMessageText(AFX_IDS_IDLEMESSAGE);

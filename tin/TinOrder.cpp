@@ -76,6 +76,12 @@ uint64_t MixPlan(uint64_t h, const stRndPoint& p)
     return MixFingerprint(MixFingerprint(h, std::bit_cast<uint64_t>(p.X)), std::bit_cast<uint64_t>(p.Y));
 }
 
+// A point's X, Y and Z mixed into h.
+uint64_t MixSpace(uint64_t h, const stRndPoint& p)
+{
+    return MixFingerprint(MixPlan(h, p), std::bit_cast<uint64_t>(p.Z));
+}
+
 // A point's fields that the point file holds mixed into h.
 uint64_t MixRecord(uint64_t h, const stRndPoint& p)
 {
@@ -83,7 +89,7 @@ uint64_t MixRecord(uint64_t h, const stRndPoint& p)
     std::memcpy(name, p.name, RND_NAME_BYTES);
     const uint64_t flags = static_cast<uint16_t>(p.flag1) | static_cast<uint64_t>(static_cast<uint16_t>(p.flag3)) << 16 |
                            static_cast<uint64_t>(p.flag2) << 32;
-    h = MixFingerprint(MixPlan(h, p), std::bit_cast<uint64_t>(p.Z));
+    h = MixSpace(h, p);
     return MixFingerprint(MixFingerprint(MixFingerprint(h, flags), name[0]), name[1]);
 }
 
@@ -159,6 +165,13 @@ uint64_t BytesFingerprint(const void* data, size_t size)
 uint64_t TinPlanFingerprint(const stTriLine* lines, int32_t lineCount, const stRndPoint* points, int32_t pointCount)
 {
     return MixFingerprint(TinLineFingerprint(lines, lineCount, pointCount), PointPlanFingerprint(points, pointCount));
+}
+
+uint64_t TinSurfaceFingerprint(const stTriLine* lines, int32_t lineCount, const stRndPoint* points,
+                               int32_t pointCount)
+{
+    return MixFingerprint(TinLineFingerprint(lines, lineCount, pointCount),
+                          Fingerprint(points, pointCount, pointCount, MixSpace));
 }
 
 namespace {

@@ -44,6 +44,10 @@ uint64_t BytesFingerprint(const void* data, size_t size);
 // TIN's lines and plan (flow paths, a catchment), which a line edit, a point
 // moved in plan or an undo changes even when the counts stay.
 uint64_t TinPlanFingerprint(const stTriLine* lines, int32_t lineCount, const stRndPoint* points, int32_t pointCount);
+// TinPlanFingerprint with the points' heights mixed in: the key of what is found
+// on the TIN's slopes (a catchment), which a height changed changes too.
+uint64_t TinSurfaceFingerprint(const stTriLine* lines, int32_t lineCount, const stRndPoint* points,
+                               int32_t pointCount);
 
 // X, Y and Z of one point, as the compact copies hold them.
 struct stTinXYZ {

@@ -22,7 +22,7 @@ const uint8_t* WaterDivideMarks(const stTriLine* lines, int32_t lineCount, const
     if (g_WaterDivideMarks.empty() || !lines || !points || lineCount != g_WaterDivideLineCount ||
         g_WaterDivideMarks.size() != static_cast<size_t>(lineCount) + 1)
         return nullptr;
-    return TinPlanFingerprint(lines, lineCount, points, pointCount) == g_WaterDivideKey ? g_WaterDivideMarks.data()
+    return TinSurfaceFingerprint(lines, lineCount, points, pointCount) == g_WaterDivideKey ? g_WaterDivideMarks.data()
                                                                                         : nullptr;
 }
 
@@ -32,7 +32,7 @@ void ShowWaterDivideMarks(std::vector<uint8_t>&& marks)
     const bool shown = !g_WaterDivideMarks.empty() && g_TriLines && g_RndPoints;
     if (!shown) g_WaterDivideMarks.clear();
     g_WaterDivideLineCount = shown ? g_TriLineCount : 0;
-    g_WaterDivideKey = shown ? TinPlanFingerprint(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount) : 0;
+    g_WaterDivideKey = shown ? TinSurfaceFingerprint(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount) : 0;
 }
 
 int DivideSlopeTest(const CFlowTin& tin, int32_t w, int32_t a, int32_t b, bool flat)

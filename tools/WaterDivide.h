@@ -14,15 +14,16 @@ struct stRndPoint;
 struct stTriLine;
 
 // 1 for a line of the current catchment, 0 otherwise; indexed by line number,
-// empty while no catchment shows. The line count and the TinPlanFingerprint of
+// empty while no catchment shows. The line count and the TinSurfaceFingerprint of
 // the TIN it was found on are kept beside it: read it through WaterDivideMarks.
 extern std::vector<uint8_t> g_WaterDivideMarks;
 extern int32_t g_WaterDivideLineCount;
 extern uint64_t g_WaterDivideKey;
 
 // The marks of the shown catchment when it was found on these lines and points
-// (same count, same line fields, same plan positions), else null: after a line
-// flip, a partial TIN or an undo it belongs to other lines and shows nothing.
+// (same count, same line fields, same positions and heights), else null: after a
+// line flip, a partial TIN, a height changed or an undo it belongs to other
+// ground and shows nothing.
 const uint8_t* WaterDivideMarks(const stTriLine* lines, int32_t lineCount, const stRndPoint* points,
                                 int32_t pointCount);
 // Shows marks (line count + 1 entries, or empty for none) as the catchment of the

@@ -7,11 +7,13 @@
 
 #include "app/EditState.h"
 #include "app/UndoHistory.h"
+#include "mesh/MeshModel.h"
 #include "mesh/VolCalcDlg.h"
 #include "modes/ToolWindows.h"
 #include "modes/ModeHolder.h"
 #include "modes/OutlineModes.h"
 #include "platform/fs/FsTestSwitches.h"
+#include "sections/SectionState.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/Utf8.h"
@@ -398,4 +400,56 @@ TEST_F(TinCommandsTest, AVolumeOfTheGroundBeforeIsNeitherShownNorCopied)
     d.Click(IDOK);
     EXPECT_TRUE(d.IsVisible(CVolCalc2::IDC_COPY));
     EXPECT_NE(d.ListText(CVolCalc2::IDC_RESULT, 1, 1), raised);
+}
+
+// The TIN made again on other ground (a point left out of it since) while results
+// worked out on the TIN before are held: the user is told which of them are
+// still those of the earlier TIN. The same ground made again, or nothing held,
+// says nothing.
+TEST_F(TinCommandsTest, ResultsOfTheTinBeforeAreNamedWhenTheTinIsMadeAgain)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+    const std::string told = U8(u8"前の三角網");
+    std::vector<int32_t> inside;   // points inside the outline, in the TIN
+    for (int32_t k = 1; k <= g_RndCount && inside.size() < 5; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        if (p.flag1 == 0 && p.flag2 == 0 && !(p.state & RND_STATE_OUTLINE)) inside.push_back(k);
+    }
+    ASSERT_EQ(inside.size(), 5u);
+    size_t leftOut = 0;
+    const struct {
+        const char* name;
+        int32_t* held;          // the result's flag, set while the TIN is made again
+        bool groundChanged;     // a point left out of the TIN before it is made again
+        const char8_t* named;   // what the message names; null: no message
+    } cases[] = {
+        {"contours, ground changed", &g_ContourValid, true, u8"等高線"},
+        {"slice contours, ground changed", &g_SliceContourValid, true, u8"スライス等高線"},
+        {"sections, ground changed", &g_SectionsComputed, true, u8"縦横断"},
+        {"mesh elevations, ground changed", &g_MeshElevValid, true, u8"メッシュの標高"},
+        {"contours, same ground", &g_ContourValid, false, nullptr},
+        {"nothing held, ground changed", nullptr, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.held) *c.held = -1;
+        if (c.groundChanged) g_RndPoints[inside[leftOut++]].flag1 = 1;
+        ui.ClearMessageBoxes();
+        // The TIN held; the time it took; the note.
+        ui.AnswerMessageBoxes(c.named ? std::vector<int>{IDYES, IDOK, IDOK} : std::vector<int>{IDYES, IDOK});
+        Command(ID_TIN_CALC);
+        ASSERT_NE(g_TriValid, 0);
+        std::vector<std::string> notes;
+        for (const auto& box : ui.MessageBoxes())
+            if (box.text.find(told) != std::string::npos) notes.push_back(box.text);
+        if (c.named) {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_NE(notes[0].find(U8(c.named)), std::string::npos) << notes[0];
+        } else {
+            EXPECT_TRUE(notes.empty()) << notes.front();
+        }
+        if (c.held) *c.held = 0;
+    }
 }

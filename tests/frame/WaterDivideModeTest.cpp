@@ -6,6 +6,7 @@
 #include "tests/frame/ProgramFixture.h"
 
 #include "app/EditState.h"
+#include "app/UndoHistory.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "tests/support/Utf8.h"
@@ -86,4 +87,26 @@ TEST_F(WaterDivideModeTest, CommandNeedsATinAndClicksShowAndClearTheCatchment)
     Modes()->OnMouseMove(0, centre);
     g_TriValid = valid;
     EXPECT_FALSE(Modes()->HasMode(MODE_WATER_DIVIDE));
+}
+
+// A catchment found before the heights changed (an edit taken back by the main
+// window's undo) drains other slopes: it is no longer shown as the TIN's.
+TEST_F(WaterDivideModeTest, ACatchmentOfHeightsBeforeIsNotShown)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+    g_View3D = 0;
+    CUndoEntry* step = BeginUndoStep(g_MainView->m_Undo, {UNDO_KIND_POINTS}, "raise", "x");
+    ASSERT_NE(step, nullptr);
+    for (int32_t k = 1; k <= g_RndCount; k += 2) g_RndPoints[k].Z += 5.0;
+    ASSERT_TRUE(g_MainView->m_Undo.Push(step));
+    Command(ID_TIN_WATER_DIVIDE);
+    ASSERT_EQ(Modes()->FrontModeId(), MODE_WATER_DIVIDE);
+    Modes()->OnLButtonUp(0, CPoint(g_ViewWidth / 2, g_ViewHeight / 2));
+    ASSERT_NE(Shown(), nullptr);
+
+    Command(ID_VIEW_UNDO);
+    ui.Pump();
+    EXPECT_EQ(Shown(), nullptr);
 }

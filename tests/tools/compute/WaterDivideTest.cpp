@@ -140,7 +140,7 @@ TEST(WaterDivide, SearchReplacesClearsAndLeavesTheTinAsItWas)
     EXPECT_TRUE(g_WaterDivideMarks.empty());
 }
 
-TEST(WaterDivide, ShownCatchmentBelongsToTheLinesAndPlanItWasFoundOn)
+TEST(WaterDivide, ShownCatchmentBelongsToTheLinesAndPointsItWasFoundOn)
 {
     // Every change keeps the line and point counts: the array and count alone
     // cannot tell the catchment's TIN from the changed one.
@@ -151,7 +151,7 @@ TEST(WaterDivide, ShownCatchmentBelongsToTheLinesAndPlanItWasFoundOn)
     };
     const Case cases[] = {
         {"unchanged", [](TestTin&) {}, true},
-        {"a point's height", [](TestTin& t) { t.points[5].Z += 1.0; }, true},
+        {"a point's height", [](TestTin& t) { t.points[5].Z += 1.0; }, false},   // the slopes drain elsewhere
         {"two lines swapped", [](TestTin& t) { std::swap(t.lines[1], t.lines[2]); }, false},
         {"a line flipped",
          [](TestTin& t) {
