@@ -240,6 +240,8 @@ void UpdateExtentsForPoint(int32_t i)
         g_RedrawFlags = -1;
         CalcDataExtents(1);
     }
-    g_RndZMin = std::min(g_RndZMin, g_RndPoints[i].Z);
-    g_RndZMax = std::max(g_RndZMax, g_RndPoints[i].Z);
+    // A point without a height (first flag) holds no elevation to widen by.
+    if (p.flag1 != 0) return;
+    g_RndZMin = std::min(g_RndZMin, p.Z);
+    g_RndZMax = std::max(g_RndZMax, p.Z);
 }

@@ -271,3 +271,16 @@ TEST_F(DataExtentsTest, PointsWithoutHeightStayOutOfTheElevationRange)
     EXPECT_NEAR(g_DataSize, 12.0, 1e-9);
     EXPECT_EQ(g_DataCenterY, 500005.0);
 }
+
+TEST_F(DataExtentsTest, EditedPointWithoutHeightKeepsTheElevationRange)
+{
+    LoadPoints(Points({{4000000.0, 500000.0, 100.25}, {4000010.0, 500010.0, 101.75}}));
+    SetElevationRangeAndContourDefaults();
+    CalcDataExtents(0);
+    // A point entered without a height (first flag, Z 0) inside the box.
+    g_RndPoints[2] = MakePoint(4000005.0, 500005.0, 0.0);
+    g_RndPoints[2].flag1 = 1;
+    UpdateExtentsForPoint(2);
+    EXPECT_EQ(g_RndZMin, 100.25);
+    EXPECT_EQ(g_RndZMax, 101.75);
+}
