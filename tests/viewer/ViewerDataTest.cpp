@@ -179,9 +179,12 @@ TEST_F(ViewerDataTest, AnUnreadableSnapshotIsSaidAndTheDataStay)
         EXPECT_EQ(g_RndCount, 2946);
         EXPECT_EQ(g_TextFlagCount, 1);
         EXPECT_EQ(std::string(g_DataFilePath), good);
+        // Every message names the file, the one not there too.
+        for (const std::string& text : ui.MessageBoxTexts()) EXPECT_EQ(text.find(bad), 0u) << text;
+        const std::vector<std::string> texts = ui.MessageBoxTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), bad + U8(u8"\nVistolaファイルが読み込みできません")),
+                  texts.end());
     }
-    const std::vector<std::string> texts = ui.MessageBoxTexts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), U8(u8"Vistolaファイルが読み込みできません")), texts.end());
 }
 
 namespace {
