@@ -52,6 +52,16 @@ void LoadDxfVertices(std::initializer_list<std::array<double, 2>> xy)
     g_DxfVertexCount = i;
 }
 
+// The colour scale's ends: the data range and the colouring reset to it.
+void ExpectColourEnds(double low, double high)
+{
+    const stElevColorParams& p = g_ElevColorParams;
+    EXPECT_EQ(p.DataMinZ, low);
+    EXPECT_EQ(p.DataMaxZ, high);
+    EXPECT_EQ(p.LowElev, low);
+    EXPECT_EQ(p.HighElev, high);
+}
+
 class DataExtentsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -183,11 +193,8 @@ TEST_F(DataExtentsTest, TinNarrowsTheElevationRangeAndColouringDefaultsFollow)
     g_TriLineCount = 3;
     g_ElevColorParams.WaterMode = 1;
     CalcDataExtents(0);
+    ExpectColourEnds(3.0, 9.0);
     const stElevColorParams& p = g_ElevColorParams;
-    EXPECT_EQ(p.DataMinZ, 3.0);
-    EXPECT_EQ(p.DataMaxZ, 9.0);
-    EXPECT_EQ(p.LowElev, 3.0);
-    EXPECT_EQ(p.HighElev, 9.0);
     EXPECT_EQ(p.CentreElev, 6.0);
     EXPECT_EQ(p.WaterLevel, 6.0);
     EXPECT_EQ(p.WaterMode, 0);
@@ -251,11 +258,7 @@ TEST_F(DataExtentsTest, PointsWithoutHeightStayOutOfTheElevationRange)
     pts[2].flag1 = 1;
     LoadPoints(pts);
     CalcDataExtents(0);
-    const stElevColorParams& p = g_ElevColorParams;
-    EXPECT_EQ(p.DataMinZ, 100.25);
-    EXPECT_EQ(p.DataMaxZ, 101.75);
-    EXPECT_EQ(p.LowElev, 100.25);
-    EXPECT_EQ(p.HighElev, 101.75);
+    ExpectColourEnds(100.25, 101.75);
     EXPECT_EQ(g_DataZRange[0], 100.25);
     EXPECT_EQ(g_DataCenterZ, 101.0);
     EXPECT_EQ(g_ViewCenterZ, 100.25);
