@@ -158,10 +158,10 @@ void SetElevationRangeAndContourDefaults()
         if (!any || p.Z > high) high = p.Z;
         any = true;
     }
-    if (any) {
-        g_RndZMin = low;
-        g_RndZMax = high;
-    }
+    // Without a point in use there is no range (0 and 0, as at the
+    // start): the range of the data held before is not this data's.
+    g_RndZMin = low;
+    g_RndZMax = high;
     g_ContourLow = std::trunc(g_RndZMin);
     g_ContourHigh = std::trunc(g_RndZMax);
     const double range = std::fabs(g_ContourHigh - g_ContourLow);

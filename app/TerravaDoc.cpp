@@ -758,6 +758,19 @@ BOOL CTerravaDoc::OnSaveDocument(LPCSTR path)
     return TRUE;
 }
 
+bool CTerravaDoc::WriteAlignmentCopy(const char* path)
+{
+    // No save of the data set: neither its lock and files nor its unsaved marks
+    // move to the copy, whose companions are written with it all or none.
+    const BOOL modified = CDocument::IsModified();
+    const stModifiedState unsaved = SaveModifiedState();
+    const bool written = CDocument::OnSaveDocument(path) != FALSE;
+    EndCompanionSave(path, false, ALG_COMPANIONS);   // what this write carried is no note of the set held
+    CDocument::SetModifiedFlag(modified);
+    RestoreModifiedState(unsaved);
+    return written;
+}
+
 BOOL CTerravaDoc::DoSave(LPCSTR path, BOOL replace)
 {
     CString name = path ? path : "";

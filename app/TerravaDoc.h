@@ -19,6 +19,10 @@ public:
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCSTR path) override;
     BOOL OnSaveDocument(LPCSTR path) override;
+    // Writes the alignment set as a copy to path (ending in ".alg"), for others
+    // to read: the document's own set stays the one it holds, and what is
+    // unsaved in it stays unsaved. True when written (a failure is named).
+    bool WriteAlignmentCopy(const char* path);
     BOOL DoSave(LPCSTR path, BOOL replace = TRUE) override;
     // Commands change the data (the TIN, the outline, point edits) by marking
     // the parts they changed (app/UnsavedParts.h), not the framework's flag:

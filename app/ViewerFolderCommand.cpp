@@ -26,7 +26,7 @@ stViewerFolderResult WriteViewerFolder(const stViewerFolderParts& parts)
         path = g_MainDoc->GetPathName();
         document.path = path.GetString();
         // The document writes the alignment set for a path ending in ".alg".
-        document.saveAlignment = [](const char* algPath) { return g_MainDoc && g_MainDoc->OnSaveDocument(algPath); };
+        document.saveAlignment = [](const char* algPath) { return g_MainDoc && g_MainDoc->WriteAlignmentCopy(algPath); };
     }
     document.writeDisplayFile = [](const char* cdfPath) { return WriteCdfFile(cdfPath) == 0; };
     return WriteViewerFolderOf(parts, document);

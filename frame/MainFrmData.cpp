@@ -20,6 +20,7 @@
 #include "ui/FileDialogs.h"
 
 #include <cstdio>
+#include <string>
 
 bool CMainFrame::OpenViewerData(const char* pathIn)
 {
@@ -29,7 +30,8 @@ bool CMainFrame::OpenViewerData(const char* pathIn)
     // The snapshot is read into the arrays: what works on the points held goes first.
     CloseWindowsOfHeldPoints();
     if (ReadVewFile(path) != 0) {
-        AfxMessageBox("Vistolaファイルが読み込みできません", MB_OK);
+        // Named: a file that is not there or cannot be opened has no other word.
+        AfxMessageBox((std::string(path) + "\nVistolaファイルが読み込みできません").c_str(), MB_OK);
         return false;
     }
     DropAlignmentForNewData();

@@ -21,15 +21,19 @@
 namespace {
 
 // The running box. Until a data point has entered it counts as empty, and the
-// first point that enters replaces whatever it held.
+// first point that enters replaces whatever it held. Its heights come only from
+// what holds one: until the first height enters they are 0.
 struct Box {
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0, zMin = 0, zMax = 0;
     bool empty = true;
+    bool noHeight = true;
 
     void AddPlan(double X, double Y)
     {
         if (empty) {
-            *this = Box{X, X, Y, Y, 0.0, 0.0, false};
+            xMin = xMax = X;
+            yMin = yMax = Y;
+            empty = false;
             return;
         }
         xMin = std::min(xMin, X);
@@ -37,15 +41,18 @@ struct Box {
         yMin = std::min(yMin, Y);
         yMax = std::max(yMax, Y);
     }
+    void AddHeight(double Z)
+    {
+        zMin = noHeight ? Z : std::min(zMin, Z);
+        zMax = noHeight ? Z : std::max(zMax, Z);
+        noHeight = false;
+    }
+    // A point with the first flag holds no height (its Z is a placeholder, often
+    // 0): its place counts, its Z does not.
     void AddPoint(const stRndPoint& p)
     {
-        if (empty) {
-            *this = Box{p.X, p.X, p.Y, p.Y, p.Z, p.Z, false};
-            return;
-        }
         AddPlan(p.X, p.Y);
-        zMin = std::min(zMin, p.Z);
-        zMax = std::max(zMax, p.Z);
+        if (p.flag1 == 0) AddHeight(p.Z);
     }
 };
 
@@ -118,7 +125,7 @@ void AddDxf(Box* box)
 
 // The frame corners O, O + l a, O + w b, O + l a + w b with a = (cos t, -sin t)
 // and b = (sin t, cos t) as (X, Y); the cell elevations when they are computed.
-void AddMesh(Box* box, bool pointsLoaded)
+void AddMesh(Box* box)
 {
     const double t = g_MeshRotation * std::numbers::pi / 180.0;
     const double aX = std::cos(t), aY = -std::sin(t), bX = std::sin(t), bY = std::cos(t);
@@ -130,11 +137,7 @@ void AddMesh(Box* box, bool pointsLoaded)
     if (!g_MeshElevValid || g_MeshCellCount <= 0) return;
     const auto* cells = static_cast<const stMeshCell*>(GlobalLock(g_MeshCellsMem));
     if (!cells) return;
-    if (!pointsLoaded) box->zMin = box->zMax = cells[1].Z;
-    for (int32_t i = 1; i <= g_MeshCellCount; ++i) {
-        box->zMin = std::min(box->zMin, cells[i].Z);
-        box->zMax = std::max(box->zMax, cells[i].Z);
-    }
+    for (int32_t i = 1; i <= g_MeshCellCount; ++i) box->AddHeight(cells[i].Z);
     GlobalUnlock(g_MeshCellsMem);
 }
 
@@ -194,7 +197,7 @@ void CalcDataExtents(int keepView)
     if (g_OtherRsnStationCount > 0) AddStations(&box, g_OtherRsnStations, g_OtherRsnStationCount);
     if (g_OtherIpCount > 0) AddIps(&box, g_OtherIpPoints, g_OtherIpCount);
     AddDxf(&box);
-    if (g_MeshValid) AddMesh(&box, points);
+    if (g_MeshValid) AddMesh(&box);
 
     double size = EXTENTS_MARGIN * std::max({box.zMax - box.zMin, box.xMax - box.xMin, box.yMax - box.yMin});
     if (size < EXTENTS_MIN_SIZE) size = 1.0;
@@ -237,6 +240,8 @@ void UpdateExtentsForPoint(int32_t i)
         g_RedrawFlags = -1;
         CalcDataExtents(1);
     }
-    g_RndZMin = std::min(g_RndZMin, g_RndPoints[i].Z);
-    g_RndZMax = std::max(g_RndZMax, g_RndPoints[i].Z);
+    // A point without a height (first flag) holds no elevation to widen by.
+    if (p.flag1 != 0) return;
+    g_RndZMin = std::min(g_RndZMin, p.Z);
+    g_RndZMax = std::max(g_RndZMax, p.Z);
 }

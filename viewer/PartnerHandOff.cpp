@@ -153,7 +153,10 @@ stImportOptions HandOffImportOptions(int32_t kind)
 {
     stImportOptions o;
     o.kind = kind;
-    o.readZeroZ = 0;
+    // The program's own point file is read whole, a point at 0 m too, as the
+    // program opens it: its ".BND" and ".TRI" name the points by their lines,
+    // and one left out would move every entry after it onto the next point.
+    o.readZeroZ = kind == IMPORT_KIND_RANDOM ? 1 : 0;
     o.plotMode = PLOT_MODE_HANDOFF;
     o.addError = 0;
     o.swapXY = g_ImportSwapXY;
@@ -387,8 +390,8 @@ void RunMeshOverTin(int32_t op, const stPartnerRequest& r, char* resultPath, stP
     stImportFileReport report;
     const int read =
         ImportTextPoints((base + ".RND").c_str(), HandOffImportOptions(IMPORT_KIND_RANDOM), nullptr, &report);
-    // The .TRI counts every point line of the .RND: one left out (a zero height)
-    // renumbers the rest, and the fault is the .RND's, not the .TRI's.
+    // The .TRI counts every point line of the .RND: one left out (a line that
+    // is no point) renumbers the rest, and the fault is the .RND's, not the .TRI's.
     if (g_RndCount <= 2 || PointTextCutShort(read, report) || report.badLines > 0)
         return Fail(out, PARTNER_FILE_BROKEN, TEXT_RND_BROKEN);
     g_RndValid = -1;

@@ -527,8 +527,12 @@ eRieglLine Parse3ddLine(const char* line, size_t length, double* x, double* y, d
         if (*fault == NUMBER_OK) *fault = ReadNumberField(text.data(), text.data() + text.size(), value);
     if (*fault != NUMBER_OK) return RIEGL_BAD;
     if (code != 0) return RIEGL_SKIPPED;
-    *x = distance * std::cos(horizontal * DEG);
-    *y = -distance * std::sin(horizontal * DEG);
+    // The range is the slope distance and the vertical angle is taken from the
+    // zenith (Z = r cos): the plan distance is r sin of it, so that every shot
+    // lies at its range from the instrument.
+    const double plan = distance * std::sin(vertical * DEG);
+    *x = plan * std::cos(horizontal * DEG);
+    *y = -plan * std::sin(horizontal * DEG);
     *z = distance * std::cos(vertical * DEG);
     return RIEGL_POINT;
 }

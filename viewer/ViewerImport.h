@@ -63,7 +63,8 @@ int ReadDxfEntitiesWith(const char* path, const stDxfReadOptions& options, const
 // when the line does not count (a comment line "m...", status not 0);
 // RIEGL_PART when a token is missing (a line cut short or split); RIEGL_BAD
 // with *fault when it has all four tokens and the text after a token's mark is
-// no whole number.
+// no whole number. The point: r the slope distance, the vertical angle from the
+// zenith, X = r sin(v) cos(h), Y = -r sin(v) sin(h), Z = r cos(v).
 enum eRieglLine { RIEGL_POINT, RIEGL_SKIPPED, RIEGL_BAD, RIEGL_PART };
 eRieglLine Parse3ddLine(const char* line, size_t length, double* x, double* y, double* z, eNumberFault* fault);
 

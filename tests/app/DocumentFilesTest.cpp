@@ -1482,6 +1482,31 @@ TEST_F(DocumentFiles, ElevationRangeSetsTheContourDefaults)
     }
 }
 
+// A data set whose points all lack a height (first flag) has no elevation range:
+// the range of the data set held before is not shown as its own.
+TEST_F(DocumentFiles, ElevationRangeOfPointsWithoutHeightIsNoneHeldBefore)
+{
+    g_RndCount = 0;
+    for (double z : {100.25, 101.75}) {
+        stRndPoint& p = g_RndPoints[++g_RndCount];
+        ClearRndPoint(&p);
+        p.Z = z;
+    }
+    WriteRndEndRecord(g_RndPoints, g_RndCount);
+    SetElevationRangeAndContourDefaults();
+    ASSERT_EQ(g_RndZMin, 100.25);
+
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        g_RndPoints[i].flag1 = 1;
+        g_RndPoints[i].Z = 0.0;
+    }
+    SetElevationRangeAndContourDefaults();
+    EXPECT_EQ(g_RndZMin, 0.0);
+    EXPECT_EQ(g_RndZMax, 0.0);
+    EXPECT_EQ(g_ContourLow, 0.0);
+    EXPECT_EQ(g_ContourHigh, 0.0);
+}
+
 // ---- With the main frame -------------------------------------------------------------------------------
 
 namespace {

@@ -52,6 +52,16 @@ void LoadDxfVertices(std::initializer_list<std::array<double, 2>> xy)
     g_DxfVertexCount = i;
 }
 
+// The colour scale's ends: the data range and the colouring reset to it.
+void ExpectColourEnds(double low, double high)
+{
+    const stElevColorParams& p = g_ElevColorParams;
+    EXPECT_EQ(p.DataMinZ, low);
+    EXPECT_EQ(p.DataMaxZ, high);
+    EXPECT_EQ(p.LowElev, low);
+    EXPECT_EQ(p.HighElev, high);
+}
+
 class DataExtentsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -183,11 +193,8 @@ TEST_F(DataExtentsTest, TinNarrowsTheElevationRangeAndColouringDefaultsFollow)
     g_TriLineCount = 3;
     g_ElevColorParams.WaterMode = 1;
     CalcDataExtents(0);
+    ExpectColourEnds(3.0, 9.0);
     const stElevColorParams& p = g_ElevColorParams;
-    EXPECT_EQ(p.DataMinZ, 3.0);
-    EXPECT_EQ(p.DataMaxZ, 9.0);
-    EXPECT_EQ(p.LowElev, 3.0);
-    EXPECT_EQ(p.HighElev, 9.0);
     EXPECT_EQ(p.CentreElev, 6.0);
     EXPECT_EQ(p.WaterLevel, 6.0);
     EXPECT_EQ(p.WaterMode, 0);
@@ -237,4 +244,46 @@ TEST_F(DataExtentsTest, EditedPointRefitsOnlyBeyondTheCentralSquare)
         EXPECT_LE(g_RndZMin, c.Z);
         EXPECT_GE(g_RndZMax, c.Z);
     }
+}
+
+TEST_F(DataExtentsTest, PointsWithoutHeightStayOutOfTheElevationRange)
+{
+    // Survey ground 100.250..101.75 m far from the origin, and a point that holds
+    // no height (first flag, Z 0) among them; no TIN. Its 0 is no elevation: the
+    // colour scale's ends, the box's height and its centre are those of the ground.
+    auto pts = Points({{4000000.0, 500000.0, 100.25},
+                       {4000010.0, 500000.0, 0.0},
+                       {4000010.0, 500010.0, 101.75},
+                       {4000000.0, 500010.0, 100.5}});
+    pts[2].flag1 = 1;
+    LoadPoints(pts);
+    CalcDataExtents(0);
+    ExpectColourEnds(100.25, 101.75);
+    EXPECT_EQ(g_DataZRange[0], 100.25);
+    EXPECT_EQ(g_DataCenterZ, 101.0);
+    EXPECT_EQ(g_ViewCenterZ, 100.25);
+    EXPECT_NEAR(g_DataSize, 12.0, 1e-9) << "the plan box keeps every point";
+    EXPECT_EQ(g_DataCenterX, 4000005.0);
+
+    // Only points without height: the elevations are 0, and the plan box is theirs.
+    pts[1].flag1 = pts[3].flag1 = pts[4].flag1 = 1;
+    LoadPoints(pts);
+    CalcDataExtents(0);
+    EXPECT_EQ(g_ElevColorParams.DataMinZ, 0.0);
+    EXPECT_EQ(g_ElevColorParams.DataMaxZ, 0.0);
+    EXPECT_NEAR(g_DataSize, 12.0, 1e-9);
+    EXPECT_EQ(g_DataCenterY, 500005.0);
+}
+
+TEST_F(DataExtentsTest, EditedPointWithoutHeightKeepsTheElevationRange)
+{
+    LoadPoints(Points({{4000000.0, 500000.0, 100.25}, {4000010.0, 500010.0, 101.75}}));
+    SetElevationRangeAndContourDefaults();
+    CalcDataExtents(0);
+    // A point entered without a height (first flag, Z 0) inside the box.
+    g_RndPoints[2] = MakePoint(4000005.0, 500005.0, 0.0);
+    g_RndPoints[2].flag1 = 1;
+    UpdateExtentsForPoint(2);
+    EXPECT_EQ(g_RndZMin, 100.25);
+    EXPECT_EQ(g_RndZMax, 101.75);
 }

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -327,6 +328,45 @@ TEST_F(PartnerHandOffTest, ABaseAsLongAsItsFieldHoldsNamesTheResultWhole)
 // duplicate tolerance below that: the partner's rule picks the height of the
 // place, not the TIN's own choice of the lower point, and the points merged are
 // the points the TIN would have left out.
+// The ".BND" beside a ".RND" names its points by their lines: a point of the
+// file at 0 m (here the outline's tenth) is one of them, read as the program
+// reads its own point file, so that every entry names the point it named.
+TEST_F(PartnerHandOffTest, APointAtZeroHeightKeepsTheOutlineOnItsPoints)
+{
+    std::string rnd = ReadFileBytes(SampleFilePath("demo_site.RND"));
+    const std::string b10 = "B10          -31181.1170     -10239.7913      31.926";
+    const size_t at = rnd.find(b10);
+    ASSERT_NE(at, std::string::npos);
+    rnd.replace(at, b10.size(), "B10          -31181.1170     -10239.7913       0.000");
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.RND"), rnd));
+    ASSERT_TRUE(WriteFileBytes(dir.File("site.BND"), ReadFileBytes(SampleFilePath("demo_site.BND"))));
+    PartnerBlock block;
+    block.SetPath(PB_MAIN_INPUT, dir.File("site.RND"));
+    block.SetInt(PB_KEEP_OUTLINE, 1);
+    block.SetPath(PB_BASE, dir.File("out"));
+    Run(1);
+    EXPECT_EQ(block.Message(), "正常終了");
+    EXPECT_EQ(g_RndCount, 2946) << "no point of the file is left out";
+    ASSERT_EQ(g_BndList[0], 48);
+    std::vector<std::string> names;
+    for (int32_t k = 1; k <= g_BndList[0]; ++k) names.emplace_back(g_RndPoints[g_BndList[k]].name);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> outline;
+    for (int k = 1; k <= 48; ++k) outline.push_back("B" + std::to_string(k));
+    std::sort(outline.begin(), outline.end());
+    EXPECT_EQ(names, outline);
+
+    // The mesh over that TIN reads the result's points whole, the one at 0 m too:
+    // its ".TRI" names them by their lines.
+    PartnerBlock over;
+    over.SetPath(PB_MESH1, dir.File("out"));
+    over.SetPath(PB_BASE, dir.File("over"));
+    Run(11);
+    EXPECT_EQ(over.Message(), "正常終了");
+    EXPECT_EQ(g_RndCount, 2946);
+    EXPECT_NE(ReadFileBytes(dir.File("over.MSH")), "");
+}
+
 TEST_F(PartnerHandOffTest, TwinsCloserThanTheTinTakesFollowThePartnersRule)
 {
     constexpr int N = 12;
@@ -393,10 +433,9 @@ TEST_F(PartnerHandOffTest, BrokenInputsOfTheMeshOperations)
     }
 }
 
-// Point files not read whole: cut off in their last line, read while the point
-// array cannot take them all, or (the .RND of a TIN, whose lines the .TRI
-// counts) with a line left out for its zero height. Each operation answers code
-// 96 naming the file and writes no result from the part it read.
+// Point files not read whole: cut off in their last line, or read while the
+// point array cannot take them all. Each operation answers code 96 naming the
+// file and writes no result from the part it read.
 TEST_F(PartnerHandOffTest, PointsNotReadWholeAreRefused)
 {
     struct LimitGuard {
@@ -411,18 +450,13 @@ TEST_F(PartnerHandOffTest, PointsNotReadWholeAreRefused)
         ASSERT_EQ(block.Message(), "正常終了");
     }
     const std::string rnd = ReadFileBytes(dir.File("in.RND"));
-    // The .RND with the Z of its tenth point (after five header lines) 0.
-    std::string zeroZ = rnd;
-    size_t at = 0;
-    for (int line = 0; line < 14; ++line) at = zeroZ.find('\n', at) + 1;
-    zeroZ.replace(at + 40, 12, "       0.000");
     enum { MAIN, FURTHER, TIN_POINTS };
-    enum { CUT, FULL, ZERO_Z };
+    enum { CUT, FULL };
     const struct {
         const char* name;
         int32_t op;
         int file;           // which file is spoilt
-        int how;            // cut; read with room for 20 points only; a zero height
+        int how;            // cut; read with room for 20 points only
         const char* message;
     } cases[] = {
         {"op 1, main file cut", 1, MAIN, CUT, "入力ファイル異常"},
@@ -434,7 +468,6 @@ TEST_F(PartnerHandOffTest, PointsNotReadWholeAreRefused)
         {"op 5, main file over the limit", 5, MAIN, FULL, "入力ファイル異常"},
         {"op 11, .RND cut", 11, TIN_POINTS, CUT, "RNDファイル異常"},
         {"op 12, .RND over the limit", 12, TIN_POINTS, FULL, "RNDファイル異常"},
-        {"op 11, .RND with a zero height", 11, TIN_POINTS, ZERO_Z, "RNDファイル異常"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,7 +479,7 @@ TEST_F(PartnerHandOffTest, PointsNotReadWholeAreRefused)
         const std::string text = ReadFileBytes(whole);
         ASSERT_TRUE(WriteFileBytes(dir.File("cut.csv"), text.substr(0, text.size() - 10)));
         if (c.file == TIN_POINTS && c.how != FULL)
-            ASSERT_TRUE(WriteFileBytes(dir.File("in.RND"), c.how == CUT ? rnd.substr(0, rnd.size() - 10) : zeroZ));
+            ASSERT_TRUE(WriteFileBytes(dir.File("in.RND"), rnd.substr(0, rnd.size() - 10)));
         const std::string& read = c.how == CUT ? dir.File("cut.csv") : whole;
         PartnerBlock block;
         block.SetPath(PB_BASE, dir.File("res"));

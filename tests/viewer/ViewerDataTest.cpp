@@ -6,6 +6,7 @@
 
 #include "tests/viewer/ViewerProgramFixture.h"
 
+#include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/Feedback.h"
@@ -17,6 +18,7 @@
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "contour/ElevColorParams.h"
+#include "platform/fs/Path.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/Module.h"
 #include "platform/testkit/HeadlessUi.h"
@@ -177,9 +179,12 @@ TEST_F(ViewerDataTest, AnUnreadableSnapshotIsSaidAndTheDataStay)
         EXPECT_EQ(g_RndCount, 2946);
         EXPECT_EQ(g_TextFlagCount, 1);
         EXPECT_EQ(std::string(g_DataFilePath), good);
+        // Every message names the file, the one not there too.
+        for (const std::string& text : ui.MessageBoxTexts()) EXPECT_EQ(text.find(bad), 0u) << text;
+        const std::vector<std::string> texts = ui.MessageBoxTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), bad + U8(u8"\nVistolaファイルが読み込みできません")),
+                  texts.end());
     }
-    const std::vector<std::string> texts = ui.MessageBoxTexts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), U8(u8"Vistolaファイルが読み込みできません")), texts.end());
 }
 
 namespace {
@@ -382,6 +387,40 @@ TEST_F(ViewerDataTest, AFolderWrittenForViewerColleaguesOpensAsItWasWritten)
     EXPECT_EQ(g_ShowElevColor, 1);
     EXPECT_EQ(g_ElevColorParams.ColorScheme, 1);
     EXPECT_EQ(FormatCdfText(), display);
+}
+
+// The alignment written into the folder is a copy for colleagues: the user's own
+// alignment files still lack the edit, so the program still holds it as unsaved
+// and its data set's files are not taken for the folder's.
+TEST_F(ViewerDataTest, AFolderWithTheAlignmentLeavesTheEditedAlignmentUnsaved)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                   data.File(std::string("set") + ext));
+    ASSERT_TRUE(g_MainDoc->OnOpenDocument(data.File("set.ALG").c_str()));
+    ui.Pump();
+    ui.ClearMessageBoxes();
+    const std::string before = ReadFileBytes(data.File("set.ALG"));
+    const double x = g_IpPoints[2].x;
+    g_IpPoints[2].x += 1.0;
+    MarkModified(DATA_PART_ALIGNMENT);
+    const CString documentPath = g_MainDoc->GetPathName();
+    const std::string dataPath = g_DataFilePath;
+
+    stViewerFolderParts parts;
+    parts.alignment = true;
+    const stViewerFolderResult folder = WriteViewerFolder(parts);
+    ASSERT_TRUE(folder.created);
+    EXPECT_TRUE(PathFileExists((folder.folder + "site.alg").c_str()));
+    EXPECT_NE(ModifiedParts() & DATA_PART_ALIGNMENT, 0u) << "the edit is in no file of the user's";
+    EXPECT_EQ(ReadFileBytes(data.File("set.ALG")), before);
+    EXPECT_EQ(g_MainDoc->GetPathName(), documentPath);
+    EXPECT_EQ(std::string(g_DataFilePath), dataPath);
+    // The edit taken back and the alignment let go.
+    g_IpPoints[2].x = x;
+    MarkUnmodified(DATA_PARTS_ALIGNMENT_SET);
+    DropAlignmentForNewData();
 }
 
 TEST_F(ViewerDataTest, TheRunning3DProgramIsAskedToEndByASnapshotThatWasRead)

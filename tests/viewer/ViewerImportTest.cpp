@@ -527,7 +527,7 @@ TEST_F(ViewerImportTest, Riegl3ddFromTheInstrumentPosition)
     EXPECT_NEAR(g_RndPoints[1].X, 100, 1e-9);
     EXPECT_NEAR(g_RndPoints[1].Y, 190, 1e-9);
     EXPECT_NEAR(g_RndPoints[1].Z, 50, 1e-9);
-    EXPECT_NEAR(g_RndPoints[2].X, 105, 1e-9);
+    EXPECT_NEAR(g_RndPoints[2].X, 100, 1e-9);   // straight up: above the instrument
     EXPECT_NEAR(g_RndPoints[2].Z, 55, 1e-9);
     EXPECT_EQ(g_RndPoints[3].clipCode, RND_END_MARK);
 
@@ -544,8 +544,48 @@ TEST_F(ViewerImportTest, Riegl3ddFromTheInstrumentPosition)
     ASSERT_EQ(g_RndCount, 2);
     EXPECT_NEAR(g_RndPoints[1].X, 1000.01, 1e-9);
     EXPECT_NEAR(g_RndPoints[1].Y, -10 + 0.02, 1e-9);
-    EXPECT_NEAR(g_RndPoints[2].X, 1005.02, 1e-9);
+    EXPECT_NEAR(g_RndPoints[2].X, 1000.02, 1e-9);
     EXPECT_NEAR(g_RndPoints[2].Y, 0.03, 1e-9);
+}
+
+// A shot lies at its measured range from the instrument: the vertical angle is
+// the one from the zenith (Z = r cos), so the plan distance is r sin of it. With
+// the instrument on survey coordinates, X = N + r sin(i) cos(b), Y = E - r sin(i) sin(b).
+TEST_F(ViewerImportTest, Riegl3ddShotsLieAtTheirRangeFromTheInstrument)
+{
+    struct Shot {
+        const char* line;
+        double r, b, i;   // range, horizontal and vertical angle in degrees
+    };
+    const Shot shots[] = {
+        {"r10.000;eTW0;eTB0;eTI90", 10, 0, 90},      // level, north
+        {"r5;eTW0;eTB0;eTI0", 5, 0, 0},              // straight up
+        {"r12.500;eTW0;eTB45;eTI80", 12.5, 45, 80},  // a little up, north-west
+        {"r20.002;eTW0;eTB270;eTI120", 20.002, 270, 120},
+    };
+    std::string text;
+    for (const Shot& s : shots) text += std::string(s.line) + "\r\n";
+    const std::string path = File("range.3dd", text);
+    const double N = 4000000.0, E = 500000.0, H = 50.0;
+    ui.OnModal(217, [](DialogDriver& d) {
+        d.SetText(1288, "4000000");
+        d.SetText(1289, "500000");
+        d.SetText(1292, "50");
+        d.Click(IDOK);
+    });
+    ASSERT_EQ(ReadRiegl3ddFile(path.c_str(), stViewerReadArgs{}), VIEWER_READ_DONE);
+    ASSERT_EQ(g_RndCount, static_cast<int32_t>(std::size(shots)));
+    const double deg = std::acos(-1.0) / 180.0;
+    for (size_t k = 0; k < std::size(shots); ++k) {
+        const Shot& s = shots[k];
+        SCOPED_TRACE(s.line);
+        const stRndPoint& p = g_RndPoints[k + 1];
+        const double plan = s.r * std::sin(s.i * deg);
+        EXPECT_NEAR(p.X, N + plan * std::cos(s.b * deg), 1e-6);
+        EXPECT_NEAR(p.Y, E - plan * std::sin(s.b * deg), 1e-6);
+        EXPECT_NEAR(p.Z, H + s.r * std::cos(s.i * deg), 1e-6);
+        EXPECT_NEAR(std::sqrt((p.X - N) * (p.X - N) + (p.Y - E) * (p.Y - E) + (p.Z - H) * (p.Z - H)), s.r, 1e-6);
+    }
 }
 
 // The instrument position keeps what was typed: a value with more decimals
@@ -789,7 +829,7 @@ TEST_F(ViewerImportTest, ViewerImportDialogRoutesItsKinds)
     dialog.DoModal();
     EXPECT_TRUE(ran);
     ASSERT_EQ(g_RndCount, 1);
-    EXPECT_NEAR(g_RndPoints[1].X, 10, 1e-9);
+    EXPECT_NEAR(g_RndPoints[1].Z, 10, 1e-9);   // straight up from the instrument
     EXPECT_EQ(g_RndPoints[1].flag3, 1);
     EXPECT_EQ(g_RndValid, -1);
 
