@@ -237,6 +237,9 @@ void UpdateExtentsForPoint(int32_t i)
         g_RedrawFlags = -1;
         CalcDataExtents(1);
     }
-    g_RndZMin = std::min(g_RndZMin, g_RndPoints[i].Z);
-    g_RndZMax = std::max(g_RndZMax, g_RndPoints[i].Z);
+    // The range is that of the points in use, as the file read and the
+    // dialogs make it: a point out of the TIN may hold Z 0 for no height.
+    if (p.flag1 != 0 || p.flag2 != 0) return;
+    g_RndZMin = std::min(g_RndZMin, p.Z);
+    g_RndZMax = std::max(g_RndZMax, p.Z);
 }
