@@ -64,13 +64,6 @@ static_assert(sizeof(stRndPoint) == 64);
 static_assert(offsetof(stRndPoint, flag1) == 44 && offsetof(stRndPoint, flag3) == 46 &&
               offsetof(stRndPoint, flag2) == 48 && offsetof(stRndPoint, name) == 52);
 
-// A point read without a height (a blank Z, a position without elevation) is
-// stored at Z 0 with the first flag, as a point kept out of the TIN is; its
-// Z is no height to show or write. A kept-out point measured at exactly 0
-// looks the same and is taken so too: written without Z it reads back as it
-// was (Z 0, out of the TIN).
-inline bool RndPointWithoutHeight(const stRndPoint& p) { return p.flag1 != 0 && p.Z == 0; }
-
 // ---- TIN lines -------------------------------------------------------------
 
 constexpr int32_t TRI_NO_SIDE = -999999999;     // no triangle on that side: an outline line

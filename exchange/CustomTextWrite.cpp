@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/Feedback.h"
 #include "app/Geodesy.h"
+#include "app/PointHeight.h"
 #include "app/TextHelpers.h"
 #include "exchange/ExportFile.h"
 #include "platform/base/CString.h"

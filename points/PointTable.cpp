@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
+#include "app/PointHeight.h"
 #include "app/TextHelpers.h"
 #include "platform/base/Win32Types.h"
 #include "platform/res/Resources.h"
