@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/Feedback.h"
 #include "app/Geodesy.h"
+#include "app/PointHeight.h"
 #include "app/TextHelpers.h"
 #include "exchange/ExportFile.h"
 #include "platform/base/CString.h"
@@ -117,7 +118,13 @@ int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& colu
             switch (c.id) {
             case COLUMN_X: line += g_TextOutLatLong ? lat : FormatTextOutCoordinate(p.X, g_TextOutRoundCm != 0); break;
             case COLUMN_Y: line += g_TextOutLatLong ? lon : FormatTextOutCoordinate(p.Y, g_TextOutRoundCm != 0); break;
-            case COLUMN_Z: line += FormatTextOutCoordinate(p.Z, g_TextOutRoundCm != 0); break;
+            case COLUMN_Z:
+                // A point without a height holds Z 0, no height: its field stays
+                // empty (quoted between blanks, which would run together), and
+                // the readers keep the point out of the TIN again.
+                if (!RndPointWithoutHeight(p)) line += FormatTextOutCoordinate(p.Z, g_TextOutRoundCm != 0);
+                else if (separator == ' ') line += "\"\"";
+                break;
             case COLUMN_R:
             case COLUMN_G:
             case COLUMN_B: {
@@ -138,7 +145,9 @@ int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& colu
             }
             if (k != last) line += separator;
         }
-        if (!line.empty() && line.back() == separator) line.pop_back();
+        // An empty Z field at the end keeps its separator: without it the Z would be missing.
+        if (!line.empty() && line.back() == separator && columns[static_cast<size_t>(last)].id != COLUMN_Z)
+            line.pop_back();
         std::fprintf(out.Stream(), "%s\n", line.c_str());
         ++written;
     }

@@ -2,12 +2,14 @@
 
 #include "alignment/RouteText.h"
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
 #include "contour/ContourState.h"
 #include "exchange/DxfExports.h"
 #include "exchange/ExportFile.h"
 #include "exchange/PlaneExtent.h"
+#include "platform/base/CString.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/TempFiles.h"
 #include "tin/LineTriangleIndex.h"
@@ -104,8 +106,10 @@ int WriteSimaFile(const char* path, int32_t contours, int32_t tin, int32_t parce
             const stRndPoint& p = g_RndPoints[i];
             // A comma would end the name field early: it is written full-width, as the route records do.
             const std::string name = CommaFreeName(std::string_view(p.name, strnlen(p.name, RND_NAME_BYTES)));
-            std::fprintf(fp, "A01,%ld,%s,%.3lf,%.3lf,%.3lf,\n", ++point, name.c_str(), NoNegativeZero(p.X, 3),
-                         NoNegativeZero(p.Y, 3), NoNegativeZero(p.Z, 3));
+            // A point without a height holds Z 0, no height: its field stays empty.
+            const std::string z = RndPointWithoutHeight(p) ? std::string() : StringPrintf("%.3f", NoNegativeZero(p.Z, 3));
+            std::fprintf(fp, "A01,%ld,%s,%.3lf,%.3lf,%s,\n", ++point, name.c_str(), NoNegativeZero(p.X, 3),
+                         NoNegativeZero(p.Y, 3), z.c_str());
         }
         std::vector<uint8_t> owners(static_cast<size_t>(std::max(g_TriLineCount, 0)) + 16, 0);
         if (g_TriLineCount > 0 &&

@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
+#include "app/PointHeight.h"
 #include "app/TextHelpers.h"
 #include "platform/base/Win32Types.h"
 #include "platform/res/Resources.h"
@@ -160,10 +161,15 @@ int PointTableLineReserve(int32_t count)
 int FormatPointTableLine(int32_t number, const stRndPoint& p, char* out)
 {
     int w = FormatNumber(number, out);
-    for (double v : {p.X, p.Y, p.Z}) {
+    for (double v : {p.X, p.Y}) {
         out[w++] = '\t';
         w += FormatCoordinate(v, out + w);
     }
+    // A point out of the TIN at 0 is one read without a height: its Z column
+    // stays empty, so the table pasted back gives it again without a height,
+    // not as ground at 0 (the table has no flag column).
+    out[w++] = '\t';
+    if (!RndPointWithoutHeight(p)) w += FormatCoordinate(p.Z, out + w);
     out[w++] = '\t';
     const size_t name = strnlen(p.name, sizeof(p.name));
     std::memcpy(out + w, p.name, name);

@@ -24,7 +24,8 @@ std::string PointTableHeading();
 int PointTableLineReserve(int32_t count);
 // One line "%4d\t%12.3f\t%12.3f\t%12.3f\t%s\n" of point number with p's
 // values and name into out (POINT_TABLE_LINE_MAX bytes, not terminated);
-// returns its bytes. The same bytes as the C library's printf, faster.
+// returns its bytes. The same bytes as the C library's printf, faster. The Z
+// field is empty for a point without a height (RndPointWithoutHeight).
 int FormatPointTableLine(int32_t number, const stRndPoint& p, char* out);
 
 // The points of pasted text, each a cleared record with X, Y, Z, the name and

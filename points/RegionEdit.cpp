@@ -246,14 +246,16 @@ int32_t HideProtectedPoints(const std::vector<int32_t*>& given)
     }
     if (shown == 0) return 0;
     ReorderPoints(keep, n, held);
-    double zMin = 0, zMax = 0;
+    // The range of the shown points in use: one out of the TIN may hold Z 0
+    // for no height. Without such a point the range stays as it was.
+    bool any = false;
     for (int32_t i = 1; i <= shown; ++i) {
-        const double z = g_RndPoints[i].Z;
-        zMin = i == 1 ? z : std::min(zMin, z);
-        zMax = i == 1 ? z : std::max(zMax, z);
+        const stRndPoint& p = g_RndPoints[i];
+        if (p.flag1 != 0 || p.flag2 != 0) continue;
+        g_RndZMin = any ? std::min(g_RndZMin, p.Z) : p.Z;
+        g_RndZMax = any ? std::max(g_RndZMax, p.Z) : p.Z;
+        any = true;
     }
-    g_RndZMin = zMin;
-    g_RndZMax = zMax;
     g_VisiblePointCount = shown;
     PlaceEndMarks(n, shown);
     if (g_RangePointA > 0) CopyPosition(g_RangePointA, g_RangePosA);

@@ -240,8 +240,9 @@ void UpdateExtentsForPoint(int32_t i)
         g_RedrawFlags = -1;
         CalcDataExtents(1);
     }
-    // A point without a height (first flag) holds no elevation to widen by.
-    if (p.flag1 != 0) return;
+    // The range is that of the points in use, as the file read and the
+    // dialogs make it: a point out of the TIN may hold Z 0 for no height.
+    if (p.flag1 != 0 || p.flag2 != 0) return;
     g_RndZMin = std::min(g_RndZMin, p.Z);
     g_RndZMax = std::max(g_RndZMax, p.Z);
 }

@@ -19,6 +19,6 @@ extern double g_DataZRange[2];                // lowest, highest; 0, 0 while non
 // reset the colouring defaults; non-zero: keep both.
 void CalcDataExtents(int keepView);
 // After point i was entered or edited: refits (keeping the view) when it lies
-// outside the central square of the box, then widens g_RndZMin / g_RndZMax by
-// its height when it holds one (no first flag).
+// outside the central square of the box, then widens g_RndZMin / g_RndZMax
+// when the point is in use (both its first and second flags 0).
 void UpdateExtentsForPoint(int32_t i);

@@ -287,3 +287,33 @@ TEST_F(DataExtentsTest, EditedPointWithoutHeightKeepsTheElevationRange)
     EXPECT_EQ(g_RndZMin, 100.25);
     EXPECT_EQ(g_RndZMax, 101.75);
 }
+
+// The elevation range is that of the points in use: a point added out of the
+// TIN (one pasted without a height, held at Z 0, or one kept out) leaves it as
+// it was; a point in use widens it.
+TEST_F(DataExtentsTest, APointOutOfTheTinLeavesTheElevationRange)
+{
+    struct Case {
+        const char* name;
+        double Z;
+        int16_t flag1;
+        double low, high;
+    };
+    const Case cases[] = {
+        {"without a height", 0.0, 1, 100.0, 110.0},
+        {"kept out with a height", 200.0, 1, 100.0, 110.0},
+        {"in use", 90.0, 0, 90.0, 110.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<stRndPoint> pts = Points({{0, 0, 100}, {100, 100, 110}, {50, 50, c.Z}});
+        pts[3].flag1 = c.flag1;
+        LoadPoints(pts);
+        CalcDataExtents(0);
+        g_RndZMin = 100.0;
+        g_RndZMax = 110.0;
+        UpdateExtentsForPoint(3);
+        EXPECT_EQ(g_RndZMin, c.low);
+        EXPECT_EQ(g_RndZMax, c.high);
+    }
+}

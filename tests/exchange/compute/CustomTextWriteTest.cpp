@@ -104,6 +104,41 @@ TEST_F(CustomTextOutTest, ANameHoldingTheSeparatorReadsBackWhole)
         }
 }
 
+// Points out of the TIN written too: one read without a height (Z 0) has its
+// Z field empty (quoted in a blank-separated file), and reads back as no
+// height instead of as ground at 0; one kept out with a height of its own
+// keeps it.
+TEST_F(CustomTextOutTest, APointWithoutHeightHasItsZEmpty)
+{
+    LoadTestPoints({{1, 2, 0, "NH", 1}, {1, 2, 3, "OUT", 1}, {1, 2, 0, "AT0"}});
+    g_TextOutValidOnly = 0;
+    struct Case {
+        const char* file;
+        std::vector<int32_t> ids;
+        std::vector<stColumnItem> columns;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"h.csv", {COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z}, Columns({COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z}),
+         {"NH,1.0000,2.0000,", "OUT,1.0000,2.0000,3.0000", "AT0,1.0000,2.0000,0.0000"}},
+        {"h.xyz", {COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_NAME}, Columns({COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_NAME}),
+         {"1.0000 2.0000 \"\" NH", "1.0000 2.0000 3.0000 OUT", "1.0000 2.0000 0.0000 AT0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<std::string> lines = Write(c.file, c.columns, 3);
+        EXPECT_EQ(lines, c.lines);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            std::string line = lines[k];
+            std::vector<stFieldSpan> spans;
+            stParsedPoint p;
+            ASSERT_EQ(ParseSeparatedLine(line.data(), line.size(), c.ids, spans, &p), LINE_POINT) << line;
+            EXPECT_EQ(p.hasZ, k != 0) << line;
+            EXPECT_EQ(std::string(p.name, p.nameLength), std::vector<std::string>({"NH", "OUT", "AT0"})[k]);
+        }
+    }
+}
+
 // A coordinate however far is written whole: read back, 1e200 is 1e200, not
 // its first 63 characters (1e62).
 TEST_F(CustomTextOutTest, AFarCoordinateIsWrittenWhole)

@@ -71,6 +71,28 @@ TEST_F(SimaExportTest, ReadBackByThePointReader)
     EXPECT_DOUBLE_EQ(read[9].z, 25.5);
 }
 
+// A point read without a height (out of the TIN, Z 0) is written with its Z
+// empty: read back it has no height, not ground at 0. A point kept out with a
+// height of its own keeps it.
+TEST_F(SimaExportTest, APointWithoutHeightHasItsZEmpty)
+{
+    g_RndPoints[5].flag1 = 1;
+    g_RndPoints[5].Z = 0;
+    g_RndPoints[4].flag1 = 1;
+    ASSERT_EQ(WriteSimaFile(path.c_str(), 0, 1, 0), SIMA_WRITTEN);
+    const std::vector<std::string> l = Lines(ReadFileBytes(path));
+    EXPECT_NE(std::find(l.begin(), l.end(), "A01,5,,150.000,250.000,,"), l.end());
+    std::vector<stParsedPoint> read;
+    for (std::string line : l) {
+        stParsedPoint p;
+        if (ParseTextLine(IMPORT_KIND_SIMA, line.data(), line.size(), &p) == LINE_POINT) read.push_back(p);
+    }
+    ASSERT_EQ(read.size(), 5u);
+    EXPECT_FALSE(read[4].hasZ);
+    EXPECT_TRUE(read[3].hasZ);
+    EXPECT_DOUBLE_EQ(read[3].z, g_RndPoints[4].Z);
+}
+
 // A comma in a point name would end the name field early and move the
 // coordinates one field on: the name is written with a full-width comma.
 TEST_F(SimaExportTest, ACommaInANameKeepsTheCoordinatesInTheirFields)

@@ -148,3 +148,43 @@ TEST(PointTableText, BadNumbersGiveNoPointAtAll)
         EXPECT_TRUE(fault.Sound());
     }
 }
+
+// The table copied and pasted back gives the points as they were: a point read
+// without a height (first flag set, Z 0) has its Z column empty, so it comes
+// back without a height instead of as ground at 0; a point out of the TIN with
+// a height of its own, and a valid point at 0, keep their numbers.
+TEST(PointTableText, CopiedTableGivesPointsWithoutHeightBack)
+{
+    RegisterStringTable();
+    struct Case {
+        const char* name;
+        double z;
+        int16_t flag1;
+        const char* zColumn;   // the Z field as copied
+    };
+    const Case cases[] = {
+        {"no height", 0.0, 1, ""},
+        {"no height, another flag value", 0.0, 3, ""},
+        {"kept out with a height of its own", 12.5, 1, "      12.500"},
+        {"valid point at 0", 0.0, 0, "       0.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stRndPoint p;
+        ClearRndPoint(&p);
+        p.X = 10;
+        p.Y = 20;
+        p.Z = c.z;
+        p.flag1 = c.flag1;
+        std::snprintf(p.name, sizeof(p.name), "P");
+        char line[POINT_TABLE_LINE_MAX];
+        const std::string text = PointTableHeading() + std::string(line, size_t(FormatPointTableLine(1, p, line)));
+        EXPECT_EQ(text.substr(PointTableHeading().size()),
+                  std::string("   1\t      10.000\t      20.000\t") + c.zColumn + "\tP\n");
+        const std::vector<stRndPoint> back = ParsePointTableText(text.c_str(), text.size());
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_DOUBLE_EQ(back[0].Z, c.z);
+        // The table has no flag column: a height reads as a valid point.
+        EXPECT_EQ(back[0].flag1, c.zColumn[0] == '\0' ? 1 : 0);
+    }
+}

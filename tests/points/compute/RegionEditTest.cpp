@@ -6,6 +6,7 @@
 #include "points/RegionEdit.h"
 
 #include "app/DataStore.h"
+#include "app/DocumentFiles.h"
 #include "app/StartValues.h"
 #include "points/RegionRange.h"
 #include "points/VisiblePoints.h"
@@ -187,6 +188,19 @@ TEST_F(RegionEditDocument, HiddenProtectedPointsStayInTheArray)
     EXPECT_EQ(g_VisiblePointCount, 0);
     EXPECT_EQ(g_RndPoints[6].clipCode, 0);
     EXPECT_EQ(g_RndPoints[7].clipCode, RND_END_MARK);
+}
+
+// The elevation range after hiding is that of the shown points in use: a
+// point out of the TIN (one without a height at Z 0, a kept-out corner) does
+// not widen it.
+TEST_F(RegionEditDocument, HidingKeepsTheElevationRangeOfThePointsInUse)
+{
+    g_RndPoints[4].state |= RND_STATE_PROTECTED;
+    g_RndPoints[5].Z = 0;   // o5: read without a height
+    g_RndPoints[1].Z = 50;  // c1: kept out, its own height
+    HideProtectedPoints();
+    EXPECT_EQ(g_RndZMin, 2.0);
+    EXPECT_EQ(g_RndZMax, 6.0);
 }
 
 TEST_F(RegionEditDocument, ClosingTheEditorDropsProtectionAndHiding)

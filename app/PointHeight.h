@@ -1,0 +1,11 @@
+#pragma once
+// Whether a stored point holds a height.
+
+#include "app/DataStore.h"
+
+// A point read without a height (a blank Z, a position without elevation) is
+// stored at Z 0 with the first flag, as a point kept out of the TIN is; its
+// Z is no height to show or write. A kept-out point measured at exactly 0
+// looks the same and is taken so too: written without Z it reads back as it
+// was (Z 0, out of the TIN).
+inline bool RndPointWithoutHeight(const stRndPoint& p) { return p.flag1 != 0 && p.Z == 0; }
