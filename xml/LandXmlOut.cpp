@@ -11,7 +11,6 @@
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -148,30 +147,20 @@ void SectionCentre(const stLandXmlStation& rec, double* height, int32_t* flag)
     }
 }
 
-// "%<width>.<precision>f" appended (the exact decimal, as printf gives it).
+// "%<width>.<precision>f" appended, a zero without its sign.
 void AppendFixed(std::string& out, double v, int width, int precision)
 {
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, NoNegativeZero(v, precision), std::chars_format::fixed, precision);
-    size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
-    if (n < static_cast<size_t>(width))
-        out.append(static_cast<size_t>(width) - n, ' ');
-    out.append(buf, n);
+    std::string text;
+    FixedColumn(v, width, precision, &text);
+    out += text;
 }
 
-// Whether each value is finite and "%.<decimals>f" of it fits width columns: a
-// wider number would run into the next column and move every field after it.
+// Whether each value fits its fixed column (FixedColumn).
 bool FitsColumns(std::initializer_list<double> values, int width, int decimals)
 {
-    for (double v : values) {
-        if (!std::isfinite(v))
-            return false;
-        char buf[400];
-        auto r = std::to_chars(buf, buf + sizeof buf, NoNegativeZero(v, decimals), std::chars_format::fixed, decimals);
-        if (r.ec != std::errc() || r.ptr - buf > width)
-            return false;
-    }
-    return true;
+    std::string text;
+    return std::all_of(values.begin(), values.end(),
+                       [&](double v) { return FixedColumn(v, width, decimals, &text); });
 }
 
 // The names of one route file cut to its columns (on a character, as its
@@ -237,9 +226,7 @@ std::string Rndout::FormatPoint(const char* name, double x, double y, double z)
 
 bool Rndout::Fits(double x, double y, double z)
 {
-    constexpr size_t POINT_LINE_CHARS = 52;
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z)
-        && FormatPoint("", x, y, z).size() == POINT_LINE_CHARS;
+    return FitsColumns({x, y}, 14, 4) && FitsColumns({z}, 10, 3);
 }
 
 std::string Algout::FormatHeader()
