@@ -745,12 +745,13 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
 {
     if (stationRecords.empty())
         return false;
+    // Each section's centre height and flag, for the check and the file.
+    std::vector<double> centres(stationRecords.size(), 0.0);
+    std::vector<int32_t> flags(stationRecords.size(), 0);
     for (size_t i = 0; i < stationRecords.size(); ++i) {
         const stLandXmlStation& rec = stationRecords[i];
-        double centre = 0;
-        int32_t flag = 0;
-        SectionCentre(rec, &centre, &flag);
-        bool fits = FitsColumns({rec.chainage, centre}, 12, 3);
+        SectionCentre(rec, &centres[i], &flags[i]);
+        bool fits = FitsColumns({rec.chainage, centres[i]}, 12, 3);
         for (const stLandXmlSectionPoint& p : rec.section)
             fits = fits && FitsColumns({p.offset, p.elevation}, 10, 3);
         if (!fits) {
@@ -776,15 +777,12 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
             continue;
         std::vector<size_t> order = SortedByOffset(rec.section);
         std::string name = names.Fit(rec.name, i + 1);
-        double centre = 0;
-        int32_t flag = 0;
-        SectionCentre(rec, &centre, &flag);
-        if (flag == 1 && copied++ == 0)
+        if (flags[i] == 1 && copied++ == 0)
             firstCopied = StringPrintf("%zu 番目の測点 \"%s\"", i + 1, rec.name.c_str());
         // The number has three columns (no reader takes it): past 999 it is 0, as
         // the section writer of the program has it, so the fields after it stay put.
         line(Format("%3d%-12.12s%12.3f%12.3f%12.3f%3d", static_cast<int>(i > 999 ? 0 : i), name.c_str(),
-                    NoNegativeZero(rec.chainage, 3), NoNegativeZero(centre, 3), 0.0, static_cast<int>(flag)));
+                    NoNegativeZero(rec.chainage, 3), NoNegativeZero(centres[i], 3), 0.0, static_cast<int>(flags[i])));
         // Left points from the centre outwards, then right points. A point on
         // the centre line is written "0.000" (never a negative zero) and heads the
         // right group, the side the loaders give an unsigned offset.
