@@ -69,6 +69,12 @@ std::string WithThousandsSeparators(std::string_view text)
     return out;
 }
 
+// Whether text, written for x, is a number in at most most columns.
+bool TextFits(double x, const std::string& text, int most)
+{
+    return std::isfinite(x) && text.size() <= static_cast<size_t>(std::max(most, 0));
+}
+
 } // namespace
 
 // ---- Shift-JIS text -----------------------------------------------------------
@@ -302,6 +308,18 @@ std::string ExactDecimalColumn(double x, int d, int width)
     }
     if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
     return text;
+}
+
+bool FixedColumn(double x, int width, int d, std::string* text, int most)
+{
+    *text = StringPrintf("%*.*f", width, d, NoNegativeZero(x, d));
+    return TextFits(x, *text, most > 0 ? most : width);
+}
+
+bool ExactFixedColumn(double x, int width, int d, std::string* text)
+{
+    *text = ExactDecimalColumn(x, d, width);
+    return TextFits(x, *text, width);
 }
 
 double GradePercent(double rise, double run)

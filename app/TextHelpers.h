@@ -92,6 +92,14 @@ std::string ExactCoordinateLine(double x, double y, double z, int d);
 // is wider than the column with d decimals is written as "%*.*f" writes it.
 std::string ExactDecimalColumn(double x, int d, int width);
 
+// x as "%*.*f" writes it, right-aligned in width columns with d decimals and a
+// zero without its sign (NoNegativeZero), in *text. False when x is no number or
+// its text takes more than most columns (width when most is 0): nothing
+// separates fixed columns, so a wider number would run into the next one.
+bool FixedColumn(double x, int width, int d, std::string* text, int most = 0);
+// The same with the text of ExactDecimalColumn, for files read back exactly.
+bool ExactFixedColumn(double x, int width, int d, std::string* text);
+
 // A gradient in per cent, rise over horizontal run, as the read-outs show it:
 // "%.3f", or "---" when the run is under GRADE_MIN_RUN and the line has no gradient.
 constexpr double GRADE_MIN_RUN = 0.01;   // metres

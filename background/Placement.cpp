@@ -8,6 +8,7 @@
 #include "app/DocFileShared.h"
 #include "app/FileHelpers.h"
 #include "app/StartValues.h"
+#include "app/TextHelpers.h"
 #include "platform/afx/Afx.h"
 #include "platform/base/CString.h"
 #include "platform/fs/Fs.h"
@@ -69,13 +70,16 @@ bool WriteMpi(CSaveSet& set, const std::string& path, const double corners[4][2]
 {
     std::string lines[4];
     for (int i = 0; i < 4; ++i) {
-        const std::string northing = StringPrintf("%15.3f", corners[i][0]);
-        lines[i] = northing + StringPrintf("%15.3f ", corners[i][1]);
-        if (!std::isfinite(corners[i][0]) || !std::isfinite(corners[i][1]) ||
-            northing.size() > MPI_NORTHING_CHARS || lines[i].size() > MPI_LINE_MAX) {
+        std::string northing, easting;
+        // The easting takes the rest of the line but its closing blank.
+        constexpr int NORTHING = static_cast<int>(MPI_NORTHING_CHARS);
+        constexpr int EASTING_MOST = static_cast<int>(MPI_LINE_MAX - MPI_NORTHING_CHARS - 1);
+        if (!FixedColumn(corners[i][0], NORTHING, 3, &northing) ||
+            !FixedColumn(corners[i][1], NORTHING, 3, &easting, EASTING_MOST)) {
             set.Fail();
             return false;
         }
+        lines[i] = northing + easting + " ";
     }
     FILE* fp = OpenInSet(set, path);
     if (!fp) return false;

@@ -95,7 +95,7 @@ bool WriteWithFprintf(const char* path)
         double level;
         std::vector<double> x, y;
         while (reader.Next(&level, x, y)) {
-            const bool index = IsIndexLevel(level, g_ContourIndexInterval);
+            const bool index = IsIndexContourLevel(level, g_ContourIndexInterval);
             const int32_t layer = index ? s.indexContourLayer : s.mainContourLayer;
             const int32_t colour = index ? s.indexContourColour : s.mainContourColour;
             for (size_t k = 1; k < x.size(); ++k)

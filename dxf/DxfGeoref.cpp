@@ -376,14 +376,13 @@ bool WriteDxiFile()
     }
     // Three decimals as always when they hold the point; a drawing in kilometres
     // or other large units needs more for the fit to come back as it was.
-    const auto column = [](double v) { return ExactDecimalColumn(v, 3, static_cast<int>(DXI_FIELD_WIDTH)); };
     std::string points;
     for (int i = 0; i < DXF_CONTROL_POINTS; ++i) {
         for (const double v : {g.survey[i][1], g.survey[i][0], g.drawing[i][1], g.drawing[i][0]}) {
-            // Nothing separates the columns: a wider number would move the
-            // others, and the file would be refused when read.
-            const std::string text = column(v);
-            if (!std::isfinite(v) || text.size() > DXI_FIELD_WIDTH) return false;
+            // A wider number would move the others, and the file would be
+            // refused when read.
+            std::string text;
+            if (!ExactFixedColumn(v, static_cast<int>(DXI_FIELD_WIDTH), 3, &text)) return false;
             points += text;
         }
         points += '\n';

@@ -359,7 +359,7 @@ private:
     const stDxfReadOptions& m_opt;
     CTextDecoder m_decode;
     const bool m_bytesUtf8;         // the file's bytes are UTF-8 (IsUtf8Text)
-    bool m_versionUtf8 = false;     // $ACADVER of AC1021 or later: texts in UTF-8
+    int64_t m_version = 0;          // the number of $ACADVER ("AC1021" gives 1021)
     bool m_codePageNamed = false;   // $DWGCODEPAGE came
     int32_t m_target = 0;      // 0 nothing stored, 1 block store, 2 vertex store
     bool m_failed = false;     // the store could not grow
@@ -407,7 +407,7 @@ DxfReadResult CDxfReader::RunPairs()
     if (!m_src.Opened()) return DxfReadResult::CannotOpen;
     // A drawing that names no encoding (no $ACADVER of AC1021 on, no
     // $DWGCODEPAGE) is taken by its bytes, as the text import takes a text.
-    m_decode.SetUtf8(m_opt.utf8 != 0 || m_bytesUtf8);
+    m_decode.SetUtf8(m_opt.utf8 != 0 || DxfTextsAreUtf8(0, false, m_bytesUtf8));
     enum { NONE, HEADER, TABLES, BLOCKS, ENTITIES } section = NONE;
     stEntity e;
     int code;
@@ -484,16 +484,15 @@ void CDxfReader::Header(const stEntity& var)
 {
     if (var.type == "$ACADVER") {
         const std::string* v = var.Text(1);
-        // Drawings of AC1021 and later keep their texts in UTF-8.
-        m_versionUtf8 = v && Trim(*v).substr(0, 2) == "AC" && WholeInteger(Trim(*v).substr(2)) >= 1021;
-        m_decode.SetUtf8(m_versionUtf8 || m_opt.utf8 != 0 || (m_bytesUtf8 && !m_codePageNamed));
+        m_version = v && Trim(*v).substr(0, 2) == "AC" ? WholeInteger(Trim(*v).substr(2)) : 0;
+        m_decode.SetUtf8(m_opt.utf8 != 0 || DxfTextsAreUtf8(m_version, m_codePageNamed, m_bytesUtf8));
     } else if (var.type == "$DWGCODEPAGE") {
         const std::string* v = var.Text(3);
         if (v && !m_opt.utf8) {
             // An older drawing's texts are in the code page it names, whatever its bytes look like.
             m_decode.SetCodePage(Trim(*v));
             m_codePageNamed = true;
-            if (!m_versionUtf8) m_decode.SetUtf8(false);
+            m_decode.SetUtf8(DxfTextsAreUtf8(m_version, true, m_bytesUtf8));
         }
     } else if (var.type == "$INSUNITS") {
         // Read here only to tell the user: a value that is no number says nothing.
@@ -1126,6 +1125,11 @@ uint64_t DxfFileBytes(const char* path)
     WIN32_FILE_ATTRIBUTE_DATA info{};
     if (!GetFileAttributesEx(path, GetFileExInfoStandard, &info)) return 0;
     return (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+bool DxfTextsAreUtf8(int64_t version, bool codePageNamed, bool bytesUtf8)
+{
+    return version >= 1021 || (!codePageNamed && bytesUtf8);
 }
 
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options)

@@ -97,6 +97,11 @@ DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options
 DxfReadResult ReadDxfIntoStore(const char* path, const stDxfReadOptions& options, const DxfReadProgress& progress,
                                stDxfReadReport* report);
 
+// Whether a drawing's texts are UTF-8: always from AC1021 on (version, the
+// number of its $ACADVER; 0 without one); an older drawing's are in the code
+// page it names, else taken by its bytes (bytesUtf8: IsUtf8Text).
+bool DxfTextsAreUtf8(int64_t version, bool codePageNamed, bool bytesUtf8);
+
 // ---- Group values ----------------------------------------------------------------
 //
 // Every number the DXF readers take from a file is read whole by

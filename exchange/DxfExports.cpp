@@ -175,13 +175,6 @@ int32_t LevelLayer(double level, bool inMm)
     return ClampToInt32(sign * std::trunc(std::fabs(level) * 1000.0 + 0.5));
 }
 
-bool IsIndexLevel(double level, double indexInterval)
-{
-    const double q = level / indexInterval;
-    const double frac = std::fabs(q - std::trunc(q));
-    return frac < 1e-6 || std::fabs(frac - 1.0) < 1e-6;
-}
-
 // ---- 3D DXF export: the file ---------------------------------------------------------
 
 namespace {
@@ -284,7 +277,7 @@ public:
         double level;
         std::vector<double> x, y;
         while (reader.Next(&level, x, y)) {
-            const bool index = IsIndexLevel(level, g_ContourIndexInterval);
+            const bool index = IsIndexContourLevel(level, g_ContourIndexInterval);
             int32_t layer = index ? m_s.indexContourLayer : m_s.mainContourLayer;
             const int32_t colour = index ? m_s.indexContourColour : m_s.mainContourColour;
             if (g_DxfLayerPerLevel == 1) layer = LevelLayer(level, g_DxfLevelInMm == 1);

@@ -70,9 +70,6 @@ int PointNameKind(const char* name);
 void TriangleLayer(const stDxfExportSettings& s, int k1, int k2, int k3, int32_t* layer, int32_t* colour);
 // Layer of a contour polyline of the given level when each level has its layer.
 int32_t LevelLayer(double level, bool inMm);
-// An index contour: level / interval within 1e-6 of a whole number (never with
-// interval 0).
-bool IsIndexLevel(double level, double indexInterval);
 
 constexpr int DXF_EXPORT_WRITTEN = 0;
 constexpr int DXF_EXPORT_FAILED = -1;

@@ -11,7 +11,6 @@
 #include "platform/fs/SaveSet.h"
 #include "tin/LineTriangleIndex.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,7 +88,7 @@ int WriteMeshElevationLines(const char* path, const stMeshCell* cells, int32_t c
 // ---- TIN triangles ---------------------------------------------------------------------
 
 namespace {
-constexpr size_t TIN_TEXT_COLUMNS = 16;   // of each number
+constexpr int TIN_TEXT_COLUMNS = 16;   // of each number
 }
 
 int WriteTinCoordinateLines(const char* path, const stRndPoint* points, int32_t pointCount, const stTriLine* lines,
@@ -108,14 +107,14 @@ int WriteTinCoordinateLines(const char* path, const stRndPoint* points, int32_t 
             std::string line;
             for (int32_t k : corner) {
                 const stRndPoint& p = points[k];
-                const double x = NoNegativeZero(p.X, 3), y = NoNegativeZero(p.Y, 3), z = NoNegativeZero(p.Z, 3);
-                const size_t before = line.size();
-                line += eastingFirst == 1 ? StringPrintf("%16.3f%16.3f%16.3f", y, x, z)
-                                          : StringPrintf("%16.3f%16.3f%16.3f", x, y, z);
-                // Nothing separates the numbers: a wider one would join the next.
-                if (line.size() - before != 3 * TIN_TEXT_COLUMNS || !std::isfinite(x + y + z)) {
-                    if (widePoint) *widePoint = k;
-                    return TIN_TEXT_TOO_WIDE;
+                const double first = eastingFirst == 1 ? p.Y : p.X, second = eastingFirst == 1 ? p.X : p.Y;
+                for (const double v : {first, second, p.Z}) {
+                    std::string text;
+                    if (!FixedColumn(v, TIN_TEXT_COLUMNS, 3, &text)) {
+                        if (widePoint) *widePoint = k;
+                        return TIN_TEXT_TOO_WIDE;
+                    }
+                    line += text;
                 }
             }
             std::fprintf(fp, "%s\n", line.c_str());

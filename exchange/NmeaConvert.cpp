@@ -121,13 +121,12 @@ bool WriteMarked(const char* path, const std::vector<stNmeaFix>& fixes, Progress
     return out.Close();
 }
 
-// "%<width>.<decimals>f" of v appended to line; false (line as it was) when v is
-// no number or its text is wider than width.
+// v in its fixed column appended to line; false (line as it was) when it does
+// not fit.
 bool AppendColumn(std::string& line, double v, int width, int decimals)
 {
-    if (!std::isfinite(v)) return false;
-    const std::string text = StringPrintf("%*.*f", width, decimals, NoNegativeZero(v, decimals));
-    if (text.size() > static_cast<size_t>(width)) return false;
+    std::string text;
+    if (!FixedColumn(v, width, decimals, &text)) return false;
     line += text;
     return true;
 }

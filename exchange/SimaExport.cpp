@@ -184,7 +184,7 @@ int WriteSunmapFile(const char* path, int32_t scale, int32_t mainLine, int32_t i
         !PutSunmapRecord(fp, 14, 0, 0, {static_cast<double>(scale), static_cast<double>(scale)}, &wide))
         return refused(wide, tooWide);
     while (reader.Next(&level, x, y)) {
-        const bool index = IsIndexLevel(level, g_ContourIndexInterval);
+        const bool index = IsIndexContourLevel(level, g_ContourIndexInterval);
         const int32_t layer = index ? indexLayer : mainLayer, kind = index ? indexLine : mainLine;
         for (size_t k = 0; k < x.size(); ++k)
             if (!PutSunmapRecord(fp, k == 0 ? 1 : 2, layer, kind, {y[k], x[k], level}, &wide))

@@ -160,15 +160,28 @@ bool CTextLineSource::Next(char** line, size_t* length)
 void CTextLineSource::Convert(char** line, size_t* length)
 {
     m_unheld = false;
-    if (!m_utf8) return;
+    m_raw = *line;
+    m_rawLength = *length;
     std::string_view text(*line, *length);
-    if (m_line == 1 && text.substr(0, 3) == UTF8_MARK) text.remove_prefix(3);
+    if (m_line == 1) m_marked = text.substr(0, 3) == UTF8_MARK;
+    if (!m_utf8) return;
+    if (m_marked && m_line == 1) text.remove_prefix(3);
     bool held = true;
     m_converted = Utf8ToCp932(text, &held);
     m_unheld = !held;
     if (m_unheld && m_unheldLines++ == 0) m_firstUnheld = m_line;
     *line = m_converted.data();
     *length = m_converted.size();
+}
+
+void CTextLineSource::TakeLineAs(bool utf8, char** line, size_t* length)
+{
+    if (utf8 == m_utf8 || !m_raw) return;
+    m_utf8 = utf8;
+    if (m_unheld && --m_unheldLines == 0) m_firstUnheld = 0;
+    *line = m_raw;
+    *length = m_rawLength;
+    Convert(line, length);
 }
 
 bool CTextLineSource::ConvertIfUtf8()

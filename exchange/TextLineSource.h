@@ -43,6 +43,12 @@ public:
     void ConvertFromUtf8() { m_utf8 = true; }
     // ConvertFromUtf8 when the file is UTF-8 text (IsUtf8Text); whether it is.
     bool ConvertIfUtf8();
+    // For a file whose text names its encoding: the line Next gave last, and
+    // those after it, taken as UTF-8 (as ConvertFromUtf8 takes them) or as they
+    // are; the line comes back in line and length as Next gives it.
+    void TakeLineAs(bool utf8, char** line, size_t* length);
+    // The first line began with the UTF-8 mark.
+    bool Utf8Marked() const { return m_marked; }
     // The line Next gave last held a character CP932 lacks.
     bool Unheld() const { return m_unheld; }
     // The lines so far that held a character CP932 lacks, and the first of them.
@@ -61,8 +67,10 @@ private:
     FILE* m_fp = nullptr;
     std::string m_path;
     std::string m_converted;   // the line last converted
+    char* m_raw = nullptr;     // the line Next gave last as the file has it
+    size_t m_rawLength = 0;
     int64_t m_unheldLines = 0, m_firstUnheld = 0;
-    bool m_utf8 = false, m_unheld = false;
+    bool m_utf8 = false, m_unheld = false, m_marked = false;
     std::vector<char> m_buf;
     std::vector<char> m_long;   // the first bytes of an overlong line
     size_t m_begin = 0, m_end = 0;

@@ -41,7 +41,6 @@ constexpr char INDEX_LAYER[] = "計曲線";
 constexpr char INTERMEDIATE_LAYER[] = "主曲線";
 constexpr double NEAR_UNITS = 0.1;           // paper units
 constexpr double NEAR_SLACK = 1e-9;          // rounded tenths compare as tenths
-constexpr double INDEX_FRACTION = 1e-6;
 constexpr double TURN_TOLERANCE = 0.001;
 
 struct PaperPoint {
@@ -143,14 +142,6 @@ void WriteSmoothedPart(TraceWriter& w, const std::vector<PaperPoint>& kept)
     w.End();
 }
 
-bool IsIndexLevel(double level)
-{
-    if (!(g_ContourIndexInterval > 0.0)) return false;
-    const double q = std::fabs(level) / g_ContourIndexInterval;
-    const double f = q - std::floor(q);
-    return f < INDEX_FRACTION || f > 1.0 - INDEX_FRACTION;
-}
-
 } // namespace
 
 bool stTraceBounds::OnPaper(int paper) const
@@ -236,7 +227,7 @@ int WriteTraceMasterFile(double X0, double Y0, int32_t scale, const char* name1,
     std::vector<double> xs, ys;
     std::vector<PaperPoint> pts;
     while (reader.Next(&level, xs, ys)) {
-        const bool index = IsIndexLevel(level);
+        const bool index = IsIndexContourLevel(level, g_ContourIndexInterval);
         g_TraceLayerCode = index ? TRACE_LAYER_INDEX : TRACE_LAYER_INTERMEDIATE;
         std::fprintf(out, "104,%d,0,%c%s%c\n", g_TraceLayerCode, '"', index ? INDEX_LAYER : INTERMEDIATE_LAYER, '"');
         pts.clear();

@@ -127,8 +127,9 @@ void DeletePlacementFiles(const std::string& base)
     for (const char* ext : {".MPI", ".bpw", ".tfw", ".jgw"}) DeleteFile((base + ext).c_str());
 }
 
-// The ground corners of the plan picture of width x height pixels.
-void WritePlanPlacement(const std::string& base, const char* ext, int32_t width, int32_t height)
+// The ground corners of the plan picture of width x height pixels, with the
+// world file of its format.
+void WritePlanPlacement(const std::string& base, bool jpeg, int32_t width, int32_t height)
 {
     stViewProj& vp = g_ViewProj;
     SetupViewProjection(&vp, VIEW_MODE_SCREEN);
@@ -146,12 +147,9 @@ void WritePlanPlacement(const std::string& base, const char* ext, int32_t width,
     ground(right, leftTop, corners.cornerNE);
     ground(leftTop, bottom, corners.cornerSW);
     ground(right, bottom, corners.cornerSE);
-    const int first = std::toupper(static_cast<unsigned char>(ext[0] == '.' ? ext[1] : ext[0]));
-    // Any other extension leaves the world file's to the placement writer.
-    const char* worldExt = first == 'J' ? "jgw" : first == 'B' ? "bpw" : nullptr;
     // The picture stands without them; the file not written is named.
     std::string failed;
-    if (!WriteImagePlacementFiles((base + ".MPI").c_str(), &corners, worldExt, width, height, &failed))
+    if (!WriteImagePlacementFiles((base + ".MPI").c_str(), &corners, jpeg ? "jgw" : "bpw", width, height, &failed))
         ReportNotWritten(failed.c_str());
 }
 
@@ -189,10 +187,7 @@ void CMainFrame::OnSavePicture()
         const std::string question = file.path + "\nは既にあります。上書きしますか？";
         if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     }
-    char ext[_MAX_EXT];
-    _splitpath(file.path.c_str(), nullptr, nullptr, nullptr, ext);
     const std::string base = PathWithoutExtension(file.path.c_str());
-    const bool jpeg = file.jpeg;
     // The placement (written, or removed for a 3D picture) belongs to a point set
     // of the same name: nothing is written when that set may not be written over.
     if (!MayWritePointSetFile((base + ".MPI").c_str())) return;
@@ -214,14 +209,14 @@ void CMainFrame::OnSavePicture()
             AfxMessageBox("Memory Error!!", MB_OK);
         } else {
             DrawWaterRunPaths();   // flow paths of the water-run tool belong to the picture
-            written = (jpeg ? SaveFrameJpeg(file.path.c_str(), s_PictureQuality) : SaveFrameBmp(file.path.c_str())) != 0;
+            written = (file.jpeg ? SaveFrameJpeg(file.path.c_str(), s_PictureQuality) : SaveFrameBmp(file.path.c_str())) != 0;
         }
     }
     if (written) {
         if (g_View3D)
             DeletePlacementFiles(base);
         else
-            WritePlanPlacement(base, ext, width, height);
+            WritePlanPlacement(base, file.jpeg, width, height);
     }
 
     g_ViewScale = keptScale;

@@ -289,7 +289,7 @@ private:
     // contour is labelled where it crosses or touches the frame.
     void ContourPart(double level, const std::vector<double>& x, const std::vector<double>& y)
     {
-        const bool index = IsIndexLevel(level, g_ContourIndexInterval);
+        const bool index = IsIndexContourLevel(level, g_ContourIndexInterval);
         const stCrossOdnDxfStyle& style = index ? m_o.indexContour : m_o.mainContour;
         const double z = Z(level);
         const size_t n = x.size();

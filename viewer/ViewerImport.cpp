@@ -175,8 +175,7 @@ public:
 
 private:
     // bytesUtf8: the file's bytes are UTF-8 (IsUtf8Text). The texts are read as
-    // UTF-8 when the drawing is of AC1021 or later, or an older one names no code
-    // page and its bytes are UTF-8; else as they are.
+    // UTF-8 when DxfTextsAreUtf8 says so; else as they are.
     int ReadFrom(CTextLineSource& src, bool bytesUtf8)
     {
         if (!src.Opened()) return Finish(VIEWER_READ_DONE);
@@ -197,7 +196,7 @@ private:
                 version = 0;
             else if (variable == "$DWGCODEPAGE" && word.size() > 1 && !IsAllDigits(word)) codePage = true;
         }
-        if (version >= 1021 || (!codePage && bytesUtf8)) src.ConvertFromUtf8();
+        if (DxfTextsAreUtf8(version, codePage, bytesUtf8)) src.ConvertFromUtf8();
         // A drawing without entities reads nothing; without its EOF it ends early.
         if (!inEntities) return eof ? Finish(src.Failed() ? VIEWER_READ_FAILED : VIEWER_READ_DONE) : EndedEarly(src);
         // Up to the first code 0, whose value names the first entity.

@@ -11,7 +11,6 @@
 #include "exchange/TextLineSource.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinConst.h"
-#include "platform/text/Cp932.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -77,21 +77,19 @@ eNumberFault TextNumber(const std::string& text, double* v) { return ReadNumberF
 
 class CGsiReader {
 public:
-    // utf8: the file's bytes are UTF-8 (IsUtf8Text), what it is taken as
-    // unless its declaration names its encoding.
-    CGsiReader(bool scan, const stMapClassStyle& style, CMapVectorSink* sink, bool utf8)
-        : m_scan(scan), m_style(style), m_sink(sink), m_utf8(utf8)
+    CGsiReader(bool scan, const stMapClassStyle& style, CMapVectorSink* sink)
+        : m_scan(scan), m_style(style), m_sink(sink)
     {
         InitEllipsoidByKey(&m_ell, DatumEllipsoidKey(g_DatumChoice));
         if (sink) m_featureFirst = sink->FirstRecord();
     }
-    // False once the reading ends (the scan found its position, or the store is full).
-    bool Line(std::string line, CTextLineSource& src);
+    // The line src gave last; false once the reading ends (the scan found its
+    // position, or the store is full).
+    bool Line(char* text, size_t length, CTextLineSource& src);
 
     bool done = false;
     int64_t positions = 0;
     stMapNumberFault bad;   // a number that is no number of its kind: the read ends
-    int64_t unheldLines = 0, firstUnheld = 0;   // lines with characters CP932 lacks ("?" now)
     // Records of a feature whose closing tag never came (a file cut short).
     bool Unfinished() const { return !m_grid && g_DxfVertexCount >= m_featureFirst; }
     // The file's root element came to its end: a file cut short between two
@@ -127,7 +125,7 @@ private:
     const stMapClassStyle& m_style;
     CMapVectorSink* m_sink;
     stEllipsoid m_ell{};
-    bool m_utf8 = false, m_encodingKnown = false;
+    bool m_encodingKnown = false;
     int32_t m_featureFirst = 1;
     bool m_newFeature = true, m_reading = false, m_tuple = false, m_grid = false;
     double m_elevation = 0;
@@ -237,22 +235,18 @@ void CGsiReader::FinishFeature(const stFeatureEnd& e)
     m_featureFirst = g_DxfVertexCount + 1;
 }
 
-bool CGsiReader::Line(std::string line, CTextLineSource& src)
+bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
 {
-    if (!m_encodingKnown && line.find("<?xml ") != std::string::npos && line.find("encoding") != std::string::npos) {
-        m_encodingKnown = true;
-        m_utf8 = XmlDeclaresUtf8(line);
-    }
-    // The UTF-8 mark before the first line is no part of the text.
-    if (src.LineNumber() == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        line.erase(0, 3);
-        m_utf8 = true;
-    }
-    if (m_utf8 && !m_scan) {
-        bool held = true;
-        line = Utf8ToCp932(line, &held);
-        if (!held && unheldLines++ == 0) firstUnheld = src.LineNumber();
-    }
+    // The file is taken by its bytes until the first declaration of an encoding
+    // says otherwise; the UTF-8 mark before the first line says UTF-8 whatever
+    // that line declares.
+    const std::string_view given(text, length);
+    const bool declares = !m_encodingKnown && given.find("<?xml ") != std::string_view::npos &&
+                          given.find("encoding") != std::string_view::npos;
+    m_encodingKnown = m_encodingKnown || declares;
+    const bool marked = src.LineNumber() == 1 && src.Utf8Marked();
+    if (declares || marked) src.TakeLineAs(marked || XmlDeclaresUtf8(std::string(given)), &text, &length);
+    const std::string line(text, length);
     NoteRoot(line);
 
     for (const char* tag : kStarts)
@@ -376,7 +370,7 @@ bool IsIndexContour(double elevation)
 CGsiXmlFile::CGsiXmlFile(const char* path) : m_src(std::make_unique<CTextLineSource>(path))
 {
     if (m_src->Opened()) SetVectorStoreNamesFrom(path);
-    m_utf8 = m_src->Opened() && IsUtf8Text(path);
+    if (m_src->Opened()) m_src->ConvertIfUtf8();
 }
 
 CGsiXmlFile::~CGsiXmlFile() = default;
@@ -389,26 +383,26 @@ void CGsiXmlFile::Scan(const stMapClassStyle& style)
 {
     char* text;
     size_t length;
-    CGsiReader reader(true, style, nullptr, m_utf8);
-    while (!reader.done && m_src->Next(&text, &length) && reader.Line(std::string(text, length), *m_src)) {}
+    CGsiReader reader(true, style, nullptr);
+    while (!reader.done && m_src->Next(&text, &length) && reader.Line(text, length, *m_src)) {}
 }
 
 GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sink, ProgressFeedback& feedback)
 {
     char* text;
     size_t length;
-    CGsiReader reader(false, style, &sink, m_utf8);
+    CGsiReader reader(false, style, &sink);
     while (m_src->Next(&text, &length)) {
         // A line the reader cannot see whole would give its values cut short.
         if (m_src->Overlong()) {
             reader.bad.Refuse(m_src->LineNumber(), LINE_TOO_LONG_TEXT);
             break;
         }
-        if (!reader.Line(std::string(text, length), *m_src)) break;
+        if (!reader.Line(text, length, *m_src)) break;
         feedback.Tick(m_src->BytesDone());
     }
     reader.RefuseUnplacedValues();
-    m_unheldText = Utf8UnheldText(nullptr, reader.unheldLines, reader.firstUnheld);
+    m_unheldText = Utf8UnheldText(nullptr, m_src->UnheldLines(), m_src->FirstUnheldLine());
     if (sink.Failed()) return GsiXmlResult::StoreFull;
     if (reader.bad.Any()) {
         m_fault = reader.bad;

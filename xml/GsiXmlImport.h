@@ -66,7 +66,6 @@ public:
 private:
     std::unique_ptr<CTextLineSource> m_src;
     stMapNumberFault m_fault;
-    bool m_utf8 = false;   // the file's bytes are UTF-8
     std::string m_unheldText;
 };
 

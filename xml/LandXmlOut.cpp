@@ -11,7 +11,6 @@
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -148,30 +147,20 @@ void SectionCentre(const stLandXmlStation& rec, double* height, int32_t* flag)
     }
 }
 
-// "%<width>.<precision>f" appended (the exact decimal, as printf gives it).
+// "%<width>.<precision>f" appended, a zero without its sign.
 void AppendFixed(std::string& out, double v, int width, int precision)
 {
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, NoNegativeZero(v, precision), std::chars_format::fixed, precision);
-    size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
-    if (n < static_cast<size_t>(width))
-        out.append(static_cast<size_t>(width) - n, ' ');
-    out.append(buf, n);
+    std::string text;
+    FixedColumn(v, width, precision, &text);
+    out += text;
 }
 
-// Whether each value is finite and "%.<decimals>f" of it fits width columns: a
-// wider number would run into the next column and move every field after it.
+// Whether each value fits its fixed column (FixedColumn).
 bool FitsColumns(std::initializer_list<double> values, int width, int decimals)
 {
-    for (double v : values) {
-        if (!std::isfinite(v))
-            return false;
-        char buf[400];
-        auto r = std::to_chars(buf, buf + sizeof buf, NoNegativeZero(v, decimals), std::chars_format::fixed, decimals);
-        if (r.ec != std::errc() || r.ptr - buf > width)
-            return false;
-    }
-    return true;
+    std::string text;
+    return std::all_of(values.begin(), values.end(),
+                       [&](double v) { return FixedColumn(v, width, decimals, &text); });
 }
 
 // The names of one route file cut to its columns (on a character, as its
@@ -237,9 +226,7 @@ std::string Rndout::FormatPoint(const char* name, double x, double y, double z)
 
 bool Rndout::Fits(double x, double y, double z)
 {
-    constexpr size_t POINT_LINE_CHARS = 52;
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z)
-        && FormatPoint("", x, y, z).size() == POINT_LINE_CHARS;
+    return FitsColumns({x, y}, 14, 4) && FitsColumns({z}, 10, 3);
 }
 
 std::string Algout::FormatHeader()
@@ -758,12 +745,13 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
 {
     if (stationRecords.empty())
         return false;
+    // Each section's centre height and flag, for the check and the file.
+    std::vector<double> centres(stationRecords.size(), 0.0);
+    std::vector<int32_t> flags(stationRecords.size(), 0);
     for (size_t i = 0; i < stationRecords.size(); ++i) {
         const stLandXmlStation& rec = stationRecords[i];
-        double centre = 0;
-        int32_t flag = 0;
-        SectionCentre(rec, &centre, &flag);
-        bool fits = FitsColumns({rec.chainage, centre}, 12, 3);
+        SectionCentre(rec, &centres[i], &flags[i]);
+        bool fits = FitsColumns({rec.chainage, centres[i]}, 12, 3);
         for (const stLandXmlSectionPoint& p : rec.section)
             fits = fits && FitsColumns({p.offset, p.elevation}, 10, 3);
         if (!fits) {
@@ -789,15 +777,12 @@ bool landxml::WriteCrossSectionFile(const std::string& path)
             continue;
         std::vector<size_t> order = SortedByOffset(rec.section);
         std::string name = names.Fit(rec.name, i + 1);
-        double centre = 0;
-        int32_t flag = 0;
-        SectionCentre(rec, &centre, &flag);
-        if (flag == 1 && copied++ == 0)
+        if (flags[i] == 1 && copied++ == 0)
             firstCopied = StringPrintf("%zu 番目の測点 \"%s\"", i + 1, rec.name.c_str());
         // The number has three columns (no reader takes it): past 999 it is 0, as
         // the section writer of the program has it, so the fields after it stay put.
         line(Format("%3d%-12.12s%12.3f%12.3f%12.3f%3d", static_cast<int>(i > 999 ? 0 : i), name.c_str(),
-                    NoNegativeZero(rec.chainage, 3), NoNegativeZero(centre, 3), 0.0, static_cast<int>(flag)));
+                    NoNegativeZero(rec.chainage, 3), NoNegativeZero(centres[i], 3), 0.0, static_cast<int>(flags[i])));
         // Left points from the centre outwards, then right points. A point on
         // the centre line is written "0.000" (never a negative zero) and heads the
         // right group, the side the loaders give an unsigned offset.

@@ -13,7 +13,6 @@
 #include "dxf/DxfLayers.h"
 #include "exchange/TextLineSource.h"
 #include "platform/res/Resources.h"
-#include "platform/text/Cp932.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
 #include "xml/DemGrid.h"
@@ -25,6 +24,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -426,30 +426,27 @@ int ImportRoadGmXml(const char* path)
     int64_t unheldLines = 0, firstUnheld = 0;   // of the last walk: lines with characters CP932 lacks
     const auto walk = [&](CRoadGmReader& reader) {
         CTextLineSource src(path);
+        if (bytesUtf8) src.ConvertFromUtf8();
         char* text = nullptr;
         size_t length = 0;
-        bool utf8 = bytesUtf8, first = true;
-        unheldLines = firstUnheld = 0;
-        while (src.Next(&text, &length)) {
+        bool whole = true;
+        while (whole && src.Next(&text, &length)) {
             if (src.Overlong()) {
                 overlong = src.LineNumber();
-                return false;
+                whole = false;
+                break;
             }
-            std::string line(text, length);
-            // The UTF-8 mark before the first line says UTF-8 and is no part of the text.
-            const bool marked = first && line.compare(0, 3, "\xEF\xBB\xBF") == 0;
-            if (marked) line.erase(0, 3);
-            if (first && (marked || line.find("encoding") != std::string::npos))
-                utf8 = marked || XmlDeclaresUtf8(line);
-            first = false;
-            if (utf8) {
-                bool held = true;
-                line = Utf8ToCp932(line, &held);
-                if (!held && unheldLines++ == 0) firstUnheld = src.LineNumber();
-            }
-            if (!reader.Line(line, src.LineNumber())) return false;
+            // The UTF-8 mark before the first line, or the encoding the first
+            // line declares, says how the file is taken.
+            const std::string_view given(text, length);
+            const bool marked = src.LineNumber() == 1 && src.Utf8Marked();
+            if (src.LineNumber() == 1 && (marked || given.find("encoding") != std::string_view::npos))
+                src.TakeLineAs(marked || XmlDeclaresUtf8(std::string(given)), &text, &length);
+            whole = reader.Line(std::string(text, length), src.LineNumber());
         }
-        return true;
+        unheldLines = src.UnheldLines();
+        firstUnheld = src.FirstUnheldLine();
+        return whole;
     };
     std::string whole;
     if (!ReadMapFileText(path, &whole)) return -1;

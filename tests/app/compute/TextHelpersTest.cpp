@@ -327,4 +327,35 @@ TEST(ExactDecimalColumn, ExtraDecimalsStayInsideTheColumn)
     }
 }
 
+// A number in a fixed column: as "%*.*f" writes it, refused when it is no
+// number or wider than the column, or than the most columns a last field may take.
+TEST(FixedColumn, FitsOrSaysItDoesNot)
+{
+    struct Case {
+        const char* name;
+        double x;
+        int most;
+        const char* want;
+        bool fits;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case kCases[] = {
+        {"padded", 1.5, 0, "     1.500", true},
+        {"a zero without its sign", -0.0004, 0, "     0.000", true},
+        {"as wide as the column", -12345.678, 0, "-12345.678", true},
+        {"one wider", 1234567.891, 0, "1234567.891", false},
+        {"one wider inside the most", 1234567.891, 11, "1234567.891", true},
+        {"wider than the most", 12345678.91, 11, "12345678.910", false},
+        {"infinite", inf, 0, "       inf", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        EXPECT_EQ(FixedColumn(c.x, 10, 3, &text, c.most), c.fits);
+        EXPECT_EQ(text, c.want);
+    }
+    std::string text;
+    EXPECT_FALSE(FixedColumn(std::nan(""), 10, 3, &text));
+}
+
 } // namespace

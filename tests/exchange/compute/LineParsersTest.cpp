@@ -393,6 +393,35 @@ TEST(TextLineSource, OverlongLinesAreOneLine)
     EXPECT_EQ(src.LineNumber(), 4);
 }
 
+// A file whose first line names its encoding: that line and those after it are
+// taken as it says, and a line taken back as it is no longer counts as one with
+// characters CP932 lacks. A line taken as it is keeps its bytes, the mark too.
+TEST(TextLineSource, LineTakenAsItsDeclarationSays)
+{
+    TestTempDir dir;
+    const std::string path = dir.File("named.xml");
+    const std::string mark = "\xEF\xBB\xBF", e = "\xC3\xA9";   // UTF-8 of e with an acute accent, which CP932 lacks
+    ASSERT_TRUE(WriteFileBytes(path, mark + "<a " + e + ">\n<b " + e + ">\n"));
+    CTextLineSource src(path.c_str());
+    ASSERT_TRUE(src.ConvertIfUtf8());
+    char* line;
+    size_t len;
+    ASSERT_TRUE(src.Next(&line, &len));
+    EXPECT_EQ(std::string(line, len), "<a ?>");
+    EXPECT_TRUE(src.Utf8Marked());
+    EXPECT_EQ(src.UnheldLines(), 1);
+    src.TakeLineAs(false, &line, &len);
+    EXPECT_EQ(std::string(line, len), mark + "<a " + e + ">");
+    EXPECT_EQ(src.UnheldLines(), 0);
+    EXPECT_EQ(src.FirstUnheldLine(), 0);
+    ASSERT_TRUE(src.Next(&line, &len));
+    EXPECT_EQ(std::string(line, len), "<b " + e + ">");
+    src.TakeLineAs(true, &line, &len);
+    EXPECT_EQ(std::string(line, len), "<b ?>");
+    EXPECT_EQ(src.UnheldLines(), 1);
+    EXPECT_EQ(src.FirstUnheldLine(), 2);
+}
+
 // ---- Passes over new points -------------------------------------------------------------
 
 class NewPointsTest : public ImportArraysTest {

@@ -120,7 +120,7 @@ TEST(TinContourDxfRules, ContourLayersAndIndexLevels)
                           {25.0, 0, false}, {0.0, 0, false}, {7.5, 2.5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.level << " / " << c.interval);
-        EXPECT_EQ(IsIndexLevel(c.level, c.interval), c.index);
+        EXPECT_EQ(IsIndexContourLevel(c.level, c.interval), c.index);
     }
 }
 
