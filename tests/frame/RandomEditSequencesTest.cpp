@@ -11,7 +11,12 @@
 // set must equal what was saved. With the set's ends among the steps (the
 // program quit, a new document, another set opened; the question answered
 // Yes, No or Cancel, Yes at times on a full disk) the question must name just
-// the parts that differ from the files. Headless, private folders.
+// the parts that differ from the files. With the text flags among the steps
+// (added in their window, which asks as it closes: saved, saved on a full disk
+// or let go) and an alignment set opened among the ends, the flags' own
+// question comes after the data's just when flags are unsaved and the end
+// replaces them; opening the alignment set asks about what it replaces alone
+// and keeps the points and the flags as they were. Headless, private folders.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -21,7 +26,10 @@
 #include "modes/ToolWindows.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/SaveSet.h"
+#include "sections/SectionStore.h"
 #include "tin/BreakLineDlg.h"
+#include "tools/TextFlagDlg.h"
+#include "tools/TextFlags.h"
 #include "tests/support/PlanView.h"
 #include "ui/PointInputSettings.h"
 
@@ -36,6 +44,7 @@
 namespace {
 
 constexpr int DLG_EDIT = 2086, IDC_EDIT_Z = 1330, IDC_EDIT_NAME = 1333, IDC_REGISTER = 2135;
+constexpr int IDC_FLAG_ADD = 1653, IDC_FLAG_LABEL = 1433, IDC_FLAG_REGISTER = 1765, IDC_FLAG_CLOSE = 1189;
 
 struct ModelPoint {
     double X = 0, Y = 0, Z = 0;
@@ -155,7 +164,14 @@ protected:
     void TearDown() override
     {
         ui.OnMessageBox(nullptr);
+        if (g_TextFlagDlg) {   // a window with changes asks to save them as it goes
+            ui.AnswerMessageBoxes({IDNO});
+            g_TextFlagDlg->DestroyWindow();
+        }
         if (g_MainView) g_MainView->m_Modes.ResetModes();
+        g_TextFlagCount = 0;
+        g_TextFlagsModified = false;
+        g_IpCount = g_RsnStationCount = g_OdnCount = 0;
         ProgramTest::TearDown();
     }
 
@@ -531,6 +547,61 @@ protected:
         EXPECT_EQ(AsSaved(model, saved), "") << "the set read from " << current << " is not the one saved";
         saved = model;
         EXPECT_FALSE(g_MainDoc->IsModified());
+        TakeFlagsRead();
+    }
+
+    // The text flag file beside the set held, and how many flags it holds
+    // (a line of colours and sizes, then one line a flag).
+    std::string FlagFile() const { return current.substr(0, current.rfind('.')) + ".TFG"; }
+    int32_t FlagsInFile() const
+    {
+        const std::string text = ReadFileBytes(FlagFile());
+        const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
+        return std::max(lines - 1, 0);
+    }
+    // The flags a set just opened read from beside it: none unsaved.
+    void TakeFlagsRead()
+    {
+        if (!flagsKept) return;
+        EXPECT_EQ(g_TextFlagCount, FlagsInFile()) << "the flags read with " << current;
+        flagsHeld = g_TextFlagCount;
+        flagsUnsaved = false;
+    }
+
+    // A text flag added in the flag window at a free place; the window closed,
+    // its question answered Yes (the flags saved beside the set), Yes on a
+    // full disk (said, and the flags stay unsaved) or No (let go: kept, and
+    // asked about no more).
+    void AddFlag(std::mt19937& rng)
+    {
+        EndTool();
+        Command(ID_TEXT_FLAGS);
+        if (!g_TextFlagDlg) {
+            ADD_FAILURE() << "the text flag window did not open";
+            return;
+        }
+        PlanView();
+        DialogDriver window(ui, g_TextFlagDlg->GetSafeHwnd());
+        window.Click(IDC_FLAG_ADD);
+        double X = 5, Y = 5;
+        FreePlace(rng, &X, &Y);
+        Click(Pixel(X, Y));
+        window.SetText(IDC_FLAG_LABEL, Name(rng));
+        window.Click(IDC_FLAG_REGISTER);
+        EXPECT_EQ(g_TextFlagCount, flagsHeld + 1) << "the flag added";
+        flagsHeld = g_TextFlagCount;
+        const int how = std::uniform_int_distribution<int>(0, 2)(rng);
+        flagAnswer = how < 2 ? IDYES : IDNO;
+        if (how < 2) ui.NextFileDialog({FlagFile()});
+        flagsAsked.clear();
+        SimulateDiskFull(how == 1);
+        window.Click(IDC_FLAG_CLOSE);
+        SimulateDiskFull(false);
+        flagAnswer = IDNO;
+        EXPECT_EQ(g_TextFlagDlg, nullptr) << "the flag window closed";
+        EXPECT_EQ(flagsAsked.size(), 1u) << "the flag window asks as it closes";
+        if (how == 0) EXPECT_EQ(FlagsInFile(), flagsHeld) << "the flags saved";
+        flagsUnsaved = how == 1;
     }
 
     void Check(const char* step)
@@ -541,6 +612,10 @@ protected:
         EXPECT_EQ(TinNamesOnlyPoints(), "");
         EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
         if (!AsSaved(now, saved).empty()) EXPECT_TRUE(g_MainDoc->IsModified()) << "changed since the save";
+        if (flagsKept) {
+            EXPECT_EQ(g_TextFlagCount, flagsHeld) << "the text flags held";
+            EXPECT_EQ(g_TextFlagsModified, flagsUnsaved) << "whether the text flags are unsaved";
+        }
         // What the question would name: the parts that differ from the files, no other.
         if (partsNamed) {
             const uint32_t named = UnsavedParts() & DATA_PARTS_GROUND, differ = PartsDiffering(now, saved);
@@ -566,28 +641,38 @@ protected:
     void End(std::mt19937& rng)
     {
         EndTool();
-        const int how = std::uniform_int_distribution<int>(0, 2)(rng);
+        const int how = std::uniform_int_distribution<int>(0, alignment.empty() ? 2 : 3)(rng);
         const int answer = std::array<int, 3>{IDYES, IDNO, IDCANCEL}[std::uniform_int_distribution<int>(0, 2)(rng)];
         // Yes on a disk that turns out full: the save fails, says so, and the end stops.
         const bool full = answer == IDYES && std::uniform_int_distribution<int>(0, 1)(rng) == 0;
-        const char* const hows[] = {"quit", "new", "open another set"};
+        // The flags' question after the data's: Yes saves them beside the set.
+        const bool saveFlags =
+            flagsKept && !full && answer != IDCANCEL && std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+        const char* const hows[] = {"quit", "new", "open another set", "open an alignment set"};
         SCOPED_TRACE(std::string(hows[how]) + (answer == IDYES ? ", Yes" : answer == IDNO ? ", No" : ", Cancel") +
-                     (full ? " on a full disk" : ""));
-        const uint32_t changed = PartsDiffering(model, saved);
+                     (full ? " on a full disk" : "") + (saveFlags ? ", flags saved" : ""));
+        // An alignment set opened replaces the alignment and its sections
+        // alone, and this sequence changes neither.
+        const uint32_t changed = how == 3 ? 0 : PartsDiffering(model, saved);
+        const int32_t flagsBefore = flagsHeld;
+        const bool flagsReplaced = how != 3;
         const HWND frame = app.m_pMainWnd->m_hWnd;
         const std::string pointFile = ReadFileBytes(current);
         asked.clear();
+        flagsAsked.clear();
         ui.ClearMessageBoxes();
         saveAnswer = answer;
+        flagAnswer = saveFlags ? IDYES : IDNO;
+        if (saveFlags && flagsUnsaved && flagsReplaced) ui.NextFileDialog({FlagFile()});
         SimulateDiskFull(full);
         if (how == 0) Command(ID_APP_EXIT);
         else if (how == 1) Command(ID_FILE_NEW);
         else {
-            app.OpenDocumentFile(other.c_str());
+            app.OpenDocumentFile((how == 2 ? other : alignment).c_str());
             ui.Pump();
         }
         SimulateDiskFull(false);
-        saveAnswer = IDNO;
+        saveAnswer = flagAnswer = IDNO;
         EXPECT_LE(asked.size(), 1u);
         if (!asked.empty())
             EXPECT_EQ(asked[0].rfind(current.substr(current.rfind('/') + 1) + " ", 0), 0u) << asked[0];
@@ -599,6 +684,24 @@ protected:
         EXPECT_TRUE(got == want || (alike && got == wantAlike)) << "asked about \"" << got << "\", want \"" << want << "\"";
         const bool failed = !asked.empty() && full;
         const bool cancelled = !asked.empty() && answer == IDCANCEL;
+        if (flagsKept) {
+            EXPECT_EQ(flagsAsked.size(), flagsUnsaved && flagsReplaced && !cancelled && !failed ? 1u : 0u)
+                << "the question about the text flags";
+            if (saveFlags && !flagsAsked.empty()) EXPECT_EQ(FlagsInFile(), flagsBefore) << "the flags saved";
+        }
+        if (how == 3) {
+            // The alignment set read; the points and the flags stay as they were,
+            // the flags as unsaved as before. Then the set opened again.
+            EXPECT_GT(g_IpCount, 0) << "the alignment set read";
+            EXPECT_EQ(Exact(ProgramData(), model), "") << "the points stay";
+            if (flagsKept) {
+                EXPECT_EQ(g_TextFlagCount, flagsHeld) << "the flags stay";
+                EXPECT_EQ(g_TextFlagsModified, flagsUnsaved) << "unsaved flags stay unsaved";
+            }
+            if (!cancelled && !failed) tinRun = 0;
+            Reopen();
+            return;
+        }
         if (!cancelled && !failed) tinRun = 0;
         EXPECT_EQ(IsWindow(frame) != FALSE, how != 0 || cancelled || failed) << "whether the program runs on";
         if (failed)
@@ -620,6 +723,7 @@ protected:
         EXPECT_EQ(AsSaved(read, !asked.empty() && answer == IDYES ? model : saved), "")
             << "the set read from " << current << " after the end";
         model = saved = read;
+        TakeFlagsRead();
         ui.ClearMessageBoxes();
     }
 
@@ -641,6 +745,10 @@ protected:
             if (box.text.find(U8(u8"三角網が既に作成されています")) != std::string::npos) answer = replaceTin;
             if (box.text.find(U8(u8"全体三角網計算を行いますか")) != std::string::npos) answer = IDNO;
             if (box.text.find(U8(u8"重複点チェックを実行する場合")) != std::string::npos) answer = IDNO;
+            if (box.text.find(U8(u8"テキストフラグデータを保存しますか")) != std::string::npos) {
+                flagsAsked.push_back(box.text);
+                answer = flagAnswer;
+            }
             ui.AnswerMessageBoxes({answer});
         });
     }
@@ -654,6 +762,7 @@ protected:
             const int what = std::uniform_int_distribution<int>(0, 99)(rng);
             const char* name;
             if (ends && std::uniform_int_distribution<int>(0, 4)(rng) == 0) End(rng), name = "end";
+            else if (flagsKept && std::uniform_int_distribution<int>(0, 9)(rng) == 0) AddFlag(rng), name = "text flag";
             else if (what < 25) AddPoint(rng), name = "add";
             else if (what < 40) DeletePoint(rng), name = "delete";
             else if (what < 55) EditPoint(rng, false), name = "height and name";
@@ -670,6 +779,12 @@ protected:
     }
 
     std::string current, other;
+    std::string alignment;             // an alignment set to open among the ends ("": none)
+    bool flagsKept = false;            // text flags among the steps, their model kept
+    int32_t flagsHeld = 0;             // the text flags held
+    bool flagsUnsaved = false;         // whether the flags' question would be asked
+    int flagAnswer = IDNO;             // to that question
+    std::vector<std::string> flagsAsked;   // that question as asked
     int replaceTin = IDYES;
     int saveAnswer = IDNO;             // to the question about unsaved data
     std::vector<std::string> asked;    // that question as asked
@@ -700,6 +815,26 @@ TEST_F(RandomEditSequences, SessionEnds)
     std::filesystem::copy_file(data.File("site.BND"), data.File("other.BND"));
     partsNamed = true;
     for (uint32_t seed : {11u, 12u, 13u}) {
+        if (HasFailure()) break;
+        Run(seed, 80, true);
+    }
+}
+
+// The same ends with text flags added among the edits and an alignment set
+// opened among the ends.
+TEST_F(RandomEditSequences, SessionEndsWithTextFlagsAndAnAlignmentSet)
+{
+    StartWithSite();
+    other = data.File("other.RND");
+    std::filesystem::copy_file(current, other);
+    std::filesystem::copy_file(data.File("site.BND"), data.File("other.BND"));
+    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                   data.File(std::string("road") + ext));
+    alignment = data.File("road.ALG");
+    partsNamed = flagsKept = true;
+    TakeFlagsRead();
+    for (uint32_t seed : {21u}) {
         if (HasFailure()) break;
         Run(seed, 80, true);
     }
