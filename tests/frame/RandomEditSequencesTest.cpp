@@ -834,7 +834,7 @@ TEST_F(RandomEditSequences, SessionEndsWithTextFlagsAndAnAlignmentSet)
     alignment = data.File("road.ALG");
     partsNamed = flagsKept = true;
     TakeFlagsRead();
-    for (uint32_t seed : {21u}) {
+    for (uint32_t seed : {21u, 22u}) {
         if (HasFailure()) break;
         Run(seed, 80, true);
     }
