@@ -16,7 +16,10 @@
 // or let go) and an alignment set opened among the ends, the flags' own
 // question comes after the data's just when flags are unsaved and the end
 // replaces them; opening the alignment set asks about what it replaces alone
-// and keeps the points and the flags as they were. Headless, private folders.
+// and keeps the points and the flags as they were. With lines drawn in the
+// drawing window among the steps (saved or kept unsaved as it closes), the
+// question names the drawing while it is unsaved, and Yes writes it. Headless,
+// private folders.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -172,6 +175,8 @@ protected:
         g_TextFlagCount = 0;
         g_TextFlagsModified = false;
         g_IpCount = g_RsnStationCount = g_OdnCount = 0;
+        g_DxfVertexCount = g_DxfElementCount = 0;
+        g_VectorDataUnsaved = 0;
         ProgramTest::TearDown();
     }
 
@@ -523,7 +528,8 @@ protected:
         tinRun = 0;
         Command(ID_FILE_SAVE);
         saved = model;
-        EXPECT_FALSE(g_MainDoc->IsModified());
+        // A point save leaves an unsaved drawing unsaved.
+        EXPECT_EQ(g_MainDoc->IsModified() != FALSE, drawingUnsaved);
     }
 
     void SaveAs()
@@ -533,7 +539,8 @@ protected:
         Command(ID_FILE_SAVE_AS);
         tinRun = 0;
         saved = model;
-        EXPECT_FALSE(g_MainDoc->IsModified());
+        // A point save leaves an unsaved drawing unsaved.
+        EXPECT_EQ(g_MainDoc->IsModified() != FALSE, drawingUnsaved);
     }
 
     // The set opened again; unsaved changes are thrown away when asked.
@@ -548,6 +555,7 @@ protected:
         saved = model;
         EXPECT_FALSE(g_MainDoc->IsModified());
         TakeFlagsRead();
+        TakeDrawingRead();
     }
 
     // The text flag file beside the set held, and how many flags it holds
@@ -559,6 +567,46 @@ protected:
         const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
         return std::max(lines - 1, 0);
     }
+    // The drawing a set just opened brings (none: nothing beside these sets).
+    void TakeDrawingRead()
+    {
+        drawn = g_DxfVertexCount;
+        drawingUnsaved = false;
+    }
+    // A line of two points drawn in the drawing window; the window closed, its
+    // question answered Yes (the drawing saved to a file of its own) or No
+    // (the drawing stays unsaved).
+    void Draw(std::mt19937& rng)
+    {
+        EndTool();
+        Command(ID_VECTOR_CREATE);
+        if (!g_VecCreateDlg) {
+            ADD_FAILURE() << "the drawing window did not open";
+            return;
+        }
+        PlanView();
+        Modes().OnKeyDown('P', 1, 0);
+        for (int k = 0; k < 2; ++k) {
+            std::uniform_int_distribution<int> grid(4, 36);
+            Click(Pixel(grid(rng) * 0.25, grid(rng) * 0.25));
+        }
+        Modes().OnKeyDown(VK_RETURN, 1, 0);
+        EXPECT_GT(g_DxfVertexCount, drawn) << "the line drawn";
+        drawn = g_DxfVertexCount;
+        drawingUnsaved = true;
+        const bool save = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+        drawingAnswer = save ? IDYES : IDNO;
+        if (save) ui.NextFileDialog({DrawingFile()});
+        Command(ID_VECTOR_CREATE);
+        drawingAnswer = IDNO;
+        EXPECT_EQ(g_VecCreateDlg, nullptr) << "the drawing window closed";
+        if (save) {
+            EXPECT_NE(ReadFileBytes(DrawingFile()), "") << "the drawing saved";
+            drawingUnsaved = false;
+        }
+    }
+    std::string DrawingFile() const { return data.File("drawing.DXF"); }
+
     // The flags a set just opened read from beside it: none unsaved.
     void TakeFlagsRead()
     {
@@ -612,6 +660,10 @@ protected:
         EXPECT_EQ(TinNamesOnlyPoints(), "");
         EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
         if (!AsSaved(now, saved).empty()) EXPECT_TRUE(g_MainDoc->IsModified()) << "changed since the save";
+        if (drawingKept) {
+            EXPECT_EQ(g_DxfVertexCount, drawn) << "the drawing held";
+            EXPECT_EQ((UnsavedParts() & DATA_PART_DRAWINGS) != 0, drawingUnsaved) << "whether the drawing is unsaved";
+        }
         if (flagsKept) {
             EXPECT_EQ(g_TextFlagCount, flagsHeld) << "the text flags held";
             EXPECT_EQ(g_TextFlagsModified, flagsUnsaved) << "whether the text flags are unsaved";
@@ -653,7 +705,11 @@ protected:
                      (full ? " on a full disk" : "") + (saveFlags ? ", flags saved" : ""));
         // An alignment set opened replaces the alignment and its sections
         // alone, and this sequence changes neither.
-        const uint32_t changed = how == 3 ? 0 : PartsDiffering(model, saved);
+        const uint32_t changed =
+            how == 3 ? 0 : PartsDiffering(model, saved) | (drawingUnsaved ? DATA_PART_DRAWINGS : 0u);
+        // Yes saves the point set first, then the drawing in its save dialog.
+        const bool pointsFirst = (changed | tinRun) & DATA_PARTS_POINT_SET;
+        const bool drawingSaved = drawingUnsaved && how != 3 && answer == IDYES && !(full && pointsFirst);
         const int32_t flagsBefore = flagsHeld;
         const bool flagsReplaced = how != 3;
         const HWND frame = app.m_pMainWnd->m_hWnd;
@@ -663,7 +719,9 @@ protected:
         ui.ClearMessageBoxes();
         saveAnswer = answer;
         flagAnswer = saveFlags ? IDYES : IDNO;
+        if (drawingSaved) ui.NextFileDialog({DrawingFile()});
         if (saveFlags && flagsUnsaved && flagsReplaced) ui.NextFileDialog({FlagFile()});
+        const std::string drawingBefore = ReadFileBytes(DrawingFile());
         SimulateDiskFull(full);
         if (how == 0) Command(ID_APP_EXIT);
         else if (how == 1) Command(ID_FILE_NEW);
@@ -689,7 +747,13 @@ protected:
                 << "the question about the text flags";
             if (saveFlags && !flagsAsked.empty()) EXPECT_EQ(FlagsInFile(), flagsBefore) << "the flags saved";
         }
+        if (drawingSaved && !cancelled && !failed)
+            EXPECT_NE(ReadFileBytes(DrawingFile()), drawingBefore) << "the drawing saved";
         if (how == 3) {
+            if (drawingKept) {
+                EXPECT_EQ(g_DxfVertexCount, drawn) << "the drawing stays";
+                EXPECT_EQ((ModifiedParts() & DATA_PART_DRAWINGS) != 0, drawingUnsaved) << "an unsaved drawing stays so";
+            }
             // The alignment set read; the points and the flags stay as they were,
             // the flags as unsaved as before. Then the set opened again.
             EXPECT_GT(g_IpCount, 0) << "the alignment set read";
@@ -708,6 +772,7 @@ protected:
             EXPECT_GE(ui.MessageBoxes().size(), 2u) << "the failed save is said";
         if (cancelled || failed) {
             EXPECT_EQ(Exact(ProgramData(), model), "") << "the data stay";
+            if (drawingKept) EXPECT_EQ(g_DxfVertexCount, drawn) << "the drawing stays";
             EXPECT_EQ(std::string(g_MainDoc->GetPathName()), current);
             EXPECT_EQ(ReadFileBytes(current), pointFile) << "the point file as saved before";
             return;
@@ -724,6 +789,7 @@ protected:
             << "the set read from " << current << " after the end";
         model = saved = read;
         TakeFlagsRead();
+        TakeDrawingRead();
         ui.ClearMessageBoxes();
     }
 
@@ -745,6 +811,7 @@ protected:
             if (box.text.find(U8(u8"三角網が既に作成されています")) != std::string::npos) answer = replaceTin;
             if (box.text.find(U8(u8"全体三角網計算を行いますか")) != std::string::npos) answer = IDNO;
             if (box.text.find(U8(u8"重複点チェックを実行する場合")) != std::string::npos) answer = IDNO;
+            if (box.text.find(U8(u8"作成したDXFデータを保存しますか")) != std::string::npos) answer = drawingAnswer;
             if (box.text.find(U8(u8"テキストフラグデータを保存しますか")) != std::string::npos) {
                 flagsAsked.push_back(box.text);
                 answer = flagAnswer;
@@ -763,6 +830,7 @@ protected:
             const char* name;
             if (ends && std::uniform_int_distribution<int>(0, 4)(rng) == 0) End(rng), name = "end";
             else if (flagsKept && std::uniform_int_distribution<int>(0, 9)(rng) == 0) AddFlag(rng), name = "text flag";
+            else if (drawingKept && std::uniform_int_distribution<int>(0, 4)(rng) == 0) Draw(rng), name = "drawing";
             else if (what < 25) AddPoint(rng), name = "add";
             else if (what < 40) DeletePoint(rng), name = "delete";
             else if (what < 55) EditPoint(rng, false), name = "height and name";
@@ -785,6 +853,10 @@ protected:
     bool flagsUnsaved = false;         // whether the flags' question would be asked
     int flagAnswer = IDNO;             // to that question
     std::vector<std::string> flagsAsked;   // that question as asked
+    bool drawingKept = false;          // lines drawn among the steps, the drawing's model kept
+    int32_t drawn = 0;                 // the drawing's records held
+    bool drawingUnsaved = false;       // whether the question would name the drawing
+    int drawingAnswer = IDNO;          // to the drawing window's question as it closes
     int replaceTin = IDYES;
     int saveAnswer = IDNO;             // to the question about unsaved data
     std::vector<std::string> asked;    // that question as asked
@@ -837,5 +909,25 @@ TEST_F(RandomEditSequences, SessionEndsWithTextFlagsAndAnAlignmentSet)
     for (uint32_t seed : {21u, 22u}) {
         if (HasFailure()) break;
         Run(seed, 80, true);
+    }
+}
+
+// The same with lines drawn in the drawing window among the edits.
+TEST_F(RandomEditSequences, SessionEndsWithADrawing)
+{
+    StartWithSite();
+    other = data.File("other.RND");
+    std::filesystem::copy_file(current, other);
+    std::filesystem::copy_file(data.File("site.BND"), data.File("other.BND"));
+    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                   data.File(std::string("road") + ext));
+    alignment = data.File("road.ALG");
+    partsNamed = flagsKept = drawingKept = true;
+    TakeFlagsRead();
+    TakeDrawingRead();
+    for (uint32_t seed : {31u, 32u}) {
+        if (HasFailure()) break;
+        Run(seed, 60, true);
     }
 }
