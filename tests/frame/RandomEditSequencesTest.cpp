@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -229,6 +230,21 @@ protected:
         current = path;
         saved = ProgramData();
         model = saved;
+    }
+
+    // The site, another set to open at an end and an alignment set
+    // ("road.ALG") to open at an end; the question checked at every step.
+    void StartWithSetsToOpen()
+    {
+        StartWithSite();
+        other = data.File("other.RND");
+        std::filesystem::copy_file(current, other);
+        std::filesystem::copy_file(data.File("site.BND"), data.File("other.BND"));
+        for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+            std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                       data.File(std::string("road") + ext));
+        alignment = data.File("road.ALG");
+        partsNamed = true;
     }
 
     void Open(const std::string& path)
@@ -567,6 +583,28 @@ protected:
         const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
         return std::max(lines - 1, 0);
     }
+    // The tool window of command opened over the plan view (window holds it);
+    // false, the failure noted, when it did not open.
+    bool OpenToolWindow(UINT command, CWnd* const& window, const char* what)
+    {
+        EndTool();
+        Command(command);
+        if (!window) ADD_FAILURE() << what << " did not open";
+        PlanView();
+        return window != nullptr;
+    }
+    // A tool window closed by close, its question about saving (answered
+    // through *answer) answered Yes, file chosen in the save dialog, on a full
+    // disk when full; or No.
+    void CloseAnswering(const std::function<void()>& close, int* answer, bool yes, const std::string& file, bool full)
+    {
+        *answer = yes ? IDYES : IDNO;
+        if (yes) ui.NextFileDialog({file});
+        SimulateDiskFull(full);
+        close();
+        SimulateDiskFull(false);
+        *answer = IDNO;
+    }
     // The drawing a set just opened brings (none: nothing beside these sets).
     void TakeDrawingRead()
     {
@@ -578,13 +616,7 @@ protected:
     // (the drawing stays unsaved).
     void Draw(std::mt19937& rng)
     {
-        EndTool();
-        Command(ID_VECTOR_CREATE);
-        if (!g_VecCreateDlg) {
-            ADD_FAILURE() << "the drawing window did not open";
-            return;
-        }
-        PlanView();
+        if (!OpenToolWindow(ID_VECTOR_CREATE, g_VecCreateDlg, "the drawing window")) return;
         Modes().OnKeyDown('P', 1, 0);
         for (int k = 0; k < 2; ++k) {
             std::uniform_int_distribution<int> grid(4, 36);
@@ -595,10 +627,7 @@ protected:
         drawn = g_DxfVertexCount;
         drawingUnsaved = true;
         const bool save = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
-        drawingAnswer = save ? IDYES : IDNO;
-        if (save) ui.NextFileDialog({DrawingFile()});
-        Command(ID_VECTOR_CREATE);
-        drawingAnswer = IDNO;
+        CloseAnswering([this] { Command(ID_VECTOR_CREATE); }, &drawingAnswer, save, DrawingFile(), false);
         EXPECT_EQ(g_VecCreateDlg, nullptr) << "the drawing window closed";
         if (save) {
             EXPECT_NE(ReadFileBytes(DrawingFile()), "") << "the drawing saved";
@@ -622,13 +651,7 @@ protected:
     // asked about no more).
     void AddFlag(std::mt19937& rng)
     {
-        EndTool();
-        Command(ID_TEXT_FLAGS);
-        if (!g_TextFlagDlg) {
-            ADD_FAILURE() << "the text flag window did not open";
-            return;
-        }
-        PlanView();
+        if (!OpenToolWindow(ID_TEXT_FLAGS, g_TextFlagDlg, "the text flag window")) return;
         DialogDriver window(ui, g_TextFlagDlg->GetSafeHwnd());
         window.Click(IDC_FLAG_ADD);
         double X = 5, Y = 5;
@@ -639,13 +662,8 @@ protected:
         EXPECT_EQ(g_TextFlagCount, flagsHeld + 1) << "the flag added";
         flagsHeld = g_TextFlagCount;
         const int how = std::uniform_int_distribution<int>(0, 2)(rng);
-        flagAnswer = how < 2 ? IDYES : IDNO;
-        if (how < 2) ui.NextFileDialog({FlagFile()});
         flagsAsked.clear();
-        SimulateDiskFull(how == 1);
-        window.Click(IDC_FLAG_CLOSE);
-        SimulateDiskFull(false);
-        flagAnswer = IDNO;
+        CloseAnswering([&window] { window.Click(IDC_FLAG_CLOSE); }, &flagAnswer, how < 2, FlagFile(), how == 1);
         EXPECT_EQ(g_TextFlagDlg, nullptr) << "the flag window closed";
         EXPECT_EQ(flagsAsked.size(), 1u) << "the flag window asks as it closes";
         if (how == 0) EXPECT_EQ(FlagsInFile(), flagsHeld) << "the flags saved";
@@ -896,15 +914,8 @@ TEST_F(RandomEditSequences, SessionEnds)
 // opened among the ends.
 TEST_F(RandomEditSequences, SessionEndsWithTextFlagsAndAnAlignmentSet)
 {
-    StartWithSite();
-    other = data.File("other.RND");
-    std::filesystem::copy_file(current, other);
-    std::filesystem::copy_file(data.File("site.BND"), data.File("other.BND"));
-    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
-        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
-                                   data.File(std::string("road") + ext));
-    alignment = data.File("road.ALG");
-    partsNamed = flagsKept = true;
+    StartWithSetsToOpen();
+    flagsKept = true;
     TakeFlagsRead();
     for (uint32_t seed : {21u, 22u}) {
         if (HasFailure()) break;
@@ -915,15 +926,8 @@ TEST_F(RandomEditSequences, SessionEndsWithTextFlagsAndAnAlignmentSet)
 // The same with lines drawn in the drawing window among the edits.
 TEST_F(RandomEditSequences, SessionEndsWithADrawing)
 {
-    StartWithSite();
-    other = data.File("other.RND");
-    std::filesystem::copy_file(current, other);
-    std::filesystem::copy_file(data.File("site.BND"), data.File("other.BND"));
-    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
-        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
-                                   data.File(std::string("road") + ext));
-    alignment = data.File("road.ALG");
-    partsNamed = flagsKept = drawingKept = true;
+    StartWithSetsToOpen();
+    flagsKept = drawingKept = true;
     TakeFlagsRead();
     TakeDrawingRead();
     for (uint32_t seed : {31u, 32u}) {
