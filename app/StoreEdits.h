@@ -109,7 +109,8 @@ int32_t ChainSelectionBoundary(const int32_t (*lines)[4], int32_t count);
 // pixels is appended to g_PickList2 (bit 0x04; the first one becomes pick A);
 // clicking the chain's last point again takes it back; another point of the
 // chain does nothing. Nothing while the progress window exists, with
-// MK_SHIFT or MK_CONTROL in flags or with Alt held. g_DataModified -1.
+// MK_SHIFT or MK_CONTROL in flags or with Alt held. A pick changes no data:
+// nothing is marked unsaved.
 void PickPolylinePoint(unsigned flags, int x, int y);
 
 // How AddParallelPoints spaces and raises the new points.

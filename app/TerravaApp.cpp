@@ -134,6 +134,15 @@ int RunProgram(CTerravaApp& app, int argc, char** argv)
     return 1;
 }
 
+CDocument* CTerravaApp::OpenDocumentFile(LPCSTR path)
+{
+    CTerravaDoc* const doc = g_MainDoc;
+    if (doc) doc->NoteFileToOpen(path);
+    CDocument* const opened = CWinApp::OpenDocumentFile(path);
+    if (doc && g_MainDoc == doc) doc->NoteFileToOpen(nullptr);
+    return opened;
+}
+
 BOOL CTerravaApp::OpenStartDocument()
 {
     const CString document = DocumentArgument();

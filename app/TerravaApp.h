@@ -19,6 +19,9 @@ public:
     void SetArguments(std::vector<CString> arguments) { m_Arguments = std::move(arguments); }
 
     BOOL InitInstance() override;
+    // The framework's open, whose question before the data held give way asks
+    // about what the file replaces (CTerravaDoc::NoteFileToOpen).
+    CDocument* OpenDocumentFile(LPCSTR path) override;
     BOOL OnIdle(LONG count) override;
     // Unloads the point-cloud library before the framework's own exit.
     int ExitInstance() override;

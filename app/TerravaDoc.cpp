@@ -617,7 +617,12 @@ void CTerravaDoc::Serialize(CArchive& ar)
 
 BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || ModifiedParts() != 0 || g_DataModified != 0; }
 
-BOOL CTerravaDoc::SaveModified() { return SaveModifiedParts(DATA_PARTS_ALL); }
+BOOL CTerravaDoc::SaveModified() { return SaveModifiedParts(m_partsToOpenOver); }
+
+void CTerravaDoc::NoteFileToOpen(LPCSTR path)
+{
+    m_partsToOpenOver = path && UpperExtension(path) == ".ALG" ? DATA_PARTS_ALIGNMENT_SET : DATA_PARTS_ALL;
+}
 
 BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 {

@@ -4,6 +4,7 @@
 // their order, and titles the main window. The data themselves live in the
 // global arrays.
 
+#include "app/UnsavedParts.h"
 #include "platform/afx/Afx.h"
 
 #include <cstdint>
@@ -34,6 +35,11 @@ public:
     // (SaveParts), No lets them go, Cancel (or a save not made) keeps them: FALSE.
     // Then the questions about unsaved text flags and shifted sections, as below.
     BOOL SaveModified() override;
+    // The framework's open of path comes next (null: none): an alignment set
+    // replaces the alignment and its sections alone, so the question before
+    // it (SaveModified) asks about those alone; the points, the TIN, the mesh,
+    // the drawing and the text flags stay held as they are.
+    void NoteFileToOpen(LPCSTR path);
     // The same for the unsaved among parts only (an alignment read asks about
     // the alignment set alone). When parts hold the whole data set, the text
     // flags read with it go too: the question about unsaved flags follows
@@ -75,6 +81,7 @@ private:
     BOOL AskAboutUnsavedParts(uint32_t parts);
 
     CString m_madeUpPath;   // the path SetMadeUpPathName gave, until a save there
+    uint32_t m_partsToOpenOver = DATA_PARTS_ALL;   // what the file NoteFileToOpen named replaces
 };
 
 constexpr UINT ID_FILE_SAVE_ALG = 2269;   // 縦横断データ保存

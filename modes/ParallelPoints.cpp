@@ -139,6 +139,7 @@ void StorePoints(const std::vector<NewPoint>& points)
         }
     }
     WriteRndEndRecord(g_RndPoints, g_RndCount);
+    if (!points.empty()) MarkModified(DATA_PART_POINTS);
 }
 
 } // namespace
@@ -146,7 +147,6 @@ void StorePoints(const std::vector<NewPoint>& points)
 void PickPolylinePoint(unsigned flags, int x, int y)
 {
     if (g_ProgressHwnd || (flags & (MK_SHIFT | MK_CONTROL)) || GetKeyState(VK_MENU) < 0) return;
-    MarkModified(DATA_PART_POINTS);
     const int32_t p = PickNearestPoint(x, y, MODE_PICK_RADIUS2);
     if (p == 0) return;
     const int32_t n = g_PickList2[0];

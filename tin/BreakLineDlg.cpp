@@ -15,6 +15,7 @@
 #include "app/PickLists.h"
 #include "modes/ToolWindows.h"
 #include "tin/Breaklines.h"
+#include "tin/TinOrder.h"
 #include "tin/TinUi.h"
 #include "ui/AlphaMessage.h"
 
@@ -248,6 +249,10 @@ void CBreakLineDlg::OnCreateBreakLine()
                          : g_BreakLineRule == BREAKLINE_RULE_FIXED  ? g_BreakLineFixedValue
                                                                     : 0.0;
     const int32_t triValid = g_TriValid;
+    // A breakline adds points where it needs them and may set heights along
+    // it; one that did neither leaves the points as their file holds them.
+    const int32_t pointsBefore = g_RndCount;
+    const uint64_t printBefore = PointRecordFingerprint(g_RndPoints, g_RndCount);
     g_TriValid = 0;
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS)) bar->ShowWindow(SW_SHOW);
     // The main window takes no input while the segments are made: the screen
@@ -267,7 +272,9 @@ void CBreakLineDlg::OnCreateBreakLine()
     else
         ShowShadowMessage("", TEXT_DONE, STYLE_OK);
     g_TriValid = triValid;
-    MarkModified(DATA_PART_POINTS | DATA_PART_TIN);
+    const bool pointsChanged =
+        g_RndCount != pointsBefore || PointRecordFingerprint(g_RndPoints, g_RndCount) != printBefore;
+    MarkModified(DATA_PART_TIN | (pointsChanged ? DATA_PART_POINTS : 0u));
     if (step) Undo()->Push(step);
     if (answer == IDYES) OnWholeTin();
     g_RedrawFlags = -1;

@@ -11,7 +11,15 @@
 // set must equal what was saved. With the set's ends among the steps (the
 // program quit, a new document, another set opened; the question answered
 // Yes, No or Cancel, Yes at times on a full disk) the question must name just
-// the parts that differ from the files. Headless, private folders.
+// the parts that differ from the files. With the text flags among the steps
+// (added in their window, which asks as it closes: saved, saved on a full disk
+// or let go) and an alignment set opened among the ends, the flags' own
+// question comes after the data's just when flags are unsaved and the end
+// replaces them; opening the alignment set asks about what it replaces alone
+// and keeps the points and the flags as they were. With lines drawn in the
+// drawing window among the steps (saved or kept unsaved as it closes), the
+// question names the drawing while it is unsaved, and Yes writes it. Headless,
+// private folders.
 
 #include "tests/frame/ProgramFixture.h"
 
@@ -21,7 +29,10 @@
 #include "modes/ToolWindows.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/SaveSet.h"
+#include "sections/SectionStore.h"
 #include "tin/BreakLineDlg.h"
+#include "tools/TextFlagDlg.h"
+#include "tools/TextFlags.h"
 #include "tests/support/PlanView.h"
 #include "ui/PointInputSettings.h"
 
@@ -30,12 +41,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 
 namespace {
 
 constexpr int DLG_EDIT = 2086, IDC_EDIT_Z = 1330, IDC_EDIT_NAME = 1333, IDC_REGISTER = 2135;
+constexpr int IDC_FLAG_ADD = 1653, IDC_FLAG_LABEL = 1433, IDC_FLAG_REGISTER = 1765, IDC_FLAG_CLOSE = 1189;
 
 struct ModelPoint {
     double X = 0, Y = 0, Z = 0;
@@ -155,7 +168,16 @@ protected:
     void TearDown() override
     {
         ui.OnMessageBox(nullptr);
+        if (g_TextFlagDlg) {   // a window with changes asks to save them as it goes
+            ui.AnswerMessageBoxes({IDNO});
+            g_TextFlagDlg->DestroyWindow();
+        }
         if (g_MainView) g_MainView->m_Modes.ResetModes();
+        g_TextFlagCount = 0;
+        g_TextFlagsModified = false;
+        g_IpCount = g_RsnStationCount = g_OdnCount = 0;
+        g_DxfVertexCount = g_DxfElementCount = 0;
+        g_VectorDataUnsaved = 0;
         ProgramTest::TearDown();
     }
 
@@ -208,6 +230,21 @@ protected:
         current = path;
         saved = ProgramData();
         model = saved;
+    }
+
+    // The site, another set to open at an end and an alignment set
+    // ("road.ALG") to open at an end; the question checked at every step.
+    void StartWithSetsToOpen()
+    {
+        StartWithSite();
+        other = data.File("other.RND");
+        std::filesystem::copy_file(current, other);
+        std::filesystem::copy_file(data.File("site.BND"), data.File("other.BND"));
+        for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+            std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                       data.File(std::string("road") + ext));
+        alignment = data.File("road.ALG");
+        partsNamed = true;
     }
 
     void Open(const std::string& path)
@@ -503,7 +540,8 @@ protected:
         tinRun = 0;
         Command(ID_FILE_SAVE);
         saved = model;
-        EXPECT_FALSE(g_MainDoc->IsModified());
+        // A point save leaves an unsaved drawing unsaved.
+        EXPECT_EQ(g_MainDoc->IsModified() != FALSE, drawingUnsaved);
     }
 
     void SaveAs()
@@ -513,7 +551,8 @@ protected:
         Command(ID_FILE_SAVE_AS);
         tinRun = 0;
         saved = model;
-        EXPECT_FALSE(g_MainDoc->IsModified());
+        // A point save leaves an unsaved drawing unsaved.
+        EXPECT_EQ(g_MainDoc->IsModified() != FALSE, drawingUnsaved);
     }
 
     // The set opened again; unsaved changes are thrown away when asked.
@@ -527,6 +566,104 @@ protected:
         EXPECT_EQ(AsSaved(model, saved), "") << "the set read from " << current << " is not the one saved";
         saved = model;
         EXPECT_FALSE(g_MainDoc->IsModified());
+        TakeFlagsRead();
+        TakeDrawingRead();
+    }
+
+    // The text flag file beside the set held, and how many flags it holds
+    // (a line of colours and sizes, then one line a flag).
+    std::string FlagFile() const { return current.substr(0, current.rfind('.')) + ".TFG"; }
+    int32_t FlagsInFile() const
+    {
+        const std::string text = ReadFileBytes(FlagFile());
+        const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
+        return std::max(lines - 1, 0);
+    }
+    // The tool window of command opened over the plan view (window holds it);
+    // false, the failure noted, when it did not open.
+    bool OpenToolWindow(UINT command, CWnd* const& window, const char* what)
+    {
+        EndTool();
+        Command(command);
+        if (!window) ADD_FAILURE() << what << " did not open";
+        PlanView();
+        return window != nullptr;
+    }
+    // A tool window closed by close, its question about saving (answered
+    // through *answer) answered Yes, file chosen in the save dialog, on a full
+    // disk when full; or No.
+    void CloseAnswering(const std::function<void()>& close, int* answer, bool yes, const std::string& file, bool full)
+    {
+        *answer = yes ? IDYES : IDNO;
+        if (yes) ui.NextFileDialog({file});
+        SimulateDiskFull(full);
+        close();
+        SimulateDiskFull(false);
+        *answer = IDNO;
+    }
+    // The drawing a set just opened brings (none: nothing beside these sets).
+    void TakeDrawingRead()
+    {
+        drawn = g_DxfVertexCount;
+        drawingUnsaved = false;
+    }
+    // A line of two points drawn in the drawing window; the window closed, its
+    // question answered Yes (the drawing saved to a file of its own) or No
+    // (the drawing stays unsaved).
+    void Draw(std::mt19937& rng)
+    {
+        if (!OpenToolWindow(ID_VECTOR_CREATE, g_VecCreateDlg, "the drawing window")) return;
+        Modes().OnKeyDown('P', 1, 0);
+        for (int k = 0; k < 2; ++k) {
+            std::uniform_int_distribution<int> grid(4, 36);
+            Click(Pixel(grid(rng) * 0.25, grid(rng) * 0.25));
+        }
+        Modes().OnKeyDown(VK_RETURN, 1, 0);
+        EXPECT_GT(g_DxfVertexCount, drawn) << "the line drawn";
+        drawn = g_DxfVertexCount;
+        drawingUnsaved = true;
+        const bool save = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+        CloseAnswering([this] { Command(ID_VECTOR_CREATE); }, &drawingAnswer, save, DrawingFile(), false);
+        EXPECT_EQ(g_VecCreateDlg, nullptr) << "the drawing window closed";
+        if (save) {
+            EXPECT_NE(ReadFileBytes(DrawingFile()), "") << "the drawing saved";
+            drawingUnsaved = false;
+        }
+    }
+    std::string DrawingFile() const { return data.File("drawing.DXF"); }
+
+    // The flags a set just opened read from beside it: none unsaved.
+    void TakeFlagsRead()
+    {
+        if (!flagsKept) return;
+        EXPECT_EQ(g_TextFlagCount, FlagsInFile()) << "the flags read with " << current;
+        flagsHeld = g_TextFlagCount;
+        flagsUnsaved = false;
+    }
+
+    // A text flag added in the flag window at a free place; the window closed,
+    // its question answered Yes (the flags saved beside the set), Yes on a
+    // full disk (said, and the flags stay unsaved) or No (let go: kept, and
+    // asked about no more).
+    void AddFlag(std::mt19937& rng)
+    {
+        if (!OpenToolWindow(ID_TEXT_FLAGS, g_TextFlagDlg, "the text flag window")) return;
+        DialogDriver window(ui, g_TextFlagDlg->GetSafeHwnd());
+        window.Click(IDC_FLAG_ADD);
+        double X = 5, Y = 5;
+        FreePlace(rng, &X, &Y);
+        Click(Pixel(X, Y));
+        window.SetText(IDC_FLAG_LABEL, Name(rng));
+        window.Click(IDC_FLAG_REGISTER);
+        EXPECT_EQ(g_TextFlagCount, flagsHeld + 1) << "the flag added";
+        flagsHeld = g_TextFlagCount;
+        const int how = std::uniform_int_distribution<int>(0, 2)(rng);
+        flagsAsked.clear();
+        CloseAnswering([&window] { window.Click(IDC_FLAG_CLOSE); }, &flagAnswer, how < 2, FlagFile(), how == 1);
+        EXPECT_EQ(g_TextFlagDlg, nullptr) << "the flag window closed";
+        EXPECT_EQ(flagsAsked.size(), 1u) << "the flag window asks as it closes";
+        if (how == 0) EXPECT_EQ(FlagsInFile(), flagsHeld) << "the flags saved";
+        flagsUnsaved = how == 1;
     }
 
     void Check(const char* step)
@@ -537,6 +674,14 @@ protected:
         EXPECT_EQ(TinNamesOnlyPoints(), "");
         EXPECT_EQ(g_RndPoints[g_RndCount + 1].clipCode, RND_END_MARK);
         if (!AsSaved(now, saved).empty()) EXPECT_TRUE(g_MainDoc->IsModified()) << "changed since the save";
+        if (drawingKept) {
+            EXPECT_EQ(g_DxfVertexCount, drawn) << "the drawing held";
+            EXPECT_EQ((UnsavedParts() & DATA_PART_DRAWINGS) != 0, drawingUnsaved) << "whether the drawing is unsaved";
+        }
+        if (flagsKept) {
+            EXPECT_EQ(g_TextFlagCount, flagsHeld) << "the text flags held";
+            EXPECT_EQ(g_TextFlagsModified, flagsUnsaved) << "whether the text flags are unsaved";
+        }
         // What the question would name: the parts that differ from the files, no other.
         if (partsNamed) {
             const uint32_t named = UnsavedParts() & DATA_PARTS_GROUND, differ = PartsDiffering(now, saved);
@@ -562,28 +707,44 @@ protected:
     void End(std::mt19937& rng)
     {
         EndTool();
-        const int how = std::uniform_int_distribution<int>(0, 2)(rng);
+        const int how = std::uniform_int_distribution<int>(0, alignment.empty() ? 2 : 3)(rng);
         const int answer = std::array<int, 3>{IDYES, IDNO, IDCANCEL}[std::uniform_int_distribution<int>(0, 2)(rng)];
         // Yes on a disk that turns out full: the save fails, says so, and the end stops.
         const bool full = answer == IDYES && std::uniform_int_distribution<int>(0, 1)(rng) == 0;
-        const char* const hows[] = {"quit", "new", "open another set"};
+        // The flags' question after the data's: Yes saves them beside the set.
+        const bool saveFlags =
+            flagsKept && !full && answer != IDCANCEL && std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+        const char* const hows[] = {"quit", "new", "open another set", "open an alignment set"};
         SCOPED_TRACE(std::string(hows[how]) + (answer == IDYES ? ", Yes" : answer == IDNO ? ", No" : ", Cancel") +
-                     (full ? " on a full disk" : ""));
-        const uint32_t changed = PartsDiffering(model, saved);
+                     (full ? " on a full disk" : "") + (saveFlags ? ", flags saved" : ""));
+        // An alignment set opened replaces the alignment and its sections
+        // alone, and this sequence changes neither.
+        const uint32_t changed =
+            how == 3 ? 0 : PartsDiffering(model, saved) | (drawingUnsaved ? DATA_PART_DRAWINGS : 0u);
+        // Yes saves the point set first, then the drawing in its save dialog.
+        const bool pointsFirst = (changed | tinRun) & DATA_PARTS_POINT_SET;
+        const bool drawingSaved = drawingUnsaved && how != 3 && answer == IDYES && !(full && pointsFirst);
+        const int32_t flagsBefore = flagsHeld;
+        const bool flagsReplaced = how != 3;
         const HWND frame = app.m_pMainWnd->m_hWnd;
         const std::string pointFile = ReadFileBytes(current);
         asked.clear();
+        flagsAsked.clear();
         ui.ClearMessageBoxes();
         saveAnswer = answer;
+        flagAnswer = saveFlags ? IDYES : IDNO;
+        if (drawingSaved) ui.NextFileDialog({DrawingFile()});
+        if (saveFlags && flagsUnsaved && flagsReplaced) ui.NextFileDialog({FlagFile()});
+        const std::string drawingBefore = ReadFileBytes(DrawingFile());
         SimulateDiskFull(full);
         if (how == 0) Command(ID_APP_EXIT);
         else if (how == 1) Command(ID_FILE_NEW);
         else {
-            app.OpenDocumentFile(other.c_str());
+            app.OpenDocumentFile((how == 2 ? other : alignment).c_str());
             ui.Pump();
         }
         SimulateDiskFull(false);
-        saveAnswer = IDNO;
+        saveAnswer = flagAnswer = IDNO;
         EXPECT_LE(asked.size(), 1u);
         if (!asked.empty())
             EXPECT_EQ(asked[0].rfind(current.substr(current.rfind('/') + 1) + " ", 0), 0u) << asked[0];
@@ -595,12 +756,37 @@ protected:
         EXPECT_TRUE(got == want || (alike && got == wantAlike)) << "asked about \"" << got << "\", want \"" << want << "\"";
         const bool failed = !asked.empty() && full;
         const bool cancelled = !asked.empty() && answer == IDCANCEL;
+        if (flagsKept) {
+            EXPECT_EQ(flagsAsked.size(), flagsUnsaved && flagsReplaced && !cancelled && !failed ? 1u : 0u)
+                << "the question about the text flags";
+            if (saveFlags && !flagsAsked.empty()) EXPECT_EQ(FlagsInFile(), flagsBefore) << "the flags saved";
+        }
+        if (drawingSaved && !cancelled && !failed)
+            EXPECT_NE(ReadFileBytes(DrawingFile()), drawingBefore) << "the drawing saved";
+        if (how == 3) {
+            if (drawingKept) {
+                EXPECT_EQ(g_DxfVertexCount, drawn) << "the drawing stays";
+                EXPECT_EQ((ModifiedParts() & DATA_PART_DRAWINGS) != 0, drawingUnsaved) << "an unsaved drawing stays so";
+            }
+            // The alignment set read; the points and the flags stay as they were,
+            // the flags as unsaved as before. Then the set opened again.
+            EXPECT_GT(g_IpCount, 0) << "the alignment set read";
+            EXPECT_EQ(Exact(ProgramData(), model), "") << "the points stay";
+            if (flagsKept) {
+                EXPECT_EQ(g_TextFlagCount, flagsHeld) << "the flags stay";
+                EXPECT_EQ(g_TextFlagsModified, flagsUnsaved) << "unsaved flags stay unsaved";
+            }
+            if (!cancelled && !failed) tinRun = 0;
+            Reopen();
+            return;
+        }
         if (!cancelled && !failed) tinRun = 0;
         EXPECT_EQ(IsWindow(frame) != FALSE, how != 0 || cancelled || failed) << "whether the program runs on";
         if (failed)
             EXPECT_GE(ui.MessageBoxes().size(), 2u) << "the failed save is said";
         if (cancelled || failed) {
             EXPECT_EQ(Exact(ProgramData(), model), "") << "the data stay";
+            if (drawingKept) EXPECT_EQ(g_DxfVertexCount, drawn) << "the drawing stays";
             EXPECT_EQ(std::string(g_MainDoc->GetPathName()), current);
             EXPECT_EQ(ReadFileBytes(current), pointFile) << "the point file as saved before";
             return;
@@ -616,6 +802,8 @@ protected:
         EXPECT_EQ(AsSaved(read, !asked.empty() && answer == IDYES ? model : saved), "")
             << "the set read from " << current << " after the end";
         model = saved = read;
+        TakeFlagsRead();
+        TakeDrawingRead();
         ui.ClearMessageBoxes();
     }
 
@@ -637,6 +825,11 @@ protected:
             if (box.text.find(U8(u8"三角網が既に作成されています")) != std::string::npos) answer = replaceTin;
             if (box.text.find(U8(u8"全体三角網計算を行いますか")) != std::string::npos) answer = IDNO;
             if (box.text.find(U8(u8"重複点チェックを実行する場合")) != std::string::npos) answer = IDNO;
+            if (box.text.find(U8(u8"作成したDXFデータを保存しますか")) != std::string::npos) answer = drawingAnswer;
+            if (box.text.find(U8(u8"テキストフラグデータを保存しますか")) != std::string::npos) {
+                flagsAsked.push_back(box.text);
+                answer = flagAnswer;
+            }
             ui.AnswerMessageBoxes({answer});
         });
     }
@@ -650,6 +843,8 @@ protected:
             const int what = std::uniform_int_distribution<int>(0, 99)(rng);
             const char* name;
             if (ends && std::uniform_int_distribution<int>(0, 4)(rng) == 0) End(rng), name = "end";
+            else if (flagsKept && std::uniform_int_distribution<int>(0, 9)(rng) == 0) AddFlag(rng), name = "text flag";
+            else if (drawingKept && std::uniform_int_distribution<int>(0, 4)(rng) == 0) Draw(rng), name = "drawing";
             else if (what < 25) AddPoint(rng), name = "add";
             else if (what < 40) DeletePoint(rng), name = "delete";
             else if (what < 55) EditPoint(rng, false), name = "height and name";
@@ -666,6 +861,16 @@ protected:
     }
 
     std::string current, other;
+    std::string alignment;             // an alignment set to open among the ends ("": none)
+    bool flagsKept = false;            // text flags among the steps, their model kept
+    int32_t flagsHeld = 0;             // the text flags held
+    bool flagsUnsaved = false;         // whether the flags' question would be asked
+    int flagAnswer = IDNO;             // to that question
+    std::vector<std::string> flagsAsked;   // that question as asked
+    bool drawingKept = false;          // lines drawn among the steps, the drawing's model kept
+    int32_t drawn = 0;                 // the drawing's records held
+    bool drawingUnsaved = false;       // whether the question would name the drawing
+    int drawingAnswer = IDNO;          // to the drawing window's question as it closes
     int replaceTin = IDYES;
     int saveAnswer = IDNO;             // to the question about unsaved data
     std::vector<std::string> asked;    // that question as asked
@@ -698,5 +903,31 @@ TEST_F(RandomEditSequences, SessionEnds)
     for (uint32_t seed : {11u, 12u, 13u}) {
         if (HasFailure()) break;
         Run(seed, 80, true);
+    }
+}
+
+// The same ends with text flags added among the edits and an alignment set
+// opened among the ends.
+TEST_F(RandomEditSequences, SessionEndsWithTextFlagsAndAnAlignmentSet)
+{
+    StartWithSetsToOpen();
+    flagsKept = true;
+    TakeFlagsRead();
+    for (uint32_t seed : {21u, 22u}) {
+        if (HasFailure()) break;
+        Run(seed, 80, true);
+    }
+}
+
+// The same with lines drawn in the drawing window among the edits.
+TEST_F(RandomEditSequences, SessionEndsWithADrawing)
+{
+    StartWithSetsToOpen();
+    flagsKept = drawingKept = true;
+    TakeFlagsRead();
+    TakeDrawingRead();
+    for (uint32_t seed : {31u, 32u}) {
+        if (HasFailure()) break;
+        Run(seed, 60, true);
     }
 }
