@@ -3,6 +3,7 @@
 #include "alignment/RouteFiles.h"
 #include "alignment/SectionFiles.h"
 #include "app/PlaneGeometry.h"
+#include "sections/EarthworkStore.h"
 #include "sections/SectionRecords.h"
 #include "sections/SectionStore.h"
 
@@ -235,10 +236,15 @@ bool CalcOdnShiftParallel(double shift, double datum)
     return CalcShift([&](const stOdnStation* s) {
         stShiftStation out;
         const std::vector<stShiftPoint> left = SideRows(s, true), right = SideRows(s, false);
-        out.left = ShiftSideParallel(true, s->groundHeight, left, shift, datum);
-        out.right = ShiftSideParallel(false, s->groundHeight, right, shift, datum);
-        out.centreHeight = ShiftCentreHeight(out.left, out.right, !left.empty(), !right.empty(), s->groundHeight,
-                                             shift, datum);
+        // A centre without ground holds a placeholder, no ground: the line
+        // starts on the ground joined straight across it from the first point
+        // either side, as the earthwork takes it.
+        double centre = s->groundHeight;
+        DoryoCentreGroundHeight(s, &centre);
+        out.left = ShiftSideParallel(true, centre, left, shift, datum);
+        out.right = ShiftSideParallel(false, centre, right, shift, datum);
+        out.centreHeight =
+            ShiftCentreHeight(out.left, out.right, !left.empty(), !right.empty(), centre, shift, datum);
         out.extraRecords = ShiftExtraRecords(std::max(out.left.rows.size(), out.right.rows.size()));
         return out;
     });

@@ -46,6 +46,8 @@ double ShiftCentreHeight(const stShiftSide& left, const stShiftSide& right, bool
 // both hold: parallel lines (計算) or lowered points (計算2). The block grows to
 // hold every station with its continuation records, and the block's total of
 // continuation records is recomputed. False when a block cannot be locked or grown.
+// The parallel line of a station whose centre has no ground (OdnCentreHasGround)
+// starts on the ground joined across the centre (DoryoCentreGroundHeight).
 bool CalcOdnShiftParallel(double shift, double datum);
 bool CalcOdnShiftDown(double shift, double datum);
 

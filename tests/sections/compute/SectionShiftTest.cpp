@@ -252,6 +252,36 @@ TEST_F(SectionShiftTest, ACentreWithoutGroundIsSavedWithoutAHeight)
     EXPECT_NE(rnd.find("NO.2           1000.0000       2020.0000      -1.000  1  0  3\r\n"), std::string::npos) << rnd;
 }
 
+// A centre without ground with points on both sides (a two-point section off
+// the ground at its first point, a hole in the TIN) holds a placeholder, no
+// ground: the parallel line runs over the ground joined straight across the
+// centre from the first point either side, as for a station whose ground at the
+// centre lies on that join.
+TEST_F(SectionShiftTest, ParallelLineJoinsTheGroundAcrossACentreWithoutGround)
+{
+    const Pts left{{-10, 100}, {-20, 101}}, right{{10, 104}, {20, 104}};   // joined at 102 over the centre
+    struct Case {
+        const char* what;
+        int32_t flag;
+        double placeholder;
+    } const cases[] = {{"two-point section off the ground", ODN_CENTRE_NO_GROUND, 0.0},
+                       {"height drawn across a hole", 1, 95.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetStation(1, 102.0, left, right);
+        SetStation(2, c.placeholder, left, right);
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            GetOdnRecord(lock.Block(), 2)->centreFlag = c.flag;
+        }
+        ASSERT_TRUE(CalcOdnShiftParallel(1.0, -50.0));
+        const Shifted want = Get(1), got = Get(2);
+        EXPECT_NEAR(got.centre, want.centre, 1e-9);
+        ExpectRows(got.left, want.left);
+        ExpectRows(got.right, want.right);
+    }
+}
+
 TEST_F(SectionShiftTest, StationThousandIsNumberedZeroAndUnwritableFileIsReported)
 {
     FreeOdnBlocks();
