@@ -9,6 +9,7 @@
 #include "sections/SectionRecords.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A point of a section side: offset (signed, left negative) and height.
@@ -47,8 +48,11 @@ double ShiftCentreHeight(const stShiftSide& left, const stShiftSide& right, bool
 // hold every station with its continuation records, and the block's total of
 // continuation records is recomputed. False when a block cannot be locked or grown.
 // The parallel line of a station whose centre has no ground (OdnCentreHasGround)
-// starts on the ground joined across the centre (DoryoCentreGroundHeight).
-bool CalcOdnShiftParallel(double shift, double datum);
+// starts on the ground joined across the centre (DoryoCentreGroundHeight); when
+// one side of such a station holds points and the other none, the parallel
+// method is refused: false, nothing stored, and *refused (when given) names the
+// first such station. *refused is left empty otherwise.
+bool CalcOdnShiftParallel(double shift, double datum, std::string* refused = nullptr);
 bool CalcOdnShiftDown(double shift, double datum);
 
 // The texts of the shifted sections, heights from the shift-section block:

@@ -282,6 +282,45 @@ TEST_F(SectionShiftTest, ParallelLineJoinsTheGroundAcrossACentreWithoutGround)
     }
 }
 
+// A centre without ground with no point on one side has no ground the other
+// side's line could start from: the parallel method is refused naming the
+// station and the shifted sections already there stay. A station with no
+// point at all needs no ground near its centre and is shifted.
+TEST_F(SectionShiftTest, ParallelLineIsRefusedWithoutGroundAtTheCentreOrOnOneSide)
+{
+    SetStation(1, 100.0, {{-10, 100}}, {{10, 100}});
+    SetStation(3, 0.0, {}, {});
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        GetOdnRecord(lock.Block(), 3)->centreFlag = ODN_CENTRE_NO_GROUND;
+    }
+    for (const bool pointsLeft : {true, false}) {
+        SCOPED_TRACE(pointsLeft ? "points on the left only" : "points on the right only");
+        SetStation(2, 100.0, {{-10, 104}}, {{10, 104}});
+        std::string refused = "before";
+        ASSERT_TRUE(CalcOdnShiftParallel(1.0, -50.0, &refused));
+        EXPECT_EQ(refused, "");
+        EXPECT_EQ(g_OdnSftCount, 3);
+        const Shifted before = Get(2);
+
+        SetStation(2, 0.0, pointsLeft ? Pts{{-10, 104}} : Pts{}, pointsLeft ? Pts{} : Pts{{10, 104}});
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            GetOdnRecord(lock.Block(), 2)->centreFlag = ODN_CENTRE_NO_GROUND;
+        }
+        EXPECT_FALSE(CalcOdnShiftParallel(1.0, -50.0, &refused));
+        EXPECT_EQ(refused, "NO.2");
+        EXPECT_EQ(g_OdnSftCount, 3);
+        EXPECT_NEAR(Get(2).centre, before.centre, 1e-9);
+        ExpectRows(Get(2).left, before.left);
+        ExpectRows(Get(2).right, before.right);
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            GetOdnRecord(lock.Block(), 2)->centreFlag = 0;
+        }
+    }
+}
+
 TEST_F(SectionShiftTest, StationThousandIsNumberedZeroAndUnwritableFileIsReported)
 {
     FreeOdnBlocks();
