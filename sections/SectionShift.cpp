@@ -261,7 +261,11 @@ bool CalcOdnShiftParallel(double shift, double datum, std::string* refused)
 bool CalcOdnShiftDown(double shift, double datum)
 {
     return CalcShift([&](const stOdnStation* s, int32_t, stShiftStation* out) {
-        out->centreHeight = std::max(s->groundHeight - shift, datum);
+        // A centre without ground is lowered from the ground joined across it;
+        // with a side empty there is none, and its files say so.
+        double centre = s->groundHeight;
+        DoryoCentreGroundHeight(s, &centre);
+        out->centreHeight = std::max(centre - shift, datum);
         for (bool left : {true, false}) {
             stShiftSide& side = left ? out->left : out->right;
             side.rows = SideRows(s, left);

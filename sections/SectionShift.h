@@ -51,7 +51,9 @@ double ShiftCentreHeight(const stShiftSide& left, const stShiftSide& right, bool
 // starts on the ground joined across the centre (DoryoCentreGroundHeight); when
 // one side of such a station holds points and the other none, the parallel
 // method is refused: false, nothing stored, and *refused (when given) names the
-// first such station. *refused is left empty otherwise.
+// first such station. *refused is left empty otherwise. The lowered centre of
+// such a station is lowered from that join too, from its stored height when a
+// side holds no point.
 bool CalcOdnShiftParallel(double shift, double datum, std::string* refused = nullptr);
 bool CalcOdnShiftDown(double shift, double datum);
 

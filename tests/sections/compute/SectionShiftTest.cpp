@@ -321,6 +321,23 @@ TEST_F(SectionShiftTest, ParallelLineIsRefusedWithoutGroundAtTheCentreOrOnOneSid
     }
 }
 
+// The lowered centre of a station whose centre has no ground but points on
+// both sides comes from the ground joined across it, not from the placeholder
+// the window would draw the lowered line down to.
+TEST_F(SectionShiftTest, LoweredCentreWithoutGroundComesFromTheJoinAcrossIt)
+{
+    SetStation(1, 0.0, {{-10, 100}, {-20, 101}}, {{10, 104}});   // joined at 102 over the centre
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        GetOdnRecord(lock.Block(), 1)->centreFlag = ODN_CENTRE_NO_GROUND;
+    }
+    ASSERT_TRUE(CalcOdnShiftDown(1.0, -50.0));
+    const Shifted s = Get(1);
+    EXPECT_DOUBLE_EQ(s.centre, 101.0);
+    ExpectRows(s.left, {{-10, 99}, {-20, 100}});
+    ExpectRows(s.right, {{10, 103}});
+}
+
 TEST_F(SectionShiftTest, StationThousandIsNumberedZeroAndUnwritableFileIsReported)
 {
     FreeOdnBlocks();
