@@ -144,13 +144,6 @@ bool PlanPastGround(const std::vector<stOffsetHeight>& ground, const std::vector
            std::fabs(plan.back().offset) > std::fabs(ground.back().offset) + PLAN_END_LENGTHENING + RANGE_SLACK;
 }
 
-// The name a station is told by: its own, No.j without one.
-std::string StationName(const stOdnStation* g, int32_t j)
-{
-    std::string name(g->name, strnlen(g->name, ODN_NAME_BYTES));
-    return name.empty() ? "No." + std::to_string(j) : name;
-}
-
 void PublishTotals(const stEarthworkTotals& t)
 {
     g_DoryoCutTotal = t.cutVolume;
@@ -239,6 +232,12 @@ void AdjustSide(stOdnStation* g, stOdnSftStation* p, const Side& side, double x,
 }
 
 }   // namespace
+
+std::string DoryoStationName(const stOdnStation* g, int32_t j)
+{
+    std::string name(g->name, strnlen(g->name, ODN_NAME_BYTES));
+    return name.empty() ? "No." + std::to_string(j) : name;
+}
 
 bool DoryoCentreGroundHeight(const stOdnStation* g, double* height)
 {
@@ -371,17 +370,17 @@ int32_t CalcDoryoSectionAreas()
         // the ground runs straight from the first point of one side to the first
         // of the other, and both lines start at that line's height.
         if (!OdnCentreHasGround(*g)) {
-            if (g_DoryoNoCentreGroundCount++ == 0) g_DoryoFirstNoCentreGround = StationName(g, j);
+            if (g_DoryoNoCentreGroundCount++ == 0) g_DoryoFirstNoCentreGround = DoryoStationName(g, j);
             double centre = 0.0;
             if (!DoryoCentreGroundHeight(g, &centre)) {
-                g_DoryoFirstNoCentreGround = StationName(g, j);
+                g_DoryoFirstNoCentreGround = DoryoStationName(g, j);
                 return g_DoryoComputed = DORYO_NO_CENTRE_GROUND;
             }
             gl[0].height = gr[0].height = centre;
         }
         if (!CalcCutFillAreas(gl, gr, pl, pr, rounding, &a)) return g_DoryoComputed = DORYO_FAILED;
         if (PlanPastGround(gl, pl) || PlanPastGround(gr, pr)) {
-            if (g_DoryoPastGroundCount++ == 0) g_DoryoFirstPastGround = StationName(g, j);
+            if (g_DoryoPastGroundCount++ == 0) g_DoryoFirstPastGround = DoryoStationName(g, j);
         }
         for (double* sum : {&a.leftCut, &a.rightCut, &a.leftFill, &a.rightFill})
             if (*sum < rounding.areaTolerance) *sum = 0.0;

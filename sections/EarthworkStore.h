@@ -108,6 +108,9 @@ stEarthworkRounding DoryoRounding();
 // has no ground and a side holds no point.
 bool DoryoCentreGroundHeight(const stOdnStation* g, double* height);
 
+// The name station j is told by: its own, No.j without one.
+std::string DoryoStationName(const stOdnStation* g, int32_t j);
+
 // Cut and fill areas of every station j = 1..g_DoryoSectionCount that has a
 // ground and a plan record, their average-end volumes with the previous such
 // station, the totals and g_DoryoComputed. DORYO_COMPUTED; DORYO_STORE_MISSING

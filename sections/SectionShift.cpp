@@ -3,6 +3,7 @@
 #include "alignment/RouteFiles.h"
 #include "alignment/SectionFiles.h"
 #include "app/PlaneGeometry.h"
+#include "sections/EarthworkStore.h"
 #include "sections/SectionRecords.h"
 #include "sections/SectionStore.h"
 
@@ -110,6 +111,7 @@ bool StoreShiftStations(const std::vector<stShiftStation>& stations)
     return true;
 }
 
+// make(s, j, &out) shifts station j; false refuses it, and nothing is stored.
 template <typename MakeStation>
 bool CalcShift(MakeStation make)
 {
@@ -117,7 +119,10 @@ bool CalcShift(MakeStation make)
     {
         COdnBlockLock lock(g_OdnBlockMem);
         if (!lock.Block()) return false;
-        for (const stOdnStation* s : GroundStations(lock.Block())) stations.push_back(make(s));
+        const std::vector<const stOdnStation*> ground = GroundStations(lock.Block());
+        stations.resize(ground.size());
+        for (size_t i = 0; i < ground.size(); ++i)
+            if (!make(ground[i], static_cast<int32_t>(i + 1), &stations[i])) return false;
     }
     return StoreShiftStations(stations);
 }
@@ -230,32 +235,44 @@ double ShiftCentreHeight(const stShiftSide& left, const stShiftSide& right, bool
     return std::max(centreHeight - shift, datum);
 }
 
-bool CalcOdnShiftParallel(double shift, double datum)
+bool CalcOdnShiftParallel(double shift, double datum, std::string* refused)
 {
-    return CalcShift([&](const stOdnStation* s) {
-        stShiftStation out;
+    if (refused) refused->clear();
+    return CalcShift([&](const stOdnStation* s, int32_t j, stShiftStation* out) {
         const std::vector<stShiftPoint> left = SideRows(s, true), right = SideRows(s, false);
-        out.left = ShiftSideParallel(true, s->groundHeight, left, shift, datum);
-        out.right = ShiftSideParallel(false, s->groundHeight, right, shift, datum);
-        out.centreHeight = ShiftCentreHeight(out.left, out.right, !left.empty(), !right.empty(), s->groundHeight,
-                                             shift, datum);
-        out.extraRecords = ShiftExtraRecords(std::max(out.left.rows.size(), out.right.rows.size()));
-        return out;
+        // A centre without ground holds a placeholder, no ground: the line
+        // starts on the ground joined straight across it from the first point
+        // either side, as the earthwork takes it. With points on one side only
+        // there is no ground that side's line could start from.
+        double centre = s->groundHeight;
+        if (!DoryoCentreGroundHeight(s, &centre) && (!left.empty() || !right.empty())) {
+            if (refused) *refused = DoryoStationName(s, j);
+            return false;
+        }
+        out->left = ShiftSideParallel(true, centre, left, shift, datum);
+        out->right = ShiftSideParallel(false, centre, right, shift, datum);
+        out->centreHeight =
+            ShiftCentreHeight(out->left, out->right, !left.empty(), !right.empty(), centre, shift, datum);
+        out->extraRecords = ShiftExtraRecords(std::max(out->left.rows.size(), out->right.rows.size()));
+        return true;
     });
 }
 
 bool CalcOdnShiftDown(double shift, double datum)
 {
-    return CalcShift([&](const stOdnStation* s) {
-        stShiftStation out;
-        out.centreHeight = std::max(s->groundHeight - shift, datum);
+    return CalcShift([&](const stOdnStation* s, int32_t, stShiftStation* out) {
+        // A centre without ground is lowered from the ground joined across it;
+        // with a side empty there is none, and its files say so.
+        double centre = s->groundHeight;
+        DoryoCentreGroundHeight(s, &centre);
+        out->centreHeight = std::max(centre - shift, datum);
         for (bool left : {true, false}) {
-            stShiftSide& side = left ? out.left : out.right;
+            stShiftSide& side = left ? out->left : out->right;
             side.rows = SideRows(s, left);
             for (stShiftPoint& p : side.rows) p.height = std::max(p.height - shift, datum);
         }
-        out.extraRecords = std::max(s->extraRecords, 0);
-        return out;
+        out->extraRecords = std::max(s->extraRecords, 0);
+        return true;
     });
 }
 

@@ -9,6 +9,7 @@
 #include "sections/SectionRecords.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A point of a section side: offset (signed, left negative) and height.
@@ -46,7 +47,14 @@ double ShiftCentreHeight(const stShiftSide& left, const stShiftSide& right, bool
 // both hold: parallel lines (計算) or lowered points (計算2). The block grows to
 // hold every station with its continuation records, and the block's total of
 // continuation records is recomputed. False when a block cannot be locked or grown.
-bool CalcOdnShiftParallel(double shift, double datum);
+// The parallel line of a station whose centre has no ground (OdnCentreHasGround)
+// starts on the ground joined across the centre (DoryoCentreGroundHeight); when
+// one side of such a station holds points and the other none, the parallel
+// method is refused: false, nothing stored, and *refused (when given) names the
+// first such station. *refused is left empty otherwise. The lowered centre of
+// such a station is lowered from that join too, from its stored height when a
+// side holds no point.
+bool CalcOdnShiftParallel(double shift, double datum, std::string* refused = nullptr);
 bool CalcOdnShiftDown(double shift, double datum);
 
 // The texts of the shifted sections, heights from the shift-section block:

@@ -10,6 +10,7 @@
 #include "app/WindowHelpers.h"
 #include "modes/ModeBase.h"
 #include "modes/ToolWindows.h"
+#include "platform/base/CString.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/UpDown.h"
 #include "platform/user/WinUser.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -48,6 +50,7 @@ constexpr int READOUT_Y = 10;
 constexpr size_t TYPED_LIMIT = 50;
 const char* const CAPTION = "横断図";
 const char* const SAVE_QUESTION = "横断シフトデータを保存しますか？";
+const char* const NO_GROUND_TO_SHIFT = "測点 %s は中心にも片側にも地盤がない為, 平行移動できません。計算を停止しました。";
 
 // One side of a section line as points outward (row 0 not among them).
 struct stSideLine {
@@ -575,8 +578,10 @@ void CODN_SFT::OnDatumDone() { TakeValue(IDC_DATUM, &m_Datum); }
 
 void CODN_SFT::OnCalcParallel()
 {
-    CalcOdnShiftParallel(m_Shift, m_Datum);
+    std::string refused;
+    CalcOdnShiftParallel(m_Shift, m_Datum, &refused);
     RepaintNow();
+    if (!refused.empty()) AfxMessageBox(StringPrintf(NO_GROUND_TO_SHIFT, refused.c_str()).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 void CODN_SFT::OnCalcDown()

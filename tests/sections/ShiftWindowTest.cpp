@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int SHIFT = 1426, DATUM = 1358, CALC_DOWN = 1070, SAVE = 1768, RANDOM = 1737, SECTION = 1334,
+constexpr int SHIFT = 1426, DATUM = 1358, CALC = 1069, CALC_DOWN = 1070, SAVE = 1768, RANDOM = 1737, SECTION = 1334,
               SECTION_STEP = 1787;
 
 class ShiftWindowTest : public ::testing::Test {
@@ -151,6 +151,31 @@ TEST_F(ShiftWindowTest, SavesGoWhereTheDialogsSay)
         EXPECT_TRUE(std::filesystem::exists(dir + name)) << name;
     ASSERT_GE(ui.FileDialogs().size(), 2u);
     EXPECT_EQ(ui.FileDialogs()[0].defaultExt, "ODN");
+}
+
+// 計算 over a station whose centre has no ground with points on one side only
+// tells the station and keeps the shifted sections already there.
+TEST_F(ShiftWindowTest, ParallelLineRefusedAtACentreWithoutGroundIsTold)
+{
+    CODN_SFT* w = Open();
+    ASSERT_NE(w, nullptr);
+    DialogDriver d(ui, w->m_hWnd);
+    d.Click(CALC_DOWN);
+    ASSERT_EQ(g_OdnSftCount, 3);
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = GetOdnRecord(lock.Block(), 2);
+        s->centreFlag = ODN_CENTRE_NO_GROUND;
+        s->groundHeight = 0.0;
+        s->leftCount = 0;
+    }
+    ui.ClearMessageBoxes();
+    d.Click(CALC);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find("NO2"), std::string::npos) << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(ui.MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+    COdnBlockLock lock(g_OdnSftBlockMem);
+    EXPECT_DOUBLE_EQ(GetOdnSftRecord(lock.Block(), 2)->centreHeight, 99.0);   // 計算2's, kept
 }
 
 } // namespace

@@ -252,6 +252,92 @@ TEST_F(SectionShiftTest, ACentreWithoutGroundIsSavedWithoutAHeight)
     EXPECT_NE(rnd.find("NO.2           1000.0000       2020.0000      -1.000  1  0  3\r\n"), std::string::npos) << rnd;
 }
 
+// A centre without ground with points on both sides (a two-point section off
+// the ground at its first point, a hole in the TIN) holds a placeholder, no
+// ground: the parallel line runs over the ground joined straight across the
+// centre from the first point either side, as for a station whose ground at the
+// centre lies on that join.
+TEST_F(SectionShiftTest, ParallelLineJoinsTheGroundAcrossACentreWithoutGround)
+{
+    const Pts left{{-10, 100}, {-20, 101}}, right{{10, 104}, {20, 104}};   // joined at 102 over the centre
+    struct Case {
+        const char* what;
+        int32_t flag;
+        double placeholder;
+    } const cases[] = {{"two-point section off the ground", ODN_CENTRE_NO_GROUND, 0.0},
+                       {"height drawn across a hole", 1, 95.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetStation(1, 102.0, left, right);
+        SetStation(2, c.placeholder, left, right);
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            GetOdnRecord(lock.Block(), 2)->centreFlag = c.flag;
+        }
+        ASSERT_TRUE(CalcOdnShiftParallel(1.0, -50.0));
+        const Shifted want = Get(1), got = Get(2);
+        EXPECT_NEAR(got.centre, want.centre, 1e-9);
+        ExpectRows(got.left, want.left);
+        ExpectRows(got.right, want.right);
+    }
+}
+
+// A centre without ground with no point on one side has no ground the other
+// side's line could start from: the parallel method is refused naming the
+// station and the shifted sections already there stay. A station with no
+// point at all needs no ground near its centre and is shifted.
+TEST_F(SectionShiftTest, ParallelLineIsRefusedWithoutGroundAtTheCentreOrOnOneSide)
+{
+    SetStation(1, 100.0, {{-10, 100}}, {{10, 100}});
+    SetStation(3, 0.0, {}, {});
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        GetOdnRecord(lock.Block(), 3)->centreFlag = ODN_CENTRE_NO_GROUND;
+    }
+    for (const bool pointsLeft : {true, false}) {
+        SCOPED_TRACE(pointsLeft ? "points on the left only" : "points on the right only");
+        SetStation(2, 100.0, {{-10, 104}}, {{10, 104}});
+        std::string refused = "before";
+        ASSERT_TRUE(CalcOdnShiftParallel(1.0, -50.0, &refused));
+        EXPECT_EQ(refused, "");
+        EXPECT_EQ(g_OdnSftCount, 3);
+        const Shifted before = Get(2);
+
+        SetStation(2, 0.0, pointsLeft ? Pts{{-10, 104}} : Pts{}, pointsLeft ? Pts{} : Pts{{10, 104}});
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            GetOdnRecord(lock.Block(), 2)->centreFlag = ODN_CENTRE_NO_GROUND;
+        }
+        EXPECT_FALSE(CalcOdnShiftParallel(1.0, -50.0, &refused));
+        EXPECT_EQ(refused, "NO.2");
+        EXPECT_EQ(g_OdnSftCount, 3);
+        EXPECT_NEAR(Get(2).centre, before.centre, 1e-9);
+        ExpectRows(Get(2).left, before.left);
+        ExpectRows(Get(2).right, before.right);
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            GetOdnRecord(lock.Block(), 2)->centreFlag = 0;
+        }
+    }
+}
+
+// The lowered centre of a station whose centre has no ground but points on
+// both sides comes from the ground joined across it, not from the placeholder
+// the window would draw the lowered line down to.
+TEST_F(SectionShiftTest, LoweredCentreWithoutGroundComesFromTheJoinAcrossIt)
+{
+    SetStation(1, 0.0, {{-10, 100}, {-20, 101}}, {{10, 104}});   // joined at 102 over the centre
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        GetOdnRecord(lock.Block(), 1)->centreFlag = ODN_CENTRE_NO_GROUND;
+    }
+    ASSERT_TRUE(CalcOdnShiftDown(1.0, -50.0));
+    const Shifted s = Get(1);
+    EXPECT_DOUBLE_EQ(s.centre, 101.0);
+    ExpectRows(s.left, {{-10, 99}, {-20, 100}});
+    ExpectRows(s.right, {{10, 103}});
+}
+
 TEST_F(SectionShiftTest, StationThousandIsNumberedZeroAndUnwritableFileIsReported)
 {
     FreeOdnBlocks();
