@@ -7,6 +7,7 @@
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "background/BackImage.h"
 #include "contour/ElevColorParams.h"
@@ -47,12 +48,12 @@ struct Box {
         zMax = noHeight ? Z : std::max(zMax, Z);
         noHeight = false;
     }
-    // A point with the first flag holds no height (its Z is a placeholder, often
-    // 0): its place counts, its Z does not.
+    // A point read without a height holds a placeholder 0: its place counts, its
+    // Z does not. A point kept out of the TIN with a measured height counts whole.
     void AddPoint(const stRndPoint& p)
     {
         AddPlan(p.X, p.Y);
-        if (p.flag1 == 0) AddHeight(p.Z);
+        if (!RndPointWithoutHeight(p)) AddHeight(p.Z);
     }
 };
 

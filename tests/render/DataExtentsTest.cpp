@@ -27,6 +27,14 @@ std::vector<stRndPoint> Points(std::initializer_list<std::array<double, 3>> xyz)
     return pts;
 }
 
+// The point as read without a height: Z 0 and the first flag.
+stRndPoint MakeWithoutHeight(stRndPoint p)
+{
+    p.Z = 0.0;
+    p.flag1 = 1;
+    return p;
+}
+
 void PlaceImage(double x0, double y0, double x1, double y1)
 {
     // Corners as (easting, northing).
@@ -265,8 +273,17 @@ TEST_F(DataExtentsTest, PointsWithoutHeightStayOutOfTheElevationRange)
     EXPECT_NEAR(g_DataSize, 12.0, 1e-9) << "the plan box keeps every point";
     EXPECT_EQ(g_DataCenterX, 4000005.0);
 
+    // Every point kept out of the TIN with its measured height: the heights are
+    // the points' own (the first flag alone says nothing of the height).
+    auto kept = pts;
+    kept[1].flag1 = kept[3].flag1 = kept[4].flag1 = 1;
+    LoadPoints(kept);
+    CalcDataExtents(0);
+    ExpectColourEnds(100.25, 101.75);
+    EXPECT_EQ(g_DataCenterZ, 101.0);
+
     // Only points without height: the elevations are 0, and the plan box is theirs.
-    pts[1].flag1 = pts[3].flag1 = pts[4].flag1 = 1;
+    for (int i = 1; i <= 4; ++i) pts[i] = MakeWithoutHeight(pts[i]);
     LoadPoints(pts);
     CalcDataExtents(0);
     EXPECT_EQ(g_ElevColorParams.DataMinZ, 0.0);
