@@ -351,12 +351,13 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
         }
     }
     // Systems named by number alone. A geographic or geocentric one, with
-    // nothing that says the points are a plan, refuses the file as the model
+    // nothing that says the points are a plan (a projected system of the file's
+    // own, 32767, says so), refuses the file as the model
     // type does. A projected or vertical one gives the unit no key gives; a
     // projected number not known leaves the plan unit unknown, a vertical one
     // leaves the heights in the plan unit.
     double metres = 0;
-    if (!modelProjected && !planSet && !NumberGiven(planSystem) && NumberGiven(anglesSystem)) {
+    if (!modelProjected && !planSet && planSystem == 0 && NumberGiven(anglesSystem)) {
         const eEpsgSystem kind = EpsgSystemOf(anglesSystem, &metres);
         if (kind == eEpsgSystem::GEOGRAPHIC || kind == eEpsgSystem::GEOCENTRIC) {
             units->angles = true;

@@ -331,6 +331,8 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
         {"latitudes and longitudes by the system's number alone", 2, 1, {GeoKeys({{2048, 4326}})}, 0, 0,
          u8"緯度経度"},
         {"a geocentric system by number", 2, 1, {GeoKeys({{2048, 4978}})}, 0, 0, u8"緯度経度"},
+        {"a projected system of the file's own beside its geographic base", 2, 1,
+         {GeoKeys({{2048, 4269}, {3072, 32767}})}, 1.0, 1.0, u8""},
         {"latitudes and longitudes by WKT", 4, 6,
          {Wkt(R"(GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],UNIT["degree",0.0174532925199433]])")},
          0, 0, u8"緯度経度"},
