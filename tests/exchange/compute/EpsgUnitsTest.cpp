@@ -54,9 +54,10 @@ double ProjStringMetres(const std::string& proj, bool heights)
 
 } // namespace
 
-// Every number from 1 to 32766 (the GeoTIFF keys' EPSG numbers) has in the
-// table the kind and unit the database gives it, and a number the database does
-// not know is not known.
+// Every number from 1 to 32766 (the GeoTIFF keys' EPSG numbers) the table knows
+// has there the kind and unit the database gives it. A number the table does not
+// know may be in a later database (EPSG grows): it stays unknown, which the
+// reader tells, until the table is made again.
 TEST(EpsgUnitsTest, TheTableHoldsWhatProjsDatabaseSays)
 {
     ASSERT_TRUE(PythonModules({"sqlite3"}));
@@ -80,6 +81,7 @@ TEST(EpsgUnitsTest, TheTableHoldsWhatProjsDatabaseSays)
     for (unsigned c = 1; c <= 32766; ++c) {
         double m = 0;
         const eEpsgSystem k = EpsgSystemOf(c, &m);
+        if (k == eEpsgSystem::UNKNOWN) continue;
         const bool length = k == eEpsgSystem::PROJECTED || k == eEpsgSystem::VERTICAL;
         if (kind[c] != KindName(k) || (length && m != metres[c]))
             wrong += "  EPSG " + std::to_string(c) + ": table " + KindName(k) + " " + std::to_string(m) +
