@@ -33,9 +33,10 @@ extern double g_RndZMin;                // elevation range of the points that ta
 extern double g_RndZMax;
 
 // Over the points whose flag1 and flag2 are 0: g_RndZMin and g_RndZMax (both 0
-// when none qualifies: the range held before belongs to other data); then the contour defaults: low and high are the integer parts
-// of the range, the interval 1 below 50 m of range, 2 below 100 m, else 5, and
-// the index interval 5 times the interval.
+// when none qualifies: the range held before belongs to other data); then the
+// contour defaults: low and high are the integer parts of the range, the interval
+// 1 below 50 m of range, 2 below 100 m, else 5, and the index interval 5 times
+// the interval.
 void SetElevationRangeAndContourDefaults();
 
 // ---- Random-point text ".RND" ----------------------------------------------------------

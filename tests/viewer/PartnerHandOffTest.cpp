@@ -324,10 +324,6 @@ TEST_F(PartnerHandOffTest, ABaseAsLongAsItsFieldHoldsNamesTheResultWhole)
     }
 }
 
-// Two returns a hair apart (2e-5 m, closer than the TIN takes two points) with a
-// duplicate tolerance below that: the partner's rule picks the height of the
-// place, not the TIN's own choice of the lower point, and the points merged are
-// the points the TIN would have left out.
 // The ".BND" beside a ".RND" names its points by their lines: a point of the
 // file at 0 m (here the outline's tenth) is one of them, read as the program
 // reads its own point file, so that every entry names the point it named.
@@ -367,6 +363,10 @@ TEST_F(PartnerHandOffTest, APointAtZeroHeightKeepsTheOutlineOnItsPoints)
     EXPECT_NE(ReadFileBytes(dir.File("over.MSH")), "");
 }
 
+// Two returns a hair apart (2e-5 m, closer than the TIN takes two points) with a
+// duplicate tolerance below that: the partner's rule picks the height of the
+// place, not the TIN's own choice of the lower point, and the points merged are
+// the points the TIN would have left out.
 TEST_F(PartnerHandOffTest, TwinsCloserThanTheTinTakesFollowThePartnersRule)
 {
     constexpr int N = 12;
