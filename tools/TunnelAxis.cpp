@@ -167,13 +167,12 @@ stTunnelRouteResult ReadTunnelRouteFile(const char* path, double heightDiff, std
         eNumberFault fault = ReadColumnNumber(line, ROUTE_X, ROUTE_X + ROUTE_FIELD - 1, &e.x);
         if (fault == NUMBER_OK) fault = ReadColumnNumber(line, ROUTE_Y, ROUTE_Y + ROUTE_FIELD - 1, &e.y);
         if (fault == NUMBER_OK) {
-            // A station without a height (blank or left off) takes one from its neighbours;
-            // a written 0 is a height like any other (a station at sea level).
+            // A station without a height (blank or left off) takes one from its neighbours.
             fault = ReadColumnNumber(line, ROUTE_Z, static_cast<int>(line.size()), &e.z);
-            e.hasElevation = fault == NUMBER_OK;
             if (fault == NUMBER_EMPTY) fault = NUMBER_OK, e.z = 0;
         }
         if (fault != NUMBER_OK) return refuse(NumberDamage(lines.LineNumber(), fault));
+        e.hasElevation = e.z != 0;
         e.z += heightDiff;
         read.push_back(e);
     }

@@ -40,8 +40,8 @@ struct stTunnelRouteResult {
 // Reads the stations of a route file (five header lines, then a name and a
 // chainage of 12 bytes each, not read, and X, Y, Z in 15-byte columns, Z to
 // the line's end) up to the first empty line into axis, each raised by
-// heightDiff; stations without elevation (Z blank or left off; a written 0 is
-// a height) get one from their neighbours (InterpolateTunnelAxisHeights). Refused, the axis left as
+// heightDiff; stations without elevation (Z 0, blank or left off) get one from
+// their neighbours (InterpolateTunnelAxisHeights). Refused, the axis left as
 // it was: a file without its five header lines (each starting with two
 // characters whose bitwise AND is '*'), a line longer than 99 bytes, an X or Y
 // that is not one number, a Z that is anything but blank or one number.
