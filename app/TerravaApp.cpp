@@ -228,6 +228,9 @@ BOOL CTerravaApp::OnIdle(LONG count)
         if (HeavyLayersShown()) RedrawMainViewFull();
     }
     if (g_TileShown && g_TileCalls.drawStatus) g_TileCalls.drawStatus(0);
+    // A command that changed the ground has ended (a drag goes on while a
+    // button is held).
+    if (count == 0 && !MouseButtonHeld()) TellResultsOfEarlierGround();
     return CWinApp::OnIdle(count);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/BackupSettings.h"
 #include "app/DocFileShared.h"
+#include "app/GroundResults.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
 #include "contour/ContourState.h"
@@ -217,6 +218,7 @@ int ReadVewFile(const char* path)
     const char* ct1 = ct1Path.c_str();
     const char* ct2 = ct2Path.c_str();
     if (PathFileExists(ct1) && CopyOverWorkFile(ct1, g_ContourTempPath1)) g_ContourValid = -1;
+    NoteResultReadFromFile(GROUND_RESULT_CONTOURS);
     // The levels the contours were traced at come with them; without them no
     // level file of the data set before stays to be shown or saved as theirs.
     const bool levelsCopied = g_ContourValid && PathFileExists(ct2) && CopyOverWorkFile(ct2, g_ContourTempPath2);
@@ -297,6 +299,7 @@ void LoadContFiles()
             return;
         }
         g_ContourValid = -1;
+        NoteResultReadFromFile(GROUND_RESULT_CONTOURS);
         g_ShowContours = -1;
         if (PathFileExists(ct2)) {
             levelsCopied = CopyOverWorkFile(ct2, g_ContourTempPath2);

@@ -3,6 +3,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
+#include "app/GroundResults.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "contour/ContourFiles.h"
@@ -290,6 +291,7 @@ void ApplyContourRunResult(const stContourRunResult& result)
     if (result.parts > 0) {
         g_ShowContours = -1;
         g_ContourValid = -1;
+        NoteResultMadeOnGround(GROUND_RESULT_CONTOURS);
     }
     if (result.filesReplaced) MarkModified(DATA_PART_CONTOURS);
     g_LineLayersDrawn = 0;

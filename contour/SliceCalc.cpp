@@ -3,6 +3,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/DocumentFiles.h"
+#include "app/GroundResults.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
@@ -640,6 +641,7 @@ bool RunSliceAreaCalculation(CWnd* owner, double areaTolerance, int32_t erase)
     if (end == SliceRunEnd::NoTin || end == SliceRunEnd::NoMemory) return false;
     g_ShowSliceContours = -1;
     g_SliceContourValid = -1;
+    NoteResultMadeOnGround(GROUND_RESULT_SLICE_CONTOURS);
     g_LineLayersDrawn = 0;
     MarkModified(DATA_PART_CONTOURS);
     RedrawMainViewFull();

@@ -4,6 +4,7 @@
 #include "contour/SliceContours.h"
 
 #include "app/DocFileShared.h"
+#include "app/GroundResults.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "contour/ContourState.h"
@@ -51,6 +52,7 @@ void ConvertSliceContoursToContours(HWND owner, bool fullRedraw)
     if (WriteContourWorkFiles(answer == IDYES ? 1 : 0) != 0) return;
     g_ShowContours = -1;
     g_ContourValid = -1;
+    NoteResultMadeOnGround(GROUND_RESULT_CONTOURS);
     g_LineLayersDrawn = 0;
     MarkModified(DATA_PART_CONTOURS);
     if (fullRedraw)

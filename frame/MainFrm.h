@@ -15,6 +15,7 @@
 #include "ui/UnderDlgBar.h"
 
 #include <cstdint>
+#include <string>
 
 // Frame timer ids: messages with these ids are commands, whether a timer or
 // another window sent them.
@@ -430,6 +431,13 @@ void ShowPointCountPane(CMainFrame* frame);
 // format prints (a carry goes into the minutes and degrees, so "60" never
 // shows), then the sign put on every part.
 CString FormatDms(const char* format, double degrees);
+
+// The note that results worked out on the TIN (names: "等高線、縦横断") are
+// still those of the TIN before and kept until calculated again.
+void TellResultsOfTinBefore(const std::string& names);
+// After a command: the note for the results made on a ground that a command
+// changed since (a height edited, a line flipped, an undo), each named once.
+void TellResultsOfEarlierGround();
 
 // The main frame while it exists.
 extern CMainFrame* g_MainFrame;

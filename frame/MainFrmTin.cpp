@@ -20,10 +20,8 @@
 #include "tin/TinReports.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
-#include "contour/ContourState.h"
-#include "mesh/MeshModel.h"
+#include "app/GroundResults.h"
 #include "platform/base/CString.h"
-#include "sections/SectionState.h"
 #include "tin/TinOrder.h"
 #include "ui/Progress.h"
 
@@ -96,25 +94,18 @@ uint64_t TinFingerprint()
     return TinPlanFingerprint(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount);
 }
 
-// The results held that are worked out on the TIN, named as the user knows
-// them ("等高線、縦横断"); empty when none is held. Each may also have
-// been read from a file: it is still not of the TIN made now.
-std::string ResultsOfTheTin()
+} // namespace
+
+void TellResultsOfTinBefore(const std::string& names)
 {
-    std::string names;
-    const auto add = [&names](bool held, const char* name) {
-        if (!held) return;
-        if (!names.empty()) names += "、";
-        names += name;
-    };
-    add(g_ContourValid != 0, "等高線");
-    add(g_SliceContourValid != 0, "スライス等高線");
-    add(g_SectionsComputed != 0, "縦横断");   // their ground lines, and the earthwork worked from them
-    add(g_MeshElevValid != 0, "メッシュの標高と土量");
-    return names;
+    AfxMessageBox(StringPrintf(TEXT_RESULTS_OF_TIN_BEFORE, names.c_str()).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-} // namespace
+void TellResultsOfEarlierGround()
+{
+    const std::string names = UntoldResultsOfEarlierGround();
+    if (!names.empty()) TellResultsOfTinBefore(names);
+}
 
 void CMainFrame::OnTinCalc()
 {
@@ -123,9 +114,11 @@ void CMainFrame::OnTinCalc()
     // is told once it is made.
     const uint64_t before = TinFingerprint();
     RunTinCommand();
-    const std::string held = ResultsOfTheTin();
-    if (before != 0 && g_TriValid && !held.empty() && TinFingerprint() != before)
-        AfxMessageBox(StringPrintf(TEXT_RESULTS_OF_TIN_BEFORE, held.c_str()).c_str(), MB_OK | MB_ICONINFORMATION);
+    const std::string held = HeldGroundResultNames();
+    if (before != 0 && g_TriValid && !held.empty() && TinFingerprint() != before) {
+        TellResultsOfTinBefore(held);
+        NoteHeldResultsTold();
+    }
     // The calculation leaves its progress text in the first pane; the command
     // has ended, so the pane says "レディ" again, as after every long command.
     SetMessageText(AFX_IDS_IDLEMESSAGE);

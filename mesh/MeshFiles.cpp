@@ -4,6 +4,7 @@
 #include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
+#include "app/GroundResults.h"
 #include "app/UnsavedParts.h"
 #include "app/TextHelpers.h"
 #include "mesh/MeshModel.h"
@@ -129,6 +130,7 @@ void ApplyHeader(const stMeshHeader& h)
     g_MeshPitchL = h.pitchL;
     g_MeshPitchW = h.pitchW;
     g_MeshElevValid = h.elevValid;
+    NoteResultReadFromFile(GROUND_RESULT_MESH_HEIGHTS);
     g_MeshCols = h.cols;
     g_MeshRows = h.rows;
     g_MeshValid = 1;

@@ -2,6 +2,7 @@
 
 #include "alignment/JdnInfo.h"
 #include "app/DataStore.h"
+#include "app/GroundResults.h"
 #include "app/UnsavedParts.h"
 #include "mesh/MeshFiles.h"
 #include "mesh/MeshOutline.h"
@@ -75,6 +76,7 @@ void FinishMeshRun(const stMeshRunEnd& end, CJdnInfoScope& info)
         g_MeshPlanValid = 1;
     } else {
         g_MeshElevValid = 1;
+        NoteResultMadeOnGround(GROUND_RESULT_MESH_HEIGHTS);
         MarkModified(DATA_PART_MESH);
     }
     g_ShowMesh = -1;

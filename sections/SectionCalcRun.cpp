@@ -3,6 +3,7 @@
 #include "alignment/JdnInfo.h"
 #include "app/BusyWindows.h"
 #include "app/DocFileShared.h"
+#include "app/GroundResults.h"
 #include "app/UnsavedParts.h"
 #include "contour/ContourState.h"
 #include "platform/afx/Afx.h"
@@ -65,6 +66,7 @@ int RunWithProgress(Compute compute, UINT runningText = IDS_JODN_RUNNING)
         MarkModified(DATA_PART_SECTIONS);
         result = AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
         g_SectionsComputed = 1;
+        NoteResultMadeOnGround(GROUND_RESULT_SECTIONS);
         g_ShowSections = -1;
         CalcOdnExtents();
     }
@@ -109,6 +111,7 @@ int CalcCrossOdnSections()
     if (!out.failed || g_OdnShownCount > 0) {
         MarkModified(DATA_PART_SECTIONS);
         g_SectionsComputed = 1;
+        NoteResultMadeOnGround(GROUND_RESULT_SECTIONS);
         g_ShowSections = -1;
         CalcOdnExtents();
     }
@@ -132,6 +135,7 @@ int CalcJodnFromRnd()
     }
     MarkModified(DATA_PART_SECTIONS);
     g_SectionsComputed = 1;
+    NoteResultMadeOnGround(GROUND_RESULT_SECTIONS);
     g_ShowSections = -1;
     CalcOdnExtents();
     return AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);

@@ -7,6 +7,7 @@
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
 #include "app/Geodesy.h"
+#include "app/GroundResults.h"
 #include "app/Report.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
@@ -393,6 +394,7 @@ bool WriteSectionHeaders()
     g_OdnShownCount = count;
     g_ProfilePointCount = 0;
     g_SectionsComputed = 1;
+    NoteResultReadFromFile(GROUND_RESULT_SECTIONS);
     g_ShowSections = -1;
     return true;
 }

@@ -5,15 +5,22 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "app/DocFileShared.h"
+#include "app/DocumentFiles.h"
 #include "app/EditState.h"
 #include "app/UndoHistory.h"
+#include "app/UnsavedParts.h"
+#include "contour/ContourRun.h"
+#include "contour/ContourState.h"
 #include "mesh/MeshModel.h"
 #include "mesh/VolCalcDlg.h"
 #include "modes/ToolWindows.h"
 #include "modes/ModeHolder.h"
 #include "modes/OutlineModes.h"
+#include "modes/TinEditModes.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "sections/SectionState.h"
+#include "tin/RidgeValley.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/Utf8.h"
@@ -22,6 +29,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -451,5 +459,95 @@ TEST_F(TinCommandsTest, ResultsOfTheTinBeforeAreNamedWhenTheTinIsMadeAgain)
             EXPECT_TRUE(notes.empty()) << notes.front();
         }
         if (c.held) *c.held = 0;
+    }
+}
+
+// The ground beneath results worked out on the TIN changed without the TIN
+// command (a height edited, a line flipped, an undo): once the command has ended
+// the user is told, once, which results are still those of the ground before.
+// What leaves the ground as it was says nothing, and contours read from a file
+// keep the TIN command's note alone.
+TEST_F(TinCommandsTest, ResultsOfAnEarlierGroundAreNamedAfterTheCommandThatChangedIt)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+    int32_t inside = 0;   // a point inside the outline, in the TIN
+    for (int32_t k = 1; k <= g_RndCount && inside == 0; ++k) {
+        const stRndPoint& p = g_RndPoints[k];
+        if (p.flag1 == 0 && p.flag2 == 0 && !(p.state & RND_STATE_OUTLINE)) inside = k;
+    }
+    ASSERT_NE(inside, 0);
+    int32_t flippable = 0;   // a line whose quadrilateral is convex
+    for (int32_t l = 1; l <= g_TriLineCount && flippable == 0; ++l)
+        if (IsTinQuadConvex(g_TriLines[l], g_RndPoints)) flippable = l;
+    ASSERT_NE(flippable, 0);
+    const std::string told = U8(u8"前の三角網");
+    const auto raise = [&] {   // as the point tools end a height edit
+        g_RndPoints[inside].Z += 0.5;
+        MarkModified(DATA_PART_POINTS);
+    };
+    const auto makeContours = [] { ApplyContourRunResult({ContourRunEnd::Finished, false, 1}); };
+    const struct {
+        const char* name;
+        std::function<void()> before;   // the contours made (and what comes before them)
+        std::function<void()> command;
+        bool named;
+    } cases[] = {
+        {"a height edited", makeContours, raise, true},
+        {"a TIN line flipped", makeContours,
+         [&] {
+             FlipTinLine(g_TriLines, g_TriLineCount, flippable);
+             MarkModified(DATA_PART_TIN);
+         },
+         true},
+        {"the undo of a height edit",
+         [&] {
+             CUndoEntry* step = BeginUndoStep(g_MainView->m_Undo, {UNDO_KIND_POINTS}, "raise", "x");
+             ASSERT_NE(step, nullptr);
+             g_RndPoints[inside].Z += 1.0;
+             ASSERT_TRUE(g_MainView->m_Undo.Push(step));
+             MarkModified(DATA_PART_POINTS);
+             makeContours();
+         },
+         [&] { Command(ID_VIEW_UNDO); }, true},
+        {"a second edit after the first was told",
+         [&] {
+             makeContours();
+             raise();
+             ui.RunIdle();
+             ui.ClearMessageBoxes();
+         },
+         raise, false},
+        {"a point's name changed", makeContours,
+         [&] {
+             g_RndPoints[inside].name[0] ^= 1;
+             MarkModified(DATA_PART_POINTS);
+         },
+         false},
+        {"the view zoomed", makeContours, [&] { Command(ID_VIEW_ZOOM_IN); }, false},
+        {"contours read from a file over contours made, a height edited",
+         [&] {
+             makeContours();
+             ASSERT_TRUE(WriteFileBytes(CompanionOf(g_DataFilePath, ".ct1"), "read\n"));
+             LoadContFiles();
+             ASSERT_NE(g_ContourValid, 0);
+         },
+         raise, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ContourValid = 0;
+        ui.RunIdle();
+        c.before();
+        ui.RunIdle();
+        ui.ClearMessageBoxes();
+        c.command();
+        ui.RunIdle();
+        std::vector<std::string> notes;
+        for (const auto& box : ui.MessageBoxes())
+            if (box.text.find(told) != std::string::npos) notes.push_back(box.text);
+        EXPECT_EQ(notes.size(), c.named ? 1u : 0u);
+        if (!notes.empty()) EXPECT_NE(notes[0].find(U8(u8"等高線")), std::string::npos) << notes[0];
     }
 }

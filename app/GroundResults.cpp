@@ -1,0 +1,85 @@
+#include "app/GroundResults.h"
+
+#include "app/DataStore.h"
+#include "app/StartValues.h"
+#include "app/UnsavedParts.h"
+#include "contour/ContourState.h"
+#include "mesh/MeshModel.h"
+#include "sections/SectionState.h"
+#include "tin/TinOrder.h"
+
+namespace {
+
+struct stGroundResultKey {
+    uint64_t ground = 0;   // GroundFingerprint when made; 0: read from a file or never made
+    bool told = false;     // the user was told it is of an earlier ground
+};
+
+stGroundResultKey s_Keys[GROUND_RESULT_COUNT];
+uint64_t s_GroundChangesSeen = 0;   // PartChangeCount(DATA_PARTS_GROUND) at the last look
+
+bool Held(int result)
+{
+    switch (result) {
+    case GROUND_RESULT_CONTOURS: return g_ContourValid != 0;
+    case GROUND_RESULT_SLICE_CONTOURS: return g_SliceContourValid != 0;
+    case GROUND_RESULT_SECTIONS: return g_SectionsComputed != 0;   // their ground lines and the earthwork
+    case GROUND_RESULT_MESH_HEIGHTS: return g_MeshElevValid != 0;
+    default: return false;
+    }
+}
+
+const char* const RESULT_NAMES[GROUND_RESULT_COUNT] = {"等高線", "スライス等高線", "縦横断", "メッシュの標高と土量"};
+
+} // namespace
+
+uint64_t GroundFingerprint()
+{
+    if (!g_TriValid || !g_TriLines || g_TriLineCount <= 0 || !g_RndPoints) return 0;
+    return TinSurfaceFingerprint(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount);
+}
+
+void NoteResultMadeOnGround(GroundResult result)
+{
+    s_Keys[result] = {GroundFingerprint(), false};
+}
+
+void NoteResultReadFromFile(GroundResult result)
+{
+    s_Keys[result] = {};
+}
+
+std::string HeldGroundResultNames(const bool (*only)[GROUND_RESULT_COUNT])
+{
+    std::string names;
+    for (int r = 0; r < GROUND_RESULT_COUNT; ++r) {
+        if (!Held(r) || (only && !(*only)[r])) continue;
+        if (!names.empty()) names += "、";
+        names += RESULT_NAMES[r];
+    }
+    return names;
+}
+
+void NoteHeldResultsTold()
+{
+    for (int r = 0; r < GROUND_RESULT_COUNT; ++r)
+        if (Held(r)) s_Keys[r].told = true;
+}
+
+std::string UntoldResultsOfEarlierGround()
+{
+    const uint64_t changes = PartChangeCount(DATA_PARTS_GROUND);
+    if (changes == s_GroundChangesSeen) return {};
+    s_GroundChangesSeen = changes;
+    bool waiting = false;
+    for (int r = 0; r < GROUND_RESULT_COUNT; ++r) waiting |= Held(r) && s_Keys[r].ground != 0 && !s_Keys[r].told;
+    if (!waiting) return {};
+    const uint64_t now = GroundFingerprint();
+    if (now == 0) return {};
+    bool earlier[GROUND_RESULT_COUNT] = {};
+    for (int r = 0; r < GROUND_RESULT_COUNT; ++r) {
+        earlier[r] = Held(r) && s_Keys[r].ground != 0 && !s_Keys[r].told && s_Keys[r].ground != now;
+        if (earlier[r]) s_Keys[r].told = true;
+    }
+    return HeldGroundResultNames(&earlier);
+}
