@@ -7,11 +7,14 @@
 // marked but a small island) on one core; breaklines of 1, 2 and 5 segments at
 // 100,000 and 1,000,000 points, plain and with the holes inverted; and, not
 // timed, a record of the TIN several breaklines leave on a small terrain, to
-// compare two builds.
+// compare two builds; and the fingerprint of the ground (lines, positions and
+// heights) that a result worked out on the TIN keeps, taken once per command
+// that changes the ground.
 
 #include "BenchTerrain.h"
 
 #include "app/DataStore.h"
+#include "app/GroundResults.h"
 #include "app/PickLists.h"
 #include "app/StartValues.h"
 #include "platform/base/CString.h"
@@ -336,6 +339,24 @@ void BM_BreaklineRecord(benchmark::State& state)
     LoadBenchTerrain(BENCH_TERRAIN_SIDE);
 }
 
+// One GroundFingerprint of the 1,000,000-point terrain and its TIN: what a
+// command that changed the ground costs once, for the note on the results of
+// the ground before.
+void BM_GroundFingerprint(benchmark::State& state)
+{
+    if (!MakeBenchTerrain()) {
+        state.SkipWithError("no terrain");
+        return;
+    }
+    uint64_t print = 0;
+    for (auto _ : state) {
+        print = GroundFingerprint();
+        benchmark::DoNotOptimize(print);
+    }
+    state.counters["points"] = g_RndCount;
+    state.counters["lines"] = g_TriLineCount;
+}
+
 } // namespace
 
 BENCHMARK(BM_ProfileOfAKilometre)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -348,6 +369,7 @@ BENCHMARK(BM_BreaklineOfSegments)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroundFingerprint)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BreaklineRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
