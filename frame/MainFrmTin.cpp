@@ -22,7 +22,6 @@
 #include "app/ViewRequests.h"
 #include "app/GroundResults.h"
 #include "platform/base/CString.h"
-#include "tin/TinOrder.h"
 #include "ui/Progress.h"
 
 #include <string>
@@ -85,15 +84,6 @@ const char* const TEXT_RESULTS_OF_TIN_BEFORE =
     "三角網が変わりました。次のデータは前の三角網の時のまま残っています。\n%s\n"
     "今の三角網に合わせるには計算し直してください。";
 
-// The TIN's lines and their ends' plan positions: a TIN made again on the same
-// points and outline gives the same, one on other points or another outline
-// does not.
-uint64_t TinFingerprint()
-{
-    if (!g_TriValid || !g_TriLines || g_TriLineCount <= 0 || !g_RndPoints) return 0;
-    return TinPlanFingerprint(g_TriLines, g_TriLineCount, g_RndPoints, g_RndCount);
-}
-
 } // namespace
 
 void TellResultsOfTinBefore(const std::string& names)
@@ -112,10 +102,11 @@ void CMainFrame::OnTinCalc()
     // Results worked out on the TIN before are kept for the user to make again;
     // a TIN of other lines leaves them describing the TIN before, which the user
     // is told once it is made.
-    const uint64_t before = TinFingerprint();
+    // The ground is taken only while a result is held (a pass over the lines).
+    const uint64_t before = HeldGroundResultNames().empty() ? 0 : GroundFingerprint();
     RunTinCommand();
     const std::string held = HeldGroundResultNames();
-    if (before != 0 && g_TriValid && !held.empty() && TinFingerprint() != before) {
+    if (before != 0 && g_TriValid && !held.empty() && GroundFingerprint() != before) {
         TellResultsOfTinBefore(held);
         NoteHeldResultsTold();
     }
