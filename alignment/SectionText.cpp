@@ -96,18 +96,6 @@ eNumberFault FieldInteger(const std::vector<std::string_view>& f, size_t i, int3
                         : NUMBER_EMPTY;
 }
 
-// ground false: z is no height (a section centre no ground lies under); the
-// first flag keeps the point out of a TIN.
-void RndLine(CRouteText* out, const char* name, double x, double y, double z, bool ground = true)
-{
-    out->Name(name, 8);
-    out->Fixed(x, 16, 4, "X");
-    out->Fixed(y, 16, 4, "Y");
-    out->Fixed(z, 12, 3, "標高");
-    out->Raw(ground ? "  0  0  3" : "  1  0  3");
-    out->Eol();
-}
-
 // left: a left point, whose negative offset keeps its minus also when it rounds to zero.
 // ground false: z is no height, and the elevation field stays empty.
 void CsvLine(CRouteText* out, const std::string& name, double offset, double x, double y, double z,
@@ -127,6 +115,24 @@ void CsvLine(CRouteText* out, const std::string& name, double offset, double x, 
 }
 
 } // namespace
+
+void RndLine(CRouteText* out, const char* name, double x, double y, double z, bool ground)
+{
+    out->Name(name, 8);
+    out->Fixed(x, 16, 4, "X");
+    out->Fixed(y, 16, 4, "Y");
+    out->Fixed(z, 12, 3, "標高");
+    out->Raw(ground ? "  0  0  3" : "  1  0  3");
+    out->Eol();
+}
+
+void JdnGroundHeight(CRouteText* out, double height, bool ground)
+{
+    if (ground)
+        out->Fixed(height, 12, 3, "地盤高");
+    else
+        out->Raw(std::string(12, ' '));
+}
 
 // ---- Cross and longitudinal sections -----------------------------------------------------
 
@@ -183,12 +189,7 @@ void FormatJdnText(const std::vector<const stOdnStation*>& sections, const stPro
         out->Record(++i, name);
         out->Name(name.c_str(), 12);
         out->Fixed(s->chainage, 12, 3, "追加距離");
-        // A centre without ground holds a placeholder, no height, and the line
-        // has no column to say so: its ground height columns stay blank.
-        if (OdnCentreHasGround(*s))
-            out->Fixed(s->groundHeight, 12, 3, "地盤高");
-        else
-            out->Raw(std::string(12, ' '));
+        JdnGroundHeight(out, s->groundHeight, OdnCentreHasGround(*s));
         out->Fixed(s->planHeight, 12, 3, "計画高");
         out->Eol();
     }

@@ -33,6 +33,13 @@ constexpr size_t JDN_LINE_MAX_BYTES = 254;
 constexpr int ODN_FILE_NAME_BYTES = 31;     // a section's name as read
 constexpr int ODN_POINT_NAME_BYTES = 32;
 
+// One point line of a random point file: name, X, Y, height and the flags.
+// ground false: z is no height (a section centre no ground lies under); the
+// first flag keeps the point out of a TIN.
+void RndLine(CRouteText* out, const char* name, double x, double y, double z, bool ground = true);
+// A .JDN station's ground height columns. ground false: the centre holds a
+// placeholder, no height, and the line has no column to say so: they stay blank.
+void JdnGroundHeight(CRouteText* out, double height, bool ground);
 void FormatOdnText(const std::vector<const stOdnStation*>& sections, bool crossShaped, CRouteText* out);
 // A station whose centre has no ground (OdnCentreHasGround) has its ".JDN"
 // ground height columns blank.

@@ -2,6 +2,7 @@
 
 #include "alignment/RouteFiles.h"
 #include "alignment/SectionFiles.h"
+#include "alignment/SectionText.h"
 #include "app/PlaneGeometry.h"
 #include "sections/EarthworkStore.h"
 #include "sections/SectionRecords.h"
@@ -292,10 +293,7 @@ bool FormatOdnSftTexts(CRouteText* odn, CRouteText* jdn)
         for (CRouteText* out : {odn, jdn}) {
             out->Name(name.c_str(), 12);
             out->Fixed(s->chainage, 12, 3, "追加距離");
-            if (ground || out == odn)
-                out->Fixed(t->centreHeight, 12, 3, "地盤高");
-            else
-                out->Raw(std::string(12, ' '));
+            JdnGroundHeight(out, t->centreHeight, ground || out == odn);
             out->Fixed(s->planHeight, 12, 3, "計画高");
         }
         odn->Int(s->centreFlag, 3, "中心の区分");
@@ -322,27 +320,17 @@ bool FormatOdnSftTexts(CRouteText* odn, CRouteText* jdn)
 bool FormatOdnSftRandom(CRouteText* rnd)
 {
     AsteriskLines(rnd);
-    // ground false: h is no height (a centre without ground); the first flag
-    // keeps the point out of a TIN.
-    const auto line = [rnd](double x, double y, double h, bool ground = true) {
-        rnd->Fixed(x, 16, 4, "X");
-        rnd->Fixed(y, 16, 4, "Y");
-        rnd->Fixed(h, 12, 3, "標高");
-        rnd->Raw(ground ? "  0  0  3\r\n" : "  1  0  3\r\n");
-    };
     return ForEachShiftedStation([&](int32_t i, const stOdnStation* s, stOdnSftStation* t) {
         const std::string name = NameOf(s);
         rnd->Record(i, name);
-        rnd->Name(name.c_str(), 8);
-        line(s->centreX, s->centreY, t->centreHeight, OdnCentreHasGround(*s));
+        RndLine(rnd, name.c_str(), s->centreX, s->centreY, t->centreHeight, OdnCentreHasGround(*s));
         for (bool left : {true, false}) {
             const double ux = left ? s->leftUnitX : s->rightUnitX, uy = left ? s->leftUnitY : s->rightUnitY;
             const int32_t rows = SftRows(t, left);
             for (int32_t r = 1; r <= rows; ++r) {
                 const stOdnSftPoint* p = OdnSftRow(t, r);
                 const double d = std::fabs(left ? p->leftOffset : p->rightOffset);
-                rnd->Raw("        ");
-                line(s->centreX + d * ux, s->centreY + d * uy, left ? p->leftHeight : p->rightHeight);
+                RndLine(rnd, "", s->centreX + d * ux, s->centreY + d * uy, left ? p->leftHeight : p->rightHeight);
             }
         }
     });
