@@ -38,6 +38,9 @@ extern double g_RndZMax;
 // 1 below 50 m of range, 2 below 100 m, else 5, and the index interval 5 times
 // the interval.
 void SetElevationRangeAndContourDefaults();
+// The lowest and highest height of points[1..last] (to the end mark) whose flag1
+// and flag2 are 0, into *low and *high; false, both untouched, when none is.
+bool ElevationRangeInUse(const stRndPoint* points, int32_t last, double* low, double* high);
 
 // ---- Random-point text ".RND" ----------------------------------------------------------
 

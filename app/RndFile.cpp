@@ -147,19 +147,25 @@ char g_ProgramFolder[MAX_PATH] = {};
 double g_RndZMin = 0.0;
 double g_RndZMax = 0.0;
 
-void SetElevationRangeAndContourDefaults()
+bool ElevationRangeInUse(const stRndPoint* points, int32_t last, double* low, double* high)
 {
     bool any = false;
-    double low = 0.0, high = 0.0;
-    for (int32_t i = 1; g_RndPoints && i <= g_RndCount && g_RndPoints[i].clipCode != RND_END_MARK; ++i) {
-        const stRndPoint& p = g_RndPoints[i];
+    for (int32_t i = 1; points && i <= last && points[i].clipCode != RND_END_MARK; ++i) {
+        const stRndPoint& p = points[i];
         if (p.flag1 != 0 || p.flag2 != 0) continue;
-        if (!any || p.Z < low) low = p.Z;
-        if (!any || p.Z > high) high = p.Z;
+        if (!any || p.Z < *low) *low = p.Z;
+        if (!any || p.Z > *high) *high = p.Z;
         any = true;
     }
+    return any;
+}
+
+void SetElevationRangeAndContourDefaults()
+{
     // Without a point in use there is no range (0 and 0, as at the
     // start): the range of the data held before is not this data's.
+    double low = 0.0, high = 0.0;
+    ElevationRangeInUse(g_RndPoints, g_RndCount, &low, &high);
     g_RndZMin = low;
     g_RndZMax = high;
     g_ContourLow = std::trunc(g_RndZMin);

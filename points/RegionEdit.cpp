@@ -246,18 +246,15 @@ int32_t HideProtectedPoints(const std::vector<int32_t*>& given)
     }
     if (shown == 0) return 0;
     ReorderPoints(keep, n, held);
-    // The range of the shown points in use: one out of the TIN may hold Z 0
-    // for no height. Without such a point the range stays as it was.
-    bool any = false;
-    for (int32_t i = 1; i <= shown; ++i) {
-        const stRndPoint& p = g_RndPoints[i];
-        if (p.flag1 != 0 || p.flag2 != 0) continue;
-        g_RndZMin = any ? std::min(g_RndZMin, p.Z) : p.Z;
-        g_RndZMax = any ? std::max(g_RndZMax, p.Z) : p.Z;
-        any = true;
-    }
     g_VisiblePointCount = shown;
     PlaceEndMarks(n, shown);
+    // The range of the shown points in use: one out of the TIN may hold Z 0
+    // for no height. Without such a point the range stays as it was.
+    double low = 0.0, high = 0.0;
+    if (ElevationRangeInUse(g_RndPoints, shown, &low, &high)) {
+        g_RndZMin = low;
+        g_RndZMax = high;
+    }
     if (g_RangePointA > 0) CopyPosition(g_RangePointA, g_RangePosA);
     if (g_RangePointB > 0) CopyPosition(g_RangePointB, g_RangePosB);
     return n - shown;
