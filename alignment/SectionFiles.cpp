@@ -8,7 +8,6 @@
 #include "app/DataStore.h"
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
-#include "app/GroundResults.h"
 #include "app/Report.h"
 #include "app/PlaneGeometry.h"
 #include "platform/base/CString.h"
@@ -260,10 +259,7 @@ int ReadOdnFile(const char* path)
         g_OdnCount = static_cast<int32_t>(sections.size());
         g_OdnExtraRecords = static_cast<int32_t>(records) - g_OdnCount;
     }
-    g_SectionsComputed = 1;
-    NoteResultReadFromFile(GROUND_RESULT_SECTIONS);
-    g_ShowSections = -1;
-    CalcOdnExtents();
+    HoldNewSections(false);
     if (unplaced > 0 || dropped > 0) {
         CString text;
         text.Format("%s\nの読み込みで、", file.c_str());

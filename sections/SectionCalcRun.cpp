@@ -3,7 +3,6 @@
 #include "alignment/JdnInfo.h"
 #include "app/BusyWindows.h"
 #include "app/DocFileShared.h"
-#include "app/GroundResults.h"
 #include "app/UnsavedParts.h"
 #include "contour/ContourState.h"
 #include "platform/afx/Afx.h"
@@ -65,10 +64,7 @@ int RunWithProgress(Compute compute, UINT runningText = IDS_JODN_RUNNING)
         if (!out.overfullStations.empty()) ShowOverfullStations(out.overfullStations.c_str(), QDN_SIDE_POINT_LIMIT);
         MarkModified(DATA_PART_SECTIONS);
         result = AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
-        g_SectionsComputed = 1;
-        NoteResultMadeOnGround(GROUND_RESULT_SECTIONS);
-        g_ShowSections = -1;
-        CalcOdnExtents();
+        HoldNewSections(true);
     }
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (frame) frame->EnableWindow(TRUE);
@@ -110,10 +106,7 @@ int CalcCrossOdnSections()
     // Stations written before a failure of the block stay shown.
     if (!out.failed || g_OdnShownCount > 0) {
         MarkModified(DATA_PART_SECTIONS);
-        g_SectionsComputed = 1;
-        NoteResultMadeOnGround(GROUND_RESULT_SECTIONS);
-        g_ShowSections = -1;
-        CalcOdnExtents();
+        HoldNewSections(true);
     }
     return out.failed ? JODN_RESULT_FAILED : 0;
 }
@@ -134,10 +127,7 @@ int CalcJodnFromRnd()
         return JODN_RESULT_FAILED;
     }
     MarkModified(DATA_PART_SECTIONS);
-    g_SectionsComputed = 1;
-    NoteResultMadeOnGround(GROUND_RESULT_SECTIONS);
-    g_ShowSections = -1;
-    CalcOdnExtents();
+    HoldNewSections(true);
     return AfxMessageBox(LoadStringOrEmpty(IDS_JODN_DONE_SAVE), MB_YESNO | MB_ICONQUESTION);
 }
 

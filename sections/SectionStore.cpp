@@ -4,6 +4,7 @@
 
 #include "platform/kernel/GlobalMemory.h"
 #include "app/DataStore.h"
+#include "app/GroundResults.h"
 #include "sections/QdnSection.h"
 #include "sections/SectionState.h"
 
@@ -292,6 +293,15 @@ void CalcOdnExtents()
     g_OdnViewHeight = r.high - r.low;
     g_OdnViewWidth = r.Width();
     if (g_OdnViewHeight < EXTENT_MIN_HEIGHT) g_OdnViewHeight = g_OdnViewWidth = ODN_DEFAULT_EXTENT;
+}
+
+void HoldNewSections(bool madeOnGround)
+{
+    g_SectionsComputed = 1;
+    if (madeOnGround) NoteResultMadeOnGround(GROUND_RESULT_SECTIONS);
+    else NoteResultReadFromFile(GROUND_RESULT_SECTIONS);
+    g_ShowSections = -1;
+    CalcOdnExtents();
 }
 
 void CalcOdnSftExtents()

@@ -105,6 +105,9 @@ std::vector<const stOdnStation*> ListOdnStations(void* block);
 // offset range and twice either extreme offset, so a section from -30 to 10 is
 // 60 wide. Both 50 with no station or a height range below 0.001.
 void CalcOdnExtents();
+// Sections made or read now are held and shown: their extents, and the ground
+// they were made on (madeOnGround false: read from a file, of no known ground).
+void HoldNewSections(bool madeOnGround);
 // The same over the shift sections; the defaults come back only when the cross
 // sections' height extent is below 0.001 too.
 void CalcOdnSftExtents();
