@@ -57,6 +57,15 @@ struct Box {
     }
 };
 
+// Whether a point other than i takes part in the TIN (both flags 0); stops at
+// the first.
+bool OtherPointInUse(int32_t i)
+{
+    for (int32_t j = 1; j <= g_RndCount && g_RndPoints[j].clipCode != RND_END_MARK; ++j)
+        if (j != i && g_RndPoints[j].flag1 == 0 && g_RndPoints[j].flag2 == 0) return true;
+    return false;
+}
+
 bool PointsLoaded()
 {
     return g_RndValid && g_RndCount > 0 && g_RndPoints;
@@ -191,8 +200,7 @@ void CalcDataExtents(int keepView)
 
     Box box;
     if (g_MainImage.placeState != BACK_IMAGE_UNPLACED) AddImage(&box);
-    const bool points = PointsLoaded();
-    if (points) AddPoints(&box);
+    if (PointsLoaded()) AddPoints(&box);
     if (g_IpCount > 0) AddIps(&box, g_IpPoints, g_IpCount);
     if (g_RsnStationCount > 0) AddStations(&box, g_RsnStations, g_RsnStationCount);
     if (g_OtherRsnStationCount > 0) AddStations(&box, g_OtherRsnStations, g_OtherRsnStationCount);
@@ -244,6 +252,11 @@ void UpdateExtentsForPoint(int32_t i)
     // The range is that of the points in use, as the file read and the
     // dialogs make it: a point out of the TIN may hold Z 0 for no height.
     if (p.flag1 != 0 || p.flag2 != 0) return;
+    // 0 and 0 with no other point in use is no range yet: this point's height is it.
+    if (g_RndZMin == 0.0 && g_RndZMax == 0.0 && !OtherPointInUse(i)) {
+        g_RndZMin = g_RndZMax = p.Z;
+        return;
+    }
     g_RndZMin = std::min(g_RndZMin, p.Z);
     g_RndZMax = std::max(g_RndZMax, p.Z);
 }

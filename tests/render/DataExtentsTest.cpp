@@ -334,3 +334,25 @@ TEST_F(DataExtentsTest, APointOutOfTheTinLeavesTheElevationRange)
         EXPECT_EQ(g_RndZMax, c.high);
     }
 }
+
+// Data whose points are all kept out of the TIN has no range (0 and 0): the first
+// point in use entered is the range, not 0 up to it. Data at 0 m keeps 0.
+TEST_F(DataExtentsTest, TheFirstPointInUseIsTheRange)
+{
+    std::vector<stRndPoint> pts = Points({{0, 0, 300}, {100, 100, 310}, {50, 50, 320}});
+    pts[1].flag1 = pts[2].flag1 = pts[3].flag1 = 1;
+    LoadPoints(pts);
+    SetElevationRangeAndContourDefaults();
+    ASSERT_EQ(g_RndZMin, 0.0);
+    ASSERT_EQ(g_RndZMax, 0.0);
+    g_RndPoints[3].flag1 = 0;
+    UpdateExtentsForPoint(3);
+    EXPECT_EQ(g_RndZMin, 320.0);
+    EXPECT_EQ(g_RndZMax, 320.0);
+
+    LoadPoints(Points({{0, 0, 0}, {100, 100, 0}, {50, 50, 5}}));
+    SetElevationRangeAndContourDefaults();
+    UpdateExtentsForPoint(3);
+    EXPECT_EQ(g_RndZMin, 0.0);
+    EXPECT_EQ(g_RndZMax, 5.0);
+}
