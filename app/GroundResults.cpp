@@ -49,11 +49,18 @@ void NoteResultReadFromFile(GroundResult result)
     s_Keys[result] = {};
 }
 
-std::string HeldGroundResultNames(const bool (*only)[GROUND_RESULT_COUNT])
+bool AnyGroundResultHeld()
+{
+    for (int r = 0; r < GROUND_RESULT_COUNT; ++r)
+        if (Held(r)) return true;
+    return false;
+}
+
+std::string HeldGroundResultNames(uint32_t only)
 {
     std::string names;
     for (int r = 0; r < GROUND_RESULT_COUNT; ++r) {
-        if (!Held(r) || (only && !(*only)[r])) continue;
+        if (!Held(r) || !(only & (1u << r))) continue;
         if (!names.empty()) names += "、";
         names += RESULT_NAMES[r];
     }
@@ -71,15 +78,18 @@ std::string UntoldResultsOfEarlierGround()
     const uint64_t changes = PartChangeCount(DATA_PARTS_GROUND);
     if (changes == s_GroundChangesSeen) return {};
     s_GroundChangesSeen = changes;
+    // Made on a known ground and not named yet.
+    const auto untold = [](int r) { return Held(r) && s_Keys[r].ground != 0 && !s_Keys[r].told; };
     bool waiting = false;
-    for (int r = 0; r < GROUND_RESULT_COUNT; ++r) waiting |= Held(r) && s_Keys[r].ground != 0 && !s_Keys[r].told;
+    for (int r = 0; r < GROUND_RESULT_COUNT; ++r) waiting |= untold(r);
     if (!waiting) return {};
     const uint64_t now = GroundFingerprint();
     if (now == 0) return {};
-    bool earlier[GROUND_RESULT_COUNT] = {};
+    uint32_t earlier = 0;
     for (int r = 0; r < GROUND_RESULT_COUNT; ++r) {
-        earlier[r] = Held(r) && s_Keys[r].ground != 0 && !s_Keys[r].told && s_Keys[r].ground != now;
-        if (earlier[r]) s_Keys[r].told = true;
+        if (!untold(r) || s_Keys[r].ground == now) continue;
+        earlier |= 1u << r;
+        s_Keys[r].told = true;
     }
-    return HeldGroundResultNames(&earlier);
+    return earlier == 0 ? std::string() : HeldGroundResultNames(earlier);
 }

@@ -25,10 +25,12 @@ void NoteResultMadeOnGround(GroundResult result);
 // A result was read from a file: the ground it was made on is not known, and
 // only the TIN command's note names it.
 void NoteResultReadFromFile(GroundResult result);
+// Whether any result is held.
+bool AnyGroundResultHeld();
 // The results held, named as the user knows them and joined by "、"
-// ("等高線、縦横断"); empty when none is held. When only is not null, just
-// those with (*only)[result] true.
-std::string HeldGroundResultNames(const bool (*only)[GROUND_RESULT_COUNT] = nullptr);
+// ("等高線、縦横断"); empty when none is held. only: just those whose bit
+// (1 << result) is set.
+std::string HeldGroundResultNames(uint32_t only = ~0u);
 // The user was just told that every result held is of the TIN before: none of
 // them is named again until it is made again.
 void NoteHeldResultsTold();

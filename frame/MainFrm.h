@@ -432,9 +432,6 @@ void ShowPointCountPane(CMainFrame* frame);
 // shows), then the sign put on every part.
 CString FormatDms(const char* format, double degrees);
 
-// The note that results worked out on the TIN (names: "等高線、縦横断") are
-// still those of the TIN before and kept until calculated again.
-void TellResultsOfTinBefore(const std::string& names);
 // After a command: the note for the results made on a ground that a command
 // changed since (a height edited, a line flipped, an undo), each named once.
 void TellResultsOfEarlierGround();

@@ -84,12 +84,14 @@ const char* const TEXT_RESULTS_OF_TIN_BEFORE =
     "三角網が変わりました。次のデータは前の三角網の時のまま残っています。\n%s\n"
     "今の三角網に合わせるには計算し直してください。";
 
-} // namespace
-
+// The note that results worked out on the TIN (names: "等高線、縦横断") are
+// still those of the TIN before and kept until calculated again.
 void TellResultsOfTinBefore(const std::string& names)
 {
     AfxMessageBox(StringPrintf(TEXT_RESULTS_OF_TIN_BEFORE, names.c_str()).c_str(), MB_OK | MB_ICONINFORMATION);
 }
+
+} // namespace
 
 void TellResultsOfEarlierGround()
 {
@@ -103,7 +105,7 @@ void CMainFrame::OnTinCalc()
     // a TIN of other lines leaves them describing the TIN before, which the user
     // is told once it is made.
     // The ground is taken only while a result is held (a pass over the lines).
-    const uint64_t before = HeldGroundResultNames().empty() ? 0 : GroundFingerprint();
+    const uint64_t before = AnyGroundResultHeld() ? GroundFingerprint() : 0;
     RunTinCommand();
     const std::string held = HeldGroundResultNames();
     if (before != 0 && g_TriValid && !held.empty() && GroundFingerprint() != before) {
