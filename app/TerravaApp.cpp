@@ -228,9 +228,11 @@ BOOL CTerravaApp::OnIdle(LONG count)
         if (HeavyLayersShown()) RedrawMainViewFull();
     }
     if (g_TileShown && g_TileCalls.drawStatus) g_TileCalls.drawStatus(0);
-    // A command that changed the ground has ended (a drag goes on while a
-    // button is held).
-    if (count == 0 && !MouseButtonHeld()) TellResultsOfEarlierGround();
+    // A command that changed the ground has ended: no button held (a drag goes
+    // on), and the main window takes input (while a dialog, a message box or a
+    // computation has it, idle runs in their loops and the command has not ended).
+    if (count == 0 && !MouseButtonHeld() && m_pMainWnd && m_pMainWnd->IsWindowEnabled())
+        TellResultsOfEarlierGround();
     return CWinApp::OnIdle(count);
 }
 

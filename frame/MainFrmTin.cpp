@@ -109,8 +109,8 @@ void CMainFrame::OnTinCalc()
     RunTinCommand();
     const std::string held = HeldGroundResultNames();
     if (before != 0 && g_TriValid && !held.empty() && GroundFingerprint() != before) {
-        TellResultsOfTinBefore(held);
         NoteHeldResultsTold();
+        TellResultsOfTinBefore(held);
     }
     // The calculation leaves its progress text in the first pane; the command
     // has ended, so the pane says "レディ" again, as after every long command.

@@ -535,6 +535,12 @@ TEST_F(TinCommandsTest, ResultsOfAnEarlierGroundAreNamedAfterTheCommandThatChang
          },
          raise, false},
     };
+    const auto notes = [&] {
+        std::vector<std::string> found;
+        for (const auto& box : ui.MessageBoxes())
+            if (box.text.find(told) != std::string::npos) found.push_back(box.text);
+        return found;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_ContourValid = 0;
@@ -544,10 +550,26 @@ TEST_F(TinCommandsTest, ResultsOfAnEarlierGroundAreNamedAfterTheCommandThatChang
         ui.ClearMessageBoxes();
         c.command();
         ui.RunIdle();
-        std::vector<std::string> notes;
-        for (const auto& box : ui.MessageBoxes())
-            if (box.text.find(told) != std::string::npos) notes.push_back(box.text);
-        EXPECT_EQ(notes.size(), c.named ? 1u : 0u);
-        if (!notes.empty()) EXPECT_NE(notes[0].find(U8(u8"等高線")), std::string::npos) << notes[0];
+        const std::vector<std::string> named = notes();
+        EXPECT_EQ(named.size(), c.named ? 1u : 0u);
+        if (!named.empty()) EXPECT_NE(named[0].find(U8(u8"等高線")), std::string::npos) << named[0];
     }
+
+    // Idle runs in the loop of a dialog or message box too: while one has the
+    // main window the command has not ended and nothing is named; the note comes
+    // once it lets go.
+    g_ContourValid = 0;
+    ui.RunIdle();
+    makeContours();
+    ui.RunIdle();
+    ui.ClearMessageBoxes();
+    raise();
+    CWnd* frame = AfxGetMainWnd();
+    ASSERT_NE(frame, nullptr);
+    frame->EnableWindow(FALSE);
+    ui.RunIdle();
+    EXPECT_TRUE(notes().empty());
+    frame->EnableWindow(TRUE);
+    ui.RunIdle();
+    EXPECT_EQ(notes().size(), 1u);
 }
