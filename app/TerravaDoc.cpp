@@ -552,12 +552,15 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     // again once that save is done, and refused when it keeps changing.
     for (int read = 1; opened && DataSetChangedWhileOpening(path); ++read) {
         if (read == DATA_SET_READS) {
-            // Nothing of such a read is held: the document is as a new one.
-            if (ext == ".ALG")
+            // Nothing of such a read is held. An alignment set's open keeps the
+            // points, drawing and text flags (it asked only about the alignment):
+            // the alignment read goes alone. Another set's document is as a new one.
+            if (ext == ".ALG") {
                 DropAlignmentForNewData();
-            else
+            } else {
                 EmptyReadPoints();
-            OnNewDocument();
+                OnNewDocument();
+            }
             opened = FALSE;
             CString text;
             text.Format("%s\nは、読み込んでいる間に別のプログラムが保存を続けていたため、開けませんでした。\n"

@@ -20,6 +20,7 @@
 #include "tests/frame/SecondProgram.h"
 
 #include "app/DataSetGuard.h"
+#include "app/UnsavedParts.h"
 #include "background/VectorRecords.h"
 #include "contour/ContourState.h"
 #include "dxf/DxfReadCommand.h"
@@ -337,6 +338,36 @@ TEST_F(TwoProgramsTest, ANewPointSetLeavesTheAlignmentSetReadOnlyOrLockedAsItWas
     Command(ID_FILE_NEW);
     ASSERT_EQ(g_IpCount, 3);
     EXPECT_EQ(ReadLockOwner(lock).pid, static_cast<long>(getpid()));
+}
+
+// An alignment set opened over points edited and unsaved, refused because
+// another program's save of it stays half done: only the alignment goes; the
+// points, their path and their unsaved mark stay (the open asked only about the
+// alignment).
+TEST_F(TwoProgramsTest, AnAlignmentSetRefusedWhileAnotherProgramSavesItKeepsThePointsUnsaved)
+{
+    const std::string path = CopyDemo();
+    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                   data.File(std::string("set") + ext));
+    const std::string alg = data.File("set.ALG");
+    ASSERT_TRUE(Start({path.c_str()}));
+    ASSERT_GE(g_RndCount, 1);
+    const int32_t count = g_RndCount;
+    g_RndPoints[1].Z += 1.0;
+    MarkModified(DATA_PART_POINTS);
+    const std::string journal =
+        alg + ".~save." + std::to_string(static_cast<long>(getppid())) + ".0123abcd.set";
+    ASSERT_TRUE(WriteFileBytes(journal, "terrava save set 1\n"));
+    ui.ClearMessageBoxes();
+    app.OpenDocumentFile(alg.c_str());
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << ::testing::PrintToString(ui.MessageBoxTexts());
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"読み込んでいる間に別のプログラムが保存を続けていた")));
+    EXPECT_EQ(g_IpCount, 0);
+    EXPECT_EQ(g_RndCount, count);
+    EXPECT_NE(UnsavedParts() & DATA_PART_POINTS, 0u);
+    EXPECT_EQ(std::string(g_DataFilePath), path);
+    ASSERT_EQ(std::remove(journal.c_str()), 0);
 }
 
 // The points or the alignment cleared by the clear-data command: the set they
