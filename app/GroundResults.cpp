@@ -44,6 +44,11 @@ void NoteResultMadeOnGround(GroundResult result)
     s_Keys[result] = {GroundFingerprint(), false};
 }
 
+void NoteResultMadeFrom(GroundResult result, GroundResult from)
+{
+    s_Keys[result] = {s_Keys[from].ground, false};
+}
+
 void NoteResultReadFromFile(GroundResult result)
 {
     s_Keys[result] = {};

@@ -22,6 +22,9 @@ enum GroundResult : int {
 uint64_t GroundFingerprint();
 // A result was worked out just now on the TIN held: it is of this ground.
 void NoteResultMadeOnGround(GroundResult result);
+// A result was made just now from another one held (contours from the slice
+// contours): it is of the ground that one was made on.
+void NoteResultMadeFrom(GroundResult result, GroundResult from);
 // A result was read from a file: the ground it was made on is not known, and
 // only the TIN command's note names it.
 void NoteResultReadFromFile(GroundResult result);

@@ -52,7 +52,7 @@ void ConvertSliceContoursToContours(HWND owner, bool fullRedraw)
     if (WriteContourWorkFiles(answer == IDYES ? 1 : 0) != 0) return;
     g_ShowContours = -1;
     g_ContourValid = -1;
-    NoteResultMadeOnGround(GROUND_RESULT_CONTOURS);
+    NoteResultMadeFrom(GROUND_RESULT_CONTOURS, GROUND_RESULT_SLICE_CONTOURS);
     g_LineLayersDrawn = 0;
     MarkModified(DATA_PART_CONTOURS);
     if (fullRedraw)

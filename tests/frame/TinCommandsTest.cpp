@@ -11,7 +11,9 @@
 #include "app/UndoHistory.h"
 #include "app/UnsavedParts.h"
 #include "contour/ContourRun.h"
+#include "app/GroundResults.h"
 #include "contour/ContourState.h"
+#include "contour/SliceContours.h"
 #include "mesh/MeshModel.h"
 #include "mesh/VolCalcDlg.h"
 #include "modes/ToolWindows.h"
@@ -554,6 +556,26 @@ TEST_F(TinCommandsTest, ResultsOfAnEarlierGroundAreNamedAfterTheCommandThatChang
         EXPECT_EQ(named.size(), c.named ? 1u : 0u);
         if (!named.empty()) EXPECT_NE(named[0].find(U8(u8"等高線")), std::string::npos) << named[0];
     }
+
+    // Contours made from slice contours of the ground before a height edit are
+    // of that ground too: both are named.
+    g_ContourValid = 0;
+    ui.RunIdle();
+    stSliceContourData slice;
+    slice.points = {{0, 0}, {0, 1}, {1, 1}, {0, 0}};
+    ASSERT_EQ(AppendSliceContour(slice), 0);
+    g_SliceContourValid = 1;
+    NoteResultMadeOnGround(GROUND_RESULT_SLICE_CONTOURS);
+    ui.RunIdle();
+    raise();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    ConvertSliceContoursToContours(AfxGetMainWnd()->m_hWnd, false);
+    ASSERT_NE(g_ContourValid, 0);
+    ui.RunIdle();
+    ASSERT_EQ(notes().size(), 1u);
+    EXPECT_NE(notes()[0].find(U8(u8"\n等高線、スライス等高線\n")), std::string::npos) << notes()[0];
+    ClearSliceContourFlags();
 
     // Idle runs in the loop of a dialog or message box too: while one has the
     // main window the command has not ended and nothing is named; the note comes
