@@ -382,6 +382,8 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
 
 // ---- EPSG numbers -----------------------------------------------------------------
 
+const char* EpsgTableVersion() { return EPSG_TABLE_VERSION; }
+
 eEpsgSystem EpsgSystemOf(unsigned code, double* metres)
 {
     const stEpsgRange* after = std::upper_bound(std::begin(EPSG_RANGES), std::end(EPSG_RANGES), code,

@@ -38,5 +38,7 @@ bool UnitsFromWkt(const std::string& wkt, stLasUnits* units, std::string* why);
 // *metres (left as it is for the other kinds).
 enum class eEpsgSystem { UNKNOWN, PROJECTED, VERTICAL, GEOGRAPHIC, GEOCENTRIC };
 eEpsgSystem EpsgSystemOf(unsigned code, double* metres);
+// The EPSG dataset the table of numbers was made from ("v10.076").
+const char* EpsgTableVersion();
 
 } // namespace cloudlink

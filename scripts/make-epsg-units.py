@@ -7,8 +7,9 @@ geocentric. Read from PROJ's database; consecutive numbers of one kind and one
 unit are one range, and the units are indexes into a list of factors (metres
 per unit) taken from the database's unit table.
   make-epsg-units.py [proj.db] [output]      writes the table
-  make-epsg-units.py --rows [proj.db]        prints "code kind factor" a line,
-                                             every number, for the table's test"""
+  make-epsg-units.py --rows [proj.db]        prints "version <EPSG version> 0", then
+                                             "code kind factor" a line, every number,
+                                             for the table's test"""
 import os
 import sqlite3
 import sys
@@ -50,6 +51,14 @@ def rows(db):
     return {c: v for c, v in out.items() if 1 <= c <= CODE_MOST}
 
 
+def version(db):
+    """The EPSG dataset's version the database holds, e.g. "v10.076"."""
+    con = sqlite3.connect('file:' + db + '?mode=ro', uri=True)
+    found = con.execute("SELECT value FROM metadata WHERE key = 'EPSG.VERSION'").fetchone()
+    con.close()
+    return found[0] if found else 'unknown'
+
+
 def write(db, path):
     table = rows(db)
     factors = sorted({f for kind, f in table.values() if f > 0}, key=lambda f: (f != 1.0, f))
@@ -61,6 +70,8 @@ def write(db, path):
         else:
             ranges.append([code, code, kind, factor])
     lines = ['// Made by scripts/make-epsg-units.py from PROJ\'s database: do not edit.',
+             '// The EPSG dataset it was made from.',
+             'constexpr const char EPSG_TABLE_VERSION[] = "%s";' % version(db), '',
              '// Metres per unit of the length units of the systems below.',
              'constexpr double EPSG_FACTORS[] = {']
     lines += ['    %r,' % f for f in factors]
@@ -79,7 +90,9 @@ def write(db, path):
 
 def main(argv):
     if argv and argv[0] == '--rows':
-        table = rows(argv[1] if len(argv) > 1 else DEFAULT_DB)
+        db = argv[1] if len(argv) > 1 else DEFAULT_DB
+        table = rows(db)
+        print('version %s 0' % version(db))
         for code in sorted(table):
             kind, factor = table[code]
             print('%d %s %r' % (code, kind, factor))

@@ -55,9 +55,10 @@ double ProjStringMetres(const std::string& proj, bool heights)
 } // namespace
 
 // Every number from 1 to 32766 (the GeoTIFF keys' EPSG numbers) the table knows
-// has there the kind and unit the database gives it. A number the table does not
-// know may be in a later database (EPSG grows): it stays unknown, which the
-// reader tells, until the table is made again.
+// has there the kind and unit the database gives it; with the database the
+// table was made from, the table knows every number the database knows. A later
+// database (EPSG grows) may know numbers the table does not: they stay unknown,
+// which the reader tells, until the table is made again.
 TEST(EpsgUnitsTest, TheTableHoldsWhatProjsDatabaseSays)
 {
     ASSERT_TRUE(PythonModules({"sqlite3"}));
@@ -69,6 +70,9 @@ TEST(EpsgUnitsTest, TheTableHoldsWhatProjsDatabaseSays)
     std::vector<double> metres(32767, 0.0);
     std::istringstream in(rows);
     std::string code, name, factor;
+    ASSERT_TRUE(in >> code >> name >> factor);
+    ASSERT_EQ(code, "version");
+    const bool sameData = name == cloudlink::EpsgTableVersion();
     while (in >> code >> name >> factor) {
         int32_t c = 0;
         double f = 0;
@@ -81,7 +85,7 @@ TEST(EpsgUnitsTest, TheTableHoldsWhatProjsDatabaseSays)
     for (unsigned c = 1; c <= 32766; ++c) {
         double m = 0;
         const eEpsgSystem k = EpsgSystemOf(c, &m);
-        if (k == eEpsgSystem::UNKNOWN) continue;
+        if (k == eEpsgSystem::UNKNOWN && !sameData) continue;
         const bool length = k == eEpsgSystem::PROJECTED || k == eEpsgSystem::VERTICAL;
         if (kind[c] != KindName(k) || (length && m != metres[c]))
             wrong += "  EPSG " + std::to_string(c) + ": table " + KindName(k) + " " + std::to_string(m) +
