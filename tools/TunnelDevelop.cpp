@@ -260,11 +260,13 @@ int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEnt
     std::vector<V2> u, straight;
     std::vector<double> len;
     std::vector<int32_t> segment;
+    std::vector<SegmentFrame> frames;
     try {
         u.resize(static_cast<size_t>(m));
         len.resize(static_cast<size_t>(m));
         straight.resize(static_cast<size_t>(m));
         segment.resize(static_cast<size_t>(count) + 1);
+        frames.reserve(static_cast<size_t>(m - 1));
     } catch (const std::bad_alloc&) {
         return TUNNEL_NO_MEMORY;
     }
@@ -293,12 +295,6 @@ int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEnt
     }
 
     // Straightening (plan) and the cylinder about the straightened axis, point by point.
-    std::vector<SegmentFrame> frames;
-    try {
-        frames.reserve(static_cast<size_t>(m - 1));
-    } catch (const std::bad_alloc&) {
-        return TUNNEL_NO_MEMORY;
-    }
     for (int32_t s = 0; s + 1 < m; ++s) frames.push_back(MakeSegmentFrame(u, len, straight, axis, s, m));
     const V2 n0 = Normal(u[0]);
     const double k = (flip ? -width : width) / M_PI;
@@ -318,7 +314,7 @@ int DevelopTunnelAlongAxis(stRndPoint* pts, int32_t count, const stTunnelAxisEnt
         const V2 Ee = E(s + 1) + (e / f.crossE) * f.ce;
         const double span = Length(Ee - S);
         const double t = span > TINY_LENGTH ? Dot(p - S, us) * len[static_cast<size_t>(s)] / span : Dot(p - S, us);
-        const V2 q = straight[static_cast<size_t>(s)] + t * u[0] + e * n0;
+        const V2 q = f.s0 + t * u[0] + e * n0;
 
         // The cylinder about straightened segment s, in 3D with the entries'
         // elevations, as the two-point cylinder about it: the point's foot square
