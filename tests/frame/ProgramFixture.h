@@ -161,6 +161,16 @@ protected:
         PointsReplaced::OtherFileOpened, PointsReplaced::ViewerSnapshotOpened, PointsReplaced::NewDocument,
         PointsReplaced::PointsCleared, PointsReplaced::SimaFileOpened};
     static std::string SnapshotBeside(const std::string& rnd) { return rnd.substr(0, rnd.size() - 4) + ".VEW"; }
+    // Up to most points in use (in the TIN) that are no outline corner, in order.
+    static std::vector<int32_t> PointsInsideOutline(size_t most)
+    {
+        std::vector<int32_t> inside;
+        for (int32_t k = 1; k <= g_RndCount && inside.size() < most; ++k) {
+            const stRndPoint& p = g_RndPoints[k];
+            if (p.flag1 == 0 && p.flag2 == 0 && !(p.state & RND_STATE_OUTLINE)) inside.push_back(k);
+        }
+        return inside;
+    }
     void WriteSnapshotBeside(const std::string& rnd) { ASSERT_TRUE(WriteVewFileWhole(SnapshotBeside(rnd).c_str())); }
     void ReplacePoints(PointsReplaced how, const std::string& otherFile)
     {

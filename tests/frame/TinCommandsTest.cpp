@@ -422,11 +422,7 @@ TEST_F(TinCommandsTest, ResultsOfTheTinBeforeAreNamedWhenTheTinIsMadeAgain)
     Command(ID_TIN_CALC);
     ASSERT_NE(g_TriValid, 0);
     const std::string told = U8(u8"前の三角網");
-    std::vector<int32_t> inside;   // points inside the outline, in the TIN
-    for (int32_t k = 1; k <= g_RndCount && inside.size() < 5; ++k) {
-        const stRndPoint& p = g_RndPoints[k];
-        if (p.flag1 == 0 && p.flag2 == 0 && !(p.state & RND_STATE_OUTLINE)) inside.push_back(k);
-    }
+    const std::vector<int32_t> inside = PointsInsideOutline(5);   // points inside the outline, in the TIN
     ASSERT_EQ(inside.size(), 5u);
     size_t leftOut = 0;
     const struct {
@@ -474,12 +470,9 @@ TEST_F(TinCommandsTest, ResultsOfAnEarlierGroundAreNamedAfterTheCommandThatChang
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
     Command(ID_TIN_CALC);
     ASSERT_NE(g_TriValid, 0);
-    int32_t inside = 0;   // a point inside the outline, in the TIN
-    for (int32_t k = 1; k <= g_RndCount && inside == 0; ++k) {
-        const stRndPoint& p = g_RndPoints[k];
-        if (p.flag1 == 0 && p.flag2 == 0 && !(p.state & RND_STATE_OUTLINE)) inside = k;
-    }
-    ASSERT_NE(inside, 0);
+    const std::vector<int32_t> found = PointsInsideOutline(1);   // a point inside the outline, in the TIN
+    ASSERT_EQ(found.size(), 1u);
+    const int32_t inside = found[0];
     int32_t flippable = 0;   // a line whose quadrilateral is convex
     for (int32_t l = 1; l <= g_TriLineCount && flippable == 0; ++l)
         if (IsTinQuadConvex(g_TriLines[l], g_RndPoints)) flippable = l;

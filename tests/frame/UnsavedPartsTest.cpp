@@ -194,12 +194,9 @@ TEST_F(UnsavedPartsTest, AnAlignmentSaveLeavesTheTinUnsavedAndTheEndAsksForIt)
 TEST_F(UnsavedPartsTest, ATinRunThatChangesThePointFlagsMarksThePoints)
 {
     StartWithTin(CopyDemo());
-    int32_t inside = 0;
-    for (int32_t k = 1; k <= g_RndCount && !inside; ++k) {
-        const stRndPoint& p = g_RndPoints[k];
-        if (p.flag1 == 0 && p.flag2 == 0 && !(p.state & RND_STATE_OUTLINE)) inside = k;
-    }
-    ASSERT_GT(inside, 0);
+    const std::vector<int32_t> found = PointsInsideOutline(1);
+    ASSERT_EQ(found.size(), 1u);
+    const int32_t inside = found[0];
     const int32_t corner = g_BndList[1];
     const struct {
         const char* name;
