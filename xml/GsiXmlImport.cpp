@@ -245,7 +245,7 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
                           given.find("encoding") != std::string_view::npos;
     m_encodingKnown = m_encodingKnown || declares;
     const bool marked = src.LineNumber() == 1 && src.Utf8Marked();
-    if (declares || marked) src.TakeLineAs(marked || XmlDeclaresUtf8(std::string(given)), &text, &length);
+    if (declares || marked) src.TakeLineAs(marked || XmlDeclaresUtf8(given), &text, &length);
     const std::string line(text, length);
     NoteRoot(line);
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The zone (1..19) whose origin lies nearest to the position, measured in plain
 // degrees as sqrt(dLat² + dLon²); a tie keeps the lower zone number.
@@ -131,7 +132,7 @@ void ReportVectorStoreFull(const char* path);
 void SetVectorText(stDxfVertex& r, const char* text, size_t length);
 
 // An XML declaration in line naming "utf-8" or "utf8" (any case) as its encoding.
-bool XmlDeclaresUtf8(const std::string& line);
+bool XmlDeclaresUtf8(std::string_view line);
 
 // The whole file as text, every line (of any length) ended by one "\n" (CR LF
 // and a lone CR become "\n"). False when it cannot be opened or read.

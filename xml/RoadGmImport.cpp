@@ -443,7 +443,7 @@ int ImportRoadGmXml(const char* path)
             const std::string_view given(text, length);
             const bool marked = src.LineNumber() == 1 && src.Utf8Marked();
             if (src.LineNumber() == 1 && (marked || given.find("encoding") != std::string_view::npos))
-                src.TakeLineAs(marked || XmlDeclaresUtf8(std::string(given)), &text, &length);
+                src.TakeLineAs(marked || XmlDeclaresUtf8(given), &text, &length);
             whole = reader.Line(std::string(text, length), src.LineNumber());
         }
         unheldLines = src.UnheldLines();
