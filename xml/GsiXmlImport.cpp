@@ -244,8 +244,7 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
     const bool declares = !m_encodingKnown && given.find("<?xml ") != std::string_view::npos &&
                           given.find("encoding") != std::string_view::npos;
     m_encodingKnown = m_encodingKnown || declares;
-    const bool marked = src.LineNumber() == 1 && src.Utf8Marked();
-    if (declares || marked) src.TakeLineAs(marked || XmlDeclaresUtf8(given), &text, &length);
+    TakeLineAsXmlSays(src, declares, &text, &length);
     const std::string line(text, length);
     NoteRoot(line);
 

@@ -9,6 +9,7 @@
 #include "app/TextHelpers.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfStore.h"
+#include "exchange/TextLineSource.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/fs/Path.h"
@@ -198,6 +199,13 @@ bool XmlDeclaresUtf8(std::string_view line)
     for (char& c : v) c = char(std::tolower(static_cast<unsigned char>(c)));
     return v.compare(0, 6, "utf-8\"") == 0 || v.compare(0, 6, "utf-8'") == 0 || v.compare(0, 5, "utf8\"") == 0 ||
            v.compare(0, 5, "utf8'") == 0;
+}
+
+void TakeLineAsXmlSays(CTextLineSource& src, bool declares, char** text, size_t* length)
+{
+    const bool marked = src.LineNumber() == 1 && src.Utf8Marked();
+    if (declares || marked)
+        src.TakeLineAs(marked || XmlDeclaresUtf8(std::string_view(*text, *length)), text, length);
 }
 
 void SetVectorText(stDxfVertex& r, const char* text, size_t length)
