@@ -8,6 +8,7 @@
 #include "app/DocFileFormats.h"
 #include "app/Feedback.h"
 #include "app/Geodesy.h"
+#include "contour/ContourState.h"
 #include "exchange/TextLineSource.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinConst.h"
@@ -361,9 +362,7 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
 
 bool IsIndexContour(double elevation)
 {
-    const double q = std::fabs(elevation) / 50.0;
-    const double f = q - std::floor(q);
-    return f < 1e-6 || f > 1 - 1e-6;
+    return IsIndexContourLevel(elevation, 50.0);
 }
 
 CGsiXmlFile::CGsiXmlFile(const char* path) : m_src(std::make_unique<CTextLineSource>(path))
