@@ -316,6 +316,14 @@ bool FixedColumn(double x, int width, int d, std::string* text, int most)
     return TextFits(x, *text, most > 0 ? most : width);
 }
 
+bool AppendFixedColumn(std::string& out, double x, int width, int d)
+{
+    std::string text;
+    const bool fits = FixedColumn(x, width, d, &text);
+    out += text;
+    return fits;
+}
+
 bool ExactFixedColumn(double x, int width, int d, std::string* text)
 {
     *text = ExactDecimalColumn(x, d, width);

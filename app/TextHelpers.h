@@ -97,6 +97,9 @@ std::string ExactDecimalColumn(double x, int d, int width);
 // its text takes more than most columns (width when most is 0): nothing
 // separates fixed columns, so a wider number would run into the next one.
 bool FixedColumn(double x, int width, int d, std::string* text, int most = 0);
+// The text of FixedColumn appended to out whether it fits or not; whether it
+// fits (a caller that needs it to throws the line away when it does not).
+bool AppendFixedColumn(std::string& out, double x, int width, int d);
 // The same with the text of ExactDecimalColumn, for files read back exactly.
 bool ExactFixedColumn(double x, int width, int d, std::string* text);
 

@@ -75,6 +75,25 @@ bool IsLeadByte(unsigned char c)
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// The name of an inch-based $INSUNITS code (stDxfReadReport::headerUnit);
+// nullptr for any other code.
+const char* DxfInchUnitName(int64_t insUnits)
+{
+    switch (insUnits) {
+    case 1: return "インチ";
+    case 2: return "フィート";
+    case 3: return "マイル";
+    case 8: return "マイクロインチ";
+    case 9: return "ミル";
+    case 10: return "ヤード";
+    case 21: return "米国測量フィート";
+    case 22: return "米国測量インチ";
+    case 23: return "米国測量ヤード";
+    case 24: return "米国測量マイル";
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 std::string DecodeDxfUnicodeEscapes(const std::string& s);
@@ -1103,23 +1122,6 @@ void ReserveForFile(const char* path)
 
 }  // namespace
 
-const char* DxfInchUnitName(int64_t insUnits)
-{
-    switch (insUnits) {
-    case 1: return "インチ";
-    case 2: return "フィート";
-    case 3: return "マイル";
-    case 8: return "マイクロインチ";
-    case 9: return "ミル";
-    case 10: return "ヤード";
-    case 21: return "米国測量フィート";
-    case 22: return "米国測量インチ";
-    case 23: return "米国測量ヤード";
-    case 24: return "米国測量マイル";
-    default: return nullptr;
-    }
-}
-
 uint64_t DxfFileBytes(const char* path)
 {
     WIN32_FILE_ATTRIBUTE_DATA info{};
@@ -1234,7 +1236,7 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
         text += line;
     }
     text += Utf8UnheldText(nullptr, report.unheldTexts, report.firstUnheldLine);
-    if (report.records > 0 && DxfInchUnitName(report.headerUnit))
+    if (report.records > 0 && report.headerUnit != 0)
         text += StringPrintf("図面のヘッダー ($INSUNITS) の単位は%sですが、選んだ単位 (%s) で読み込みました。\n",
                              DxfInchUnitName(report.headerUnit),
                              report.unitChosen == -1 ? "mm" : report.unitChosen == 1 ? "km" : "m");

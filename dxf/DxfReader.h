@@ -82,10 +82,6 @@ struct stDxfReadReport {
     }
 };
 
-// The name of an inch-based $INSUNITS code of stDxfReadReport::headerUnit;
-// nullptr for any other code.
-const char* DxfInchUnitName(int64_t insUnits);
-
 // Appends the drawing to the store (the caller discards the old one first when
 // the user wants that). Sets g_DxfFirstOfFile, the file-name globals and, when
 // records were read, resets the georeference flags and shows the drawing.

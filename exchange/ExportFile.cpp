@@ -109,12 +109,10 @@ int WriteTinCoordinateLines(const char* path, const stRndPoint* points, int32_t 
                 const stRndPoint& p = points[k];
                 const double first = eastingFirst == 1 ? p.Y : p.X, second = eastingFirst == 1 ? p.X : p.Y;
                 for (const double v : {first, second, p.Z}) {
-                    std::string text;
-                    if (!FixedColumn(v, TIN_TEXT_COLUMNS, 3, &text)) {
+                    if (!AppendFixedColumn(line, v, TIN_TEXT_COLUMNS, 3)) {
                         if (widePoint) *widePoint = k;
                         return TIN_TEXT_TOO_WIDE;
                     }
-                    line += text;
                 }
             }
             std::fprintf(fp, "%s\n", line.c_str());

@@ -121,16 +121,6 @@ bool WriteMarked(const char* path, const std::vector<stNmeaFix>& fixes, Progress
     return out.Close();
 }
 
-// v in its fixed column appended to line; false (line as it was) when it does
-// not fit.
-bool AppendColumn(std::string& line, double v, int width, int decimals)
-{
-    std::string text;
-    if (!FixedColumn(v, width, decimals, &text)) return false;
-    line += text;
-    return true;
-}
-
 } // namespace
 
 bool ParseGgaSentence(const char* line, std::vector<std::string>* fields)
@@ -254,13 +244,13 @@ bool WriteNmeaRoute(const char* path, const std::vector<stNmeaFix>& fixes, Progr
         if (previous) distance += std::hypot(f.X - previous->X, f.Y - previous->Y);
         previous = &f;
         line = StringPrintf("%-12d", static_cast<int>(number));
-        if (!AppendColumn(line, distance, 12, 3)) return "追加距離";
-        if (!AppendColumn(line, f.X, 15, 4)) return "X座標";
-        if (!AppendColumn(line, f.Y, 15, 4)) return "Y座標";
+        if (!AppendFixedColumn(line, distance, 12, 3)) return "追加距離";
+        if (!AppendFixedColumn(line, f.X, 15, 4)) return "X座標";
+        if (!AppendFixedColumn(line, f.Y, 15, 4)) return "Y座標";
         // A fix without altitude has its height columns blank: no height,
         // which the route's reader fills from the neighbouring stations.
         if (!f.hasZ) line.append(10, ' ');
-        else if (!AppendColumn(line, f.Z, 10, 3)) return "標高";
+        else if (!AppendFixedColumn(line, f.Z, 10, 3)) return "標高";
         std::fprintf(fp, "%s\n", line.c_str());
         return nullptr;
     });

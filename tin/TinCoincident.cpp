@@ -14,7 +14,8 @@
 namespace {
 
 constexpr char TEXT_HEIGHT_EXAMPLE[] = "例: 点 %d%s の標高 %.*f と点 %d%s の標高 %.*f\n";
-constexpr char TEXT_PLACE_EXAMPLE[] = "例: X %.3f Y %.3f の %.*f%s と %.*f%s";
+// Closes the bracket its head opens.
+constexpr char TEXT_PLACE_EXAMPLE[] = "例: X %.3f Y %.3f の %.*f%s と %.*f%s)";
 
 // " (name)" of a point with a name, else "".
 std::string NameNote(const stRndPoint& p)

@@ -97,8 +97,8 @@ enum class SamePlaceExample { BY_NUMBERS, BY_PLACE };
 // head, a format given the place count (%s, with thousands separators), the
 // decimals and the largest difference (%.*f), then of the first place's lowest
 // and highest point "例: 点 n (name) の標高 .. と点 m の標高 ..\n" (BY_NUMBERS) or
-// "例: X .. Y .. の .. (name) と .." (BY_PLACE, no line end); "" when no place
-// differs.
+// "例: X .. Y .. の .. (name) と ..)" (BY_PLACE, closing a bracket the head
+// opens, no line end); "" when no place differs.
 std::string SamePlaceHeightsNote(const stRndPoint* points, const stTinCoincidence& about, int32_t decimals,
                                  const char* head, SamePlaceExample example = SamePlaceExample::BY_NUMBERS);
 

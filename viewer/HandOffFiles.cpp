@@ -504,9 +504,8 @@ void ClearPointMarks()
 // with its lowest and highest height and their names; "" when none.
 std::string HeightsDifferNote(double tol)
 {
-    const std::string note =
-        MergeHeightsNote(g_RndPoints, g_RndCount, tol, g_ElevDecimals, TEXT_HEIGHTS_DIFFER, SamePlaceExample::BY_PLACE);
-    return note.empty() ? note : note + ")";
+    return MergeHeightsNote(g_RndPoints, g_RndCount, tol, g_ElevDecimals, TEXT_HEIGHTS_DIFFER,
+                            SamePlaceExample::BY_PLACE);
 }
 
 void SortAndCheckDuplicatePoints(double tol, int rule)

@@ -8,6 +8,7 @@
 #include "app/DocFileFormats.h"
 #include "app/Feedback.h"
 #include "app/Geodesy.h"
+#include "contour/ContourState.h"
 #include "exchange/TextLineSource.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinConst.h"
@@ -244,8 +245,7 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
     const bool declares = !m_encodingKnown && given.find("<?xml ") != std::string_view::npos &&
                           given.find("encoding") != std::string_view::npos;
     m_encodingKnown = m_encodingKnown || declares;
-    const bool marked = src.LineNumber() == 1 && src.Utf8Marked();
-    if (declares || marked) src.TakeLineAs(marked || XmlDeclaresUtf8(std::string(given)), &text, &length);
+    TakeLineAsXmlSays(src, declares, &text, &length);
     const std::string line(text, length);
     NoteRoot(line);
 
@@ -362,9 +362,7 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
 
 bool IsIndexContour(double elevation)
 {
-    const double q = std::fabs(elevation) / 50.0;
-    const double f = q - std::floor(q);
-    return f < 1e-6 || f > 1 - 1e-6;
+    return IsIndexContourLevel(elevation, 50.0);
 }
 
 CGsiXmlFile::CGsiXmlFile(const char* path) : m_src(std::make_unique<CTextLineSource>(path))

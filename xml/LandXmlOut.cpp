@@ -27,6 +27,9 @@ constexpr int ODN_WRITTEN_NAME_BYTES = 12;
 // The contour drawing's coordinates and levels: three decimals, or as many more
 // (up to six, as the point file) as a value needs.
 constexpr int CONTOUR_DECIMALS = 3, CONTOUR_MAX_DECIMALS = 6;
+// The fixed columns of X and Y, and of Z, in a point line of the point file
+// (with RND_XY_DECIMALS and RND_Z_DECIMALS).
+constexpr int RND_XY_COLUMNS = 14, RND_Z_COLUMNS = 10;
 
 // The first bytes of a CP932 name, never ending inside a double-byte character.
 std::string CutMbcs(const std::string& name, size_t maxBytes)
@@ -147,14 +150,6 @@ void SectionCentre(const stLandXmlStation& rec, double* height, int32_t* flag)
     }
 }
 
-// "%<width>.<precision>f" appended, a zero without its sign.
-void AppendFixed(std::string& out, double v, int width, int precision)
-{
-    std::string text;
-    FixedColumn(v, width, precision, &text);
-    out += text;
-}
-
 // Whether each value fits its fixed column (FixedColumn).
 bool FitsColumns(std::initializer_list<double> values, int width, int decimals)
 {
@@ -214,11 +209,11 @@ std::string Rndout::FormatPoint(const char* name, double x, double y, double z)
 {
     std::string line = ShortNameKeepingNumber(UpToControl(name ? name : ""), RND_NAME_CHARS);
     line.resize(10, ' ');
-    AppendFixed(line, x, 14, 4);
+    AppendFixedColumn(line, x, RND_XY_COLUMNS, RND_XY_DECIMALS);
     line += "  ";
-    AppendFixed(line, y, 14, 4);
+    AppendFixedColumn(line, y, RND_XY_COLUMNS, RND_XY_DECIMALS);
     line += "  ";
-    AppendFixed(line, z, 10, 3);
+    AppendFixedColumn(line, z, RND_Z_COLUMNS, RND_Z_DECIMALS);
     if (line.size() > LINE_MAX_CHARS)
         line.resize(LINE_MAX_CHARS);
     return line;
@@ -226,7 +221,7 @@ std::string Rndout::FormatPoint(const char* name, double x, double y, double z)
 
 bool Rndout::Fits(double x, double y, double z)
 {
-    return FitsColumns({x, y}, 14, 4) && FitsColumns({z}, 10, 3);
+    return FitsColumns({x, y}, RND_XY_COLUMNS, RND_XY_DECIMALS) && FitsColumns({z}, RND_Z_COLUMNS, RND_Z_DECIMALS);
 }
 
 std::string Algout::FormatHeader()

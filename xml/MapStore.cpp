@@ -9,6 +9,7 @@
 #include "app/TextHelpers.h"
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfStore.h"
+#include "exchange/TextLineSource.h"
 #include "platform/fs/FileStream.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/fs/Path.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 constexpr UINT IDS_DISCARD_DXF = 5831;    // "現在の背景DXFデータを削除しますか"
@@ -187,16 +189,23 @@ bool ReadMapFileText(const char* path, std::string* text)
     return true;
 }
 
-bool XmlDeclaresUtf8(const std::string& line)
+bool XmlDeclaresUtf8(std::string_view line)
 {
     const size_t enc = line.find("encoding");
-    if (enc == std::string::npos) return false;
+    if (enc == std::string_view::npos) return false;
     const size_t q = line.find_first_of("\"'", enc);
-    if (q == std::string::npos) return false;
-    std::string v = line.substr(q + 1, 6);
+    if (q == std::string_view::npos) return false;
+    std::string v(line.substr(q + 1, 6));
     for (char& c : v) c = char(std::tolower(static_cast<unsigned char>(c)));
     return v.compare(0, 6, "utf-8\"") == 0 || v.compare(0, 6, "utf-8'") == 0 || v.compare(0, 5, "utf8\"") == 0 ||
            v.compare(0, 5, "utf8'") == 0;
+}
+
+void TakeLineAsXmlSays(CTextLineSource& src, bool declares, char** text, size_t* length)
+{
+    const bool marked = src.LineNumber() == 1 && src.Utf8Marked();
+    if (declares || marked)
+        src.TakeLineAs(marked || XmlDeclaresUtf8(std::string_view(*text, *length)), text, length);
 }
 
 void SetVectorText(stDxfVertex& r, const char* text, size_t length)

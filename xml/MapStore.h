@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+class CTextLineSource;
 
 // The zone (1..19) whose origin lies nearest to the position, measured in plain
 // degrees as sqrt(dLat² + dLon²); a tie keeps the lower zone number.
@@ -131,7 +134,12 @@ void ReportVectorStoreFull(const char* path);
 void SetVectorText(stDxfVertex& r, const char* text, size_t length);
 
 // An XML declaration in line naming "utf-8" or "utf8" (any case) as its encoding.
-bool XmlDeclaresUtf8(const std::string& line);
+bool XmlDeclaresUtf8(std::string_view line);
+// The line src gave last (text, length) taken as the file says: as UTF-8 when
+// the UTF-8 mark stands before the first line, else, when declares (the
+// reader's own test of the line for a declaration of its encoding), as UTF-8
+// or as its bytes by that declaration (XmlDeclaresUtf8); otherwise left as it is.
+void TakeLineAsXmlSays(CTextLineSource& src, bool declares, char** text, size_t* length);
 
 // The whole file as text, every line (of any length) ended by one "\n" (CR LF
 // and a lone CR become "\n"). False when it cannot be opened or read.

@@ -440,10 +440,9 @@ int ImportRoadGmXml(const char* path)
             }
             // The UTF-8 mark before the first line, or the encoding the first
             // line declares, says how the file is taken.
-            const std::string_view given(text, length);
-            const bool marked = src.LineNumber() == 1 && src.Utf8Marked();
-            if (src.LineNumber() == 1 && (marked || given.find("encoding") != std::string_view::npos))
-                src.TakeLineAs(marked || XmlDeclaresUtf8(std::string(given)), &text, &length);
+            const bool declares =
+                src.LineNumber() == 1 && std::string_view(text, length).find("encoding") != std::string_view::npos;
+            TakeLineAsXmlSays(src, declares, &text, &length);
             whole = reader.Line(std::string(text, length), src.LineNumber());
         }
         unheldLines = src.UnheldLines();

@@ -12,12 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 // The items of ids enabled in that order (0: a blank column).
-inline std::vector<stColumnItem> Columns(std::initializer_list<int32_t> ids)
+inline std::vector<stColumnItem> Columns(const std::vector<int32_t>& ids)
 {
     std::vector<stColumnItem> all = DefaultColumnItems(), out;
     for (int32_t id : ids) {

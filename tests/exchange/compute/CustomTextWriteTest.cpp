@@ -115,18 +115,17 @@ TEST_F(CustomTextOutTest, APointWithoutHeightHasItsZEmpty)
     struct Case {
         const char* file;
         std::vector<int32_t> ids;
-        std::vector<stColumnItem> columns;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"h.csv", {COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z}, Columns({COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z}),
+        {"h.csv", {COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z},
          {"NH,1.0000,2.0000,", "OUT,1.0000,2.0000,3.0000", "AT0,1.0000,2.0000,0.0000"}},
-        {"h.xyz", {COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_NAME}, Columns({COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_NAME}),
+        {"h.xyz", {COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_NAME},
          {"1.0000 2.0000 \"\" NH", "1.0000 2.0000 3.0000 OUT", "1.0000 2.0000 0.0000 AT0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::vector<std::string> lines = Write(c.file, c.columns, 3);
+        const std::vector<std::string> lines = Write(c.file, Columns(c.ids), 3);
         EXPECT_EQ(lines, c.lines);
         for (size_t k = 0; k < lines.size(); ++k) {
             std::string line = lines[k];
