@@ -83,6 +83,14 @@ protected:
     std::string SetBytes() const { return ReadFileBytes(data.File("site.RND")) + "|" + ReadFileBytes(data.File("site.BND")); }
     std::string Lock() const { return data.File("site.RND.~lock"); }
     static bool Has(const std::string& text, const std::string& utf8) { return text.find(utf8) != std::string::npos; }
+    // The golden alignment set's files copied into the data folder as "set"; its .ALG path.
+    std::string CopyAlignmentSet() const
+    {
+        for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+            std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                       data.File(std::string("set") + ext));
+        return data.File("set.ALG");
+    }
 };
 
 } // namespace
@@ -299,10 +307,7 @@ TEST_F(TwoProgramsTest, AStaleLockFoundByASaveOrAnExportGoesWithAWord)
 // its lock stays, so another program opening it is still told.
 TEST_F(TwoProgramsTest, ANewPointSetLeavesTheAlignmentSetReadOnlyOrLockedAsItWas)
 {
-    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
-        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
-                                   data.File(std::string("set") + ext));
-    const std::string alg = data.File("set.ALG"), lock = alg + ".~lock";
+    const std::string alg = CopyAlignmentSet(), lock = alg + ".~lock";
     const std::string foreign = "far-away\n4242\n\nkato\n";
     ASSERT_TRUE(WriteFileBytes(lock, foreign));
     ASSERT_TRUE(Start());
@@ -347,10 +352,7 @@ TEST_F(TwoProgramsTest, ANewPointSetLeavesTheAlignmentSetReadOnlyOrLockedAsItWas
 TEST_F(TwoProgramsTest, AnAlignmentSetRefusedWhileAnotherProgramSavesItKeepsThePointsUnsaved)
 {
     const std::string path = CopyDemo();
-    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
-        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
-                                   data.File(std::string("set") + ext));
-    const std::string alg = data.File("set.ALG");
+    const std::string alg = CopyAlignmentSet();
     ASSERT_TRUE(Start({path.c_str()}));
     ASSERT_GE(g_RndCount, 1);
     const int32_t count = g_RndCount;
@@ -377,10 +379,7 @@ TEST_F(TwoProgramsTest, ClearingTheDataOfASetLetsGoOfItsLock)
 {
     constexpr int CLEAR_POINTS_BOX = 1136, CLEAR_ROUTE_BOX = 1139, CLEAR_RUN = 1467;
     const std::string path = CopyDemo();
-    for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
-        std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
-                                   data.File(std::string("set") + ext));
-    const std::string alg = data.File("set.ALG");
+    const std::string alg = CopyAlignmentSet();
     ASSERT_TRUE(Start({path.c_str()}));
     ui.NextFileDialog({alg});
     Command(ID_ROUTE_READ);
