@@ -557,6 +557,10 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
             // the alignment read goes alone. Another set's document is as a new one.
             if (ext == ".ALG") {
                 DropAlignmentForNewData();
+                g_PlusStationCount = 0;
+                // No alignment is held: none is left to save, and no set's lock.
+                MarkUnmodified(DATA_PARTS_ALIGNMENT_SET);
+                ReleaseDataSet(DATA_SET_ALIGNMENT);
             } else {
                 EmptyReadPoints();
                 OnNewDocument();

@@ -366,6 +366,8 @@ TEST_F(TwoProgramsTest, AnAlignmentSetRefusedWhileAnotherProgramSavesItKeepsTheP
     ASSERT_EQ(ui.MessageBoxes().size(), 1u) << ::testing::PrintToString(ui.MessageBoxTexts());
     EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"読み込んでいる間に別のプログラムが保存を続けていた")));
     EXPECT_EQ(g_IpCount, 0);
+    EXPECT_EQ(g_PlusStationCount, 0) << "the refused set's plus stations stayed";
+    EXPECT_EQ(UnsavedParts() & DATA_PARTS_ALIGNMENT_SET, 0u);
     EXPECT_EQ(g_RndCount, count);
     EXPECT_NE(UnsavedParts() & DATA_PART_POINTS, 0u);
     EXPECT_EQ(std::string(g_DataFilePath), path);
