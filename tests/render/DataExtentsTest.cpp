@@ -350,8 +350,9 @@ TEST_F(DataExtentsTest, TheFirstPointInUseIsTheRange)
     EXPECT_EQ(g_RndZMin, 320.0);
     EXPECT_EQ(g_RndZMax, 320.0);
 
-    LoadPoints(Points({{0, 0, 0}, {100, 100, 0}, {50, 50, 5}}));
+    LoadPoints(Points({{0, 0, 0}, {100, 100, 0}, {50, 50, 0}}));
     SetElevationRangeAndContourDefaults();
+    g_RndPoints[3].Z = 5;
     UpdateExtentsForPoint(3);
     EXPECT_EQ(g_RndZMin, 0.0);
     EXPECT_EQ(g_RndZMax, 5.0);
