@@ -1236,9 +1236,10 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
         text += line;
     }
     text += Utf8UnheldText(nullptr, report.unheldTexts, report.firstUnheldLine);
-    if (report.records > 0 && report.headerUnit != 0)
+    const char* headerUnit = report.headerUnit != 0 ? DxfInchUnitName(report.headerUnit) : nullptr;
+    if (report.records > 0 && headerUnit)
         text += StringPrintf("図面のヘッダー ($INSUNITS) の単位は%sですが、選んだ単位 (%s) で読み込みました。\n",
-                             DxfInchUnitName(report.headerUnit),
+                             headerUnit,
                              report.unitChosen == -1 ? "mm" : report.unitChosen == 1 ? "km" : "m");
     if (report.count[DXF_LEFT_BLOCK_DEPTH] > 0) {
         char line[120];
