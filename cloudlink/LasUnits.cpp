@@ -37,6 +37,11 @@ struct stEpsgRange {
     eEpsgKind kind;
     uint8_t unit;
 };
+// A length unit by its own EPSG number.
+struct stEpsgUnit {
+    uint16_t code;
+    uint8_t unit;
+};
 #include "cloudlink/EpsgUnits.inc"
 
 constexpr bool RangesInOrder()
@@ -46,25 +51,15 @@ constexpr bool RangesInOrder()
             (i > 0 && EPSG_RANGES[i - 1].last >= EPSG_RANGES[i].first) ||
             EPSG_RANGES[i].unit >= std::size(EPSG_FACTORS))
             return false;
+    for (size_t i = 0; i < std::size(EPSG_UNITS); ++i)
+        if ((i > 0 && EPSG_UNITS[i - 1].code >= EPSG_UNITS[i].code) || EPSG_UNITS[i].unit >= std::size(EPSG_FACTORS))
+            return false;
     return true;
 }
-static_assert(RangesInOrder(), "the EPSG ranges are sorted, apart, and their units in the factor list");
+static_assert(RangesInOrder(), "the EPSG ranges and units are sorted, apart, and their units in the factor list");
 
 // An EPSG number the key gives: 0 says none, 32767 a system of the file's own.
 bool NumberGiven(uint16_t code) { return code != 0 && code != OF_ITS_OWN; }
-
-// Metres per unit of the length units of the EPSG table that survey data are
-// given in: metre, foot, US survey foot, kilometre. 0 for any other code.
-double MetresOfUnitCode(uint16_t code)
-{
-    switch (code) {
-    case 9001: return 1.0;
-    case 9002: return 0.3048;
-    case 9003: return 1200.0 / 3937.0;
-    case 9036: return 1000.0;
-    default: return 0.0;
-    }
-}
 
 std::string UnitCodeRefused(uint16_t code)
 {
@@ -286,6 +281,13 @@ bool TakeSystem(const stWktNode& n, stWktFound* found, std::string* why)
 
 } // namespace
 
+double EpsgUnitMetres(unsigned code)
+{
+    const stEpsgUnit* at = std::lower_bound(std::begin(EPSG_UNITS), std::end(EPSG_UNITS), code,
+                                            [](const stEpsgUnit& u, unsigned c) { return u.code < c; });
+    return at != std::end(EPSG_UNITS) && at->code == code ? EPSG_FACTORS[at->unit] : 0.0;
+}
+
 // ---- GeoTIFF keys -----------------------------------------------------------------
 
 bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned char* doubles, size_t doubleBytes,
@@ -336,7 +338,7 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
             planCode = value;
         } else {
             heightSet = true;
-            height = MetresOfUnitCode(value);
+            height = EpsgUnitMetres(value);
             if (height == 0) {
                 *why = UnitCodeRefused(value);
                 return false;
@@ -344,7 +346,7 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
         }
     }
     if (planSet) {
-        plan = planCode == OF_ITS_OWN ? ownSize : MetresOfUnitCode(planCode);
+        plan = planCode == OF_ITS_OWN ? ownSize : EpsgUnitMetres(planCode);
         if (!std::isfinite(plan) || plan <= 0) {
             *why = UnitCodeRefused(planCode);
             return false;

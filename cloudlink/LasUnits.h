@@ -38,6 +38,9 @@ bool UnitsFromWkt(const std::string& wkt, stLasUnits* units, std::string* why);
 // *metres (left as it is for the other kinds).
 enum class eEpsgSystem { UNKNOWN, PROJECTED, VERTICAL, GEOGRAPHIC, GEOCENTRIC };
 eEpsgSystem EpsgSystemOf(unsigned code, double* metres);
+// Metres per unit of a length unit by its EPSG number (a GeoTIFF unit key): the
+// units the table's systems are given in; 0 for any other number.
+double EpsgUnitMetres(unsigned code);
 // The EPSG dataset the table of numbers was made from ("v10.076").
 const char* EpsgTableVersion();
 

@@ -5,11 +5,15 @@ to know of it: a projected system's length unit, a vertical system's length
 unit, or that the system is geographic (latitudes and longitudes) or
 geocentric. Read from PROJ's database; consecutive numbers of one kind and one
 unit are one range, and the units are indexes into a list of factors (metres
-per unit) taken from the database's unit table.
+per unit) taken from the database's unit table. The length units these systems
+use are listed by their own EPSG numbers too, for the GeoTIFF unit keys, so
+that a unit is known by its key exactly when it is known through a system.
   make-epsg-units.py [proj.db] [output]      writes the table
   make-epsg-units.py --rows [proj.db]        prints "version <EPSG version> 0", then
                                              "code kind factor" a line, every number,
-                                             for the table's test"""
+                                             for the table's test
+  make-epsg-units.py --units [proj.db]       prints "code factor" a line, every unit
+                                             code the table lists, for its test"""
 import os
 import sqlite3
 import sys
@@ -32,14 +36,17 @@ SELECT c.code, a.uom_code, u.conv_factor
 GEODETIC_SQL = "SELECT code, type FROM geodetic_crs WHERE auth_name = 'EPSG'"
 
 
-def rows(db):
-    """{code: (kind, factor)}; factor 0 for angles and geocentric systems."""
+def rows(db, unit_codes=None):
+    """{code: (kind, factor)}; factor 0 for angles and geocentric systems.
+    unit_codes, when given, gets {unit code: factor} of the units used."""
     out = {}
     con = sqlite3.connect('file:' + db + '?mode=ro', uri=True)
     for table, kind in (('projected_crs', 'projected'), ('vertical_crs', 'vertical')):
         units = {}
         for code, uom, factor in con.execute(LENGTH_SQL.format(table=table)):
             units.setdefault(int(code), set()).add((int(uom), float(factor)))
+            if unit_codes is not None and 1 <= int(code) <= CODE_MOST:
+                unit_codes[int(uom)] = float(factor)
         for code, found in units.items():
             if len(found) != 1:
                 sys.exit('EPSG %d: axes in different units %s' % (code, sorted(found)))
@@ -60,7 +67,8 @@ def version(db):
 
 
 def write(db, path):
-    table = rows(db)
+    unit_codes = {}
+    table = rows(db, unit_codes)
     factors = sorted({f for kind, f in table.values() if f > 0}, key=lambda f: (f != 1.0, f))
     ranges = []
     for code in sorted(table):
@@ -83,12 +91,25 @@ def write(db, path):
              for first, last, kind, factor in ranges]
     for at in range(0, len(cells), 4):
         lines.append('    ' + ' '.join(cells[at:at + 4]))
+    lines += ['};', '',
+              '// The length units of those systems by their own numbers (the GeoTIFF unit',
+              '// keys); the unit an index into EPSG_FACTORS.',
+              'constexpr stEpsgUnit EPSG_UNITS[] = {']
+    cells = ['{%d, %d},' % (code, factors.index(unit_codes[code])) for code in sorted(unit_codes)]
+    for at in range(0, len(cells), 6):
+        lines.append('    ' + ' '.join(cells[at:at + 6]))
     lines.append('};')
     with open(path, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
 
 
 def main(argv):
+    if argv and argv[0] == '--units':
+        unit_codes = {}
+        rows(argv[1] if len(argv) > 1 else DEFAULT_DB, unit_codes)
+        for code in sorted(unit_codes):
+            print('%d %r' % (code, unit_codes[code]))
+        return 0
     if argv and argv[0] == '--rows':
         db = argv[1] if len(argv) > 1 else DEFAULT_DB
         table = rows(db)

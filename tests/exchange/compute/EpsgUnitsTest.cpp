@@ -94,6 +94,34 @@ TEST(EpsgUnitsTest, TheTableHoldsWhatProjsDatabaseSays)
     EXPECT_TRUE(wrong.empty()) << "run scripts/make-epsg-units.py to make the table again:\n" << wrong;
 }
 
+// A length unit is known by its GeoTIFF unit key exactly when it is known
+// through a system's number: every unit the systems use has the database's
+// factor by its own number (Clarke's foot among them), and a unit no system
+// uses (the fathom) stays unknown.
+TEST(EpsgUnitsTest, UnitKeysKnowEveryUnitTheSystemsUse)
+{
+    ASSERT_TRUE(PythonModules({"sqlite3"}));
+    bool ran = false;
+    const std::string rows =
+        CommandOutput(std::string(SYSTEM_PYTHON) + " '" + EPSG_UNITS_SCRIPT + "' --units", &ran);
+    ASSERT_TRUE(ran) << "scripts/make-epsg-units.py --units could not read PROJ's database (proj-bin)";
+    std::istringstream in(rows);
+    std::string code, factor;
+    size_t units = 0;
+    while (in >> code >> factor) {
+        int32_t c = 0;
+        double f = 0;
+        ASSERT_EQ(ReadIntegerField(code.data(), code.data() + code.size(), 1, 65535, &c), NUMBER_OK) << code;
+        ASSERT_TRUE(Field(factor, &f)) << factor;
+        EXPECT_EQ(cloudlink::EpsgUnitMetres(static_cast<unsigned>(c)), f) << "unit " << code;
+        ++units;
+    }
+    EXPECT_GE(units, 4u);
+    EXPECT_EQ(cloudlink::EpsgUnitMetres(9005), 0.3047972654);
+    EXPECT_EQ(cloudlink::EpsgUnitMetres(9014), 0.0);
+    EXPECT_EQ(cloudlink::EpsgUnitMetres(32767), 0.0);
+}
+
 // The units of a few systems as PROJ's own tool gives them: feet of each kind,
 // Clarke's feet and links, Sears yards, metres, and heights in feet and metres.
 TEST(EpsgUnitsTest, UnitsAgreeWithProjinfo)

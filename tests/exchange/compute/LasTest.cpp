@@ -267,7 +267,7 @@ std::pair<uint16_t, std::string> Wkt(const std::string& text) { return {uint16_t
 // the reader does not know leaves the numbers as the file holds them, and the
 // user is told so with the reason (never a silent "metres"). A file that names
 // its system only by its EPSG number has the unit of that system; a unit key
-// still wins.
+// still wins, and knows every unit a system's number may give.
 TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
 {
     const double FT = 0.3048, US = 1200.0 / 3937.0;
@@ -324,7 +324,9 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
          u8"平面の長さの単位がありません"},
         {"WKT compound system", 4, 6, {Wkt(compound)}, US, 1.0, u8""},
         {"WKT 2 with the unit on the axes", 4, 7, {Wkt(wkt2)}, FT, FT, u8""},
-        {"Clarke's foot", 2, 1, {GeoKeys({{3076, 9005}})}, 1.0, 1.0, u8"長さの単位 (コード 9005) には対応していません"},
+        {"Clarke's foot by key as by number", 2, 1, {GeoKeys({{3076, 9005}})}, 0.3047972654, 0.3047972654, u8""},
+        {"a unit no system uses", 2, 1, {GeoKeys({{3076, 9014}})}, 1.0, 1.0,
+         u8"長さの単位 (コード 9014) には対応していません"},
         {"a height unit not known", 2, 1, {GeoKeys({{3076, 9001}, {4099, 9014}})}, 1.0, 1.0,
          u8"長さの単位 (コード 9014) には対応していません"},
         {"latitudes and longitudes by key", 2, 1, {GeoKeys({{1024, 2}})}, 0, 0, u8"緯度経度"},
