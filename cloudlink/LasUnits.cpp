@@ -357,7 +357,8 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
     // own, 32767, says so), refuses the file as the model
     // type does. A projected or vertical one gives the unit no key gives; a
     // projected number not known leaves the plan unit unknown, a vertical one
-    // leaves the heights in the plan unit.
+    // leaves the heights in the plan unit. A projected system of the file's
+    // own without a unit key leaves the plan unit unknown.
     double metres = 0;
     if (!modelProjected && !planSet && planSystem == 0 && NumberGiven(anglesSystem)) {
         const eEpsgSystem kind = EpsgSystemOf(anglesSystem, &metres);
@@ -366,6 +367,11 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
             *why = GEOGRAPHIC_REFUSED;
             return false;
         }
+    }
+    // A projected system of the file's own says nothing of its unit without a unit key.
+    if (!planSet && planSystem == OF_ITS_OWN) {
+        *why = "平面の座標系はファイル独自のもので、平面の長さの単位がありません";
+        return false;
     }
     if (!planSet && NumberGiven(planSystem)) {
         if (EpsgSystemOf(planSystem, &metres) != eEpsgSystem::PROJECTED) {

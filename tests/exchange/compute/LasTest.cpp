@@ -267,7 +267,8 @@ std::pair<uint16_t, std::string> Wkt(const std::string& text) { return {uint16_t
 // the reader does not know leaves the numbers as the file holds them, and the
 // user is told so with the reason (never a silent "metres"). A file that names
 // its system only by its EPSG number has the unit of that system; a unit key
-// still wins, and knows every unit a system's number may give.
+// still wins, and knows every unit a system's number may give. A projected
+// system of the file's own without a unit key is told as a unit not read.
 TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
 {
     const double FT = 0.3048, US = 1200.0 / 3937.0;
@@ -333,8 +334,12 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
         {"latitudes and longitudes by the system's number alone", 2, 1, {GeoKeys({{2048, 4326}})}, 0, 0,
          u8"緯度経度"},
         {"a geocentric system by number", 2, 1, {GeoKeys({{2048, 4978}})}, 0, 0, u8"緯度経度"},
-        {"a projected system of the file's own beside its geographic base", 2, 1,
-         {GeoKeys({{2048, 4269}, {3072, 32767}})}, 1.0, 1.0, u8""},
+        {"a projected system of the file's own beside its geographic base, no unit: told", 2, 1,
+         {GeoKeys({{2048, 4269}, {3072, 32767}})}, 1.0, 1.0, u8"平面の長さの単位がありません"},
+        {"a projected system of the file's own, no unit: told", 2, 1, {GeoKeys({{1024, 1}, {3072, 32767}})}, 1.0,
+         1.0, u8"平面の長さの単位がありません"},
+        {"a projected system of the file's own in feet", 2, 1, {GeoKeys({{1024, 1}, {3072, 32767}, {3076, 9002}})},
+         FT, FT, u8""},
         {"latitudes and longitudes by WKT", 4, 6,
          {Wkt(R"(GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],UNIT["degree",0.0174532925199433]])")},
          0, 0, u8"緯度経度"},
