@@ -10,8 +10,9 @@
 
 // Byte 0 major and 1 minor version, 2 year, 4 day of the year counted from 0,
 // 6 set when the file holds whole point records beyond the count (they are not
-// read), 7 set when the coordinates' unit could not be read (they are read as
-// they stand, and the last error says why), 8-55 minimum X, Y, Z and maximum X, Y, Z, 56 the point count.
+// read), 7 LAS_UNIT_NOT_READ or LAS_HEIGHT_UNIT_NOT_READ when a unit could not
+// be read (the last error says why) and 0 when it was, 8-55 minimum X, Y, Z and
+// maximum X, Y, Z, 56 the point count.
 struct stLasHeaderInfo {
     uint8_t major;
     uint8_t minor;
@@ -24,6 +25,11 @@ struct stLasHeaderInfo {
     uint64_t count;
 };
 static_assert(sizeof(stLasHeaderInfo) == 64);
+
+// The coordinates' unit could not be read: plan and heights are read as they stand.
+constexpr uint8_t LAS_UNIT_NOT_READ = 1;
+// The heights' unit could not be read: the plan is read in metres, the heights in the plan's unit.
+constexpr uint8_t LAS_HEIGHT_UNIT_NOT_READ = 2;
 
 // One point: colour = red + green x 256 + blue x 65536. flags carries
 // LAS_RECORD_HAS_COLOUR when the file holds colours, so that a black point (colour

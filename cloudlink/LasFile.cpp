@@ -145,6 +145,7 @@ bool CLasReader::Open(const std::string& path)
     Close();
     m_error.clear();
     m_unitNotRead.clear();
+    m_heightUnitOnly = false;
     m_judged = m_eightBit = m_lazBeyondCount = false;
     m_fp = std::fopen(path.c_str(), "rb");
     if (!m_fp) return Fail("ファイルを開けません");
@@ -247,7 +248,7 @@ bool CLasReader::Open(const std::string& path)
     m_info.maxZ *= units.height;
     m_info.count = count;
     m_info.beyondCount = beyondCount ? 1 : 0;
-    m_info.unitNotRead = m_unitNotRead.empty() ? 0 : 1;
+    m_info.unitNotRead = m_unitNotRead.empty() ? 0 : m_heightUnitOnly ? LAS_HEIGHT_UNIT_NOT_READ : LAS_UNIT_NOT_READ;
     return true;
 }
 
@@ -298,7 +299,12 @@ bool CLasReader::ReadUnits(const unsigned char* h, size_t headerBytes, uint64_t 
                                                               units, &why);
     if (units->angles) return Fail(why);
     // A record passed over may have said another unit: the numbers stand as they are.
-    if (read && m_unitNotRead.empty()) return true;
+    if (read && m_unitNotRead.empty()) {
+        // Heights whose unit is not known are in the plan unit, and the importer tells so.
+        if (units->heightsUnknown) m_unitNotRead = why;
+        m_heightUnitOnly = units->heightsUnknown;
+        return true;
+    }
     if (read) why = m_unitNotRead;
     // A unit code or text the reader does not know (writers put a system's
     // number in the unit key, or write a unit of their own): the numbers are read

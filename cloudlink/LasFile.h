@@ -37,7 +37,8 @@ public:
     size_t RecordBytes() const { return m_recordBytes; }
     void Close();
     const std::string& Error() const { return m_error; }
-    // Why the coordinates' unit could not be read (the header says so); empty when it was.
+    // Why the coordinates' unit, or the heights' alone, could not be read (the
+    // header says which); empty when it was.
     const std::string& UnitNotRead() const { return m_unitNotRead; }
 
 private:
@@ -81,6 +82,7 @@ private:
     bool m_lazBeyondCount = false;   // whole chunks after the header's count
     std::string m_error;
     std::string m_unitNotRead;   // why the coordinates' unit could not be read; empty when it was
+    bool m_heightUnitOnly = false;   // only the heights' unit: the plan is in metres
 };
 
 class CLasWriter {

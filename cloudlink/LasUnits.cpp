@@ -23,6 +23,8 @@ constexpr uint16_t KEY_MODEL_TYPE = 1024;        // 1 projected, 2 geographic, 3
 constexpr uint16_t KEY_ANGLES_SYSTEM = 2048;     // GeographicType: an EPSG number
 constexpr uint16_t KEY_PLAN_SYSTEM = 3072;       // ProjectedCSType: an EPSG number
 constexpr uint16_t KEY_HEIGHT_SYSTEM = 4096;     // VerticalCSType: an EPSG number
+constexpr uint16_t KEY_HEIGHT_CITATION = 4097;   // VerticalCitation: text
+constexpr uint16_t KEY_HEIGHT_DATUM = 4098;      // VerticalDatum: an EPSG number
 constexpr uint16_t KEY_PLAN_UNITS = 3076;        // ProjLinearUnits
 constexpr uint16_t KEY_PLAN_UNIT_SIZE = 3077;    // metres per unit of a unit of the file's own
 constexpr uint16_t KEY_HEIGHT_UNITS = 4099;      // VerticalUnits
@@ -306,7 +308,7 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
     double plan = 1.0, height = 1.0;
     uint16_t planCode = 0;
     uint16_t anglesSystem = 0, planSystem = 0, heightSystem = 0;
-    bool modelProjected = false;
+    bool modelProjected = false, heightNamed = false;
     double ownSize = 0;
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* k = keys + 8 + 8 * i;
@@ -323,6 +325,9 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
             if (id == KEY_PLAN_SYSTEM) planSystem = value;
             if (id == KEY_HEIGHT_SYSTEM) heightSystem = value;
         }
+        // The heights' system named in any way (a citation is text elsewhere).
+        if ((id == KEY_HEIGHT_SYSTEM || id == KEY_HEIGHT_DATUM) && (location != 0 || value != 0)) heightNamed = true;
+        if (id == KEY_HEIGHT_CITATION) heightNamed = true;
         if (id == KEY_PLAN_UNIT_SIZE && location == TAG_DOUBLE_PARAMS) {
             if (size_t(value) < doubleBytes / 8) std::memcpy(&ownSize, doubles + 8 * size_t(value), 8);
             continue;
@@ -356,9 +361,10 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
     // nothing that says the points are a plan (a projected system of the file's
     // own, 32767, says so), refuses the file as the model
     // type does. A projected or vertical one gives the unit no key gives; a
-    // projected number not known leaves the plan unit unknown, a vertical one
-    // leaves the heights in the plan unit. A projected system of the file's
-    // own without a unit key leaves the plan unit unknown.
+    // projected number not known leaves the plan unit unknown. A projected
+    // system of the file's own without a unit key leaves the plan unit unknown.
+    // Heights whose system is named but whose unit neither a key nor the
+    // system's number gives take the plan unit, and *why says so.
     double metres = 0;
     if (!modelProjected && !planSet && planSystem == 0 && NumberGiven(anglesSystem)) {
         const eEpsgSystem kind = EpsgSystemOf(anglesSystem, &metres);
@@ -381,11 +387,22 @@ bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned
         planSet = true;
         plan = metres;
     }
+    std::string heightsUnknown;
     if (!heightSet && NumberGiven(heightSystem) && EpsgSystemOf(heightSystem, &metres) == eEpsgSystem::VERTICAL) {
         heightSet = true;
         height = metres;
+    } else if (!heightSet && NumberGiven(heightSystem)) {
+        heightsUnknown = "高さの座標系の番号 " + std::to_string(heightSystem) + " の長さの単位がわかりません";
+    } else if (!heightSet && heightNamed) {
+        heightsUnknown = heightSystem == OF_ITS_OWN ? "高さの座標系はファイル独自のもので、高さの長さの単位がありません"
+                                                   : "高さの座標系の記述に高さの長さの単位がありません";
     }
-    return Settle(planSet, plan, heightSet, height, units, why);
+    if (!Settle(planSet, plan, heightSet, height, units, why)) return false;
+    if (!heightsUnknown.empty()) {
+        units->heightsUnknown = true;
+        *why = heightsUnknown;
+    }
+    return true;
 }
 
 // ---- EPSG numbers -----------------------------------------------------------------

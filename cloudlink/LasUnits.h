@@ -15,15 +15,18 @@ struct stLasUnits {
     double plan = 1.0;
     double height = 1.0;
     bool angles = false;   // the points are latitudes and longitudes
+    bool heightsUnknown = false;   // the heights' system is named, not their unit: they take the plan unit
 };
 
 // The GeoKey directory (the record's bytes, an array of 16-bit values) and the
 // double parameters it points into (may be empty). A unit key gives the unit;
 // without one, the unit of the system the directory names by its EPSG number.
 // A directory without either leaves *units as they are; heights without a unit
-// of their own take the plan unit. False with *why for a unit or a projected
-// system's number not known, or a geographic or geocentric system (then angles
-// is set).
+// of their own take the plan unit. Heights whose system is named (its number,
+// its datum or its citation) with no unit the reader knows set heightsUnknown,
+// and *why says why. False with *why for a unit or a projected system's number
+// not known, a projected system of the file's own without a unit key, or a
+// geographic or geocentric system (then angles is set).
 bool UnitsFromGeoKeys(const unsigned char* keys, size_t keyBytes, const unsigned char* doubles, size_t doubleBytes,
                       stLasUnits* units, std::string* why);
 

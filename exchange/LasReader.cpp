@@ -29,6 +29,8 @@ constexpr char BEYOND_COUNT[] =
     "%s%s\nには、ヘッダーの点数 %llu 点を超える点レコードがあります。ヘッダーの点数の %llu 点だけを読み込みました。";
 constexpr char UNIT_NOT_READ[] =
     "%s%s\nの座標の長さの単位を読めませんでした。座標と高さをファイルの数値のまま (メートルとして) 読み込みました。\n%s";
+constexpr char HEIGHT_UNIT_NOT_READ[] =
+    "%s%s\nの高さの長さの単位を読めませんでした。高さを平面の座標と同じ単位として読み込みました。\n%s";
 constexpr int32_t LAS_GROW_MARGIN = 10;
 constexpr uint32_t NO_COLOUR = 0xFFFFFFu;   // the colour a point without one is named by
 
@@ -150,10 +152,12 @@ int ImportLasPoints(const char* path, std::vector<CString>* readFiles, const cha
                       static_cast<unsigned long long>(taken));
         ReportMessage(beyond, MB_OK | MB_ICONEXCLAMATION);
     }
-    // A unit the library could not read: the numbers stand as the file holds them, and the user is told why.
+    // A unit the library could not read: the numbers stand as the file holds them (the heights alone: they are
+    // in the plan's unit), and the user is told why.
     if (result == IMPORT_DONE && !stop && header.unitNotRead) {
         CString said;
-        said.Format(UNIT_NOT_READ, fname, ext, unitNotRead.c_str());
+        said.Format(header.unitNotRead == LAS_HEIGHT_UNIT_NOT_READ ? HEIGHT_UNIT_NOT_READ : UNIT_NOT_READ, fname, ext,
+                    unitNotRead.c_str());
         ReportMessage(said, MB_OK | MB_ICONEXCLAMATION);
     }
     if (readFiles) readFiles->push_back(version);

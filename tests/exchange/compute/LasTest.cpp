@@ -268,7 +268,9 @@ std::pair<uint16_t, std::string> Wkt(const std::string& text) { return {uint16_t
 // user is told so with the reason (never a silent "metres"). A file that names
 // its system only by its EPSG number has the unit of that system; a unit key
 // still wins, and knows every unit a system's number may give. A projected
-// system of the file's own without a unit key is told as a unit not read.
+// system of the file's own without a unit key is told as a unit not read. Heights
+// whose system the file names without a unit the reader knows are in the plan
+// unit, and the user is told that of the heights alone.
 TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
 {
     const double FT = 0.3048, US = 1200.0 / 3937.0;
@@ -291,6 +293,7 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
         std::vector<std::pair<uint16_t, std::string>> records;
         double plan, height;       // metres per unit; 0: refused
         const char8_t* reason;     // of a refusal, or of the unit not read
+        bool heightsOnly = false;  // only the heights' unit was not read: the plan is in its unit
     } cases[] = {
         {"feet plan, metre heights", 2, 1, {GeoKeys({{1024, 1}, {3076, 9002}, {4099, 9001}})}, FT, 1.0, u8""},
         {"US survey feet, heights in the plan unit", 2, 1, {GeoKeys({{3076, 9003}})}, US, US, u8""},
@@ -319,8 +322,21 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
          {GeoKeys({{1024, 1}, {3072, 2227}, {4096, 6360}, {4099, 9001}})}, US, 1.0, u8""},
         {"a system's number not known", 2, 1, {GeoKeys({{1024, 1}, {3072, 1999}})}, 1.0, 1.0,
          u8"座標系の番号 1999"},
-        {"a height system's number not known: heights in the plan unit", 2, 1,
-         {GeoKeys({{1024, 1}, {3072, 2227}, {4096, 5103}})}, US, US, u8""},
+        {"a height system's number not known: heights in the plan unit, told", 2, 1,
+         {GeoKeys({{1024, 1}, {3072, 2227}, {4096, 5103}})}, US, US, u8"番号 5103", true},
+        {"a height system of the file's own without a unit: told", 2, 1, {GeoKeys({{3076, 9002}, {4096, 32767}})},
+         FT, FT, u8"高さの座標系はファイル独自", true},
+        {"a GeoTIFF vertical datum code, no EPSG vertical system: told", 2, 1,
+         {GeoKeys({{3076, 9002}, {4096, 5002}})}, FT, FT, u8"番号 5002", true},
+        {"a projected number as the height system: told", 2, 1, {GeoKeys({{3076, 9002}, {4096, 2227}})}, FT, FT,
+         u8"番号 2227", true},
+        {"a vertical datum alone: told", 2, 1, {GeoKeys({{3076, 9002}, {4098, 5103}})}, FT, FT,
+         u8"高さの長さの単位がありません", true},
+        {"a height system of the file's own with a height unit key: not told", 2, 1,
+         {GeoKeys({{3076, 9002}, {4096, 32767}, {4098, 5103}, {4099, 9001}})}, FT, 1.0, u8""},
+        {"feet plan by key, metre heights by number", 2, 1, {GeoKeys({{3076, 9002}, {4096, 5703}})}, FT, 1.0, u8""},
+        {"feet plan by key, US feet heights by number", 2, 1, {GeoKeys({{3076, 9002}, {4096, 6360}})}, FT, US,
+         u8""},
         {"heights in feet by number beside no plan unit", 2, 1, {GeoKeys({{1024, 1}, {4096, 6360}})}, 1.0, 1.0,
          u8"平面の長さの単位がありません"},
         {"WKT compound system", 4, 6, {Wkt(compound)}, US, 1.0, u8""},
@@ -370,6 +386,9 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
             EXPECT_NE(said.find("units.las"), std::string::npos) << said;
             EXPECT_NE(said.find(U8(u8"単位を読めませんでした")), std::string::npos) << said;
             EXPECT_NE(said.find(U8(c.reason)), std::string::npos) << said;
+            // The message says which numbers stand as the file holds them.
+            EXPECT_EQ(said.find(U8(u8"高さの長さの単位を読めませんでした")) != std::string::npos, c.heightsOnly)
+                << said;
         } else {
             EXPECT_TRUE(reports.MessageBoxes().empty());
         }
