@@ -56,6 +56,14 @@ constexpr size_t AT_MAJOR = 24, AT_MINOR = 25, AT_DAY = 90, AT_YEAR = 92, AT_HEA
                  AT_LEGACY_BY_RETURN = 111, AT_SCALE = 131, AT_OFFSET = 155, AT_MAX_X = 179,
                  AT_COUNT_14 = 247, AT_EVLR_START = 235, AT_EVLR_COUNT = 243, AT_BY_RETURN_14 = 255, AT_GLOBAL_ENCODING = 6, AT_SOFTWARE = 58, AT_WAVEFORM_START = 227;
 
+// Whether every value a record can hold comes out finite: the farthest one too,
+// which a huge scale would make infinite.
+bool ScaleHolds(double scale, double offset)
+{
+    const double farthest = RECORD_INT_FARTHEST * std::fabs(scale) + std::fabs(offset);
+    return std::isfinite(scale) && scale != 0 && std::isfinite(offset) && std::isfinite(farthest);
+}
+
 template <class T>
 T Get(const unsigned char* p)
 {
@@ -174,11 +182,7 @@ bool CLasReader::Open(const std::string& path)
     for (int a = 0; a < 3; ++a) {
         m_scale[a] = Get<double>(h + AT_SCALE + 8 * a);
         m_offset[a] = Get<double>(h + AT_OFFSET + 8 * a);
-        // The farthest value a record can hold must be finite too: a huge scale
-        // would make its points infinite.
-        const double farthest = RECORD_INT_FARTHEST * std::fabs(m_scale[a]) + std::fabs(m_offset[a]);
-        if (!std::isfinite(m_scale[a]) || m_scale[a] == 0 || !std::isfinite(m_offset[a]) || !std::isfinite(farthest))
-            return Fail("スケールまたはオフセットが壊れています");
+        if (!ScaleHolds(m_scale[a], m_offset[a])) return Fail("スケールまたはオフセットが壊れています");
     }
     if (std::fseek(m_fp, 0, SEEK_END) != 0) return Fail("ファイルを読み込めません");
     const long size = std::ftell(m_fp);
@@ -197,6 +201,14 @@ bool CLasReader::Open(const std::string& path)
     }
     stLasUnits units;
     if (!ReadUnits(h, headerBytes, pointOffset, static_cast<uint64_t>(std::max<long>(size, 0)), &units)) return false;
+    // Points in metres: the unit's factor goes into each axis's scale
+    // and offset, which must hold every record in metres too.
+    for (int a = 0; a < 3; ++a) {
+        const double f = a == 2 ? units.height : units.plan;
+        m_scale[a] *= f;
+        m_offset[a] *= f;
+        if (!ScaleHolds(m_scale[a], m_offset[a])) return Fail("スケールまたはオフセットが壊れています");
+    }
     if (formatByte & COMPRESSED_BIT) {
         if (size < 0 || !OpenLaz(h, headerBytes, pointOffset, static_cast<uint64_t>(size), count)) return false;
     } else if (size < 0 || pointsEnd < pointOffset || count > (pointsEnd - pointOffset) / m_recordBytes) {
@@ -234,12 +246,6 @@ bool CLasReader::Open(const std::string& path)
     m_info.maxY = maxX;
     m_info.maxZ = Get<double>(h + AT_MAX_X + 32);
     m_info.minZ = Get<double>(h + AT_MAX_X + 40);
-    // Points and extents in metres: the unit's factor goes into each axis's scale and offset.
-    for (int a = 0; a < 3; ++a) {
-        const double f = a == 2 ? units.height : units.plan;
-        m_scale[a] *= f;
-        m_offset[a] *= f;
-    }
     m_info.minX *= units.plan;
     m_info.maxX *= units.plan;
     m_info.minY *= units.plan;

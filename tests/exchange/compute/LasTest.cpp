@@ -396,6 +396,17 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
         EXPECT_NEAR(g_RndPoints[1].Y, 1000000.0 * c.plan, 1e-6);
         EXPECT_NEAR(g_RndPoints[1].Z, 100.0 * c.height, 1e-6);
     }
+    // A scale whose farthest record is finite in kilometres but not in metres.
+    SCOPED_TRACE("a unit that makes the farthest record infinite");
+    ResetDocumentArrays();
+    reports.ClearMessageBoxes();
+    std::string huge = WithProjection(LasBytes(2, 1, {{0, 0, 0}}), {GeoKeys({{3076, 9036}})});
+    PutAt<double>(huge, 131, 1e297);
+    EXPECT_EQ(Import(File("huge.las", huge)), IMPORT_UNUSABLE);
+    EXPECT_EQ(g_RndCount, 0);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_NE(reports.MessageBoxes()[0].text.find(U8(u8"スケールまたはオフセットが壊れています")), std::string::npos)
+        << reports.MessageBoxes()[0].text;
 }
 
 // The header's count is what the reader goes by: records the file holds
