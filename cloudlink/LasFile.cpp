@@ -56,12 +56,19 @@ constexpr size_t AT_MAJOR = 24, AT_MINOR = 25, AT_DAY = 90, AT_YEAR = 92, AT_HEA
                  AT_LEGACY_BY_RETURN = 111, AT_SCALE = 131, AT_OFFSET = 155, AT_MAX_X = 179,
                  AT_COUNT_14 = 247, AT_EVLR_START = 235, AT_EVLR_COUNT = 243, AT_BY_RETURN_14 = 255, AT_GLOBAL_ENCODING = 6, AT_SOFTWARE = 58, AT_WAVEFORM_START = 227;
 
-// Whether every value a record can hold comes out finite: the farthest one too,
-// which a huge scale would make infinite.
-bool ScaleHolds(double scale, double offset)
+// Why the values records can hold do not come out as the file says (empty when
+// they do): the farthest one must be finite (a huge scale would make it
+// infinite), and neighbouring records must stay apart (beside a huge offset
+// the doubles lie farther apart than the scale, and records would be rounded
+// together to values the file does not hold).
+std::string ScaleFault(double scale, double offset)
 {
     const double farthest = RECORD_INT_FARTHEST * std::fabs(scale) + std::fabs(offset);
-    return std::isfinite(scale) && scale != 0 && std::isfinite(offset) && std::isfinite(farthest);
+    if (!std::isfinite(scale) || scale == 0 || !std::isfinite(offset) || !std::isfinite(farthest))
+        return "スケールまたはオフセットが壊れています";
+    if (std::nextafter(farthest, HUGE_VAL) - farthest > std::fabs(scale))
+        return "オフセットが大きすぎて、点の座標をスケールの細かさで表せません";
+    return {};
 }
 
 template <class T>
@@ -182,7 +189,8 @@ bool CLasReader::Open(const std::string& path)
     for (int a = 0; a < 3; ++a) {
         m_scale[a] = Get<double>(h + AT_SCALE + 8 * a);
         m_offset[a] = Get<double>(h + AT_OFFSET + 8 * a);
-        if (!ScaleHolds(m_scale[a], m_offset[a])) return Fail("スケールまたはオフセットが壊れています");
+        const std::string fault = ScaleFault(m_scale[a], m_offset[a]);
+        if (!fault.empty()) return Fail(fault);
     }
     if (std::fseek(m_fp, 0, SEEK_END) != 0) return Fail("ファイルを読み込めません");
     const long size = std::ftell(m_fp);
@@ -207,7 +215,8 @@ bool CLasReader::Open(const std::string& path)
         const double f = a == 2 ? units.height : units.plan;
         m_scale[a] *= f;
         m_offset[a] *= f;
-        if (!ScaleHolds(m_scale[a], m_offset[a])) return Fail("スケールまたはオフセットが壊れています");
+        const std::string fault = ScaleFault(m_scale[a], m_offset[a]);
+        if (!fault.empty()) return Fail(fault);
     }
     if (formatByte & COMPRESSED_BIT) {
         if (size < 0 || !OpenLaz(h, headerBytes, pointOffset, static_cast<uint64_t>(size), count)) return false;

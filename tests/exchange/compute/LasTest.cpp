@@ -181,6 +181,8 @@ TEST_F(LasTest, BadFilesAreRefusedWholeWithAMessage)
              PutAt<double>(b, 171, 1.7e308);
          }),
          u8"スケールまたはオフセットが壊れています"},
+        {"an offset so large that neighbouring records read as one value", Make::File, "hugeoffset.las",
+         withHeader([](std::string& b) { PutAt<double>(b, 163, 1e17); }), u8"スケールの細かさで表せません"},
         {"records shorter than their format", Make::File, "record.las",
          withHeader([](std::string& b) { PutAt<uint16_t>(b, 105, 27); }), u8"点レコードが形式の長さに足りません"},
         {"points beyond the end of the file", Make::File, "beyond.las", withHeader([](std::string& b) {
