@@ -238,7 +238,7 @@ eCrsKind KindOf(const stWktNode& n)
 {
     if (IsOneOf(n.keyword, {"PROJCS", "PROJCRS", "PROJECTEDCRS", "LOCAL_CS", "ENGCRS", "ENGINEERINGCRS"}))
         return eCrsKind::PLAN;
-    if (IsOneOf(n.keyword, {"VERT_CS", "VERTCRS", "VERTICALCRS"})) return eCrsKind::HEIGHT;
+    if (IsOneOf(n.keyword, {"VERT_CS", "VERTCS", "VERTCRS", "VERTICALCRS"})) return eCrsKind::HEIGHT;
     if (IsOneOf(n.keyword, {"GEOGCS", "GEOCCS", "GEOGCRS", "GEOGRAPHICCRS", "GEODCRS", "GEODETICCRS"}))
         return eCrsKind::ANGLES;
     if (IsOneOf(n.keyword, {"COMPD_CS", "COMPOUNDCRS"})) return eCrsKind::COMPOUND;

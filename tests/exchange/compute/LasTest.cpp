@@ -272,7 +272,8 @@ std::pair<uint16_t, std::string> Wkt(const std::string& text) { return {uint16_t
 // still wins, and knows every unit a system's number may give. A projected
 // system of the file's own without a unit key is told as a unit not read. Heights
 // whose system the file names without a unit the reader knows are in the plan
-// unit, and the user is told that of the heights alone.
+// unit, and the user is told that of the heights alone. The vertical
+// systems of WKT 1, WKT 2 and the VERTCS keyword give the heights' unit.
 TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
 {
     const double FT = 0.3048, US = 1200.0 / 3937.0;
@@ -289,6 +290,17 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
         R"(LENGTHUNIT["metre",1]]],ANGLEUNIT["degree",0.0174532925199433]],CONVERSION["grid",METHOD["TM"],)"
         R"(PARAMETER["False easting",0,LENGTHUNIT["metre",1]]],CS[Cartesian,2],)"
         R"(AXIS["easting",east,LENGTHUNIT["foot",0.3048]],AXIS["northing",north,LENGTHUNIT["foot",0.3048]]])";
+    const std::string compound2 =
+        R"(COMPOUNDCRS["UTM 54N + height in US feet",PROJCRS["UTM 54N",BASEGEOGCRS["WGS 84",DATUM["WGS 84",)"
+        R"(ELLIPSOID["WGS 84",6378137,298.257223563]]],CONVERSION["UTM zone 54N",METHOD["TM"]],CS[Cartesian,2],)"
+        R"(AXIS["easting",east],AXIS["northing",north],LENGTHUNIT["metre",1]],VERTCRS["height in US feet",)"
+        R"(VDATUM["a vertical datum"],CS[vertical,1],AXIS["gravity-related height",up,)"
+        R"(LENGTHUNIT["US survey foot",0.3048006096012192]]]])";
+    const std::string compoundVertcs =
+        R"(COMPD_CS["ftUS + NAVD88",PROJCS["ftUS",GEOGCS["NAD83",DATUM["D_North_American_1983",)"
+        R"(SPHEROID["GRS_1980",6378137.0,298.257222101]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],)"
+        R"(PROJECTION["Lambert_Conformal_Conic"],)" + usFoot + R"(],VERTCS["NAVD_1988",)"
+        R"(VDATUM["North_American_Vertical_Datum_1988"],PARAMETER["Vertical_Shift",0.0],UNIT["Meter",1.0]]])";
     struct Case {
         const char* what;
         int minor, format;
@@ -343,6 +355,10 @@ TEST_F(LasTest, CoordinatesInFeetAreReadAsMetres)
          u8"平面の長さの単位がありません"},
         {"WKT compound system", 4, 6, {Wkt(compound)}, US, 1.0, u8""},
         {"WKT 2 with the unit on the axes", 4, 7, {Wkt(wkt2)}, FT, FT, u8""},
+        {"WKT 2 compound, heights in US feet", 4, 6, {Wkt(compound2)}, 1.0, US, u8""},
+        {"WKT compound with a VERTCS in metres", 4, 6, {Wkt(compoundVertcs)}, US, 1.0, u8""},
+        {"WKT and keys, the header naming WKT", 4, 6, {GeoKeys({{3076, 9001}}), Wkt(wkt2)}, FT, FT, u8""},
+        {"WKT and keys, the header not naming WKT", 2, 1, {GeoKeys({{3076, 9001}}), Wkt(wkt2)}, 1.0, 1.0, u8""},
         {"Clarke's foot by key as by number", 2, 1, {GeoKeys({{3076, 9005}})}, 0.3047972654, 0.3047972654, u8""},
         {"a unit no system uses", 2, 1, {GeoKeys({{3076, 9014}})}, 1.0, 1.0,
          u8"長さの単位 (コード 9014) には対応していません"},
