@@ -52,6 +52,13 @@ double ProjStringMetres(const std::string& proj, bool heights)
     return 0.0;
 }
 
+// What scripts/make-epsg-units.py prints with option; *ran false when it could
+// not read PROJ's database.
+std::string ScriptRows(const std::string& option, bool* ran)
+{
+    return CommandOutput(std::string(SYSTEM_PYTHON) + " '" + EPSG_UNITS_SCRIPT + "' " + option, ran);
+}
+
 } // namespace
 
 // Every number from 1 to 32766 (the GeoTIFF keys' EPSG numbers) the table knows
@@ -63,8 +70,7 @@ TEST(EpsgUnitsTest, TheTableHoldsWhatProjsDatabaseSays)
 {
     ASSERT_TRUE(PythonModules({"sqlite3"}));
     bool ran = false;
-    const std::string rows =
-        CommandOutput(std::string(SYSTEM_PYTHON) + " '" + EPSG_UNITS_SCRIPT + "' --rows", &ran);
+    const std::string rows = ScriptRows("--rows", &ran);
     ASSERT_TRUE(ran) << "scripts/make-epsg-units.py --rows could not read PROJ's database (proj-bin)";
     std::vector<std::string> kind(32767, "unknown");
     std::vector<double> metres(32767, 0.0);
@@ -102,8 +108,7 @@ TEST(EpsgUnitsTest, UnitKeysKnowEveryUnitTheSystemsUse)
 {
     ASSERT_TRUE(PythonModules({"sqlite3"}));
     bool ran = false;
-    const std::string rows =
-        CommandOutput(std::string(SYSTEM_PYTHON) + " '" + EPSG_UNITS_SCRIPT + "' --units", &ran);
+    const std::string rows = ScriptRows("--units", &ran);
     ASSERT_TRUE(ran) << "scripts/make-epsg-units.py --units could not read PROJ's database (proj-bin)";
     std::istringstream in(rows);
     std::string code, factor;
