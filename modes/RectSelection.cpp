@@ -88,7 +88,7 @@ void PartialTinInSelection()
         return;
     }
     RedrawMainViewFull();
-    if (AskConfirm(IDS_PARTIAL_TIN, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (AskConfirm(IDS_PARTIAL_TIN, MB_YESNO | MB_ICONQUESTION) == IDYES && CornersHaveHeights(g_PickList)) {
         OrientPolygonCcw(g_PickList);
         MarkLinesInSelectionPolygon(g_PickList[0] + 1, 0);
         CalcPartialTin(0);
