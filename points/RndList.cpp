@@ -1,6 +1,7 @@
 #include "points/RndList.h"
 
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
@@ -17,6 +18,7 @@
 #include "platform/res/Resources.h"
 #include "render/DataExtents.h"
 #include "render/Picking.h"
+#include "tin/TinMessages.h"
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
 #include "ui/Progress.h"
@@ -814,9 +816,13 @@ void CRndList::OnUse()
         const int32_t n = m_FirstNumber + decider;
         const int16_t value = (IsPoint(n) && g_RndPoints[n].flag1 != 0) ? 0 : 1;
         auto apply = [&](int row) {
-            if (IsPoint(m_FirstNumber + row)) g_RndPoints[m_FirstNumber + row].flag1 = value;
+            const int32_t k = m_FirstNumber + row;
+            if (!IsPoint(k)) return;
+            if (value != 0) g_RndPoints[k].flag1 = value;
+            else if (!TakeIntoTin(g_RndPoints[k])) kept.Note(k);
         };
         if (selected == 1) {
+        stKeptWithoutHeight kept;
             apply(decider);
         } else {
             for (int row = m_List.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_List.GetNextItem(row, LVNI_SELECTED))
@@ -827,6 +833,7 @@ void CRndList::OnUse()
     m_List.SetFocus();
     g_RedrawFlags = -1;
     RedrawViewNow(false);
+        if (kept.count > 0) MessageBox(PointsKeptWithoutHeightText(kept).c_str(), nullptr, MB_ICONINFORMATION | MB_OK);
 }
 
 void CRndList::OnPlot()

@@ -500,6 +500,21 @@ TEST(RndListPeer, OpensEditsAndClosesWithWidgets)
     ui.Pump();
     ASSERT_NE(g_RndListDlg, nullptr);
     DialogDriver d(ui, g_RndListDlg->m_hWnd);
+// The use switch takes no point without a height into the TIN, and says so.
+TEST_F(RndListTest, TheUseSwitchTakesNoPointWithoutHeightIntoTheTin)
+{
+    LoadPoints(3);
+    g_RndPoints[2].Z = 0.0;
+    g_RndPoints[2].flag1 = 1;
+    DialogDriver d = Open();
+    d.ClickListCell(IDC_LIST, 1, 0);
+    ui.ClearMessageBoxes();
+    d.Click(IDC_USE);
+    EXPECT_EQ(g_RndPoints[2].flag1, 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"標高のない点 1 点 (例: 点 2)"), 0), 0u);
+}
+
     d.ClickListCell(IDC_LIST, 1, 1);
     d.SetText(IDC_X, "40.5");
     d.Click(IDC_REGISTER);
