@@ -99,7 +99,9 @@ void CellText(int32_t n, int column, char* out, int size)
     switch (column) {
     case COL_X: std::snprintf(out, static_cast<size_t>(size), "%6.4f", NoNegativeZero(p.X, 4)); break;
     case COL_Y: std::snprintf(out, static_cast<size_t>(size), "%6.4f", NoNegativeZero(p.Y, 4)); break;
-    case COL_Z: std::snprintf(out, static_cast<size_t>(size), "%6.3f", NoNegativeZero(p.Z, 3)); break;
+    case COL_Z:
+        if (!RndPointWithoutHeight(p)) std::snprintf(out, static_cast<size_t>(size), "%6.3f", NoNegativeZero(p.Z, 3));
+        break;
     case COL_NAME: {
         const size_t len = std::min(strnlen(p.name, sizeof(p.name)), static_cast<size_t>(size) - 1);
         std::memcpy(out, p.name, len);
@@ -476,7 +478,9 @@ void CRndList::ShowCoordinates(int32_t n)
     // A value a hair below zero shows as zero; the value kept is the point's.
     m_Shown.Show(this, IDC_X, CoordinateFormat(IDC_X), NoNegativeZero(p.X, 4));
     m_Shown.Show(this, IDC_Y, CoordinateFormat(IDC_Y), NoNegativeZero(p.Y, 4));
-    m_Shown.Show(this, IDC_Z, CoordinateFormat(IDC_Z), NoNegativeZero(p.Z, 3));
+    // A point without a height shows none; left so, it keeps none.
+    if (RndPointWithoutHeight(p)) m_Shown.ShowText(this, IDC_Z, "");
+    else m_Shown.Show(this, IDC_Z, CoordinateFormat(IDC_Z), NoNegativeZero(p.Z, 3));
     m_ShownPoint = n;
 }
 
@@ -815,6 +819,7 @@ void CRndList::OnUse()
     if (selected >= 1 && decider >= 0) {
         const int32_t n = m_FirstNumber + decider;
         const int16_t value = (IsPoint(n) && g_RndPoints[n].flag1 != 0) ? 0 : 1;
+        stKeptWithoutHeight kept;
         auto apply = [&](int row) {
             const int32_t k = m_FirstNumber + row;
             if (!IsPoint(k)) return;
@@ -822,18 +827,17 @@ void CRndList::OnUse()
             else if (!TakeIntoTin(g_RndPoints[k])) kept.Note(k);
         };
         if (selected == 1) {
-        stKeptWithoutHeight kept;
             apply(decider);
         } else {
             for (int row = m_List.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_List.GetNextItem(row, LVNI_SELECTED))
                 apply(row);
         }
         m_List.Invalidate();
+        if (kept.count > 0) MessageBox(PointsKeptWithoutHeightText(kept).c_str(), nullptr, MB_ICONINFORMATION | MB_OK);
     }
     m_List.SetFocus();
     g_RedrawFlags = -1;
     RedrawViewNow(false);
-        if (kept.count > 0) MessageBox(PointsKeptWithoutHeightText(kept).c_str(), nullptr, MB_ICONINFORMATION | MB_OK);
 }
 
 void CRndList::OnPlot()
