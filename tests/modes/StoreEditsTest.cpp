@@ -238,6 +238,18 @@ protected:
         for (int32_t k = 1; k <= 5; ++k) f.push_back(g_RndPoints[k].flag1);
         return f;
     }
+    // The validity tool over the rectangle with key held (0: none), its
+    // message boxes answered as given; the points it selected.
+    int32_t SelectHolding(int key, const std::vector<int>& answers)
+    {
+        g_RndEditMode = 5;
+        if (key) ui.SetKeyDown(key, true);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes(answers);
+        const int32_t selected = SelectPointsInRect(rect.left, rect.top, rect.right, rect.bottom);
+        if (key) ui.SetKeyDown(key, false);
+        return selected;
+    }
     CRect rect;
 };
 
@@ -263,12 +275,7 @@ TEST_F(RectSelection, TheValidityToolFollowsTheKeysHeld)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        g_RndEditMode = 5;
-        if (c.key) ui.SetKeyDown(c.key, true);
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes(c.answers);
-        EXPECT_EQ(SelectPointsInRect(rect.left, rect.top, rect.right, rect.bottom), 4);
-        if (c.key) ui.SetKeyDown(c.key, false);
+        EXPECT_EQ(SelectHolding(c.key, c.answers), 4);
         EXPECT_EQ(ui.MessageBoxes().size(), c.questions);
         EXPECT_EQ(Flags(), c.flags);
         EXPECT_STREQ(g_RndPoints[1].name, c.name1.c_str());
@@ -291,12 +298,7 @@ TEST_F(RectSelection, TheValidityToolKeepsAPointWithoutHeightOut)
         SCOPED_TRACE(c.name);
         SetUp();
         g_RndPoints[2].Z = 0;
-        g_RndEditMode = 5;
-        if (c.key) ui.SetKeyDown(c.key, true);
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes(c.answers);
-        EXPECT_EQ(SelectPointsInRect(rect.left, rect.top, rect.right, rect.bottom), 4);
-        if (c.key) ui.SetKeyDown(c.key, false);
+        EXPECT_EQ(SelectHolding(c.key, c.answers), 4);
         EXPECT_EQ(Flags(), c.flags);
         ASSERT_EQ(ui.MessageBoxes().size(), c.answers.size() + 1);
         EXPECT_EQ(ui.MessageBoxes().back().text.rfind(U8(u8"標高のない点 1 点 (例: 点 2)"), 0), 0u);
