@@ -58,7 +58,8 @@ void ApplyRing(int32_t ringSize)
     case TRI_EDIT_PARTIAL:
         g_RedrawFlags = REDRAW_BEFORE_QUESTION;
         RedrawMainView();
-        if (AfxMessageBox(LoadStringOrEmpty(IDS_PARTIAL_TIN_START), MB_ICONINFORMATION | MB_OKCANCEL) == IDOK) {
+        if (AfxMessageBox(LoadStringOrEmpty(IDS_PARTIAL_TIN_START), MB_ICONINFORMATION | MB_OKCANCEL) == IDOK &&
+            CornersHaveHeights(g_PickList)) {
             MarkLinesInSelectionPolygon(ringSize, 0);
             CalcPartialTin(0);
         }

@@ -6,6 +6,7 @@
 #include "app/ViewRequests.h"
 
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
@@ -30,6 +31,7 @@
 #include "render/ViewProjection.h"
 #include "render/ViewState.h"
 #include "tin/TinHeight.h"
+#include "tin/TinMessages.h"
 #include "ui/AlphaMessage.h"
 #include "ui/Progress.h"
 #include "ui/PointInputSettings.h"
@@ -883,7 +885,11 @@ void OnRndOnOffClick(UINT flags, int x, int y)
         return;
     }
     if (p.flag1 != 0) {
-        p.flag1 = 0;
+        stKeptWithoutHeight kept;
+        if (!TakeIntoTin(p)) {
+            kept.Note(g_PickPointA);
+            AfxMessageBox(PointsKeptWithoutHeightText(kept).c_str(), MB_ICONINFORMATION);
+        }
     } else if (InOutlineList(g_PickPointA)) {
         AfxMessageBox(LoadStringOrEmpty(IDS_OUTLINE_STAYS_VALID), MB_ICONINFORMATION);
     } else {

@@ -4,6 +4,7 @@
 #include "app/StoreEdits.h"
 
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/EditState.h"
 #include "app/StartValues.h"
 #include "frame/MainFrm.h"
@@ -15,6 +16,7 @@
 #include "tin/TinCrossingsCommand.h"
 #include "tin/TinHoles.h"
 #include "tin/TinMerge.h"
+#include "tin/TinMessages.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "ui/Progress.h"
@@ -88,7 +90,7 @@ void PartialTinInSelection()
         return;
     }
     RedrawMainViewFull();
-    if (AskConfirm(IDS_PARTIAL_TIN, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (AskConfirm(IDS_PARTIAL_TIN, MB_YESNO | MB_ICONQUESTION) == IDYES && CornersHaveHeights(g_PickList)) {
         OrientPolygonCcw(g_PickList);
         MarkLinesInSelectionPolygon(g_PickList[0] + 1, 0);
         CalcPartialTin(0);
@@ -204,8 +206,17 @@ void ToggleSelectedPoints()
         for (int32_t k = 1; k <= n; ++k)
             if (g_RndPoints[k].state & RND_STATE_MARKED) fn(g_RndPoints[k]);
     };
+    // A point without a height is not taken into the TIN: its 0 is no ground.
+    stKeptWithoutHeight kept;
+    const auto takeIn = [&](stRndPoint& p) {
+        if (!TakeIntoTin(p)) kept.Note(static_cast<int32_t>(&p - g_RndPoints));
+    };
+    const auto tellKept = [&] {
+        if (kept.count > 0) AfxMessageBox(PointsKeptWithoutHeightText(kept).c_str(), MB_ICONINFORMATION);
+    };
     if (KeyDown(VK_INSERT)) {
-        each([](stRndPoint& p) { p.flag1 = 0; });
+        each(takeIn);
+        tellKept();
         return;
     }
     if (KeyDown(VK_DELETE)) {
@@ -218,6 +229,8 @@ void ToggleSelectedPoints()
     each([&](stRndPoint& p) {
         p.state &= static_cast<uint8_t>(~RND_STATE_MARKED);
         if (nameKey) std::memcpy(p.name, name, sizeof(p.name));
-        else if (!(p.state & RND_STATE_OUTLINE)) p.flag1 = p.flag1 ? 0 : 1;
+        else if (!(p.state & RND_STATE_OUTLINE) && p.flag1 != 0) takeIn(p);
+        else if (!(p.state & RND_STATE_OUTLINE)) p.flag1 = 1;
     });
+    tellKept();
 }

@@ -2,6 +2,7 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/PointHeight.h"
 #include "app/TextHelpers.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
@@ -17,6 +18,7 @@
 #include "points/VisiblePoints.h"
 #include "render/Picking.h"
 #include "render/ViewProjection.h"
+#include "tin/TinMessages.h"
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
 #include "ui/DlgTips.h"
@@ -349,7 +351,9 @@ void CBlockSelect::OnApply()
     what.protect = m_Protect;
     what.rename = m_Rename != 0;
     what.name = m_Name;
-    ApplyRegionEdit(what);
+    stKeptWithoutHeight kept;
+    ApplyRegionEdit(what, &kept);
+    if (kept.count > 0) AfxMessageBox(PointsKeptWithoutHeightText(kept).c_str(), MB_ICONINFORMATION);
     if (!Checked(IDC_SHOW_PROTECTED) && m_Protect > 0) {
         HideProtectedPoints(WithOtherWindowsPoints({&m_ShownPoint}));
         UpdateControls();

@@ -1,6 +1,7 @@
 #include "points/MoveRotate.h"
 
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/UndoHistory.h"
 #include "app/UnsavedParts.h"
@@ -26,13 +27,33 @@ bool InMovingSet(const stRndPoint& p)
     return (p.state & RND_STATE_MOVE_MARK) && (p.state & NEVER_MOVES) != NEVER_MOVES;
 }
 
-// p = c + t (p - c) in (E, U, N) on point p.
-void TurnAbout(stRndPoint& p, const double* t, const double* c)
+// p = c + t (p - c) in (E, U, N) on point p; a point without a height keeps
+// its Z placeholder.
+void TurnAbout(stRndPoint& p, const double* t, const double* c, bool noHeight)
 {
     const double e = p.Y - c[1], u = p.Z - c[2], n = p.X - c[0];
     p.Y = c[1] + t[0] * e + t[1] * u + t[2] * n;
-    p.Z = c[2] + t[3] * e + t[4] * u + t[5] * n;
+    if (!noHeight) p.Z = c[2] + t[3] * e + t[4] * u + t[5] * n;
     p.X = c[0] + t[6] * e + t[7] * u + t[8] * n;
+}
+
+// Whether point i was without a height when the steps found it.
+bool NoHeight(const stMoveRotate& s, int32_t i)
+{
+    return static_cast<size_t>(i) < s.noHeight.size() && s.noHeight[static_cast<size_t>(i)];
+}
+
+// Notes the points without a height before a step. While the data are as the
+// steps left them the notes of the earlier steps hold: a kept-out point that a
+// step brought to exactly 0 still has its height.
+void NoteNoHeight(stMoveRotate& s)
+{
+    const bool asLeft = s.stepState != MOVE_STEP_NONE && DocumentDataPrint() == s.leftPrint &&
+                        s.noHeight.size() == static_cast<size_t>(g_RndCount) + 1;
+    if (asLeft) return;
+    s.noHeight.assign(static_cast<size_t>(g_RndCount) + 1, 0);
+    for (int32_t i = 1; i <= g_RndCount; ++i)
+        s.noHeight[static_cast<size_t>(i)] = RndPointWithoutHeight(g_RndPoints[i]) ? 1 : 0;
 }
 
 void BaseFromIndex(stMoveRotate& s)
@@ -100,6 +121,7 @@ void ForgetSteps(stMoveRotate& s)
     s.previewState = PREVIEW_NONE;
     s.lastInvalidated.clear();
     s.lastRevalidated.clear();
+    s.noHeight.clear();
 }
 
 // Whether 戻す and 全取消 may act: nothing confirmed and no point made invalid
@@ -198,13 +220,15 @@ void ConfirmMoveRotate(stMoveRotate& s, double centreX, double centreY)
         s.lastInvalidated.clear();
         s.lastRevalidated.clear();
         const bool turn = s.rotAngle != 0 || s.tiltAngle != 0;
+        NoteNoHeight(s);
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             stRndPoint& p = g_RndPoints[i];
             if (!InMovingSet(p)) continue;
-            if (turn) TurnAbout(p, t, s.base);
+            const bool noHeight = NoHeight(s, i);
+            if (turn) TurnAbout(p, t, s.base, noHeight);
             p.X += s.moveOffset[0];
             p.Y += s.moveOffset[1];
-            p.Z += s.moveOffset[2];
+            if (!noHeight) p.Z += s.moveOffset[2];
         }
         AccumulateStep(s, s.moveOffset, s.base[0], s.base[1], s.rotAngle);
         std::copy(s.moveOffset, s.moveOffset + 3, s.lastMove);
@@ -235,10 +259,11 @@ bool UndoMoveRotate(stMoveRotate& s)
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             stRndPoint& p = g_RndPoints[i];
             if (!InMovingSet(p)) continue;
+            const bool noHeight = NoHeight(s, i);
             p.X -= s.lastMove[0];
             p.Y -= s.lastMove[1];
-            p.Z -= s.lastMove[2];
-            if (kind == 2) TurnAbout(p, t, s.lastCentre);
+            if (!noHeight) p.Z -= s.lastMove[2];
+            if (kind == 2) TurnAbout(p, t, s.lastCentre, noHeight);
         }
         const double back[3] = {-s.lastMove[0], -s.lastMove[1], -s.lastMove[2]}, none[3] = {0, 0, 0};
         AccumulateStep(s, back, s.lastCentre[0], s.lastCentre[1], 0);
@@ -283,7 +308,7 @@ bool CancelAllMoveRotate(stMoveRotate& s)
             stRndPoint& p = g_RndPoints[i];
             if (!InMovingSet(p)) continue;
             back(p.X, p.Y);
-            p.Z -= s.totalMove[2];
+            if (!NoHeight(s, i)) p.Z -= s.totalMove[2];
         }
         back(s.base[0], s.base[1]);
     }

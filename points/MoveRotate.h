@@ -54,6 +54,9 @@ struct stMoveRotate {
     // The points whose validity the last confirm changed: made invalid under
     // the moved patch, or made valid again in the moving set; 戻す turns them back.
     std::vector<int32_t> lastInvalidated, lastRevalidated;
+    // Points without a height as the steps found them (1 per point, index 0
+    // unused): they keep their Z placeholder through every step, 戻す and 全取消.
+    std::vector<uint8_t> noHeight;
     // DocumentDataPrint as the last step (確定, 戻す, 全取消) left the data: the
     // confirmed steps are taken back on the moving set's records only while the
     // data are so.

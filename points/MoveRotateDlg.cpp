@@ -2,6 +2,7 @@
 
 #include "app/DataSetGuard.h"
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/EditState.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
@@ -78,7 +79,7 @@ void PendingTurn(const stMoveRotate& s, double extraRot, double* t)
 }
 
 // The pending step applied to one point: turned about the base by t, then
-// moved.
+// moved; a point without a height keeps its Z placeholder, as the step does.
 struct PendingStep {
     double t[9];
     double move[3];
@@ -88,7 +89,7 @@ struct PendingStep {
         const double e = p.Y - base[1], u = p.Z - base[2], n = p.X - base[0];
         w[0] = base[0] + t[6] * e + t[7] * u + t[8] * n + move[0];
         w[1] = base[1] + t[0] * e + t[1] * u + t[2] * n + move[1];
-        w[2] = base[2] + t[3] * e + t[4] * u + t[5] * n + move[2];
+        w[2] = RndPointWithoutHeight(p) ? p.Z : base[2] + t[3] * e + t[4] * u + t[5] * n + move[2];
     }
 };
 

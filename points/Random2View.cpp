@@ -3,6 +3,7 @@
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
@@ -51,7 +52,7 @@ void FillPointList(CInfoListCtrl& list, const stRndPoint& p)
     std::snprintf(text, sizeof(text), "%8.4f", NoNegativeZero(p.Y, 4));
     list.SetItemText(1, 1, text);
     std::snprintf(text, sizeof(text), "%8.3f", NoNegativeZero(p.Z, 3));
-    list.SetItemText(2, 1, text);
+    list.SetItemText(2, 1, RndPointWithoutHeight(p) ? "" : text);
     char name[RND_NAME_BYTES + 1] = {};
     std::memcpy(name, p.name, RND_NAME_BYTES);
     list.SetItemText(3, 1, name);
@@ -69,7 +70,8 @@ stTwoPointValues CalcTwoPointValues(const stRndPoint& a, const stRndPoint& b)
     v.slope = std::sqrt(v.dz * v.dz + v.plan * v.plan);
     // As the other gradient read-outs: a run under a centimetre gives none.
     v.gradient = GradePercent(v.dz, v.plan);
-    v.gradientDefined = std::isfinite(v.gradient);
+    v.heightsDefined = !RndPointWithoutHeight(a) && !RndPointWithoutHeight(b);
+    v.gradientDefined = v.heightsDefined && std::isfinite(v.gradient);
     if (!v.gradientDefined) v.gradient = 0.0;
     v.azimuthDefined = v.plan >= AZIMUTH_MIN_PLAN;
     if (v.azimuthDefined) {
@@ -161,8 +163,8 @@ BOOL CRandom2_view::OnInitDialog()
         const char* unit;
         bool defined;
     } rows[RESULT_ROWS] = {{IDS_PLAN, v.plan, " m", true},
-                           {IDS_SLOPE, v.slope, " m", true},
-                           {IDS_DZ, NoNegativeZero(v.dz, 3), " m", true},
+                           {IDS_SLOPE, v.slope, " m", v.heightsDefined},
+                           {IDS_DZ, NoNegativeZero(v.dz, 3), " m", v.heightsDefined},
                            {IDS_GRADIENT, NoNegativeZero(v.gradient, 2), " %", v.gradientDefined},
                            {IDS_AZIMUTH, v.azimuthDms, "", v.azimuthDefined}};
     for (int row = 0; row < RESULT_ROWS; ++row) {

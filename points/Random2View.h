@@ -41,10 +41,12 @@ private:
 
 // The values the dialog shows, each as its text ("12.345"; the gradient and
 // the azimuth of two points less than 1 cm apart in plan are "---": they have
-// no direction).
+// no direction; the slope distance, the height difference and the gradient
+// are "---" where a point has no height).
 struct stTwoPointValues {
     double plan, slope, dz, gradient, azimuthDms;
     bool gradientDefined, azimuthDefined;
+    bool heightsDefined;      // both points have a height
 };
 stTwoPointValues CalcTwoPointValues(const stRndPoint& a, const stRndPoint& b);
 // The row label and value of a result text made from a string-table format:

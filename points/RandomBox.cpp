@@ -2,6 +2,7 @@
 
 #include "app/DataSetGuard.h"
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/DocFileFormats.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
@@ -10,6 +11,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/res/Resources.h"
 #include "points/RndTextFile.h"
+#include "tin/TinMessages.h"
 #include "ui/FileDialogs.h"
 #include "ui/PointInputSettings.h"
 #include "ui/TypedText.h"
@@ -73,21 +75,35 @@ void ApplyBatchEdit(int32_t limit)
 {
     const int32_t n = std::min(g_RndCount, limit);
     if (n <= 0 || !g_RndPoints) return;
+    stKeptWithoutHeight kept;
     for (int32_t i = 1; i <= n; ++i) {
         stRndPoint& p = g_RndPoints[i];
         if (!(p.state & BATCH_MARKS)) continue;
         MarkModified(DATA_PART_POINTS);
-        if (g_BatchEditZOn) p.Z = g_BatchEditZMode == 1 ? p.Z + g_BatchEditDZ : g_BatchEditZ;
-        if (g_BatchEditValidOn) {
-            p.flag1 = g_BatchEditValid == BATCH_INVERT ? static_cast<int16_t>(p.flag1 == 0 ? 1 : 0) : g_BatchEditValid;
-            if (p.state & RND_STATE_OUTLINE) p.flag1 = 0;
+        // A point without a height is neither raised nor made valid: its 0 is
+        // no height to add to or to put into the TIN. A height set is one.
+        bool noHeight = RndPointWithoutHeight(p);
+        bool refused = false;
+        if (g_BatchEditZOn) {
+            if (g_BatchEditZMode != 1) p.Z = g_BatchEditZ, noHeight = false;
+            else if (noHeight) refused = true;
+            else p.Z += g_BatchEditDZ;
         }
+        if (g_BatchEditValidOn) {
+            int16_t flag1 = g_BatchEditValid == BATCH_INVERT ? static_cast<int16_t>(p.flag1 == 0 ? 1 : 0)
+                                                             : g_BatchEditValid;
+            if (p.state & RND_STATE_OUTLINE) flag1 = 0;
+            if (noHeight && flag1 == 0) refused = true;
+            else p.flag1 = flag1;
+        }
+        if (refused) kept.Note(i);
         if (g_BatchEditNameOn) {
             std::memset(p.name, 0, sizeof(p.name));
             std::memcpy(p.name, g_NewPointName, strnlen(g_NewPointName, sizeof(p.name) - 1));
         }
         if (g_BatchEditPlotOn) p.flag3 = g_NewPointFlag3;
     }
+    if (kept.count > 0) AfxMessageBox(PointsKeptWithoutHeightText(kept).c_str(), MB_ICONINFORMATION);
 }
 
 // ---- The unused-point file ----------------------------------------------------------------------

@@ -32,8 +32,9 @@ extern int32_t g_BatchEditPos[2];        // last screen position of the dialog; 
 
 // The current choices applied to the marked points (state bit 0x02 or 0x10)
 // among points 1 .. min(g_RndCount, limit): elevation, validity (an outline
-// point always ends valid), name and plot labels. g_DataModified -1 when a
-// point changed.
+// point always ends valid), name and plot labels. A point without a height is
+// neither raised nor made valid unless a height is set for it; a message tells
+// how many were kept so. g_DataModified -1 when a point changed.
 void ApplyBatchEdit(int32_t limit);
 
 // Asks for a file name and writes the points that no TIN line starts or ends

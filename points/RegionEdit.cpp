@@ -1,6 +1,7 @@
 #include "points/RegionEdit.h"
 
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
 #include "app/StoreEdits.h"
@@ -102,7 +103,7 @@ void CutRegionName(char* name)
     else if (IsLead(b[7])) name[7] = '\0';
 }
 
-int32_t ApplyRegionEdit(const stRegionApply& what)
+int32_t ApplyRegionEdit(const stRegionApply& what, stKeptWithoutHeight* kept)
 {
     if (!g_RndPoints) return 0;
     const int32_t n = g_RndCount;
@@ -122,7 +123,7 @@ int32_t ApplyRegionEdit(const stRegionApply& what)
             continue;
         }
         if (p.state & (RND_STATE_OUTLINE | RND_STATE_OUT_OF_RANGE | RND_STATE_PROTECTED)) continue;
-        if (what.validity > 0) p.flag1 = 0;
+        if (what.validity > 0 && !TakeIntoTin(p) && kept) kept->Note(i);
         else if (what.validity < 0) p.flag1 = 1;
         if (what.rename) {
             std::memset(p.name, 0, sizeof p.name);

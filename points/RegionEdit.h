@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+struct stKeptWithoutHeight;
+
 constexpr int REGION_NAME_BUFFER = 20;        // the editor's name buffer, NUL included
 constexpr int REGION_NAME_STORED = 8;         // bytes of a new name written into a point
 
@@ -21,8 +23,9 @@ struct stRegionApply {
 };
 
 // Apply to the selected points; the selection bits are cleared on every point.
-// Returns the number of points changed.
-int32_t ApplyRegionEdit(const stRegionApply& what);
+// A point without a height is not made valid: it is noted in kept (when
+// given). Returns the number of points changed.
+int32_t ApplyRegionEdit(const stRegionApply& what, stKeptWithoutHeight* kept = nullptr);
 
 // Takes back the last selection batch (returns how many points it held); when
 // no point carried the batch bit every selection goes and 0 is returned.

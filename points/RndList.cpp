@@ -1,6 +1,7 @@
 #include "points/RndList.h"
 
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
@@ -17,6 +18,7 @@
 #include "platform/res/Resources.h"
 #include "render/DataExtents.h"
 #include "render/Picking.h"
+#include "tin/TinMessages.h"
 #include "ui/AlphaMessage.h"
 #include "ui/DlgNumbers.h"
 #include "ui/Progress.h"
@@ -97,7 +99,9 @@ void CellText(int32_t n, int column, char* out, int size)
     switch (column) {
     case COL_X: std::snprintf(out, static_cast<size_t>(size), "%6.4f", NoNegativeZero(p.X, 4)); break;
     case COL_Y: std::snprintf(out, static_cast<size_t>(size), "%6.4f", NoNegativeZero(p.Y, 4)); break;
-    case COL_Z: std::snprintf(out, static_cast<size_t>(size), "%6.3f", NoNegativeZero(p.Z, 3)); break;
+    case COL_Z:
+        if (!RndPointWithoutHeight(p)) std::snprintf(out, static_cast<size_t>(size), "%6.3f", NoNegativeZero(p.Z, 3));
+        break;
     case COL_NAME: {
         const size_t len = std::min(strnlen(p.name, sizeof(p.name)), static_cast<size_t>(size) - 1);
         std::memcpy(out, p.name, len);
@@ -474,7 +478,9 @@ void CRndList::ShowCoordinates(int32_t n)
     // A value a hair below zero shows as zero; the value kept is the point's.
     m_Shown.Show(this, IDC_X, CoordinateFormat(IDC_X), NoNegativeZero(p.X, 4));
     m_Shown.Show(this, IDC_Y, CoordinateFormat(IDC_Y), NoNegativeZero(p.Y, 4));
-    m_Shown.Show(this, IDC_Z, CoordinateFormat(IDC_Z), NoNegativeZero(p.Z, 3));
+    // A point without a height shows none; left so, it keeps none.
+    if (RndPointWithoutHeight(p)) m_Shown.ShowText(this, IDC_Z, "");
+    else m_Shown.Show(this, IDC_Z, CoordinateFormat(IDC_Z), NoNegativeZero(p.Z, 3));
     m_ShownPoint = n;
 }
 
@@ -813,8 +819,12 @@ void CRndList::OnUse()
     if (selected >= 1 && decider >= 0) {
         const int32_t n = m_FirstNumber + decider;
         const int16_t value = (IsPoint(n) && g_RndPoints[n].flag1 != 0) ? 0 : 1;
+        stKeptWithoutHeight kept;
         auto apply = [&](int row) {
-            if (IsPoint(m_FirstNumber + row)) g_RndPoints[m_FirstNumber + row].flag1 = value;
+            const int32_t k = m_FirstNumber + row;
+            if (!IsPoint(k)) return;
+            if (value != 0) g_RndPoints[k].flag1 = value;
+            else if (!TakeIntoTin(g_RndPoints[k])) kept.Note(k);
         };
         if (selected == 1) {
             apply(decider);
@@ -823,6 +833,7 @@ void CRndList::OnUse()
                 apply(row);
         }
         m_List.Invalidate();
+        if (kept.count > 0) MessageBox(PointsKeptWithoutHeightText(kept).c_str(), nullptr, MB_ICONINFORMATION | MB_OK);
     }
     m_List.SetFocus();
     g_RedrawFlags = -1;

@@ -246,14 +246,17 @@ bool CalcOdnShiftParallel(double shift, double datum, std::string* refused)
         // either side, as the earthwork takes it. With points on one side only
         // there is no ground that side's line could start from.
         double centre = s->groundHeight;
-        if (!DoryoCentreGroundHeight(s, &centre) && (!left.empty() || !right.empty())) {
+        const bool hasCentre = DoryoCentreGroundHeight(s, &centre);
+        if (!hasCentre && (!left.empty() || !right.empty())) {
             if (refused) *refused = DoryoStationName(s, j);
             return false;
         }
         out->left = ShiftSideParallel(true, centre, left, shift, datum);
         out->right = ShiftSideParallel(false, centre, right, shift, datum);
-        out->centreHeight =
-            ShiftCentreHeight(out->left, out->right, !left.empty(), !right.empty(), centre, shift, datum);
+        // Without a point either side a placeholder stays as it is.
+        out->centreHeight = hasCentre ? ShiftCentreHeight(out->left, out->right, !left.empty(), !right.empty(), centre,
+                                                          shift, datum)
+                                      : s->groundHeight;
         out->extraRecords = ShiftExtraRecords(std::max(out->left.rows.size(), out->right.rows.size()));
         return true;
     });
@@ -263,10 +266,10 @@ bool CalcOdnShiftDown(double shift, double datum)
 {
     return CalcShift([&](const stOdnStation* s, int32_t, stShiftStation* out) {
         // A centre without ground is lowered from the ground joined across it;
-        // with a side empty there is none, and its files say so.
+        // with a side empty there is none: its placeholder stays as it is, no
+        // height to lower, and its files and the window say so.
         double centre = s->groundHeight;
-        DoryoCentreGroundHeight(s, &centre);
-        out->centreHeight = std::max(centre - shift, datum);
+        out->centreHeight = DoryoCentreGroundHeight(s, &centre) ? std::max(centre - shift, datum) : s->groundHeight;
         for (bool left : {true, false}) {
             stShiftSide& side = left ? out->left : out->right;
             side.rows = SideRows(s, left);

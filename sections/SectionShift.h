@@ -52,8 +52,8 @@ double ShiftCentreHeight(const stShiftSide& left, const stShiftSide& right, bool
 // one side of such a station holds points and the other none, the parallel
 // method is refused: false, nothing stored, and *refused (when given) names the
 // first such station. *refused is left empty otherwise. The lowered centre of
-// such a station is lowered from that join too, from its stored height when a
-// side holds no point.
+// such a station is lowered from that join too. Where there is no join (a side
+// holds no point) the centre keeps its placeholder: no height to shift.
 bool CalcOdnShiftParallel(double shift, double datum, std::string* refused = nullptr);
 bool CalcOdnShiftDown(double shift, double datum);
 

@@ -15,6 +15,7 @@
 #include "platform/user/UpDown.h"
 #include "platform/user/WinUser.h"
 #include "render/ViewState.h"
+#include "sections/EarthworkStore.h"
 #include "sections/SectionShift.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
@@ -293,9 +294,12 @@ void CODN_SFT::DrawPicture(HDC window)
         {
             CSectionPenBrush pen(dc, Color(1), Color(5));
             DrawGround(dc, m_View, shown);
+            // A centre without ground and without a join across it holds a
+            // placeholder: no line is drawn to it.
+            double centre = 0.0;
             if (derived)
                 DrawLine(dc, m_View, derived->centreHeight, SftRowsHeld(derived, true), SftRowsHeld(derived, false),
-                         derived->stationFlag != 1,
+                         derived->stationFlag != 1 && DoryoCentreGroundHeight(shown, &centre),
                          [derived](bool left, int32_t r, double* o, double* h) { SftRow(derived, left, r, o, h); });
         }
         if (derived) {

@@ -15,6 +15,7 @@
 #include "app/PickLists.h"
 #include "modes/ToolWindows.h"
 #include "tin/Breaklines.h"
+#include "tin/TinMerge.h"
 #include "tin/TinOrder.h"
 #include "tin/TinUi.h"
 #include "ui/AlphaMessage.h"
@@ -235,7 +236,8 @@ void CBreakLineDlg::OnCreateBreakLine()
     g_BreakLineRule = 0;
     for (int r = 1; r <= 4; ++r)
         if (IsDlgButtonChecked(kRuleRadios[r - 1])) g_BreakLineRule = static_cast<uint8_t>(r);
-    if (g_PickList2[0] < 2) {
+    // A breakline point is a TIN corner: one without a height is refused.
+    if (g_PickList2[0] < 2 || !CornersHaveHeights(g_PickList2)) {
         EndBusy();
         return;
     }

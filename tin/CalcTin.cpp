@@ -214,6 +214,10 @@ void CalcTin()
             windows->RedrawFrame();
         } else if (check == TinStop::OutlineOnOneLine) {
             ShowInfo(*windows, TEXT_OUTLINE_ON_ONE_LINE);
+        } else if (check == TinStop::OutlinePointWithoutHeight) {
+            g_PickPointA = repeated;
+            ShowInfo(*windows, PointWithoutHeightText(repeated).c_str());
+            windows->RedrawFrame();
         }
         return;
     }

@@ -65,6 +65,7 @@
 #include "tin/TinFront.h"
 
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "platform/kernel/VirtualMemory.h"
 #include "tin/TinCoincident.h"
@@ -1074,6 +1075,11 @@ TinStop CTinFront::Check(int32_t* repeated, int32_t* other) const
     for (int32_t i = 1; i <= n + 1; ++i)
         if (m->bnd[i] < 1 || m->bnd[i] > m->count) return TinStop::NoOutline;
     if (m->bnd[n + 1] != m->bnd[1]) return TinStop::NoOutline;
+    // An outline point is a TIN vertex whatever its exclusion flag says.
+    if (const int32_t k = FirstPointWithoutHeight(m->pts, m->count, m->bnd, n)) {
+        if (repeated) *repeated = k;
+        return TinStop::OutlinePointWithoutHeight;
+    }
     if (static_cast<int64_t>(n) + LINES_PER_TRIANGLE + 2 > m->capacity) return TinStop::NoRoom;
     // Two outline points at one place (TinSamePlace, as the inner points): a line
     // of no length or one the jitter can turn over, or an outline that touches

@@ -40,6 +40,7 @@ enum class TinStop {
     RepeatedOutlinePoint,// two consecutive equal outline entries (stopA names the point)
     OutlinePointsCoincide,// two outline points at one X, Y (stopA and stopB)
     OutlineOnOneLine,    // every outline point on one straight line: the outline encloses nothing
+    OutlinePointWithoutHeight,// an outline point without a height (stopA), whose placeholder 0 is no ground
     NoMemory,            // work memory not available; nothing was changed but the outline lines
     NoRoom,              // the outline lines alone reach the line limit
     NoPoint,             // no point on the search side of base line stopA -> stopB

@@ -5,6 +5,7 @@
 #include "app/Feedback.h"
 #include "app/PickLists.h"
 #include "app/PlaneGeometry.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "app/ViewRequests.h"
@@ -372,6 +373,15 @@ int32_t MergeTinLines(stRndPoint* points, int32_t pointCount, const stTriLine* o
 
 // ---- On the document ------------------------------------------------------------------
 
+bool CornersHaveHeights(const int32_t* list)
+{
+    const int32_t k = FirstPointWithoutHeight(g_RndPoints, g_RndCount, list, list[0]);
+    if (k == 0) return true;
+    g_PickPointA = k;
+    TinReportMessage(PointWithoutHeightText(k).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 void CalcWholeTin()
 {
     const int32_t oldCount = g_TriLineCount;
@@ -379,7 +389,7 @@ void CalcWholeTin()
     for (int32_t i = 1; i <= oldCount; ++i)
         for (const int32_t v : {g_TriLines[i].start, g_TriLines[i].end})
             if (IsPoint(v, g_RndCount)) g_RndPoints[TriPoint(v)].state |= RND_STATE_MARKED;
-    if (!NamesPoints(g_BndList)) {
+    if (!NamesPoints(g_BndList) || !CornersHaveHeights(g_BndList)) {
         ClearStateBits(RND_STATE_MARKED);
         return;
     }
@@ -420,7 +430,9 @@ void CalcPartialTin(uint8_t quiet)
 {
     const int32_t polygonCount = g_PickList[0];
     const int32_t outlineCount = g_BndList[0];
-    if (polygonCount < 3 || polygonCount + SAVED_LIST_EXTRA > BND_LIST_ENTRIES || !NamesPoints(g_PickList)) return;
+    if (polygonCount < 3 || polygonCount + SAVED_LIST_EXTRA > BND_LIST_ENTRIES || !NamesPoints(g_PickList) ||
+        !CornersHaveHeights(g_PickList))
+        return;
     EnsureLineRoom(static_cast<int64_t>(WHOLE_TIN_LINES_PER_POINT) * g_RndCount);
 
     CWorkBlock<stTriLine> old;

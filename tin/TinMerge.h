@@ -56,6 +56,13 @@ int32_t MergeTinLines(stRndPoint* points, int32_t pointCount, const stTriLine* o
 // gets "既存三角網を残す場合は\n外周が三角網に沿うようにしてください" and changes
 // nothing.
 void CalcWholeTin();
+// Whether every point of list (count list[0], points list[1..]: an outline, a
+// polygon or a breakline) has a height: these become TIN corners whatever
+// their exclusion flag says.
+// If not, the first without one is picked (g_PickPointA) and named in a
+// message, and false is returned. CalcWholeTin and CalcPartialTin ask it
+// before they change a flag; a caller that marks lines first asks it before.
+bool CornersHaveHeights(const int32_t* list);
 // The inside of the polygon in g_PickList (closed, counter-clockwise) triangulated
 // anew and merged into the TIN; quiet passes on to RepairTinOrientation.
 void CalcPartialTin(uint8_t quiet);

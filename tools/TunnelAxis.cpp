@@ -4,6 +4,7 @@
 
 #include "alignment/RouteText.h"
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "platform/fs/FileStream.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ bool EstimateRoofBedHeight(double X, double Y, double width, double* z)
     std::vector<double> near;
     for (int32_t i = 1; i <= g_RndCount; ++i) {
         const double dx = g_RndPoints[i].X - X, dy = g_RndPoints[i].Y - Y;
-        if (dx * dx + dy * dy < ROOF_BED_RADIUS2) near.push_back(g_RndPoints[i].Z);
+        if (dx * dx + dy * dy < ROOF_BED_RADIUS2 && !RndPointWithoutHeight(g_RndPoints[i]))
+            near.push_back(g_RndPoints[i].Z);
     }
     if (static_cast<int32_t>(near.size()) < ROOF_BED_MIN_POINTS) return false;
     double mean = 0;
@@ -99,9 +101,10 @@ void AdjustHeightToNearbyPoints(double X, double Y, double width, double* z)
 {
     if (!g_RndPoints) return;
     const double r2 = width * width;
+    // A point without a height has none to move towards.
     const auto near = [&](int32_t i) {
         const double dx = g_RndPoints[i].X - X, dy = g_RndPoints[i].Y - Y;
-        return dx * dx + dy * dy <= r2;
+        return dx * dx + dy * dy <= r2 && !RndPointWithoutHeight(g_RndPoints[i]);
     };
     double sum = 0;
     int32_t count = 0;

@@ -18,11 +18,11 @@ constexpr int32_t TUNNEL_ROUTE_MAX = TUNNEL_AXIS_MAX - 1;   // stations a route 
 int32_t TunnelAxisInsertPlace(const std::vector<stTunnelAxisEntry>& axis, const double* p);
 
 // The height halfway between the roadbed and the crown from the random points
-// within 2.5 m in plan: more than 9 points, split by their mean elevation into
+// with a height within 2.5 m in plan: more than 9 points, split by their mean elevation into
 // more than 4 above and more than 4 below, whose means differ by at least
 // width / 16. False (z untouched) otherwise.
 bool EstimateRoofBedHeight(double X, double Y, double width, double* z);
-// Moves z towards the random points within width (plan): by the mean deviation
+// Moves z towards the random points with a height within width (plan): by the mean deviation
 // of those whose deviation is at least 0.3 x the mean deviation of all.
 void AdjustHeightToNearbyPoints(double X, double Y, double width, double* z);
 

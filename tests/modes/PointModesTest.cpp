@@ -370,4 +370,14 @@ TEST_F(PointModesTest, ValidInvalidByClickAndNamesByTheKeyHeld)
     Start(MODE_RND_ON_OFF);
     ClickPoint(inner);
     EXPECT_EQ(g_RndPoints[inner].flag1, 0);
+    // A point without a height (flag 1, Z 0) stays out of the TIN, and is told so.
+    Modes().ResetModes();
+    g_RndPoints[inner].flag1 = 1;
+    g_RndPoints[inner].Z = 0;
+    ui.ClearMessageBoxes();
+    Start(MODE_RND_ON_OFF);
+    ClickPoint(inner);
+    EXPECT_EQ(g_RndPoints[inner].flag1, 1);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind(U8(u8"標高のない点 1 点 (例: 点 ") + std::to_string(inner) + ")", 0), 0u) << BoxTexts()[0];
 }

@@ -220,14 +220,15 @@ TEST_F(UnusedPoints, DeleteOnePointMovesTheRestDown)
 
 // ---- Rectangle selection --------------------------------------------------------------------------
 
-// Points 1-4 at the corners of the square (2,2)-(8,8), 1 an outline point;
-// point 5 outside at (20, 20). The rectangle around the square holds 1-4.
+// Points 1-4 at the corners of the square (2,2)-(8,8), 1 an outline point, 2
+// kept out with a height; point 5 outside at (20, 20). The rectangle around
+// the square holds 1-4.
 class RectSelection : public StoreEdits {
 protected:
     void SetUp() override
     {
         StoreEdits::SetUp();
-        Load({{2, 2, 0, "p1", 0}, {2, 8, 0, "p2", 1}, {8, 8, 0, "p3", 0}, {8, 2, 0, "p4", 0}, {20, 20, 0, "p5", 0}});
+        Load({{2, 2, 1, "p1", 0}, {2, 8, 1, "p2", 1}, {8, 8, 1, "p3", 0}, {8, 2, 1, "p4", 0}, {20, 20, 1, "p5", 0}});
         g_RndPoints[1].state = RND_STATE_OUTLINE;
         rect = CRect(Pixel(9, 1), Pixel(1, 9));
     }
@@ -236,6 +237,18 @@ protected:
         std::vector<int> f;
         for (int32_t k = 1; k <= 5; ++k) f.push_back(g_RndPoints[k].flag1);
         return f;
+    }
+    // The validity tool over the rectangle with key held (0: none), its
+    // message boxes answered as given; the points it selected.
+    int32_t SelectHolding(int key, const std::vector<int>& answers)
+    {
+        g_RndEditMode = 5;
+        if (key) ui.SetKeyDown(key, true);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes(answers);
+        const int32_t selected = SelectPointsInRect(rect.left, rect.top, rect.right, rect.bottom);
+        if (key) ui.SetKeyDown(key, false);
+        return selected;
     }
     CRect rect;
 };
@@ -262,17 +275,33 @@ TEST_F(RectSelection, TheValidityToolFollowsTheKeysHeld)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        g_RndEditMode = 5;
-        if (c.key) ui.SetKeyDown(c.key, true);
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes(c.answers);
-        EXPECT_EQ(SelectPointsInRect(rect.left, rect.top, rect.right, rect.bottom), 4);
-        if (c.key) ui.SetKeyDown(c.key, false);
+        EXPECT_EQ(SelectHolding(c.key, c.answers), 4);
         EXPECT_EQ(ui.MessageBoxes().size(), c.questions);
         EXPECT_EQ(Flags(), c.flags);
         EXPECT_STREQ(g_RndPoints[1].name, c.name1.c_str());
         EXPECT_STREQ(g_RndPoints[5].name, c.name5.c_str());
         for (int32_t k = 1; k <= 5; ++k) EXPECT_EQ(g_RndPoints[k].state & RND_STATE_MARKED, 0) << k;
+    }
+}
+
+// A point without a height (flag 1, Z 0) is not taken into the TIN by the
+// Insert key or the toggle; one message counts it.
+TEST_F(RectSelection, TheValidityToolKeepsAPointWithoutHeightOut)
+{
+    const struct {
+        const char* name;
+        int key;
+        std::vector<int> answers;
+        std::vector<int> flags;
+    } cases[] = {{"Insert", VK_INSERT, {}, {0, 1, 0, 0, 0}}, {"no key, Yes", 0, {IDYES}, {0, 1, 1, 1, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        g_RndPoints[2].Z = 0;
+        EXPECT_EQ(SelectHolding(c.key, c.answers), 4);
+        EXPECT_EQ(Flags(), c.flags);
+        ASSERT_EQ(ui.MessageBoxes().size(), c.answers.size() + 1);
+        EXPECT_EQ(ui.MessageBoxes().back().text.rfind(U8(u8"標高のない点 1 点 (例: 点 2)"), 0), 0u);
     }
 }
 

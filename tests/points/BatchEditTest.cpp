@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -269,6 +270,44 @@ TEST_F(BatchEditTest, ApplyChangesTheMarkedPoints)
     EXPECT_EQ(g_RndPoints[2].flag3, 3);
     EXPECT_DOUBLE_EQ(g_RndPoints[3].Z, 29.5);
     EXPECT_STREQ(g_RndPoints[3].name, "C");
+}
+
+// A point without a height (flag 1, Z 0) is neither raised nor made valid,
+// which would put its placeholder 0 into the TIN as a height; one message says
+// how many were kept so. A height set for it is a height.
+TEST_F(BatchEditTest, APointWithoutHeightKeepsNoHeight)
+{
+    struct Case {
+        const char* name;
+        int32_t zOn, zMode, validOn;
+        int16_t valid;
+        double z2;          // Z of the point without a height after the edit
+        int16_t flag2;      // and its flag1
+        int kept;           // points the message counts; 0: no message
+    } const kCases[] = {
+        {"raised",              1, 1, 0, BATCH_VALID,   0.0, 1, 2},
+        {"made valid",          0, 0, 1, BATCH_VALID,   0.0, 1, 2},
+        {"inverted",            0, 0, 1, BATCH_INVERT,  0.0, 1, 2},
+        {"made unused",         0, 0, 1, BATCH_INVALID, 0.0, 1, 1},   // the outline point alone
+        {"given a height",      1, 0, 1, BATCH_VALID,   7.0, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LoadTestPoints({{0, 0, 10, "A", 1}, {5, 5, 0, "2D", 1}, {9, 9, 0, "edge", 1}});
+        for (int i = 1; i <= 3; ++i) g_RndPoints[i].state = RND_STATE_MARKED;
+        g_RndPoints[3].state |= RND_STATE_OUTLINE;   // an outline point is made valid by any validity edit
+        g_BatchEditZOn = c.zOn, g_BatchEditZMode = c.zMode, g_BatchEditDZ = 1.5, g_BatchEditZ = 7.0;
+        g_BatchEditValidOn = c.validOn, g_BatchEditValid = c.valid;
+        ui.ClearMessageBoxes();
+        ApplyBatchEdit(g_RndCount);
+        EXPECT_EQ(g_RndPoints[2].Z, c.z2);
+        EXPECT_EQ(g_RndPoints[2].flag1, c.flag2);
+        EXPECT_EQ(g_RndPoints[3].Z, c.z2);
+        EXPECT_EQ(g_RndPoints[3].flag1, c.validOn && c.z2 != 0 ? 0 : 1);
+        ASSERT_EQ(ui.MessageBoxes().size(), c.kept ? 1u : 0u);
+        if (c.kept) EXPECT_NE(ui.MessageBoxTexts()[0].find(std::to_string(c.kept) + U8(u8" 点")), std::string::npos);
+    }
+    EXPECT_DOUBLE_EQ(g_RndPoints[1].Z, 7.0);
 }
 
 TEST_F(BatchEditTest, EditNeedsOneBoxOn)

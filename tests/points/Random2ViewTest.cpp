@@ -106,6 +106,20 @@ TEST_F(TwoPointInfo, PointsOnePlaceInPlanHaveNoGradientAndNoAzimuth)
     }
 }
 
+// A point without a height (flag 1, Z 0) shows no height, and the values that
+// need both heights read "---"; the plan distance stands.
+TEST_F(TwoPointInfo, APointWithoutHeightGivesNoHeightValues)
+{
+    Load({{0, 0, 10, "A1"}, {0, 3, 0, "B2", 1}});
+    Run([](DialogDriver& d) {
+        EXPECT_EQ(d.ListText(1545, 0, 1), "3.000");
+        for (int row : {1, 2, 3}) EXPECT_EQ(d.ListText(1545, row, 1), "---") << row;
+        EXPECT_EQ(d.ListText(1546, 2, 1), "  10.000");
+        EXPECT_EQ(d.ListText(1547, 2, 1), "");
+        d.PressEscape();
+    });
+}
+
 TEST_F(TwoPointInfo, AFallThatRoundsToZeroReadsZero)
 {
     Load({{0, 0, 10, "A"}, {0, 100, 9.9996, "B"}});

@@ -357,6 +357,38 @@ TEST_F(RndListTest, RegisterKeepsCoordinatesNotTypedInAndTheDecimalsTyped)
     }
 }
 
+// A point without a height (flag 1, Z 0) shows an empty height in the table
+// and the edit row; registered with the height left empty it stays without
+// one, with a height typed it has that height.
+TEST_F(RndListTest, APointWithoutHeightShowsNoHeight)
+{
+    struct Case {
+        const char* name;
+        const char* typed;   // nullptr: the height left as shown
+        double z;
+    } const cases[] = {{"height left empty", nullptr, 0.0}, {"height typed", "5.5", 5.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPoints(3);
+        g_RndPoints[2].Z = 0.0;
+        g_RndPoints[2].flag1 = 1;
+        DialogDriver d = Open();
+        EXPECT_EQ(Trimmed(d.ListText(IDC_LIST, 1, 3)), "");
+        EXPECT_EQ(Trimmed(d.ListText(IDC_LIST, 2, 3)), "1.500");
+        d.ClickListCell(IDC_LIST, 1, 0);   // point 2
+        EXPECT_EQ(Trimmed(d.Text(IDC_Z)), "");
+        if (c.typed) d.SetText(IDC_Z, c.typed);
+        d.SetText(IDC_NAME, "Q2");
+        d.Click(IDC_REGISTER);
+        EXPECT_STREQ(g_RndPoints[2].name, "Q2");
+        EXPECT_EQ(g_RndPoints[2].Z, c.z);
+        EXPECT_EQ(g_RndPoints[2].flag1, 1);
+        EXPECT_TRUE(ui.MessageBoxes().empty());
+        g_RndListDlg->DestroyWindow();
+        ui.Pump();
+    }
+}
+
 TEST_F(RndListTest, RegisterRefusesANumberNotInTheList)
 {
     LoadPoints(10);
@@ -466,6 +498,21 @@ TEST_F(RndListTest, UseAndPlotChangeEverySelectedPoint)
     for (int i : {2, 4, 5}) EXPECT_EQ(g_RndPoints[i].flag3, 3) << i;
     EXPECT_EQ(d.ListText(IDC_LIST, 4, 6), "HN");
     EXPECT_EQ(g_RndPoints[1].flag3, 0);
+}
+
+// The use switch takes no point without a height into the TIN, and says so.
+TEST_F(RndListTest, TheUseSwitchTakesNoPointWithoutHeightIntoTheTin)
+{
+    LoadPoints(3);
+    g_RndPoints[2].Z = 0.0;
+    g_RndPoints[2].flag1 = 1;
+    DialogDriver d = Open();
+    d.ClickListCell(IDC_LIST, 1, 0);
+    ui.ClearMessageBoxes();
+    d.Click(IDC_USE);
+    EXPECT_EQ(g_RndPoints[2].flag1, 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"標高のない点 1 点 (例: 点 2)"), 0), 0u);
 }
 
 TEST_F(RndListTest, APointSentFromOutsideIsSelected)

@@ -27,6 +27,19 @@ struct LabelCase {
     int labelEntry;          // palette entry of the name; 0: no name printed
 };
 
+// Point p alone in a fresh plan view (1 pixel a metre about (0, 0)), drawn
+// with its name and its height label as asked.
+void DrawLonePoint(const stRndPoint& p, bool names, bool elevations)
+{
+    ResetLayerScene();
+    LoadPoints({stRndPoint{}, p});
+    LayerPlanView(0, 0, 1.0);
+    g_ShowPointNames = names ? 1 : 0;
+    g_ShowElevations = elevations ? 1 : 0;
+    FillLayerTarget();
+    DrawPointsAndLabels(0);
+}
+
 }  // namespace
 
 TEST(PointLabels, DotAndNameColours)
@@ -39,15 +52,9 @@ TEST(PointLabels, DotAndNameColours)
     };
     for (const LabelCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetLayerScene();
         stRndPoint p = MakePoint(0, 0, 10, c.name);
         p.state = c.state;
-        LoadPoints({stRndPoint{}, p});
-        LayerPlanView(0, 0, 1.0);
-        g_ShowPointNames = 1;
-        g_ShowElevations = 0;
-        FillLayerTarget();
-        DrawPointsAndLabels(0);
+        DrawLonePoint(p, true, false);
         const POINT at = LayerPlanPixel(0, 0);
         const uint32_t dot = LayerPixel(at.x, at.y);
         if (c.dotEntry >= 0) EXPECT_EQ(dot, PalColor(c.dotEntry));
@@ -87,6 +94,27 @@ TEST(PointLabels, ElevationBands)
         RECT box{};
         EXPECT_GT(CountColor(0x010101u * (c.band + 1), &box), 5);
         EXPECT_GT(box.top, LayerPlanPixel(0, 0).y);   // below the point
+    }
+}
+
+// A point without a height (flag 1, Z 0) shows no height label: its 0 is no
+// height. A measured 0 and a kept-out point's height are shown.
+TEST(PointLabels, NoHeightLabelForAPointWithoutHeight)
+{
+    struct Case {
+        const char* name;
+        double Z;
+        int16_t flag1;
+        bool labelled;
+    } const cases[] = {{"without a height", 0.0, 1, false}, {"measured 0", 0.0, 0, true}, {"kept out", 10.0, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stRndPoint p = MakePoint(0, 0, c.Z);
+        p.flag1 = c.flag1;
+        DrawLonePoint(p, false, true);
+        const int inked = LAYER_W * LAYER_H - CountColor(LAYER_EMPTY);
+        if (c.labelled) EXPECT_GT(inked, 5);
+        else EXPECT_EQ(inked, 1);   // the dot alone
     }
 }
 

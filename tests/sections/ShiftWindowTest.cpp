@@ -178,4 +178,39 @@ TEST_F(ShiftWindowTest, ParallelLineRefusedAtACentreWithoutGroundIsTold)
     EXPECT_DOUBLE_EQ(GetOdnSftRecord(lock.Block(), 2)->centreHeight, 99.0);   // 計算2's, kept
 }
 
+// The lowered line of a station whose centre has no ground and points on one
+// side only starts at its first point: nothing is drawn down to the
+// placeholder at the centre.
+TEST_F(ShiftWindowTest, LoweredLineDrawsNothingToACentreWithoutGround)
+{
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = GetOdnRecord(lock.Block(), 1);
+        s->centreFlag = ODN_CENTRE_NO_GROUND;
+        s->groundHeight = 0.0;
+        s->leftCount = 0;
+        OdnRow(s, 1)->rightHeight = 2.0;
+    }
+    CODN_SFT* w = Open();
+    ASSERT_NE(w, nullptr);
+    DialogDriver d(ui, w->m_hWnd);
+    d.SetText(DATUM, "-50");
+    d.PressEnter();
+    d.Click(CALC_DOWN);
+    w->RepaintNow();
+    ASSERT_EQ(g_OdnSftCount, 3);
+    const auto rgb = [](COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+    const uint32_t line = rgb(g_OdnColors[1]);
+    // Along where a line from the lowered placeholder (0, -1) to the first point (10, 1) would run.
+    int lit = 0;
+    for (double t = 0.2; t <= 0.8; t += 0.05) {
+        const POINT p = w->View().ToScreen(10.0 * t, -1.0 + 2.0 * t);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) lit += (ui.SurfacePixel(w->m_hWnd, p.x + dx, p.y + dy) & 0xFFFFFF) == line;
+    }
+    EXPECT_EQ(lit, 0);
+    const POINT dot = w->View().ToScreen(10.0, 1.0);
+    EXPECT_EQ(ui.SurfacePixel(w->m_hWnd, dot.x, dot.y) & 0xFFFFFF, rgb(g_OdnColors[5]));
+}
+
 } // namespace

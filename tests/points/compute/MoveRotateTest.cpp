@@ -6,6 +6,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/UnsavedParts.h"
 #include "points/RegionRange.h"
@@ -112,6 +113,34 @@ TEST_F(MoveRotateDocument, TiltThenUndoReturnsThePoints)
     Step(0, 0, 0, 0);
     EXPECT_NE(g_RndPoints[2].Z, before[1].Z);
     UndoMoveRotate(s);
+    ExpectPoints(before, 1e-9);
+}
+
+// A point without a height (flag 1, Z 0) keeps no height through moves, turns,
+// steps back and cancel-all, while its plan position follows; a kept-out point
+// with a height that a step brings to exactly 0 gets its height back.
+TEST_F(MoveRotateDocument, APointWithoutHeightKeepsNoHeight)
+{
+    g_RndPoints[2].Z = 0, g_RndPoints[2].flag1 = 1;   // "b" read without a height
+    g_RndPoints[3].Z = 2, g_RndPoints[3].flag1 = 1;   // "c" kept out at 2 m
+    before.assign(g_RndPoints + 1, g_RndPoints + 5);
+    auto expectNoHeight = [] {
+        EXPECT_TRUE(RndPointWithoutHeight(g_RndPoints[2]));
+        EXPECT_EQ(g_RndPoints[2].Z, 0.0);
+    };
+    Step(1, 2, -2, 30);
+    expectNoHeight();
+    EXPECT_NE(g_RndPoints[2].X, before[1].X);
+    EXPECT_DOUBLE_EQ(g_RndPoints[3].Z, 0.0);
+    UndoMoveRotate(s);
+    expectNoHeight();
+    ExpectPoints(before, 1e-9);
+
+    Step(1, 2, -2, 30);
+    Step(-3, 1, 0.75, 45);
+    expectNoHeight();
+    CancelAllMoveRotate(s);
+    expectNoHeight();
     ExpectPoints(before, 1e-9);
 }
 

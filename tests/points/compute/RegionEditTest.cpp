@@ -6,6 +6,7 @@
 #include "points/RegionEdit.h"
 
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
 #include "points/RegionRange.h"
@@ -120,6 +121,23 @@ TEST_F(RegionEditDocument, ApplyRespectsProtectionAndTheRange)
     EXPECT_STREQ(g_RndPoints[2].name, "c2");
     EXPECT_EQ(g_RndPoints[6].flag1, 1);
     EXPECT_STREQ(g_RndPoints[6].name, "abcdefgh");
+}
+
+// Made valid, a point without a height (flag 1, Z 0) stays out of the TIN and
+// is noted; a kept-out point with a height joins it.
+TEST_F(RegionEditDocument, APointWithoutHeightIsNotMadeValid)
+{
+    g_RndPoints[4].Z = 0;   // "gone" read without a height; "c1" kept out at 1 m
+    Select({1, 4});
+    stRegionApply valid;
+    valid.validity = 1;
+    stKeptWithoutHeight kept;
+    ApplyRegionEdit(valid, &kept);
+    EXPECT_EQ(g_RndPoints[1].flag1, 0);
+    EXPECT_EQ(g_RndPoints[4].flag1, 1);
+    EXPECT_EQ(g_RndPoints[4].Z, 0.0);
+    EXPECT_EQ(kept.count, 1);
+    EXPECT_EQ(kept.example, 4);
 }
 
 TEST_F(RegionEditDocument, ClearingTwiceTakesBackTheBatchThenAll)

@@ -229,9 +229,9 @@ TEST_F(SectionShiftTest, SavedFilesByteForByte)
 }
 
 // A station whose centre has no ground (beyond the TIN: a placeholder 0, no
-// points) shifts its placeholder, no height: the longitudinal file leaves its
-// height blank and the random points keep its centre out of a TIN (first flag),
-// while the station on ground beside it is written as before.
+// points) keeps its placeholder, no height to shift: the longitudinal file
+// leaves its height blank and the random points give its centre no height
+// (first flag, Z 0), while the station on ground beside it is written as before.
 TEST_F(SectionShiftTest, ACentreWithoutGroundIsSavedWithoutAHeight)
 {
     SetStation(1, 100.0, {{-10, 100}}, {{10, 100}});
@@ -249,7 +249,7 @@ TEST_F(SectionShiftTest, ACentreWithoutGroundIsSavedWithoutAHeight)
     EXPECT_NE(jdn.find("NO.1               0.000      99.000       0.000\r\n"), std::string::npos) << jdn;
     EXPECT_NE(jdn.find("NO.2              20.000                   0.000\r\n"), std::string::npos) << jdn;
     EXPECT_NE(rnd.find("NO.1           1000.0000       2000.0000      99.000  0  0  3\r\n"), std::string::npos) << rnd;
-    EXPECT_NE(rnd.find("NO.2           1000.0000       2020.0000      -1.000  1  0  3\r\n"), std::string::npos) << rnd;
+    EXPECT_NE(rnd.find("NO.2           1000.0000       2020.0000       0.000  1  0  3\r\n"), std::string::npos) << rnd;
 }
 
 // A centre without ground with points on both sides (a two-point section off
@@ -336,6 +336,32 @@ TEST_F(SectionShiftTest, LoweredCentreWithoutGroundComesFromTheJoinAcrossIt)
     EXPECT_DOUBLE_EQ(s.centre, 101.0);
     ExpectRows(s.left, {{-10, 99}, {-20, 100}});
     ExpectRows(s.right, {{10, 103}});
+}
+
+// A centre without ground and without a join across it (points on one side
+// only, or none) keeps its placeholder under both methods where they run: no
+// height is drawn or written from it. The points on its side are lowered.
+TEST_F(SectionShiftTest, ACentreWithoutAJoinKeepsItsPlaceholder)
+{
+    struct Case {
+        const char* what;
+        Pts left;
+        bool parallel;
+    } const cases[] = {{"lowered, points on one side", {{-10, 100}}, false},
+                       {"lowered, no point", {}, false},
+                       {"parallel, no point", {}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetStation(1, 0.0, c.left, {});
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            GetOdnRecord(lock.Block(), 1)->centreFlag = ODN_CENTRE_NO_GROUND;
+        }
+        ASSERT_TRUE(c.parallel ? CalcOdnShiftParallel(1.0, -50.0) : CalcOdnShiftDown(1.0, -50.0));
+        const Shifted s = Get(1);
+        EXPECT_EQ(s.centre, 0.0);
+        ExpectRows(s.left, c.left.empty() ? Pts{} : Pts{{-10, 99}});
+    }
 }
 
 TEST_F(SectionShiftTest, StationThousandIsNumberedZeroAndUnwritableFileIsReported)

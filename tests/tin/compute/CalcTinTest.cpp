@@ -41,6 +41,7 @@ TEST_F(CalcTinTest, MakesAConstrainedDelaunayTinOnEveryKindOfPointSet)
              LoadDocument(SquareOutline(100), UniformSites(600, 0.5, 99.5, 4));
              for (int32_t k = 5; k <= g_RndCount; k += 7) g_RndPoints[k].flag1 = 1;
              g_RndPoints[1].flag1 = 1;
+             g_RndPoints[1].Z = 1.0;   // kept out with a height: a point without one is no corner
          }},
     };
     g_TriEditMode = TRI_EDIT_QUIET;

@@ -177,4 +177,43 @@ TEST_F(TinMergeTest, PartialRecalculationThatCannotRunLeavesTheTinAndSaysSo)
     }
 }
 
+// A point without a height (flag 1, Z 0) on the outline or the polygon would be
+// a TIN corner at its placeholder 0: each run refuses it, names it and leaves
+// the point and the TIN as they were.
+TEST_F(TinMergeTest, APointWithoutHeightIsNoTinCorner)
+{
+    struct Case {
+        const char* name;
+        bool partial;                   // the polygon of a partial recalculation, else the outline
+        std::function<void()> run;
+    } const cases[] = {
+        {"new TIN", false, [] { CalcTin(); }},
+        {"TIN merged with the one there", false, [] { CalcWholeTin(); }},
+        {"partial recalculation", true, [] { CalcPartialTin(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTin(SquareOutline(100), UniformSites(200, 0.5, 99.5, 31));
+        reports.ClearMessageBoxes();
+        g_PickPointA = 0;
+        if (c.partial) {
+            SetPickList(RegionRing([](double x, double y) { return std::hypot(x - 40, y - 60) < 15; }));
+            OrientPolygonCcw(g_PickList);
+        }
+        g_RndPoints[c.partial ? g_PickList[1] : 2].flag1 = 1;   // a corner read without a height
+        const std::vector<stTriLine> before = LineRecords();
+        const std::vector<stRndPoint> points(g_RndPoints + 1, g_RndPoints + g_RndCount + 1);
+        c.run();
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        const std::string named = U8(u8"点 ") + std::to_string(g_PickPointA) + U8(u8" には標高がありません。");
+        EXPECT_EQ(BoxTexts()[0].rfind(named, 0), 0u) << BoxTexts()[0];
+        EXPECT_NE(g_PickPointA, 0);
+        EXPECT_TRUE(SameLineRecords(LineRecords(), before));
+        for (int32_t k = 1; k <= g_RndCount; ++k) {
+            ASSERT_EQ(g_RndPoints[k].flag1, points[static_cast<size_t>(k - 1)].flag1) << k;
+            ASSERT_EQ(g_RndPoints[k].Z, 0.0) << k;
+        }
+    }
+}
+
 } // namespace

@@ -98,6 +98,25 @@ TEST_F(TunnelScanTest, HeightMovesTowardsTheNearbyPoints)
     EXPECT_DOUBLE_EQ(z, 20.0 / 3);
 }
 
+// Points without a height (flag 1, Z 0) near the axis give no height to the
+// roof, the bed or the move towards the nearby points.
+TEST_F(TunnelScanTest, PointsWithoutHeightGiveNoHeight)
+{
+    std::vector<stTestPoint> points;
+    for (int i = 0; i < 5; ++i) points.push_back({0.3 * i, 0, 2, "b"});
+    for (int i = 0; i < 5; ++i) points.push_back({0, 0.3 * i, 8, "c"});
+    for (int i = 1; i <= 5; ++i) points.push_back({-0.3 * i, 0.1, 0, "2d", 1});
+    LoadTestPoints(points);
+    double z = -1;
+    ASSERT_TRUE(EstimateRoofBedHeight(0, 0, 15.7, &z));
+    EXPECT_DOUBLE_EQ(z, 5);
+
+    LoadTestPoints({{0, 1, 2, "a"}, {1, 0, 2, "b"}, {0, -1, 2, "c"}, {0, 0.5, 0, "2d", 1}});
+    z = 1;
+    AdjustHeightToNearbyPoints(0, 0, 15.7, &z);
+    EXPECT_DOUBLE_EQ(z, 1.75);   // three deviations of 1 over three plus one
+}
+
 TEST(TunnelRouteFile, StationsHeightsAndFaults)
 {
     TestTempDir dir;
