@@ -1,7 +1,11 @@
 #pragma once
-// Whether a stored point holds a height.
+// Whether a stored point holds a height, and the note of an export that left
+// out points without one.
 
 #include "app/DataStore.h"
+
+#include <cstdint>
+#include <string>
 
 // A point read without a height (a blank Z, a position without elevation) is
 // stored at Z 0 with the first flag, as a point kept out of the TIN is; its
@@ -38,3 +42,8 @@ inline int32_t FirstPointWithoutHeight(const stRndPoint* pts, int32_t pointCount
         if (list[i] >= 1 && list[i] <= pointCount && RndPointWithoutHeight(pts[list[i]])) return list[i];
     return 0;
 }
+
+// The paragraph added to an export's closing message when count points
+// without a height were left out, because the file has no way to hold a point
+// without one; empty when count is 0.
+std::string PointsWithoutHeightLeftOutNote(int32_t count);

@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/UndoHistory.h"
 #include "app/TerravaView.h"
@@ -996,7 +997,11 @@ bool CVecCreate::PickPosition(double defaultZ, stVecPosition* out)
     case VEC_HIT_POINT:
         pointHit = PickNearestPoint(sx, sy, POINT_PICK_LIMIT);
         if (pointHit <= 0 || !g_RndPoints) return false;
-        X = g_RndPoints[pointHit].X, Y = g_RndPoints[pointHit].Y, z = g_RndPoints[pointHit].Z, hit = true;
+        X = g_RndPoints[pointHit].X, Y = g_RndPoints[pointHit].Y;
+        // A point without a height gives its position only; the height comes
+        // as for a click beside it (its Z 0 is no height).
+        hit = !RndPointWithoutHeight(g_RndPoints[pointHit]);
+        if (hit) z = g_RndPoints[pointHit].Z;
         break;
     default:
         if (g_View3D) {

@@ -6,6 +6,7 @@
 #include "app/DataStore.h"
 #include "app/FileHelpers.h"
 #include "app/Geodesy.h"
+#include "app/PointHeight.h"
 #include "app/TextHelpers.h"
 #include "exchange/CustomTextDlg.h"
 #include "exchange/SurfaceExport.h"
@@ -319,20 +320,21 @@ void CCustomTextOutDlg::OnOK()
     dialog.m_ofn.lpstrInitialDir = g_WorkFolder;
     if (dialog.DoModal() != IDOK) return;
     const CString path = dialog.GetPathName();
-    int32_t count = 0;
+    int32_t count = 0, withoutHeight = 0;
     int result;
     {
         CProgressBar bar(PROGRESS_TEXT, BAR_PERCENT, static_cast<uint64_t>(g_RndCount));
         CProgressPacer pace(&bar);
-        result = WriteCustomPointText(path, g_TextOutColumns, &count, &pace);
+        result = WriteCustomPointText(path, g_TextOutColumns, &count, &pace, &withoutHeight);
     }
+    const std::string leftOut = PointsWithoutHeightLeftOutNote(withoutHeight);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (result == TEXT_OUT_NOT_OPENED) {
         MessageBox(CANNOT_OPEN, "", MB_OK);
         return;
     }
     if (result == TEXT_OUT_NO_POINT) {
-        MessageBox((std::string(path.GetString()) + NO_POINT_WRITTEN).c_str(), "", MB_OK);
+        MessageBox((std::string(path.GetString()) + NO_POINT_WRITTEN + leftOut).c_str(), "", MB_OK);
         return;
     }
     if (result != TEXT_OUT_WRITTEN) {
@@ -342,5 +344,6 @@ void CCustomTextOutDlg::OnOK()
     CString text;
     text.Format("%d%s", count, WRITTEN);
     ShowStatusText(text);
+    if (!leftOut.empty()) MessageBox((std::string(path.GetString()) + leftOut).c_str(), "", MB_OK);
     EndDialog(IDOK);
 }

@@ -79,17 +79,19 @@ std::string FormatTextOutAngle(double degrees, bool dms)
 }
 
 int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& columns, int32_t* count,
-                         ProgressFeedback* pace)
+                         ProgressFeedback* pace, int32_t* withoutHeight)
 {
     *count = 0;
+    if (withoutHeight) *withoutHeight = 0;
     const char* dot = std::strrchr(path, '.');
     const char separator = dot && strcasecmp(dot, ".XYZ") == 0 ? ' ' : ',';
     int last = -1;
-    bool colourColumn = false;
+    bool colourColumn = false, zColumn = false;
     for (size_t i = 0; i < columns.size(); ++i) {
         if (!columns[i].enabled) continue;
         last = static_cast<int>(i);
         colourColumn = colourColumn || TextOutColourColumn(columns[i].id);
+        zColumn = zColumn || columns[i].id == COLUMN_Z;
     }
     CExportFile out;
     if (!out.Open(path, "wt")) return TEXT_OUT_NOT_OPENED;
@@ -104,6 +106,13 @@ int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& colu
         const std::string name = PointName(p);
         const bool colourName = IsColourName(name);
         if (colourColumn && !colourName && !g_TextOutUseFillColour) continue;
+        // Between blanks, which run together, an empty Z field cannot be
+        // written: a quoted "" is refused by some readers and read as 0 by
+        // others. Such a point is left out there and counted.
+        if (zColumn && separator == ' ' && RndPointWithoutHeight(p)) {
+            if (withoutHeight) ++*withoutHeight;
+            continue;
+        }
         std::string lat, lon;
         if (g_TextOutLatLong) {
             double latitude = 0, longitude = 0;
@@ -120,10 +129,8 @@ int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& colu
             case COLUMN_Y: line += g_TextOutLatLong ? lon : FormatTextOutCoordinate(p.Y, g_TextOutRoundCm != 0); break;
             case COLUMN_Z:
                 // A point without a height holds Z 0, no height: its field stays
-                // empty (quoted between blanks, which would run together), and
-                // the readers keep the point out of the TIN again.
+                // empty, and the readers keep the point out of the TIN again.
                 if (!RndPointWithoutHeight(p)) line += FormatTextOutCoordinate(p.Z, g_TextOutRoundCm != 0);
-                else if (separator == ' ') line += "\"\"";
                 break;
             case COLUMN_R:
             case COLUMN_G:

@@ -43,6 +43,8 @@ constexpr int TEXT_OUT_WRITTEN = 0, TEXT_OUT_NOT_OPENED = -1, TEXT_OUT_FAILED = 
 // g_PlaneZone); *count the lines written. A file that cannot be created gives
 // TEXT_OUT_NOT_OPENED, a failed write TEXT_OUT_FAILED; no file is left then.
 // When the settings leave every point out, TEXT_OUT_NO_POINT: a file of that
-// name stays as it was.
+// name stays as it was. A point without a height has its Z field empty; in a
+// blank-separated file, where no field can be empty, it is left out and
+// counted in *withoutHeight (null allowed).
 int WriteCustomPointText(const char* path, const std::vector<stColumnItem>& columns, int32_t* count,
-                         ProgressFeedback* pace = nullptr);
+                         ProgressFeedback* pace = nullptr, int32_t* withoutHeight = nullptr);

@@ -6,12 +6,15 @@
 // File vector of a plan point (X northing, Y easting, Z): (-(Y - OY), Z, -(X - OX))
 // with the origin (OX, OY) the floor of the data centre. Faces (V0, V1, V2) are
 // written V0, V2, V1 (0-based); their normal (V1 - V0) x (V2 - V0) in plan axes
-// is written (N_Y, N_Z, N_X). The base vertices (outline points at the wall
-// base) follow the points in point order.
+// is written (N_Y, N_Z, N_X). The vertices are the points in point order,
+// less any point without a height that no face uses (its Z 0 is no height; the
+// points left out are counted in a message), then the base vertices (outline
+// points at the wall base) in point order.
 
 #include "exchange/SurfaceExport.h"
 
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
 #include "background/BackImage.h"
@@ -194,7 +197,8 @@ int WriteDirectXSurface(const char* path, double alpha, double centreX, double c
 
     std::unique_ptr<uint8_t[]> kind(new (std::nothrow) uint8_t[static_cast<size_t>(L) + 1]);
     std::unique_ptr<int32_t[]> baseNo(new (std::nothrow) int32_t[static_cast<size_t>(P) + 1]());
-    if (!kind || !baseNo) {
+    std::unique_ptr<int32_t[]> vertexNo(new (std::nothrow) int32_t[static_cast<size_t>(P) + 1]());
+    if (!kind || !baseNo || !vertexNo) {
         ReportMessage(LoadStringOrEmpty(5385), MB_OK | MB_ICONERROR);
         return -1;
     }
@@ -209,6 +213,8 @@ int WriteDirectXSurface(const char* path, double alpha, double centreX, double c
             ++wallEdges;
         }
         if (!owners[i]) continue;
+        for (const int32_t corner : {TriPoint(l.start), TriPoint(l.end), TriPoint(l.right)})
+            if (IsPointNumber(corner, P)) vertexNo[corner] = 1;
         const int k = SurfaceKind(pts[TriPoint(l.start)], pts[TriPoint(l.end)], pts[TriPoint(l.right)]);
         if (plannedOnly && k == SURFACE_GROUND) continue;
         if (hideHoles && l.start < 0 && l.end < 0) continue;
@@ -216,10 +222,14 @@ int WriteDirectXSurface(const char* path, double alpha, double centreX, double c
         K = std::max(K, k);
         ++nT;
     }
-    int32_t outlinePoints = 0;
-    for (int32_t p = 1; p <= P; ++p)
+    int32_t outlinePoints = 0, kept = 0, withoutHeight = 0;
+    for (int32_t p = 1; p <= P; ++p) {
         if (baseNo[p]) baseNo[p] = ++outlinePoints;
-    const int64_t V = static_cast<int64_t>(P) + outlinePoints;
+        const bool keep = vertexNo[p] != 0 || baseNo[p] != 0 || !RndPointWithoutHeight(pts[p]);
+        vertexNo[p] = keep ? ++kept : 0;
+        withoutHeight += keep ? 0 : 1;
+    }
+    const int64_t V = static_cast<int64_t>(kept) + outlinePoints;
     const int64_t W = plannedOnly ? 0 : 2 * wallEdges;
     const int64_t faces = nT + W;
     const int nM = std::min(K, 4) + 2;
@@ -234,21 +244,22 @@ int WriteDirectXSurface(const char* path, double alpha, double centreX, double c
 
     auto plan = [&](int32_t p) { return XVertex{pts[p].X, pts[p].Y, pts[p].Z}; };
     auto basePlan = [&](int32_t p) { return XVertex{pts[p].X, pts[p].Y, base}; };
-    auto baseIndex = [&](int32_t p) { return P + baseNo[p] - 1; };
+    auto index = [&](int32_t p) { return vertexNo[p] - 1; };
+    auto baseIndex = [&](int32_t p) { return kept + baseNo[p] - 1; };
     // Calls f(face) for every face in file order; false when f asked to stop.
     auto forEachFace = [&](auto&& f) {
         for (int32_t i = 1; i <= L; ++i) {
             if (kind[i] == NOT_KEPT) continue;
             const int32_t a = TriPoint(lines[i].start), b = TriPoint(lines[i].end), c = TriPoint(lines[i].right);
-            if (!f(MakeFace(plan(a), a - 1, plan(b), b - 1, plan(c), c - 1), kind[i])) return false;
+            if (!f(MakeFace(plan(a), index(a), plan(b), index(b), plan(c), index(c)), kind[i])) return false;
         }
         if (plannedOnly) return true;
         for (int32_t i = 1; i <= L; ++i) {
             const stTriLine& l = lines[i];
             const int32_t s = TriPoint(l.start), e = TriPoint(l.end);
             if (l.left != TRI_NO_SIDE || !IsPointNumber(s, P) || !IsPointNumber(e, P)) continue;
-            if (!f(MakeFace(plan(s), s - 1, basePlan(s), baseIndex(s), plan(e), e - 1), -1)) return false;
-            if (!f(MakeFace(basePlan(s), baseIndex(s), basePlan(e), baseIndex(e), plan(e), e - 1), -1)) return false;
+            if (!f(MakeFace(plan(s), index(s), basePlan(s), baseIndex(s), plan(e), index(e)), -1)) return false;
+            if (!f(MakeFace(basePlan(s), baseIndex(s), basePlan(e), baseIndex(e), plan(e), index(e)), -1)) return false;
         }
         return true;
     };
@@ -263,6 +274,7 @@ int WriteDirectXSurface(const char* path, double alpha, double centreX, double c
         XList list(run, &done);
         auto vertex = [&](const XVertex& v) { out.Printf(" %7.5f;%7.5f;%7.5f;", -(v.Y - OY), v.Z, -(v.X - OX)); };
         for (int32_t p = 1; p <= P; ++p) {
+            if (!vertexNo[p]) continue;
             if (!list.Next()) return cancel();
             vertex(plan(p));
         }
@@ -332,6 +344,7 @@ int WriteDirectXSurface(const char* path, double alpha, double centreX, double c
         out.Printf(" MeshTextureCoords {\n  %lld;\n", static_cast<long long>(V));
         XList list(run, &done);
         for (int32_t p = 1; p <= P; ++p) {
+            if (!vertexNo[p]) continue;
             if (!list.Next()) return cancel();
             double u = 0.0, v = 0.0;
             WorldToImageUV(g_MainImage, pts[p].Y, pts[p].X, &u, &v);
@@ -345,11 +358,13 @@ int WriteDirectXSurface(const char* path, double alpha, double centreX, double c
     } else if (g_ElevColorParams.UseVertexColors) {
         out.Printf(" MeshVertexColors {\n  %lld;\n", static_cast<long long>(V));
         XList list(run, &done);
-        for (int64_t k = 0; k < V; ++k) {
+        for (int64_t k = 0, p = 0; k < V; ++k) {
             if (!list.Next()) return cancel();
             double r = 1.0, g = 1.0, b = 1.0;
-            if (k < P && pts[k + 1].name[0] == '#') {
-                const char* name = pts[k + 1].name;
+            if (k < kept)
+                while (!vertexNo[++p]) {}
+            if (k < kept && pts[p].name[0] == '#') {
+                const char* name = pts[p].name;
                 r = HexPair(name + 1);
                 g = HexPair(name + 3);
                 b = HexPair(name + 5);
@@ -359,5 +374,8 @@ int WriteDirectXSurface(const char* path, double alpha, double centreX, double c
         out.Printf(";\n }\n");
     }
     out.Printf("}\n");
-    return run.Finish();
+    const int result = run.Finish();
+    if (result == 1 && withoutHeight > 0)
+        ReportMessage((path + PointsWithoutHeightLeftOutNote(withoutHeight)).c_str(), MB_OK | MB_ICONINFORMATION);
+    return result;
 }

@@ -3,6 +3,7 @@
 #include "exchange/LasExport.h"
 
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "exchange/Cloudlink.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/Path.h"
@@ -38,11 +39,14 @@ size_t NameLength(const stRndPoint& p)
     return n;
 }
 
-} // namespace
+enum eLasOutChoice { LAS_POINT_WRITTEN, LAS_POINT_LEFT_OUT, LAS_POINT_WITHOUT_HEIGHT };
 
-bool LasOutRecord(const stRndPoint& p, stLasPointRecord* out)
+// Whether p is written by the settings; its record when it is. The height
+// comes last, so that a point the settings leave out anyway is not counted
+// as one left out for its height.
+eLasOutChoice LasOutChoice(const stRndPoint& p, stLasPointRecord* out)
 {
-    if (g_LasOutValidOnly && p.flag1 != 0) return false;
+    if (g_LasOutValidOnly && p.flag1 != 0) return LAS_POINT_LEFT_OUT;
     const size_t n = NameLength(p);
     const bool named = p.name[0] == '#' && n > 6;
     uint32_t colour;
@@ -55,8 +59,9 @@ bool LasOutRecord(const stRndPoint& p, stLasPointRecord* out)
         colour = GetRValue(g_LasOutFillColour) + GetGValue(g_LasOutFillColour) * 256u +
                  GetBValue(g_LasOutFillColour) * 65536u;
     } else {
-        return false;
+        return LAS_POINT_LEFT_OUT;
     }
+    if (RndPointWithoutHeight(p)) return LAS_POINT_WITHOUT_HEIGHT;
     out->X = p.X;
     out->Y = p.Y;
     out->Z = p.Z;
@@ -64,11 +69,16 @@ bool LasOutRecord(const stRndPoint& p, stLasPointRecord* out)
                                                : NO_CLASS_INTENSITY;
     out->flags = LAS_RECORD_HAS_COLOUR;
     out->colour = colour;
-    return true;
+    return LAS_POINT_WRITTEN;
 }
 
-stLasHeaderInfo LasOutHeader(ProgressFeedback* pacer)
+} // namespace
+
+bool LasOutRecord(const stRndPoint& p, stLasPointRecord* out) { return LasOutChoice(p, out) == LAS_POINT_WRITTEN; }
+
+stLasHeaderInfo LasOutHeader(ProgressFeedback* pacer, int32_t* withoutHeight)
 {
+    if (withoutHeight) *withoutHeight = 0;
     stLasHeaderInfo h{};
     h.major = 1;
     const int index = g_LasOutVersionIndex >= 0 && g_LasOutVersionIndex < LAS_VERSION_ITEMS ? g_LasOutVersionIndex : 1;
@@ -84,7 +94,9 @@ stLasHeaderInfo LasOutHeader(ProgressFeedback* pacer)
     stLasPointRecord r;
     for (int32_t i = 1; i <= g_RndCount; ++i) {
         if (pacer) pacer->Tick(static_cast<uint64_t>(i));
-        if (!LasOutRecord(g_RndPoints[i], &r)) continue;
+        const eLasOutChoice choice = LasOutChoice(g_RndPoints[i], &r);
+        if (choice == LAS_POINT_WITHOUT_HEIGHT && withoutHeight) ++*withoutHeight;
+        if (choice != LAS_POINT_WRITTEN) continue;
         ++h.count;
         h.minX = std::min(h.minX, r.X);
         h.maxX = std::max(h.maxX, r.X);

@@ -18,11 +18,15 @@ extern uint8_t g_LasOutValidOnly;
 extern int32_t g_LasOutUseFillColour;    // 1: points without colour get the fill colour
 extern COLORREF g_LasOutFillColour;
 
-// The point record of p by the settings; false when p is not written.
+// The point record of p by the settings; false when p is not written. A point
+// without a height (RndPointWithoutHeight) is never written: a LAS record has
+// no way to hold one, and its Z 0 would read back as ground at 0.
 bool LasOutRecord(const stRndPoint& p, stLasPointRecord* out);
 // The header of the points that will be written (count, extents, version,
 // today's local date); the count is 0 when no point passes. pacer may be null.
-stLasHeaderInfo LasOutHeader(ProgressFeedback* pacer);
+// *withoutHeight (null allowed): the points the settings would write but for
+// having no height.
+stLasHeaderInfo LasOutHeader(ProgressFeedback* pacer, int32_t* withoutHeight = nullptr);
 
 enum eLasOutResult {
     LAS_OUT_DONE,

@@ -6,6 +6,7 @@
 #include "app/BusyWindows.h"
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/WindowHelpers.h"
 #include "exchange/Cloudlink.h"
@@ -133,17 +134,18 @@ void CLasOutDlg::OnOutput()
     // under the write.
     EnableWindow(FALSE);
     stLasHeaderInfo header;
+    int32_t withoutHeight = 0;
     {
         CProgressBar bar(EXTENTS_TEXT, 40, static_cast<uint64_t>(g_RndCount));
         CProgressPacer pace(&bar);
-        header = LasOutHeader(&pace);
+        header = LasOutHeader(&pace, &withoutHeight);
         bar.SetPos(static_cast<uint64_t>(g_RndCount));
         PumpPendingMessages();
     }
     EnableWindow(TRUE);
     if (header.count == 0) {
         ShowStatusText("");
-        AfxMessageBox(NO_POINTS, MB_OK);
+        AfxMessageBox((NO_POINTS + PointsWithoutHeightLeftOutNote(withoutHeight)).c_str(), MB_OK);
         RestoreUiAfterLasExport(frameWasEnabled);
         return;
     }
@@ -171,7 +173,7 @@ void CLasOutDlg::OnOutput()
     CString text;
     switch (result) {
     case LAS_OUT_DONE:
-        AfxMessageBox(path + SAVED, MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(path + SAVED + PointsWithoutHeightLeftOutNote(withoutHeight).c_str(), MB_OK | MB_ICONINFORMATION);
         EndDialog(IDOK);
         break;
     case LAS_OUT_NO_ENTRY: AfxMessageBox(CLOUDLINK_ENTRY_MISSING, MB_OK); break;

@@ -161,3 +161,41 @@ TEST_F(CustomTextOutDlgTest, NothingToWriteLeavesTheChosenFile)
         EXPECT_NE(text.find(U8(u8"書き込んでいません")), std::string::npos) << text;
     }
 }
+
+// A blank-separated file cannot hold an empty Z: the points without a height
+// left out of it are counted in a message naming the file, after the others
+// are written; one with only such points says that too.
+TEST_F(CustomTextOutDlgTest, PointsWithoutHeightLeftOutOfABlankSeparatedFileAreTold)
+{
+    const std::string note = U8(u8"標高のない点 1 点は、このファイルには標高なしで書けないため出力していません。");
+    g_TextOutValidOnly = 0;
+    g_TextOutColumns = Columns({COLUMN_X, COLUMN_Y, COLUMN_Z});
+    struct Case {
+        const char* name;
+        std::vector<stTestPoint> points;
+        int result;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one written", {{1, 2, 0, "NH", 1}, {3, 4, 5, "P"}}, IDOK, {"3.0000 4.0000 5.0000"}},
+        {"none written", {{1, 2, 0, "NH", 1}}, IDCANCEL, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTestPoints(c.points);
+        const std::string path = dir.File(std::string(c.name) + ".xyz");
+        ui.ClearMessageBoxes();
+        Run(
+            [&](DialogDriver& d) {
+                ui.NextFileDialog({path});
+                d.Click(IDOK);
+                if (!d.IsEnded()) d.Click(IDCANCEL);
+            },
+            c.result);
+        EXPECT_EQ(Lines(ReadFileBytes(path)), c.lines);
+        ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+        const std::string text = ui.MessageBoxTexts()[0];
+        EXPECT_EQ(text.rfind(path, 0), 0u) << text;
+        EXPECT_NE(text.find(note), std::string::npos) << text;
+    }
+}

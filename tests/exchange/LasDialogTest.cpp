@@ -74,6 +74,43 @@ TEST_F(LasWindowTest, ExportDialogWritesCompressedInEveryVersion)
     }
 }
 
+// With the points out of the TIN written too, points without a height are
+// left out, and the closing message says how many: after the file is saved,
+// or with "no points" when they were all there was to write.
+TEST_F(LasWindowTest, TheMessageCountsThePointsWithoutHeightLeftOut)
+{
+    const std::string note = Utf8("\n\n標高のない点 2 点は、このファイルには標高なしで書けないため出力していません。");
+    struct Case {
+        const char* name;
+        std::vector<std::string> points;   // the last two without a height
+        std::string message;               // of the path when it starts with a blank
+    } cases[] = {
+        {"saved", {"#102030A", "P2", "P3"}, Utf8(" に保存されました。") + note},
+        {"nothing else to write", {"P2", "P3"}, Utf8("対象点がありません。") + note},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPoints(c.points);
+        for (int32_t i = g_RndCount - 1; i <= g_RndCount; ++i) g_RndPoints[i].flag1 = 1, g_RndPoints[i].Z = 0;
+        g_LasOutValidOnly = 0;
+        ui.ClearMessageBoxes();
+        const std::string path = dir.File("noheight.las");
+        const bool saves = c.message[0] == ' ';
+        ui.OnModal(2587, [&](DialogDriver& d) {
+            if (saves) ui.NextFileDialog({path});
+            d.Click(IDOK);
+            if (!d.IsEnded()) d.Click(IDCANCEL);
+        });
+        CLasOutDlg dialog;
+        dialog.DoModal();
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        EXPECT_EQ(ui.MessageBoxes().back().text, (saves ? path : std::string()) + c.message);
+    }
+    ResetDocumentArrays();
+    ASSERT_EQ(Import(dir.File("noheight.las")), IMPORT_DONE);
+    EXPECT_EQ(g_RndCount, 1);
+}
+
 // The export window is modal: the main window stays disabled behind it while it
 // is open, also after an output given up at the file dialog, so the frame's
 // commands cannot run while the window lets messages through. Enabled again

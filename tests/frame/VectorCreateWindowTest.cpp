@@ -21,6 +21,7 @@
 #include "platform/kernel/TestSwitches.h"
 #include "sections/LineProfile.h"
 #include "sections/QdnSection.h"
+#include "tin/TinHeight.h"
 #include "xml/MapCodeDlg.h"
 #include "tests/support/Utf8.h"
 #include "app/ViewRequests.h"
@@ -63,9 +64,11 @@ protected:
 
     // The window open on the demo site in a plan view one pixel a metre around
     // its first point; the drawing empty.
-    void OpenTool(bool withTin = false)
+    // beforeTin: a change to the points before the TIN is made.
+    void OpenTool(bool withTin = false, const std::function<void()>& beforeTin = {})
     {
         ASSERT_TRUE(Start({CopyDemo().c_str()}));
+        if (beforeTin) beforeTin();
         if (withTin) Command(ID_TIN_CALC);
         g_DxfVertexCount = 0;
         g_DxfElementCount = 0;
@@ -279,6 +282,67 @@ TEST_F(VectorCreateWindowTest, TextsHoldTheElevationOrTheText)
     EXPECT_DOUBLE_EQ(g_VecTextHeight, 8.0);
     EXPECT_EQ(g_VecCreateDlg, nullptr);
     EXPECT_EQ(ui.MessageBoxTexts().back(), U8(u8"作成したDXFデータを保存しますか"));
+}
+
+// A click caught by a point without a height (out of the TIN, Z 0) takes its
+// position only: the height is the TIN's there, as for a click beside it, for
+// a polyline vertex and an elevation text alike, never the point's 0. A point
+// with a height still gives its own.
+TEST_F(VectorCreateWindowTest, APointWithoutHeightGivesItsPositionOnly)
+{
+    int32_t k = 0;
+    OpenTool(true, [&k] {
+        // The point nearest the middle of the site: inside the outline.
+        double mx = 0, my = 0;
+        for (int32_t i = 1; i <= g_RndCount; ++i) mx += g_RndPoints[i].X / g_RndCount, my += g_RndPoints[i].Y / g_RndCount;
+        for (int32_t i = 1; i <= g_RndCount; ++i)
+            if (k == 0 || std::hypot(g_RndPoints[i].X - mx, g_RndPoints[i].Y - my) <
+                              std::hypot(g_RndPoints[k].X - mx, g_RndPoints[k].Y - my))
+                k = i;
+        g_RndPoints[k].flag1 = 1;
+        g_RndPoints[k].Z = 0;
+    });
+    auto corner = [](int32_t p) {
+        for (int32_t i = 1; i <= g_TriLineCount; ++i)
+            if (TriPoint(g_TriLines[i].start) == p || TriPoint(g_TriLines[i].end) == p) return true;
+        return false;
+    };
+    ASSERT_FALSE(corner(k));
+    const double X = g_RndPoints[k].X, Y = g_RndPoints[k].Y;
+    double tin = 0;
+    ASSERT_NE(TinFindTriangleZ(X, Y, g_RndPoints, g_TriLines, g_TriLineCount, &tin, nullptr), 0);
+    ASSERT_NE(tin, 0.0);
+    int32_t measured = 0;   // a TIN corner with its own height
+    for (int32_t i = 1; i <= g_RndCount && !measured; ++i)
+        if (i != k && corner(i) && g_RndPoints[i].Z != 0) measured = i;
+    ASSERT_NE(measured, 0);
+    g_ViewCenterX = X;
+    g_ViewCenterY = Y;
+    g_VecHitMode = VEC_HIT_POINT;
+    RedrawMainViewFull();
+    ui.Pump();
+    Key('P');
+    Click(At(X, Y));
+    Key(VK_RETURN);
+    Key('T');
+    Window().Click(IDC_ELEVATION_TEXT);
+    Window().Select(IDC_DECIMALS, 3);
+    Click(At(X, Y));
+    g_ViewCenterX = g_RndPoints[measured].X;
+    g_ViewCenterY = g_RndPoints[measured].Y;
+    RedrawMainViewFull();
+    ui.Pump();
+    Click(At(g_RndPoints[measured].X, g_RndPoints[measured].Y));
+    const std::vector<stDxfVertex> r = Records();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].X, X);
+    EXPECT_EQ(r[0].Y, Y);
+    EXPECT_DOUBLE_EQ(r[0].Z, tin);
+    EXPECT_DOUBLE_EQ(r[1].Z, tin);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", tin);
+    EXPECT_STREQ(r[1].text, text);
+    EXPECT_EQ(r[2].Z, g_RndPoints[measured].Z);
 }
 
 TEST_F(VectorCreateWindowTest, SearchNarrowsDeleteSplitsAndAWholeElementGoes)

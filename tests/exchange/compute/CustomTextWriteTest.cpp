@@ -10,6 +10,7 @@
 #include "platform/fs/FsTestSwitches.h"
 #include "tests/support/OutsideTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -105,9 +106,10 @@ TEST_F(CustomTextOutTest, ANameHoldingTheSeparatorReadsBackWhole)
 }
 
 // Points out of the TIN written too: one read without a height (Z 0) has its
-// Z field empty (quoted in a blank-separated file), and reads back as no
-// height instead of as ground at 0; one kept out with a height of its own
-// keeps it.
+// Z field empty, and reads back as no height instead of as ground at 0; one
+// kept out with a height of its own keeps it. Between blanks no field can be
+// empty (a quoted "" is refused by some readers, read as 0 by others): there
+// the point is left out and counted, unless no Z column is written.
 TEST_F(CustomTextOutTest, APointWithoutHeightHasItsZEmpty)
 {
     LoadTestPoints({{1, 2, 0, "NH", 1}, {1, 2, 3, "OUT", 1}, {1, 2, 0, "AT0"}});
@@ -116,26 +118,41 @@ TEST_F(CustomTextOutTest, APointWithoutHeightHasItsZEmpty)
         const char* file;
         std::vector<int32_t> ids;
         std::vector<std::string> lines;
+        int32_t withoutHeight;   // left out
     };
     const Case cases[] = {
         {"h.csv", {COLUMN_NAME, COLUMN_X, COLUMN_Y, COLUMN_Z},
-         {"NH,1.0000,2.0000,", "OUT,1.0000,2.0000,3.0000", "AT0,1.0000,2.0000,0.0000"}},
+         {"NH,1.0000,2.0000,", "OUT,1.0000,2.0000,3.0000", "AT0,1.0000,2.0000,0.0000"}, 0},
         {"h.xyz", {COLUMN_X, COLUMN_Y, COLUMN_Z, COLUMN_NAME},
-         {"1.0000 2.0000 \"\" NH", "1.0000 2.0000 3.0000 OUT", "1.0000 2.0000 0.0000 AT0"}},
+         {"1.0000 2.0000 3.0000 OUT", "1.0000 2.0000 0.0000 AT0"}, 1},
+        {"p.xyz", {COLUMN_NAME, COLUMN_X, COLUMN_Y}, {"NH 1.0000 2.0000", "OUT 1.0000 2.0000", "AT0 1.0000 2.0000"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::vector<std::string> lines = Write(c.file, Columns(c.ids), 3);
+        int32_t count = -1, withoutHeight = -1;
+        const std::string path = dir.File(c.file);
+        ASSERT_EQ(WriteCustomPointText(path.c_str(), Columns(c.ids), &count, nullptr, &withoutHeight),
+                  TEXT_OUT_WRITTEN);
+        EXPECT_EQ(withoutHeight, c.withoutHeight);
+        const std::vector<std::string> lines = Lines(ReadFileBytes(path));
+        EXPECT_EQ(count, static_cast<int32_t>(lines.size()));
         EXPECT_EQ(lines, c.lines);
+        if (std::find(c.ids.begin(), c.ids.end(), COLUMN_Z) == c.ids.end()) continue;
         for (size_t k = 0; k < lines.size(); ++k) {
             std::string line = lines[k];
             std::vector<stFieldSpan> spans;
             stParsedPoint p;
             ASSERT_EQ(ParseSeparatedLine(line.data(), line.size(), c.ids, spans, &p), LINE_POINT) << line;
-            EXPECT_EQ(p.hasZ, k != 0) << line;
-            EXPECT_EQ(std::string(p.name, p.nameLength), std::vector<std::string>({"NH", "OUT", "AT0"})[k]);
+            EXPECT_EQ(p.hasZ, std::string(p.name, p.nameLength) != "NH") << line;
         }
     }
+    // Only points without a height to write: no file, and they are counted.
+    LoadTestPoints({{1, 2, 0, "NH", 1}});
+    int32_t count = -1, withoutHeight = -1;
+    EXPECT_EQ(WriteCustomPointText(dir.File("none.xyz").c_str(), Columns({COLUMN_X, COLUMN_Y, COLUMN_Z}), &count,
+                                   nullptr, &withoutHeight),
+              TEXT_OUT_NO_POINT);
+    EXPECT_EQ(withoutHeight, 1);
 }
 
 // A coordinate however far is written whole: read back, 1e200 is 1e200, not

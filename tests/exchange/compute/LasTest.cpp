@@ -556,6 +556,41 @@ TEST_F(LasTest, ExportRecordsFollowTheNamesAndSettings)
     EXPECT_EQ(LasOutHeader(nullptr).count, 0u);   // "出力しない" and no colours: nothing to write
 }
 
+// A point read without a height (out of the TIN, Z 0) has no height a LAS
+// record can hold: with the points out of the TIN written too, it is left out
+// and counted, not written as ground at 0. One kept out with a height of its
+// own goes with it.
+TEST_F(LasTest, APointWithoutHeightIsLeftOutAndCounted)
+{
+    SetPoints({"#102030", "#405060", "#708090"});
+    g_RndPoints[2].flag1 = 1;
+    g_RndPoints[2].Z = 0;
+    g_RndPoints[3].flag1 = 1;
+    g_LasOutValidOnly = 0;
+    stLasPointRecord r;
+    EXPECT_FALSE(LasOutRecord(g_RndPoints[2], &r));
+    int32_t withoutHeight = -1;
+    const stLasHeaderInfo h = LasOutHeader(nullptr, &withoutHeight);
+    EXPECT_EQ(h.count, 2u);
+    EXPECT_EQ(withoutHeight, 1);
+    EXPECT_EQ(h.minZ, g_RndPoints[1].Z);
+    ASSERT_EQ(LoadCloudlink(), 1);
+    const std::string path = dir.File("noheight.las");
+    ASSERT_EQ(WriteLasPoints(path.c_str(), h, nullptr), LAS_OUT_DONE);
+    const std::vector<stRndPoint> kept = {g_RndPoints[1], g_RndPoints[3]};
+    ResetDocumentArrays();
+    ASSERT_EQ(Import(path), IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 2);
+    for (int32_t i = 1; i <= 2; ++i) EXPECT_NEAR(g_RndPoints[i].Z, kept[static_cast<size_t>(i - 1)].Z, 0.0005);
+    // Left out while only valid points go, it is not counted.
+    SetPoints({"#102030", "#405060"});
+    g_RndPoints[2].flag1 = 1;
+    g_RndPoints[2].Z = 0;
+    g_LasOutValidOnly = 1;
+    EXPECT_EQ(LasOutHeader(nullptr, &withoutHeight).count, 1u);
+    EXPECT_EQ(withoutHeight, 0);
+}
+
 TEST_F(LasTest, RoundTripThroughEveryVersion)
 {
     std::vector<std::string> names;

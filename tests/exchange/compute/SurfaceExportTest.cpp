@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -460,6 +461,87 @@ TEST_F(SurfaceExportTest, DirectXFacesListTheCornersInFileOrder)
     ASSERT_GE(read.size(), expected.size());
     read.resize(expected.size());
     EXPECT_EQ(read, expected);
+}
+
+// The heights of a mesh file's vertices, and of the vertices its faces use:
+// OBJ "v" lines (easting, northing, height) and faces numbered from 1, or the
+// DirectX mesh (height second) with faces numbered from 0.
+struct MeshHeights {
+    std::vector<double> vertices, cornerHeights;
+};
+MeshHeights ReadMeshHeights(const std::string& text, bool obj)
+{
+    MeshHeights m;
+    std::istringstream in(text);
+    std::string line;
+    std::vector<std::string> faces;
+    if (obj) {
+        while (std::getline(in, line)) {
+            double e, n, z;
+            if (std::sscanf(line.c_str(), "v %lf %lf %lf", &e, &n, &z) == 3) m.vertices.push_back(z);
+            if (line.compare(0, 2, "f ") == 0) faces.push_back(line.substr(2));
+        }
+    } else {
+        while (std::getline(in, line) && line.rfind("Mesh {", 0) != 0) {}
+        long vertices = 0, count = 0;
+        if (!(in >> vertices)) return m;
+        std::getline(in, line);
+        for (long k = 0; k < vertices && std::getline(in, line); ++k) {
+            double a, z, c;
+            if (std::sscanf(line.c_str(), " %lf;%lf;%lf;", &a, &z, &c) == 3) m.vertices.push_back(z);
+        }
+        std::getline(in, line);
+        in >> count;
+        std::getline(in, line);
+        for (long k = 0; k < count && std::getline(in, line); ++k) faces.push_back(line.substr(line.find(';') + 1));
+    }
+    for (std::string f : faces) {
+        for (char& ch : f)
+            if (ch == ',' || ch == ';' || ch == '/') ch = ' ';
+        std::istringstream corners(f);
+        long v = 0, normal = 0;
+        while (corners >> v) {
+            if (obj) corners >> normal;   // "v//n"
+            const long at = obj ? v - 1 : v;
+            m.cornerHeights.push_back(at >= 0 && at < static_cast<long>(m.vertices.size()) ? m.vertices[at] : NAN);
+        }
+    }
+    return m;
+}
+
+// A point read without a height (out of the TIN, Z 0) that no triangle uses
+// is no vertex of the mesh: its 0 would be ground at 0 in the other program.
+// It is left out and counted in a message naming the file; the faces still
+// use their own corners. A point kept out with a height of its own stays.
+TEST_F(SurfaceExportTest, APointWithoutHeightIsNoVertex)
+{
+    struct Case {
+        const char* file;
+        size_t vertices;   // OUT and the triangle's corners; in DirectX the three base vertices too
+        size_t corners;    // the triangle; in DirectX its three walls of two faces too
+    };
+    const Case cases[] = {{"nh.obj", 4, 3}, {"nh.x", 7, 21}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LoadTestPoints({{0, 0, 1, "P1"}, {5, 5, 0, "NH", 1}, {0, 10, 2, "P2"}, {10, 0, 3, "P3"}, {20, 20, 7, "OUT", 1}});
+        LoadTestTin({{1, 3, 4}});
+        SetExtents(1.0, 7.0, 5.0, 5.0);
+        reports.ClearMessageBoxes();
+        const std::string path = dir.File(c.file);
+        const bool obj = c.file[3] == 'o';
+        ASSERT_EQ(obj ? WriteObj(path.c_str(), 0) : WriteDirectX(path.c_str(), 1.0), 1);
+        const MeshHeights m = ReadMeshHeights(ReadFileBytes(path), obj);
+        EXPECT_EQ(m.vertices.size(), c.vertices);
+        EXPECT_EQ(std::count(m.vertices.begin(), m.vertices.end(), 0.0), 0);
+        EXPECT_EQ(std::count(m.vertices.begin(), m.vertices.end(), 7.0), 1);
+        ASSERT_EQ(m.cornerHeights.size(), c.corners);
+        const double base = WallBaseLevel(1.0, 7.0);
+        for (double z : m.cornerHeights) EXPECT_TRUE(z == 1 || z == 2 || z == 3 || std::fabs(z - base) < 1e-5) << z;
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        const std::string& text = reports.MessageBoxes()[0].text;
+        EXPECT_EQ(text.rfind(path, 0), 0u) << text;
+        EXPECT_NE(text.find(Utf8("標高のない点 1 点は")), std::string::npos) << text;
+    }
 }
 
 TEST_F(SurfaceExportTest, OutsideReadersLoadWhatWeWrite)
