@@ -1,6 +1,7 @@
 #include "app/TerravaDoc.h"
 
 #include "alignment/IpPoints.h"
+#include "alignment/RouteFiles.h"
 #include "alignment/RouteSettings.h"
 #include "app/AlignmentSet.h"
 #include "app/DataSetGuard.h"
@@ -545,6 +546,10 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     if (ext != ".VEW" && ext != ".ALG" && CheckRndFile(path) != 0) return FALSE;
     // The set's lock, or the user's choice when another program has it open.
     if (!BeginDataSetOpen(path)) return FALSE;
+    // What a refused alignment set's reads leave is put back: its settings and
+    // the name the alignment save offers are those held before.
+    const stAlgSettings heldSettings = AlgSettingsFromGlobals();
+    const CString heldSaveName = g_DefaultSaveName;
     ++g_DataSetLoading;
     BOOL opened = CDocument::OnOpenDocument(path);
     // Another program's save that put the set's files in place while they were
@@ -558,6 +563,8 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
             if (ext == ".ALG") {
                 DropAlignmentForNewData();
                 g_PlusStationCount = 0;
+                ApplyAlgSettings(heldSettings);
+                std::snprintf(g_DefaultSaveName, sizeof(g_DefaultSaveName), "%s", heldSaveName.GetString());
                 // No alignment is held: none is left to save, and no set's lock.
                 MarkUnmodified(DATA_PARTS_ALIGNMENT_SET);
                 ReleaseDataSet(DATA_SET_ALIGNMENT);
