@@ -400,18 +400,25 @@ bool LoadAlgFile(const char* path, stAlgFile* out)
     });
 }
 
-void ApplyAlgFile(const char* path, const stAlgFile& file)
+void ApplyAlgSettings(const stAlgSettings& s)
 {
-    char name[_MAX_FNAME];
-    _splitpath(path, nullptr, nullptr, name, nullptr);
-    std::snprintf(g_DefaultSaveName, sizeof(g_DefaultSaveName), "%s", name);
-    const stAlgSettings& s = file.settings;
     std::copy(s.pitch, s.pitch + 2, g_StationPitch);
     std::copy(s.width, s.width + 2, g_OdnWidth);
     g_RsnStartChainage = s.startChainage;
     g_RsnStartNumber = s.startNumber;
     g_RsnCalcMode = s.calcMode;
     g_MainPointNaming = s.mainNaming;
+    std::copy(s.extension, s.extension + 2, g_AlgExtension);
+}
+
+void ApplyAlgFile(const char* path, const stAlgFile& file)
+{
+    char name[_MAX_FNAME];
+    _splitpath(path, nullptr, nullptr, name, nullptr);
+    std::snprintf(g_DefaultSaveName, sizeof(g_DefaultSaveName), "%s", name);
+    // Without its "++++++++" line the file has no stationing lengths and no
+    // plus stations: those of the alignment before are not kept with it.
+    ApplyAlgSettings(file.settings);
     g_IpCount = static_cast<int32_t>(file.ips.size());
     // The curve values of the alignment before do not belong to these IPs: they
     // come from the curve-element file or the next station computation.
@@ -420,9 +427,6 @@ void ApplyAlgFile(const char* path, const stAlgFile& file)
         CopyIpInput(g_IpPoints[i], file.ips[static_cast<size_t>(i - 1)]);
     }
     if (file.ipsCut) Info(IDS_IP_LIMIT);
-    // Without its "++++++++" line the file has no stationing lengths and no
-    // plus stations: those of the alignment before are not kept with it.
-    std::copy(s.extension, s.extension + 2, g_AlgExtension);
     g_PlusStationCount = static_cast<int32_t>(file.plus.size());
     std::copy(file.plus.begin(), file.plus.end(), g_PlusStations + 1);
     if (file.plusCut) Info(IDS_PLUS_LIMIT);

@@ -80,7 +80,10 @@ std::string RouteCompanion(const char* path, const char* ext);
 
 // ---- Alignment file --------------------------------------------------------------------
 
+// The settings an ".ALG" file keeps, as the globals hold them; and put back
+// into the globals (a read refused after it applied a file's).
 stAlgSettings AlgSettingsFromGlobals();
+void ApplyAlgSettings(const stAlgSettings& s);
 // Reads and checks the ".ALG" file at path (messages for a damaged file); false
 // when it is missing or damaged.
 bool LoadAlgFile(const char* path, stAlgFile* out);

@@ -88,6 +88,7 @@ CString HelpFilePath(const char* programFolder, const char* programFile)
 }
 
 BEGIN_MESSAGE_MAP(CTerravaApp, CWinApp)
+    ON_COMMAND(ID_FILE_NEW, OnFileNew)
     ON_COMMAND(ID_APP_ABOUT_BOX, OnAppAbout)
     ON_COMMAND(ID_APP_HELP, OnHelp)
 END_MESSAGE_MAP()
@@ -141,6 +142,14 @@ CDocument* CTerravaApp::OpenDocumentFile(LPCSTR path)
     CDocument* const opened = CWinApp::OpenDocumentFile(path);
     if (doc && g_MainDoc == doc) doc->NoteFileToOpen(nullptr);
     return opened;
+}
+
+void CTerravaApp::OnFileNew()
+{
+    CTerravaDoc* const doc = g_MainDoc;
+    if (doc) doc->NoteNewSetToMake();
+    CWinApp::OnFileNew();
+    if (doc && g_MainDoc == doc) doc->NoteFileToOpen(nullptr);
 }
 
 BOOL CTerravaApp::OpenStartDocument()

@@ -22,6 +22,9 @@ public:
     // The framework's open, whose question before the data held give way asks
     // about what the file replaces (CTerravaDoc::NoteFileToOpen).
     CDocument* OpenDocumentFile(LPCSTR path) override;
+    // The framework's new document, whose question asks about what a new data
+    // set replaces (CTerravaDoc::NoteNewSetToMake).
+    void OnFileNew();
     BOOL OnIdle(LONG count) override;
     // Unloads the point-cloud library before the framework's own exit.
     int ExitInstance() override;

@@ -1,6 +1,7 @@
 #include "app/TerravaDoc.h"
 
 #include "alignment/IpPoints.h"
+#include "alignment/RouteFiles.h"
 #include "alignment/RouteSettings.h"
 #include "app/AlignmentSet.h"
 #include "app/DataSetGuard.h"
@@ -545,6 +546,10 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     if (ext != ".VEW" && ext != ".ALG" && CheckRndFile(path) != 0) return FALSE;
     // The set's lock, or the user's choice when another program has it open.
     if (!BeginDataSetOpen(path)) return FALSE;
+    // What a refused alignment set's reads leave is put back: its settings and
+    // the name the alignment save offers are those held before.
+    const stAlgSettings heldSettings = AlgSettingsFromGlobals();
+    const CString heldSaveName = g_DefaultSaveName;
     ++g_DataSetLoading;
     BOOL opened = CDocument::OnOpenDocument(path);
     // Another program's save that put the set's files in place while they were
@@ -558,6 +563,8 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
             if (ext == ".ALG") {
                 DropAlignmentForNewData();
                 g_PlusStationCount = 0;
+                ApplyAlgSettings(heldSettings);
+                std::snprintf(g_DefaultSaveName, sizeof(g_DefaultSaveName), "%s", heldSaveName.GetString());
                 // No alignment is held: none is left to save, and no set's lock.
                 MarkUnmodified(DATA_PARTS_ALIGNMENT_SET);
                 ReleaseDataSet(DATA_SET_ALIGNMENT);
@@ -624,23 +631,43 @@ void CTerravaDoc::Serialize(CArchive& ar)
 
 BOOL CTerravaDoc::IsModified() { return CDocument::IsModified() || ModifiedParts() != 0 || g_DataModified != 0; }
 
-BOOL CTerravaDoc::SaveModified() { return SaveModifiedParts(m_partsToOpenOver); }
+BOOL CTerravaDoc::SaveModified()
+{
+    // But for an alignment set's open the data set held gives way: the text
+    // flags read with it go, and a change no part names.
+    const bool setGoes = m_partsToOpenOver != DATA_PARTS_ALIGNMENT_SET;
+    return SavePartsThatGo(m_partsToOpenOver, setGoes, setGoes);
+}
 
 void CTerravaDoc::NoteFileToOpen(LPCSTR path)
 {
-    m_partsToOpenOver = path && UpperExtension(path) == ".ALG" ? DATA_PARTS_ALIGNMENT_SET : DATA_PARTS_ALL;
+    const CString ext = path ? UpperExtension(path) : CString();
+    // A SIMA file is read as points without a data set of its own: asked about as before the end.
+    if (!path || ext.Left(4) == ".SIM") m_partsToOpenOver = DATA_PARTS_ALL;
+    else m_partsToOpenOver = ext == ".ALG" ? DATA_PARTS_ALIGNMENT_SET : DATA_PARTS_DATA_SET;
+}
+
+void CTerravaDoc::NoteNewSetToMake()
+{
+    // A new data set replaces the point set and the drawing; the alignment set and the mesh stay.
+    m_partsToOpenOver = DATA_PARTS_POINT_SET | DATA_PART_DRAWINGS;
 }
 
 BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 {
-    if (!AskAboutUnsavedParts(parts)) return FALSE;
     // The text flags are read with a data set: what replaces the whole set replaces them too.
-    if ((parts & DATA_PARTS_DATA_SET) == DATA_PARTS_DATA_SET && !TextFlagsMayGo()) return FALSE;
+    return SavePartsThatGo(parts, (parts & DATA_PARTS_DATA_SET) == DATA_PARTS_DATA_SET, false);
+}
+
+BOOL CTerravaDoc::SavePartsThatGo(uint32_t parts, bool textFlagsGo, bool unnamedGoes)
+{
+    if (!AskAboutUnsavedParts(parts, unnamedGoes)) return FALSE;
+    if (textFlagsGo && !TextFlagsMayGo()) return FALSE;
     // Shifted sections go with the sections they were made from.
     return !(parts & DATA_PART_SECTIONS) || ShiftSectionsMayGo();
 }
 
-BOOL CTerravaDoc::AskAboutUnsavedParts(uint32_t parts)
+BOOL CTerravaDoc::AskAboutUnsavedParts(uint32_t parts, bool unnamedGoes)
 {
     // The marked parts and those whose content no longer matches their files.
     uint32_t unsaved = UnsavedParts() & parts;
@@ -651,7 +678,7 @@ BOOL CTerravaDoc::AskAboutUnsavedParts(uint32_t parts)
         unsaved &= ~DATA_PART_POINTS;
     // A change no part names: the framework's flag, or the flag set without a part.
     const bool unnamed =
-        parts == DATA_PARTS_ALL && (CDocument::IsModified() || (g_DataModified != 0 && ModifiedParts() == 0));
+        unnamedGoes && (CDocument::IsModified() || (g_DataModified != 0 && ModifiedParts() == 0));
     if (!unsaved && !unnamed) return TRUE;
     CString text;
     const CString name = GetPathName().IsEmpty() ? GetTitle() : FileNameOf(GetPathName());

@@ -35,11 +35,15 @@ public:
     // (SaveParts), No lets them go, Cancel (or a save not made) keeps them: FALSE.
     // Then the questions about unsaved text flags and shifted sections, as below.
     BOOL SaveModified() override;
-    // The framework's open of path comes next (null: none): an alignment set
-    // replaces the alignment and its sections alone, so the question before
-    // it (SaveModified) asks about those alone; the points, the TIN, the mesh,
-    // the drawing and the text flags stay held as they are.
+    // The framework's open of path comes next (null: none, the data held all
+    // go): the question before it (SaveModified) asks about what it replaces
+    // alone. An alignment set replaces the alignment and its sections (the
+    // points, the TIN, the mesh, the drawing and the text flags stay); another
+    // data set all but the mesh.
     void NoteFileToOpen(LPCSTR path);
+    // The same before a new data set: the point set, the drawing and the text
+    // flags go; the alignment set and the mesh stay.
+    void NoteNewSetToMake();
     // The same for the unsaved among parts only (an alignment read asks about
     // the alignment set alone). When parts hold the whole data set, the text
     // flags read with it go too: the question about unsaved flags follows
@@ -77,8 +81,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // SaveModifiedParts' question about the parts alone.
-    BOOL AskAboutUnsavedParts(uint32_t parts);
+    // SaveModifiedParts with the data set's own questions named: textFlagsGo
+    // asks about unsaved text flags, unnamedGoes names a change no part names.
+    BOOL SavePartsThatGo(uint32_t parts, bool textFlagsGo, bool unnamedGoes);
+    // The question about the parts alone (and a change no part names, when unnamedGoes).
+    BOOL AskAboutUnsavedParts(uint32_t parts, bool unnamedGoes);
 
     CString m_madeUpPath;   // the path SetMadeUpPathName gave, until a save there
     uint32_t m_partsToOpenOver = DATA_PARTS_ALL;   // what the file NoteFileToOpen named replaces

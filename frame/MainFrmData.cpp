@@ -56,10 +56,15 @@ void CMainFrame::OnOpenViewerDataFile()
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
     dlg.m_ofn.lpstrTitle = VIEWER_DATA_TITLE;
     if (dlg.DoModal() != IDOK) return;
-    // Unsaved changes of the data held are offered for saving first (cancel keeps them).
-    if (g_MainDoc && !g_MainDoc->SaveModified()) return;
     // The path is kept whole, however long: the snapshot's companions are found by it.
     const CString path = dlg.GetPathName();
+    // Unsaved changes of what the snapshot replaces are offered for saving first (cancel keeps them).
+    if (g_MainDoc) {
+        g_MainDoc->NoteFileToOpen(path);
+        const BOOL mayGo = g_MainDoc->SaveModified();
+        g_MainDoc->NoteFileToOpen(nullptr);
+        if (!mayGo) return;
+    }
     if (!OpenViewerData(path)) return;
     // The document is the snapshot now, as after opening it as a document: a
     // later save asks for a point-file name instead of writing over the file

@@ -4,6 +4,7 @@
 #include "platform/fs/Path.h"
 #include "platform/res/Resources.h"
 #include "platform/text/Mbcs.h"
+#include "platform/user/ModalOwners.h"
 
 #include <algorithm>
 #include <limits>
@@ -23,22 +24,18 @@ CString TextOf(HWND hwnd)
     return s;
 }
 
-// Disables the top-level window of owner while the host shows a dialog of its own.
+// Disables the top-level window of owner (and the main window owning it) while
+// the host shows a dialog of its own; the owner is active again after.
 struct OwnerDisabled {
-    explicit OwnerDisabled(HWND owner) : top(owner ? GetAncestor(owner, GA_ROOT) : nullptr)
-    {
-        disabled = top && IsWindowEnabled(top);
-        if (disabled) EnableWindow(top, FALSE);
-    }
+    explicit OwnerDisabled(HWND owner) : top(owner ? GetAncestor(owner, GA_ROOT) : nullptr), disabled(top) {}
     ~OwnerDisabled()
     {
-        if (disabled && IsWindow(top)) {
-            EnableWindow(top, TRUE);
-            SetActiveWindow(top);
-        }
+        const bool activate = disabled.DisabledOwner() && IsWindow(top);
+        disabled.Restore();
+        if (activate) SetActiveWindow(top);
     }
     HWND top;
-    bool disabled;
+    CModalOwners disabled;
 };
 
 HWND DefaultOwner(CWnd* parent)

@@ -1,9 +1,12 @@
 // Dialogs built from templates: creation with dialog units, the dialog
-// procedure protocol, modal runs that disable the owner, the dialog keys
+// procedure protocol, modal runs that disable the owner (and the main window
+// owning it), the dialog keys
 // (Enter to the default button or IDOK, Escape to IDCANCEL, Tab) and the
 // helpers addressed by control id.
 
 #include "platform/user/WindowImpl.h"
+
+#include "platform/user/ModalOwners.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/res/Resources.h"
@@ -128,8 +131,7 @@ INT_PTR RunModalDialog(HWND dialog)
     WindowData* w = FindWindowData(dialog);
     if (!w) return -1;
     HWND owner = w->owner;
-    const bool disableOwner = owner && IsWindowEnabled(owner);
-    if (disableOwner) EnableWindow(owner, FALSE);
+    CModalOwners disabled(owner);
     ShowWindow(dialog, SW_SHOW);
     if (WindowData* again = FindWindowData(dialog); again && again->lastFocus && IsWindow(again->lastFocus))
         SetFocus(again->lastFocus);
@@ -142,7 +144,7 @@ INT_PTR RunModalDialog(HWND dialog)
         done->dlgEnded = true;
     }
     // The owner comes back before the dialog goes, so that it is activated.
-    if (disableOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
+    disabled.Restore();
     if (IsWindow(dialog)) ShowWindow(dialog, SW_HIDE);
     if (owner && IsWindow(owner) && IsWindowVisible(owner)) SetActiveWindow(owner);
     return result;

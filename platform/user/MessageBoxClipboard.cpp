@@ -1,6 +1,8 @@
-// Message boxes (modal to their owner) and the text clipboard.
+// Message boxes (modal to their owner and the main window owning it) and the text clipboard.
 
 #include "platform/user/WindowImpl.h"
+
+#include "platform/user/ModalOwners.h"
 
 #include "platform/kernel/GlobalMemory.h"
 
@@ -63,13 +65,12 @@ int MessageBoxDefaultButton(UINT type)
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     HWND top = owner ? TopLevelOf(owner) : nullptr;
-    const bool disable = top && IsWindowEnabled(top);
-    if (disable) EnableWindow(top, FALSE);
+    CModalOwners disabled(top);
     IUiHost* host = User().host;
     const std::string t = text ? text : "";
     const std::string c = caption ? caption : "エラー";
     int answer = host ? host->MessageBox(top, t, c, type) : MessageBoxDefaultButton(type);
-    if (disable && IsWindow(top)) EnableWindow(top, TRUE);
+    disabled.Restore();
     if (top && IsWindow(top) && IsWindowVisible(top)) SetActiveWindow(top);
     return answer;
 }

@@ -4,6 +4,8 @@
 
 #include "platform/user/WindowImpl.h"
 
+#include "platform/user/ModalOwners.h"
+
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
@@ -143,6 +145,27 @@ HWND TopLevelOf(HWND hwnd)
         w = p;
     }
     return w ? w->hwnd : nullptr;
+}
+
+CModalOwners::CModalOwners(HWND owner)
+{
+    if (!owner) return;
+    const HWND root = GetAncestor(owner, GA_ROOTOWNER);
+    const HWND windows[2] = {owner, root != owner ? root : nullptr};
+    for (int i = 0; i < 2; ++i) {
+        if (!windows[i] || !IsWindowEnabled(windows[i])) continue;
+        EnableWindow(windows[i], FALSE);
+        m_disabled[i] = windows[i];
+    }
+}
+
+void CModalOwners::Restore()
+{
+    // The root first: the owner, enabled last, is the one activated after.
+    for (int i = 1; i >= 0; --i) {
+        if (m_disabled[i] && IsWindow(m_disabled[i])) EnableWindow(m_disabled[i], TRUE);
+        m_disabled[i] = nullptr;
+    }
 }
 
 void SetUiHost(IUiHost* host) { User().host = host; }

@@ -348,7 +348,8 @@ TEST_F(TwoProgramsTest, ANewPointSetLeavesTheAlignmentSetReadOnlyOrLockedAsItWas
 // An alignment set opened over points edited and unsaved, refused because
 // another program's save of it stays half done: only the alignment goes; the
 // points, their path and their unsaved mark stay (the open asked only about the
-// alignment).
+// alignment), and so do the station settings and the name the alignment save
+// offers, which the refused file's reads had set.
 TEST_F(TwoProgramsTest, AnAlignmentSetRefusedWhileAnotherProgramSavesItKeepsThePointsUnsaved)
 {
     const std::string path = CopyDemo();
@@ -361,6 +362,9 @@ TEST_F(TwoProgramsTest, AnAlignmentSetRefusedWhileAnotherProgramSavesItKeepsTheP
     const std::string journal =
         alg + ".~save." + std::to_string(static_cast<long>(getppid())) + ".0123abcd.set";
     ASSERT_TRUE(WriteFileBytes(journal, "terrava save set 1\n"));
+    std::snprintf(g_DefaultSaveName, sizeof(g_DefaultSaveName), "%s", "mine");
+    g_StationPitch[0] = 25.0;
+    g_OdnWidth[0] = 7.0;
     ui.ClearMessageBoxes();
     app.OpenDocumentFile(alg.c_str());
     ASSERT_EQ(ui.MessageBoxes().size(), 1u) << ::testing::PrintToString(ui.MessageBoxTexts());
@@ -371,6 +375,9 @@ TEST_F(TwoProgramsTest, AnAlignmentSetRefusedWhileAnotherProgramSavesItKeepsTheP
     EXPECT_EQ(g_RndCount, count);
     EXPECT_NE(UnsavedParts() & DATA_PART_POINTS, 0u);
     EXPECT_EQ(std::string(g_DataFilePath), path);
+    EXPECT_STREQ(g_DefaultSaveName, "mine");
+    EXPECT_EQ(g_StationPitch[0], 25.0);
+    EXPECT_EQ(g_OdnWidth[0], 7.0);
     ASSERT_EQ(std::remove(journal.c_str()), 0);
 }
 

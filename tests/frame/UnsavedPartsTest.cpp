@@ -62,6 +62,15 @@ protected:
         ASSERT_NE(g_TriValid, 0);
         frame = app.m_pMainWnd->m_hWnd;
     }
+    // The demo site with its TIN, the road and a 40 m mesh of 10 m cells.
+    void StartWithTinRoadAndMesh(const std::string& site)
+    {
+        StartWithTin(site);
+        MakeRoad();
+        g_MeshValid = 1;
+        g_MeshLength = g_MeshWidth = 40.0;
+        g_MeshPitchL = g_MeshPitchW = 10.0;
+    }
     // A road across the demo site with stations every 20 m, made in the station dialog.
     void MakeRoad()
     {
@@ -273,11 +282,7 @@ TEST_F(UnsavedPartsTest, AnOutlineAndATinOnASecondSetAreAskedAboutAndSavedWithIt
 TEST_F(UnsavedPartsTest, EachSaveWritesItsOwnFilesAndLeavesTheOtherPartsUnsaved)
 {
     const std::string site = CopyDemo();
-    StartWithTin(site);
-    MakeRoad();
-    g_MeshValid = 1;
-    g_MeshLength = g_MeshWidth = 40.0;
-    g_MeshPitchL = g_MeshPitchW = 10.0;
+    StartWithTinRoadAndMesh(site);
     constexpr uint32_t HELD = DATA_PART_TIN | DATA_PART_ALIGNMENT | DATA_PART_MESH;
     struct Case {
         const char* name;
@@ -378,6 +383,47 @@ TEST_F(UnsavedPartsTest, NewAndAlignmentReadAskAndCancelKeepsWhileNoLetsGo)
     EXPECT_NE(std::string(g_IpPoints[1].name), "BP");
     // What the read replaced matches its files; the TIN is still unsaved.
     EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_TIN));
+}
+
+// ファイル > 新規 replaces the point set and the drawing, ファイル > 開く of a point
+// file all but the mesh: each asks about what it replaces alone, nothing when
+// only what it keeps is unsaved, and what it keeps stays unsaved for the end.
+TEST_F(UnsavedPartsTest, NewAndOpenAskOnlyAboutWhatTheyReplace)
+{
+    const std::string site = CopyDemo();
+    StartWithTinRoadAndMesh(site);
+    MarkModified(DATA_PART_MESH | DATA_PART_DRAWINGS);
+    const int32_t ips = g_IpCount;
+    // The unsaved parts the first question of a step names.
+    const auto asked = [this] {
+        const std::string text = ui.MessageBoxes().empty() ? std::string() : ui.MessageBoxes()[0].text;
+        const size_t at = text.find(U8(u8"保存されていないデータ: "));
+        return at == std::string::npos ? text : text.substr(at);
+    };
+    const auto named = [](const char8_t* parts) { return U8(u8"保存されていないデータ: ") + U8(parts); };
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(asked(), named(u8"三角網、作成したDXFデータ"));
+    EXPECT_EQ(g_IpCount, ips);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_ALIGNMENT | DATA_PART_MESH));
+
+    ui.ClearMessageBoxes();
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_ALIGNMENT | DATA_PART_MESH));
+
+    ReadAnswering(ID_FILE_OPEN, "site.RND", {IDNO});
+    EXPECT_EQ(asked(), named(u8"路線"));
+    EXPECT_EQ(std::string(g_MainDoc->GetPathName()), site);
+    EXPECT_EQ(ModifiedParts(), static_cast<uint32_t>(DATA_PART_MESH));
+
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDCANCEL});
+    Command(ID_APP_EXIT);
+    EXPECT_EQ(asked(), named(u8"メッシュ"));
+    EXPECT_TRUE(Running());
 }
 
 // Yes saves each unsaved part through its own save, the point set first; a

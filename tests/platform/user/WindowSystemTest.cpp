@@ -245,6 +245,60 @@ TEST_F(WindowSystemTest, ModalDialogDisablesItsOwnerWhileItRuns)
     EXPECT_EQ(GetActiveWindow(), top);
 }
 
+// A box, a modal dialog or a file dialog asked from a modeless window (a tool
+// window the main window owns) disables the main window too, so that no command starts under
+// it; both windows come back enabled after, and a main window another run
+// disabled stays disabled.
+TEST_F(WindowSystemTest, AModalRunFromAModelessWindowDisablesTheMainWindowToo)
+{
+    RegisterDialogTemplate(&kPlain);
+    HWND main = MakeRecorderWindow();
+    HWND tool = CreateWindowEx(0, "TestRecorder", "tool", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, main, nullptr,
+                               nullptr, nullptr);
+    ASSERT_EQ(GetAncestor(tool, GA_ROOTOWNER), main);
+    bool mainEnabledInside = true, toolEnabledInside = true;
+    const auto note = [&] {
+        mainEnabledInside = IsWindowEnabled(main);
+        toolEnabledInside = IsWindowEnabled(tool);
+    };
+    ui.OnMessageBox([&](const MessageBoxRecord&) { note(); });
+    ui.OnModal(9001, [&](DialogDriver& d) {
+        note();
+        d.Click(101);
+    });
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"message box", [&] { MessageBox(tool, "完了", nullptr, MB_OK); }},
+        {"modal dialog", [&] { CRecordingDialog(9001, CWnd::FromHandle(tool)).DoModal(); }},
+        {"file dialog",
+         [&] {
+             ui.NextFileDialogScript([&](FileDialogDriver& d) {
+                 note();
+                 d.Cancel();
+             });
+             CFileDialog(TRUE, nullptr, nullptr, 0, nullptr, CWnd::FromHandle(tool)).DoModal();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mainEnabledInside = toolEnabledInside = true;
+        c.run();
+        EXPECT_FALSE(mainEnabledInside);
+        EXPECT_FALSE(toolEnabledInside);
+        EXPECT_TRUE(IsWindowEnabled(main));
+        EXPECT_TRUE(IsWindowEnabled(tool));
+    }
+    EnableWindow(main, FALSE);
+    MessageBox(tool, "完了", nullptr, MB_OK);
+    EXPECT_FALSE(IsWindowEnabled(main));
+    EXPECT_TRUE(IsWindowEnabled(tool));
+    ui.OnMessageBox(nullptr);
+    DestroyWindow(tool);
+    DestroyWindow(main);
+}
+
 TEST_F(WindowSystemTest, DialogKeysFollowTheDefaultButton)
 {
     RegisterDialogTemplate(&kPlain);
