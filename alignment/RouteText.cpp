@@ -79,16 +79,16 @@ public:
         return v;
     }
     // Columns of the line read last as one number (0 when none).
-    double Column(std::string_view line, int first, int last)
+    double Column(std::string_view line, int first, int last, eColumnAfter after = FIELD_AFTER)
     {
         double v = 0.0;
-        if (!m_short) Note(ReadColumnNumber(line, first, last, &v));
+        if (!m_short) Note(ReadColumnNumber(line, first, last, &v, after));
         return v;
     }
-    int32_t IntColumn(std::string_view line, int first, int last)
+    int32_t IntColumn(std::string_view line, int first, int last, eColumnAfter after = FIELD_AFTER)
     {
         int32_t v = 0;
-        if (!m_short) Note(ReadColumnInteger(line, first, last, &v));
+        if (!m_short) Note(ReadColumnInteger(line, first, last, &v, after));
         return v;
     }
     void Skip(int n)
@@ -120,7 +120,7 @@ void ReadMainPoint(CLineCursor& c, double* chainage, double* x, double* y)
     c.Next(&line);
     *chainage = c.Column(line, 1, 10);
     *y = c.Column(line, 11, 25);
-    *x = c.Column(line, 26, 40);
+    *x = c.Column(line, 26, 40, NO_FIELD_AFTER);
 }
 
 void WriteMainPoint(CRouteText* out, double chainage, double y, double x)
@@ -335,19 +335,31 @@ bool ColumnSpan(std::string_view line, int first, int last, const char** b, cons
     return true;
 }
 
-} // namespace
+bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
 
-eNumberFault ReadColumnNumber(std::string_view line, int first, int last, double* value)
+// A digit, sign or point in the column after a field that no field holds: the
+// field's number ran on into it, or a number wider than its field before it
+// moved the line's fields on by a column.
+bool RunsPast(std::string_view line, int last, eColumnAfter after)
 {
-    const char *b, *e;
-    return ColumnSpan(line, first, last, &b, &e) ? ReadNumberField(b, e, value) : NUMBER_EMPTY;
+    const auto next = static_cast<size_t>(last);   // 0-based
+    return after == NO_FIELD_AFTER && next < line.size() && IsNumberByte(line[next]);
 }
 
-eNumberFault ReadColumnInteger(std::string_view line, int first, int last, int32_t* value)
+} // namespace
+
+eNumberFault ReadColumnNumber(std::string_view line, int first, int last, double* value, eColumnAfter after)
 {
     const char *b, *e;
-    return ColumnSpan(line, first, last, &b, &e) ? ReadIntegerField(b, e, INT32_MIN, INT32_MAX, value)
-                                                 : NUMBER_EMPTY;
+    if (!ColumnSpan(line, first, last, &b, &e)) return NUMBER_EMPTY;
+    return RunsPast(line, last, after) ? NUMBER_NOT_NUMBER : ReadNumberField(b, e, value);
+}
+
+eNumberFault ReadColumnInteger(std::string_view line, int first, int last, int32_t* value, eColumnAfter after)
+{
+    const char *b, *e;
+    if (!ColumnSpan(line, first, last, &b, &e)) return NUMBER_EMPTY;
+    return RunsPast(line, last, after) ? NUMBER_NOT_NUMBER : ReadIntegerField(b, e, INT32_MIN, INT32_MAX, value);
 }
 
 eNumberFault ReadLineNumber(std::string_view line, double* value)
@@ -454,7 +466,7 @@ bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFile
     s.startChainage = c.Column(line, 41, 50);
     s.startNumber = c.IntColumn(line, 51, 54);
     s.calcMode = c.IntColumn(line, 55, 56);
-    s.mainNaming = c.IntColumn(line, 57, 58);
+    s.mainNaming = c.IntColumn(line, 57, 58, NO_FIELD_AFTER);
 
     while (!c.AtEnd()) {
         c.Next(&line);
@@ -478,14 +490,14 @@ bool ParseAlgText(std::string_view text, int32_t ipLimit, stAlgFile* out, stFile
         ip.radius = c.Column(line, 39, 48);
         ip.a1 = c.Column(line, 49, 58);
         ip.a2 = c.Column(line, 59, 68);
-        ip.radius2 = c.Column(line, 69, 78);
+        ip.radius2 = c.Column(line, 69, 78, NO_FIELD_AFTER);
         out->ips.push_back(ip);
     }
     if (!c.Sound(why, ALG_CUT_TEXT)) return false;
     if (!out->hasSeparator) return RefuseText(why, FILE_TRUNCATED, LastLine(lines), ALG_CUT_TEXT);
-    s.extension[1] = c.Column(line, 9, 23);
+    s.extension[1] = c.Column(line, 9, 23, NO_FIELD_AFTER);
     c.Next(&line);
-    s.extension[0] = c.Column(line, 9, 23);
+    s.extension[0] = c.Column(line, 9, 23, NO_FIELD_AFTER);
     if (!c.Sound(why, ALG_CUT_AFTER_SEPARATOR_TEXT)) return false;
     while (!c.AtEnd()) {
         c.Next(&line);
@@ -538,13 +550,13 @@ bool ParseRsnText(std::string_view text, std::vector<stRsnStation>* out, stFileC
         stRsnStation s{};
         s.chainage = c.Column(line, 1, 15);
         s.kind = c.IntColumn(line, 16, 20);
-        s.number = c.IntColumn(line, 21, 25);
+        s.number = c.IntColumn(line, 21, 25, NO_FIELD_AFTER);
         CopyName(s.name, RSN_NAME_BYTES, ColumnText(line, 33, 0, RSN_FILE_NAME_BYTES));
         double* pairs[3][2] = {{&s.y, &s.x}, {&s.leftY, &s.leftX}, {&s.rightY, &s.rightX}};
         for (auto& p : pairs) {
             c.Next(&line);
             *p[0] = c.Column(line, 1, 15);
-            *p[1] = c.Column(line, 16, 30);
+            *p[1] = c.Column(line, 16, 30, NO_FIELD_AFTER);
         }
         c.Skip(1);
         if (!c.Sound(why, RSN_CUT_TEXT)) return false;

@@ -105,11 +105,21 @@ struct stNumberFaultAt {
     // True when no fault was noted; else the refusal of the first one.
     bool Sound(stFileCheck* why) const { return fault == NUMBER_OK || RefuseNumber(why, line, fault); }
 };
+// What stands in the column after a number field of a fixed-column line.
+enum eColumnAfter : uint8_t {
+    FIELD_AFTER,      // the next field (whose number may fill it from its first column)
+    NO_FIELD_AFTER,   // a gap or the line's end
+};
 // Columns first..last (1-based, inclusive) of a line as one number: the whole
-// of the columns, blanks around it; a field past the line's end is empty.
-eNumberFault ReadColumnNumber(std::string_view line, int first, int last, double* value);
+// of the columns, blanks around it; a field past the line's end is empty. With
+// NO_FIELD_AFTER a digit, sign or point in the column after last is a number
+// that ran on past the field (or moved the fields by a column): no number, as
+// the field holds only a part of it.
+eNumberFault ReadColumnNumber(std::string_view line, int first, int last, double* value,
+                              eColumnAfter after = FIELD_AFTER);
 // The same as one integer of the int32 range.
-eNumberFault ReadColumnInteger(std::string_view line, int first, int last, int32_t* value);
+eNumberFault ReadColumnInteger(std::string_view line, int first, int last, int32_t* value,
+                               eColumnAfter after = FIELD_AFTER);
 // The whole line as one number.
 eNumberFault ReadLineNumber(std::string_view line, double* value);
 // Bytes first..last of a line (last 0: to the line's end), cut on a character

@@ -221,14 +221,14 @@ void ReadOdnStationLine(std::string_view text, int64_t line, double* chainage, d
     fault->Note(ReadColumnNumber(text, 40, 51, planHeight), line);
     // A file without the centre flag (blank or past the line's end) has none.
     *centreFlag = 0;
-    const eNumberFault flag = ReadColumnInteger(text, 52, 54, centreFlag);
+    const eNumberFault flag = ReadColumnInteger(text, 52, 54, centreFlag, NO_FIELD_AFTER);
     if (flag != NUMBER_EMPTY) fault->Note(flag, line);
 }
 
 void ReadOdnPointLine(std::string_view text, int64_t line, double* offset, double* height, stNumberFaultAt* fault)
 {
     fault->Note(ReadColumnNumber(text, 1, 10, offset), line);
-    fault->Note(ReadColumnNumber(text, 11, 20, height), line);
+    fault->Note(ReadColumnNumber(text, 11, 20, height, NO_FIELD_AFTER), line);
 }
 
 bool OdnPointIsLeft(std::string_view text, double offset)
@@ -308,7 +308,7 @@ bool ParseJdnCross(std::string_view text, std::vector<stProfilePoint>* out, stFi
         f.Note(ReadColumnNumber(line, 13, 24, &p.chainage), lineNo);
         f.Note(ReadColumnNumber(line, 25, 36, &p.groundHeight), lineNo);
         f.Note(ReadColumnNumber(line, 37, 48, &p.secondHeight), lineNo);
-        f.Note(ReadColumnInteger(line, 49, 53, &p.stationNumber), lineNo);
+        f.Note(ReadColumnInteger(line, 49, 53, &p.stationNumber, NO_FIELD_AFTER), lineNo);
         if (!f.Sound(why)) return false;
         std::string name = ColumnText(line, 1, 12, 12);
         while (!name.empty() && name.back() == ' ') name.pop_back();

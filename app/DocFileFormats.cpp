@@ -306,6 +306,15 @@ eNumberFault ReadRndCoordinates(const char* line, size_t length, double* xyz, in
         *field = k + 1;
         return fault;
     }
+    // The two columns between Z and flag1 belong to no field: text there is a
+    // Z (or the line shifted by a number wider than its field) that ran out of
+    // its columns, whose cut digits would be read, or a flag that ran back into
+    // them (a control character, such as a CR left on the line, is no text).
+    for (size_t c = RND_Z_FIELD_END; c < RND_FLAG1_COL && c < length; ++c)
+        if (static_cast<unsigned char>(line[c]) > ' ') {
+            *field = 3;
+            return NUMBER_NOT_NUMBER;
+        }
     std::copy(read, read + 3, xyz);
     return NUMBER_OK;
 }
@@ -568,13 +577,7 @@ bool ParseRndLine(const char* line, size_t length, stRndPoint* point)
     point->flag1 = static_cast<int16_t>(f1);
     point->flag2 = static_cast<uint8_t>(f2);
     point->flag3 = static_cast<int16_t>(f3);
-    // The two columns between Z and flag1 belong to no field: text there is a
-    // Z or a flag that ran out of its columns, whose cut digits would be read
-    // (a control character, such as a CR left on the line, is no text).
-    bool gapBlank = true;
-    for (size_t c = RND_Z_FIELD_END; c < RND_FLAG1_COL && c < length; ++c)
-        gapBlank = gapBlank && static_cast<unsigned char>(line[c]) <= ' ';
-    return coordinates == NUMBER_OK && flags && gapBlank;
+    return coordinates == NUMBER_OK && flags;
 }
 
 eNumberFault ReadRndZone(const char* line, size_t length, int32_t* zone)
@@ -596,6 +599,7 @@ bool ReadRndLines(FILE* fp, stRndReadCount* result, int32_t* zone, int32_t capac
     const char* line;
     size_t length;
     for (int i = 0; i < RND_HEADER_LINES && lines.Next(&line, &length); ++i) {
+        SkipUtf8Mark(lines.LineNumber(), &line, &length);
         int32_t z = 0;
         if (ReadRndZone(line, length, &z) == NUMBER_OK) *zone = z;
     }
@@ -644,6 +648,7 @@ stFileCheck CheckRndLines(FILE* fp, const stFileProgress& progress)
         if (std::memchr(line, '\0', length)) return Damage(FILE_NOT_TEXT, lines.LineNumber());
         int32_t zone = 0;
         const bool header = lines.LineNumber() <= RND_HEADER_LINES;
+        SkipUtf8Mark(lines.LineNumber(), &line, &length);
         const eNumberFault fault = header ? ReadRndZone(line, length, &zone) : NUMBER_OK;
         if (fault != NUMBER_OK && fault != NUMBER_EMPTY) return NumberDamage(lines.LineNumber(), fault);
         if (!point && lines.LineNumber() > RND_HEADER_LINES && !IsBlankLine(line, length))

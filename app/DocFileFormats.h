@@ -255,7 +255,8 @@ bool ParseRndLine(const char* line, size_t length, stRndPoint* point);
 eNumberFault ReadRndNumberField(const char* line, size_t length, size_t field, size_t fieldEnd, double* value);
 // X, Y and Z of a point line into xyz[0..2] as ParseRndLine reads them (a blank
 // or missing Z is 0): NUMBER_OK, or the fault of the first bad field with *field
-// its number (1 X, 2 Y, 3 Z) and xyz untouched.
+// its number (1 X, 2 Y, 3 Z) and xyz untouched. Text in the two columns between
+// Z and flag1 is a number that ran out of its field: NUMBER_NOT_NUMBER, field 3.
 eNumberFault ReadRndCoordinates(const char* line, size_t length, double* xyz, int* field);
 // The plane zone of a header line that begins with "BL": the integer after the
 // tag, 0..PLANE_ZONE_COUNT. NUMBER_EMPTY for a line that does not begin with the

@@ -2,6 +2,7 @@
 
 #include "NumberField.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -30,6 +31,42 @@ bool IsNonFiniteWord(const char* b, const char* e)
 {
     if (b < e && (*b == '-' || *b == '+')) ++b;
     return IsLetterCaseless(b, e, "nan") || IsLetterCaseless(b, e, "inf") || IsLetterCaseless(b, e, "infinity");
+}
+
+// The power of ten of the first digit other than 0 of a checked number
+// [b, e) with its exponent ("120e3": 5, "0.05": -2); 0 when all digits are 0.
+// The exponent is held to a bound far past a double's range.
+int64_t DecimalMagnitude(const char* b, const char* e)
+{
+    constexpr int64_t EXPONENT_BOUND = 1000000;
+    if (b < e && (*b == '-' || *b == '+')) ++b;
+    int64_t magnitude = 0;
+    bool found = false, afterPoint = false;
+    const char* p = b;
+    for (; p < e && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (!found && *p != '0') {
+            found = true;
+            magnitude = afterPoint ? magnitude - 1 : 0;
+        } else if (!found && afterPoint) {
+            --magnitude;
+        } else if (found && !afterPoint) {
+            ++magnitude;
+        }
+    }
+    if (!found) return 0;
+    if (p < e) {
+        ++p;
+        const bool negative = p < e && *p == '-';
+        if (p < e && (*p == '-' || *p == '+')) ++p;
+        int64_t exponent = 0;
+        for (; p < e; ++p) exponent = std::min(exponent * 10 + (*p - '0'), EXPONENT_BOUND);
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude;
 }
 
 } // namespace
@@ -67,15 +104,10 @@ eNumberFault ReadNumberField(const char* text, const char* end, double* value, c
     double v = 0;
     const auto r = std::from_chars(number, e, v);
     if (r.ec == std::errc::result_out_of_range) {
-        // Beyond a double, or too small for one: the exponent's sign and the
-        // digits tell which (a too small number is 0).
-        const char* x = number;
-        while (x < e && *x != 'e' && *x != 'E') ++x;
-        bool anyDigit = false;
-        for (const char* d = number; d < x; ++d) anyDigit = anyDigit || (*d >= '1' && *d <= '9');
-        if (!anyDigit || (x < e && x + 1 < e && x[1] == '-')) v = 0.0;
-        else return NUMBER_NOT_FINITE;
-        if (*number == '-') v = -0.0;
+        // Beyond a double, or too small for one (read as 0): the power of ten
+        // of the first digit that is not 0, with the exponent, tells which.
+        if (DecimalMagnitude(number, e) > 0) return NUMBER_NOT_FINITE;
+        v = *number == '-' ? -0.0 : 0.0;
     } else if (r.ec != std::errc() || r.ptr != e) {
         return NUMBER_NOT_NUMBER;
     }

@@ -2,13 +2,15 @@
 // A sweep of a text reader over files one slip away from a good one: each
 // number of a small good file in turn replaced by what a damaged or hand-edited
 // file holds there (a cut number, a doubled sign, "1e400", "nan", "0x1A", a
-// decimal comma, full-width digits, a unit letter, nothing), and the whole file
-// changed once (a lone CR for each line end, a BOM, no line end after the last
-// line, a tab for a separator, a line split or cut, a field too many). A reader
-// must then either refuse the file naming a line, or load exactly what the good
-// file loads but for the changed number, which may only take a value the
-// changed text holds ("12." is 12). A family's adapter gives the values a read
-// loaded as one list of numbers in file order.
+// decimal comma, full-width digits, a unit letter, nothing, a sign or a point
+// alone, two numbers, a fraction or eleven digits where an integer may stand;
+// in fixed columns also a number one column past its field), and the whole
+// file changed once (a lone CR for each line end, mixed line ends, a BOM,
+// UTF-16, no line end after the last line, a tab for a separator, a line split
+// or cut, a field too many). A reader must then either refuse the file naming
+// a line, or load exactly what the good file loads but for the changed number,
+// which may only take a value the changed text holds ("12." is 12). A family's
+// adapter gives the values a read loaded as one list of numbers in file order.
 
 #include "tests/support/Utf8.h"
 
@@ -153,6 +155,14 @@ inline const std::vector<FieldChange>& FieldChanges()
         {"full-width digits", [](const std::string&) { return std::string("\x82\x50\x82\x51"); }, false},
         {"unit letter", [](const std::string& n) { return n + "m"; }, false},
         {"empty", [](const std::string&) { return std::string(); }, false},
+        {"sign alone", [](const std::string&) { return std::string("-"); }, false},
+        {"plus alone", [](const std::string&) { return std::string("+"); }, false},
+        {"point alone", [](const std::string&) { return std::string("."); }, false},
+        {"two numbers", [](const std::string&) { return std::string("12 34"); }, false},
+        {"too small", [](const std::string&) { return std::string("-1e-400"); }, true},   // reads as -0
+        {"Arabic-Indic digits", [](const std::string&) { return std::string("\xD9\xA1\xD9\xA2"); }, false},
+        {"fraction", [](const std::string&) { return std::string("3.7"); }, true},        // an integer field refuses it
+        {"eleven digits", [](const std::string&) { return std::string("99999999999"); }, true},
     };
     return changes;
 }
@@ -177,12 +187,34 @@ struct FileChange {
     const char* what;
     std::function<std::string(const std::string&, char sep)> make;
     bool prefixOnly;   // the file is cut: a read may hold only what the good one holds before the cut
+    bool wholeFile = false;   // no text of the format at all: what is told need name no line
 };
 
 inline std::string Replaced(std::string t, const std::string& from, const std::string& to)
 {
     for (size_t at = 0; (at = t.find(from, at)) != std::string::npos; at += to.size()) t.replace(at, from.size(), to);
     return t;
+}
+
+// The line ends CR LF, LF and a lone CR in turn.
+inline std::string MixedLineEnds(const std::string& t)
+{
+    static const char* const ends[] = {"\r\n", "\n", "\r"};
+    std::string out, body = Replaced(t, "\r\n", "\n");
+    size_t k = 0;
+    for (char c : body) {
+        if (c == '\n') out += ends[k++ % 3];
+        else out += c;
+    }
+    return out;
+}
+
+// The text as a UTF-16 file with its byte-order mark (each byte a character).
+inline std::string Utf16Le(const std::string& t)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : t) out += std::string{c, '\0'};
+    return out;
 }
 
 // The start of the data line in the middle of the text.
@@ -197,6 +229,8 @@ inline const std::vector<FileChange>& FileChanges()
     static const std::vector<FileChange> changes = {
         {"lone CR", [](const std::string& t, char) { return Replaced(Replaced(t, "\r\n", "\n"), "\n", "\r"); }, false},
         {"LF only", [](const std::string& t, char) { return Replaced(t, "\r\n", "\n"); }, false},
+        {"mixed line ends", [](const std::string& t, char) { return MixedLineEnds(t); }, false},
+        {"UTF-16", [](const std::string& t, char) { return Utf16Le(t); }, false, true},
         {"BOM", [](const std::string& t, char) { return "\xEF\xBB\xBF" + t; }, false},
         {"no last line end",
          [](const std::string& t, char) {
@@ -336,15 +370,15 @@ inline std::string Sweep(const Family& f)
     const Loaded good = f.read(f.mend ? f.mend(f.good) : f.good);
     if (good.kind != Loaded::WHOLE || good.values.empty()) return std::string(f.name) + ": the good file is not read\n";
     auto judge = [&](const std::string& what, int64_t line, const std::string& text, double was,
-                     const std::vector<double>& may, bool prefixOnly) {
+                     const std::vector<double>& may, bool prefixOnly, bool wholeFile = false) {
         const Loaded r = f.read(f.mend ? f.mend(text) : text);
         std::string why;
         if (r.kind == Loaded::NOTHING) {
             // Nothing of the format was found: the caller says so.
         } else if (r.kind == Loaded::REFUSED) {
-            if (r.line <= 0) why = "refused without a line";
+            if (r.line <= 0 && !wholeFile) why = "refused without a line";
         } else if (r.kind == Loaded::LINES_LEFT_OUT) {
-            if (r.line <= 0) why = "lines left out without a line";
+            if (r.line <= 0 && !wholeFile) why = "lines left out without a line";
             else if (!Subsequence(good.values, r.values) && !SameBut(good.values, r.values, was, may, &why))
                 why = "lines left out, and a value changed";
         } else if (prefixOnly) {
@@ -367,8 +401,9 @@ inline std::string Sweep(const Family& f)
         const std::string lineText = f.good.substr(lineStart, f.good.find_first_of("\r\n", p.begin) - lineStart);
         for (const FieldChange& c : FieldChanges()) {
             if (f.ruled && f.ruled(c.what, lineText)) continue;
-            // In a comma format "1,5" is two fields, which the file then holds.
-            if (f.sep == ',' && c.make(number).find(',') != std::string::npos) continue;
+            // "1,5" in a comma format, or "12 34" where blanks separate, is two
+            // fields, which the file then holds.
+            if ((f.sep == ',' || !f.fixed) && c.make(number).find(f.sep) != std::string::npos) continue;
             // Computed values: the cut number reads as every number does.
             if (f.computed && c.mayBeRead) continue;
             const std::string with = c.make(number);
@@ -380,11 +415,18 @@ inline std::string Sweep(const Family& f)
             if (with.empty()) may = f.emptyMeans;
             judge(std::string(c.what) + " \"" + number + "\"", p.line, text, was, may, false);
         }
+        // In fixed columns, a number one column wider than its field, its last
+        // digit in the column after it: read whole or refused, never cut there.
+        const size_t width = p.end - p.pad;
+        if (f.fixed && width >= 4 && !(f.ruled && f.ruled("past its field", lineText))) {
+            const std::string text = f.good.substr(0, p.pad) + std::string(width - 3, ' ') + "1234" + f.good.substr(p.end);
+            judge("past its field \"" + number + "\"", p.line, text, was, {1234.0}, false);
+        }
     }
     for (const FileChange& c : FileChanges()) {
         const std::string text = c.make(f.good, f.sep);
         if (f.ruled && f.ruled(c.what, "")) continue;
-        if (text != f.good) judge(c.what, 0, text, std::nan(""), {}, c.prefixOnly);
+        if (text != f.good) judge(c.what, 0, text, std::nan(""), {}, c.prefixOnly, c.wholeFile);
     }
     return faults;
 }

@@ -159,6 +159,25 @@ TEST(NumberParsers, NumberFieldsAreWholeFiniteAndInRange)
         EXPECT_EQ(ReadNumberField(c.field, c.field + std::strlen(c.field), &v), c.fault);
         EXPECT_EQ(v, c.fault == NUMBER_OK ? c.value : -99.0);
     }
+    // Beyond a double or too small for one by its digits, not its exponent's sign:
+    // 10^400 written as digits with "e-1" is no 0, 10^-400 with "e+5" is one.
+    const std::string zeros(400, '0');
+    const struct {
+        std::string field;
+        eNumberFault fault;
+        double value;
+    } longCases[] = {
+        {"1" + zeros + "e-1", NUMBER_NOT_FINITE, 0},
+        {"-1" + zeros + ".5e-10", NUMBER_NOT_FINITE, 0},
+        {"0." + zeros + "1e+5", NUMBER_OK, 0.0},
+        {"1" + zeros + "e-300", NUMBER_OK, 1e100},
+    };
+    for (const auto& c : longCases) {
+        SCOPED_TRACE(c.field.substr(0, 8) + "..." + c.field.substr(c.field.size() - 8));
+        double v = -99.0;
+        EXPECT_EQ(ReadNumberField(c.field.data(), c.field.data() + c.field.size(), &v), c.fault);
+        EXPECT_EQ(v, c.fault == NUMBER_OK ? c.value : -99.0);
+    }
     // A format's own rules and range.
     stNumberRule strict;
     strict.plus = false;

@@ -230,9 +230,11 @@ TEST_F(TunnelRouteSweep, Stations)
                              "NO.1        0+00.000        100.125        200.250         10.500\r\n"
                              "NO.2        0+20.000        101.000        201.000         11.250\r\n"
                              "NO.3        0+40.000        102.500       -202.750         12.000\r\n";
-    // A blank height is a station without one: the neighbours give it.
+    // A blank or zero height is a station without one: the neighbours give it.
     const Family route{"tunnel route", text, true, ' ', [this](const std::string& t) { return Read(t); }, {},
-                       nullptr, [](const std::string& change, const std::string&) { return change == "empty"; }};
+                       nullptr, [](const std::string& change, const std::string&) {
+                           return change == "empty" || change == "too small";
+                       }};
     EXPECT_EQ(Sweep(route), "");
 }
 

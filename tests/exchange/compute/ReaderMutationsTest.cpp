@@ -218,6 +218,7 @@ Loaded ReadRnd(const std::string& text)
     Loaded r;
     r.kind = count.skipped > 0 ? Loaded::LINES_LEFT_OUT : Loaded::WHOLE;
     r.line = count.skippedLines[0];
+    r.values.push_back(zone);
     for (int32_t i = 0; i < count.count; ++i) {
         const stRndPoint& p = dest[static_cast<size_t>(i)];
         r.values.insert(r.values.end(), {p.X, p.Y, p.Z, static_cast<double>(p.flag1), static_cast<double>(p.flag2),
@@ -289,25 +290,46 @@ const std::string MSH_TEXT = "********************\r\n********************\r\n**
 // random-point files.
 TEST(ReaderMutations, DocumentTexts)
 {
+    // The route files' values are compared through their writers, whose columns
+    // hold no eleven-digit number with its decimals (the integer columns are
+    // too narrow for one).
+    const auto wideForWriter = [](const std::string& change, const std::string&) {
+        return change == "eleven digits";
+    };
+    // An offset's sign puts its point on the left or the right: a changed offset
+    // may move it (the point lines are the short ones).
+    const auto offsetSide = [](const std::string& change, const std::string& line) {
+        return (change == "fraction" || change == "too small") && line.size() < 52;
+    };
     const std::vector<Family> families = {
         // Blank number columns of BP and EP read 0; a blank plus-station line holds none.
         {"ALG", Golden("golden/set.ALG"), true, ' ', ReadAlg, {}, nullptr,
-         [](const std::string& change, const std::string&) { return change == "empty"; }},
-        {"RSN", Golden("golden/set.RSN"), true, ' ', ReadRsn},
-        {"YSO", Golden("golden/set.YSO"), true, ' ', ReadYso},
-        {"ODN", Golden("golden/set.ODN"), true, ' ', ReadOdn},
+         [&](const std::string& change, const std::string& line) {
+             return change == "empty" || wideForWriter(change, line);
+         }},
+        {"RSN", Golden("golden/set.RSN"), true, ' ', ReadRsn, {}, nullptr, wideForWriter},
+        {"YSO", Golden("golden/set.YSO"), true, ' ', ReadYso, {}, nullptr, wideForWriter},
+        {"ODN", Golden("golden/set.ODN"), true, ' ', ReadOdn, {}, nullptr, offsetSide},
         {"JDN", Golden("golden/set.JDN"), true, ' ', ReadJdn},
         {"QDN", Golden("golden/set.QDN"), false, ',', ReadQdn},
-        // An A01 point without a number keeps the number before (lines other programs write).
+        // An A01 point without a number keeps the number before (lines other
+        // programs write); a curve record gives its radius by size (its sign is
+        // the turn).
         {"route SIMA", Golden("golden/route.SIM"), false, ',', ReadRouteSima, {}, nullptr,
          [](const std::string& change, const std::string& line) {
-             return change == "empty" && line.rfind("A01", 0) == 0;
+             return (change == "empty" && line.rfind("A01", 0) == 0) ||
+                    (line.rfind("C0", 0) == 0 &&
+                     (change == "fraction" || change == "too small" || change == "eleven digits"));
          }},
-        {"earthwork ODN", Golden("golden/set.ODN"), true, ' ', ReadDoryoOdn},
+        {"earthwork ODN", Golden("golden/set.ODN"), true, ' ', ReadDoryoOdn, {}, nullptr, offsetSide},
         {"MSH", MSH_TEXT, false, ',', ReadMsh},
         {"RND", Golden("golden/points.RND"), true, ' ', ReadRnd, {0.0}},
+        {"RND with its zone", "BL 9\r\n" + Golden("golden/points.RND").substr(22), true, ' ', ReadRnd, {0.0}},
         // Older files end after the path line, with its line end: a file cut inside a line is told apart.
-        {"backup settings", "1\r\n15\r\n/w/backup\r\n1\r\n", false, ' ', ReadBackup},
+        // The work-folder switch is on for 1 alone: any other number, one beyond
+        // an integer too, turns it off.
+        {"backup settings", "1\r\n15\r\n/w/backup\r\n1\r\n", false, ' ', ReadBackup, {}, nullptr,
+         [](const std::string& change, const std::string& line) { return change == "eleven digits" && line == "1"; }},
         {"MBO", "********************\r\n********************\r\n********************\r\n"
                 "********************\r\n********************\r\n3\r\n100.125,200.250\r\n"
                 "101.000,201.000\r\n102.500,-202.750\r\n",

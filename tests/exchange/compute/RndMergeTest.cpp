@@ -589,10 +589,15 @@ TEST_F(RndMergeTest, MergeIntoANewFileMutationSweep)
         }
         return r;
     };
+    // An empty Z is 0; a coordinate changed to 3.7 or eleven digits moves its
+    // point across the outline, which decides what is carried over.
     const reader_mutations::Family merge{"point file merge into a new file",
                                          Header() + RndLine("F-OUT", -1.5, 5.75, 8.5, 1, 0, 2) +
                                              RndLine("F-IN", 2.25, 2.5, 9.125) +
                                              RndLine("F-FAR", 50.125, 50.5, 7.25),
-                                         true, ' ', read, {0.0}};   // an empty Z is 0
+                                         true, ' ', read, {0.0}, nullptr,
+                                         [](const std::string& change, const std::string&) {
+                                             return change == "fraction" || change == "eleven digits";
+                                         }};
     EXPECT_EQ(reader_mutations::Sweep(merge), "");
 }
