@@ -42,6 +42,7 @@ stDxfReadOptions DefaultDxfReadOptions()
 namespace {
 
 constexpr int TEXT_BYTES_KEPT = 29;
+constexpr int64_t VERTEX_SPLINE_FRAME = 16;   // VERTEX flag (70): a control point of a spline fit
 
 std::string_view Trim(std::string_view s)
 {
@@ -393,6 +394,7 @@ private:
     bool m_polyOpen = false;
     stHead m_polyHead;
     int64_t m_polyFlags = 0, m_polyFaceCount = 0;
+    double m_polyElevation = 0;   // of a 2D polyline's head (code 30)
     std::vector<stDxfBulgeVertex> m_polyVertices;
     std::vector<stDxfPoint> m_points;
     CDxfBlockExpander m_expander;
@@ -789,7 +791,9 @@ void CDxfReader::Polyline(const stEntity& e)
     m_polyFlags = e.Int(70);
     m_polyFaceCount = e.Int(71);
     // 3D polylines and meshes hold world coordinates; 2D ones their object's.
-    m_polyHead = HeadOf(e, (m_polyFlags & (8 | 16 | 64)) == 0);
+    const bool flat = (m_polyFlags & (8 | 16 | 64)) == 0;
+    m_polyHead = HeadOf(e, flat);
+    m_polyElevation = flat ? e.Real(30) : 0;
     m_polyVertices.clear();
 }
 
@@ -851,7 +855,12 @@ void CDxfReader::Entity(const stEntity& e)
     if (t == "SEQEND") {
         if (m_polyOpen) FinishPolyline();
     } else if (t == "VERTEX") {
-        if (m_polyOpen) m_polyVertices.push_back({e.Real(10), e.Real(20), e.Real(30), e.Real(42)});
+        // The frame of a spline-fit polyline is no part of its line; a 2D
+        // polyline lies at the elevation of its head when that gives one.
+        if (m_polyOpen && !(e.Int(70) & VERTEX_SPLINE_FRAME)) {
+            const double z = e.Real(30);
+            m_polyVertices.push_back({e.Real(10), e.Real(20), m_polyElevation != 0 ? m_polyElevation : z, e.Real(42)});
+        }
     } else if (t == "POLYLINE") {
         Polyline(e);
     } else if (t == "LINE") {
@@ -866,6 +875,11 @@ void CDxfReader::Entity(const stEntity& e)
         const bool solid = t == "SOLID";
         if (!(solid ? m_opt.readSolid : m_opt.read3DFace)) return;
         for (int k = 0; k < 4; ++k) {
+            // A face of three corners may leave the fourth out: it is then the third.
+            if (k == 3 && !e.Text(13) && !e.Text(23) && !e.Text(33)) {
+                m_points.push_back(m_points.back());
+                break;
+            }
             const double none = std::numeric_limits<double>::max();
             const double x = e.Real(10 + k, solid ? none : 0), y = e.Real(20 + k, solid ? none : 0);
             if (x == none || y == none) return;
