@@ -3,6 +3,8 @@
 
 #include "dxf/DxfBlocks.h"
 
+#include "dxf/DxfGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,7 +17,9 @@ constexpr double DEGREE = M_PI / 180.0;
 // scaled about the block's base point, turned by the rotation, moved to the
 // insertion point. X and Y are survey axes; axisMode 0 has survey X along the
 // drawing's y, so a turn counter-clockwise in the drawing is clockwise in X, Y.
-// The text angle gathers the rotations in the drawing's sense.
+// The text angle gathers the rotations in the drawing's sense. An INSERT with
+// an extrusion places the block so in the plane of that extrusion, which then
+// stands in the drawing as its object axes say (a plane seen from below mirrors it).
 void Place(const stDxfInsert& ins, double bx, double by, double bz, int axisMode, stDxfVertex& r)
 {
     const double c = std::cos(ins.rotation * DEGREE), s = std::sin(ins.rotation * DEGREE);
@@ -29,6 +33,13 @@ void Place(const stDxfInsert& ins, double bx, double by, double bz, int axisMode
     }
     r.Z = (r.Z - bz) * ins.scaleZ + ins.z;
     r.textAngle += ins.rotation;
+    if (!DxfHasObjectAxes(ins.extrusion)) return;
+    double& x = axisMode == 0 ? r.Y : r.X;
+    double& y = axisMode == 0 ? r.X : r.Y;
+    std::vector<stDxfPoint> p{{x, y, r.Z}};
+    DxfObjectToWorld(ins.extrusion, p);
+    x = p[0].x, y = p[0].y, r.Z = p[0].z;
+    r.textAngle = DxfObjectAngleToWorld(ins.extrusion, r.textAngle);
 }
 
 } // namespace
@@ -78,6 +89,11 @@ std::string CDxfBlockExpander::StoredName(const std::string& name)
     return stored;
 }
 
+void CDxfBlockExpander::NoteExtrusion(int32_t record, const double extrusion[3])
+{
+    if (DxfHasObjectAxes(extrusion)) m_extrusions[record] = {extrusion[0], extrusion[1], extrusion[2]};
+}
+
 int32_t CDxfBlockExpander::Find(const stDxfVertex* blocks, int32_t count, const std::string& name)
 {
     if (m_indexed != count) {
@@ -123,7 +139,9 @@ bool CDxfBlockExpander::Block(int32_t head)
         if (m_spent >= m_budget) return false;
         ++m_spent;
         if (b.kind == DXF_KIND_BLOCK_INSERT) {
-            const stDxfInsert inner = DxfInsertOfRecord(b);
+            stDxfInsert inner = DxfInsertOfRecord(b);
+            if (const auto it = m_extrusions.find(i); it != m_extrusions.end())
+                std::copy(it->second.begin(), it->second.end(), inner.extrusion);
             const int32_t innerHead = Find(m_blocks, m_count, inner.name);
             if (innerHead == 0) {
                 ++m_faults[DXF_INSERT_MISSING];

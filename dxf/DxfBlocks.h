@@ -6,6 +6,7 @@
 
 #include "dxf/DxfStore.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,9 +26,11 @@ struct stDxfInsert {
     double scaleX = 1, scaleY = 1, scaleZ = 1;  // along survey X, survey Y and Z
     double rotation = 0;                        // degrees, counter-clockwise in the drawing
     int32_t layer = 0, colour = 0;
+    double extrusion[3] = {0, 0, 0};            // of the plane the block is placed in (210/220/230)
 };
 
-// The block-store record of an INSERT inside a block, and back.
+// The block-store record of an INSERT inside a block, and back (the record
+// holds no extrusion: CDxfBlockExpander::NoteExtrusion keeps it).
 stDxfVertex DxfInsertRecord(const stDxfInsert& insert);
 stDxfInsert DxfInsertOfRecord(const stDxfVertex& record);
 
@@ -71,6 +74,10 @@ public:
     // the bytes kept do not become one block. Never shown: the store lasts one read.
     std::string StoredName(const std::string& name);
 
+    // The extrusion of the INSERT kept at block-store record index record, for
+    // the expansions of this read; an INSERT not noted has none.
+    void NoteExtrusion(int32_t record, const double extrusion[3]);
+
 private:
     struct stLevel {
         stDxfInsert insert;
@@ -88,6 +95,7 @@ private:
     std::unordered_map<std::string, int32_t> m_heads;
     int32_t m_indexed = -1;             // block-store count m_heads was built for
     std::unordered_map<std::string, std::string> m_longNames;   // name too long for a record: its stored name
+    std::unordered_map<int32_t, std::array<double, 3>> m_extrusions;   // of INSERT records, by index
     // The state of one Expand.
     const stDxfVertex* m_blocks = nullptr;
     int32_t m_count = 0;

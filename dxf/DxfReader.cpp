@@ -661,7 +661,7 @@ void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, dou
     r.Y = r.origY = Y;
     r.Z = one[0].z;
     r.textHeight = height;
-    r.textAngle = angle;
+    r.textAngle = DxfObjectAngleToWorld(head.extrusion, angle);
     r.colour = colour;
     r.layer = layer;
     std::memcpy(r.text, text.data(), std::min<size_t>(text.size(), DXF_TEXT_BYTES - 1));
@@ -710,7 +710,9 @@ bool CDxfReader::InsertOf(const stEntity& e, stDxfInsert& insert)
     const std::string* nameValue = e.Text(2);
     if (!nameValue) return false;
     insert.name = m_expander.StoredName(std::string(Trim(*nameValue)));
-    if (!LayerAndColour(HeadOf(e, false), insert.layer, insert.colour)) return false;
+    const stHead head = HeadOf(e, true);
+    if (!LayerAndColour(head, insert.layer, insert.colour)) return false;
+    std::copy(head.extrusion, head.extrusion + 3, insert.extrusion);
     Survey(e.Real(10), e.Real(20), insert.x, insert.y);
     Survey(e.Real(41, 1), e.Real(42, 1), insert.scaleX, insert.scaleY);
     insert.z = e.Real(30);
@@ -729,6 +731,7 @@ void CDxfReader::Insert(const stEntity& e)
         stDxfVertex* v = Store();
         if (!v) return;
         v[++g_DxfBlockCount] = DxfInsertRecord(insert);
+        m_expander.NoteExtrusion(g_DxfBlockCount, insert.extrusion);
         GlobalUnlock(g_DxfBlockMem);
         return;
     }
@@ -931,7 +934,9 @@ void CDxfReader::Entity(const stEntity& e)
         for (const stPair& p : e)
             if (p.code == 3) text += p.value;
         if (const std::string* last = e.Text(1)) text += *last;
-        StoreText(HeadOf(e, false), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), e.Real(50), text, true);
+        // Its direction is a vector of the drawing (11/21) where the file gives one.
+        const double angle = e.Text(11) && e.Text(21) ? std::atan2(e.Real(21), e.Real(11)) * 180.0 / M_PI : e.Real(50);
+        StoreText(HeadOf(e, false), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), angle, text, true);
     } else if (t == "SPLINE") {
         if (m_opt.readSpline) Spline(e);
     } else if (t == "INSERT") {

@@ -37,6 +37,12 @@ struct stPlaceCase {
     std::vector<stPlace> want;
 };
 
+// An extrusion straight down: the plane's x runs along the drawing's -x.
+const char* const BELOW = "210\n0\n220\n0\n230\n-1\n";
+const std::string LINE_BLOCK = "0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n"
+                               "0\nLINE\n8\n0\n10\n1\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n"
+                               "0\nTEXT\n8\n0\n10\n1\n20\n0\n30\n0\n40\n1\n50\n30\n1\nT\n0\nENDBLK\n8\n0\n";
+
 class DxfEntityPlacesTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetDocumentArrays(); }
@@ -79,6 +85,23 @@ TEST_F(DxfEntityPlacesTest, EntitiesComeInWhereTheFilePutsThem)
                      "0\nVERTEX\n8\nP\n10\n0\n20\n0\n70\n8\n0\nVERTEX\n8\nP\n10\n5\n20\n2.5\n70\n8\n"
                      "0\nVERTEX\n8\nP\n10\n10\n20\n0\n70\n8\n0\nSEQEND\n"),
          {{0, 0, 0}, {5, 2.5, 0}, {10, 0, 0}}},
+        {"LWPOLYLINE seen from below",
+         Drawing("", std::string("0\nLWPOLYLINE\n8\nL\n90\n2\n70\n0\n38\n2\n10\n1\n20\n1\n10\n3\n20\n1\n") + BELOW),
+         {{-1, 1, -2}, {-3, 1, -2}}},
+        {"TEXT seen from below",
+         Drawing("", std::string("0\nTEXT\n8\nT\n10\n1\n20\n1\n30\n0\n40\n1\n50\n30\n1\nT\n") + BELOW),
+         {{-1, 1, 0, 150}}},
+        {"MTEXT turned by its direction",
+         Drawing("", "0\nMTEXT\n8\nM\n10\n2\n20\n3\n30\n0\n40\n1\n11\n0\n21\n1\n31\n0\n1\nM\n"),
+         {{2, 3, 0, 90}}},
+        {"INSERT seen from below",
+         Drawing(LINE_BLOCK, std::string("0\nINSERT\n8\nI\n2\nB\n10\n10\n20\n5\n30\n0\n") + BELOW),
+         {{-11, 5, 0}, {-12, 5, 0}, {-11, 5, 0, 150}}},
+        {"INSERT seen from below inside a block",
+         Drawing(LINE_BLOCK + "0\nBLOCK\n8\n0\n2\nOUTER\n10\n0\n20\n0\n30\n0\n0\nINSERT\n8\n0\n2\nB\n10\n10\n20\n5\n30\n0\n" +
+                     BELOW + "0\nENDBLK\n8\n0\n",
+                 "0\nINSERT\n8\nI\n2\nOUTER\n10\n100\n20\n0\n30\n0\n"),
+         {{89, 5, 0}, {88, 5, 0}, {89, 5, 0, 150}}},
     };
     for (const stPlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
