@@ -718,6 +718,11 @@ bool CDxfReader::InsertOf(const stEntity& e, stDxfInsert& insert)
     insert.z = e.Real(30);
     insert.scaleZ = e.Real(43, 1);
     insert.rotation = e.Real(50);
+    // An array of copies (70 columns, 71 rows); a count below 1 places one.
+    insert.columns = int32_t(std::max<int64_t>(1, e.Int(70, 1)));
+    insert.rows = int32_t(std::max<int64_t>(1, e.Int(71, 1)));
+    insert.columnSpacing = e.Real(44);
+    insert.rowSpacing = e.Real(45);
     return true;
 }
 
@@ -731,7 +736,7 @@ void CDxfReader::Insert(const stEntity& e)
         stDxfVertex* v = Store();
         if (!v) return;
         v[++g_DxfBlockCount] = DxfInsertRecord(insert);
-        m_expander.NoteExtrusion(g_DxfBlockCount, insert.extrusion);
+        m_expander.NoteInsert(g_DxfBlockCount, insert);
         GlobalUnlock(g_DxfBlockMem);
         return;
     }

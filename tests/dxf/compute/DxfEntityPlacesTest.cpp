@@ -1,6 +1,7 @@
 // Where the reader puts each entity: the corners, heights and directions the
-// file gives, with the defaults the format gives for what it leaves out, and
-// entities (and blocks) drawn in a plane seen from below. Small drawings
+// file gives, with the defaults the format gives for what it leaves out,
+// entities (and blocks) drawn in a plane seen from below, and blocks inserted
+// as arrays of copies. Small drawings
 // written here, read into the store with survey X along the drawing's y.
 
 #include "dxf/DxfLayers.h"
@@ -42,6 +43,8 @@ const char* const BELOW = "210\n0\n220\n0\n230\n-1\n";
 const std::string LINE_BLOCK = "0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n"
                                "0\nLINE\n8\n0\n10\n1\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n"
                                "0\nTEXT\n8\n0\n10\n1\n20\n0\n30\n0\n40\n1\n50\n30\n1\nT\n0\nENDBLK\n8\n0\n";
+const std::string POINT_BLOCK = "0\nBLOCK\n8\n0\n2\nP\n10\n0\n20\n0\n30\n0\n0\nPOINT\n8\n0\n10\n1\n20\n0\n30\n0\n"
+                                "0\nENDBLK\n8\n0\n";
 
 class DxfEntityPlacesTest : public ::testing::Test {
 protected:
@@ -102,6 +105,14 @@ TEST_F(DxfEntityPlacesTest, EntitiesComeInWhereTheFilePutsThem)
                      BELOW + "0\nENDBLK\n8\n0\n",
                  "0\nINSERT\n8\nI\n2\nOUTER\n10\n100\n20\n0\n30\n0\n"),
          {{89, 5, 0}, {88, 5, 0}, {89, 5, 0, 150}}},
+        {"INSERT of an array of 2 columns and 2 rows, turned",
+         Drawing(POINT_BLOCK, "0\nINSERT\n8\nI\n2\nP\n10\n10\n20\n5\n30\n0\n50\n90\n70\n2\n71\n2\n44\n3\n45\n4\n"),
+         {{10, 6, 0}, {10, 9, 0}, {6, 6, 0}, {6, 9, 0}}},
+        {"INSERT of an array inside a block",
+         Drawing(POINT_BLOCK + "0\nBLOCK\n8\n0\n2\nROW\n10\n0\n20\n0\n30\n0\n"
+                               "0\nINSERT\n8\n0\n2\nP\n10\n0\n20\n0\n30\n0\n70\n3\n44\n2\n0\nENDBLK\n8\n0\n",
+                 "0\nINSERT\n8\nI\n2\nROW\n10\n100\n20\n0\n30\n0\n"),
+         {{101, 0, 0}, {103, 0, 0}, {105, 0, 0}}},
     };
     for (const stPlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
