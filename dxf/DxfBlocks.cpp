@@ -3,6 +3,8 @@
 
 #include "dxf/DxfBlocks.h"
 
+#include "dxf/DxfGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,7 +17,9 @@ constexpr double DEGREE = M_PI / 180.0;
 // scaled about the block's base point, turned by the rotation, moved to the
 // insertion point. X and Y are survey axes; axisMode 0 has survey X along the
 // drawing's y, so a turn counter-clockwise in the drawing is clockwise in X, Y.
-// The text angle gathers the rotations in the drawing's sense.
+// The text angle gathers the rotations in the drawing's sense. An INSERT with
+// an extrusion places the block so in the plane of that extrusion, which then
+// stands in the drawing as its object axes say (a plane seen from below mirrors it).
 void Place(const stDxfInsert& ins, double bx, double by, double bz, int axisMode, stDxfVertex& r)
 {
     const double c = std::cos(ins.rotation * DEGREE), s = std::sin(ins.rotation * DEGREE);
@@ -29,6 +33,27 @@ void Place(const stDxfInsert& ins, double bx, double by, double bz, int axisMode
     }
     r.Z = (r.Z - bz) * ins.scaleZ + ins.z;
     r.textAngle += ins.rotation;
+    if (!DxfHasObjectAxes(ins.extrusion)) return;
+    double& x = axisMode == 0 ? r.Y : r.X;
+    double& y = axisMode == 0 ? r.X : r.Y;
+    std::vector<stDxfPoint> p{{x, y, r.Z}};
+    DxfObjectToWorld(ins.extrusion, p);
+    x = p[0].x, y = p[0].y, r.Z = p[0].z;
+    r.textAngle = DxfObjectAngleToWorld(ins.extrusion, r.textAngle);
+}
+
+// Copy (column, row) of an INSERT's array: the insertion point moved by the
+// spacings along the INSERT's x and y, turned by its rotation.
+stDxfInsert ArrayCopy(const stDxfInsert& ins, int32_t column, int32_t row, int axisMode)
+{
+    if (column == 0 && row == 0) return ins;
+    stDxfInsert copy = ins;
+    const double c = std::cos(ins.rotation * DEGREE), s = std::sin(ins.rotation * DEGREE);
+    const double dx = column * ins.columnSpacing, dy = row * ins.rowSpacing;
+    const double ox = dx * c - dy * s, oy = dx * s + dy * c;   // drawing x and y
+    if (axisMode == 0) copy.x += oy, copy.y += ox;
+    else copy.x += ox, copy.y += oy;
+    return copy;
 }
 
 } // namespace
@@ -78,6 +103,11 @@ std::string CDxfBlockExpander::StoredName(const std::string& name)
     return stored;
 }
 
+void CDxfBlockExpander::NoteInsert(int32_t record, const stDxfInsert& insert)
+{
+    if (DxfHasObjectAxes(insert.extrusion) || insert.columns > 1 || insert.rows > 1) m_inserts[record] = insert;
+}
+
 int32_t CDxfBlockExpander::Find(const stDxfVertex* blocks, int32_t count, const std::string& name)
 {
     if (m_indexed != count) {
@@ -105,12 +135,35 @@ bool CDxfBlockExpander::Expand(const stDxfVertex* blocks, int32_t count, const s
         ++faults[DXF_INSERT_MISSING];
         return true;
     }
-    m_chain.assign(1, {insert, blocks[head].X, blocks[head].Y, blocks[head].Z});
-    m_open.assign(1, head);
-    if (m_spent < m_budget && Block(head)) return true;
+    m_chain.clear();
+    m_open.clear();
+    if (m_spent < m_budget && Copies(insert, head)) return true;
     if (m_spent < m_budget) return false;   // emit refused a record
     ++faults[DXF_INSERT_TOO_MANY];
     return true;
+}
+
+bool CDxfBlockExpander::Copies(const stDxfInsert& insert, int32_t head)
+{
+    const stDxfVertex& h = m_blocks[head];
+    m_open.push_back(head);
+    bool going = true;
+    for (int32_t row = 0; going && row < insert.rows; ++row)
+        for (int32_t column = 0; going && column < insert.columns; ++column) {
+            if (row + column > 0) {
+                // A copy spends a record, so that an array of an empty block ends as well.
+                if (m_spent >= m_budget) {
+                    going = false;
+                    break;
+                }
+                ++m_spent;
+            }
+            m_chain.push_back({ArrayCopy(insert, column, row, m_axisMode), h.X, h.Y, h.Z});
+            going = Block(head);
+            m_chain.pop_back();
+        }
+    m_open.pop_back();
+    return going;
 }
 
 bool CDxfBlockExpander::Block(int32_t head)
@@ -123,7 +176,8 @@ bool CDxfBlockExpander::Block(int32_t head)
         if (m_spent >= m_budget) return false;
         ++m_spent;
         if (b.kind == DXF_KIND_BLOCK_INSERT) {
-            const stDxfInsert inner = DxfInsertOfRecord(b);
+            const auto noted = m_inserts.find(i);
+            const stDxfInsert inner = noted != m_inserts.end() ? noted->second : DxfInsertOfRecord(b);
             const int32_t innerHead = Find(m_blocks, m_count, inner.name);
             if (innerHead == 0) {
                 ++m_faults[DXF_INSERT_MISSING];
@@ -131,14 +185,8 @@ bool CDxfBlockExpander::Block(int32_t head)
                 ++m_faults[DXF_INSERT_CYCLE];
             } else if (static_cast<int>(m_chain.size()) >= DXF_INSERT_DEPTH_MAX) {
                 ++m_faults[DXF_INSERT_TOO_DEEP];
-            } else {
-                const stDxfVertex& h = m_blocks[innerHead];
-                m_chain.push_back({inner, h.X, h.Y, h.Z});
-                m_open.push_back(innerHead);
-                const bool going = Block(innerHead);
-                m_chain.pop_back();
-                m_open.pop_back();
-                if (!going) return false;
+            } else if (!Copies(inner, innerHead)) {
+                return false;
             }
             continue;
         }

@@ -25,9 +25,13 @@ struct stDxfInsert {
     double scaleX = 1, scaleY = 1, scaleZ = 1;  // along survey X, survey Y and Z
     double rotation = 0;                        // degrees, counter-clockwise in the drawing
     int32_t layer = 0, colour = 0;
+    double extrusion[3] = {0, 0, 0};            // of the plane the block is placed in (210/220/230)
+    int32_t columns = 1, rows = 1;              // an array of copies (70/71), 1 and more
+    double columnSpacing = 0, rowSpacing = 0;   // along the INSERT's turned x and y (44/45)
 };
 
-// The block-store record of an INSERT inside a block, and back.
+// The block-store record of an INSERT inside a block, and back (the record
+// holds no extrusion and no array: CDxfBlockExpander::NoteInsert keeps them).
 stDxfVertex DxfInsertRecord(const stDxfInsert& insert);
 stDxfInsert DxfInsertOfRecord(const stDxfVertex& record);
 
@@ -50,7 +54,8 @@ public:
     // the block records all expansions of one file may walk together.
     CDxfBlockExpander(int axisMode, int64_t budget) : m_axisMode(axisMode), m_budget(budget) {}
 
-    // Places the records of the block that insert names: each record of kind
+    // Places the records of the block that insert names (once for every copy
+    // of its array, and so for the INSERTs inside blocks): each record of kind
     // below 128 goes to emit with X, Y, Z, origX, origY, textAngle, layer and
     // colour set for the drawing (what a block draws on layer layerZero takes
     // the layer of the INSERT that places it; every record takes the colour of
@@ -71,11 +76,20 @@ public:
     // the bytes kept do not become one block. Never shown: the store lasts one read.
     std::string StoredName(const std::string& name);
 
+    // The INSERT kept at block-store record index record, for the expansions
+    // of this read, when it has what the record cannot hold (an extrusion, an
+    // array of copies).
+    void NoteInsert(int32_t record, const stDxfInsert& insert);
+
 private:
     struct stLevel {
         stDxfInsert insert;
         double baseX, baseY, baseZ;   // base point of the block it places
     };
+    // Every copy of insert's array of the block whose head is at head, each
+    // through the levels of m_chain. False when emit refused a record or the
+    // budget is spent (every copy after the first spends one record).
+    bool Copies(const stDxfInsert& insert, int32_t head);
     // Record index of the head of the block named name; 0 when there is none.
     int32_t Find(const stDxfVertex* blocks, int32_t count, const std::string& name);
     // The records of the block whose head is at head, through every level of
@@ -88,6 +102,7 @@ private:
     std::unordered_map<std::string, int32_t> m_heads;
     int32_t m_indexed = -1;             // block-store count m_heads was built for
     std::unordered_map<std::string, std::string> m_longNames;   // name too long for a record: its stored name
+    std::unordered_map<int32_t, stDxfInsert> m_inserts;   // NoteInsert's, by record index
     // The state of one Expand.
     const stDxfVertex* m_blocks = nullptr;
     int32_t m_count = 0;

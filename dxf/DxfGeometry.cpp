@@ -108,10 +108,15 @@ void ExpandDxfBulges(const std::vector<stDxfBulgeVertex>& v, std::vector<stDxfPo
     }
 }
 
+bool DxfHasObjectAxes(const double n[3])
+{
+    return !(n[0] == 0 && n[1] == 0 && n[2] >= 0);
+}
+
 void DxfObjectToWorld(const double n[3], std::vector<stDxfPoint>& points)
 {
     const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (len == 0 || (n[0] == 0 && n[1] == 0 && n[2] > 0)) return;
+    if (len == 0 || !DxfHasObjectAxes(n)) return;
     const double N[3] = {n[0] / len, n[1] / len, n[2] / len};
     double W[3] = {0, 0, 1};
     if (std::fabs(N[0]) < 1.0 / 64 && std::fabs(N[1]) < 1.0 / 64) W[0] = 0, W[1] = 1, W[2] = 0;
@@ -123,4 +128,13 @@ void DxfObjectToWorld(const double n[3], std::vector<stDxfPoint>& points)
         const double x = p.x, y = p.y, z = p.z;
         p = {x * ax[0] + y * ay[0] + z * N[0], x * ax[1] + y * ay[1] + z * N[1], x * ax[2] + y * ay[2] + z * N[2]};
     }
+}
+
+double DxfObjectAngleToWorld(const double n[3], double degrees)
+{
+    if (!DxfHasObjectAxes(n) || !std::isfinite(degrees)) return degrees;
+    std::vector<stDxfPoint> d{{std::cos(degrees * DEG), std::sin(degrees * DEG), 0}};
+    DxfObjectToWorld(n, d);
+    if (std::hypot(d[0].x, d[0].y) < 1e-12) return degrees;
+    return std::atan2(d[0].y, d[0].x) / DEG;
 }

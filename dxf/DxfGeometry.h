@@ -29,6 +29,14 @@ void DxfCirclePoints(double cx, double cy, double cz, double r, const stDxfArcOp
 void BulgeArcPoints(const stDxfPoint& a, const stDxfPoint& b, double bulge, std::vector<stDxfPoint>& out);
 // The vertices with their bulge arcs in between (z runs linearly along an arc).
 void ExpandDxfBulges(const std::vector<stDxfBulgeVertex>& vertices, std::vector<stDxfPoint>& out);
+// Whether extrusion n sets object coordinates apart from the world's: false
+// for (0, 0, 0) and for any direction straight up.
+bool DxfHasObjectAxes(const double n[3]);
 // Maps object coordinates of an entity with extrusion n to world coordinates;
-// nothing happens for (0, 0, 0) and (0, 0, 1).
+// nothing happens without object axes (DxfHasObjectAxes).
 void DxfObjectToWorld(const double n[3], std::vector<stDxfPoint>& points);
+// A direction at angle degrees (counter-clockwise) in the object plane of
+// extrusion n, as an angle in the world's plan: a plane seen from below turns
+// 30 degrees into 150. The angle unchanged without object axes, or when the
+// direction runs straight up or down.
+double DxfObjectAngleToWorld(const double n[3], double degrees);

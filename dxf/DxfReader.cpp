@@ -42,6 +42,7 @@ stDxfReadOptions DefaultDxfReadOptions()
 namespace {
 
 constexpr int TEXT_BYTES_KEPT = 29;
+constexpr int64_t VERTEX_SPLINE_FRAME = 16;   // VERTEX flag (70): a control point of a spline fit
 
 std::string_view Trim(std::string_view s)
 {
@@ -393,6 +394,7 @@ private:
     bool m_polyOpen = false;
     stHead m_polyHead;
     int64_t m_polyFlags = 0, m_polyFaceCount = 0;
+    double m_polyElevation = 0;   // of a 2D polyline's head (code 30)
     std::vector<stDxfBulgeVertex> m_polyVertices;
     std::vector<stDxfPoint> m_points;
     CDxfBlockExpander m_expander;
@@ -659,7 +661,7 @@ void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, dou
     r.Y = r.origY = Y;
     r.Z = one[0].z;
     r.textHeight = height;
-    r.textAngle = angle;
+    r.textAngle = DxfObjectAngleToWorld(head.extrusion, angle);
     r.colour = colour;
     r.layer = layer;
     std::memcpy(r.text, text.data(), std::min<size_t>(text.size(), DXF_TEXT_BYTES - 1));
@@ -708,12 +710,19 @@ bool CDxfReader::InsertOf(const stEntity& e, stDxfInsert& insert)
     const std::string* nameValue = e.Text(2);
     if (!nameValue) return false;
     insert.name = m_expander.StoredName(std::string(Trim(*nameValue)));
-    if (!LayerAndColour(HeadOf(e, false), insert.layer, insert.colour)) return false;
+    const stHead head = HeadOf(e, true);
+    if (!LayerAndColour(head, insert.layer, insert.colour)) return false;
+    std::copy(head.extrusion, head.extrusion + 3, insert.extrusion);
     Survey(e.Real(10), e.Real(20), insert.x, insert.y);
     Survey(e.Real(41, 1), e.Real(42, 1), insert.scaleX, insert.scaleY);
     insert.z = e.Real(30);
     insert.scaleZ = e.Real(43, 1);
     insert.rotation = e.Real(50);
+    // An array of copies (70 columns, 71 rows); a count below 1 places one.
+    insert.columns = int32_t(std::max<int64_t>(1, e.Int(70, 1)));
+    insert.rows = int32_t(std::max<int64_t>(1, e.Int(71, 1)));
+    insert.columnSpacing = e.Real(44);
+    insert.rowSpacing = e.Real(45);
     return true;
 }
 
@@ -727,6 +736,7 @@ void CDxfReader::Insert(const stEntity& e)
         stDxfVertex* v = Store();
         if (!v) return;
         v[++g_DxfBlockCount] = DxfInsertRecord(insert);
+        m_expander.NoteInsert(g_DxfBlockCount, insert);
         GlobalUnlock(g_DxfBlockMem);
         return;
     }
@@ -789,7 +799,9 @@ void CDxfReader::Polyline(const stEntity& e)
     m_polyFlags = e.Int(70);
     m_polyFaceCount = e.Int(71);
     // 3D polylines and meshes hold world coordinates; 2D ones their object's.
-    m_polyHead = HeadOf(e, (m_polyFlags & (8 | 16 | 64)) == 0);
+    const bool flat = (m_polyFlags & (8 | 16 | 64)) == 0;
+    m_polyHead = HeadOf(e, flat);
+    m_polyElevation = flat ? e.Real(30) : 0;
     m_polyVertices.clear();
 }
 
@@ -851,7 +863,12 @@ void CDxfReader::Entity(const stEntity& e)
     if (t == "SEQEND") {
         if (m_polyOpen) FinishPolyline();
     } else if (t == "VERTEX") {
-        if (m_polyOpen) m_polyVertices.push_back({e.Real(10), e.Real(20), e.Real(30), e.Real(42)});
+        // The frame of a spline-fit polyline is no part of its line; a 2D
+        // polyline lies at the elevation of its head when that gives one.
+        if (m_polyOpen && !(e.Int(70) & VERTEX_SPLINE_FRAME)) {
+            const double z = e.Real(30);
+            m_polyVertices.push_back({e.Real(10), e.Real(20), m_polyElevation != 0 ? m_polyElevation : z, e.Real(42)});
+        }
     } else if (t == "POLYLINE") {
         Polyline(e);
     } else if (t == "LINE") {
@@ -866,6 +883,11 @@ void CDxfReader::Entity(const stEntity& e)
         const bool solid = t == "SOLID";
         if (!(solid ? m_opt.readSolid : m_opt.read3DFace)) return;
         for (int k = 0; k < 4; ++k) {
+            // A face of three corners may leave the fourth out: it is then the third.
+            if (k == 3 && !e.Text(13) && !e.Text(23) && !e.Text(33)) {
+                m_points.push_back(m_points.back());
+                break;
+            }
             const double none = std::numeric_limits<double>::max();
             const double x = e.Real(10 + k, solid ? none : 0), y = e.Real(20 + k, solid ? none : 0);
             if (x == none || y == none) return;
@@ -917,7 +939,9 @@ void CDxfReader::Entity(const stEntity& e)
         for (const stPair& p : e)
             if (p.code == 3) text += p.value;
         if (const std::string* last = e.Text(1)) text += *last;
-        StoreText(HeadOf(e, false), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), e.Real(50), text, true);
+        // Its direction is a vector of the drawing (11/21) where the file gives one.
+        const double angle = e.Text(11) && e.Text(21) ? std::atan2(e.Real(21), e.Real(11)) * 180.0 / M_PI : e.Real(50);
+        StoreText(HeadOf(e, false), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), angle, text, true);
     } else if (t == "SPLINE") {
         if (m_opt.readSpline) Spline(e);
     } else if (t == "INSERT") {

@@ -17,6 +17,9 @@ namespace {
 
 constexpr double SAME_TOL = 0.001;   // metres: equal points, equal chainages
 constexpr double PI = 3.14159265358979323846;
+// Why an alignment with a spiral ReadSpiral does not take is refused.
+constexpr const char* SPIRAL_NOT_READ =
+    "緩和曲線を読み込めません（読み込むのは回転方向、始点と終点の半径、長さのそろったクロソイドだけです）";
 
 enum Slot { SLOT_START = 0, SLOT_PI = 1, SLOT_CENTER = 2, SLOT_END = 3 };
 
@@ -713,7 +716,7 @@ void landxml::ReadUnits()
 void landxml::NoticeRefused(const std::string& what, const stMapNumberFault& fault)
 {
     notices.push_back(fileName + "\n" + what + " を読み込みませんでした。\n" + std::to_string(fault.line) + " 行目: "
-                      + NumberFaultText(fault.fault) + "\n");
+                      + (fault.detail ? fault.detail : NumberFaultText(fault.fault)) + "\n");
 }
 
 // ---- Plan geometry of alignments ----------------------------------------------
@@ -729,7 +732,9 @@ void landxml::ReadCoordGeomChild(const std::string& name, double x, double y, do
     std::string pointName = XmlGetAttribute("name", attributes);
     std::string ref = XmlGetAttribute("pntRef", attributes);
     if (name == "Spiral") {
-        ReadSpiral();
+        // Left out, it would bend the alignment where the road does not bend: the alignment is refused.
+        if (!ReadSpiral() && !scanOnly)
+            alignmentFault.Refuse(line, SPIRAL_NOT_READ);
         return;
     }
     if (name == "Curve") {

@@ -558,6 +558,9 @@ int ImportGpxFile(int32_t scan, const char* path)
     bool active = text.find("ACTIVE LOG") == std::string::npos;
     bool pending = false, firstVertex = true;
     double latitude = 0, longitude = 0, distance = 0;
+    // Track points that end without elevation are not taken: told after the read.
+    bool pointHasHeight = false;
+    int64_t noHeight = 0, firstNoHeightLine = 0;
     int result = 0;
     for (size_t open = text.find('<'); open != std::string::npos; open = text.find('<', open + 1)) {
         const size_t close = text.find('>', open);
@@ -569,7 +572,9 @@ int ImportGpxFile(int32_t scan, const char* path)
             MapAttrNumber(piece, "lon=", &longitude);
             pending = true;
         }
+        if (piece.compare(0, 6, "<trkpt") == 0) pointHasHeight = false;
         if (piece.compare(0, 5, "<ele>") == 0) {
+            pointHasHeight = true;
             double z = 0;
             ElementNumber(TextAfter(text, close + 1, '<'), &z);
             if (!(pending && active && latitude != 0 && longitude != 0)) continue;
@@ -608,6 +613,8 @@ int ImportGpxFile(int32_t scan, const char* path)
             stRsnStation& last = g_RsnStations[g_RsnStationCount];
             last.kind = GPX_KIND_TIMED;
             std::snprintf(last.name, sizeof last.name, "%02d:%02d:%02d", h, m, sec);
+        } else if (piece.compare(0, 8, "</trkpt>") == 0 && active && !scan && !pointHasHeight) {
+            if (noHeight++ == 0) firstNoHeightLine = 1 + std::count(text.begin(), text.begin() + int64_t(open), '\n');
         } else if (piece.compare(0, 6, "<name>") == 0) {
             if (TextAfter(text, close + 1, '>').find("ACTIVE LOG") != std::string::npos) active = true;
         }
@@ -618,5 +625,11 @@ int ImportGpxFile(int32_t scan, const char* path)
         WriteSectionHeaders();
     }
     ShowWaitCursor(false);
+    if (!scan && result == 0 && noHeight > 0) {
+        char note[200];
+        std::snprintf(note, sizeof note, "\nの航跡点のうち標高 (<ele>) のない %lld 点は読み込みませんでした（最初は %lld 行目）。",
+                      static_cast<long long>(noHeight), static_cast<long long>(firstNoHeightLine));
+        ReportMessage((std::string(path) + note).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
     return result;
 }

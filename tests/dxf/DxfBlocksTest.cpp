@@ -215,6 +215,22 @@ TEST_F(DxfBlocksTest, WhatIsLeftOutIsToldAndTheStoreKept)
     }
 }
 
+namespace {
+
+// An expander of a small budget over a block store, counting the records it makes.
+struct stBudgetRun {
+    static constexpr int64_t budget = 5000;
+    CDxfBlockExpander expander{0, budget};
+    int64_t made = 0, faults[DXF_INSERT_FAULTS] = {};
+    const std::function<bool(stDxfVertex&)> emit = [this](stDxfVertex&) { return ++made > 0; };
+    bool Expand(const std::vector<stDxfVertex>& store, const stDxfInsert& insert)
+    {
+        return expander.Expand(store.data(), int32_t(store.size() - 1), insert, -1, emit, faults);
+    }
+};
+
+} // namespace
+
 // Blocks of ten INSERTs of the next block, ten levels deep, would make ten
 // thousand million records: the budget ends the expansion. It counts every
 // block record walked, so blocks of INSERTs alone, or of INSERTs of a block
@@ -247,19 +263,44 @@ TEST(DxfBlockExpander, BudgetEndsBlocksOfInsertsAtOnce)
             end.kind = DXF_KIND_BLOCK_END;
             store.push_back(end);
         }
-        constexpr int64_t budget = 5000;
-        CDxfBlockExpander expander(0, budget);
-        int64_t made = 0, faults[DXF_INSERT_FAULTS] = {};
+        stBudgetRun run;
+        const int64_t &made = run.made, *faults = run.faults, budget = run.budget;
         stDxfInsert top;
         top.name = "L0";
-        const std::function<bool(stDxfVertex&)> emit = [&](stDxfVertex&) { return ++made > 0; };
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(expander.Expand(store.data(), int32_t(store.size() - 1), top, -1, emit, faults));
+            EXPECT_TRUE(run.Expand(store, top));
         EXPECT_LT(made, budget);
         EXPECT_EQ(made > 0, last == LINE);
         EXPECT_LT(faults[DXF_INSERT_MISSING], budget);
         EXPECT_EQ(faults[DXF_INSERT_MISSING] > 0, last == UNKNOWN);
         EXPECT_EQ(faults[DXF_INSERT_TOO_MANY], 3);
         EXPECT_EQ(faults[DXF_INSERT_CYCLE] + faults[DXF_INSERT_TOO_DEEP], 0);
+    }
+}
+
+// An array of 65535 by 65535 copies ends at the budget as well, of a block
+// with a point or of an empty one: every copy after the first spends a record.
+TEST(DxfBlockExpander, BudgetEndsArraysOfCopies)
+{
+    for (bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "an empty block" : "a block with a point");
+        std::vector<stDxfVertex> store(1);
+        stDxfVertex head{}, point{}, end{};
+        head.kind = DXF_KIND_BLOCK_HEAD;
+        std::snprintf(head.text, sizeof(head.text), "P");
+        point.kind = DXF_KIND_POINT;
+        end.kind = DXF_KIND_BLOCK_END;
+        store.push_back(head);
+        if (!empty) store.push_back(point);
+        store.push_back(end);
+        stBudgetRun run;
+        stDxfInsert array;
+        array.name = "P";
+        array.columns = array.rows = 65535;
+        array.columnSpacing = array.rowSpacing = 1;
+        EXPECT_TRUE(run.Expand(store, array));
+        EXPECT_LE(run.made, run.budget);
+        EXPECT_EQ(run.made > 0, !empty);
+        EXPECT_EQ(run.faults[DXF_INSERT_TOO_MANY], 1);
     }
 }

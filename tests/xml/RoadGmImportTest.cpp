@@ -222,6 +222,36 @@ TEST_F(RoadGmImportTest, TrackPointsBecomeStationsAMetreApart)
     EXPECT_EQ(g_RsnStationCount, 2);
 }
 
+// A track point without elevation is not taken (its station would have no
+// height): the read says how many were passed over and the line of the first;
+// a track whose points all have one says nothing.
+TEST_F(RoadGmImportTest, TrackPointsWithoutElevationAreTold)
+{
+    const std::string bare = "<trkpt lat=\"36.1\" lon=\"139.9\"></trkpt>\n";   // line 7 below
+    const std::string first = TrackPoint(LAT, LON, 10), second = TrackPoint(LAT + 2 * DEG_PER_M, LON, 11);
+    const struct {
+        const char* name;
+        std::string points;
+        const char8_t* says;   // nullptr: nothing told
+    } cases[] = {
+        {"every point with elevation", first + second, nullptr},
+        {"two points without", first + bare + second + bare, u8"2 点"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        ASSERT_EQ(Gpx(GpxText(Track("ACTIVE LOG", c.points))), 0);
+        EXPECT_EQ(g_RsnStationCount, 2);
+        ASSERT_EQ(ui.MessageBoxes().size(), c.says ? 2u : 1u);   // after the question of the vectors
+        if (!c.says) continue;
+        const std::string& told = ui.MessageBoxes()[1].text;
+        EXPECT_EQ(told.rfind(dir.File("track.gpx") + "\n", 0), 0u) << told;
+        EXPECT_NE(told.find(U8(c.says)), std::string::npos) << told;
+        EXPECT_NE(told.find(U8(u8"最初は 7 行目")), std::string::npos) << told;
+    }
+}
+
 TEST_F(RoadGmImportTest, TimedTrackNamesSpeedsAndSectionHeaders)
 {
     const double step = 250 * DEG_PER_M;

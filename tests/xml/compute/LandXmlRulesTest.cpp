@@ -770,6 +770,46 @@ TEST(LandXmlReader, AnAngleOfSixtyMinutesInDmsIsRefused)
     EXPECT_TRUE(sound.reader.notices.empty());
 }
 
+// A spiral the reader cannot turn into IPs, between elements it can, would
+// leave the alignment bent where the document does not bend it: the alignment
+// is refused, naming the spiral's line and why. The same road with a clothoid
+// is read.
+TEST(LandXmlReader, AnAlignmentWithASpiralItCannotTakeIsRefused)
+{
+    const auto road = [](const char* spiral) {
+        return Align(Line(0, 0, 0, 100) + spiral + Pt("Start", 0, 100) + Pt("PI", 0, 150) + Pt("End", 10, 180)
+                     + "</Spiral>" + Line(10, 180, 60, 280));
+    };
+    const struct {
+        const char* name;
+        const char* spiral;
+        const char* says;   // nullptr: read
+    } cases[] = {
+        {"clothoid", "<Spiral spiType=\"clothoid\" rot=\"cw\" radiusStart=\"INF\" radiusEnd=\"300\" length=\"80\">",
+         nullptr},
+        {"cubic parabola",
+         "<Spiral spiType=\"cubicParabola\" rot=\"cw\" radiusStart=\"INF\" radiusEnd=\"300\" length=\"80\">",
+         "緩和曲線を読み込めません"},
+        {"without rotation", "<Spiral spiType=\"clothoid\" radiusStart=\"INF\" radiusEnd=\"300\" length=\"80\">",
+         "緩和曲線を読み込めません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoPasses t(road(c.spiral));
+        ASSERT_TRUE(t.Both());
+        if (!c.says) {
+            EXPECT_TRUE(t.reader.notices.empty());
+            EXPECT_FALSE(t.Out("site.alg").empty());
+            continue;
+        }
+        ASSERT_EQ(t.reader.notices.size(), 1u);
+        const std::string& notice = t.reader.notices[0];
+        EXPECT_NE(notice.find("線形 \"A\" を読み込みませんでした。\n2 行目: " + std::string(c.says)), std::string::npos)
+            << notice;
+        EXPECT_TRUE(t.Out("site.alg").empty());
+    }
+}
+
 // A name CP932 cannot spell is passed over (the point takes no name of it):
 // the load says how many and where the first is, and a document without one
 // says nothing of it.
