@@ -1,6 +1,7 @@
 // The viewer's document commands; see ViewerDoc.h.
 #include "viewer/ViewerDoc.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/DocumentFiles.h"
@@ -76,6 +77,7 @@ void CDunex_3DDoc::OnSaveViewerData()
     CKEZFileDialog dlg(FALSE, "VEW", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, VIEWER_DATA_FILTER);
     dlg.m_ofn.lpstrTitle = VIEWER_DATA_TITLE;
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
-    if (dlg.DoModal() != IDOK) return;
+    // A snapshot another program has open, or the one held read-only, is not written over unasked.
+    if (dlg.DoModal() != IDOK || !MayWriteOverDataSet(dlg.GetPathName())) return;
     WriteVewFileWhole(dlg.GetPathName());
 }
