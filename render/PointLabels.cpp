@@ -9,6 +9,7 @@
 #include "RenderTarget.h"
 #include "StrokeFont.h"
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "contour/ElevColorParams.h"
@@ -140,7 +141,8 @@ void DrawPointsAndLabels(int labelsOnly)
                 DrawStrokeLabel(name, sx - n * w / 2 - cx, cy - sy + 3, h, w, labelColor, cx, cy);
             }
         }
-        if (g_ShowElevations && s >= LABEL_MIN_SIZE) {
+        // A point without a height has none to show (its Z 0 is no measured height).
+        if (g_ShowElevations && s >= LABEL_MIN_SIZE && !RndPointWithoutHeight(p)) {
             const uint32_t color = prm.BandTextColor ? BandColor(p.Z, base, kUp, kDown) : labelColor;
             const int n = FormatDecimalFast(text, std::clamp(g_ElevDecimals, 0, 6), p.Z);
             const int w = s * 3 / 4;

@@ -90,6 +90,40 @@ TEST(PointLabels, ElevationBands)
     }
 }
 
+// A point read without a height (kept out of the TIN at Z 0) shows no height:
+// 0.000 is no number its file holds. Kept-out points with a height, and
+// points measured at 0 m, show theirs.
+TEST(PointLabels, NoHeightLabelForAPointWithoutHeight)
+{
+    struct Case {
+        const char* name;
+        int16_t flag1;
+        double Z;
+        bool labelled;
+    } cases[] = {
+        {"without height", 1, 0.0, false},
+        {"kept out, with height", 1, 5.0, true},
+        {"measured at 0 m", 0, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetLayerScene();
+        stRndPoint p = MakePoint(0, 0, c.Z);
+        p.flag1 = c.flag1;
+        LoadPoints({stRndPoint{}, p});
+        LayerPlanView(0, 0, 1.0);
+        g_ShowElevations = 1;
+        g_ShowPointNames = 0;
+        FillLayerTarget();
+        DrawPointsAndLabels(0);
+        const int inked = LAYER_W * LAYER_H - CountColor(LAYER_EMPTY);
+        if (c.labelled)
+            EXPECT_GT(inked, 5);
+        else
+            EXPECT_EQ(inked, 1) << "the dot alone";
+    }
+}
+
 TEST(PointLabels, GroundTextAlignment)
 {
     for (double align : {0.0, 0.5}) {
