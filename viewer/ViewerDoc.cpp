@@ -11,6 +11,7 @@
 #include "platform/kernel/Process.h"
 #include "platform/res/Resources.h"
 #include "ui/FileDialogs.h"
+#include "viewer/ViewerApp.h"
 
 #include <vector>
 
@@ -44,6 +45,13 @@ BEGIN_MESSAGE_MAP(CDunex_3DDoc, CTerravaDoc)
     ON_COMMAND(ID_START_MESH_PROGRAM, OnStartMeshProgram)
     ON_COMMAND(ID_SAVE_VIEWER_DATA, OnSaveViewerData)
 END_MESSAGE_MAP()
+
+BOOL CDunex_3DDoc::OnOpenDocument(LPCSTR path)
+{
+    const BOOL opened = CTerravaDoc::OnOpenDocument(path);
+    if (auto* frame = dynamic_cast<CViewerMainFrame*>(AfxGetMainWnd())) frame->FollowHeldSet();
+    return opened;
+}
 
 void CDunex_3DDoc::OnStartMeshProgram()
 {
