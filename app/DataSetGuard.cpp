@@ -169,6 +169,11 @@ struct stHeldSet {
     bool changedElsewhere = false;
     // A save under another name: no lock could be made beside it (why, after its name; null: none to say).
     const char* noLockWhy = nullptr;
+    // The files as they were last marked seen (none: not marked since noted),
+    // and whether an export of this program was let write over the data file
+    // since: what it wrote is no other program's change.
+    std::vector<stFileNote> seen;
+    bool exportUnseen = false;
 };
 
 stHeldSet g_held[2];             // by DataSetKind
@@ -285,6 +290,7 @@ void NoteExportOverHeldSet(const char* path)
     if (target.empty() || target != held.target) return;
     if (!held.exportWrote && !ChangedFiles(held.files).IsEmpty()) held.changedElsewhere = true;
     held.exportWrote = true;
+    held.exportUnseen = true;
 }
 
 // No lock can be made beside the set at path (why: the text after its name):
@@ -395,6 +401,28 @@ bool DataSetChangedWhileOpening(const char* path)
         if (before.printed && (!ContentFingerprint(before.path, &print) || print != before.print)) return true;
     }
     return false;
+}
+
+std::string HeldDataSetTarget(DataSetKind kind) { return g_held[kind].target; }
+
+std::string UnseenDataSetChanges(DataSetKind kind)
+{
+    stHeldSet& held = g_held[kind];
+    if (held.target.empty()) return {};
+    if (held.exportUnseen) {
+        MarkDataSetChangesSeen(kind);
+        return {};
+    }
+    if (!held.seen.empty() && ChangedFiles(held.seen).IsEmpty()) return {};
+    return ChangedFiles(held.files).GetString();
+}
+
+void MarkDataSetChangesSeen(DataSetKind kind)
+{
+    stHeldSet& held = g_held[kind];
+    held.exportUnseen = false;
+    held.seen.clear();
+    for (const stFileNote& note : held.files) held.seen.push_back(NoteOf(note.path, true));
 }
 
 namespace {

@@ -13,6 +13,7 @@
 // after. The messages are the user's: the functions ask and say it themselves.
 
 #include <functional>
+#include <string>
 
 enum DataSetKind { DATA_SET_POINTS, DATA_SET_ALIGNMENT };
 // ".ALG" files are alignments, every other file points.
@@ -39,6 +40,18 @@ bool DataSetChangedWhileOpening(const char* path);
 // Before the set is read again: waits (briefly) until no save is putting its
 // files in place, and notes them as they are then.
 void NoteDataSetOpeningAgain(const char* path);
+
+// While the document shows a set, another program may put new files in its
+// place. The native path of the held set of kind's data file ("" none held),
+// and its files that changed on disk since they were read or saved and since
+// they were last marked seen: each name (CP932) after "\n", empty when none.
+// Files an export of this program was let write over (MayWriteOverDataSet)
+// since are no such change: they are marked seen then.
+std::string HeldDataSetTarget(DataSetKind kind);
+std::string UnseenDataSetChanges(DataSetKind kind);
+// The held set's files as they are now are seen: UnseenDataSetChanges names
+// none of them until it changes again. A save over them still asks.
+void MarkDataSetChangesSeen(DataSetKind kind);
 
 // Called by the read of a set once its data file is read, before its
 // companions are; tests set what happens then (another program's save).

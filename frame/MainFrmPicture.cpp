@@ -94,6 +94,8 @@ void WriteViewerData(const char* chosen)
     // Built whole: a name no path can hold is refused by name, never cut to another.
     const std::string folder = std::string(chosen, PathNameOffset(chosen));
     std::string path = folder + "data1.VEW";
+    // A snapshot another program has open, or the one held read-only, is not written over unasked.
+    if (!MayWriteOverDataSet(path.c_str())) return;
     CSaveSet set;
     const char* temp = set.Add(path.c_str());
     FILE* fp = temp ? kfopen(temp, "wb") : nullptr;

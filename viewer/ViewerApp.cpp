@@ -1,12 +1,14 @@
 #include "viewer/ViewerApp.h"
 #include "frame/WindowRequests.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DocumentFiles.h"
 #include "app/WindowHelpers.h"
 #include "app/TerravaDoc.h"
 #include "app/TerravaView.h"
 #include "app/Version.h"
 #include "platform/fs/Path.h"
+#include "platform/fs/SaveSet.h"
 #include "app/FileHelpers.h"
 #include "platform/kernel/Process.h"
 #include "viewer/PartnerHandOff.h"
@@ -30,6 +32,9 @@ constexpr int RELEASE_YEAR = 2026, RELEASE_MONTH = 12, RELEASE_DAY = 14;
 constexpr UINT PARTNER_POLL_TIMER = 0x5054;     // polls the partner channel where it cannot be watched
 constexpr UINT PARTNER_POLL_MS = 100;
 constexpr UINT ID_HELP_CONTENTS = 57667;
+
+constexpr char TEXT_READ_AGAIN[] = "%s\nは、読み込んだ後に別のプログラムによって書き換えられました。%s\n\n"
+                                  "読み込み直しますか？";
 
 constexpr int IDC_SOFT_NAME = 1210;
 constexpr int IDC_VERSION = 1211;
@@ -84,6 +89,7 @@ BEGIN_MESSAGE_MAP(CViewerMainFrame, CMainFrame)
     ON_MESSAGE(WM_PARTNER_HANDOFF, OnPartnerHandOff)
     ON_MESSAGE(WM_PARTNER_READY, OnPartnerReady)
     ON_COMMAND(ID_DATA_IMPORT, OnViewerDataImport)
+    ON_MESSAGE(WM_HELD_SET_CHANGED, OnHeldSetChanged)
 END_MESSAGE_MAP()
 
 int CViewerMainFrame::OnCreate(LPCREATESTRUCT cs)
@@ -101,6 +107,15 @@ BOOL CViewerMainFrame::PreTranslateMessage(MSG* msg)
 
 BOOL CViewerMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    if (nCode != CN_COMMAND || pHandlerInfo) return RouteCommand(nID, nCode, pExtra, pHandlerInfo);
+    BeginOwnWork();
+    const BOOL handled = RouteCommand(nID, nCode, pExtra, pHandlerInfo);
+    EndOwnWork();
+    return handled;
+}
+
+BOOL CViewerMainFrame::RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
     if (const stIdPair* p = FindViewerId(nID)) {
         if (p->main == 0) return FALSE;   // nothing behind it yet: the item stays disabled
         if (nCode == CN_COMMAND && !pHandlerInfo && p->referenceFirst) {
@@ -110,6 +125,62 @@ BOOL CViewerMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLE
         return CMainFrame::OnCmdMsg(p->main, nCode, pExtra, pHandlerInfo);
     }
     return CMainFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+// ---- The point set held, changed on disk ------------------------------------------------------
+
+void CViewerMainFrame::FollowHeldSet()
+{
+    const std::string target = HeldDataSetTarget(DATA_SET_POINTS);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, std::max<size_t>(slash, 1));
+    if (folder == m_heldWatch.Folder()) return;
+    if (m_heldWatch.Descriptor() >= 0) WatchReadable(m_hWnd, m_heldWatch.Descriptor(), 0);
+    m_heldWatch.Stop();
+    // Where the folder or the window system cannot be watched, nothing looks
+    // on a timer instead: a save over the set still asks.
+    if (folder.empty() || !m_heldWatch.Start(folder)) return;
+    if (!WatchReadable(m_hWnd, m_heldWatch.Descriptor(), WM_HELD_SET_CHANGED)) m_heldWatch.Stop();
+}
+
+LRESULT CViewerMainFrame::OnHeldSetChanged(WPARAM, LPARAM)
+{
+    m_heldWatch.Drain();
+    if (m_heldWatch.Descriptor() >= 0) WatchReadable(m_hWnd, m_heldWatch.Descriptor(), WM_HELD_SET_CHANGED);
+    m_heldChangeCame = true;
+    if (m_ownWork == 0) {
+        BeginOwnWork();
+        EndOwnWork();
+    }
+    return 0;
+}
+
+void CViewerMainFrame::EndOwnWork()
+{
+    if (--m_ownWork > 0) return;
+    FollowHeldSet();
+    if (!m_heldChangeCame) return;
+    m_heldChangeCame = false;
+    BeginOwnWork();
+    AskAboutHeldSetChanges();
+    EndOwnWork();
+}
+
+void CViewerMainFrame::AskAboutHeldSetChanges()
+{
+    // Only while the document shows the set held (not data a partner request put in its place).
+    CDocument* doc = GetActiveDocument();
+    const CString path = doc ? doc->GetPathName() : CString();
+    const std::string target = HeldDataSetTarget(DATA_SET_POINTS);
+    if (path.IsEmpty() || target.empty() || SaveTargetPath(path) != target) return;
+    const std::string changed = UnseenDataSetChanges(DATA_SET_POINTS);
+    if (changed.empty()) return;
+    CString text;
+    text.Format(TEXT_READ_AGAIN, path.GetString(), changed.c_str());
+    // Read again, or kept (the user said No, kept unsaved changes, or the
+    // files were refused): this change is not asked about again.
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES || !AfxGetApp()->OpenDocumentFile(path))
+        MarkDataSetChangesSeen(DATA_SET_POINTS);
 }
 
 void CViewerMainFrame::OnViewerDataImport()
@@ -126,7 +197,9 @@ LRESULT CViewerMainFrame::OnPartnerReady(WPARAM, LPARAM)
 
 LRESULT CViewerMainFrame::OnPartnerHandOff(WPARAM, LPARAM op)
 {
+    BeginOwnWork();
     HandlePartnerHandOff(static_cast<int32_t>(op));
+    EndOwnWork();
     return 0;
 }
 
@@ -168,6 +241,7 @@ BOOL CDunex_3DApp::InitInstance()
     AddDocTemplate(new CSingleDocTemplate(VIEWER_RESOURCE, RUNTIME_CLASS(CDunex_3DDoc), RUNTIME_CLASS(CViewerMainFrame),
                                           RUNTIME_CLASS(CTerravaView)));
     if (!OpenStartDocument() || !m_pMainWnd) return FALSE;
+    if (auto* frame = dynamic_cast<CViewerMainFrame*>(m_pMainWnd)) frame->FollowHeldSet();
     // The display's own colours on a palette display (the view packs the table
     // before every paint), and the stroke font.
     SetupSystemPalette();

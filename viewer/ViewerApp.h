@@ -6,6 +6,7 @@
 
 #include "app/TerravaApp.h"
 #include "frame/MainFrm.h"
+#include "platform/fs/FolderWatch.h"
 
 class CPartnerListener;
 
@@ -13,14 +14,24 @@ class CPartnerListener;
 // 0 when the viewer id has no counterpart yet.
 UINT MainCommandOfViewerId(UINT viewerId);
 
+// A file of the point set held was put in place in its folder.
+constexpr UINT WM_HELD_SET_CHANGED = WM_APP + 101;
+
 // The main frame under the viewer menu: viewer ids run their main commands,
 // and partner requests arrive as WM_USER + 100 (lParam the operation).
+// The folder of the point set the document shows is watched: when another
+// program puts new files of the set there, the user is asked once per change
+// whether to read it again. Changes that come while a command or a partner
+// request runs are looked at when it is done; those it made itself (a snapshot
+// or an export written over the set) ask nothing.
 class CViewerMainFrame : public CMainFrame {
     DECLARE_DYNCREATE(CViewerMainFrame)
 public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // The TIN and random-point editing bar is the mouse bar.
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Watches the folder of the point set held now (none held: no watch).
+    void FollowHeldSet();
 
 protected:
     // The top bar is the highlight bar.
@@ -30,7 +41,24 @@ protected:
     LRESULT OnPartnerReady(WPARAM, LPARAM);
     // The data import (2394) in the viewer's form of the import dialog.
     void OnViewerDataImport();
+    LRESULT OnHeldSetChanged(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The viewer's ids run as their main commands.
+    BOOL RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+    // Work of the viewer's own (a command, a partner request, the question
+    // below) begins and ends; at its end the held set is followed and a change
+    // that came meanwhile is looked at.
+    void BeginOwnWork() { ++m_ownWork; }
+    void EndOwnWork();
+    // Asks whether to read the held set again when it changed since it was
+    // read and since the user was last asked; reads it again on Yes.
+    void AskAboutHeldSetChanges();
+
+    CFolderWatch m_heldWatch;
+    int m_ownWork = 0;
+    bool m_heldChangeCame = false;
 };
 
 // Modal dialog 219: program name, version and release date.

@@ -1,6 +1,7 @@
 // The viewer's document commands; see ViewerDoc.h.
 #include "viewer/ViewerDoc.h"
 
+#include "app/DataSetGuard.h"
 #include "app/DataStore.h"
 #include "app/StartValues.h"
 #include "app/DocumentFiles.h"
@@ -10,6 +11,7 @@
 #include "platform/kernel/Process.h"
 #include "platform/res/Resources.h"
 #include "ui/FileDialogs.h"
+#include "viewer/ViewerApp.h"
 
 #include <vector>
 
@@ -44,6 +46,13 @@ BEGIN_MESSAGE_MAP(CDunex_3DDoc, CTerravaDoc)
     ON_COMMAND(ID_SAVE_VIEWER_DATA, OnSaveViewerData)
 END_MESSAGE_MAP()
 
+BOOL CDunex_3DDoc::OnOpenDocument(LPCSTR path)
+{
+    const BOOL opened = CTerravaDoc::OnOpenDocument(path);
+    if (auto* frame = dynamic_cast<CViewerMainFrame*>(AfxGetMainWnd())) frame->FollowHeldSet();
+    return opened;
+}
+
 void CDunex_3DDoc::OnStartMeshProgram()
 {
     if (BringSiblingProgramForward(MESH_PROGRAM_CLASS)) return;
@@ -76,6 +85,7 @@ void CDunex_3DDoc::OnSaveViewerData()
     CKEZFileDialog dlg(FALSE, "VEW", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, VIEWER_DATA_FILTER);
     dlg.m_ofn.lpstrTitle = VIEWER_DATA_TITLE;
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
-    if (dlg.DoModal() != IDOK) return;
+    // A snapshot another program has open, or the one held read-only, is not written over unasked.
+    if (dlg.DoModal() != IDOK || !MayWriteOverDataSet(dlg.GetPathName())) return;
     WriteVewFileWhole(dlg.GetPathName());
 }

@@ -14,6 +14,8 @@ constexpr char MESH_PROGRAM[] = "GRAVMEL.exe";
 class CDunex_3DDoc : public CTerravaDoc {
     DECLARE_DYNCREATE(CDunex_3DDoc)
 public:
+    // The frame watches the folder of the set opened (CViewerMainFrame).
+    BOOL OnOpenDocument(LPCSTR path) override;
     void OnStartMeshProgram();
     void OnSaveViewerData();
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -82,6 +83,44 @@ TEST_F(ViewerSavesAndPanesTest, ASnapshotWithoutFlagsTakesTheOldFlagFileAway)
     EXPECT_TRUE(std::filesystem::exists(folder + "/data1.VEW"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/data1.TFG"));
     EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+// A snapshot the viewer writes over one another program has open (its lock
+// beside it, here of a program on another host) asks first; No leaves the
+// other program's file as it was.
+TEST_F(ViewerSavesAndPanesTest, ASnapshotOverOneAnotherProgramHasOpenAsksFirst)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string folder = data.File("VISTOLA_DATA1");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const struct {
+        const char* name;
+        std::string snapshot;
+        std::function<void()> write;
+    } writes[] = {
+        {"the snapshot save", data.File("held.VEW"),
+         [&] {
+             ui.NextFileDialog({data.File("held.VEW")});
+             Command(ID_SAVE_VIEWER_DATA);
+         }},
+        {"the picture into a viewer-data folder", folder + "/data1.VEW",
+         [&] {
+             ui.NextFileDialogScript([&](FileDialogDriver& d) { EXPECT_TRUE(d.Accept(folder + "/view.bmp")); });
+             Command(VIEWER_SAVE_PICTURE);
+         }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(WriteFileBytes(w.snapshot, "the other program's snapshot"));
+        ASSERT_TRUE(WriteFileBytes(w.snapshot + ".~lock", "far-away\n4242\n\nkato\n"));
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        w.write();
+        EXPECT_TRUE(ReadFileBytes(w.snapshot) == "the other program's snapshot") << "written over";
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"は別のプログラムが開いています")), std::string::npos)
+            << ui.MessageBoxes()[0].text;
+    }
 }
 
 // A picture that cannot be written is said, as a JPEG as well as a BMP, and

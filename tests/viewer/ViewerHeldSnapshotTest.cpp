@@ -1,0 +1,100 @@
+// The snapshot the viewer shows, put anew on disk by the program that hands it
+// out: the viewer notices as the new file is put in place (a watch on its
+// folder, nothing run while nothing changes), asks once per change whether to
+// read it again, and then shows the new file's numbers; its own writes ask
+// nothing. In the running viewer, headless.
+
+#include "tests/viewer/ViewerProgramFixture.h"
+
+#include "app/DocFileFormats.h"
+#include "tests/support/Utf8.h"
+#include "viewer/ViewerDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Three points, point 1 at height z; no TIN, no outline.
+std::string SnapshotBytes(double z)
+{
+    std::string bytes;
+    const auto put = [&bytes](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+    const int32_t n = 3;
+    put(&n, sizeof n);
+    const double xyz[3][3] = {{100, 200, z}, {110, 200, 51}, {100, 210, 52}};
+    for (int i = 0; i < n; ++i) {
+        stRndPoint p{};
+        std::snprintf(p.name, sizeof p.name, "P%d", i + 1);
+        p.X = xyz[i][0];
+        p.Y = xyz[i][1];
+        p.Z = xyz[i][2];
+        unsigned char record[VEW_POINT_BYTES];
+        FormatVewPoint(p, record);
+        put(record, sizeof record);
+    }
+    const int32_t tail[5] = {0, 0, 0, TRI_HEADER_LAST, 0};   // TIN header without lines, no outline
+    put(tail, sizeof tail);
+    return bytes;
+}
+
+class ViewerHeldSnapshotTest : public ViewerProgramTest {
+protected:
+    // The program's save: a new file renamed over the snapshot.
+    void PutInPlace(double z)
+    {
+        const std::string temp = data.File("new.tmp");
+        ASSERT_TRUE(WriteFileBytes(temp, SnapshotBytes(z)));
+        ASSERT_EQ(std::rename(temp.c_str(), snapshot.c_str()), 0);
+    }
+    // Lets the viewer see what came, answering its questions with answers.
+    void Look(std::vector<int> answers = {})
+    {
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes(std::move(answers));
+        ui.Pump();
+    }
+    std::string snapshot = data.File("site.VEW");
+};
+
+} // namespace
+
+TEST_F(ViewerHeldSnapshotTest, ASnapshotPutAnewIsReadAgainWhenTheUserSaysSo)
+{
+    ASSERT_TRUE(WriteFileBytes(snapshot, SnapshotBytes(50.0)));
+    ASSERT_TRUE(Start({snapshot.c_str()}));
+    ASSERT_EQ(g_RndCount, 3);
+    Look();
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << "nothing changed";
+
+    // Yes: the new file's height is shown.
+    PutInPlace(50.125);
+    Look({IDYES});
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(snapshot), std::string::npos) << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(g_RndPoints[1].Z, 50.125);
+
+    // No: the heights shown stay, and the same change is not asked about again;
+    // the next one is, also when written in place.
+    PutInPlace(49.5);
+    Look({IDNO});
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndPoints[1].Z, 50.125);
+    Look();
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    ASSERT_TRUE(WriteFileBytes(snapshot, SnapshotBytes(48.75)));
+    Look({IDYES});
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(g_RndPoints[1].Z, 48.75);
+
+    // The viewer's own snapshot over it asks nothing.
+    g_RndPoints[1].Z = 47.0;
+    ui.NextFileDialog({snapshot});
+    Command(ID_SAVE_VIEWER_DATA);
+    Look();
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << ui.MessageBoxTexts()[0];
+    EXPECT_EQ(g_RndPoints[1].Z, 47.0);
+}
