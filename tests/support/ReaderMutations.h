@@ -2,12 +2,12 @@
 // A sweep of a text reader over files one slip away from a good one: each
 // number of a small good file in turn replaced by what a damaged or hand-edited
 // file holds there (a cut number, a doubled sign, "1e400", "nan", "0x1A", a
-// decimal comma, full-width digits, a unit letter, nothing, a sign or a point
-// alone, two numbers, a fraction or eleven digits where an integer may stand;
-// in fixed columns also a number one column past its field), and the whole
-// file changed once (a lone CR for each line end, mixed line ends, a BOM,
-// UTF-16, no line end after the last line, a tab for a separator, a line split
-// or cut, a field too many). A reader must then either refuse the file naming
+// decimal comma, full-width digits, a unit letter, nothing), and the whole file
+// changed once (a lone CR for each line end, a BOM, no line end after the last
+// line, a tab for a separator, a line split or cut, a field too many); with
+// ALL_SLIPS also a sign or a point alone, two numbers, a fraction or eleven
+// digits where an integer may stand, a number one column past its fixed field,
+// mixed line ends and UTF-16. A reader must then either refuse the file naming
 // a line, or load exactly what the good file loads but for the changed number,
 // which may only take a value the changed text holds ("12." is 12). A family's
 // adapter gives the values a read loaded as one list of numbers in file order.
@@ -132,6 +132,7 @@ struct FieldChange {
     const char* what;
     std::function<std::string(const std::string&)> make;
     bool mayBeRead;   // the changed text still holds one number (the cut "12.")
+    bool further = false;   // one of the further slips (ALL_SLIPS)
 };
 
 inline std::string CutAtPoint(const std::string& n)
@@ -155,14 +156,14 @@ inline const std::vector<FieldChange>& FieldChanges()
         {"full-width digits", [](const std::string&) { return std::string("\x82\x50\x82\x51"); }, false},
         {"unit letter", [](const std::string& n) { return n + "m"; }, false},
         {"empty", [](const std::string&) { return std::string(); }, false},
-        {"sign alone", [](const std::string&) { return std::string("-"); }, false},
-        {"plus alone", [](const std::string&) { return std::string("+"); }, false},
-        {"point alone", [](const std::string&) { return std::string("."); }, false},
-        {"two numbers", [](const std::string&) { return std::string("12 34"); }, false},
-        {"too small", [](const std::string&) { return std::string("-1e-400"); }, true},   // reads as -0
-        {"Arabic-Indic digits", [](const std::string&) { return std::string("\xD9\xA1\xD9\xA2"); }, false},
-        {"fraction", [](const std::string&) { return std::string("3.7"); }, true},        // an integer field refuses it
-        {"eleven digits", [](const std::string&) { return std::string("99999999999"); }, true},
+        {"sign alone", [](const std::string&) { return std::string("-"); }, false, true},
+        {"plus alone", [](const std::string&) { return std::string("+"); }, false, true},
+        {"point alone", [](const std::string&) { return std::string("."); }, false, true},
+        {"two numbers", [](const std::string&) { return std::string("12 34"); }, false, true},
+        {"too small", [](const std::string&) { return std::string("-1e-400"); }, true, true},   // reads as -0
+        {"Arabic-Indic digits", [](const std::string&) { return std::string("\xD9\xA1\xD9\xA2"); }, false, true},
+        {"fraction", [](const std::string&) { return std::string("3.7"); }, true, true},        // an integer field refuses it
+        {"eleven digits", [](const std::string&) { return std::string("99999999999"); }, true, true},
     };
     return changes;
 }
@@ -188,6 +189,7 @@ struct FileChange {
     std::function<std::string(const std::string&, char sep)> make;
     bool prefixOnly;   // the file is cut: a read may hold only what the good one holds before the cut
     bool wholeFile = false;   // no text of the format at all: what is told need name no line
+    bool further = false;     // one of the further slips (ALL_SLIPS)
 };
 
 inline std::string Replaced(std::string t, const std::string& from, const std::string& to)
@@ -229,8 +231,8 @@ inline const std::vector<FileChange>& FileChanges()
     static const std::vector<FileChange> changes = {
         {"lone CR", [](const std::string& t, char) { return Replaced(Replaced(t, "\r\n", "\n"), "\n", "\r"); }, false},
         {"LF only", [](const std::string& t, char) { return Replaced(t, "\r\n", "\n"); }, false},
-        {"mixed line ends", [](const std::string& t, char) { return MixedLineEnds(t); }, false},
-        {"UTF-16", [](const std::string& t, char) { return Utf16Le(t); }, false, true},
+        {"mixed line ends", [](const std::string& t, char) { return MixedLineEnds(t); }, false, false, true},
+        {"UTF-16", [](const std::string& t, char) { return Utf16Le(t); }, false, true, true},
         {"BOM", [](const std::string& t, char) { return "\xEF\xBB\xBF" + t; }, false},
         {"no last line end",
          [](const std::string& t, char) {
@@ -362,9 +364,16 @@ inline bool Subsequence(const std::vector<double>& a, const std::vector<double>&
     return j == b.size();
 }
 
+// The slips a sweep puts in: the first ones, or all (with a sign or point
+// alone, two numbers, a number too small for a double, Arabic-Indic digits, a
+// fraction, eleven digits, a number past its fixed field, mixed line ends and
+// UTF-16), which the readers of points, alignments, sections and the program's
+// own files are swept over.
+enum eSlips : uint8_t { FIRST_SLIPS, ALL_SLIPS };
+
 // Every fault of the family, one a line (with TERRAVA_SHOW_MUTANTS set, each
 // followed by the text that gave it).
-inline std::string Sweep(const Family& f)
+inline std::string Sweep(const Family& f, eSlips slips = FIRST_SLIPS)
 {
     std::string faults;
     const Loaded good = f.read(f.mend ? f.mend(f.good) : f.good);
@@ -400,6 +409,7 @@ inline std::string Sweep(const Family& f)
         const size_t lineStart = f.good.rfind('\n', p.begin) == std::string::npos ? 0 : f.good.rfind('\n', p.begin) + 1;
         const std::string lineText = f.good.substr(lineStart, f.good.find_first_of("\r\n", p.begin) - lineStart);
         for (const FieldChange& c : FieldChanges()) {
+            if (c.further && slips != ALL_SLIPS) continue;
             if (f.ruled && f.ruled(c.what, lineText)) continue;
             // "1,5" in a comma format, or "12 34" where blanks separate, is two
             // fields, which the file then holds.
@@ -418,12 +428,13 @@ inline std::string Sweep(const Family& f)
         // In fixed columns, a number one column wider than its field, its last
         // digit in the column after it: read whole or refused, never cut there.
         const size_t width = p.end - p.pad;
-        if (f.fixed && width >= 4 && !(f.ruled && f.ruled("past its field", lineText))) {
+        if (slips == ALL_SLIPS && f.fixed && width >= 4 && !(f.ruled && f.ruled("past its field", lineText))) {
             const std::string text = f.good.substr(0, p.pad) + std::string(width - 3, ' ') + "1234" + f.good.substr(p.end);
             judge("past its field \"" + number + "\"", p.line, text, was, {1234.0}, false);
         }
     }
     for (const FileChange& c : FileChanges()) {
+        if (c.further && slips != ALL_SLIPS) continue;
         const std::string text = c.make(f.good, f.sep);
         if (f.ruled && f.ruled(c.what, "")) continue;
         if (text != f.good) judge(c.what, 0, text, std::nan(""), {}, c.prefixOnly, c.wholeFile);

@@ -95,7 +95,7 @@ Loaded ReadMvo(const std::string& text)
 
 TEST(CompanionReaderMutations, MeshVolumeFile)
 {
-    EXPECT_EQ(Sweep({"MVO", MVO_TEXT, false, ',', ReadMvo}), "");
+    EXPECT_EQ(Sweep({"MVO", MVO_TEXT, false, ',', ReadMvo}, ALL_SLIPS), "");
 }
 
 // ---- Height list -------------------------------------------------------------------------------
@@ -133,7 +133,7 @@ TEST_F(HeightListSweep, PointFileAndText)
          List(false)},
     };
     std::string faults;
-    for (const Family& f : families) faults += Sweep(f);
+    for (const Family& f : families) faults += Sweep(f, ALL_SLIPS);
     EXPECT_EQ(faults, "");
 }
 
@@ -164,7 +164,8 @@ TEST_F(OutlineListSweep, PointNumbers)
     const std::string text = "********************\r\n********************\r\n********************\r\n"
                              "********************\r\n********************\r\nBOUND1\r\n"
                              "     4\r\n     3\r\n    11\r\n     7\r\n     5\r\n";
-    EXPECT_EQ(Sweep({"BND", text, true, ' ', [this](const std::string& t) { return Read(t); }}), "");
+    EXPECT_EQ(Sweep({"BND", text, true, ' ', [this](const std::string& t) { return Read(t); }}, ALL_SLIPS),
+              "");
 }
 
 // ---- Slice level list --------------------------------------------------------------------------
@@ -202,7 +203,8 @@ TEST_F(LevelListSweep, HeaderAndRows)
                              " 100.25, 1, 12.500, 6.250, 0.000, 1.125, 2.250, 3.375, 4.500\r\n"
                              " 99.75, 0, 13.500, 7.250, 0.500, 2.125, 3.250, 4.375, 5.500\r\n"
                              " 99.5, 2, 14.500, 8.250, 1.000, 3.125, 4.250, 5.375, 6.500\r\n";
-    EXPECT_EQ(Sweep({"HLT", text, false, ',', [this](const std::string& t) { return Read(t); }}), "");
+    EXPECT_EQ(Sweep({"HLT", text, false, ',', [this](const std::string& t) { return Read(t); }}, ALL_SLIPS),
+              "");
 }
 
 // ---- Tunnel route ------------------------------------------------------------------------------
@@ -235,7 +237,7 @@ TEST_F(TunnelRouteSweep, Stations)
                        nullptr, [](const std::string& change, const std::string&) {
                            return change == "empty" || change == "too small";
                        }};
-    EXPECT_EQ(Sweep(route), "");
+    EXPECT_EQ(Sweep(route, ALL_SLIPS), "");
 }
 
 // ---- Text flags --------------------------------------------------------------------------------
@@ -268,5 +270,6 @@ TEST_F(TextFlagSweep, HeaderAndFlags)
                              "10.500,20.250,3.000,50,2,1,Peak,report.pdf\r\n"
                              "-1.000,2.001,0.125,80,1,4,Gate,\r\n"
                              "333333.333,0.000,-2.500,45,3,2,,\r\n";
-    EXPECT_EQ(Sweep({"TFG", text, false, ',', [this](const std::string& t) { return Read(t); }}), "");
+    EXPECT_EQ(Sweep({"TFG", text, false, ',', [this](const std::string& t) { return Read(t); }}, ALL_SLIPS),
+              "");
 }

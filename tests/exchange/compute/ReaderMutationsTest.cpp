@@ -340,7 +340,7 @@ TEST(ReaderMutations, DocumentTexts)
          false, ',', ReadMeshGrid, {MISSING}},
     };
     std::string faults;
-    for (const Family& f : families) faults += Sweep(f);
+    for (const Family& f : families) faults += Sweep(f, ALL_SLIPS);
     EXPECT_EQ(faults, "");
 }
 
@@ -453,7 +453,7 @@ TEST_F(PointImportSweep, PointTexts)
          true, ' ', Import(11)},
     };
     std::string faults;
-    for (const Family& f : families) faults += Sweep(f);
+    for (const Family& f : families) faults += Sweep(f, ALL_SLIPS);
     EXPECT_EQ(faults, "");
 }
 
@@ -519,7 +519,7 @@ TEST(ReaderMutations, NmeaLog)
                           return change == "empty" || change == "line split" || change == "file cut mid-line";
                       },
                       true};
-    EXPECT_EQ(Sweep(nmea), "");
+    EXPECT_EQ(Sweep(nmea, ALL_SLIPS), "");
 }
 
 // The two columns between Z and the first flag belong to no field: a Z or a

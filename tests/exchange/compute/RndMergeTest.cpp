@@ -553,7 +553,7 @@ TEST_F(RndMergeTest, MergeIntoTheDataMutationSweep)
                                              RndLine("F-OUT", -1.5, 5.75, 8.5, 1, 0, 2) +
                                              RndLine("F-FAR", 50.125, 50.5, 7.25),
                                          true, ' ', read, {0.0}};   // an empty Z is 0
-    EXPECT_EQ(reader_mutations::Sweep(merge), "");
+    EXPECT_EQ(reader_mutations::Sweep(merge, reader_mutations::ALL_SLIPS), "");
 }
 
 // The merge into a new file swept the same way: the file's lines that are no
@@ -599,5 +599,5 @@ TEST_F(RndMergeTest, MergeIntoANewFileMutationSweep)
                                          [](const std::string& change, const std::string&) {
                                              return change == "fraction" || change == "eleven digits";
                                          }};
-    EXPECT_EQ(reader_mutations::Sweep(merge), "");
+    EXPECT_EQ(reader_mutations::Sweep(merge, reader_mutations::ALL_SLIPS), "");
 }
