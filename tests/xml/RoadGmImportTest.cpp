@@ -223,7 +223,8 @@ TEST_F(RoadGmImportTest, TrackPointsBecomeStationsAMetreApart)
 }
 
 // A track point without elevation is not taken (its station would have no
-// height): the read says how many were passed over and the line of the first;
+// height), whether closed by its end tag or in its own tag: the read says how
+// many were passed over and the line of the first;
 // a track whose points all have one says nothing.
 TEST_F(RoadGmImportTest, TrackPointsWithoutElevationAreTold)
 {
@@ -236,6 +237,7 @@ TEST_F(RoadGmImportTest, TrackPointsWithoutElevationAreTold)
     } cases[] = {
         {"every point with elevation", first + second, nullptr},
         {"two points without", first + bare + second + bare, u8"2 点"},
+        {"an empty point closed in its tag", first + "<trkpt lat=\"36.1\" lon=\"139.9\"/>\n" + second, u8"1 点"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
