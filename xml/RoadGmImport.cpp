@@ -572,7 +572,11 @@ int ImportGpxFile(int32_t scan, const char* path)
             MapAttrNumber(piece, "lon=", &longitude);
             pending = true;
         }
-        if (piece.compare(0, 6, "<trkpt") == 0) pointHasHeight = false;
+        // A track point ends at its end tag, or in its own tag when it holds nothing.
+        const bool pointOpens = piece.compare(0, 6, "<trkpt") == 0;
+        const bool pointEnds = piece.compare(0, 8, "</trkpt>") == 0 ||
+                               (pointOpens && piece.compare(piece.size() - 2, 2, "/>") == 0);
+        if (pointOpens) pointHasHeight = false;
         if (piece.compare(0, 5, "<ele>") == 0) {
             pointHasHeight = true;
             double z = 0;
@@ -613,7 +617,7 @@ int ImportGpxFile(int32_t scan, const char* path)
             stRsnStation& last = g_RsnStations[g_RsnStationCount];
             last.kind = GPX_KIND_TIMED;
             std::snprintf(last.name, sizeof last.name, "%02d:%02d:%02d", h, m, sec);
-        } else if (piece.compare(0, 8, "</trkpt>") == 0 && active && !scan && !pointHasHeight) {
+        } else if (pointEnds && active && !scan && !pointHasHeight) {
             if (noHeight++ == 0) firstNoHeightLine = 1 + std::count(text.begin(), text.begin() + int64_t(open), '\n');
         } else if (piece.compare(0, 6, "<name>") == 0) {
             if (TextAfter(text, close + 1, '>').find("ACTIVE LOG") != std::string::npos) active = true;
