@@ -118,7 +118,7 @@ TEST_F(ViewerHeldSnapshotTest, AChangeUnderADialogOfAClickIsAskedAboutAfterIt)
     size_t asked = 99;
     ui.OnModal(DLG_EDIT, [&](DialogDriver& d) {
         PutInPlace(49.5);
-        Look({IDYES});
+        Look();
         asked = ui.MessageBoxes().size();
         d.SetText(IDC_EDIT_Z, "60.000");
         d.Click(IDC_REGISTER);
