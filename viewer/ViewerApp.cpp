@@ -90,6 +90,8 @@ BEGIN_MESSAGE_MAP(CViewerMainFrame, CMainFrame)
     ON_MESSAGE(WM_PARTNER_READY, OnPartnerReady)
     ON_COMMAND(ID_DATA_IMPORT, OnViewerDataImport)
     ON_MESSAGE(WM_HELD_SET_CHANGED, OnHeldSetChanged)
+    ON_MESSAGE(WM_HELD_SET_LOOK, OnHeldSetLook)
+    ON_WM_ENABLE()
 END_MESSAGE_MAP()
 
 int CViewerMainFrame::OnCreate(LPCREATESTRUCT cs)
@@ -148,6 +150,11 @@ LRESULT CViewerMainFrame::OnHeldSetChanged(WPARAM, LPARAM)
     m_heldWatch.Drain();
     if (m_heldWatch.Descriptor() >= 0) WatchReadable(m_hWnd, m_heldWatch.Descriptor(), WM_HELD_SET_CHANGED);
     m_heldChangeCame = true;
+    return OnHeldSetLook(0, 0);
+}
+
+LRESULT CViewerMainFrame::OnHeldSetLook(WPARAM, LPARAM)
+{
     if (m_ownWork == 0) {
         BeginOwnWork();
         EndOwnWork();
@@ -155,11 +162,20 @@ LRESULT CViewerMainFrame::OnHeldSetChanged(WPARAM, LPARAM)
     return 0;
 }
 
+void CViewerMainFrame::OnEnable(BOOL enable)
+{
+    CMainFrame::OnEnable(enable);
+    // Posted: the modal run that ends here has not yet returned to its caller.
+    if (enable && m_heldChangeCame && m_ownWork == 0) PostMessage(WM_HELD_SET_LOOK);
+}
+
 void CViewerMainFrame::EndOwnWork()
 {
     if (--m_ownWork > 0) return;
     FollowHeldSet();
-    if (!m_heldChangeCame) return;
+    // A dialog or a box holds the frame (one a click in the view opened, with
+    // the points it works on): not under it, but once it is enabled again.
+    if (!m_heldChangeCame || !IsWindowEnabled()) return;
     m_heldChangeCame = false;
     BeginOwnWork();
     AskAboutHeldSetChanges();

@@ -14,16 +14,19 @@ class CPartnerListener;
 // 0 when the viewer id has no counterpart yet.
 UINT MainCommandOfViewerId(UINT viewerId);
 
-// A file of the point set held was put in place in its folder.
+// A file of the point set held was put in place in its folder; a change that
+// came under a modal run is looked at once the frame is enabled again.
 constexpr UINT WM_HELD_SET_CHANGED = WM_APP + 101;
+constexpr UINT WM_HELD_SET_LOOK = WM_APP + 102;
 
 // The main frame under the viewer menu: viewer ids run their main commands,
 // and partner requests arrive as WM_USER + 100 (lParam the operation).
 // The folder of the point set the document shows is watched: when another
 // program puts new files of the set there, the user is asked once per change
 // whether to read it again. Changes that come while a command or a partner
-// request runs are looked at when it is done; those it made itself (a snapshot
-// or an export written over the set) ask nothing.
+// request runs, or while a dialog or a box holds the frame disabled (one a
+// click in the view opened), are looked at when it is done; those it made
+// itself (a snapshot or an export written over the set) ask nothing.
 class CViewerMainFrame : public CMainFrame {
     DECLARE_DYNCREATE(CViewerMainFrame)
 public:
@@ -42,6 +45,8 @@ protected:
     // The data import (2394) in the viewer's form of the import dialog.
     void OnViewerDataImport();
     LRESULT OnHeldSetChanged(WPARAM, LPARAM);
+    LRESULT OnHeldSetLook(WPARAM, LPARAM);
+    void OnEnable(BOOL enable);
     DECLARE_MESSAGE_MAP()
 
 private:

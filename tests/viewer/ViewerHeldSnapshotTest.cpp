@@ -7,6 +7,10 @@
 #include "tests/viewer/ViewerProgramFixture.h"
 
 #include "app/DocFileFormats.h"
+#include "app/TerravaView.h"
+#include "modes/ModeHolder.h"
+#include "resources/CommandIds.h"
+#include "tests/support/PlanView.h"
 #include "tests/support/Utf8.h"
 #include "viewer/ViewerDoc.h"
 
@@ -97,4 +101,35 @@ TEST_F(ViewerHeldSnapshotTest, ASnapshotPutAnewIsReadAgainWhenTheUserSaysSo)
     Look();
     EXPECT_TRUE(ui.MessageBoxes().empty()) << ui.MessageBoxTexts()[0];
     EXPECT_EQ(g_RndPoints[1].Z, 47.0);
+}
+
+// A change that comes while a dialog a click in the view opened is up (no
+// command runs then) is asked about once the dialog is closed, not under it:
+// Yes there would read the set again beneath the edit, which then registers
+// its height on the new file's point.
+TEST_F(ViewerHeldSnapshotTest, AChangeUnderADialogOfAClickIsAskedAboutAfterIt)
+{
+    constexpr int DLG_EDIT = 2086, IDC_EDIT_Z = 1330, IDC_REGISTER = 2135;
+    ASSERT_TRUE(WriteFileBytes(snapshot, SnapshotBytes(50.0)));
+    ASSERT_TRUE(Start({snapshot.c_str()}));
+    Look();
+    Command(ID_POINT_EDIT);
+    LoadPlanView(g_ViewWidth, g_ViewHeight, 10, 105, 205);
+    size_t asked = 99;
+    ui.OnModal(DLG_EDIT, [&](DialogDriver& d) {
+        PutInPlace(49.5);
+        Look();
+        asked = ui.MessageBoxes().size();
+        d.SetText(IDC_EDIT_Z, "60.000");
+        d.Click(IDC_REGISTER);
+    });
+    const CPoint at = PlanPixel(100, 200);
+    g_MainView->m_Modes.OnLButtonDown(MK_LBUTTON, at);
+    g_MainView->m_Modes.OnLButtonUp(0, at);
+    ui.OnModal(DLG_EDIT, nullptr);
+    EXPECT_EQ(asked, 0u) << "asked under the dialog";
+    EXPECT_EQ(g_RndPoints[1].Z, 60.0);
+    Look({IDNO});
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u) << "asked after the dialog";
+    EXPECT_EQ(g_RndPoints[1].Z, 60.0);
 }
