@@ -6,6 +6,7 @@
 #include "app/DocFileShared.h"
 #include "app/EditPoint.h"
 #include "app/EditPointStage.h"
+#include "app/PointHeight.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
 #include "platform/base/CString.h"
@@ -25,7 +26,10 @@ constexpr double OUTLINE_MATCH_DISTANCE = 0.001;   // metres in plan, the limit 
 constexpr char NO_COORDINATE_TEXT[] = "座標の行がありません。";
 constexpr char HEIGHTLESS_TAKEN_TEXT[] =
     "%s\nの座標 %d 点が、三角網から外されていた点 (最初は %s) に重なりました。"
-    "その点の標高を外周に使います。標高を読めなかった点では 0 です。確かめてください。";
+    "その点の標高を外周に使います。確かめてください。";
+constexpr char HEIGHTLESS_KEPT_TEXT[] =
+    "%s\nの座標 %d 点が、標高のない点 (最初は %s) に重なりました。"
+    "これらの点は標高のないまま三角網の外に残しました。三角網を作る前に標高を入力してください。";
 constexpr char NO_HEIGHT_TEXT[] = "標高 (Z) がなく、どの点とも重ならない座標です。";
 
 // g_EditPoint staged at the view's top-left pixel with Z 0 and copied behind the
@@ -177,9 +181,10 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
     }
     if (beforeChange) beforeChange();
     // Coordinates that took a point kept out of the TIN: the point's own height
-    // stands, which may be no measured one (a point read without a height
-    // stands at 0).
+    // stands. A point without a height stays out of the TIN, its placeholder 0
+    // no ground.
     int32_t heightless = 0, firstHeightless = 0;
+    stKeptWithoutHeight kept;
     for (const stCoordinate& c : coordinates) {
         if (g_BndList[0] >= BND_FILE_MAX_POINTS) {
             CString text;
@@ -190,9 +195,10 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
         int32_t point = FindPointNear(c.x, c.y);
         if (point) {
             stRndPoint& p = g_RndPoints[point];
-            if (pointsChanged && (p.flag1 != 0 || p.flag2 != 0)) *pointsChanged = true;
-            if (p.flag1 != 0 && heightless++ == 0) firstHeightless = point;
-            p.flag1 = 0;
+            const int16_t flag1 = p.flag1;
+            if (!TakeIntoTin(p)) kept.Note(point);
+            else if (flag1 != 0 && heightless++ == 0) firstHeightless = point;
+            if (pointsChanged && (p.flag1 != flag1 || p.flag2 != 0)) *pointsChanged = true;
             p.flag2 = 0;
             p.state = RND_STATE_OUTLINE;
         } else {
@@ -214,6 +220,12 @@ bool ReadBndText(FILE* fp, const char* path, const std::function<void()>& before
     if (heightless > 0) {
         ReportMessage(StringPrintf(HEIGHTLESS_TAKEN_TEXT, path ? path : "", static_cast<int>(heightless),
                                    PointByNumberAndName(firstHeightless).c_str())
+                          .c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (kept.count > 0) {
+        ReportMessage(StringPrintf(HEIGHTLESS_KEPT_TEXT, path ? path : "", static_cast<int>(kept.count),
+                                   PointByNumberAndName(kept.example).c_str())
                           .c_str(),
                       MB_OK | MB_ICONEXCLAMATION);
     }

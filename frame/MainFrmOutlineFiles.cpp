@@ -7,6 +7,7 @@
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "app/TerravaView.h"
@@ -63,7 +64,10 @@ bool WriteOutlineLines(FILE* fp)
         const int32_t p = g_BndList[i];
         if (p < 1 || p > g_RndCount) continue;
         const stRndPoint& r = g_RndPoints[p];
-        ok = std::fprintf(fp, "%s\n", ExactCoordinateLine(r.X, r.Y, r.Z, 3).c_str()) > 0;
+        // A corner without a height is written without Z: read back, it takes the point held.
+        std::string line = ExactCoordinateLine(r.X, r.Y, r.Z, 3);
+        if (RndPointWithoutHeight(r)) line.erase(line.rfind(','));
+        ok = std::fprintf(fp, "%s\n", line.c_str()) > 0;
     }
     return ok;
 }

@@ -65,6 +65,7 @@ constexpr const char* TEXT_NO_POSITION = "座標値を決定できません";
 constexpr const char* TITLE_NEW_POINT = "新規ランダム点登録";
 constexpr const char* TEXT_DELETE_ASK = "削除してよろしいですか？";
 constexpr const char* TEXT_NEW_POINT_Z = "新規点の標高＝ %5.3f ";
+constexpr const char* TEXT_NEW_POINT_NO_Z = "新規点の標高＝ なし ";
 constexpr const char* TEXT_TWO_POINT_PROMPT = "基準となる２つのランダム点を指定してください";
 constexpr const char* TEXT_OFFSET_PROMPT =
     "Shift キーを押しながら マウスドラッグを終了すると\n近傍点が\"方向指定点\"に設定されます。";
@@ -251,8 +252,9 @@ void ClickOnPoint(int32_t P, bool shift)
         g_NewPointZ = p.Z;
         std::memcpy(g_NewPointName, p.name, sizeof(g_NewPointName));
         g_NewPointName[RND_NAME_BYTES - 1] = '\0';
-        CString text;
-        text.Format(TEXT_NEW_POINT_Z, p.Z);
+        // A point without a height gives the new points none: its placeholder 0 is not shown.
+        CString text(TEXT_NEW_POINT_NO_Z);
+        if (!RndPointWithoutHeight(p)) text.Format(TEXT_NEW_POINT_Z, p.Z);
         ShowStatusText(text + g_NewPointName);
         g_PickPointA = P;
         RedrawMainView();

@@ -4,6 +4,7 @@
 
 #include "ColorTable.h"
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "points/VisiblePoints.h"
 
@@ -102,6 +103,8 @@ bool RndPointColor(const stRndPoint& p, uint32_t* color)
 
 bool RndPointDrawn(const stRndPoint& p)
 {
+    // A point without a height has a place in plan only: its placeholder 0 is no place in 3D.
+    if (g_View3D && RndPointWithoutHeight(p)) return false;
     return RndFlagDrawn(p.flag1 != 0);
 }
 

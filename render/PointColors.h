@@ -35,7 +35,8 @@ void CacheNameColor(char* name);
 // name, flags, state bits, darkening);
 // false when it is not drawn (its first file flag set while invalid points are hidden).
 bool RndPointColor(const stRndPoint& p, uint32_t* color);
-// Whether a point is drawn at all: not while it is invalid and invalid points are hidden.
+// Whether a point is drawn at all: not while it is invalid and invalid points are
+// hidden, nor in 3D without a height.
 bool RndPointDrawn(const stRndPoint& p);
 // The same for a point whose first file flag is set (invalid) or not.
 bool RndFlagDrawn(bool invalid);

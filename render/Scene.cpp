@@ -17,6 +17,7 @@
 #include "ViewState.h"
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "background/BackImage.h"
 #include "render/BackImageDraw.h"
@@ -202,7 +203,8 @@ void DrawBusyPoints()
     const uint32_t marked = g_DisplayPixelColors[PAL_BUSY_MARKED], plain = g_DisplayPixelColors[PAL_BUSY_PLAIN];
     for (int32_t i = 1; i <= g_RndCount; ++i) {
         POINT s;
-        if (ProjectPoint(&g_ViewProj, &g_RndPoints[i].X, &s) != 0) continue;
+        if ((g_View3D && RndPointWithoutHeight(g_RndPoints[i])) || ProjectPoint(&g_ViewProj, &g_RndPoints[i].X, &s) != 0)
+            continue;
         PutTargetPoint(&g_RenderTarget, s.x, s.y, g_RndPoints[i].state ? marked : plain, POINT_SIZE_1);
     }
 }

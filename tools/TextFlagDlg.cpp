@@ -6,6 +6,7 @@
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/WindowHelpers.h"
@@ -325,15 +326,24 @@ void CTextFlg::OnOperation(UINT id)
 // The position under the cursor; false when there is none.
 bool CTextFlg::CursorPosition(UINT flags, CPoint point, double* X, double* Y, double* Z) const
 {
+    const bool surface = ViewShowsSurface();
+    const double pickedZ = ValidFlag(m_Picked) ? g_TextFlags[m_Picked].z : 0.0;
+    // The height at (x, y): the TIN's, else that of the point near (never the
+    // placeholder 0 of a point without a height), else the height a place
+    // without ground gets.
+    const auto heightAt = [&](double x, double y, int32_t near) {
+        if (g_TriValid && g_TriLines && TinInterpolateZ(x, y)) return g_EditPoint.Z;
+        if (near > 0 && near <= g_RndCount && !RndPointWithoutHeight(g_RndPoints[near])) return g_RndPoints[near].Z;
+        return surface ? 0.0 : pickedZ;
+    };
     if (flags & MK_SHIFT) {
         const int32_t i = PickNearestPoint(point.x, point.y, POINT_RADIUS2);
         if (i > 0 && i <= g_RndCount) {
-            *X = g_RndPoints[i].X, *Y = g_RndPoints[i].Y, *Z = g_RndPoints[i].Z;
+            const stRndPoint& p = g_RndPoints[i];
+            *X = p.X, *Y = p.Y, *Z = RndPointWithoutHeight(p) ? heightAt(p.X, p.Y, 0) : p.Z;
             return true;
         }
     }
-    const bool surface = ViewShowsSurface();
-    const double pickedZ = ValidFlag(m_Picked) ? g_TextFlags[m_Picked].z : 0.0;
     if (g_View3D) {
         if (surface && g_TriValid &&
             PickTinSurface3D(point.x - g_ViewWidth / 2, g_ViewHeight / 2 - point.y, X, Y, Z) != 0)
@@ -347,13 +357,7 @@ bool CTextFlg::CursorPosition(UINT flags, CPoint point, double* X, double* Y, do
     const double scale = g_ViewScale > 0 ? g_ViewScale : 1.0;
     *X = g_ViewCenterX + (g_ViewProj.screenCenterY - point.y) / scale;
     *Y = g_ViewCenterY + (point.x - g_ViewProj.screenCenterX) / scale;
-    if (g_TriValid && g_TriLines && TinInterpolateZ(*X, *Y)) {
-        *Z = g_EditPoint.Z;
-    } else if (const int32_t i = PickNearestPoint(point.x, point.y, POINT_RADIUS2); i > 0 && i <= g_RndCount) {
-        *Z = g_RndPoints[i].Z;
-    } else {
-        *Z = surface ? 0.0 : pickedZ;
-    }
+    *Z = heightAt(*X, *Y, PickNearestPoint(point.x, point.y, POINT_RADIUS2));
     return true;
 }
 

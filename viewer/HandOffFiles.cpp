@@ -4,6 +4,7 @@
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/MemVector.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "exchange/ExportFile.h"
@@ -59,7 +60,8 @@ void EmptyOutline()
     if (g_BndList) g_BndList[0] = 0;
 }
 
-// Writes outline entries 1..N as "X, Y, Z" lines to path; false when a line or
+// Writes outline entries 1..N as "X, Y, Z" lines to path ("X, Y" for a corner
+// without a height, which takes the point held when read); false when a line or
 // the close fails, and a file of that name is then left as it was.
 bool WriteOutlineVertices(const char* path)
 {
@@ -68,8 +70,10 @@ bool WriteOutlineVertices(const char* path)
     bool ok = true;
     for (int32_t i = 1; i <= g_BndList[0] && ok; ++i) {
         const stRndPoint& p = g_RndPoints[g_BndList[i]];
-        ok = std::fprintf(out.Stream(), "%.4f, %.4f, %.4f\n", NoNegativeZero(p.X, 4), NoNegativeZero(p.Y, 4),
-                          NoNegativeZero(p.Z, 4)) > 0;
+        ok = (RndPointWithoutHeight(p)
+                  ? std::fprintf(out.Stream(), "%.4f, %.4f\n", NoNegativeZero(p.X, 4), NoNegativeZero(p.Y, 4))
+                  : std::fprintf(out.Stream(), "%.4f, %.4f, %.4f\n", NoNegativeZero(p.X, 4), NoNegativeZero(p.Y, 4),
+                                 NoNegativeZero(p.Z, 4))) > 0;
     }
     return ok && out.Close();   // a failed line: nothing is put in place
 }

@@ -1120,22 +1120,26 @@ TEST_F(DocumentFiles, OutlineTextWithoutZMeetingNoPointChangesNothing)
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"3 行目")), std::string::npos) << ui.MessageBoxes()[0].text;
 }
 
-// A point kept out of the TIN (the first flag: perhaps read without a height,
-// Z 0 a placeholder) may give an outline coordinate no measured height: a
-// coordinate that takes it is told (with the point), its height kept.
+// A point kept out of the TIN (the first flag) taken by an outline coordinate
+// is told (with the point), its height kept. One with a height is taken into
+// the TIN; one without (Z 0 a placeholder) stays out of it, as its 0 would be
+// ground there.
 TEST_F(DocumentFiles, OutlineTextTakingAPointKeptOutOfTheTinIsTold)
 {
     struct Case {
         const char* text;
-        double z;   // of the point taken, after
-        bool told;
+        double z;         // of the point taken, before and after
+        int16_t flag1;    // after
     } cases[] = {
-        {"0,0\n10,0,2\n10,10,3\n", 0.0, true},
-        {"0,0,5\n10,0,2\n10,10,3\n", 0.0, true},
+        {"0,0\n10,0,2\n10,10,3\n", 7.0, 0},
+        {"0,0,5\n10,0,2\n10,10,3\n", 7.0, 0},
+        {"10,0,2\n0,0\n10,10,3\n", 0.0, 1},
+        {"10,0,2\n0,0,5\n10,10,3\n", 0.0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ClearRndPoint(&g_RndPoints[1]);
+        g_RndPoints[1].Z = c.z;
         g_RndPoints[1].flag1 = 1;
         std::memcpy(g_RndPoints[1].name, "P-7", 3);
         g_RndCount = 1;
@@ -1145,14 +1149,15 @@ TEST_F(DocumentFiles, OutlineTextTakingAPointKeptOutOfTheTinIsTold)
         ASSERT_TRUE(WriteFileBytes(path, c.text));
         ui.ClearMessageBoxes();
         EXPECT_TRUE(ReadBndText(kfopen(path.c_str(), "rt"), path.c_str()));
+        ASSERT_EQ(g_BndList[0], 3);
         EXPECT_EQ(g_RndPoints[1].Z, c.z);
-        EXPECT_EQ(g_RndPoints[1].flag1, 0);
+        EXPECT_EQ(g_RndPoints[1].flag1, c.flag1);
         EXPECT_EQ(g_RndPoints[1].state, RND_STATE_OUTLINE);
-        ASSERT_EQ(ui.MessageBoxes().size(), c.told ? 1u : 0u);
-        if (!c.told) continue;
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         const std::string& said = ui.MessageBoxes()[0].text;
         EXPECT_EQ(said.find(path), 0u) << said;
         EXPECT_NE(said.find(U8(u8"点 1 P-7")), std::string::npos) << said;
+        EXPECT_EQ(said.find(U8(u8"標高のない点")) != std::string::npos, c.flag1 != 0) << said;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "background/BackImage.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
@@ -582,6 +583,28 @@ TEST_F(TextFlagWindowTest, EditDragsPreviewUntilRegistered)
     EXPECT_NE(g_TextFlags[1].z, before.z);   // without Ctrl: the nearest point's elevation
     Window().Click(IDC_ADD);                 // choosing an operation puts an unregistered drag back
     EXPECT_EQ(FlagAt(1), to);
+}
+
+// A flag dragged with Shift onto a point takes the point's height; onto a point
+// without one (its Z 0 a placeholder) it keeps its own, off a surface.
+TEST_F(TextFlagWindowTest, ShiftOnAPointWithoutAHeightTakesNoZeroFromIt)
+{
+    StartWithFlags();
+    OpenWindow(IDC_EDIT);
+    g_TriValid = 0;
+    g_ShowTri = g_ShowElevColor = g_ShowBackImage = 0;
+    stRndPoint& p = g_RndPoints[100];
+    for (const int flag : {1, 2}) {   // flag 2 (at 7) onto the point without a height
+        SCOPED_TRACE(flag);
+        const bool noHeight = flag == 2;
+        if (noHeight) p.Z = 0, p.flag1 = 1;
+        const double z = noHeight ? 7.0 : p.Z;
+        ASSERT_NE(z, 0.0);
+        Drag(FlagAt(flag), Screen(p.X, p.Y), MK_SHIFT);
+        EXPECT_EQ(g_TextFlags[flag].x, p.X);
+        EXPECT_EQ(g_TextFlags[flag].z, z);
+        Window().Click(IDC_REGISTER);
+    }
 }
 
 TEST_F(TextFlagWindowTest, EditsKeepTheirRules)

@@ -8,6 +8,7 @@
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
+#include "app/TextHelpers.h"
 #include "app/UndoHistory.h"
 #include "app/UnsavedParts.h"
 #include "contour/ContourRun.h"
@@ -214,6 +215,36 @@ TEST_F(TinCommandsTest, OutlineTextHoldsNoNegativeZero)
     const std::string text = ReadFileBytes(path);
     ASSERT_NE(text, "");
     EXPECT_EQ(writer_sweep::BadNumberText(text), "");
+}
+
+// A corner without a height (Z 0 a placeholder) is saved without Z, and read
+// back it takes the point held, which stays without a height, out of the TIN.
+TEST_F(TinCommandsTest, OutlineTextKeepsACornerWithoutAHeightWithoutOne)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::vector<int32_t> outline = {10, 250, 1200, 2900};
+    g_RndPoints[250].Z = 0;
+    g_RndPoints[250].flag1 = 1;
+    SetOutline(outline, true);
+    const std::string path = data.File("ring.BN2");
+    ui.NextFileDialog({path});
+    Command(ID_FILE_OUTLINE_SAVE);
+    const std::string text = ReadFileBytes(path);
+    const size_t second = text.find('\n') + 1;
+    EXPECT_EQ(text.substr(second, text.find('\n', second) - second),
+              ExactDecimalText(g_RndPoints[250].X, 3) + "," + ExactDecimalText(g_RndPoints[250].Y, 3) + "\r");
+
+    SetOutline({1, 2, 3}, true);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDOK, IDOK});
+    ui.NextFileDialog({path});
+    Command(ID_FILE_OUTLINE_READ);
+    ASSERT_EQ(g_BndList[0], 4);
+    for (size_t i = 0; i < outline.size(); ++i) EXPECT_EQ(g_BndList[i + 1], outline[i]);
+    EXPECT_EQ(g_RndPoints[250].Z, 0.0);
+    EXPECT_EQ(g_RndPoints[250].flag1, 1);
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_NE(ui.MessageBoxes()[1].text.find(U8(u8"標高のない点")), std::string::npos) << ui.MessageBoxes()[1].text;
 }
 
 // Outline corners a hair from other points (a merged scan, a point set out

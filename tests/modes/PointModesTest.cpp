@@ -7,11 +7,13 @@
 #include "tests/modes/EditModeFixture.h"
 
 #include "app/EditPoint.h"
+#include "app/ViewRequests.h"
 #include "modes/ModeFactory.h"
 #include "modes/PointModes.h"
 #include "points/RandomOffset.h"
 #include "points/RandomPara.h"
 #include "points/RandomSet.h"
+#include "platform/text/Cp932.h"
 #include "tests/support/Utf8.h"
 #include "tin/Tin.h"
 #include "tin/TinCheck.h"
@@ -176,6 +178,34 @@ TEST_F(PointModesTest, AClickOnAPointDeletesOnlyAFreeOneAndRenumbersTheTin)
     EXPECT_EQ(g_NewPointZ, 6.0);
     EXPECT_STREQ(g_NewPointName, "P33");
     EXPECT_EQ(g_RndCount, count - 1);
+}
+
+// Shift tells the height the new points take; a point without a height gives
+// them none, and no 0.000 is shown for it.
+TEST_F(PointModesTest, ShiftOnAPointShowsTheHeightTheNewPointsTake)
+{
+    static std::string status;
+    ViewRequestHandlers handlers;
+    handlers.statusText = [](const char* text) { status = text ? text : ""; };
+    InstallViewRequests(handlers);
+    struct Case {
+        int32_t point;
+        double z;
+        const char8_t* shown;
+    } cases[] = {
+        {L(3, 3), 6.0, u8"新規点の標高＝ 6.000 P"},
+        {free, 0.0, u8"新規点の標高＝ なし P"},   // kept out of the TIN at 0: no height
+    };
+    Start(MODE_RND_MOUSE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        g_RndPoints[c.point].Z = c.z;
+        std::strcpy(g_RndPoints[c.point].name, "P");
+        status.clear();
+        ClickPoint(c.point, MK_SHIFT);
+        EXPECT_EQ(Cp932ToUtf8(status.c_str()), U8(c.shown));
+    }
+    InstallViewRequests(ViewRequestHandlers{});
 }
 
 TEST_F(PointModesTest, TwoPointInformationDeselectsAndShiftSkipsTheDialogButEndsTheTool)

@@ -154,7 +154,7 @@ TEST(PointColors, ColourRuleOfAPoint)
     };
     stRndPoint work = MakePoint(0, 0, 0);
     work.flag2 = 1;
-    stRndPoint invalid = MakePoint(0, 0, 0);
+    stRndPoint invalid = MakePoint(0, 0, 1);   // kept out, with a height
     invalid.flag1 = 1;
     stRndPoint outlineNoTin = MakePoint(0, 0, 0);
     outlineNoTin.state = RND_STATE_OUTLINE | RND_STATE_NO_TIN;
@@ -191,13 +191,43 @@ TEST(PointColors, ColourRuleOfAPoint)
     g_HideInvalidPoints = 0;
 }
 
+// A point without a height (kept out at Z 0) has no place in 3D: the 3D view
+// draws neither its dot nor its labels; the plan view draws it. A kept-out
+// point with a height is drawn in both.
+TEST(PointColors, APointWithoutAHeightIsDrawnInPlanOnly)
+{
+    stRndPoint noHeight = MakePoint(5, 5, 0);
+    noHeight.flag1 = 1;
+    stRndPoint keptOut = MakePoint(5, 5, 12.5);
+    keptOut.flag1 = 1;
+    const struct {
+        const char* name;
+        const stRndPoint& point;
+        int32_t view3D;
+        bool drawn;
+    } cases[] = {
+        {"no height, plan", noHeight, 0, true},
+        {"no height, 3D", noHeight, 1, false},
+        {"kept out with a height, 3D", keptOut, 1, true},
+        {"at 0 in the TIN, 3D", MakePoint(5, 5, 0), 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_View3D = c.view3D;
+        uint32_t color = 0;
+        EXPECT_EQ(RndPointColor(c.point, &color), c.drawn);
+    }
+    g_View3D = 0;
+}
+
 TEST_F(LayersTest, PointsUpToTheVisibleLimitAndNoHiddenInvalidOnes)
 {
-    // 1000 points 3 m apart, every tenth invalid.
+    // 1000 points 3 m apart, every tenth invalid (with a height: a kept-out
+    // point at 0 has none, and is not drawn in 3D).
     std::vector<stRndPoint> pts(1);
     for (int i = 0; i < 1000; ++i) {
         pts.push_back(MakePoint((i / 40) * 3.0, (i % 40) * 3.0, 0.0));
-        if (i % 10 == 9) pts.back().flag1 = 1;
+        if (i % 10 == 9) pts.back().flag1 = 1, pts.back().Z = 0.001;
     }
     LoadPoints(pts);
     AllocDepthBuffers(&g_RenderTarget);

@@ -121,6 +121,22 @@ TEST_F(HandOffFilesTest, Bn5WrittenUnlessReadOnlyBn2)
     EXPECT_EQ(ReadFileBytes(dir.File("site.BN5")), "");
 }
 
+// A corner without a height (Z 0 a placeholder) is written without Z, as an
+// outline text line that takes the point held: no 0 given as its height.
+TEST_F(HandOffFilesTest, Bn5WritesACornerWithoutAHeightWithoutZ)
+{
+    Square();
+    g_RndPoints[2].Z = 0;
+    g_RndPoints[2].flag1 = 1;
+    for (int i = 1; i <= 4; ++i) g_BndList[i] = i;
+    g_BndList[0] = 4;
+    g_BndList[5] = 1;
+    const std::string input = dir.File("site.csv");
+    ASSERT_EQ(WriteOutlineBn5(input.c_str()), BN5_WRITTEN);
+    EXPECT_EQ(ReadFileBytes(dir.File("site.BN5")),
+              "0.0000, 0.0000, 1.0000\r\n10.0000, 0.0000\r\n10.0000, 10.0000, 3.0000\r\n0.0000, 10.0000, 4.0000\r\n");
+}
+
 // Corners a hair below zero are written as zeros, never as "-0.0000".
 TEST_F(HandOffFilesTest, Bn5HoldsNoNegativeZero)
 {
