@@ -656,7 +656,9 @@ void CTerravaDoc::NoteNewSetToMake()
 BOOL CTerravaDoc::SaveModifiedParts(uint32_t parts)
 {
     // The text flags are read with a data set: what replaces the whole set replaces them too.
-    return SavePartsThatGo(parts, (parts & DATA_PARTS_DATA_SET) == DATA_PARTS_DATA_SET, false);
+    // A change no part names is saved with the point set: what replaces that replaces it too.
+    return SavePartsThatGo(parts, (parts & DATA_PARTS_DATA_SET) == DATA_PARTS_DATA_SET,
+                           (parts & DATA_PARTS_POINT_SET) == DATA_PARTS_POINT_SET);
 }
 
 BOOL CTerravaDoc::SavePartsThatGo(uint32_t parts, bool textFlagsGo, bool unnamedGoes)

@@ -45,7 +45,9 @@ public:
     // flags go; the alignment set and the mesh stay.
     void NoteNewSetToMake();
     // The same for the unsaved among parts only (an alignment read asks about
-    // the alignment set alone). When parts hold the whole data set, the text
+    // the alignment set alone). When parts hold the whole point set, a change
+    // no part names goes with it and is asked about as before an open (Yes
+    // saves the point set). When parts hold the whole data set, the text
     // flags read with it go too: the question about unsaved flags follows
     // (tools/TextFlagDlg.h), and a save of them not made keeps the data: FALSE.
     // When parts hold the sections, the shifted sections made from them go too:

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,20 +191,31 @@ int ReadVewFile(const char* path)
                                    s->progress->Pacer().Tick(s->base + done);
                                },
                                &shifted};
+    // Pass 2 reads into arrays of its own: a file changed since pass 1 is
+    // refused with the points, TIN and outline held before untouched.
+    const int32_t lineCount = std::max(layout.lines, 0);
+    std::vector<stRndPoint> points;
+    std::vector<stTriLine> lines;
+    std::vector<int32_t> list;
+    try {
+        points.resize(static_cast<size_t>(layout.points) + 2);
+        lines.resize(static_cast<size_t>(lineCount) + 2);
+        list.resize(BND_LIST_ENTRIES);
+    } catch (const std::bad_alloc&) {
+        std::fclose(fp);
+        ShowNoMemory();
+        return -1;
+    }
     stShortenedNames shortened;
-    check = ReadVewContent(fp, layout, g_RndPoints, g_TriLines, g_BndList, pass2, &shortened);
+    check = ReadVewContent(fp, layout, points.data(), lines.data(), list.data(), pass2, &shortened);
     std::fclose(fp);
     if (!check.Sound()) {
-        // The file changed between the passes: what was stored is not the file.
-        g_RndCount = 0;
-        WriteRndEndRecord(g_RndPoints, 0);
-        g_RndValid = 0;
-        g_TriLineCount = 0;
-        g_TriValid = 0;
-        std::memset(g_BndList, 0, sizeof(int32_t) * BND_LIST_ENTRIES);
         ShowFileRefused(path, check);
         return -1;
     }
+    std::copy(points.begin(), points.end(), g_RndPoints);
+    if (lineCount > 0) std::copy(lines.begin(), lines.end(), g_TriLines);
+    std::copy(list.begin(), list.end(), g_BndList);
 
     ForgetUnreadCompanions();
     g_RndCount = layout.points;

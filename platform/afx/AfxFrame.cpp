@@ -137,8 +137,11 @@ void CRecentFileList::UpdateMenu(CCmdUI* cmdUI)
         return;
     }
     for (size_t i = 0; i < m_names.size(); ++i) {
+        // A '&' of the name is shown as one, not taken as the mark of the next letter.
+        CString name = m_names[i];
+        name.Replace("&", "&&");
         CString text;
-        text.Format("&%d %s", static_cast<int>(i + 1), m_names[i].GetString());
+        text.Format("&%d %s", static_cast<int>(i + 1), name.GetString());
         menu->InsertMenu(cmdUI->m_nIndex++, MF_BYPOSITION | MF_STRING, m_nStart + static_cast<UINT>(i), text);
     }
     cmdUI->m_nIndex -= 1;   // the loop over the menu steps past the last entry

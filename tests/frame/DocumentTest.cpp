@@ -15,6 +15,7 @@
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/Path.h"
+#include "platform/text/Cp932.h"
 #include "render/RenderTarget.h"
 #include "render/Scene.h"
 #include "tests/support/DxfSweepText.h"
@@ -350,6 +351,54 @@ TEST_F(DocumentTest, ANameHoldingALineBreakOpensButIsNotListedAmongRecentFiles)
     ASSERT_GT(recent.GetSize(), 0);
     EXPECT_EQ(std::string(recent[0]), plain);
     for (int i = 0; i < recent.GetSize(); ++i) EXPECT_EQ(std::string(recent[i]).find('\n'), std::string::npos);
+}
+
+// Names holding marks that a settings file, a menu or a shell may read as
+// something else, and a name near the longest a folder holds (multi-byte), are
+// listed as they are, read back from the settings as they were, shown whole
+// in the menu, and reopen the file they name.
+TEST_F(DocumentTest, RecentFileNamesWithMarksAreKeptShownAndReopenedAsTheyAre)
+{
+    ASSERT_TRUE(Start());
+    const std::string plain = Utf8ToCp932(CopyDemo("plain"));
+    std::string longName;
+    for (int i = 0; i < 83; ++i) longName += U8(u8"測");   // 249 bytes, with ".RND" 253
+    const char* const marks[] = {"a&b", "a&&b", "50%d", "#hash", ";semi", "\"quoted\"", "'single'", "-lead",
+                                 " blank ", "x=y", "[group]"};
+    std::vector<std::string> names(std::begin(marks), std::end(marks));
+    names.push_back(longName);
+    // What a menu shows of an item's text: '&' marks the next letter, "&&" is one '&'.
+    const auto shown = [](const CString& text) {
+        std::string out;
+        for (const char* p = text.GetString(); *p; ++p) {
+            if (*p == '&' && *++p == '\0') break;
+            out += *p;
+        }
+        return out;
+    };
+    CRecentFileList& recent = *app.m_pRecentFileList;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = Utf8ToCp932(CopyDemo(name));
+        ASSERT_NE(app.OpenDocumentFile(path.c_str()), nullptr);
+        ASSERT_NE(app.OpenDocumentFile(plain.c_str()), nullptr);
+        recent.WriteList();
+        recent.ReadList();
+        ASSERT_GE(recent.GetSize(), 2);
+        EXPECT_EQ(std::string(recent[1]), path);
+
+        CMenu popup;
+        popup.CreatePopupMenu();
+        popup.AppendMenu(MF_STRING, ID_FILE_MRU_FILE1, "recent");
+        AfxUpdateMenuCmdUI(&popup, app.m_pMainWnd, TRUE);
+        CString item;
+        popup.GetMenuString(ID_FILE_MRU_FILE1 + 1, item, MF_BYCOMMAND);
+        EXPECT_EQ(shown(item), "2 " + path);
+
+        Command(ID_FILE_MRU_FILE1 + 1);
+        EXPECT_EQ(std::string(g_DataFilePath), path);
+        EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    }
 }
 
 // A config and data folder the program cannot name (a home folder with 〜,

@@ -347,6 +347,25 @@ TEST_F(LandXmlLoadTest, ASurfaceReadAsTheDataSetAsksAboutUnsavedTextFlags)
     EXPECT_FALSE(g_TextFlagsModified);
 }
 
+// A change no part names goes with the data set the surface replaces: it is
+// asked about as before an open, and Cancel keeps the data held.
+TEST_F(LandXmlLoadTest, ASurfaceReadAsTheDataSetAsksAboutAChangeNoPartNames)
+{
+    const std::string demo = CopyDemo();
+    ASSERT_TRUE(Start({demo.c_str()}));
+    ASSERT_TRUE(ReopenDemo(demo));
+    g_MainDoc->SetModifiedFlag(TRUE);
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES, IDCANCEL});
+    EXPECT_EQ(ImportLandXmlFile(xml.c_str(), Choose(LANDXML_SURFACE), true), 0);
+    ui.Pump();
+    ASSERT_EQ(ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[1].text, U8(u8"site.RND への変更を保存しますか?"));
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+    EXPECT_TRUE(g_MainDoc->IsModified());
+    g_MainDoc->SetModifiedFlag(FALSE);
+}
+
 // An alignment of the file becomes the document's alignment or another route
 // beside it; anything but an alignment chosen loads nothing.
 TEST_F(LandXmlLoadTest, RouteDataAsAlignmentOrOtherRoute)

@@ -305,7 +305,8 @@ TEST_F(MapImportCommandsTest, DemFilesReplaceTheDataOnlyWhenRead)
 // The DEM reads, the numeric map and the mesh text replace the point set (the
 // DEM the drawing too): after the discard is confirmed, their unsaved changes are asked about,
 // Cancel keeping everything and opening no file dialog. Without points the
-// drawing alone is asked about.
+// drawing alone is asked about. A change no part names goes with the point
+// set: it is asked about as before New or Open (named: null).
 TEST_F(MapImportCommandsTest, ReadsThatReplaceTheDataAskAboutItsUnsavedChangesFirst)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));
@@ -320,13 +321,18 @@ TEST_F(MapImportCommandsTest, ReadsThatReplaceTheDataAskAboutItsUnsavedChangesFi
         {ID_NUMERIC_MAP_READ, DATA_PART_OUTLINE, true, u8"外周"},
         {ID_MESH_TEXT_IMPORT, DATA_PART_TIN, true, u8"三角網"},
         {ID_GSI_DEM_IMPORT, DATA_PART_DRAWINGS, false, u8"作成したDXFデータ"},
+        {ID_GSI_DEM_IMPORT, 0, true, nullptr},
+        {ID_GSI_DEM_FILE_IMPORT, 0, true, nullptr},
+        {ID_NUMERIC_MAP_READ, 0, true, nullptr},
+        {ID_MESH_TEXT_IMPORT, 0, true, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(reinterpret_cast<const char*>(c.named));
+        SCOPED_TRACE(testing::Message() << c.command << ' ' << (c.named ? U8(c.named) : "unnamed"));
         const int32_t points = c.points ? DEMO_POINTS : 0;
         g_RndCount = points;
         MarkUnmodified(DATA_PARTS_ALL);
         MarkModified(c.unsaved);
+        g_MainDoc->SetModifiedFlag(c.named == nullptr);
         const size_t dialogs = ui.FileDialogs().size();
         ui.ClearMessageBoxes();
         if (c.points) ui.AnswerMessageBoxes({IDOK, IDCANCEL});
@@ -334,10 +340,13 @@ TEST_F(MapImportCommandsTest, ReadsThatReplaceTheDataAskAboutItsUnsavedChangesFi
         Command(c.command);
         EXPECT_EQ(ui.FileDialogs().size(), dialogs);
         ASSERT_EQ(ui.MessageBoxes().size(), c.points ? 2u : 1u);
-        EXPECT_NE(ui.MessageBoxes().back().text.find(U8(u8"保存されていないデータ: ") + U8(c.named)), std::string::npos);
+        const std::string& asked = ui.MessageBoxes().back().text;
+        if (c.named) EXPECT_NE(asked.find(U8(u8"保存されていないデータ: ") + U8(c.named)), std::string::npos);
+        else EXPECT_EQ(asked, U8(u8"site.RND への変更を保存しますか?"));
         EXPECT_EQ(g_RndCount, points);
         EXPECT_EQ(ModifiedParts(), c.unsaved);
     }
+    g_MainDoc->SetModifiedFlag(FALSE);
     g_RndCount = DEMO_POINTS;
     MarkUnmodified(DATA_PARTS_ALL);
 }

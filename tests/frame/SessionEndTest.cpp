@@ -9,9 +9,13 @@
 #include "app/BackupSettings.h"
 #include "contour/ContourState.h"
 #include "platform/fs/DataSetLock.h"
+#include "platform/fs/FsTestSwitches.h"
+#include "ui/BackupMsg.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -125,6 +129,60 @@ TEST_F(SessionEndTest, NothingUnsavedEndsQuietlyWithNoBackup)
     app.m_pMainWnd = nullptr;
     ASSERT_TRUE(Start());
     EXPECT_TRUE(ui.MessageBoxes().empty()) << "nothing to say at the next start";
+}
+
+// A backup that cannot be written in full (the disk fills at once or half way,
+// the new file cannot be put in place) is told with its file; the backup
+// before stays as it was, no half file is left beside it, and the program
+// stays open with the data unsaved.
+TEST_F(SessionEndTest, ABackupNotWrittenKeepsTheOneBeforeAndTheProgram)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    g_RndPoints[1].Z += 1.5;
+    MarkModified(DATA_PART_POINTS);
+    ASSERT_TRUE(WriteReminderBackup());
+    ASSERT_EQ(Backups().size(), 1u);
+    const std::string backup = Backups()[0];
+    const std::string good = ReadFileBytes(backup);
+    const auto listing = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(workFolder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> files = listing();
+    g_RndPoints[1].Z += 1.5;
+    MarkModified(DATA_PART_POINTS);
+    const HWND frame = app.m_pMainWnd->m_hWnd;
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+    } cases[] = {
+        {"a full disk", [] { SimulateDiskFull(true); }},
+        {"a disk full half way", [] { SimulateDiskFullAfterBytes(1000); }},
+        {"the new file not put in place", [] { SimulateSaveRenameFailure(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        c.fault();
+        EndFromOutside(SIGTERM);
+        SimulateDiskFull(false);
+        SimulateSaveRenameFailure(0);
+        ASSERT_TRUE(IsWindow(frame)) << "the program stays open";
+        ASSERT_FALSE(ui.MessageBoxes().empty());
+        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, backup)) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(ReadFileBytes(backup), good) << "the backup before stays";
+        EXPECT_EQ(listing(), files) << "no half file beside it";
+        EXPECT_NE(UnsavedParts() & DATA_PART_POINTS, 0u);
+        EXPECT_FALSE(std::filesystem::exists(UserFile(ENDED_SESSION_FILE_NAME)));
+    }
+    MarkUnmodified(DATA_PARTS_ALL);
+    g_MainDoc->SetModifiedFlag(FALSE);
+    app.m_pMainWnd->DestroyWindow();
+    app.m_pMainWnd = nullptr;
 }
 
 // A file read or a dialog holds the window (it is disabled) and the data may be

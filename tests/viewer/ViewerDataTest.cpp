@@ -210,7 +210,8 @@ public:
 // A snapshot written over in place (not renamed into place) between the
 // reader's checking pass and its reading pass: what the reading pass meets is
 // checked as the first pass checks it, so a coordinate that is no number or a
-// TIN kind other than the one checked is refused and said, never held.
+// TIN kind other than the one checked is refused and said, never held; the
+// points, TIN and outline shown before stay as they were.
 TEST_F(ViewerDataTest, ASnapshotWrittenOverWhileItIsReadIsNeverHeldUnchecked)
 {
     LoadDemoPoints(true);
@@ -218,6 +219,16 @@ TEST_F(ViewerDataTest, ASnapshotWrittenOverWhileItIsReadIsNeverHeldUnchecked)
     ASSERT_GT(g_BndList[0], 2);
     const std::string path = WriteSnapshot("changing");
     const std::string first = ReadFileBytes(path);
+    // What is held differs from the file, so that a part of it read in shows.
+    for (int32_t i = 1; i <= g_RndCount; ++i) g_RndPoints[i].X += 1.0;
+    const auto held = [] {
+        const auto bytes = [](const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); };
+        const int32_t counts[] = {g_RndCount, g_RndValid, g_TriLineCount, g_TriValid, g_TriFlag};
+        return bytes(counts, sizeof(counts)) + bytes(g_RndPoints, sizeof(stRndPoint) * (g_RndCount + 2)) +
+               bytes(g_TriLines, sizeof(stTriLine) * (g_TriLineCount + 2)) +
+               bytes(g_BndList, sizeof(int32_t) * (g_BndList[0] + 2));
+    };
+    const std::string before = held();
     const size_t lines = 4 + 40 * static_cast<size_t>(g_RndCount);   // the TIN header
     struct Case {
         const char* what;
@@ -250,6 +261,7 @@ TEST_F(ViewerDataTest, ASnapshotWrittenOverWhileItIsReadIsNeverHeldUnchecked)
         EXPECT_EQ(ui.MessageBoxes().size(), 1u);
         for (int32_t i = 1; i <= g_RndCount; ++i) ASSERT_TRUE(std::isfinite(g_RndPoints[i].X)) << i;
         EXPECT_EQ(g_TriFlag, 0);
+        EXPECT_TRUE(held() == before) << "the points, TIN or outline held before changed";
     }
     g_OnProgress = nullptr;
     InstallFeedbackFactories({});
