@@ -5,6 +5,7 @@
 #include "app/PlaneGeometry.h"
 #include "app/TextHelpers.h"
 #include "platform/base/CString.h"
+#include "platform/base/FieldEdge.h"
 #include "platform/text/Mbcs.h"
 #include "sections/SectionRecords.h"
 
@@ -335,15 +336,13 @@ bool ColumnSpan(std::string_view line, int first, int last, const char** b, cons
     return true;
 }
 
-bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
-
 // A digit, sign or point in the column after a field that no field holds: the
 // field's number ran on into it, or a number wider than its field before it
 // moved the line's fields on by a column.
 bool RunsPast(std::string_view line, int last, eColumnAfter after)
 {
     const auto next = static_cast<size_t>(last);   // 0-based
-    return after == NO_FIELD_AFTER && next < line.size() && IsNumberByte(line[next]);
+    return after == NO_FIELD_AFTER && next < line.size() && NumberRunsOn(line.data() + next, line.data() + line.size());
 }
 
 } // namespace

@@ -262,6 +262,12 @@ int ReadCdfFile(const char* path, uint32_t flags, uint32_t* mask, stCdfLookAt* l
     while (lines.Next(&line, &length)) {
         // A file saved by an editor with the UTF-8 mark before its first line.
         SkipUtf8Mark(lines.LineNumber(), &line, &length);
+        // A NUL byte: no text of the program's (a UTF-16 file), whose keys
+        // would all be passed over and the file taken as read.
+        if (std::memchr(line, '\0', length)) {
+            refused = {FILE_NOT_TEXT, lines.LineNumber()};
+            break;
+        }
         // Comments and short lines (the line end counted) are passed over.
         if (length == 0 || line[0] == ';' || static_cast<int>(length) + 1 < CDF_MIN_LINE) continue;
         const int comma = KeyComma(line, static_cast<int>(length));

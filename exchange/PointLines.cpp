@@ -6,6 +6,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
+#include "platform/base/FieldEdge.h"
 #include "platform/text/Mbcs.h"
 
 #include <algorithm>
@@ -228,8 +229,6 @@ stTextSpan Columns(const char* line, const char* end, int at, int width)
     const char* e = end - b > width ? b + width : end;
     return {b, e};
 }
-
-bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
 
 // Whether the 1-based column lies in a field of the layout (the record code
 // of the coded layout included).

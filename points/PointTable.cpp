@@ -209,7 +209,12 @@ std::vector<stRndPoint> ParsePointTableText(const char* text, size_t length, stF
         // first flag, which keeps the point out of the TIN), a missing flag 0.
         bool noZ = false;
         eNumberFault f = ReadNumberField(field(0).begin, field(0).end, &p.X);
-        if (headingPlace && f == NUMBER_NOT_NUMBER && !LooksNumeric(field(0))) continue;   // a heading
+        // A heading: a first line whose X is text. One whose Y is a number is a
+        // point line with a bad X (digits of another script), not passed over.
+        double y = 0.0;
+        if (headingPlace && f == NUMBER_NOT_NUMBER && !LooksNumeric(field(0)) &&
+            ReadNumberField(field(1).begin, field(1).end, &y) != NUMBER_OK)
+            continue;
         if (f == NUMBER_OK) f = ReadNumberField(field(1).begin, field(1).end, &p.Y);
         if (f == NUMBER_OK) {
             f = ReadNumberField(field(2).begin, field(2).end, &p.Z);

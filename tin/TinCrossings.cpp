@@ -5,6 +5,7 @@
 #include "tin/TinCrossings.h"
 
 #include "app/DataStore.h"
+#include "platform/base/FieldEdge.h"
 #include "app/DocFileShared.h"
 #include "app/PlaneGeometry.h"
 #include "app/ProgressWindowScope.h"
@@ -485,10 +486,17 @@ int GetTunnelOpeningPoints(FILE* fp, const char* path)
             const auto at = [&](size_t column) { return line + std::min(length, column); };
             stKindRecord r{};
             eNumberFault fault = ReadIntegerField(at(KIND_COL), at(KIND_END), INT32_MIN, INT32_MAX, &r.kind);
+            // A kind ending in a blank with a number right after it: a wider
+            // number before it moved the line's fields on by a column.
+            if (fault == NUMBER_OK && length > KIND_END && line[KIND_END - 1] == ' ' && NumberRunsOn(at(KIND_END), line + length))
+                fault = NUMBER_NOT_NUMBER;
             if (fault == NUMBER_EMPTY) fault = NUMBER_OK;   // a blank kind is 0
             double* values[5] = {&r.record.x, &r.record.y, &r.record.z, &r.record.w, &r.record.h};
             for (int k = 0; k < 5 && fault == NUMBER_OK && std::abs(r.kind) == KIND_PORTAL; ++k)
                 fault = ReadNumberField(at(PORTAL_FROM[k]), at(PORTAL_TO[k]), values[k]);
+            // A number in the column after a portal's last field ran on past it.
+            if (fault == NUMBER_OK && std::abs(r.kind) == KIND_PORTAL && NumberRunsOn(at(PORTAL_TO[4]), line + length))
+                fault = NUMBER_NOT_NUMBER;
             if (fault != NUMBER_OK) why = NumberDamage(lines.LineNumber(), fault);
             read.push_back(r);
         }

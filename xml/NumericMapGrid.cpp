@@ -7,6 +7,7 @@
 #include "app/Geodesy.h"
 #include "app/PlaneGeometry.h"
 #include "exchange/TextLineSource.h"
+#include "platform/base/FieldEdge.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/Path.h"
 #include "platform/fs/SaveSet.h"
@@ -137,6 +138,11 @@ std::string ReadNumericMapFile(const char* path, stNumericMap* map)
             }
             row[c] = dm / 10.0;
         }
+        // A number in the column after the last field ran on past it: the
+        // field would hold only its first digits (1262 read as 126).
+        const size_t past = DATA_FIELDS_AT + size_t(C) * DATA_FIELD_BYTES;
+        if (NumberRunsOn(line.data() + std::min(past, line.size()), line.data() + line.size()))
+            return FieldMessage(path, src.LineNumber(), NUMBER_NOT_NUMBER);
     }
     // A line after the rows the header's flags announce holds a row they do not:
     // its values would be dropped while the notice told of nodes without data. A

@@ -535,5 +535,5 @@ TEST_F(CdfFileTest, MutationSweep)
                                         "v019,123.456\r\nv020,7.5\r\n",
                                  false, ',', read};
     cdf.ruled = [](const std::string& change, const std::string&) { return change == "tab separator"; };
-    EXPECT_EQ(reader_mutations::Sweep(cdf), "");
+    EXPECT_EQ(reader_mutations::Sweep(cdf, reader_mutations::ALL_SLIPS), "");
 }

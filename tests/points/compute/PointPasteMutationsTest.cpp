@@ -53,6 +53,6 @@ TEST(PointPasteMutations, TabSeparatedLines)
          false, ' ', ReadPaste, {0.0}, nullptr, CutNotTried},
     };
     std::string faults;
-    for (const Family& f : families) faults += Sweep(f);
+    for (const Family& f : families) faults += Sweep(f, ALL_SLIPS);
     EXPECT_EQ(faults, "");
 }

@@ -67,7 +67,7 @@ TEST_F(MapFileSweep, NumericMap)
         r.values.insert(r.values.end(), map.z.begin(), map.z.end());
         return r;
     };
-    EXPECT_EQ(Sweep({"numeric map", text, true, ' ', read}), "");
+    EXPECT_EQ(Sweep({"numeric map", text, true, ' ', read}, ALL_SLIPS), "");
 }
 
 // A grid of 3 x 2 cells of values, the positions computed from the envelope.
