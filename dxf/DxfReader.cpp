@@ -610,12 +610,17 @@ void CDxfReader::StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, 
     stDxfVertex* v = Store();
     if (!v) return;
     int32_t& count = Count();
-    bool first = true;
+    bool first = true, outside = false;
+    // A line record of this element that the extents leave without a neighbour draws nothing.
+    const auto dropLone = [&] {
+        if (fixedKind < 0 && !first && v[count].kind == DXF_KIND_FIRST) --count;
+    };
     for (const stDxfPoint& p : pts) {
         double X, Y;
         Survey(p.x, p.y, X, Y);
         if (OutsideExtents(X, Y)) {
-            first = true;
+            dropLone();
+            first = outside = true;
             continue;
         }
         stDxfVertex& r = v[++count];
@@ -628,9 +633,9 @@ void CDxfReader::StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, 
         r.layer = layer;
         first = false;
     }
-    // An element cut down to one line record by the extents draws nothing.
-    if (fixedKind < 0 && count > 0 && v[count].kind == DXF_KIND_FIRST) --count;
+    dropLone();
     GlobalUnlock(mem);
+    if (outside) report.Note(DXF_LEFT_EXTENTS, head.line);
 }
 
 void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw,
@@ -650,7 +655,11 @@ void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, dou
         report.Note(DXF_LEFT_RANGE, head.line);
         return;
     }
-    if (OutsideExtents(X, Y) || !Room(100)) return;
+    if (OutsideExtents(X, Y)) {
+        report.Note(DXF_LEFT_EXTENTS, head.line);
+        return;
+    }
+    if (!Room(100)) return;
     HGLOBAL mem = m_target == DXF_SECTION_BLOCKS ? g_DxfBlockMem : g_DxfVertices;
     stDxfVertex* v = Store();
     if (!v) return;
@@ -749,13 +758,18 @@ void CDxfReader::Insert(const stEntity& e)
 
     const stDxfVertex* blocks = static_cast<const stDxfVertex*>(GlobalLock(g_DxfBlockMem));
     if (!blocks) return;
-    bool restart = false, beyond = false;
+    bool restart = false, beyond = false, outside = false;
+    bool lastFirst = false;   // the record stored last is a line's first
     int64_t faults[DXF_INSERT_FAULTS] = {};
     m_expander.Expand(blocks, g_DxfBlockCount, insert, layerZero, [&](stDxfVertex& r) {
         if (!Room(100)) return false;
         const bool finite = Finite(r.X) && Finite(r.Y) && Finite(r.Z) && Finite(r.textHeight);
         beyond = beyond || !finite;
+        outside = outside || (finite && OutsideExtents(r.X, r.Y));
         if (!finite || OutsideExtents(r.X, r.Y)) {
+            // A line's first record whose next one is left out draws nothing.
+            if (lastFirst) --g_DxfVertexCount;
+            lastFirst = false;
             restart = true;
             return true;
         }
@@ -763,6 +777,7 @@ void CDxfReader::Insert(const stEntity& e)
         if (!v) return false;
         if (restart && r.kind == DXF_KIND_CONTINUE) r.kind = DXF_KIND_FIRST;
         restart = false;
+        lastFirst = r.kind == DXF_KIND_FIRST;
         v[++g_DxfVertexCount] = r;
         GlobalUnlock(g_DxfVertices);
         return true;
@@ -773,6 +788,7 @@ void CDxfReader::Insert(const stEntity& e)
     for (int k = 0; k < DXF_INSERT_FAULTS; ++k)
         if (faults[k]) report.Note(told[k], e.line, faults[k]);
     if (beyond) report.Note(DXF_LEFT_RANGE, e.line);
+    if (outside) report.Note(DXF_LEFT_EXTENTS, e.line);
 }
 
 void CDxfReader::FinishPolyline()
@@ -1232,6 +1248,7 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
         "入れ子が深すぎるブロック",
         "図形の数が多すぎる挿入",
         "座標が数値の範囲を超える図形",
+        "図面範囲 ($EXTMIN/$EXTMAX) の外の点を含む図形",
     };
     std::string text = path;
     bool leftOut = false;

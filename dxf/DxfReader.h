@@ -52,6 +52,8 @@ enum eDxfLeftOut {
     DXF_LEFT_BLOCK_DEPTH,     // blocks inserted deeper than the reader expands
     DXF_LEFT_BLOCK_RECORDS,   // INSERTs past the records the file's INSERTs may make
     DXF_LEFT_RANGE,           // an entity (or inserted record) whose position is beyond a double
+    DXF_LEFT_EXTENTS,         // an entity (or INSERT) with points outside $EXTMIN/$EXTMAX, which the
+                              // extents option leaves out
     DXF_LEFT_KINDS
 };
 struct stDxfReadReport {
