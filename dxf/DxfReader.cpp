@@ -372,6 +372,8 @@ private:
     }
     void Polyline(const stEntity& e);
     void Spline(const stEntity& e);
+    // Notes an entity of a kind the reader does not take.
+    void UnreadKind(const stEntity& e);
     void FinishPolyline();
 
     CPairSource m_src;
@@ -398,6 +400,7 @@ private:
     std::vector<stDxfBulgeVertex> m_polyVertices;
     std::vector<stDxfPoint> m_points;
     CDxfBlockExpander m_expander;
+    std::vector<std::string> m_unreadKinds;   // named in the report so far
 };
 
 void CDxfReader::Gather(stEntity& e, bool stopAtNine)
@@ -962,7 +965,30 @@ void CDxfReader::Entity(const stEntity& e)
         if (m_opt.readSpline) Spline(e);
     } else if (t == "INSERT") {
         Insert(e);
+    } else if (t != "VIEWPORT") {   // a viewport is a window of the layout, no part of the drawing
+        UnreadKind(e);
     }
+}
+
+void CDxfReader::UnreadKind(const stEntity& e)
+{
+    // Told for the drawing itself; a block's entities only count where it is inserted.
+    if (m_target != DXF_SECTION_ENTITIES) return;
+    report.Note(DXF_LEFT_UNREAD_KIND, e.line);
+    constexpr size_t KINDS_NAMED = 8, KIND_BYTES = 31;
+    const std::string kind = e.type.substr(0, KIND_BYTES);
+    const bool plain = !kind.empty() && std::all_of(kind.begin(), kind.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plain || std::find(m_unreadKinds.begin(), m_unreadKinds.end(), kind) != m_unreadKinds.end()) return;
+    if (m_unreadKinds.size() < KINDS_NAMED) {
+        report.unreadKinds += (m_unreadKinds.empty() ? "" : ", ") + kind;
+    } else if (m_unreadKinds.size() == KINDS_NAMED) {
+        report.unreadKinds += ", ...";
+    } else {
+        return;
+    }
+    m_unreadKinds.push_back(kind);
 }
 
 void ScaleNewRecords(double factor)
@@ -1249,6 +1275,7 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
         "図形の数が多すぎる挿入",
         "座標が数値の範囲を超える図形",
         "図面範囲 ($EXTMIN/$EXTMAX) の外の点を含む図形",
+        "読み込まない種類の図形",
     };
     std::string text = path;
     bool leftOut = false;
@@ -1276,6 +1303,7 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
                       static_cast<long long>(report.count[why]), static_cast<long long>(report.firstLine[why]));
         text += line;
     }
+    if (!report.unreadKinds.empty()) text += "　（" + report.unreadKinds + "）\n";
     text += Utf8UnheldText(nullptr, report.unheldTexts, report.firstUnheldLine);
     const char* headerUnit = report.headerUnit != 0 ? DxfInchUnitName(report.headerUnit) : nullptr;
     if (report.records > 0 && headerUnit)

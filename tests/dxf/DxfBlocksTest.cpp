@@ -192,6 +192,13 @@ TEST_F(DxfBlocksTest, WhatIsLeftOutIsToldAndTheStoreKept)
         {"a polyline whose first vertex alone lies inside the header's extents",
          Extents(10) + Drawing("", "0\nLWPOLYLINE\n8\nMID\n90\n4\n10\n5\n20\n5\n10\n20\n20\n5\n10\n5\n20\n6\n10\n6\n20\n6\n"),
          2, DXF_LEFT_EXTENTS, "MID", {u8"図面範囲 ($EXTMIN/$EXTMAX) の外の点を含む図形: 1"}},
+        {"kinds the reader does not take, an attribute among them (a viewport is no part of the drawing)",
+         Drawing(Block("A", 0, 0, Line("0", 0, 0, 1, 0)),
+                 Line("IN", 1, 1, 2, 2) + "0\nELLIPSE\n8\nE\n10\n0\n20\n0\n11\n1\n21\n0\n40\n0.5\n0\nHATCH\n8\nH\n" +
+                     "0\nELLIPSE\n8\nE2\n10\n0\n20\n0\n11\n1\n21\n0\n40\n0.5\n0\nVIEWPORT\n8\n0\n67\n1\n" +
+                     Insert("I", "A", 5, 5, 0, 1) + "66\n1\n0\nATTRIB\n8\nAT\n10\n5\n20\n5\n40\n1\n1\n12.5\n2\nH\n" +
+                     "0\nSEQEND\n8\nI\n"),
+         4, DXF_LEFT_UNREAD_KIND, "E", {u8"読み込まない種類の図形: 4", u8"ELLIPSE, HATCH, ATTRIB"}},
         {"nothing at all", Drawing("", ""), 0, DXF_LEFT_KINDS, nullptr, {u8"には読み込める図形がありませんでした"}},
     };
     HeadlessUi ui;
