@@ -372,6 +372,8 @@ private:
     }
     void Polyline(const stEntity& e);
     void Spline(const stEntity& e);
+    // Notes an entity of a kind the reader does not take.
+    void UnreadKind(const stEntity& e);
     void FinishPolyline();
 
     CPairSource m_src;
@@ -398,6 +400,7 @@ private:
     std::vector<stDxfBulgeVertex> m_polyVertices;
     std::vector<stDxfPoint> m_points;
     CDxfBlockExpander m_expander;
+    std::vector<std::string> m_unreadKinds;   // named in the report so far
 };
 
 void CDxfReader::Gather(stEntity& e, bool stopAtNine)
@@ -610,12 +613,17 @@ void CDxfReader::StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, 
     stDxfVertex* v = Store();
     if (!v) return;
     int32_t& count = Count();
-    bool first = true;
+    bool first = true, outside = false;
+    // A line record of this element that the extents leave without a neighbour draws nothing.
+    const auto dropLone = [&] {
+        if (fixedKind < 0 && !first && v[count].kind == DXF_KIND_FIRST) --count;
+    };
     for (const stDxfPoint& p : pts) {
         double X, Y;
         Survey(p.x, p.y, X, Y);
         if (OutsideExtents(X, Y)) {
-            first = true;
+            dropLone();
+            first = outside = true;
             continue;
         }
         stDxfVertex& r = v[++count];
@@ -628,9 +636,9 @@ void CDxfReader::StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, 
         r.layer = layer;
         first = false;
     }
-    // An element cut down to one line record by the extents draws nothing.
-    if (fixedKind < 0 && count > 0 && v[count].kind == DXF_KIND_FIRST) --count;
+    dropLone();
     GlobalUnlock(mem);
+    if (outside) report.Note(DXF_LEFT_EXTENTS, head.line);
 }
 
 void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw,
@@ -650,7 +658,11 @@ void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, dou
         report.Note(DXF_LEFT_RANGE, head.line);
         return;
     }
-    if (OutsideExtents(X, Y) || !Room(100)) return;
+    if (OutsideExtents(X, Y)) {
+        report.Note(DXF_LEFT_EXTENTS, head.line);
+        return;
+    }
+    if (!Room(100)) return;
     HGLOBAL mem = m_target == DXF_SECTION_BLOCKS ? g_DxfBlockMem : g_DxfVertices;
     stDxfVertex* v = Store();
     if (!v) return;
@@ -749,13 +761,18 @@ void CDxfReader::Insert(const stEntity& e)
 
     const stDxfVertex* blocks = static_cast<const stDxfVertex*>(GlobalLock(g_DxfBlockMem));
     if (!blocks) return;
-    bool restart = false, beyond = false;
+    bool restart = false, beyond = false, outside = false;
+    bool lastFirst = false;   // the record stored last is a line's first
     int64_t faults[DXF_INSERT_FAULTS] = {};
     m_expander.Expand(blocks, g_DxfBlockCount, insert, layerZero, [&](stDxfVertex& r) {
         if (!Room(100)) return false;
         const bool finite = Finite(r.X) && Finite(r.Y) && Finite(r.Z) && Finite(r.textHeight);
         beyond = beyond || !finite;
+        outside = outside || (finite && OutsideExtents(r.X, r.Y));
         if (!finite || OutsideExtents(r.X, r.Y)) {
+            // A line's first record whose next one is left out draws nothing.
+            if (lastFirst) --g_DxfVertexCount;
+            lastFirst = false;
             restart = true;
             return true;
         }
@@ -763,6 +780,7 @@ void CDxfReader::Insert(const stEntity& e)
         if (!v) return false;
         if (restart && r.kind == DXF_KIND_CONTINUE) r.kind = DXF_KIND_FIRST;
         restart = false;
+        lastFirst = r.kind == DXF_KIND_FIRST;
         v[++g_DxfVertexCount] = r;
         GlobalUnlock(g_DxfVertices);
         return true;
@@ -773,6 +791,7 @@ void CDxfReader::Insert(const stEntity& e)
     for (int k = 0; k < DXF_INSERT_FAULTS; ++k)
         if (faults[k]) report.Note(told[k], e.line, faults[k]);
     if (beyond) report.Note(DXF_LEFT_RANGE, e.line);
+    if (outside) report.Note(DXF_LEFT_EXTENTS, e.line);
 }
 
 void CDxfReader::FinishPolyline()
@@ -946,7 +965,30 @@ void CDxfReader::Entity(const stEntity& e)
         if (m_opt.readSpline) Spline(e);
     } else if (t == "INSERT") {
         Insert(e);
+    } else if (t != "VIEWPORT") {   // a viewport is a window of the layout, no part of the drawing
+        UnreadKind(e);
     }
+}
+
+void CDxfReader::UnreadKind(const stEntity& e)
+{
+    // Told for the drawing itself; a block's entities only count where it is inserted.
+    if (m_target != DXF_SECTION_ENTITIES) return;
+    report.Note(DXF_LEFT_UNREAD_KIND, e.line);
+    constexpr size_t KINDS_NAMED = 8, KIND_BYTES = 31;
+    const std::string kind = e.type.substr(0, KIND_BYTES);
+    const bool plain = !kind.empty() && std::all_of(kind.begin(), kind.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plain || std::find(m_unreadKinds.begin(), m_unreadKinds.end(), kind) != m_unreadKinds.end()) return;
+    if (m_unreadKinds.size() < KINDS_NAMED) {
+        report.unreadKinds += (m_unreadKinds.empty() ? "" : ", ") + kind;
+    } else if (m_unreadKinds.size() == KINDS_NAMED) {
+        report.unreadKinds += ", ...";
+    } else {
+        return;
+    }
+    m_unreadKinds.push_back(kind);
 }
 
 void ScaleNewRecords(double factor)
@@ -1232,6 +1274,8 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
         "入れ子が深すぎるブロック",
         "図形の数が多すぎる挿入",
         "座標が数値の範囲を超える図形",
+        "図面範囲 ($EXTMIN/$EXTMAX) の外の点を含む図形",
+        "読み込まない種類の図形",
     };
     std::string text = path;
     bool leftOut = false;
@@ -1259,6 +1303,7 @@ std::string DxfLeftOutText(const char* path, const stDxfReadReport& report)
                       static_cast<long long>(report.count[why]), static_cast<long long>(report.firstLine[why]));
         text += line;
     }
+    if (!report.unreadKinds.empty()) text += "　（" + report.unreadKinds + "）\n";
     text += Utf8UnheldText(nullptr, report.unheldTexts, report.firstUnheldLine);
     const char* headerUnit = report.headerUnit != 0 ? DxfInchUnitName(report.headerUnit) : nullptr;
     if (report.records > 0 && headerUnit)

@@ -52,6 +52,9 @@ enum eDxfLeftOut {
     DXF_LEFT_BLOCK_DEPTH,     // blocks inserted deeper than the reader expands
     DXF_LEFT_BLOCK_RECORDS,   // INSERTs past the records the file's INSERTs may make
     DXF_LEFT_RANGE,           // an entity (or inserted record) whose position is beyond a double
+    DXF_LEFT_EXTENTS,         // an entity (or INSERT) with points outside $EXTMIN/$EXTMAX, which the
+                              // extents option leaves out
+    DXF_LEFT_UNREAD_KIND,     // an entity of a kind the reader does not take (ELLIPSE, HATCH, ATTRIB ...)
     DXF_LEFT_KINDS
 };
 struct stDxfReadReport {
@@ -69,6 +72,7 @@ struct stDxfReadReport {
     // the unit chosen all the same (stDxfReadOptions::unit, kept in unitChosen).
     int32_t headerUnit = 0;
     int32_t unitChosen = 0;
+    std::string unreadKinds;   // the kinds of DXF_LEFT_UNREAD_KIND, ", " between them
     void Note(eDxfLeftOut why, int64_t line, int64_t n = 1)
     {
         if (count[why] == 0) firstLine[why] = line;

@@ -50,6 +50,13 @@ std::string Line(const char* layer, double x1, double y1, double x2, double y2)
            "\n21\n" + Num(y2) + "\n31\n0\n";
 }
 
+// A header whose $EXTMIN/$EXTMAX is the square 0..size.
+std::string Extents(double size)
+{
+    return "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n0\n30\n0\n9\n$EXTMAX\n10\n" + Num(size) + "\n20\n" +
+           Num(size) + "\n30\n0\n0\nENDSEC\n";
+}
+
 // An INSERT on a layer of its own, so that the test finds its line.
 std::string Insert(const std::string& layer, const std::string& block, double x, double y, double rotation,
                    double scale)
@@ -176,6 +183,22 @@ TEST_F(DxfBlocksTest, WhatIsLeftOutIsToldAndTheStoreKept)
         {"an insert scaled beyond any number",
          Drawing(Block("A", 0, 0, Line("0", 1e300, 0, 1e300, 1)), Insert("TOP", "A", 0, 0, 0, 1e300)), 0, DXF_LEFT_RANGE,
          "TOP", {u8"座標が数値の範囲を超える図形: 1"}},
+        {"lines, a text and an insert outside the header's extents",
+         Extents(10) +
+             Drawing(Block("A", 0, 0, Line("0", 0, 0, 1, 0)),
+                     Line("OUT", 50, 50, 60, 60) + Line("IN", 1, 1, 2, 2) + Line("HALF", 5, 5, 20, 20) +
+                         "0\nTEXT\n8\nT\n10\n30\n20\n30\n40\n1\n1\nX\n" + Insert("I", "A", 40, 40, 0, 1)),
+         2, DXF_LEFT_EXTENTS, "OUT", {u8"の一部を読み込みませんでした", u8"図面範囲 ($EXTMIN/$EXTMAX) の外の点を含む図形: 4"}},
+        {"a polyline whose first vertex alone lies inside the header's extents",
+         Extents(10) + Drawing("", "0\nLWPOLYLINE\n8\nMID\n90\n4\n10\n5\n20\n5\n10\n20\n20\n5\n10\n5\n20\n6\n10\n6\n20\n6\n"),
+         2, DXF_LEFT_EXTENTS, "MID", {u8"図面範囲 ($EXTMIN/$EXTMAX) の外の点を含む図形: 1"}},
+        {"kinds the reader does not take, an attribute among them (a viewport is no part of the drawing)",
+         Drawing(Block("A", 0, 0, Line("0", 0, 0, 1, 0)),
+                 Line("IN", 1, 1, 2, 2) + "0\nELLIPSE\n8\nE\n10\n0\n20\n0\n11\n1\n21\n0\n40\n0.5\n0\nHATCH\n8\nH\n" +
+                     "0\nELLIPSE\n8\nE2\n10\n0\n20\n0\n11\n1\n21\n0\n40\n0.5\n0\nVIEWPORT\n8\n0\n67\n1\n" +
+                     Insert("I", "A", 5, 5, 0, 1) + "66\n1\n0\nATTRIB\n8\nAT\n10\n5\n20\n5\n40\n1\n1\n12.5\n2\nH\n" +
+                     "0\nSEQEND\n8\nI\n"),
+         4, DXF_LEFT_UNREAD_KIND, "E", {u8"読み込まない種類の図形: 4", u8"ELLIPSE, HATCH, ATTRIB"}},
         {"nothing at all", Drawing("", ""), 0, DXF_LEFT_KINDS, nullptr, {u8"には読み込める図形がありませんでした"}},
     };
     HeadlessUi ui;
