@@ -27,33 +27,42 @@ bool InMovingSet(const stRndPoint& p)
     return (p.state & RND_STATE_MOVE_MARK) && (p.state & NEVER_MOVES) != NEVER_MOVES;
 }
 
-// p = c + t (p - c) in (E, U, N) on point p; a point without a height keeps
-// its Z placeholder.
-void TurnAbout(stRndPoint& p, const double* t, const double* c, bool noHeight)
+// (p, z) = c + t ((p, z) - c) in (E, U, N) on point p at height z.
+void TurnAbout(stRndPoint& p, double& z, const double* t, const double* c)
 {
-    const double e = p.Y - c[1], u = p.Z - c[2], n = p.X - c[0];
+    const double e = p.Y - c[1], u = z - c[2], n = p.X - c[0];
     p.Y = c[1] + t[0] * e + t[1] * u + t[2] * n;
-    if (!noHeight) p.Z = c[2] + t[3] * e + t[4] * u + t[5] * n;
+    z = c[2] + t[3] * e + t[4] * u + t[5] * n;
     p.X = c[0] + t[6] * e + t[7] * u + t[8] * n;
 }
 
-// Whether point i was without a height when the steps found it.
-bool NoHeight(const stMoveRotate& s, int32_t i)
+// Whether the notes of the points without a height hold: while the data are as
+// the steps left them the notes of the earlier steps do, so that a kept-out
+// point that a step brought to exactly 0 still has its height.
+bool NotesHold(const stMoveRotate& s)
 {
-    return static_cast<size_t>(i) < s.noHeight.size() && s.noHeight[static_cast<size_t>(i)];
+    return s.stepState != MOVE_STEP_NONE && DocumentDataPrint() == s.leftPrint &&
+           s.noHeight.size() == static_cast<size_t>(g_RndCount) + 1 && s.turnHeight.size() == s.noHeight.size();
 }
 
-// Notes the points without a height before a step. While the data are as the
-// steps left them the notes of the earlier steps hold: a kept-out point that a
-// step brought to exactly 0 still has its height.
+// Notes the points without a height before a step, each turning from the
+// base's height.
 void NoteNoHeight(stMoveRotate& s)
 {
-    const bool asLeft = s.stepState != MOVE_STEP_NONE && DocumentDataPrint() == s.leftPrint &&
-                        s.noHeight.size() == static_cast<size_t>(g_RndCount) + 1;
-    if (asLeft) return;
+    if (NotesHold(s)) return;
     s.noHeight.assign(static_cast<size_t>(g_RndCount) + 1, 0);
+    s.turnHeight.assign(static_cast<size_t>(g_RndCount) + 1, s.base[2]);
     for (int32_t i = 1; i <= g_RndCount; ++i)
         s.noHeight[static_cast<size_t>(i)] = RndPointWithoutHeight(g_RndPoints[i]) ? 1 : 0;
+}
+
+// The height point i moves and turns with in a step: its Z, or for a point
+// noted without a height the one the steps keep for it (its Z keeps its
+// placeholder).
+double& StepHeight(stMoveRotate& s, int32_t i)
+{
+    const size_t k = static_cast<size_t>(i);
+    return k < s.noHeight.size() && s.noHeight[k] && k < s.turnHeight.size() ? s.turnHeight[k] : g_RndPoints[i].Z;
 }
 
 void BaseFromIndex(stMoveRotate& s)
@@ -122,6 +131,7 @@ void ForgetSteps(stMoveRotate& s)
     s.lastInvalidated.clear();
     s.lastRevalidated.clear();
     s.noHeight.clear();
+    s.turnHeight.clear();
 }
 
 // Whether 戻す and 全取消 may act: nothing confirmed and no point made invalid
@@ -200,6 +210,16 @@ void BuildTiltMatrix(double a, double b, double c, double* m)
 
 // ---- Steps ----------------------------------------------------------------------
 
+double TurningHeight(const stMoveRotate& s, int32_t i, bool* noHeight)
+{
+    const stRndPoint& p = g_RndPoints[i];
+    const size_t k = static_cast<size_t>(i);
+    const bool held = NotesHold(s);
+    *noHeight = held ? s.noHeight[k] != 0 : RndPointWithoutHeight(p);
+    if (!*noHeight) return p.Z;
+    return held ? s.turnHeight[k] : s.base[2];
+}
+
 void MarkMovingSet(stMoveRotate& s)
 {
     for (int32_t i = 1; i <= g_RndCount; ++i) {
@@ -224,11 +244,11 @@ void ConfirmMoveRotate(stMoveRotate& s, double centreX, double centreY)
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             stRndPoint& p = g_RndPoints[i];
             if (!InMovingSet(p)) continue;
-            const bool noHeight = NoHeight(s, i);
-            if (turn) TurnAbout(p, t, s.base, noHeight);
+            double& z = StepHeight(s, i);
+            if (turn) TurnAbout(p, z, t, s.base);
             p.X += s.moveOffset[0];
             p.Y += s.moveOffset[1];
-            if (!noHeight) p.Z += s.moveOffset[2];
+            z += s.moveOffset[2];
         }
         AccumulateStep(s, s.moveOffset, s.base[0], s.base[1], s.rotAngle);
         std::copy(s.moveOffset, s.moveOffset + 3, s.lastMove);
@@ -259,11 +279,11 @@ bool UndoMoveRotate(stMoveRotate& s)
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             stRndPoint& p = g_RndPoints[i];
             if (!InMovingSet(p)) continue;
-            const bool noHeight = NoHeight(s, i);
+            double& z = StepHeight(s, i);
             p.X -= s.lastMove[0];
             p.Y -= s.lastMove[1];
-            if (!noHeight) p.Z -= s.lastMove[2];
-            if (kind == 2) TurnAbout(p, t, s.lastCentre, noHeight);
+            z -= s.lastMove[2];
+            if (kind == 2) TurnAbout(p, z, t, s.lastCentre);
         }
         const double back[3] = {-s.lastMove[0], -s.lastMove[1], -s.lastMove[2]}, none[3] = {0, 0, 0};
         AccumulateStep(s, back, s.lastCentre[0], s.lastCentre[1], 0);
@@ -308,7 +328,7 @@ bool CancelAllMoveRotate(stMoveRotate& s)
             stRndPoint& p = g_RndPoints[i];
             if (!InMovingSet(p)) continue;
             back(p.X, p.Y);
-            if (!NoHeight(s, i)) p.Z -= s.totalMove[2];
+            StepHeight(s, i) -= s.totalMove[2];
         }
         back(s.base[0], s.base[1]);
     }

@@ -57,6 +57,11 @@ struct stMoveRotate {
     // Points without a height as the steps found them (1 per point, index 0
     // unused): they keep their Z placeholder through every step, 戻す and 全取消.
     std::vector<uint8_t> noHeight;
+    // The height each of them moves and turns with in the steps (as noHeight):
+    // it starts at the base's height, so that a tilt moves such a point in plan
+    // as one standing there, and follows every step, so that 戻す and 全取消
+    // take a tilt back exactly.
+    std::vector<double> turnHeight;
     // DocumentDataPrint as the last step (確定, 戻す, 全取消) left the data: the
     // confirmed steps are taken back on the moving set's records only while the
     // data are so.
@@ -66,6 +71,10 @@ struct stMoveRotate {
     uint64_t basePrint = 0;
 };
 
+// The height point i turns with in the next step (its Z, or for a point
+// without a height the one the steps keep for it), and *noHeight whether it
+// has none of its own (its Z then stays).
+double TurningHeight(const stMoveRotate& s, int32_t i, bool* noHeight);
 // The moving set for a preview: every point but the protected ones on the
 // second pick chain gets RND_STATE_MOVE_MARK; previewState becomes drawn.
 void MarkMovingSet(stMoveRotate& s);

@@ -2,7 +2,6 @@
 
 #include "app/DataSetGuard.h"
 #include "app/DataStore.h"
-#include "app/PointHeight.h"
 #include "app/EditState.h"
 #include "app/Report.h"
 #include "app/StartValues.h"
@@ -78,18 +77,22 @@ void PendingTurn(const stMoveRotate& s, double extraRot, double* t)
                  s.tiltDirection, t);
 }
 
-// The pending step applied to one point: turned about the base by t, then
+// The pending step applied to point i: turned about the base by t, then
 // moved; a point without a height keeps its Z placeholder, as the step does.
 struct PendingStep {
     double t[9];
     double move[3];
-    const double* base;
-    void Apply(const stRndPoint& p, double* w) const
+    const stMoveRotate* state;
+    void Apply(int32_t i, double* w) const
     {
-        const double e = p.Y - base[1], u = p.Z - base[2], n = p.X - base[0];
+        const stRndPoint& p = g_RndPoints[i];
+        const double* base = state->base;
+        bool noHeight = false;
+        const double z = TurningHeight(*state, i, &noHeight);
+        const double e = p.Y - base[1], u = z - base[2], n = p.X - base[0];
         w[0] = base[0] + t[6] * e + t[7] * u + t[8] * n + move[0];
         w[1] = base[1] + t[0] * e + t[1] * u + t[2] * n + move[1];
-        w[2] = RndPointWithoutHeight(p) ? p.Z : base[2] + t[3] * e + t[4] * u + t[5] * n + move[2];
+        w[2] = noHeight ? p.Z : base[2] + t[3] * e + t[4] * u + t[5] * n + move[2];
     }
 };
 
@@ -107,7 +110,7 @@ void DrawPreviewIntoTarget(CMoveRotate* dlg)
     step.move[0] = s.moveOffset[0] + dlg->m_DragMove[0];
     step.move[1] = s.moveOffset[1] + dlg->m_DragMove[1];
     step.move[2] = g_View3D ? s.moveOffset[2] + dlg->m_DragMove[2] : 0;
-    step.base = s.base;
+    step.state = &s;
     const uint32_t colour = g_DisplayPixelColors[PREVIEW_COLOUR_ENTRY];
     double w[3], v[3];
     if (g_ShowRnd) {
@@ -116,7 +119,7 @@ void DrawPreviewIntoTarget(CMoveRotate* dlg)
         for (int32_t i = 1; i <= g_RndCount; ++i) {
             const stRndPoint& p = g_RndPoints[i];
             if (!picture || !(p.state & RND_STATE_MOVE_MARK)) continue;
-            step.Apply(p, w);
+            step.Apply(i, w);
             int x, y, size;
             if (ProjectWorldPoint(&g_ViewProj, w[0], w[1], w[2], &x, &y, &size))
                 PutTargetPoint(&g_RenderTarget, x, y, colour, g_RndDotSize);
@@ -125,13 +128,11 @@ void DrawPreviewIntoTarget(CMoveRotate* dlg)
         for (int32_t i = 1; i <= g_TriLineCount; ++i) {
             const stTriLine& l = g_TriLines[i];
             if (l.start >= 0 || l.end >= 0 || -l.start > g_RndCount || -l.end > g_RndCount) continue;
-            stRndPoint& a = g_RndPoints[-l.start];
-            stRndPoint& b = g_RndPoints[-l.end];
-            a.state |= RND_STATE_MOVE_MARK;
-            b.state |= RND_STATE_MOVE_MARK;
+            g_RndPoints[-l.start].state |= RND_STATE_MOVE_MARK;
+            g_RndPoints[-l.end].state |= RND_STATE_MOVE_MARK;
             if (!picture) continue;
-            step.Apply(a, w);
-            step.Apply(b, v);
+            step.Apply(-l.start, w);
+            step.Apply(-l.end, v);
             DrawWorldSegment(&g_ViewProj, w[0], w[1], w[2], v[0], v[1], v[2], colour);
         }
     }

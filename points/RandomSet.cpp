@@ -2,11 +2,13 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/TextHelpers.h"
 #include "app/EditPoint.h"
 #include "render/DataExtents.h"
 #include "tin/TinCheck.h"
+#include "tin/TinMessages.h"
 #include "app/UnsavedParts.h"
 #include "app/ViewRequests.h"
 #include "platform/base/CString.h"
@@ -121,7 +123,9 @@ BOOL CRandomSet::OnInitDialog()
     if (a != 0) {
         m_Shown.Show(this, IDC_X, "%12.4f", NoNegativeZero(g_EditPoint.X, 4));
         m_Shown.Show(this, IDC_Y, "%12.4f", NoNegativeZero(g_EditPoint.Y, 4));
-        m_Shown.Show(this, IDC_ELEVATION, "%8.3f", NoNegativeZero(g_EditPoint.Z, 3));
+        // A point without a height shows none; left so, it keeps none.
+        if (RndPointWithoutHeight(g_EditPoint)) m_Shown.ShowText(this, IDC_ELEVATION, "");
+        else m_Shown.Show(this, IDC_ELEVATION, "%8.3f", NoNegativeZero(g_EditPoint.Z, 3));
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, g_EditPoint.name, RND_NAME_BYTES);
         m_NameEdit.SetWindowText(name);
@@ -283,7 +287,15 @@ void CRandomSet::ShowLatLong()
     ShowAngle(false, lon);
 }
 
-void CRandomSet::OnValid() { g_EditPoint.flag1 = 0; }
+// A point without a height stays out of the TIN: its 0 is no ground.
+void CRandomSet::OnValid()
+{
+    if (TakeIntoTin(g_EditPoint)) return;
+    stKeptWithoutHeight kept;
+    kept.Note(g_PickPointA);
+    AfxMessageBox(PointsKeptWithoutHeightText(kept).c_str(), MB_OK | MB_ICONINFORMATION);
+    CheckRadioButton(IDC_POINT_INVALID, IDC_POINT_VALID, IDC_POINT_INVALID);
+}
 
 void CRandomSet::OnInvalid()
 {

@@ -192,6 +192,39 @@ TEST_F(RandomSet, AnOutlinePointStaysValid)
     EXPECT_EQ(ui.MessageBoxes().back().text, U8(u8"外周の点は未使用にできません。"));
 }
 
+// A point without a height (flag 1, Z 0) shows no elevation and is not made
+// valid at its placeholder 0, which the message says; given a height it is.
+TEST_F(RandomSet, APointWithoutHeightShowsNoneAndStaysOutOfTheTin)
+{
+    struct Case {
+        const char* name;
+        const char* typed;   // nullptr: the elevation left empty
+        double z;
+        int16_t flag1;
+    } const cases[] = {{"height left empty", nullptr, 0.0, 1}, {"height typed", "4.5", 4.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RndPoints[2].Z = 0, g_RndPoints[2].flag1 = 1;
+        Stage(2);
+        ui.ClearMessageBoxes();
+        Run([&c](DialogDriver& d) {
+            EXPECT_EQ(d.Text(1330), "");
+            if (c.typed) {
+                UserInputFocus(d.Item(1330));
+                d.SetText(1330, c.typed);
+                UserInputFocus(d.Item(1333));
+            }
+            d.Click(1274);
+            EXPECT_EQ(d.Check(1274), c.flag1 == 0 ? BST_CHECKED : BST_UNCHECKED);
+            d.Click(2135);
+        });
+        EXPECT_EQ(g_RndPoints[2].Z, c.z);
+        EXPECT_EQ(g_RndPoints[2].flag1, c.flag1);
+        ASSERT_EQ(ui.MessageBoxes().size(), c.flag1 ? 1u : 0u);
+        if (c.flag1) EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(U8(u8"標高のない点 1 点 (例: 点 2)"), 0), 0u);
+    }
+}
+
 TEST_F(RandomSet, ZoneAndAnglesFollowTheFields)
 {
     Stage(2);

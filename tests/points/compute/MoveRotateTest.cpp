@@ -144,6 +144,30 @@ TEST_F(MoveRotateDocument, APointWithoutHeightKeepsNoHeight)
     ExpectPoints(before, 1e-9);
 }
 
+// Tilted, a point without a height moves in plan as a point at the base's
+// height at its place does (its placeholder 0 is no height to turn with), and
+// a step back or cancel-all returns it to where it was.
+TEST_F(MoveRotateDocument, APointWithoutHeightTiltsAndComesBack)
+{
+    for (const bool cancelAll : {false, true}) {
+        SCOPED_TRACE(cancelAll ? "cancel all" : "step back");
+        s = stMoveRotate{};
+        SetUp();
+        g_RndPoints[2].Z = 0, g_RndPoints[2].flag1 = 1;                       // "b" without a height
+        g_RndPoints[3].X = 13, g_RndPoints[3].Y = 24, g_RndPoints[3].Z = 5;   // "c" there at the base's height
+        before.assign(g_RndPoints + 1, g_RndPoints + 5);
+        s.tiltDirection = 90;
+        s.tiltAngle = 20;
+        Step(1, 2, 0, 30);
+        EXPECT_EQ(g_RndPoints[2].Z, 0.0);
+        EXPECT_NEAR(g_RndPoints[2].X, g_RndPoints[3].X, 1e-9);
+        EXPECT_NEAR(g_RndPoints[2].Y, g_RndPoints[3].Y, 1e-9);
+        if (cancelAll) CancelAllMoveRotate(s);
+        else UndoMoveRotate(s);
+        ExpectPoints(before, 1e-9);
+    }
+}
+
 // Each step that moves points leaves them marked unsaved, also after a save.
 TEST_F(MoveRotateDocument, EveryStepMarksThePointsUnsaved)
 {
