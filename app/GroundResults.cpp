@@ -78,8 +78,9 @@ void NoteHeldResultsTold()
         if (Held(r)) s_Keys[r].told = true;
 }
 
-std::string UntoldResultsOfEarlierGround()
+std::string UntoldResultsOfEarlierGround(bool* tinGone)
 {
+    if (tinGone) *tinGone = false;
     const uint64_t changes = PartChangeCount(DATA_PARTS_GROUND);
     if (changes == s_GroundChangesSeen) return {};
     s_GroundChangesSeen = changes;
@@ -88,13 +89,15 @@ std::string UntoldResultsOfEarlierGround()
     bool waiting = false;
     for (int r = 0; r < GROUND_RESULT_COUNT; ++r) waiting |= untold(r);
     if (!waiting) return {};
+    // 0 when the TIN is gone: no result made on a TIN is of it.
     const uint64_t now = GroundFingerprint();
-    if (now == 0) return {};
     uint32_t earlier = 0;
     for (int r = 0; r < GROUND_RESULT_COUNT; ++r) {
         if (!untold(r) || s_Keys[r].ground == now) continue;
         earlier |= 1u << r;
         s_Keys[r].told = true;
     }
-    return earlier == 0 ? std::string() : HeldGroundResultNames(earlier);
+    if (earlier == 0) return {};
+    if (tinGone) *tinGone = now == 0;
+    return HeldGroundResultNames(earlier);
 }

@@ -39,7 +39,9 @@ std::string HeldGroundResultNames(uint32_t only = ~0u);
 void NoteHeldResultsTold();
 // The results held that were made on another ground than the one now and that
 // the user was not told of yet, named as HeldGroundResultNames names them;
-// empty when there are none. They count as told afterwards. Costs nothing while
-// no command changed the points, the outline or the TIN since the last call
-// (their change counts), else one GroundFingerprint.
-std::string UntoldResultsOfEarlierGround();
+// empty when there are none. They count as told afterwards. With no TIN held
+// (a command dropped it) every such result made on a TIN is of an earlier
+// ground; *tinGone, when given, says so. Costs nothing while no command changed
+// the points, the outline or the TIN since the last call (their change counts),
+// else one GroundFingerprint.
+std::string UntoldResultsOfEarlierGround(bool* tinGone = nullptr);

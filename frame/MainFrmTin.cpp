@@ -84,19 +84,26 @@ const char* const TEXT_RESULTS_OF_TIN_BEFORE =
     "三角網が変わりました。次のデータは前の三角網の時のまま残っています。\n%s\n"
     "今の三角網に合わせるには計算し直してください。";
 
+const char* const TEXT_RESULTS_OF_TIN_GONE =
+    "三角網は解除されました。次のデータは解除前の三角網の時のまま残っています。\n%s\n"
+    "三角網を作り直してから計算し直してください。";
+
 // The note that results worked out on the TIN (names: "等高線、縦横断") are
-// still those of the TIN before and kept until calculated again.
-void TellResultsOfTinBefore(const std::string& names)
+// still those of the TIN before (or of the TIN that is gone) and kept until
+// calculated again.
+void TellResultsOfTinBefore(const std::string& names, bool tinGone = false)
 {
-    AfxMessageBox(StringPrintf(TEXT_RESULTS_OF_TIN_BEFORE, names.c_str()).c_str(), MB_OK | MB_ICONINFORMATION);
+    const char* const text = tinGone ? TEXT_RESULTS_OF_TIN_GONE : TEXT_RESULTS_OF_TIN_BEFORE;
+    AfxMessageBox(StringPrintf(text, names.c_str()).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 } // namespace
 
 void TellResultsOfEarlierGround()
 {
-    const std::string names = UntoldResultsOfEarlierGround();
-    if (!names.empty()) TellResultsOfTinBefore(names);
+    bool tinGone = false;
+    const std::string names = UntoldResultsOfEarlierGround(&tinGone);
+    if (!names.empty()) TellResultsOfTinBefore(names, tinGone);
 }
 
 void CMainFrame::OnTinCalc()

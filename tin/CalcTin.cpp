@@ -63,7 +63,7 @@ const char* const TEXT_INSIDE_LEFT_OUT =
 const char* const TEXT_FLAT_LEFT =
     "平らな三角形 (3 点が一直線上) または裏返った三角形が %d 個、三角網に残りました (例: %s の三角形)。\n"
     "その位置の標高は周りの点から正しく求められません。\n"
-    "外周の線に近すぎる点などを、外周の線から離すか外周の点にしてください。";
+    "ごく近くにある点どうしは離すか 1 点にまとめ、外周の線に近すぎる点は外周の線から離すか外周の点にしてください。";
 
 const char* const TEXT_OUTLINE_ABOVE = "外周の点の位置 %s か所では、外周の点より低い点があっても外周の点を使います。\n";
 const char* const TEXT_HEIGHTS_DIFFER = "X, Y が同じで標高の違う位置が %s か所あります (最大の差 %.*f m)。\n";

@@ -22,6 +22,7 @@
 #include "modes/OutlineModes.h"
 #include "modes/TinEditModes.h"
 #include "platform/fs/FsTestSwitches.h"
+#include "points/FilterRelease.h"
 #include "sections/SectionState.h"
 #include "tin/RidgeValley.h"
 #include "tests/support/BadFieldFaults.h"
@@ -618,4 +619,67 @@ TEST_F(TinCommandsTest, ResultsOfAnEarlierGroundAreNamedAfterTheCommandThatChang
     frame->EnableWindow(TRUE);
     ui.RunIdle();
     EXPECT_EQ(notes().size(), 1u);
+}
+
+// A command that drops the TIN altogether (points deleted in the point table, a
+// filter that releases the outline and the TIN) while results worked out on it
+// are held: the user is told, once, that they are of the TIN that is gone. The
+// TIN made again afterwards does not name them a second time.
+TEST_F(TinCommandsTest, ResultsOfATinThatIsGoneAreNamedOnce)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+    std::vector<int32_t> outline(g_BndList, g_BndList + g_BndList[0] + 2);
+    int32_t deleted = 1;   // the first point off the outline, deleted below
+    while (std::count(outline.begin() + 1, outline.end(), deleted)) ++deleted;
+    const std::string told = U8(u8"前の三角網");
+    const std::string gone = U8(u8"三角網は解除されました");
+    const auto notes = [&] {
+        std::vector<std::string> found;
+        for (const auto& box : ui.MessageBoxes())
+            if (box.text.find(told) != std::string::npos) found.push_back(box.text);
+        return found;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> command;
+    } cases[] = {
+        {"a point deleted in the point table",
+         [&] {
+             Command(ID_POINT_LIST);
+             ASSERT_NE(g_RndListDlg, nullptr);
+             DialogDriver d(ui, g_RndListDlg->m_hWnd);
+             ui.AnswerMessageBoxes({IDYES});   // the TIN and the outline go
+             d.ClickListCell(1545, deleted - 1, 0);
+             d.Click(1290);
+             Command(ID_POINT_LIST);
+             for (size_t i = 1; i < outline.size(); ++i) outline[i] -= outline[i] > deleted;
+         }},
+        {"a filter released the outline and the TIN", [] { ReleaseOutlineAndTin(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApplyContourRunResult({ContourRunEnd::Finished, false, 1});
+        ui.RunIdle();
+        ui.ClearMessageBoxes();
+        c.command();
+        ASSERT_EQ(g_TriValid, 0);
+        ASSERT_NE(g_ContourValid, 0);
+        ui.RunIdle();
+        ui.RunIdle();
+        std::vector<std::string> named = notes();
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_NE(named[0].find(gone), std::string::npos) << named[0];
+        EXPECT_NE(named[0].find(U8(u8"\n等高線\n")), std::string::npos) << named[0];
+
+        std::copy(outline.begin(), outline.end(), g_BndList);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDOK});   // the time it took
+        Command(ID_TIN_CALC);
+        ASSERT_NE(g_TriValid, 0);
+        ui.RunIdle();
+        EXPECT_TRUE(notes().empty()) << notes().front();
+        g_ContourValid = 0;
+    }
 }
