@@ -161,6 +161,7 @@ TEST_F(DxfBlocksTest, WhatIsLeftOutIsToldAndTheStoreKept)
         eDxfLeftOut why;                  // told (DXF_LEFT_KINDS: nothing)
         const char* at;                   // layer of the entity whose line is told
         std::vector<std::u8string> says;  // parts of the message
+        int32_t circleMode = 0;           // the reader's option for circles
     };
     const Case cases[] = {
         {"a block that inserts itself through another",
@@ -192,6 +193,9 @@ TEST_F(DxfBlocksTest, WhatIsLeftOutIsToldAndTheStoreKept)
         {"a polyline whose first vertex alone lies inside the header's extents",
          Extents(10) + Drawing("", "0\nLWPOLYLINE\n8\nMID\n90\n4\n10\n5\n20\n5\n10\n20\n20\n5\n10\n5\n20\n6\n10\n6\n20\n6\n"),
          2, DXF_LEFT_EXTENTS, "MID", {u8"図面範囲 ($EXTMIN/$EXTMAX) の外の点を含む図形: 1"}},
+        {"a circle outside the header's extents, read as its centre and its polygon",
+         Extents(10) + Drawing("", Line("IN", 1, 1, 2, 2) + "0\nCIRCLE\n8\nC\n10\n50\n20\n50\n30\n0\n40\n1\n"), 2,
+         DXF_LEFT_EXTENTS, "C", {u8"図面範囲 ($EXTMIN/$EXTMAX) の外の点を含む図形: 1（"}, 2},
         {"kinds the reader does not take, an attribute among them (a viewport is no part of the drawing)",
          Drawing(Block("A", 0, 0, Line("0", 0, 0, 1, 0)),
                  Line("IN", 1, 1, 2, 2) + "0\nELLIPSE\n8\nE\n10\n0\n20\n0\n11\n1\n21\n0\n40\n0.5\n0\nHATCH\n8\nH\n" +
@@ -207,6 +211,7 @@ TEST_F(DxfBlocksTest, WhatIsLeftOutIsToldAndTheStoreKept)
     stDxfReadOptions opt;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        opt.circleMode = c.circleMode;
         DiscardDxfStore();
         ASSERT_TRUE(ReadBackgroundDxf(m_dir.File("earlier.dxf").c_str(), opt, false));
         const std::vector<stDxfVertex> before = StoredRecords();
