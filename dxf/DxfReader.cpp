@@ -374,6 +374,14 @@ private:
     void Spline(const stEntity& e);
     // Notes an entity of a kind the reader does not take.
     void UnreadKind(const stEntity& e);
+    // Notes the entity at line as one the extents cut, once however many of
+    // its elements they cut (a circle read as centre and polygon is one).
+    void NoteOutside(int64_t line)
+    {
+        if (line == m_outsideLine) return;
+        m_outsideLine = line;
+        report.Note(DXF_LEFT_EXTENTS, line);
+    }
     void FinishPolyline();
 
     CPairSource m_src;
@@ -401,6 +409,7 @@ private:
     std::vector<stDxfPoint> m_points;
     CDxfBlockExpander m_expander;
     std::vector<std::string> m_unreadKinds;   // named in the report so far
+    int64_t m_outsideLine = -1;               // of the entity the extents cut last
 };
 
 void CDxfReader::Gather(stEntity& e, bool stopAtNine)
@@ -638,7 +647,7 @@ void CDxfReader::StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, 
     }
     dropLone();
     GlobalUnlock(mem);
-    if (outside) report.Note(DXF_LEFT_EXTENTS, head.line);
+    if (outside) NoteOutside(head.line);
 }
 
 void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw,
@@ -659,7 +668,7 @@ void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, dou
         return;
     }
     if (OutsideExtents(X, Y)) {
-        report.Note(DXF_LEFT_EXTENTS, head.line);
+        NoteOutside(head.line);
         return;
     }
     if (!Room(100)) return;
@@ -791,7 +800,7 @@ void CDxfReader::Insert(const stEntity& e)
     for (int k = 0; k < DXF_INSERT_FAULTS; ++k)
         if (faults[k]) report.Note(told[k], e.line, faults[k]);
     if (beyond) report.Note(DXF_LEFT_RANGE, e.line);
-    if (outside) report.Note(DXF_LEFT_EXTENTS, e.line);
+    if (outside) NoteOutside(e.line);
 }
 
 void CDxfReader::FinishPolyline()
