@@ -110,10 +110,29 @@ BOOL CViewerMainFrame::PreTranslateMessage(MSG* msg)
 BOOL CViewerMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (nCode != CN_COMMAND || pHandlerInfo) return RouteCommand(nID, nCode, pExtra, pHandlerInfo);
-    BeginOwnWork();
-    const BOOL handled = RouteCommand(nID, nCode, pExtra, pHandlerInfo);
-    EndOwnWork();
+    BOOL handled = FALSE;
+    RunOwnWork([&] { handled = RouteCommand(nID, nCode, pExtra, pHandlerInfo); });
     return handled;
+}
+
+CViewerMainFrame::~CViewerMainFrame()
+{
+    if (m_gone) *m_gone = true;
+}
+
+void CViewerMainFrame::RunOwnWork(const std::function<void()>& work)
+{
+    bool gone = false;
+    bool* const outer = m_gone;
+    m_gone = &gone;
+    BeginOwnWork();
+    work();
+    if (gone) {   // the frame is freed: tell the work around this one, touch nothing
+        if (outer) *outer = true;
+        return;
+    }
+    m_gone = outer;
+    EndOwnWork();
 }
 
 BOOL CViewerMainFrame::RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -155,10 +174,7 @@ LRESULT CViewerMainFrame::OnHeldSetChanged(WPARAM, LPARAM)
 
 LRESULT CViewerMainFrame::OnHeldSetLook(WPARAM, LPARAM)
 {
-    if (m_ownWork == 0) {
-        BeginOwnWork();
-        EndOwnWork();
-    }
+    if (m_ownWork == 0) RunOwnWork([] {});
     return 0;
 }
 
@@ -177,9 +193,7 @@ void CViewerMainFrame::EndOwnWork()
     // the points it works on): not under it, but once it is enabled again.
     if (!m_heldChangeCame || !IsWindowEnabled()) return;
     m_heldChangeCame = false;
-    BeginOwnWork();
-    AskAboutHeldSetChanges();
-    EndOwnWork();
+    RunOwnWork([this] { AskAboutHeldSetChanges(); });
 }
 
 void CViewerMainFrame::AskAboutHeldSetChanges()
@@ -213,9 +227,7 @@ LRESULT CViewerMainFrame::OnPartnerReady(WPARAM, LPARAM)
 
 LRESULT CViewerMainFrame::OnPartnerHandOff(WPARAM, LPARAM op)
 {
-    BeginOwnWork();
-    HandlePartnerHandOff(static_cast<int32_t>(op));
-    EndOwnWork();
+    RunOwnWork([op] { HandlePartnerHandOff(static_cast<int32_t>(op)); });
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include "frame/MainFrm.h"
 #include "platform/fs/FolderWatch.h"
 
+#include <functional>
+
 class CPartnerListener;
 
 // The viewer menu's command ids and the main program's command each one runs;
@@ -30,6 +32,7 @@ constexpr UINT WM_HELD_SET_LOOK = WM_APP + 102;
 class CViewerMainFrame : public CMainFrame {
     DECLARE_DYNCREATE(CViewerMainFrame)
 public:
+    ~CViewerMainFrame();
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // The TIN and random-point editing bar is the mouse bar.
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -57,12 +60,16 @@ private:
     // that came meanwhile is looked at.
     void BeginOwnWork() { ++m_ownWork; }
     void EndOwnWork();
+    // Runs work of the viewer's own between the two. The work may close the
+    // frame (the exit command): nothing of it is touched afterwards then.
+    void RunOwnWork(const std::function<void()>& work);
     // Asks whether to read the held set again when it changed since it was
     // read and since the user was last asked; reads it again on Yes.
     void AskAboutHeldSetChanges();
 
     CFolderWatch m_heldWatch;
     int m_ownWork = 0;
+    bool* m_gone = nullptr;   // set true when the frame is destroyed inside RunOwnWork
     bool m_heldChangeCame = false;
 };
 
