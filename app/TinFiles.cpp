@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -279,7 +280,9 @@ int ReadTriFile(FILE* fp, const char* path)
     const int32_t m = header[TRI_HEADER_COUNT];
     if (m == 0) return -1;
 
-    // Pass 1 checks every record before the array grows for them, pass 2 stores them.
+    // Pass 1 checks every record before memory is taken for them, pass 2 reads
+    // them into lines of its own: a file changed between the passes is refused
+    // with the TIN held before untouched.
     CDocFileBusy busy;
     const int64_t bytes = std::max<int64_t>(StreamBytes(fp), 0);
     CFileProgress progress(" 三角網データ読込中", static_cast<uint64_t>(bytes) * 2);
@@ -288,23 +291,30 @@ int ReadTriFile(FILE* fp, const char* path)
         ShowCompanionRefused(path, check);
         return -1;
     }
-    const int32_t capacity = CalcTriLineLoadCapacity(m, g_RndCount, g_TriLineCapacity);
-    if (capacity < 0 || (capacity != g_TriLineCapacity && ResizeTriLineArray(capacity) != 0) || !g_TriLines) {
+    const auto noMemory = [path] {
         ShowTinNoMemory();
         NoteUnreadCompanion(path);
         return -1;
+    };
+    std::vector<stTriLine> read;
+    try {
+        read.resize(static_cast<size_t>(m));
+    } catch (const std::bad_alloc&) {
+        return noMemory();
     }
-    g_TriLineCapacity = capacity;
-
     std::fseek(fp, TRI_HEADER_BYTES, SEEK_SET);
-    check = ReadTriRecords(fp, m, g_RndCount, &g_TriLines[1], progress.Progress(), static_cast<uint64_t>(bytes));
-    // A file that changed between the passes leaves an empty TIN, not a mixed one.
-    g_TriLineCount = check.Sound() ? m : 0;
-    WriteTriLineEndRecord(g_TriLines, g_TriLineCount);
+    check = ReadTriRecords(fp, m, g_RndCount, read.data(), progress.Progress(), static_cast<uint64_t>(bytes));
     if (!check.Sound()) {
         ShowCompanionRefused(path, check);
         return -1;
     }
+    const int32_t capacity = CalcTriLineLoadCapacity(m, g_RndCount, g_TriLineCapacity);
+    if (capacity < 0 || (capacity != g_TriLineCapacity && ResizeTriLineArray(capacity) != 0) || !g_TriLines)
+        return noMemory();
+    g_TriLineCapacity = capacity;
+    std::copy(read.begin(), read.end(), &g_TriLines[1]);
+    g_TriLineCount = m;
+    WriteTriLineEndRecord(g_TriLines, g_TriLineCount);
     g_TriFlag = header[TRI_HEADER_FLAG];
     // The point file's columns do not hold every double: a triangle whose corners
     // lie a hair apart may have come back turned over. Told, the TIN kept as read.

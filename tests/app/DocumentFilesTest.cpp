@@ -22,6 +22,7 @@
 #include "platform/text/Cp932.h"
 #include "resources/ProgramResources.h"
 #include "ui/Progress.h"
+#include "tests/support/ActingFeedback.h"
 #include "tests/support/BadFieldFaults.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/ReaderMutations.h"
@@ -587,6 +588,57 @@ TEST_F(DocumentFiles, ATinBehindALineThatIsNoPointIsNamedAndKept)
         // No TIN to write: the file stays as it was.
         ASSERT_EQ(SaveDocument(path), -1);
         EXPECT_EQ(ReadFileBytes(dir.File("site.TRI")), tri);
+    }
+}
+
+// A TIN file written over in place between the reader's checking pass and its
+// reading pass: the file is refused, named, and the TIN held before stays line
+// for line, with its kind.
+TEST_F(DocumentFiles, ATinChangedWhileItIsReadIsRefusedAndTheTinHeldStays)
+{
+    MakeSite();
+    const std::string path = dir.File("site.RND");
+    ASSERT_EQ(SaveDocument(path), -1);
+    const std::string triPath = dir.File("site.TRI");
+    // The site's lines over and over, so that the file is more than the
+    // stream's buffer holds and the reading pass reads it from the disk again.
+    const std::string saved = ReadFileBytes(triPath);
+    constexpr int32_t repeats = 400, lineCount = kSiteLineCount * repeats;
+    std::string first = saved.substr(0, TRI_HEADER_BYTES);
+    std::memcpy(&first[4 * TRI_HEADER_COUNT], &lineCount, sizeof lineCount);
+    for (int32_t k = 0; k < repeats; ++k) first += saved.substr(TRI_HEADER_BYTES);
+    // What is held differs from the file, so that a line read in shows.
+    std::swap(g_TriLines[3].left, g_TriLines[3].right);
+    g_TriFlag = 0;
+    const auto held = [] {
+        const int32_t counts[] = {g_TriLineCount, g_TriValid, g_TriFlag};
+        return std::string(reinterpret_cast<const char*>(counts), sizeof(counts)) +
+               std::string(reinterpret_cast<const char*>(g_TriLines), sizeof(stTriLine) * (g_TriLineCount + 2));
+    };
+    const std::string before = held();
+    const size_t lastRecord = TRI_HEADER_BYTES + TRI_RECORD_BYTES * static_cast<size_t>(lineCount - 1);
+    struct Case {
+        const char* what;
+        std::string second;
+    };
+    std::string outOfRange = first;
+    const int32_t noPoint = kSiteCount + 1;
+    std::memcpy(&outOfRange[lastRecord], &noPoint, sizeof noPoint);
+    const Case cases[] = {{"a point number past the points", outOfRange}, {"cut short", first.substr(0, lastRecord)}};
+    CActingFeedbackScope acting;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileBytes(triPath, first));
+        acting.At(TRI_RECORD_BYTES * lineCount, [&] { ASSERT_TRUE(WriteFileBytes(triPath, c.second)); });
+        ui.ClearMessageBoxes();
+        FILE* fp = kfopen(triPath.c_str(), "rb");
+        ASSERT_NE(fp, nullptr);
+        EXPECT_EQ(ReadTriFile(fp, triPath.c_str()), -1);
+        std::fclose(fp);
+        EXPECT_TRUE(acting.Acted()) << "the file was written over between the passes";
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Messages();
+        EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(triPath + "\n", 0), 0u) << Messages();
+        EXPECT_TRUE(held() == before) << "the TIN held before changed";
     }
 }
 

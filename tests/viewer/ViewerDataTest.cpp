@@ -25,6 +25,7 @@
 #include "render/ViewState.h"
 #include "resources/ProgramResources.h"
 #include "sections/SectionState.h"
+#include "tests/support/ActingFeedback.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Utf8.h"
@@ -187,26 +188,6 @@ TEST_F(ViewerDataTest, AnUnreadableSnapshotIsSaidAndTheDataStay)
     }
 }
 
-namespace {
-
-// A progress bar that runs an action once, when it is told the first value
-// of at least `at` (the end of the snapshot reader's checking pass).
-std::function<void()> g_OnProgress;
-uint64_t g_ProgressAt = 0;
-class CActingFeedback final : public ProgressFeedback {
-public:
-    bool Tick(uint64_t done) override
-    {
-        if (done >= g_ProgressAt && g_OnProgress) std::exchange(g_OnProgress, nullptr)();
-        return false;
-    }
-    void ShowNow(uint64_t) override {}
-    bool AbortKey(int) const override { return false; }
-    bool QuitSeen() const override { return false; }
-};
-
-} // namespace
-
 // A snapshot written over in place (not renamed into place) between the
 // reader's checking pass and its reading pass: what the reading pass meets is
 // checked as the first pass checks it, so a coordinate that is no number or a
@@ -242,29 +223,22 @@ TEST_F(ViewerDataTest, ASnapshotWrittenOverWhileItIsReadIsNeverHeldUnchecked)
          }},
         {"another TIN kind", [lines](std::string& b) { b[lines + 4] = 1; }},
     };
-    FeedbackFactories acting;
-    acting.bar = [](const char*, int, uint64_t, HWND, DWORD) -> std::unique_ptr<ProgressFeedback> {
-        return std::make_unique<CActingFeedback>();
-    };
-    InstallFeedbackFactories(acting);
+    CActingFeedbackScope acting;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteFileBytes(path, first));
         std::string second = first;
         c.change(second);
-        g_ProgressAt = first.size();
-        g_OnProgress = [&] { ASSERT_TRUE(WriteFileBytes(path, second)); };
+        acting.At(first.size(), [&] { ASSERT_TRUE(WriteFileBytes(path, second)); });
         ui.ClearMessageBoxes();
         const int read = ReadVewFile(path.c_str());
-        EXPECT_EQ(g_OnProgress, nullptr) << "the file was written over between the passes";
+        EXPECT_TRUE(acting.Acted()) << "the file was written over between the passes";
         EXPECT_EQ(read, -1);
         EXPECT_EQ(ui.MessageBoxes().size(), 1u);
         for (int32_t i = 1; i <= g_RndCount; ++i) ASSERT_TRUE(std::isfinite(g_RndPoints[i].X)) << i;
         EXPECT_EQ(g_TriFlag, 0);
         EXPECT_TRUE(held() == before) << "the points, TIN or outline held before changed";
     }
-    g_OnProgress = nullptr;
-    InstallFeedbackFactories({});
 }
 
 TEST_F(ViewerDataTest, TheOpenCommandAsksInTheWorkFolderAndReplacesTheData)
