@@ -260,12 +260,11 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
                 break;
             }
         }
-        if (lines.Failed() || lines.TooLong()) {
+        if (!lines.EndDamage().Sound()) {
             std::fclose(in);
             std::fclose(out);
             set.Fail();
-            ShowFileRefused(inPath, stFileCheck{lines.TooLong() ? FILE_LINE_TOO_LONG : FILE_READ_ERROR,
-                                                lines.LineNumber()});
+            ShowFileRefused(inPath, lines.EndDamage());
             return;
         }
     }
@@ -387,6 +386,13 @@ bool MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
         CString text;
         text.Format(MERGE_STOPPED, path);
         TinReportMessage(text, MB_OK | MB_ICONINFORMATION);
+        RedrawMainViewFull();
+        return false;
+    }
+    // The file changed since it was checked (a line too long, a read error): nothing of it is merged.
+    if (!lines.EndDamage().Sound()) {
+        mergeNothing();
+        ShowFileRefused(path, lines.EndDamage());
         RedrawMainViewFull();
         return false;
     }

@@ -52,8 +52,36 @@ private:
     int64_t m_at;
 };
 
+// A view that writes the file at path over with bytes as the merge's window
+// opens: after the merge checked the file, before it reads the points.
+class RewriteOnOpen final : public RndMergeView {
+public:
+    RewriteOnOpen(std::string path, std::string bytes) : m_path(std::move(path)), m_bytes(std::move(bytes)) {}
+    void OpenWindow() override
+    {
+        if (!rewritten) rewritten = WriteFileBytes(m_path, m_bytes);
+    }
+    bool rewritten = false;
+
+private:
+    std::string m_path, m_bytes;
+};
+
 class RndMergeTest : public RndMergeArraysTest {
 protected:
+    // The six points in memory with the marks and state they had, and the outline.
+    void ExpectPointsAsBefore(const std::vector<stRndPoint>& before, const std::vector<int32_t>& outline)
+    {
+        ASSERT_EQ(g_RndCount, 6);
+        ExpectEndMark();
+        for (int32_t i = 1; i <= 6; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(g_RndPoints[i].flag1, before[static_cast<size_t>(i - 1)].flag1);
+            EXPECT_EQ(g_RndPoints[i].flag2, before[static_cast<size_t>(i - 1)].flag2);
+            EXPECT_EQ(g_RndPoints[i].state, before[static_cast<size_t>(i - 1)].state);
+        }
+        EXPECT_EQ(list, outline);
+    }
     RndMergeView quiet;
     ReportRecorder reports;
 };
@@ -494,15 +522,7 @@ TEST_F(RndMergeTest, StoppedMergeIntoTheDataLeavesTheDataAsItWas)
         StopAt view(at);
         EXPECT_FALSE(MergeRndIntoDocument(list.data(), in.c_str(), view));
 
-        ASSERT_EQ(g_RndCount, 6);
-        ExpectEndMark();
-        for (int32_t i = 1; i <= 6; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(g_RndPoints[i].flag1, before[static_cast<size_t>(i - 1)].flag1);
-            EXPECT_EQ(g_RndPoints[i].flag2, before[static_cast<size_t>(i - 1)].flag2);
-            EXPECT_EQ(g_RndPoints[i].state, before[static_cast<size_t>(i - 1)].state);
-        }
-        EXPECT_EQ(list, outline);
+        ExpectPointsAsBefore(before, outline);
         ASSERT_EQ(g_TriLineCount, 1);
         EXPECT_EQ(g_TriLines[1].start, 1);
         EXPECT_EQ(g_TriLines[1].end, 2);
@@ -514,6 +534,26 @@ TEST_F(RndMergeTest, StoppedMergeIntoTheDataLeavesTheDataAsItWas)
         EXPECT_NE(said.find(in), std::string::npos) << said;
         EXPECT_NE(said.find(U8(u8"中止")), std::string::npos) << said;
     }
+}
+
+// A point file written over between the merge's check and its read, so that
+// the read meets what the check refuses (behind the points, a line longer than
+// any point file holds): nothing is merged, the file is named, and the data
+// stay as they were.
+TEST_F(RndMergeTest, AFileChangedBetweenTheCheckAndTheReadMergesNothing)
+{
+    const std::string checked = Header() + RndLine("F", 20, 20, 1) + RndLine("G", 21, 20, 1);
+    const std::string in = File("changing.RND", checked);
+    g_RndPoints[5].flag1 = 2;
+    const std::vector<stRndPoint> before(g_RndPoints + 1, g_RndPoints + 7);
+    const std::vector<int32_t> outline = list;
+    reports.ClearMessageBoxes();
+    RewriteOnOpen view(in, checked + std::string(DOC_LINE_MAX_BYTES + 10, 'x'));
+    EXPECT_FALSE(MergeRndIntoDocument(list.data(), in.c_str(), view));
+    EXPECT_TRUE(view.rewritten);
+    ExpectPointsAsBefore(before, outline);
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_EQ(reports.MessageBoxes()[0].text.find(in), 0u) << reports.MessageBoxes()[0].text;
 }
 
 // The point file merged into the data swept over files one slip away from a
