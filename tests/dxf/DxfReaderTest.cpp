@@ -3,6 +3,7 @@
 
 #include "background/RasterTracer.h"
 #include "app/DocFileShared.h"
+#include "app/UnsavedParts.h"
 #include "dxf/DxfGeometry.h"
 #include "dxf/DxfGeoref.h"
 #include "dxf/DxfLayers.h"
@@ -338,6 +339,46 @@ TEST_F(DxfReaderTest, BadFilesAreReportedAndKeepTheStore)
     // The store still takes the big file once memory is there.
     EXPECT_TRUE(ReadBackgroundDxf(m_dir.File("big.dxf").c_str(), opt, false));
     EXPECT_EQ(g_DxfVertexCount, int32_t(before.size()) + 12000);
+}
+
+// The user lets the drawing held go for the file chosen (はい to the question):
+// a file that is then refused (binary, no drawing, not there) puts the drawing
+// held back record for record, with its layers, its elevations and its unsaved
+// mark; a file read replaces it.
+TEST_F(DxfReaderTest, ADrawingLetGoForAFileThatIsRefusedComesBack)
+{
+    stDxfReadOptions opt;
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "utf8_r2010.dxf").c_str(), opt), DxfReadResult::Ok);
+    MarkModified(DATA_PART_DRAWINGS);
+    const std::vector<stDxfVertex> before = StoredRecords();
+    ASSERT_FALSE(before.empty());
+    const size_t layers = g_DxfLayers.size();
+    const int32_t has3D = g_DxfHas3D, elements = g_DxfElementCount;
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("binary.dxf"), std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x00", 24)));
+    ASSERT_TRUE(WriteFileBytes(m_dir.File("garbage.dxf"), "not a drawing\nat all\n"));
+    HeadlessUi ui;
+    for (const char* name : {"binary.dxf", "garbage.dxf", "missing.dxf"}) {
+        SCOPED_TRACE(name);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDYES});
+        EXPECT_FALSE(ReadBackgroundDxf(m_dir.File(name).c_str(), opt, true));
+        EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the question, then why the file was refused";
+        const std::vector<stDxfVertex> after = StoredRecords();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(stDxfVertex)), 0);
+        EXPECT_EQ(g_DxfLayers.size(), layers);
+        EXPECT_EQ(g_DxfHas3D, has3D);
+        EXPECT_EQ(g_DxfElementCount, elements);
+        EXPECT_NE(ModifiedParts() & DATA_PART_DRAWINGS, 0u);
+    }
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_TRUE(ReadBackgroundDxf(TestDataPath("dxf", "entities.dxf").c_str(), opt, true));
+    const std::vector<stDxfVertex> replaced = StoredRecords();
+    DiscardDxfStore();
+    ASSERT_EQ(ReadDxfIntoStore(TestDataPath("dxf", "entities.dxf").c_str(), opt), DxfReadResult::Ok);
+    EXPECT_EQ(replaced.size(), StoredRecords().size());
+    MarkUnmodified(DATA_PARTS_ALL);
 }
 
 // A drawing whose header says it is drawn in inches, feet, miles, yards or US
