@@ -130,9 +130,11 @@ void CMainFrame::OnHoleRead()
         return;
     }
     ClearPointSelection();
-    MarkModified(DATA_PART_TIN);
     ClearPickedPoints();
-    if (ReadHoleText(fp, path)) RedrawMainViewFull();
+    // A file refused, or its kind not chosen, applies no hole.
+    if (!ReadHoleText(fp, path)) return;
+    MarkModified(DATA_PART_TIN);
+    RedrawMainViewFull();
 }
 
 void CMainFrame::OnHoleSave()

@@ -408,6 +408,42 @@ TEST_F(TinCommandsTest, HoleSavingWithoutHolesSaysSoAndMakesNoFile)
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"を開けませんでした。")), std::string::npos);
 }
 
+// A hole file refused (a line that is no coordinate, a coordinate meeting no
+// point) or read no further than its kind dialog closed without OK applies no
+// hole: the TIN saved stays saved, and nothing is asked about it at the end.
+TEST_F(TinCommandsTest, AHoleFileNotAppliedLeavesTheTinSaved)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    Command(ID_TIN_CALC);
+    ASSERT_NE(g_TriValid, 0);
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(UnsavedParts(), 0u) << ModifiedPartNames(UnsavedParts());
+    constexpr int HOLE_KIND_DIALOG = 2033, HOLE_KIND_OK = 1065;
+    const std::string path = data.File("holes.HOL");
+    const struct {
+        const char* what;
+        const char* text;
+        bool ok;   // the kind dialog closed with OK, else with Escape
+    } cases[] = {
+        {"a line that is no coordinate", "abc\r\nE\r\n", true},
+        {"a coordinate meeting no point", "1.0E+07,1.0E+07,0.0\r\nE\r\n", true},
+        {"the kind dialog closed without OK", "abc\r\nE\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileBytes(path, c.text));
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({path});
+        ui.OnModal(HOLE_KIND_DIALOG, [&c](DialogDriver& d) {
+            if (c.ok) d.Click(HOLE_KIND_OK);
+            else d.PressEscape();
+        });
+        Command(ID_FILE_HOLE_READ);
+        EXPECT_EQ(ui.MessageBoxes().size(), c.ok ? 1u : 0u);
+        EXPECT_EQ(UnsavedParts(), 0u) << ModifiedPartNames(UnsavedParts());
+    }
+}
+
 // The volume window's result belongs to the ground it was worked on: after the
 // points changed while the window stayed open (here the main window's undo of
 // an earlier edit) it is no longer shown, nor copied, until it is calculated
