@@ -18,6 +18,7 @@
 #include "sections/SectionStore.h"
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace {
@@ -116,6 +117,30 @@ int StoreAlignmentSet(CArchive& ar)
     complete = CarryChosen(ar.m_pSaveSet, path, {{".YSO", yso}, {".RSN", rsn}, {".RUT", rut}, {".ODN", odn}, {".JDN", jdn}}) &&
                complete;
     return complete ? ALG_SET_WRITTEN : ALG_SET_COMPANION_FAILED;
+}
+
+bool WriteAlignmentFiles(const char* path)
+{
+    CSaveSet set;
+    bool written = true;
+    {
+        CRouteSaveScope joined(&set);
+        // A companion with nothing to hold goes with the set; false after the message.
+        const auto writeOrRemove = [&set, path](const char* ext, bool holds, int (*write)(const char*)) {
+            if (holds) return write(path) != 0;
+            const std::string companion = RouteCompanion(path, ext);
+            if (set.Remove(companion.c_str())) return true;
+            ShowWriteFailed(companion.c_str());
+            return false;
+        };
+        written = SaveAlgFile(path) != 0;
+        written = written && writeOrRemove(".YSO", g_IpCount > 0 && CurveElementsHeld(), WriteYsoFile);
+        written = written && writeOrRemove(".RSN", g_RsnStations != nullptr && g_RsnStationCount > 0, WriteRsnFile);
+    }
+    if (!written) set.Fail();
+    const bool saved = set.Commit();
+    if (written && !saved) ReportSaveFailureText(*set.FailedTarget() ? set.FailedTarget() : path, set.FailedError());
+    return saved;
 }
 
 bool SaveQuickSectionSet(const char* path)

@@ -42,3 +42,10 @@ int StoreAlignmentSet(CArchive& ar);
 // stations), saved whole or not at all, with the companions the open could
 // not read treated as StoreAlignmentSet treats them. True when saved.
 bool SaveQuickSectionSet(const char* path);
+
+// The alignment under path's base name, outside any data set: ".ALG", ".YSO"
+// (with the IPs' curve elements) and ".RSN" (with stations), put in place
+// together or not at all; a ".YSO" or ".RSN" there before that has nothing to
+// hold now goes, so that it is never read with this alignment. False after the
+// message naming the file not written.
+bool WriteAlignmentFiles(const char* path);

@@ -113,14 +113,18 @@ bool SaveVectorDataAs(CWnd* owner, bool askRounding)
     uint8_t round = 0;
     if (askRounding && HasMapCodeLayers())
         round = AfxMessageBox(ROUND_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
-    if (WriteVectorDataDxf(path, g_VectorSave3D == 1 ? 1 : 0, round) != 0) {
-        if (!ShowDxfRefusal(path)) AfxMessageBox(WRITE_FAILED, MB_OK | MB_ICONERROR);
-        return false;
-    }
+    if (!WriteVectorDataFile(path, round)) return false;
     g_VectorDataUnsaved = 0;
     MarkUnmodified(DATA_PART_DRAWINGS);
     NoteHeldFile(HELD_FILE_DRAWING, path);
     return true;
+}
+
+bool WriteVectorDataFile(const char* path, uint8_t roundCm)
+{
+    if (WriteVectorDataDxf(path, g_VectorSave3D == 1 ? 1 : 0, roundCm) == 0) return true;
+    if (!ShowDxfRefusal(path)) AfxMessageBox(WRITE_FAILED, MB_OK | MB_ICONERROR);
+    return false;
 }
 
 void OfferVectorSave(CWnd* owner, bool askRounding)

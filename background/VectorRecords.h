@@ -40,5 +40,9 @@ void ResetVectorGeorefWhenEmpty();
 // else the save dialog; askRounding offers the centimetre rounding when a
 // layer is a mapping code. True when a file was written.
 bool SaveVectorDataAs(CWnd* owner, bool askRounding);
+// The store written to path as its save writes it (elevations as
+// g_VectorSave3D says, rounded to centimetres when roundCm); false after the
+// message saying why it was not.
+bool WriteVectorDataFile(const char* path, uint8_t roundCm);
 // When the records are unsaved: "作成したDXFデータを保存しますか" and the save on Yes.
 void OfferVectorSave(CWnd* owner, bool askRounding);

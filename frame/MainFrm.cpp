@@ -1,5 +1,10 @@
 #include "frame/MainFrm.h"
 #include "frame/WindowRequests.h"
+#include "alignment/IpPoints.h"
+#include "app/AlignmentSet.h"
+#include "app/DocFileShared.h"
+#include "mesh/MeshFiles.h"
+#include "mesh/MeshModel.h"
 
 #include "alignment/RouteSettings.h"
 #include "app/DataStore.h"
@@ -636,6 +641,39 @@ std::vector<std::string> ReadEndedSessionFile(const std::string& path)
     return lines;
 }
 
+// The unsaved parts the snapshot cannot hold that hold data, each written
+// beside the backup (its name with the part's extension) as the part's own
+// save writes it: the alignment (".ALG" with ".YSO" and ".RSN"), the mesh
+// (".MSH" with its area ".MBO") and the drawing (".DXF"). The parts written are
+// added to *written, and a line "part: file" for each to *files. False when a
+// part could not be written (its writer said why).
+bool WritePartsBesideBackup(const char* backup, uint32_t unsaved, uint32_t* written, std::string* files)
+{
+    const struct {
+        uint32_t part;
+        const char* ext;
+        bool holds;
+        bool (*write)(const char* path);
+    } parts[] = {
+        {DATA_PART_ALIGNMENT, ".ALG", g_IpCount > 0 || g_RsnStationCount > 0, WriteAlignmentFiles},
+        {DATA_PART_MESH, ".MSH", g_MeshValid != 0, [](const char* path) { return WriteMeshFile(path); }},
+        {DATA_PART_DRAWINGS, ".DXF", g_DxfVertexCount > 0,
+         [](const char* path) { return WriteVectorDataFile(path, 0); }},
+    };
+    for (const auto& p : parts) {
+        if (!(unsaved & p.part) || !p.holds) continue;
+        const std::string path = CompanionOf(backup, p.ext);
+        if (path.empty()) {
+            ShowWriteFailed((std::string(backup) + p.ext).c_str());
+            return false;
+        }
+        if (!p.write(path.c_str())) return false;
+        *written |= p.part;
+        *files += ModifiedPartNames(p.part) + ": " + path + "\n";
+    }
+    return true;
+}
+
 } // namespace
 
 void CMainFrame::SayBackupOfEndedSession()
@@ -649,6 +687,11 @@ void CMainFrame::SayBackupOfEndedSession()
     msg.Format("%s\n%s\n%s", "前回プログラムが外から終了されたとき (ログアウトなど)、保存されていないデータが"
                "あったため、点、外周と三角網を以下のバックアップファイルに書き出しました。",
                lines[0].c_str(), "設定のバックアップの「一時ファイル読込」で読み込めます。");
+    // The parts written beside the backup, a line "part: file" each.
+    if (lines.size() > 2) {
+        msg += "\n\nバックアップに含まれないデータは、それぞれの保存と同じ形で次のファイルに書き出しました。";
+        for (size_t i = 2; i < lines.size(); ++i) msg += CString("\n") + lines[i].c_str();
+    }
     if (lines.size() > 1 && !lines[1].empty())
         msg += CString("\n\nバックアップに含まれず、失われたデータ: ") + lines[1].c_str();
     ::MessageBox(m_hWnd, msg, "", MB_OK | MB_ICONINFORMATION);
@@ -675,13 +718,17 @@ void CMainFrame::EndFromOutside()
         // a backup not written (the user was told why) keeps the program open,
         // so that nothing is lost.
         if (!WriteReminderBackup()) return;
+        // The snapshot holds the points, the outline and the TIN; the alignment,
+        // the mesh and the drawing go beside it, or the program stays open.
+        uint32_t beside = 0;
+        std::string files;
+        if (!WritePartsBesideBackup(g_BackupFilePath, unsaved, &beside, &files)) return;
         // The next start says where it is (a path that is no one line cannot be noted).
         const std::string file = EndedSessionFile();
         const bool oneLine = !std::strpbrk(g_BackupFilePath, "\r\n");
         if (FILE* fp = file.empty() || !oneLine ? nullptr : kfopen(file.c_str(), "wt")) {
-            // The snapshot holds the points, the outline and the TIN.
-            const uint32_t lost = unsaved & ~(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN);
-            std::fprintf(fp, "%s\n%s\n", g_BackupFilePath, ModifiedPartNames(lost).c_str());
+            const uint32_t lost = unsaved & ~(DATA_PART_POINTS | DATA_PART_OUTLINE | DATA_PART_TIN | beside);
+            std::fprintf(fp, "%s\n%s\n%s", g_BackupFilePath, ModifiedPartNames(lost).c_str(), files.c_str());
             std::fclose(fp);
         }
     }

@@ -6,8 +6,16 @@
 
 #include "tests/frame/ProgramFixture.h"
 
+#include "tests/frame/TurnAlignment.h"
+#include "tests/mesh/SmallMesh.h"
+
+#include "alignment/RouteFiles.h"
 #include "app/BackupSettings.h"
+#include "background/VectorRecords.h"
 #include "contour/ContourState.h"
+#include "dxf/DxfStore.h"
+#include "exchange/DxfExports.h"
+#include "mesh/MeshFiles.h"
 #include "platform/fs/DataSetLock.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "ui/BackupMsg.h"
@@ -49,6 +57,18 @@ protected:
         return found;
     }
     static bool Has(const std::string& text, const std::string& utf8) { return text.find(utf8) != std::string::npos; }
+    // The next start after the end (a new process: nothing held): the one
+    // message it shows, empty when it shows none or more.
+    std::string NextStartMessage()
+    {
+        app.m_pMainWnd = nullptr;
+        RestoreModifiedState({});
+        MarkUnmodified(DATA_PARTS_ALL);
+        ui.ClearMessageBoxes();
+        if (!Start()) return "";
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        return ui.MessageBoxes().size() == 1u ? ui.MessageBoxes()[0].text : std::string();
+    }
     // The signal as the system sends it to the program, then the program's loop.
     void EndFromOutside(int signal)
     {
@@ -89,17 +109,13 @@ TEST_F(SessionEndTest, UnsavedDataGoToTheBackupTheProgramEndsAskingNothingAndThe
         EXPECT_EQ(ReadFileBytes(path), held) << "the data set's file is not written over";
         EXPECT_FALSE(std::filesystem::exists(lock));
         EXPECT_FALSE(std::filesystem::exists(workFile));
-        app.m_pMainWnd = nullptr;
 
         // The next start (a new process: nothing held) says once where the backup is.
-        RestoreModifiedState({});
-        MarkUnmodified(DATA_PARTS_ALL);
-        ui.ClearMessageBoxes();
-        ASSERT_TRUE(Start());
-        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, backup)) << ui.MessageBoxes()[0].text;
-        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"外から終了"))) << ui.MessageBoxes()[0].text;
-        EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"失われたデータ: 路線"))) << ui.MessageBoxes()[0].text;
+        const std::string said = NextStartMessage();
+        ASSERT_NE(app.m_pMainWnd, nullptr);
+        EXPECT_TRUE(Has(said, backup)) << said;
+        EXPECT_TRUE(Has(said, U8(u8"外から終了"))) << said;
+        EXPECT_TRUE(Has(said, U8(u8"失われたデータ: 路線"))) << said;
         app.m_pMainWnd->DestroyWindow();
         app.m_pMainWnd = nullptr;
         ui.ClearMessageBoxes();
@@ -183,6 +199,77 @@ TEST_F(SessionEndTest, ABackupNotWrittenKeepsTheOneBeforeAndTheProgram)
     g_MainDoc->SetModifiedFlag(FALSE);
     app.m_pMainWnd->DestroyWindow();
     app.m_pMainWnd = nullptr;
+}
+
+// The parts the snapshot cannot hold that hold data (the alignment, the mesh,
+// the drawing) go beside the backup, named after it, as their own saves write
+// them; the next start names each with its file, and only what was not
+// written (the sections here) as lost. One that cannot be written is told with
+// its file and keeps the program open, as a backup not written does.
+TEST_F(SessionEndTest, TheAlignmentMeshAndDrawingGoBesideTheBackupAsTheirSavesWriteThem)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    MakeTurnAlignment();
+    ASSERT_GT(g_RsnStationCount, 0);
+    ASSERT_EQ(g_IpPoints[g_IpCount].curveType, CURVE_EP) << "curve elements held: the alignment has its \".YSO\"";
+    g_MeshValid = 1;
+    g_MeshLength = g_MeshWidth = 40.0;
+    g_MeshPitchL = g_MeshPitchW = 10.0;
+    FillSmallMesh();
+    ASSERT_TRUE(EnsureVectorRoom());
+    ASSERT_GT(AppendVectorRecord(DXF_KIND_FIRST, 10.0, 20.0, 5.0), 0);
+    ASSERT_GT(AppendVectorRecord(DXF_KIND_CONTINUE, 30.0, 40.0, 6.0), 0);
+    MarkModified(DATA_PART_ALIGNMENT | DATA_PART_SECTIONS | DATA_PART_MESH | DATA_PART_DRAWINGS);
+    // What each part's own save writes now.
+    const std::string expected = data.File("expected");
+    ASSERT_NE(SaveAlgFile((expected + ".ALG").c_str()), 0);
+    ASSERT_NE(WriteYsoFile((expected + ".ALG").c_str()), 0);
+    ASSERT_NE(WriteRsnFile((expected + ".ALG").c_str()), 0);
+    ASSERT_TRUE(WriteMeshFile((expected + ".MSH").c_str()));
+    ASSERT_EQ(WriteVectorDataDxf((expected + ".DXF").c_str(), g_VectorSave3D == 1 ? 1 : 0, 0), 0);
+    const char* const written[] = {".ALG", ".YSO", ".RSN", ".MSH", ".DXF"};
+    const HWND frame = app.m_pMainWnd->m_hWnd;
+
+    // A file of a part that cannot be put in place (a folder holds its name).
+    g_BackupToWorkFolder = 1;
+    NameBackupFile(true);
+    const std::string backupName = Cp932ToUtf8(g_BackupFilePath);
+    const std::string base = backupName.substr(0, backupName.size() - std::strlen(BACKUP_EXTENSION));
+    ASSERT_TRUE(std::filesystem::create_directory(base + ".MSH"));
+    ui.ClearMessageBoxes();
+    EndFromOutside(SIGTERM);
+    ASSERT_TRUE(IsWindow(frame)) << "the program stays open";
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, base + ".MSH")) << ui.MessageBoxes()[0].text;
+    EXPECT_NE(UnsavedParts() & DATA_PART_MESH, 0u);
+    EXPECT_FALSE(std::filesystem::exists(UserFile(ENDED_SESSION_FILE_NAME)));
+    std::filesystem::remove(base + ".MSH");
+
+    ui.ClearMessageBoxes();
+    EndFromOutside(SIGTERM);
+    EXPECT_FALSE(IsWindow(frame)) << "the program ended";
+    EXPECT_TRUE(ui.MessageBoxes().empty()) << "nothing asked: " << ui.MessageBoxes()[0].text;
+    ASSERT_EQ(Backups().size(), 1u);
+    EXPECT_EQ(Backups()[0], backupName);
+    for (const char* ext : written) {
+        SCOPED_TRACE(ext);
+        ASSERT_TRUE(std::filesystem::exists(expected + ext));
+        EXPECT_EQ(ReadFileBytes(base + ext), ReadFileBytes(expected + ext));
+    }
+
+    const std::string said = NextStartMessage();
+    ASSERT_NE(app.m_pMainWnd, nullptr);
+    for (const char* ext : {".ALG", ".MSH", ".DXF"}) EXPECT_TRUE(Has(said, base + ext)) << said;
+    const std::string lost = U8(u8"失われたデータ: 縦横断");
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), lost.size())), lost) << said;
+    app.m_pMainWnd->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    for (const char* ext : written) std::filesystem::remove(base + ext);
+    std::filesystem::remove(backupName);
+    g_IpCount = g_RsnStationCount = 0;
+    g_MeshValid = 0;
+    g_DxfVertexCount = 0;
 }
 
 // A file read or a dialog holds the window (it is disabled) and the data may be
