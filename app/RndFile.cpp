@@ -90,6 +90,8 @@ bool EnsureReadRoom(int32_t capacity)
 
 // Lines of the last point read that were no points: named after the load.
 stRndReadCount s_LastRead;
+// The last point read failed on the file itself (not for want of memory).
+bool s_ReadFailed = false;
 
 // A sound TIN file with lines to read (a damaged one is left to its read, which
 // names what is wrong).
@@ -231,6 +233,7 @@ int ReadRndFromStream(FILE* fp)
     ClearUndoHistoryOfMainView();
     CDocFileBusy busy;
     g_PlaneZone = 0;
+    s_ReadFailed = !fp;
     if (!fp) return -1;
     if (!EnsureReadRoom(g_RndCapacity)) {
         ShowNoMemory();
@@ -245,6 +248,7 @@ int ReadRndFromStream(FILE* fp)
         // A read error: what was stored is not the file; leave no points.
         g_RndCount = 0;
         WriteRndEndRecord(g_RndPoints, 0);
+        s_ReadFailed = true;
         return -1;
     }
     g_RndCount = pair.count;
@@ -283,6 +287,11 @@ int LoadRndDocument()
         if (fp) std::fclose(fp);
         if (result == 0) break;
         if (result < 0) {
+            // A file that fails the read after it passed the check changed
+            // meanwhile (a line too long, a read error) or went: said, by the
+            // check made again when that finds the fault.
+            if (s_ReadFailed && CheckRndFile(g_DataFilePath) == 0)
+                ShowFileRefused(g_DataFilePath, stFileCheck{FILE_READ_ERROR, 0});
             g_TriValid = 0;
             g_RndValid = 0;
             g_DataFilePath[0] = '\0';

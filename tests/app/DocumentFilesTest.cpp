@@ -642,6 +642,44 @@ TEST_F(DocumentFiles, ATinChangedWhileItIsReadIsRefusedAndTheTinHeldStays)
     }
 }
 
+// A point file written over between the open's check and its read, so that
+// the read meets what the check refuses (behind the points, a line longer than
+// any point file holds): the open fails with the file and line named, never
+// without a word.
+TEST_F(DocumentFiles, APointFileChangedBetweenItsCheckAndItsReadIsRefusedWithAWord)
+{
+    // Enough points for the read to tell its progress while more of the file
+    // is still to be read from the disk (more than its block of text).
+    char header[RND_HEADER_LINES * (RND_HEADER_ASTERISKS + 2)];
+    std::string checked(header, static_cast<size_t>(FormatRndHeader(0, header)));
+    constexpr int32_t points = 20000;
+    for (int32_t i = 1; i <= points; ++i) {
+        stRndPoint p;
+        ClearRndPoint(&p);
+        std::snprintf(p.name, sizeof(p.name), "P%d", static_cast<int>(i));
+        p.X = i;
+        p.Y = 2.0 * i;
+        p.Z = 10.0;
+        char line[RND_LINE_BYTES];
+        ASSERT_TRUE(FormatRndLine(&p, line));
+        checked.append(line, RND_LINE_BYTES);
+    }
+    const std::string path = dir.File("changing.RND");
+    ASSERT_TRUE(WriteFileBytes(path, checked));
+    CActingFeedbackScope acting;
+    // The check's bar is the first, the read's the second.
+    acting.At(
+        1, [&] { ASSERT_TRUE(WriteFileBytes(path, checked + std::string(DOC_LINE_MAX_BYTES + 10, 'x'))); }, 2);
+    EXPECT_EQ(LoadDocument(path), 0);
+    EXPECT_TRUE(acting.Acted()) << "the file was written over between the check and the read";
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << Messages();
+    EXPECT_EQ(ui.MessageBoxes()[0].text.rfind(path + "\n", 0), 0u) << Messages();
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(std::to_string(RND_HEADER_LINES + points + 1)), std::string::npos)
+        << Messages();
+    EXPECT_EQ(g_RndValid, 0);
+    EXPECT_STREQ(g_DataFilePath, "");
+}
+
 TEST_F(DocumentFiles, AnOutlineThatCannotBeReadIsNamedAndKeptByTheNextSave)
 {
     // Each kind of outline the open cannot read: one message naming it, no

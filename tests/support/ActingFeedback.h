@@ -17,7 +17,7 @@ public:
     {
         FeedbackFactories acting;
         acting.bar = [](const char*, int, uint64_t, HWND, DWORD) -> std::unique_ptr<ProgressFeedback> {
-            return std::make_unique<CActing>();
+            return std::make_unique<CActing>(++BarsStarted());
         };
         InstallFeedbackFactories(acting);
     }
@@ -29,11 +29,15 @@ public:
     CActingFeedbackScope(const CActingFeedbackScope&) = delete;
     CActingFeedbackScope& operator=(const CActingFeedbackScope&) = delete;
 
-    // action runs at the first value of at least `at` a bar is told.
-    void At(uint64_t at, std::function<void()> action)
+    // action runs at the first value of at least `at` a bar is told: any bar,
+    // or the bar-th bar started from now on (a reader's second pass has a bar
+    // of its own).
+    void At(uint64_t at, std::function<void()> action, int bar = 0)
     {
         Threshold() = at;
         Action() = std::move(action);
+        BarsStarted() = 0;
+        ActingBar() = bar;
     }
     // The action set last has run.
     bool Acted() const { return !Action(); }
@@ -41,14 +45,19 @@ public:
 private:
     class CActing final : public ProgressFeedback {
     public:
+        explicit CActing(int number) : m_number(number) {}
         bool Tick(uint64_t done) override
         {
-            if (done >= Threshold() && Action()) std::exchange(Action(), nullptr)();
+            const bool mine = ActingBar() == 0 || ActingBar() == m_number;
+            if (mine && done >= Threshold() && Action()) std::exchange(Action(), nullptr)();
             return false;
         }
         void ShowNow(uint64_t) override {}
         bool AbortKey(int) const override { return false; }
         bool QuitSeen() const override { return false; }
+
+    private:
+        int m_number;   // of the bars started since At
     };
     static std::function<void()>& Action()
     {
@@ -59,5 +68,15 @@ private:
     {
         static uint64_t at = 0;
         return at;
+    }
+    static int& BarsStarted()
+    {
+        static int started = 0;
+        return started;
+    }
+    static int& ActingBar()
+    {
+        static int bar = 0;
+        return bar;
     }
 };
