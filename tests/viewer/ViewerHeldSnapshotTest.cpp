@@ -2,7 +2,8 @@
 // out: the viewer notices as the new file is put in place (a watch on its
 // folder, nothing run while nothing changes), asks once per change whether to
 // read it again, and then shows the new file's numbers; its own writes ask
-// nothing. In the running viewer, headless.
+// nothing, and a write of its own that failed hides nothing. In the running
+// viewer, headless.
 
 #include "tests/viewer/ViewerProgramFixture.h"
 
@@ -132,4 +133,27 @@ TEST_F(ViewerHeldSnapshotTest, AChangeUnderADialogOfAClickIsAskedAboutAfterIt)
     Look({IDNO});
     EXPECT_EQ(ui.MessageBoxes().size(), 1u) << "asked after the dialog";
     EXPECT_EQ(g_RndPoints[1].Z, 60.0);
+}
+
+// A snapshot the viewer failed to write over the set held wrote nothing of it:
+// a change another program puts there afterwards is still asked about, and
+// read on Yes. The write fails before any file appears in the folder: the
+// set's name leaves no room for the save's temporary name (its lock's fits).
+TEST_F(ViewerHeldSnapshotTest, ASnapshotThatFailedToWriteHidesNoLaterChange)
+{
+    snapshot = data.File(std::string(255 - std::strlen(".VEW.~lock"), 's') + ".VEW");
+    ASSERT_TRUE(WriteFileBytes(snapshot, SnapshotBytes(50.0)));
+    ASSERT_TRUE(Start({snapshot.c_str()}));
+    Look();
+    const std::string before = ReadFileBytes(snapshot);
+    ui.NextFileDialog({snapshot});
+    Command(ID_SAVE_VIEWER_DATA);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << "the failed write is said";
+    ASSERT_EQ(ReadFileBytes(snapshot), before);
+
+    PutInPlace(49.5);
+    Look({IDYES});
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << "the change is asked about";
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(snapshot), std::string::npos) << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(g_RndPoints[1].Z, 49.5);
 }
