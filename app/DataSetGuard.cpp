@@ -196,13 +196,22 @@ CString AgeText(int64_t seconds)
     return text;
 }
 
-// The owner as the questions name it, with the lock's age where it is known.
+// The owner as the questions name it, with the lock's age and the local time
+// it was written where they are known.
 CString OwnerText(const stLockOwner& owner)
 {
     if (!owner.Known()) return "相手は分かりません";
     CString text;
     text.Format("ホスト %s、プロセス %ld、ユーザー %s", owner.host.c_str(), owner.pid, owner.user.c_str());
     if (owner.ageSeconds >= 0) text += "、" + AgeText(owner.ageSeconds) + "前から";
+    const time_t since = static_cast<time_t>(owner.since);
+    tm local{};
+    if (owner.since >= 0 && localtime_r(&since, &local)) {
+        CString when;
+        when.Format("（%04d/%02d/%02d %02d:%02d:%02d）", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                    local.tm_hour, local.tm_min, local.tm_sec);
+        text += when;
+    }
     return text;
 }
 

@@ -33,9 +33,11 @@
 #include "platform/fs/DataSetLock.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "points/RandomBox.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Utf8.h"
 #include "ui/DataClear.h"
 
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -533,15 +535,29 @@ TEST_F(TwoProgramsTest, ALockOfAnotherHostShowsItsAgeAndIsTakenOverOnlyWhenTheUs
     const std::string path = CopyDemo();
     const std::string other = CopyDemo("other");
     const std::string foreign = "far-away\n4242\n\nkato\n";
+    const time_t written = time(nullptr) - (2 * 3600 + 5 * 60 + 10);
     const auto writeForeignLock = [&](const std::string& lock) {
         ASSERT_TRUE(WriteFileBytes(lock, foreign));
-        const time_t written = time(nullptr) - (2 * 3600 + 5 * 60 + 10);
         const utimbuf times{written, written};
         ASSERT_EQ(utime(lock.c_str(), &times), 0);
     };
     writeForeignLock(Lock());
     ASSERT_TRUE(Start());
-    const std::string named = U8(u8"ホスト far-away、プロセス 4242、ユーザー kato、2時間5分前から");
+    // Since when, as the clock on the wall of this host reads it (nine hours ahead of UTC here).
+    struct stLocalZone {
+        struct stReadAgain {
+            ~stReadAgain() { tzset(); }   // once the zone of the run is back
+        } readAgain;
+        ScopedEnv tz{"TZ", "JST-9"};
+        stLocalZone() { tzset(); }
+    } zone;
+    const time_t shifted = written + 9 * 3600;
+    tm wall{};
+    gmtime_r(&shifted, &wall);
+    char since[32];
+    std::strftime(since, sizeof since, "%Y/%m/%d %H:%M:%S", &wall);
+    const std::string named =
+        U8(u8"ホスト far-away、プロセス 4242、ユーザー kato、2時間5分前から（") + since + U8(u8"）");
 
     // Not taken over: the usual question follows, and Cancel leaves the lock and opens nothing.
     ui.ClearMessageBoxes();
