@@ -384,6 +384,28 @@ TEST_F(SurfaceExportTest, DirectXVerticesMaterialsAndFilters)
     EXPECT_NE(text.find(";\r\n\r\n 0;\r\n;\r\n\r\n MeshMaterialList {\r\n  2;\r\n  0;\r\n;;\r\n"), std::string::npos);
 }
 
+// The .x file names its texture in a quoted string of one line: an image whose
+// name holds a quote or a line break cannot be named there (the file would end
+// the string early and no longer read). The file is written as without an
+// image, and the user is told why.
+TEST_F(SurfaceExportTest, DirectXOfAnImageNameTheFileCannotQuoteLeavesTheImageOut)
+{
+    LoadOneTriangle();
+    const std::string plain = dir.File("plain.x");
+    ASSERT_EQ(WriteDirectX(plain.c_str(), 1.0), 1);
+    for (const char* image : {"a\"b.bmp", "a\nb.bmp"}) {
+        SCOPED_TRACE(image);
+        PlaceImage(image, 256, 256);
+        reports.ClearMessageBoxes();
+        const std::string path = dir.File("t.x");
+        ASSERT_EQ(WriteDirectX(path.c_str(), 1.0), 1);
+        EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(plain));
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        EXPECT_NE(reports.MessageBoxes()[0].text.find(U8(u8"背景画像なしで")), std::string::npos)
+            << reports.MessageBoxes()[0].text;
+    }
+}
+
 TEST_F(SurfaceExportTest, DirectXBaseVerticesTextureAndColours)
 {
     LoadOneTriangle("#FF0000A", "P2", "P3");
