@@ -169,11 +169,13 @@ struct stHeldSet {
     bool changedElsewhere = false;
     // A save under another name: no lock could be made beside it (why, after its name; null: none to say).
     const char* noLockWhy = nullptr;
-    // The files as they were last marked seen (none: not marked since noted),
-    // and whether an export of this program was let write over the data file
-    // since: what it wrote is no other program's change.
+    // The files as they were last marked seen (none: not marked since noted).
     std::vector<stFileNote> seen;
-    bool exportUnseen = false;
+    // An export let write over the set and not yet ended (EndDataSetWrite): the
+    // files as they were before it, and whether one had changed on disk then.
+    bool exportPending = false;
+    std::vector<stFileNote> beforeExport;
+    bool changedBeforeExport = false;
 };
 
 stHeldSet g_held[2];             // by DataSetKind
@@ -194,13 +196,22 @@ CString AgeText(int64_t seconds)
     return text;
 }
 
-// The owner as the questions name it, with the lock's age where it is known.
+// The owner as the questions name it, with the lock's age and the local time
+// it was written where they are known.
 CString OwnerText(const stLockOwner& owner)
 {
     if (!owner.Known()) return "相手は分かりません";
     CString text;
     text.Format("ホスト %s、プロセス %ld、ユーザー %s", owner.host.c_str(), owner.pid, owner.user.c_str());
     if (owner.ageSeconds >= 0) text += "、" + AgeText(owner.ageSeconds) + "前から";
+    const time_t since = static_cast<time_t>(owner.since);
+    tm local{};
+    if (owner.since >= 0 && localtime_r(&since, &local)) {
+        CString when;
+        when.Format("（%04d/%02d/%02d %02d:%02d:%02d）", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                    local.tm_hour, local.tm_min, local.tm_sec);
+        text += when;
+    }
     return text;
 }
 
@@ -279,18 +290,25 @@ bool MaySaveOverChanges(const std::vector<stFileNote>& files, bool byExport)
 // run: a new document keeps the mesh, and a file's note only ever adds a question.
 std::vector<stFileNote> g_heldFiles[2];
 
-// An export of this program may write over path now. When that is the data
-// file of the set held, the next save's question names the export as the
-// cause of the changes it finds, unless a file had changed before the first
-// such export (then another program's change may be among them).
-void NoteExportOverHeldSet(const char* path)
+// The set held whose data file is path's (null: none is).
+stHeldSet* HeldSetOf(const char* path)
 {
     stHeldSet& held = g_held[DataSetKindOf(path)];
     const std::string target = SaveTargetPath(path);
-    if (target.empty() || target != held.target) return;
-    if (!held.exportWrote && !ChangedFiles(held.files).IsEmpty()) held.changedElsewhere = true;
-    held.exportWrote = true;
-    held.exportUnseen = true;
+    return target.empty() || target != held.target ? nullptr : &held;
+}
+
+// An export of this program may write over path now. When that is the data
+// file of the set held, its files are noted as they are before it, so that
+// EndDataSetWrite knows which of them the export wrote.
+void NoteExportOverHeldSet(const char* path)
+{
+    stHeldSet* held = HeldSetOf(path);
+    if (!held) return;
+    held->exportPending = true;
+    held->beforeExport.clear();
+    for (const stFileNote& note : held->files) held->beforeExport.push_back(NoteOf(note.path, true));
+    held->changedBeforeExport = !ChangedFiles(held->files).IsEmpty();
 }
 
 // No lock can be made beside the set at path (why: the text after its name):
@@ -407,12 +425,8 @@ std::string HeldDataSetTarget(DataSetKind kind) { return g_held[kind].target; }
 
 std::string UnseenDataSetChanges(DataSetKind kind)
 {
-    stHeldSet& held = g_held[kind];
+    const stHeldSet& held = g_held[kind];
     if (held.target.empty()) return {};
-    if (held.exportUnseen) {
-        MarkDataSetChangesSeen(kind);
-        return {};
-    }
     if (!held.seen.empty() && ChangedFiles(held.seen).IsEmpty()) return {};
     return ChangedFiles(held.files).GetString();
 }
@@ -420,7 +434,6 @@ std::string UnseenDataSetChanges(DataSetKind kind)
 void MarkDataSetChangesSeen(DataSetKind kind)
 {
     stHeldSet& held = g_held[kind];
-    held.exportUnseen = false;
     held.seen.clear();
     for (const stFileNote& note : held.files) held.seen.push_back(NoteOf(note.path, true));
 }
@@ -498,6 +511,23 @@ bool MayWriteOverDataSet(const char* path)
     if (!MayWriteBesideLock(path, path)) return false;
     NoteExportOverHeldSet(path);
     return true;
+}
+
+void EndDataSetWrite(const char* path, bool written)
+{
+    stHeldSet* held = HeldSetOf(path);
+    if (!held || !held->exportPending) return;
+    held->exportPending = false;
+    if (!written) return;
+    // The next save's question names the export as the cause of the changes it
+    // finds, unless a file had changed before the first such export.
+    if (!held->exportWrote && held->changedBeforeExport) held->changedElsewhere = true;
+    held->exportWrote = true;
+    // What the export wrote is no other program's change: those files, as they
+    // are now, are seen; the others stay as they were last seen.
+    if (held->seen.size() != held->files.size()) held->seen = held->files;
+    for (size_t i = 0; i < held->files.size() && i < held->beforeExport.size(); ++i)
+        if (!ChangedFiles({held->beforeExport[i]}).IsEmpty()) held->seen[i] = NoteOf(held->files[i].path, true);
 }
 
 bool MayWritePointSetFile(const char* path)

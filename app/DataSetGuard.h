@@ -45,8 +45,9 @@ void NoteDataSetOpeningAgain(const char* path);
 // place. The native path of the held set of kind's data file ("" none held),
 // and its files that changed on disk since they were read or saved and since
 // they were last marked seen: each name (CP932) after "\n", empty when none.
-// Files an export of this program was let write over (MayWriteOverDataSet)
-// since are no such change: they are marked seen then.
+// Files an export of this program wrote over (MayWriteOverDataSet, then
+// EndDataSetWrite with written) since are no such change: they are marked
+// seen then; an export that wrote nothing marks nothing.
 std::string HeldDataSetTarget(DataSetKind kind);
 std::string UnseenDataSetChanges(DataSetKind kind);
 // The held set's files as they are now are seen: UnseenDataSetChanges names
@@ -73,9 +74,13 @@ bool BeginDataSetSave(const char* path);
 // (shifted sections saved as its section files): false when it must not be.
 // The set opened read-only is not written over (said); a set another program
 // has open asks (default No). No lock is kept: a lock left by a program of
-// this host that is gone is removed, with a word as an open says it. A write
-// let over the set held is noted for the next save's question.
+// this host that is gone is removed, with a word as an open says it.
 bool MayWriteOverDataSet(const char* path);
+// After a write MayWriteOverDataSet let go on: whether it wrote (written) or
+// failed or stopped. A write over the set held is noted for the next save's
+// question, and the files it wrote are seen (UnseenDataSetChanges); a write
+// that did not happen changes neither.
+void EndDataSetWrite(const char* path, bool written);
 // Before a file of a point set that no save of the set writes (the image
 // placement ".MPI" a picture of the view is given) is written or removed at
 // path: false when it must not be. It belongs to the point sets of its name

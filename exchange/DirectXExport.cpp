@@ -36,6 +36,8 @@ namespace {
 constexpr char BAR_TEXT[] = "Xファイル保存中... ";
 constexpr char RESIZE_TEXT[] = "'%s' を%d×%dにリサイズしてください";
 constexpr char CONVERT_TEXT[] = "'%s' をBMP形式に変換してください";
+constexpr char NAME_NOT_QUOTED[] = "背景画像のファイル名に引用符か改行が含まれているため、Xファイルから参照できません。\n"
+                                   "背景画像なしで出力します。";
 constexpr int32_t TEXTURE_MAX = 2048;
 constexpr int32_t TEXTURE_MIN = 64;
 constexpr uint8_t NOT_KEPT = 0xFF;
@@ -178,12 +180,18 @@ int WriteDirectXSurface(const char* path, double alpha, double centreX, double c
     CSurfaceExportRun run(path, "wt", bar);
     if (!run.Ok()) return -1;
 
-    const bool texture = g_MainImage.placeState != 0 && g_MainImage.source != 0 && g_ShowBackImage &&
-                         g_MainImage.is1Bit == 0;
+    bool texture = g_MainImage.placeState != 0 && g_MainImage.source != 0 && g_ShowBackImage &&
+                   g_MainImage.is1Bit == 0;
     std::vector<char> advice, textureName;
     if (texture) {
         DirectXTextureAdvice(g_MainImagePath, g_MainImage.width, g_MainImage.height, &advice, &textureName);
-        if (advice.size() > 1) ReportMessage(advice.data(), MB_OK | MB_ICONINFORMATION);
+        // The texture is named in a quoted string on one line of the file.
+        if (std::strpbrk(textureName.data(), "\"\r\n")) {
+            ReportMessage(NAME_NOT_QUOTED, MB_OK | MB_ICONEXCLAMATION);
+            texture = false;
+        } else if (advice.size() > 1) {
+            ReportMessage(advice.data(), MB_OK | MB_ICONINFORMATION);
+        }
     }
 
     const int32_t P = g_RndCount > 0 ? g_RndCount : 0;

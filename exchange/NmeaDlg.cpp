@@ -251,8 +251,12 @@ void CNmeaDialog::OnOK()
             CProgressPacer pace(&bar);
             // One written over a data set opened read-only or held elsewhere is refused (said) or asked about.
             std::string refusal;
-            if (!MayWriteOverDataSet(path.c_str()) || !f.write(path.c_str(), m_Fixes, &pace, &refusal))
-                failed += (failed.empty() ? "" : ", ") + path;
+            bool written = false;
+            if (MayWriteOverDataSet(path.c_str())) {
+                written = f.write(path.c_str(), m_Fixes, &pace, &refusal);
+                EndDataSetWrite(path.c_str(), written);
+            }
+            if (!written) failed += (failed.empty() ? "" : ", ") + path;
             // A fix whose numbers do not fit the file's columns is named.
             if (!refusal.empty()) ::MessageBox(m_hWnd, refusal.c_str(), "", MB_OK | MB_ICONERROR);
         }

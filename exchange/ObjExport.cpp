@@ -26,6 +26,7 @@
 #include "platform/res/Resources.h"
 #include "render/PointColors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,8 @@ constexpr char MATERIAL_TEXT[] =
     "newmtl material0 \n\t\tKa 1.000000 1.000000 1.000000 \n\t\tKd 1.000000 1.000000 1.000000 \n"
     "\t\tKs 0.000000 0.000000 0.000000 \n\t\tTr 1.000000 \n\t\tillum 1 \n\t\tNs 0.000000 \n\t\tmap_Kd %s ";
 constexpr const char* TEXTURE_EXTENSIONS[] = {"bmp", "jpg", "jpeg", "tif", "tiff", "png"};
+constexpr char NAME_BREAKS_LINE[] = "ファイル名に改行が含まれているため、OBJ ファイルから背景画像を参照できません。\n"
+                                    "背景画像なしで出力します。";
 constexpr float COLOUR_UNIT = 0.00392f;
 
 struct ObjNames {
@@ -95,6 +98,11 @@ bool PlaceTextureCopy(const char* texturePath)
 // texture off (the OBJ is written in colour mode).
 bool PrepareTexture(const ObjNames& names)
 {
+    // The material file and the image are named on lines of the files.
+    if (std::strpbrk(names.base, "\r\n")) {
+        ReportMessage(NAME_BREAKS_LINE, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     char ext[_MAX_EXT];
     _splitpath(g_MainImagePath, nullptr, nullptr, nullptr, ext);
     const char* bare = ext[0] == '.' ? ext + 1 : ext;
@@ -225,7 +233,10 @@ int WriteObjSurface(const char* path, int millimetres, SurfaceExportBar bar)
     if (g_TriLineCount > 0) out.Printf("# %d surfaces.\n# %d normal vectors.\n", g_TriLineCount, g_TriLineCount);
     out.Printf("#\n");
     if (texture) out.Printf("mtllib %s.mtl \n", names.base);
-    out.Printf("g %s\n", names.base);
+    // The group is named after the file, on one line ('\r' and '\n' are never a CP932 trail byte).
+    std::string group = names.base;
+    std::replace_if(group.begin(), group.end(), [](char c) { return c == '\r' || c == '\n'; }, '_');
+    out.Printf("g %s\n", group.c_str());
 
     ObjVertexWriter vertices(out, millimetres ? 1000.0 : 1.0, texture);
     uint64_t done = 0;

@@ -204,7 +204,10 @@ stRndMergeOutcome RunRndMergeCommand()
         return outcome;
     }
     stMergeCall call{ground.c_str(), output.empty() ? nullptr : output.c_str()};
-    if (!WithWidenedOutline(width, &RunMerge, &call)) return outcome;
+    const bool ran = WithWidenedOutline(width, &RunMerge, &call);
+    // The merge into a new file says itself when it cannot write; a file it left as it was marks nothing.
+    if (!output.empty()) EndDataSetWrite(output.c_str(), ran);
+    if (!ran) return outcome;
     if (result == RND_COMP_NEW_FILE) {
         outcome.merged = 1;
         return outcome;

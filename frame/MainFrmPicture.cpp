@@ -120,7 +120,9 @@ void WriteViewerData(const char* chosen)
         return;
     }
     // Not put in place: the files there stay as they were, and the one at fault is named.
-    if (!set.Commit()) ReportSaveFailureText(*set.FailedTarget() ? set.FailedTarget() : path.c_str(), set.FailedError());
+    const bool written = set.Commit();
+    EndDataSetWrite((folder + "data1.VEW").c_str(), written);
+    if (!written) ReportSaveFailureText(*set.FailedTarget() ? set.FailedTarget() : path.c_str(), set.FailedError());
 }
 
 // A 3D picture has no ground placement: any older placement of the name goes.

@@ -171,7 +171,8 @@ void CMainFrame::OnJodnRndWrite()
     CKEZFileDialog dlg(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, JODN_RND_FILTER);
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_JODN_RND_TITLE);
     if (dlg.DoModal() != IDOK || !MayWriteOverDataSet(dlg.GetPathName())) return;
-    WriteJodnAsRnd(dlg.GetPathName(), options.m_LongitudinalOnly, options.m_WithCrossings, options.m_SkipOutside);
+    EndDataSetWrite(dlg.GetPathName(), WriteJodnAsRnd(dlg.GetPathName(), options.m_LongitudinalOnly,
+                                                     options.m_WithCrossings, options.m_SkipOutside) == 0);
 }
 
 void CMainFrame::OnUpdateNeedsSections(CCmdUI* ui) { ui->Enable(g_SectionsComputed != 0); }

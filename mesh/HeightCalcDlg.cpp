@@ -201,7 +201,9 @@ void CHightCalcNew::OnOutput()
         return;
     }
     int32_t count = 0;
-    if (RunHeightCalc(&count) && count != 0 && !m_StatusText.IsEmpty()) {
+    const bool written = RunHeightCalc(&count);
+    EndDataSetWrite(m_OutputPath, written);
+    if (written && count != 0 && !m_StatusText.IsEmpty()) {
         CString text = m_StatusText;
         text += "\n\n ";
         text += RESULT_TAIL;

@@ -137,7 +137,7 @@ void RunMeshRandomPointsCommand()
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_RND_TITLE);
     if (dlg.DoModal() != IDOK || !MayWriteOverDataSet(dlg.GetPathName())) return;
     const bool withMissing = AfxMessageBox(LoadStringOrEmpty(IDS_ASK_WITH_MISSING), MB_YESNO | MB_ICONQUESTION) == IDYES;
-    WriteMeshRandomPoints(dlg.GetPathName(), withMissing);
+    EndDataSetWrite(dlg.GetPathName(), WriteMeshRandomPoints(dlg.GetPathName(), withMissing));
 }
 
 void RunTriangleArrayCommand()
@@ -156,6 +156,7 @@ void RunTriangleArrayCommand()
     options.cancel = CancelKeyHeld;
     options.awaitRelease = AwaitCancelKeyRelease;
     const int result = WriteTriangleArrayRnd(path, options);
+    EndDataSetWrite(path, result == LATTICE_RND_DONE);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (result == LATTICE_RND_CANNOT_WRITE) {
         AfxMessageBox(std::string(path.GetString()).append(CANNOT_WRITE).c_str(), MB_OK | MB_ICONERROR);

@@ -203,7 +203,9 @@ void CEModeTriCross::OnLButtonUp(UINT flags, CPoint point)
                     save.m_ofn.lpstrInitialDir = g_WorkFolder;
                     if (save.DoModal() == IDOK && g_RndValid && MayWriteOverDataSet(save.GetPathName())) {
                         const CString path = save.GetPathName();
-                        if (WriteTinCrossPoints(path, g_TinCrossBuffer, n, name, flag1)) {
+                        const bool written = WriteTinCrossPoints(path, g_TinCrossBuffer, n, name, flag1);
+                        EndDataSetWrite(path, written);
+                        if (written) {
                             CString text;
                             text.Format(TEXT_SAVED, path.GetString());
                             StatusText(text);

@@ -280,8 +280,9 @@ void CLineEditDlg::OnSaveFile()
         AfxMessageBox(IDS_CANNOT_CREATE, MB_OK | MB_ICONERROR);
         return;
     }
-    const bool written = WriteLineCodePoints(out.Stream());
-    if (!written || !out.Close()) AfxMessageBox(IDS_CANNOT_WRITE, MB_OK | MB_ICONERROR);
+    const bool written = WriteLineCodePoints(out.Stream()) && out.Close();
+    EndDataSetWrite(dlg.GetPathName(), written);
+    if (!written) AfxMessageBox(IDS_CANNOT_WRITE, MB_OK | MB_ICONERROR);
 }
 
 void CLineEditDlg::OnCodeEdited()

@@ -420,7 +420,9 @@ void CMoveRotate::OnSave()
 {
     CString path;
     if (!AskSavePath("RND", IDS_RND_FILTER, IDS_RND_SAVE_TITLE, &path) || !MayWriteOverDataSet(path)) return;
-    if (SaveMoveRotatePoints(m_State, path) < 0) AfxMessageBox(IDS_WRITE_FAILED, MB_ICONERROR);
+    const bool written = SaveMoveRotatePoints(m_State, path) >= 0;
+    EndDataSetWrite(path, written);
+    if (!written) AfxMessageBox(IDS_WRITE_FAILED, MB_ICONERROR);
 }
 
 bool CMoveRotate::Pending() const

@@ -113,6 +113,7 @@ void WriteTinUnusedPoints()
     CString path;
     if (!AskSavePath("RND", IDS_RND_FILTER, IDS_UNUSED_TITLE, &path) || !MayWriteOverDataSet(path)) return;
     const int result = WriteTinUnusedPointsTo(path);
+    EndDataSetWrite(path, result == 0);
     if (result == 1) AfxMessageBox(IDS_NONE_FOUND, MB_ICONERROR);
     else if (result < 0) AfxMessageBox(IDS_WRITE_FAILED, MB_ICONERROR);
 }

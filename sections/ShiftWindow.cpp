@@ -113,8 +113,11 @@ stOdnSftStation* ShiftRecord(void* block, int32_t n)
 // one another program has open.
 bool SaveShiftedSections(const CString& path)
 {
-    return MayWriteOverDataSet(RouteCompanion(path.GetString(), ".ALG").c_str()) &&
-           SaveOdnSftFiles(path.GetString()) == 0;
+    const std::string alignment = RouteCompanion(path.GetString(), ".ALG");
+    if (!MayWriteOverDataSet(alignment.c_str())) return false;
+    const bool written = SaveOdnSftFiles(path.GetString()) == 0;
+    EndDataSetWrite(alignment.c_str(), written);
+    return written;
 }
 
 } // namespace
@@ -617,7 +620,7 @@ void CODN_SFT::OnExportRandom()
 {
     CString path;
     if (AskSavePath("RND", IDS_RND_FILTER, IDS_RND_TITLE, &path) && MayWriteOverDataSet(path))
-        ExportOdnSftRandom(path.GetString());
+        EndDataSetWrite(path, ExportOdnSftRandom(path.GetString()) == 0);
 }
 
 void CODN_SFT::OnSectionStep(NMHDR* hdr, LRESULT* result)

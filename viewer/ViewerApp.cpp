@@ -11,6 +11,7 @@
 #include "platform/fs/SaveSet.h"
 #include "app/FileHelpers.h"
 #include "platform/kernel/Process.h"
+#include "platform/text/Cp932.h"
 #include "viewer/PartnerHandOff.h"
 #include "viewer/ViewerImportDlg.h"
 #include "viewer/StrokeFontTable.h"
@@ -148,26 +149,46 @@ BOOL CViewerMainFrame::RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHA
     return CMainFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-// ---- The point set held, changed on disk ------------------------------------------------------
+// ---- The sets held, changed on disk ----------------------------------------------------------
+
+namespace {
+
+// The folder of a native path ("" none).
+std::string FolderOf(const std::string& native)
+{
+    const size_t slash = native.rfind('/');
+    return slash == std::string::npos ? std::string() : native.substr(0, std::max<size_t>(slash, 1));
+}
+
+// watch follows folder ("" none). Where the folder or the window system cannot
+// be watched, nothing looks on a timer instead: a save over the set still asks.
+void FollowFolder(HWND hwnd, CFolderWatch& watch, const std::string& folder)
+{
+    if (folder == watch.Folder()) return;
+    if (watch.Descriptor() >= 0) WatchReadable(hwnd, watch.Descriptor(), 0);
+    watch.Stop();
+    if (folder.empty() || !watch.Start(folder)) return;
+    if (!WatchReadable(hwnd, watch.Descriptor(), WM_HELD_SET_CHANGED)) watch.Stop();
+}
+
+} // namespace
 
 void CViewerMainFrame::FollowHeldSet()
 {
-    const std::string target = HeldDataSetTarget(DATA_SET_POINTS);
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, std::max<size_t>(slash, 1));
-    if (folder == m_heldWatch.Folder()) return;
-    if (m_heldWatch.Descriptor() >= 0) WatchReadable(m_hWnd, m_heldWatch.Descriptor(), 0);
-    m_heldWatch.Stop();
-    // Where the folder or the window system cannot be watched, nothing looks
-    // on a timer instead: a save over the set still asks.
-    if (folder.empty() || !m_heldWatch.Start(folder)) return;
-    if (!WatchReadable(m_hWnd, m_heldWatch.Descriptor(), WM_HELD_SET_CHANGED)) m_heldWatch.Stop();
+    const std::string points = FolderOf(HeldDataSetTarget(DATA_SET_POINTS));
+    std::string alignment = FolderOf(HeldDataSetTarget(DATA_SET_ALIGNMENT));
+    if (alignment == points) alignment.clear();   // the points' watch tells of both
+    FollowFolder(m_hWnd, m_heldWatch[DATA_SET_POINTS], points);
+    FollowFolder(m_hWnd, m_heldWatch[DATA_SET_ALIGNMENT], alignment);
 }
 
-LRESULT CViewerMainFrame::OnHeldSetChanged(WPARAM, LPARAM)
+LRESULT CViewerMainFrame::OnHeldSetChanged(WPARAM fd, LPARAM)
 {
-    m_heldWatch.Drain();
-    if (m_heldWatch.Descriptor() >= 0) WatchReadable(m_hWnd, m_heldWatch.Descriptor(), WM_HELD_SET_CHANGED);
+    for (CFolderWatch& watch : m_heldWatch) {
+        if (watch.Descriptor() < 0 || watch.Descriptor() != static_cast<int>(fd)) continue;
+        watch.Drain();
+        WatchReadable(m_hWnd, watch.Descriptor(), WM_HELD_SET_CHANGED);
+    }
     m_heldChangeCame = true;
     return OnHeldSetLook(0, 0);
 }
@@ -196,21 +217,42 @@ void CViewerMainFrame::EndOwnWork()
     RunOwnWork([this] { AskAboutHeldSetChanges(); });
 }
 
-void CViewerMainFrame::AskAboutHeldSetChanges()
+namespace {
+
+// Asks whether to read the set of kind at path again when its files changed
+// since it was read and since the user was last asked; read reads it. Read
+// again, or kept (the user said No, kept unsaved changes, or the files were
+// refused): this change is not asked about again.
+void AskAboutChanges(DataSetKind kind, const CString& path, const std::function<bool()>& read)
 {
-    // Only while the document shows the set held (not data a partner request put in its place).
-    CDocument* doc = GetActiveDocument();
-    const CString path = doc ? doc->GetPathName() : CString();
-    const std::string target = HeldDataSetTarget(DATA_SET_POINTS);
-    if (path.IsEmpty() || target.empty() || SaveTargetPath(path) != target) return;
-    const std::string changed = UnseenDataSetChanges(DATA_SET_POINTS);
+    const std::string changed = UnseenDataSetChanges(kind);
     if (changed.empty()) return;
     CString text;
     text.Format(TEXT_READ_AGAIN, path.GetString(), changed.c_str());
-    // Read again, or kept (the user said No, kept unsaved changes, or the
-    // files were refused): this change is not asked about again.
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES || !AfxGetApp()->OpenDocumentFile(path))
-        MarkDataSetChangesSeen(DATA_SET_POINTS);
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES || !read()) MarkDataSetChangesSeen(kind);
+}
+
+} // namespace
+
+void CViewerMainFrame::AskAboutHeldSetChanges()
+{
+    // The points only while the document shows the set held (not data a partner request put in its place).
+    CDocument* doc = GetActiveDocument();
+    const CString path = doc ? doc->GetPathName() : CString();
+    const std::string target = HeldDataSetTarget(DATA_SET_POINTS);
+    if (!path.IsEmpty() && !target.empty() && SaveTargetPath(path) == target)
+        AskAboutChanges(DATA_SET_POINTS, path, [&] { return AfxGetApp()->OpenDocumentFile(path) != nullptr; });
+    // The alignment set is held only while the alignment shown is read from it.
+    // (Its file under a name the program cannot hold is never read in its place.)
+    const std::string alignment = HeldDataSetTarget(DATA_SET_ALIGNMENT);
+    bool named = false;
+    const CString algPath = Utf8ToCp932(alignment, &named).c_str();
+    if (alignment.empty() || !named) return;
+    AskAboutChanges(DATA_SET_ALIGNMENT, algPath, [&] {
+        // Its unsaved changes are asked about first, as reading another alignment asks.
+        return g_MainDoc && g_MainDoc->SaveModifiedParts(DATA_PARTS_ALIGNMENT_SET) &&
+               g_MainDoc->OnOpenDocument(algPath);
+    });
 }
 
 void CViewerMainFrame::OnViewerDataImport()

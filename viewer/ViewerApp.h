@@ -16,15 +16,17 @@ class CPartnerListener;
 // 0 when the viewer id has no counterpart yet.
 UINT MainCommandOfViewerId(UINT viewerId);
 
-// A file of the point set held was put in place in its folder; a change that
-// came under a modal run is looked at once the frame is enabled again.
+// A file of a set held was put in place in its folder (wParam the watch's
+// descriptor); a change that came under a modal run is looked at once the
+// frame is enabled again.
 constexpr UINT WM_HELD_SET_CHANGED = WM_APP + 101;
 constexpr UINT WM_HELD_SET_LOOK = WM_APP + 102;
 
 // The main frame under the viewer menu: viewer ids run their main commands,
 // and partner requests arrive as WM_USER + 100 (lParam the operation).
-// The folder of the point set the document shows is watched: when another
-// program puts new files of the set there, the user is asked once per change
+// The folders of the point set the document shows and of the alignment set
+// (".ALG" with its stations and other companions) are watched: when another
+// program puts new files of a set there, the user is asked once per change
 // whether to read it again. Changes that come while a command or a partner
 // request runs, or while a dialog or a box holds the frame disabled (one a
 // click in the view opened), are looked at when it is done; those it made
@@ -36,7 +38,7 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // The TIN and random-point editing bar is the mouse bar.
     BOOL PreTranslateMessage(MSG* msg) override;
-    // Watches the folder of the point set held now (none held: no watch).
+    // Watches the folders of the point and alignment sets held now (none held: no watch).
     void FollowHeldSet();
 
 protected:
@@ -47,7 +49,7 @@ protected:
     LRESULT OnPartnerReady(WPARAM, LPARAM);
     // The data import (2394) in the viewer's form of the import dialog.
     void OnViewerDataImport();
-    LRESULT OnHeldSetChanged(WPARAM, LPARAM);
+    LRESULT OnHeldSetChanged(WPARAM fd, LPARAM);
     LRESULT OnHeldSetLook(WPARAM, LPARAM);
     void OnEnable(BOOL enable);
     DECLARE_MESSAGE_MAP()
@@ -63,11 +65,11 @@ private:
     // Runs work of the viewer's own between the two. The work may close the
     // frame (the exit command): nothing of it is touched afterwards then.
     void RunOwnWork(const std::function<void()>& work);
-    // Asks whether to read the held set again when it changed since it was
-    // read and since the user was last asked; reads it again on Yes.
+    // Asks whether to read a held set again when it changed since it was read
+    // and since the user was last asked; reads it again on Yes.
     void AskAboutHeldSetChanges();
 
-    CFolderWatch m_heldWatch;
+    CFolderWatch m_heldWatch[2];   // by DataSetKind; the alignment's only in a folder of its own
     int m_ownWork = 0;
     bool* m_gone = nullptr;   // set true when the frame is destroyed inside RunOwnWork
     bool m_heldChangeCame = false;

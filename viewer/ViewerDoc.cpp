@@ -87,5 +87,5 @@ void CDunex_3DDoc::OnSaveViewerData()
     dlg.m_ofn.lpstrInitialDir = g_WorkFolder;
     // A snapshot another program has open, or the one held read-only, is not written over unasked.
     if (dlg.DoModal() != IDOK || !MayWriteOverDataSet(dlg.GetPathName())) return;
-    WriteVewFileWhole(dlg.GetPathName());
+    EndDataSetWrite(dlg.GetPathName(), WriteVewFileWhole(dlg.GetPathName()));
 }

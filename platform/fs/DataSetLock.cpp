@@ -139,7 +139,10 @@ stLockText ReadLockText(int fd)
     stLockText named = text.size() > kLockMaxBytes ? stLockText{} : ParseLockText(text);
     named.empty = text.empty();
     struct stat st;
-    if (named.valid && fstat(fd, &st) == 0) named.owner.ageSeconds = std::max<int64_t>(0, time(nullptr) - st.st_mtime);
+    if (named.valid && fstat(fd, &st) == 0) {
+        named.owner.since = st.st_mtime;
+        named.owner.ageSeconds = std::max<int64_t>(0, time(nullptr) - st.st_mtime);
+    }
     return named;
 }
 

@@ -38,6 +38,7 @@ struct stLockOwner {
     std::string user;
     bool otherHost = false;     // named host is not this one
     int64_t ageSeconds = -1;    // since the lock was written; -1 when not known
+    int64_t since = -1;         // when it was written (seconds since the epoch); -1 when not known
     bool mayTakeOver = false;   // held only because its host is another one: TakeOver may take it
     bool gone = false;          // taken: the lock replaced was left by this process of this host, now gone
     bool Known() const { return !host.empty(); }

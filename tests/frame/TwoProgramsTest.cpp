@@ -33,9 +33,11 @@
 #include "platform/fs/DataSetLock.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "points/RandomBox.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Utf8.h"
 #include "ui/DataClear.h"
 
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -83,6 +85,15 @@ protected:
     std::string SetBytes() const { return ReadFileBytes(data.File("site.RND")) + "|" + ReadFileBytes(data.File("site.BND")); }
     std::string Lock() const { return data.File("site.RND.~lock"); }
     static bool Has(const std::string& text, const std::string& utf8) { return text.find(utf8) != std::string::npos; }
+    // A point's height edited, then the set saved with answer to the questions the save asks.
+    void EditAndSave(int answer)
+    {
+        g_RndPoints[2].Z += 1.0;
+        g_DataModified = -1;
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({answer});
+        Command(ID_FILE_SAVE);
+    }
     // The golden alignment set's files copied into the data folder as "set"; its .ALG path.
     std::string CopyAlignmentSet() const
     {
@@ -220,6 +231,36 @@ TEST_F(TwoProgramsTest, ASaveOverAFileThisProgramsExportWroteNamesTheExportAndSt
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, byOther)) << ui.MessageBoxes()[0].text;
     EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, data.File("site.BND"))) << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(SetBytes(), theirs);
+}
+
+// An export over the open set's file that failed (a full disk) wrote nothing:
+// a change another program makes afterwards is named by the next save's
+// question as that program's, not as the export's.
+TEST_F(TwoProgramsTest, AnExportThatFailedIsNotNamedAsTheCauseOfAnotherProgramsChange)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    std::snprintf(g_RndPoints[1].name, sizeof(g_RndPoints[1].name), "%-10s", "_001");
+    const std::string before = SetBytes();
+    Command(ID_LINE_NUMBERS);
+    ASSERT_NE(g_LineEditDlg, nullptr);
+    ui.ClearMessageBoxes();
+    SimulateDiskFull(true);
+    ui.NextFileDialog({path});
+    DialogDriver(ui, g_LineEditDlg->m_hWnd).Click(1541);   // 保存
+    SimulateDiskFull(false);
+    Command(ID_LINE_NUMBERS);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << "the failed write is said";
+    ASSERT_EQ(SetBytes(), before);
+
+    ASSERT_TRUE(WriteFileBytes(data.File("site.BND"), ReadFileBytes(data.File("site.BND")) + "\r\n"));
+    const std::string theirs = SetBytes();
+    EditAndSave(IDNO);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string text = ui.MessageBoxes()[0].text;
+    EXPECT_TRUE(Has(text, U8(u8"読み込んだ後に別のプログラムによって変更されています"))) << text;
+    EXPECT_TRUE(Has(text, data.File("site.BND"))) << text;
     EXPECT_EQ(SetBytes(), theirs);
 }
 
@@ -494,15 +535,29 @@ TEST_F(TwoProgramsTest, ALockOfAnotherHostShowsItsAgeAndIsTakenOverOnlyWhenTheUs
     const std::string path = CopyDemo();
     const std::string other = CopyDemo("other");
     const std::string foreign = "far-away\n4242\n\nkato\n";
+    const time_t written = time(nullptr) - (2 * 3600 + 5 * 60 + 10);
     const auto writeForeignLock = [&](const std::string& lock) {
         ASSERT_TRUE(WriteFileBytes(lock, foreign));
-        const time_t written = time(nullptr) - (2 * 3600 + 5 * 60 + 10);
         const utimbuf times{written, written};
         ASSERT_EQ(utime(lock.c_str(), &times), 0);
     };
     writeForeignLock(Lock());
     ASSERT_TRUE(Start());
-    const std::string named = U8(u8"ホスト far-away、プロセス 4242、ユーザー kato、2時間5分前から");
+    // Since when, as the clock on the wall of this host reads it (nine hours ahead of UTC here).
+    struct stLocalZone {
+        struct stReadAgain {
+            ~stReadAgain() { tzset(); }   // once the zone of the run is back
+        } readAgain;
+        ScopedEnv tz{"TZ", "JST-9"};
+        stLocalZone() { tzset(); }
+    } zone;
+    const time_t shifted = written + 9 * 3600;
+    tm wall{};
+    gmtime_r(&shifted, &wall);
+    char since[32];
+    std::strftime(since, sizeof since, "%Y/%m/%d %H:%M:%S", &wall);
+    const std::string named =
+        U8(u8"ホスト far-away、プロセス 4242、ユーザー kato、2時間5分前から（") + since + U8(u8"）");
 
     // Not taken over: the usual question follows, and Cancel leaves the lock and opens nothing.
     ui.ClearMessageBoxes();
@@ -756,11 +811,7 @@ TEST_F(TwoProgramsTest, AFileRewrittenAtTheSameSizeWithItsTimeRestoredIsNotSaved
         ASSERT_EQ(now.st_size, was.st_size);
         ASSERT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
 
-        g_RndPoints[2].Z += 1.0;
-        g_DataModified = -1;
-        ui.ClearMessageBoxes();
-        ui.AnswerMessageBoxes({IDNO});
-        Command(ID_FILE_SAVE);
+        EditAndSave(IDNO);
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, U8(u8"読み込んだ後に別のプログラムによって変更されています")));
         EXPECT_TRUE(Has(ui.MessageBoxes()[0].text, file)) << ui.MessageBoxes()[0].text;

@@ -1,11 +1,13 @@
-// The snapshot the viewer shows, put anew on disk by the program that hands it
-// out: the viewer notices as the new file is put in place (a watch on its
-// folder, nothing run while nothing changes), asks once per change whether to
-// read it again, and then shows the new file's numbers; its own writes ask
-// nothing. In the running viewer, headless.
+// The snapshot the viewer shows, and the alignment set beside it, put anew on
+// disk by another program: the viewer notices as the new file is put in place
+// (a watch on each set's folder, nothing run while nothing changes), asks once
+// per change whether to read it again, and then shows the new file's numbers;
+// its own writes ask nothing, and a write of its own that failed hides nothing.
+// In the running viewer, headless.
 
 #include "tests/viewer/ViewerProgramFixture.h"
 
+#include "alignment/IpPoints.h"
 #include "app/DocFileFormats.h"
 #include "app/TerravaView.h"
 #include "modes/ModeHolder.h"
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -132,4 +135,77 @@ TEST_F(ViewerHeldSnapshotTest, AChangeUnderADialogOfAClickIsAskedAboutAfterIt)
     Look({IDNO});
     EXPECT_EQ(ui.MessageBoxes().size(), 1u) << "asked after the dialog";
     EXPECT_EQ(g_RndPoints[1].Z, 60.0);
+}
+
+// A snapshot the viewer failed to write over the set held wrote nothing of it:
+// a change another program puts there afterwards is still asked about, and
+// read on Yes. The write fails before any file appears in the folder: the
+// set's name leaves no room for the save's temporary name (its lock's fits).
+TEST_F(ViewerHeldSnapshotTest, ASnapshotThatFailedToWriteHidesNoLaterChange)
+{
+    snapshot = data.File(std::string(255 - std::strlen(".VEW.~lock"), 's') + ".VEW");
+    ASSERT_TRUE(WriteFileBytes(snapshot, SnapshotBytes(50.0)));
+    ASSERT_TRUE(Start({snapshot.c_str()}));
+    Look();
+    const std::string before = ReadFileBytes(snapshot);
+    ui.NextFileDialog({snapshot});
+    Command(ID_SAVE_VIEWER_DATA);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << "the failed write is said";
+    ASSERT_EQ(ReadFileBytes(snapshot), before);
+
+    PutInPlace(49.5);
+    Look({IDYES});
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u) << "the change is asked about";
+    EXPECT_NE(ui.MessageBoxes()[0].text.find(snapshot), std::string::npos) << ui.MessageBoxes()[0].text;
+    EXPECT_EQ(g_RndPoints[1].Z, 49.5);
+}
+
+// The alignment set shown with the points, in a folder of its own and beside
+// the points: another program's save of its alignment file is asked about as
+// the points' is (No keeps the alignment shown), and read again on Yes.
+TEST_F(ViewerHeldSnapshotTest, AnAlignmentSetPutAnewIsReadAgainWhenTheUserSaysSo)
+{
+    ASSERT_TRUE(WriteFileBytes(snapshot, SnapshotBytes(50.0)));
+    ASSERT_TRUE(Start({snapshot.c_str()}));
+    const auto endY = [] {   // the end point's Y: the largest of the three
+        double y = 0;
+        for (int32_t i = 0; i <= g_IpCount; ++i) y = std::max(y, g_IpPoints[i].y);
+        return y;
+    };
+    for (const char* folder : {"routes/", ""}) {
+        SCOPED_TRACE(*folder ? "in a folder of its own" : "beside the points");
+        std::filesystem::create_directories(data.File(folder));
+        const std::string alg = data.File(std::string(folder) + "set.ALG");
+        for (const char* ext : {".ALG", ".RSN", ".YSO", ".RUT", ".ODN", ".JDN", ".QDN"})
+            std::filesystem::copy_file(TestDataPath("alignment", (std::string("golden/set") + ext).c_str()),
+                                       data.File(std::string(folder) + "set" + ext));
+        ui.NextFileDialog({alg});
+        Command(ID_ROUTE_READ);
+        ASSERT_EQ(g_IpCount, 3);
+        ASSERT_EQ(endY(), 300.0);
+        Look();
+        EXPECT_TRUE(ui.MessageBoxes().empty()) << "nothing changed";
+
+        // The end point moved by another program's save.
+        const std::string original = ReadFileBytes(alg);
+        const auto putInPlace = [&](const char* endPointY) {
+            std::string bytes = original;
+            bytes.replace(bytes.rfind("300.00000"), 9, endPointY);
+            ASSERT_TRUE(WriteFileBytes(alg + ".new", bytes));
+            ASSERT_EQ(std::rename((alg + ".new").c_str(), alg.c_str()), 0);
+        };
+        putInPlace("320.00000");
+        Look({IDNO});
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].text.find(alg), std::string::npos) << ui.MessageBoxes()[0].text;
+        EXPECT_EQ(endY(), 300.0);
+        Look();
+        EXPECT_TRUE(ui.MessageBoxes().empty()) << "asked again";
+
+        putInPlace("330.00000");
+        Look({IDYES});
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(endY(), 330.0);
+        EXPECT_EQ(g_RndCount, 3) << "the points stay";
+    }
 }

@@ -182,6 +182,53 @@ TEST_F(ViewerSavesAndPanesTest, TheSnapshotSaveWithoutPointsKeepsTheChosenFile)
     EXPECT_EQ(ui.MessageBoxes()[0].text, U8(u8"出力するデータがありません。"));
 }
 
+// The snapshot save writes the file named, whatever bytes its name holds, and
+// no other; a name the save's temporary file cannot have is refused by name,
+// and nothing is left in the folder.
+TEST_F(ViewerSavesAndPanesTest, ASnapshotIsWrittenUnderTheNameChosenOrRefusedByName)
+{
+    ASSERT_TRUE(Start({CopyDemo().c_str()}));
+    const std::string reference = data.File("reference.VEW");
+    ASSERT_TRUE(WriteVewFileWhole(reference.c_str()));
+    const std::string bytes = ReadFileBytes(reference);
+    const std::string folder = data.File("names");
+    struct Case {
+        const char* name;
+        std::string file;   // as on disk (UTF-8)
+        bool written;
+    };
+    const Case cases[] = {
+        {"an ampersand", "a&b.VEW", true},
+        {"per cent signs", "100%s%n%%.VEW", true},
+        {"a hash", "#1.VEW", true},
+        {"quotes", "it's \"q\".VEW", true},
+        {"a line break", "a\nb.VEW", true},
+        {"a leading minus", "-rf.VEW", true},
+        {"Japanese", U8(u8"測点①～.VEW"), true},
+        {"a name the temporary file cannot have", std::string(251, 'n') + ".VEW", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string file = folder + "/" + c.file;
+        ui.ClearMessageBoxes();
+        ui.NextFileDialog({Utf8ToCp932(file)});
+        Command(ID_SAVE_VIEWER_DATA);
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+        if (c.written) {
+            EXPECT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
+            EXPECT_EQ(ReadFileBytes(file), bytes);
+            EXPECT_EQ(left, std::vector<std::string>{c.file});
+        } else {
+            ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+            EXPECT_NE(ui.MessageBoxes()[0].text.find(file), std::string::npos) << ui.MessageBoxes()[0].text;
+            EXPECT_EQ(left, std::vector<std::string>{});
+        }
+    }
+}
+
 // A cursor position a hair below zero is shown as zero, without a minus sign,
 // as the point lists and reports show such values.
 TEST_F(ViewerSavesAndPanesTest, CursorPanesShowNoMinusZero)

@@ -13,6 +13,7 @@
 #include "tests/exchange/TextLines.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/ReportRecorder.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -147,6 +149,33 @@ TEST_F(SurfaceExportTest, NoWorkMemoryForTheTrianglesSaysSo)
 }
 
 // ---- OBJ ---------------------------------------------------------------------
+
+// The OBJ names its group after the file, and its material file on a line of
+// its own: a line break in the file's name starts no line of its own in the
+// file (here a vertex, which would shift every face onto the wrong corners).
+// The group takes the name with '_' for the break; the image, which the file
+// cannot name, is left out with a word, and no material file is written.
+TEST_F(SurfaceExportTest, ObjOfANameWithALineBreakHoldsNoLineOfTheName)
+{
+    LoadOneTriangle();
+    const auto plain = [this](const char* name, bool image) {
+        if (image) PlaceImage("photo.jpg", 512, 512);
+        const std::string path = dir.File(name);
+        EXPECT_EQ(WriteObj(path.c_str(), 0), 1);
+        std::vector<std::string> kept;   // but for the time and the group name
+        for (const std::string& line : Lines(ReadFileBytes(path)))
+            if (line.rfind("# OBJ file Generated", 0) != 0 && line.rfind("g ", 0) != 0) kept.push_back(line);
+        return kept;
+    };
+    const auto expected = plain("plain.obj", false);
+    EXPECT_EQ(plain("a\nv 1 2 3.obj", false), expected);
+    EXPECT_TRUE(reports.MessageBoxes().empty());
+    EXPECT_EQ(plain("b\nv 1 2 3.obj", true), expected);
+    EXPECT_NE(ReadFileBytes(dir.File("b\nv 1 2 3.obj")).find("\r\ng b_v 1 2 3\r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("b\nv 1 2 3.mtl")));
+    ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+    EXPECT_NE(reports.MessageBoxes()[0].text.find(U8(u8"改行")), std::string::npos) << reports.MessageBoxes()[0].text;
+}
 
 TEST_F(SurfaceExportTest, ObjColourModeGroupsAndExtraVertices)
 {
@@ -353,6 +382,28 @@ TEST_F(SurfaceExportTest, DirectXVerticesMaterialsAndFilters)
     ASSERT_EQ(WriteDirectX(path.c_str(), 1.0), 1);
     text = ReadFileBytes(path);
     EXPECT_NE(text.find(";\r\n\r\n 0;\r\n;\r\n\r\n MeshMaterialList {\r\n  2;\r\n  0;\r\n;;\r\n"), std::string::npos);
+}
+
+// The .x file names its texture in a quoted string of one line: an image whose
+// name holds a quote or a line break cannot be named there (the file would end
+// the string early and no longer read). The file is written as without an
+// image, and the user is told why.
+TEST_F(SurfaceExportTest, DirectXOfAnImageNameTheFileCannotQuoteLeavesTheImageOut)
+{
+    LoadOneTriangle();
+    const std::string plain = dir.File("plain.x");
+    ASSERT_EQ(WriteDirectX(plain.c_str(), 1.0), 1);
+    for (const char* image : {"a\"b.bmp", "a\nb.bmp"}) {
+        SCOPED_TRACE(image);
+        PlaceImage(image, 256, 256);
+        reports.ClearMessageBoxes();
+        const std::string path = dir.File("t.x");
+        ASSERT_EQ(WriteDirectX(path.c_str(), 1.0), 1);
+        EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(plain));
+        ASSERT_EQ(reports.MessageBoxes().size(), 1u);
+        EXPECT_NE(reports.MessageBoxes()[0].text.find(U8(u8"背景画像なしで")), std::string::npos)
+            << reports.MessageBoxes()[0].text;
+    }
 }
 
 TEST_F(SurfaceExportTest, DirectXBaseVerticesTextureAndColours)

@@ -283,6 +283,7 @@ TEST_F(DataSetLockTest, ALockOfAnotherHostTellsItsAgeAndIsTakenOverOnlyOnRequest
     EXPECT_TRUE(owner.otherHost);
     EXPECT_TRUE(owner.mayTakeOver);
     EXPECT_NEAR(static_cast<double>(owner.ageSeconds), 3 * 3600 + 20 * 60, 60);
+    EXPECT_EQ(owner.since, static_cast<int64_t>(written));
 
     // A lock that changed since it was seen is not the one the user agreed to take.
     stLockOwner other = owner;
