@@ -100,6 +100,15 @@ blk.add_attdef("HIDE", (0, 2), dxfattribs={"height": 1, "flags": 1})
 for k, (x, rot) in enumerate(((20, 0), (40, 90))):
     ins = msp.add_blockref("TAG", (x, 20), dxfattribs={"rotation": rot})
     ins.add_auto_attribs({"NAME": "P%d" % k, "NOTE": "N%d" % k, "HIDE": "H"})
+# Texts of blocks inserted mirrored and scaled unevenly.
+blk = doc.blocks.new("LBL")
+blk.add_text("L", dxfattribs={"height": 1, "rotation": 30, "insert": (1, 0)})
+blk = doc.blocks.new("CTR")
+blk.add_text("C", dxfattribs={"height": 1}).set_placement((0, 2), align=A.BOTTOM_CENTER)
+for x, sx, sy, rot in ((60, -1, 1, 0), (70, -2, 1, 20), (80, 2, 3, 10), (90, 1, -1, 0)):
+    msp.add_blockref("LBL", (x, 20), dxfattribs={"xscale": sx, "yscale": sy, "rotation": rot})
+for x, s, rot in ((60, -1, 0), (70, 2, 45), (80, -3, 30)):
+    msp.add_blockref("CTR", (x, 40), dxfattribs={"xscale": s, "yscale": abs(s), "rotation": rot})
 write(doc, "blocks", shown(msp))
 
 # Ellipses: centre, major axis, minor axis (as ezdxf takes it), start and end parameters.
@@ -241,8 +250,9 @@ TestTempDir* DxfEzdxfDrawingsTest::s_dir = nullptr;
 
 } // namespace
 
-// Dimensions (with the arrows their blocks insert), texts of every alignment
-// and the visible attributes of inserted blocks stand where ezdxf shows them.
+// Dimensions (with the arrows their blocks insert), texts of every alignment,
+// the visible attributes of inserted blocks and the texts of blocks inserted
+// mirrored or scaled unevenly stand where ezdxf shows them.
 TEST_F(DxfEzdxfDrawingsTest, DrawingsShowWhatEzdxfShows)
 {
     ASSERT_TRUE(s_fixtures);
