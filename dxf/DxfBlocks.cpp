@@ -205,6 +205,10 @@ bool CDxfBlockExpander::Block(int32_t head)
         }
         if (b.kind >= DXF_KIND_BLOCK_INSERT) continue;
         stDxfVertex r = b;
+        if (b.kind == DXF_KIND_BLOCK_UNREAD) {
+            if (!(*m_emit)(r)) return false;
+            continue;
+        }
         r.selected = 0;
         // From the innermost block out to the drawing.
         for (auto level = m_chain.rbegin(); level != m_chain.rend(); ++level) {

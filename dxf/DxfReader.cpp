@@ -381,8 +381,10 @@ private:
     }
     void Polyline(const stEntity& e);
     void Spline(const stEntity& e);
-    // Notes an entity of a kind the reader does not take.
+    // Notes an entity of a kind the reader does not take (in a block, for
+    // the INSERTs that place it).
     void UnreadKind(const stEntity& e);
+    void NoteUnreadKind(const std::string& type, int64_t line);
     // Notes the entity at line as one the extents cut, once however many of
     // its elements they cut (a circle read as centre and polygon is one).
     void NoteOutside(int64_t line)
@@ -813,6 +815,10 @@ void CDxfReader::Place(const stEntity& e, const stDxfInsert& insert, bool dimens
     bool lastFirst = false;   // the record stored last is a line's first
     int64_t faults[DXF_INSERT_FAULTS] = {};
     m_expander.Expand(blocks, g_DxfBlockCount, insert, layerZero, [&](stDxfVertex& r) {
+        if (r.kind == DXF_KIND_BLOCK_UNREAD) {
+            NoteUnreadKind(std::string(r.text, strnlen(r.text, DXF_TEXT_BYTES)), e.line);
+            return true;
+        }
         if (!Room(100)) return false;
         const bool finite = Finite(r.X) && Finite(r.Y) && Finite(r.Z) && Finite(r.textHeight);
         beyond = beyond || !finite;
@@ -1067,11 +1073,27 @@ void CDxfReader::AlignedText(const stEntity& e, int verticalCode)
 
 void CDxfReader::UnreadKind(const stEntity& e)
 {
-    // Told for the drawing itself; a block's entities only count where it is inserted.
-    if (m_target != DXF_SECTION_ENTITIES) return;
-    report.Note(DXF_LEFT_UNREAD_KIND, e.line);
+    if (m_target == DXF_SECTION_ENTITIES) {
+        NoteUnreadKind(e.type, e.line);
+        return;
+    }
+    // In a block it is told where the block is inserted. An attribute's
+    // definition shows there only through the INSERT's attributes.
+    if (m_target != DXF_SECTION_BLOCKS || e.type == "ATTDEF" || !Room(100)) return;
+    stDxfVertex* v = Store();
+    if (!v) return;
+    stDxfVertex& r = v[++g_DxfBlockCount];
+    r = stDxfVertex{};
+    r.kind = DXF_KIND_BLOCK_UNREAD;
+    std::memcpy(r.text, e.type.data(), std::min<size_t>(e.type.size(), DXF_TEXT_BYTES - 1));
+    GlobalUnlock(g_DxfBlockMem);
+}
+
+void CDxfReader::NoteUnreadKind(const std::string& type, int64_t line)
+{
+    report.Note(DXF_LEFT_UNREAD_KIND, line);
     constexpr size_t KINDS_NAMED = 8, KIND_BYTES = 31;
-    const std::string kind = e.type.substr(0, KIND_BYTES);
+    const std::string kind = type.substr(0, KIND_BYTES);
     const bool plain = !kind.empty() && std::all_of(kind.begin(), kind.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     });
