@@ -83,10 +83,10 @@ bool DxfWholeTurn(double p0, double p1)
 void DxfEllipsePoints(const stDxfPoint& c, const stDxfPoint& major, double ratio, const double n[3], double p0,
                       double p1, const stDxfArcOptions& opt, std::vector<stDxfPoint>& out)
 {
-    double N[3] = {n[0], n[1], n[2]};
-    const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
-    if (len == 0 || !std::isfinite(len)) N[0] = 0, N[1] = 0, N[2] = 1;
-    else for (double& v : N) v /= len;
+    // The extrusion as a unit vector; none (or one beyond a double) is straight up.
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const bool given = len > 0 && std::isfinite(len);
+    const double N[3] = {given ? n[0] / len : 0, given ? n[1] / len : 0, given ? n[2] / len : 1};
     const stDxfPoint minor{ratio * (N[1] * major.z - N[2] * major.y), ratio * (N[2] * major.x - N[0] * major.z),
                            ratio * (N[0] * major.y - N[1] * major.x)};
     // The parameters as angles of a circle of the longer axis, which the arc and circle rules step.
