@@ -17,11 +17,24 @@ constexpr double DEGREE = M_PI / 180.0;
 // scaled about the block's base point, turned by the rotation, moved to the
 // insertion point. X and Y are survey axes; axisMode 0 has survey X along the
 // drawing's y, so a turn counter-clockwise in the drawing is clockwise in X, Y.
-// The text angle gathers the rotations in the drawing's sense. An INSERT with
+// A text's direction and height go through the scales before the turn (a
+// mirroring INSERT mirrors its direction, as a plane seen from below does);
+// its angle gathers the rotations in the drawing's sense. An INSERT with
 // an extrusion places the block so in the plane of that extrusion, which then
 // stands in the drawing as its object axes say (a plane seen from below mirrors it).
 void Place(const stDxfInsert& ins, double bx, double by, double bz, int axisMode, stDxfVertex& r)
 {
+    if (r.kind == DXF_KIND_TEXT) {
+        // The scales along the drawing's x and y.
+        const double sx = axisMode == 0 ? ins.scaleY : ins.scaleX, sy = axisMode == 0 ? ins.scaleX : ins.scaleY;
+        const double dx = sx * std::cos(r.textAngle * DEGREE), dy = sy * std::sin(r.textAngle * DEGREE);
+        const double along = std::hypot(dx, dy);
+        if (along > 0 && std::isfinite(along)) {
+            // The height is the distance of the text's top from its baseline.
+            r.textHeight *= std::fabs(sx * sy) / along;
+            r.textAngle = std::atan2(dy, dx) / DEGREE;
+        }
+    }
     const double c = std::cos(ins.rotation * DEGREE), s = std::sin(ins.rotation * DEGREE);
     const double dX = (r.X - bx) * ins.scaleX, dY = (r.Y - by) * ins.scaleY;
     if (axisMode == 0) {
@@ -192,6 +205,10 @@ bool CDxfBlockExpander::Block(int32_t head)
         }
         if (b.kind >= DXF_KIND_BLOCK_INSERT) continue;
         stDxfVertex r = b;
+        if (b.kind == DXF_KIND_BLOCK_UNREAD) {
+            if (!(*m_emit)(r)) return false;
+            continue;
+        }
         r.selected = 0;
         // From the innermost block out to the drawing.
         for (auto level = m_chain.rbegin(); level != m_chain.rend(); ++level) {

@@ -18,6 +18,9 @@
 // survey X and Y; textHeight the Z scale; textAngle the rotation in degrees;
 // layer and colour those of the INSERT.
 constexpr uint8_t DXF_KIND_BLOCK_INSERT = 253;
+// Block-store record of an entity of a kind the reader does not take: text
+// its kind. Told for every INSERT that places it.
+constexpr uint8_t DXF_KIND_BLOCK_UNREAD = 252;
 
 struct stDxfInsert {
     std::string name;
@@ -59,7 +62,7 @@ public:
     // below 128 goes to emit with X, Y, Z, origX, origY, textAngle, layer and
     // colour set for the drawing (what a block draws on layer layerZero takes
     // the layer of the INSERT that places it; every record takes the colour of
-    // insert). emit returns false when the record cannot be stored, which ends
+    // insert); a record of DXF_KIND_BLOCK_UNREAD goes to emit as it is. emit returns false when the record cannot be stored, which ends
     // the expansion. blocks[1..count] is the block store; a block is found by
     // its first definition. faults[k] counts the INSERTs left out for reason k.
     // The budget counts every block record walked (records made, INSERTs

@@ -2,6 +2,8 @@
 
 #include "dxf/DxfGeometry.h"
 
+#include "render/StrokeFont.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -71,6 +73,48 @@ void DxfCirclePoints(double cx, double cy, double cz, double r, const stDxfArcOp
         const double a = (i == n ? 0.0 : i * 360.0 / n) * DEG;
         out.push_back({cx + r * std::cos(a), cy + r * std::sin(a), cz});
     }
+}
+
+bool DxfWholeTurn(double p0, double p1)
+{
+    return std::fabs(std::remainder(p1 - p0, 2 * PI)) < 1e-12;
+}
+
+void DxfEllipsePoints(const stDxfPoint& c, const stDxfPoint& major, double ratio, const double n[3], double p0,
+                      double p1, const stDxfArcOptions& opt, std::vector<stDxfPoint>& out)
+{
+    // The extrusion as a unit vector; none (or one beyond a double) is straight up.
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const bool given = len > 0 && std::isfinite(len);
+    const double N[3] = {given ? n[0] / len : 0, given ? n[1] / len : 0, given ? n[2] / len : 1};
+    const stDxfPoint minor{ratio * (N[1] * major.z - N[2] * major.y), ratio * (N[2] * major.x - N[0] * major.z),
+                           ratio * (N[0] * major.y - N[1] * major.x)};
+    // The parameters as angles of a circle of the longer axis, which the arc and circle rules step.
+    const double a = std::sqrt(major.x * major.x + major.y * major.y + major.z * major.z);
+    double r = std::max(a, std::fabs(ratio) * a);
+    if (!(r > 0) || !std::isfinite(r)) r = 1;
+    std::vector<stDxfPoint> unit;
+    const double from = TurnAngle(p0 / DEG), to = TurnAngle(p1 / DEG);
+    if (DxfWholeTurn(p0, p1)) {
+        DxfCirclePoints(0, 0, 0, r, opt, unit);
+        // Started at p0: the circle's angles turned by it.
+        const double cs = std::cos(from * DEG), sn = std::sin(from * DEG);
+        for (stDxfPoint& u : unit) u = {u.x * cs - u.y * sn, u.x * sn + u.y * cs, 0};
+    } else {
+        DxfArcPoints(0, 0, 0, r, from, to, opt, unit);
+    }
+    for (const stDxfPoint& u : unit) {
+        const double cs = u.x / r, sn = u.y / r;
+        out.push_back({c.x + cs * major.x + sn * minor.x, c.y + cs * major.y + sn * minor.y,
+                       c.z + cs * major.z + sn * minor.z});
+    }
+}
+
+double DxfTextWidth(const char* text, double height)
+{
+    stStrokeCursor cur{text, 0, 0};
+    MeasureStrokeText(&cur);
+    return cur.advance * height / STROKE_GRID;
 }
 
 void BulgeArcPoints(const stDxfPoint& a, const stDxfPoint& b, double bulge, std::vector<stDxfPoint>& out)

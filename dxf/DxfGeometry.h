@@ -24,6 +24,17 @@ void DxfArcPoints(double cx, double cy, double cz, double r, double a0, double a
 // Circle as a closed polygon starting at angle 0; the last point repeats the first.
 void DxfCirclePoints(double cx, double cy, double cz, double r, const stDxfArcOptions& opt,
                      std::vector<stDxfPoint>& out);
+// Ellipse about centre with the major axis (from the centre) and the minor
+// axis ratio times as long, square to it and to extrusion n (all in world
+// coordinates), from parameter p0 to p1 radians counter-clockwise about n:
+// chords by the arc rule on the longer axis, a whole ellipse (ends a whole
+// turn apart, or equal: DxfWholeTurn) by the circle rule, closed at p0.
+bool DxfWholeTurn(double p0, double p1);
+void DxfEllipsePoints(const stDxfPoint& centre, const stDxfPoint& major, double ratio, const double n[3], double p0,
+                      double p1, const stDxfArcOptions& opt, std::vector<stDxfPoint>& out);
+// The width the background layer draws text (CP932) at, of the given height,
+// in the built-in stroke font.
+double DxfTextWidth(const char* text, double height);
 // Points of the arc of a bulge strictly between a and b (both left out); chords
 // stay within 0.001 drawing units of the arc.
 void BulgeArcPoints(const stDxfPoint& a, const stDxfPoint& b, double bulge, std::vector<stDxfPoint>& out);

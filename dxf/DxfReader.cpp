@@ -344,12 +344,21 @@ private:
     void BlockHead(const stEntity& e);
     void BlockEnd();
     void Insert(const stEntity& e);
+    // A DIMENSION: the block that draws it, placed as an INSERT.
+    void Dimension(const stEntity& e);
+    // The records of insert's block where e (an INSERT or a DIMENSION) puts them.
+    void Place(const stEntity& e, const stDxfInsert& insert, bool dimension);
     // The INSERT e in survey orientation with its layer and colour; false for an
     // INSERT without a block name or on a hidden layer that is not read.
     bool InsertOf(const stEntity& e, stDxfInsert& insert);
     stHead HeadOf(const stEntity& e, bool ocs) const;
     void StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, int fixedKind);
-    void StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw, bool mtext);
+    // A text whose anchor, at, stands after the part along of its width and
+    // across of its height (0 at the foot of its first character) as the layer draws it.
+    void StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw, bool mtext,
+                   double along = 0, double across = 0);
+    // A TEXT or ATTRIB (verticalCode: the code of its vertical alignment) placed by its alignment.
+    void AlignedText(const stEntity& e, int verticalCode);
     // Layer number and record colour of an entity; false when it is not stored.
     bool LayerAndColour(const stHead& head, int32_t& layer, int32_t& colour);
     bool Room(int32_t records);
@@ -372,8 +381,10 @@ private:
     }
     void Polyline(const stEntity& e);
     void Spline(const stEntity& e);
-    // Notes an entity of a kind the reader does not take.
+    // Notes an entity of a kind the reader does not take (in a block, for
+    // the INSERTs that place it).
     void UnreadKind(const stEntity& e);
+    void NoteUnreadKind(const std::string& type, int64_t line);
     // Notes the entity at line as one the extents cut, once however many of
     // its elements they cut (a circle read as centre and polygon is one).
     void NoteOutside(int64_t line)
@@ -651,12 +662,18 @@ void CDxfReader::StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, 
 }
 
 void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw,
-                           bool mtext)
+                           bool mtext, double along, double across)
 {
     if (m_target == 0) return;
     m_decode.At(head.line);
     const std::string text = CleanDxfText(m_decode(raw), mtext);
     if (text.empty()) return;
+    if (along != 0 || across != 0) {
+        const double width = DxfTextWidth(text.c_str(), height), c = std::cos(angle * M_PI / 180),
+                     s = std::sin(angle * M_PI / 180);
+        at.x -= along * width * c - across * height * s;
+        at.y -= along * width * s + across * height * c;
+    }
     int32_t layer, colour;
     if (!LayerAndColour(head, layer, colour)) return;
     std::vector<stDxfPoint> one{at};
@@ -749,11 +766,35 @@ bool CDxfReader::InsertOf(const stEntity& e, stDxfInsert& insert)
 
 void CDxfReader::Insert(const stEntity& e)
 {
-    if (!m_opt.readBlock) return;
     stDxfInsert insert;
+    if (m_opt.readBlock && InsertOf(e, insert)) Place(e, insert, false);
+}
+
+void CDxfReader::Dimension(const stEntity& e)
+{
+    const std::string* name = e.Text(2);
+    if (!m_opt.readBlock || !name || Trim(*name).empty()) {
+        UnreadKind(e);
+        return;
+    }
+    // Its drawing is the block it names, in world coordinates, moved by its
+    // insertion point (12/22/32, of its own plane) where the file gives one.
+    stDxfInsert insert;
+    insert.name = m_expander.StoredName(std::string(Trim(*name)));
+    const stHead head = HeadOf(e, true);
+    if (!LayerAndColour(head, insert.layer, insert.colour)) return;
+    std::vector<stDxfPoint> at{{e.Real(12), e.Real(22), e.Real(32)}};
+    DxfObjectToWorld(head.extrusion, at);
+    Survey(at[0].x, at[0].y, insert.x, insert.y);
+    insert.z = at[0].z;
+    Place(e, insert, true);
+}
+
+void CDxfReader::Place(const stEntity& e, const stDxfInsert& insert, bool dimension)
+{
     if (m_target == DXF_SECTION_BLOCKS) {
         // Kept in the block until an INSERT of that block places it.
-        if (!InsertOf(e, insert) || !Room(100)) return;
+        if (!Room(100)) return;
         stDxfVertex* v = Store();
         if (!v) return;
         v[++g_DxfBlockCount] = DxfInsertRecord(insert);
@@ -761,7 +802,7 @@ void CDxfReader::Insert(const stEntity& e)
         GlobalUnlock(g_DxfBlockMem);
         return;
     }
-    if (m_target != DXF_SECTION_ENTITIES || !InsertOf(e, insert)) return;
+    if (m_target != DXF_SECTION_ENTITIES) return;
 
     // What a block draws on layer "0" belongs to the layer it is inserted on.
     int32_t layerZero = -1;
@@ -774,6 +815,10 @@ void CDxfReader::Insert(const stEntity& e)
     bool lastFirst = false;   // the record stored last is a line's first
     int64_t faults[DXF_INSERT_FAULTS] = {};
     m_expander.Expand(blocks, g_DxfBlockCount, insert, layerZero, [&](stDxfVertex& r) {
+        if (r.kind == DXF_KIND_BLOCK_UNREAD) {
+            NoteUnreadKind(std::string(r.text, strnlen(r.text, DXF_TEXT_BYTES)), e.line);
+            return true;
+        }
         if (!Room(100)) return false;
         const bool finite = Finite(r.X) && Finite(r.Y) && Finite(r.Z) && Finite(r.textHeight);
         beyond = beyond || !finite;
@@ -797,6 +842,11 @@ void CDxfReader::Insert(const stEntity& e)
     GlobalUnlock(g_DxfBlockMem);
     constexpr eDxfLeftOut told[DXF_INSERT_FAULTS] = {DXF_LEFT_BLOCK_MISSING, DXF_LEFT_BLOCK_CYCLE,
                                                      DXF_LEFT_BLOCK_DEPTH, DXF_LEFT_BLOCK_RECORDS};
+    // A dimension whose block the file lacks is a kind of entity not read.
+    if (dimension && faults[DXF_INSERT_MISSING]) {
+        UnreadKind(e);
+        faults[DXF_INSERT_MISSING] = 0;
+    }
     for (int k = 0; k < DXF_INSERT_FAULTS; ++k)
         if (faults[k]) report.Note(told[k], e.line, faults[k]);
     if (beyond) report.Note(DXF_LEFT_RANGE, e.line);
@@ -940,6 +990,15 @@ void CDxfReader::Entity(const stEntity& e)
                             m_points);
             StoreElement(head, m_points, -1);
         }
+    } else if (t == "ELLIPSE") {
+        // Centre and axis in world coordinates; a whole ellipse is read as circles are, a part as arcs.
+        const double p0 = e.Real(41), p1 = e.Real(42, 2 * M_PI);
+        if (!(DxfWholeTurn(p0, p1) ? m_opt.readCircle : m_opt.readArc)) return;
+        stHead head = HeadOf(e, true);
+        DxfEllipsePoints({e.Real(10), e.Real(20), e.Real(30)}, {e.Real(11), e.Real(21), e.Real(31)}, e.Real(40, 1),
+                         head.extrusion, p0, p1, {m_opt.arcDivision, m_opt.arcLength}, m_points);
+        std::fill(head.extrusion, head.extrusion + 3, 0.0);   // the points are the world's already
+        StoreElement(head, m_points, -1);
     } else if (t == "LWPOLYLINE") {
         if (!m_opt.readPolyline) return;
         m_polyVertices.clear();
@@ -958,8 +1017,11 @@ void CDxfReader::Entity(const stEntity& e)
         StoreElement(HeadOf(e, true), m_points, -1);
     } else if (t == "TEXT") {
         if (!m_opt.readText) return;
-        if (const std::string* text = e.Text(1))
-            StoreText(HeadOf(e, true), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), e.Real(50), *text, false);
+        AlignedText(e, 73);
+    } else if (t == "ATTRIB") {
+        // The value of an attribute of the INSERT before it, where the drawing
+        // puts it; an invisible one (70 bit 1) shows nothing.
+        if (m_opt.readText && m_opt.readBlock && !(e.Int(70) & 1)) AlignedText(e, 74);
     } else if (t == "MTEXT") {
         if (!m_opt.readMText) return;
         // Long texts come in pieces: code 3 chunks, then the last one in code 1.
@@ -969,23 +1031,69 @@ void CDxfReader::Entity(const stEntity& e)
         if (const std::string* last = e.Text(1)) text += *last;
         // Its direction is a vector of the drawing (11/21) where the file gives one.
         const double angle = e.Text(11) && e.Text(21) ? std::atan2(e.Real(21), e.Real(11)) * 180.0 / M_PI : e.Real(50);
-        StoreText(HeadOf(e, false), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), angle, text, true);
+        // Its point is the one its attachment (71) names: 1 top left, 2 top centre ... 9 bottom right.
+        int64_t attachment = e.Int(71, 1);
+        if (attachment < 1 || attachment > 9) attachment = 1;
+        StoreText(HeadOf(e, false), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), angle, text, true,
+                  double((attachment - 1) % 3) / 2, double(2 - (attachment - 1) / 3) / 2);
     } else if (t == "SPLINE") {
         if (m_opt.readSpline) Spline(e);
     } else if (t == "INSERT") {
         Insert(e);
+    } else if (t == "DIMENSION") {
+        Dimension(e);
     } else if (t != "VIEWPORT") {   // a viewport is a window of the layout, no part of the drawing
         UnreadKind(e);
     }
 }
 
+void CDxfReader::AlignedText(const stEntity& e, int verticalCode)
+{
+    const std::string* text = e.Text(1);
+    if (!text) return;
+    // 72: 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fitted; vertically
+    // 0 baseline, 1 bottom, 2 middle, 3 top. Any but left on the baseline
+    // stands at the second point (11/21/31) where the file gives one.
+    const int64_t h = e.Int(72), v = e.Int(verticalCode);
+    const bool second = e.Text(11) && e.Text(21);
+    const stDxfPoint first{e.Real(10), e.Real(20), e.Real(30)}, other{e.Real(11), e.Real(21), e.Real(31)};
+    double angle = e.Real(50), along = 0, across = 0;
+    stDxfPoint at = first;
+    if (h == 3 || h == 5) {
+        // Aligned and fitted texts run from the first point to the second.
+        if (second && (other.x != first.x || other.y != first.y))
+            angle = std::atan2(other.y - first.y, other.x - first.x) * 180.0 / M_PI;
+    } else if (h != 0 || v != 0) {
+        if (second) at = other;
+        along = h == 1 || h == 4 ? 0.5 : h == 2 ? 1 : 0;
+        across = h == 4 || v == 2 ? 0.5 : v == 3 ? 1 : 0;
+    }
+    StoreText(HeadOf(e, true), at, e.Real(40), angle, *text, false, along, across);
+}
+
 void CDxfReader::UnreadKind(const stEntity& e)
 {
-    // Told for the drawing itself; a block's entities only count where it is inserted.
-    if (m_target != DXF_SECTION_ENTITIES) return;
-    report.Note(DXF_LEFT_UNREAD_KIND, e.line);
+    if (m_target == DXF_SECTION_ENTITIES) {
+        NoteUnreadKind(e.type, e.line);
+        return;
+    }
+    // In a block it is told where the block is inserted. An attribute's
+    // definition shows there only through the INSERT's attributes.
+    if (m_target != DXF_SECTION_BLOCKS || e.type == "ATTDEF" || !Room(100)) return;
+    stDxfVertex* v = Store();
+    if (!v) return;
+    stDxfVertex& r = v[++g_DxfBlockCount];
+    r = stDxfVertex{};
+    r.kind = DXF_KIND_BLOCK_UNREAD;
+    std::memcpy(r.text, e.type.data(), std::min<size_t>(e.type.size(), DXF_TEXT_BYTES - 1));
+    GlobalUnlock(g_DxfBlockMem);
+}
+
+void CDxfReader::NoteUnreadKind(const std::string& type, int64_t line)
+{
+    report.Note(DXF_LEFT_UNREAD_KIND, line);
     constexpr size_t KINDS_NAMED = 8, KIND_BYTES = 31;
-    const std::string kind = e.type.substr(0, KIND_BYTES);
+    const std::string kind = type.substr(0, KIND_BYTES);
     const bool plain = !kind.empty() && std::all_of(kind.begin(), kind.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     });

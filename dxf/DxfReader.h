@@ -54,7 +54,7 @@ enum eDxfLeftOut {
     DXF_LEFT_RANGE,           // an entity (or inserted record) whose position is beyond a double
     DXF_LEFT_EXTENTS,         // an entity (or INSERT) with points outside $EXTMIN/$EXTMAX, which the
                               // extents option leaves out
-    DXF_LEFT_UNREAD_KIND,     // an entity of a kind the reader does not take (ELLIPSE, HATCH, ATTRIB ...)
+    DXF_LEFT_UNREAD_KIND,     // an entity of a kind the reader does not take (HATCH, LEADER ...)
     DXF_LEFT_KINDS
 };
 struct stDxfReadReport {

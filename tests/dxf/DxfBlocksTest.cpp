@@ -196,13 +196,16 @@ TEST_F(DxfBlocksTest, WhatIsLeftOutIsToldAndTheStoreKept)
         {"a circle outside the header's extents, read as its centre and its polygon",
          Extents(10) + Drawing("", Line("IN", 1, 1, 2, 2) + "0\nCIRCLE\n8\nC\n10\n50\n20\n50\n30\n0\n40\n1\n"), 2,
          DXF_LEFT_EXTENTS, "C", {u8"図面範囲 ($EXTMIN/$EXTMAX) の外の点を含む図形: 1（"}, 2},
-        {"kinds the reader does not take, an attribute among them (a viewport is no part of the drawing)",
-         Drawing(Block("A", 0, 0, Line("0", 0, 0, 1, 0)),
-                 Line("IN", 1, 1, 2, 2) + "0\nELLIPSE\n8\nE\n10\n0\n20\n0\n11\n1\n21\n0\n40\n0.5\n0\nHATCH\n8\nH\n" +
-                     "0\nELLIPSE\n8\nE2\n10\n0\n20\n0\n11\n1\n21\n0\n40\n0.5\n0\nVIEWPORT\n8\n0\n67\n1\n" +
-                     Insert("I", "A", 5, 5, 0, 1) + "66\n1\n0\nATTRIB\n8\nAT\n10\n5\n20\n5\n40\n1\n1\n12.5\n2\nH\n" +
-                     "0\nSEQEND\n8\nI\n"),
-         4, DXF_LEFT_UNREAD_KIND, "E", {u8"読み込まない種類の図形: 4", u8"ELLIPSE, HATCH, ATTRIB"}},
+        {"kinds the reader does not take, in the drawing and in an inserted block (a viewport is no part of the "
+         "drawing, an attribute's definition shows through the INSERT's attributes)",
+         Drawing(Block("A", 0, 0, Line("0", 0, 0, 1, 0) + "0\nATTDEF\n8\n0\n10\n0\n20\n0\n40\n1\n1\nX\n2\nT\n" +
+                                      "0\nMLINE\n8\n0\n"),
+                 Line("IN", 1, 1, 2, 2) + "0\nLEADER\n8\nE\n0\nHATCH\n8\nH\n" +
+                     "0\nLEADER\n8\nE2\n0\nVIEWPORT\n8\n0\n67\n1\n" + Insert("I", "A", 5, 5, 0, 1)),
+         4, DXF_LEFT_UNREAD_KIND, "E", {u8"読み込まない種類の図形: 4", u8"LEADER, HATCH, MLINE"}},
+        {"a dimension whose block the file lacks, and one that names none",
+         Drawing("", "0\nDIMENSION\n8\nD\n2\n*D7\n10\n0\n20\n0\n0\nDIMENSION\n8\nD2\n10\n0\n20\n0\n"), 0,
+         DXF_LEFT_UNREAD_KIND, "D", {u8"読み込まない種類の図形: 2", u8"（DIMENSION）"}},
         {"nothing at all", Drawing("", ""), 0, DXF_LEFT_KINDS, nullptr, {u8"には読み込める図形がありませんでした"}},
     };
     HeadlessUi ui;

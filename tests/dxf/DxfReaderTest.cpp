@@ -212,8 +212,10 @@ TEST_F(DxfReaderTest, CircleModesGiveTheRingTheCentreOrBoth)
 
 TEST_F(DxfReaderTest, InsertedTextAnglesFollowTheAxisMode)
 {
-    // The block text stands at 30 degrees, the insert turns it by 10.
-    for (const auto& [axisMode, angle] : {std::pair{0, 40.0}, std::pair{1, 50.0}}) {
+    // The block text stands at 30 degrees; the insert stretches the block's x
+    // by 2 and its y by 3, which turns the text's direction, and turns it by 10.
+    const double drawn = std::atan2(3 * std::sin(M_PI / 6), 2 * std::cos(M_PI / 6)) * 180 / M_PI + 10;
+    for (const auto& [axisMode, angle] : {std::pair{0, drawn}, std::pair{1, 90 - drawn}}) {
         DiscardDxfStore();
         stDxfReadOptions opt;
         opt.axisMode = axisMode;

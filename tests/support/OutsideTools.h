@@ -84,6 +84,25 @@ inline ::testing::AssertionResult PythonModules(std::initializer_list<const char
                                   "scripts/setup-deps.sh");
 }
 
+// Fixtures made by a Python script (its text) that the system's Python runs
+// with folder as its argument, the modules it imports checked first: success
+// when it ran and exited with 0; else a failure with what it printed.
+inline ::testing::AssertionResult PythonFixtures(const std::string& folder, const char* script,
+                                                 std::initializer_list<const char*> modules)
+{
+    const ::testing::AssertionResult have = PythonModules(modules);
+    if (!have) return have;
+    const std::string path = folder + "/fixtures.py";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool written = f && std::fputs(script, f) >= 0;
+    if (f) written = std::fclose(f) == 0 && written;
+    if (!written) return ::testing::AssertionFailure() << "the script could not be written to " << path;
+    bool made = false;
+    const std::string said = CommandOutput(std::string(SYSTEM_PYTHON) + " " + path + " " + folder + " 2>&1", &made);
+    if (made) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the fixtures were not made: " << said;
+}
+
 // Success when node is installed and every package is in folder/node_modules;
 // else a failure naming what is missing.
 inline ::testing::AssertionResult NodePackages(const std::string& folder, std::initializer_list<const char*> packages)

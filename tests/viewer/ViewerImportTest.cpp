@@ -94,14 +94,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new TestTempDir;
-        s_fixtures = PythonModules({"ezdxf"});
-        if (!s_fixtures) return;
-        const std::string script = s_dir->File("fixtures.py");
-        bool made = false;
-        std::string said = "the script could not be written to " + script;
-        if (WriteFileBytes(script, FIXTURE_SCRIPT))
-            said = CommandOutput(std::string(SYSTEM_PYTHON) + " " + script + " " + s_dir->Path() + " 2>&1", &made);
-        if (!made) s_fixtures = ::testing::AssertionFailure() << "the DXF fixtures were not made: " << said;
+        s_fixtures = PythonFixtures(s_dir->Path(), FIXTURE_SCRIPT, {"ezdxf"});
     }
     static void TearDownTestSuite()
     {
