@@ -40,6 +40,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 
 stRndPoint g_LastAddedPoint{};
 
@@ -585,7 +587,11 @@ void OffsetTarget(UINT flags, int x, int y, const stRndPoint& base, CRandomOffse
             g_PickPointB = Q;
             dialog.m_DirectionPoint = Q;
             RedrawMainViewFull();
-            dialog.m_DirectionDz = q.Z - base.Z;
+            // NaN (shown "---", not taken) when either point has no height:
+            // its placeholder 0 is no height to differ from.
+            dialog.m_DirectionDz = RndPointWithoutHeight(q) || RndPointWithoutHeight(base)
+                                       ? std::numeric_limits<double>::quiet_NaN()
+                                       : q.Z - base.Z;
             const double plan = std::hypot(q.X - base.X, q.Y - base.Y);
             // NaN (shown "---", not taken) under a centimetre of run, as the other gradients.
             dialog.m_DirectionGradient = GradePercent(dialog.m_DirectionDz, plan);

@@ -308,6 +308,54 @@ TEST_F(PointModesTest, AnOffsetDirectionPointOnThePlaceOfTheBaseHasNoGradient)
     }
 }
 
+// A base or direction point without a height gives no height difference or
+// gradient: the dialog reads "---" for both and no elevation for that point,
+// and their 登録 buttons take nothing; a direction point without a height has
+// no elevation to take either.
+TEST_F(PointModesTest, AnOffsetWithoutAHeightAtEitherEndHasNoDifferenceOrGradient)
+{
+    const int32_t base = L(2, 3), direction = L(4, 3);   // heights 5 and 7
+    struct Case {
+        const char* name;
+        int32_t without;
+        const char *baseShown, *directionShown, *elevationTaken;
+    } const cases[] = {
+        {"direction without", direction, "   5.000", "", " 0.250"},
+        {"base without", base, "", "7.000", " 7.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RndPoints[base].Z = 5, g_RndPoints[direction].Z = 7;
+        g_RndPoints[base].flag1 = g_RndPoints[direction].flag1 = 0;
+        g_RndPoints[c.without].Z = 0, g_RndPoints[c.without].flag1 = 1;
+        CRandomOffset& dialog = ConstructRandomOffsetDialog();
+        dialog.m_ZValue = 0.25;
+        dialog.m_ZMethod = OFFSET_Z_GIVEN;
+        g_PickPointA = base;
+        std::string baseShown, directionShown, difference, gradient, taken, elevation;
+        Expect(DLG_OFFSET, [&](DialogDriver& d) {
+            baseShown = d.Text(1604);
+            directionShown = d.Text(1607);
+            difference = d.Text(1609);
+            gradient = d.Text(1610);
+            d.Click(2686);   // 比高差
+            d.Click(2688);   // 勾配
+            taken = d.Text(1330);
+            d.Click(2687);   // 標高
+            elevation = d.Text(1330);
+            d.Click(1073);
+        });
+        OnRndOffsetRelease(MK_SHIFT, PixelOf(direction).x, PixelOf(direction).y, true);
+        EXPECT_EQ(dialog.m_DirectionPoint, direction);
+        EXPECT_EQ(baseShown, c.baseShown);
+        EXPECT_EQ(directionShown, c.directionShown);
+        EXPECT_EQ(difference, "---");
+        EXPECT_EQ(gradient, "---");
+        EXPECT_EQ(taken, " 0.250");
+        EXPECT_EQ(elevation, c.elevationTaken);
+    }
+}
+
 TEST_F(PointModesTest, EditMovesADraggedPointThroughTheEditDialog)
 {
     Start(MODE_RND_EDIT);
