@@ -706,6 +706,14 @@ namespace {
 // shown in the point edit dialog.
 void StageTrianglePlanePoint(int32_t t1, int32_t t2, int32_t t3)
 {
+    // The line and the plane are laid through the heights of all five points:
+    // a placeholder 0 would tilt them.
+    const int32_t used[] = {0, g_PickPointA, g_PickPointB, t1, t2, t3};
+    if (const int32_t without = FirstPointWithoutHeight(g_RndPoints, g_RndCount, used, 5)) {
+        const std::string text = NoHeightAtPointText(without) + "\n標高のない点では交点の標高を求められません。";
+        ::MessageBox(g_MainFrameHwnd, text.c_str(), TITLE_NEW_POINT, MB_ICONINFORMATION | MB_OK);
+        return;
+    }
     stRndPoint hit{};
     if (!IntersectSegmentTriangle(1, &g_RndPoints[t1], &g_RndPoints[t2], &g_RndPoints[t3],
                                   &g_RndPoints[g_PickPointA], &g_RndPoints[g_PickPointB], &hit))
