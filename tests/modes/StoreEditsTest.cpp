@@ -185,6 +185,18 @@ TEST_F(UnusedPoints, RenumbersTheOutlineAndTinAndRecomputesTheRange)
     EXPECT_EQ(g_RndZMax, 10);
 }
 
+// The range afterwards is that of the points in use, as reading the file
+// makes it: an outline corner kept without a height gives it no 0.
+TEST_F(UnusedPoints, TheRangeLeavesOutAKeptPointWithoutAHeight)
+{
+    g_RndPoints[2].Z = 0, g_RndPoints[2].flag1 = 1;   // corner A read without a height
+    ui.AnswerMessageBoxes({IDYES});
+    DeleteUnusedPoints();
+    ASSERT_EQ(g_RndCount, 7);
+    EXPECT_EQ(g_RndZMin, 4);
+    EXPECT_EQ(g_RndZMax, 10);
+}
+
 TEST_F(UnusedPoints, NothingLeftMeansNoPointsLoaded)
 {
     Load({{0, 0, 1, "x", 1}, {1, 1, 2, "y", 1}});
