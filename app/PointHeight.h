@@ -1,9 +1,11 @@
 #pragma once
-// Whether a stored point holds a height, and the note of an export that left
-// out points without one.
+// Whether a stored point holds a height, the note of an export that left out
+// points without one, the line naming such a point, and new points made
+// without one.
 
 #include "app/DataStore.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -47,3 +49,29 @@ inline int32_t FirstPointWithoutHeight(const stRndPoint* pts, int32_t pointCount
 // without a height were left out, because the file has no way to hold a point
 // without one; empty when count is 0.
 std::string PointsWithoutHeightLeftOutNote(int32_t count);
+
+// "点 k (name) には標高がありません。": the first line of a message that
+// refuses the document's point k for having no height (a point without a
+// name is named by its number alone).
+std::string NoHeightAtPointText(int32_t k);
+
+// Why new points cannot take a height by difference or gradient from point k,
+// which has none: the line of NoHeightAtPointText after `role` ("基準" names
+// it a base point), then the rules to choose instead (`instead`, as the
+// dialog names them).
+std::string NoHeightToBuildOnText(const char* role, int32_t k, const char* instead);
+
+// A new point takes the height z and the first flag `flag1`; with no height
+// (z NaN: the rule that makes it found none) it is stored as a point without
+// one, Z 0 and kept out of the TIN. True when it got a height.
+inline bool SetNewPointHeight(stRndPoint& p, double z, int16_t flag1)
+{
+    const bool has = !std::isnan(z);
+    p.Z = has ? z : 0.0;
+    p.flag1 = has ? flag1 : int16_t{1};
+    return has;
+}
+
+// The line put before the question that keeps new points, when count of them
+// were made without a height because the TIN gave none; empty when count is 0.
+std::string MadeWithoutHeightNote(int32_t count);

@@ -5,12 +5,14 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/PointHeight.h"
 #include "app/PlaneGeometry.h"
 #include "app/StartValues.h"
 #include "app/EditPoint.h"
 #include "modes/ModeBase.h"
 #include "app/PickLists.h"
 #include "platform/afx/Afx.h"
+#include "platform/res/Resources.h"
 #include "render/Picking.h"
 #include "tin/TinHeight.h"
 #include "app/UnsavedParts.h"
@@ -21,6 +23,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -57,6 +61,7 @@ public:
     CParallelPlan(int zMethod, double dz, double z, double slope) : m_ZMethod(zMethod), m_Dz(dz), m_Z(z), m_Slope(slope) {}
 
     // Elevation of an offset vertex at (X, Y) from its base point's elevation, for an offset a.
+    // A base point without a height (zb NaN) gives NaN, no height, unless the TIN gives one.
     double VertexZ(double X, double Y, double zb, double a) const
     {
         switch (m_ZMethod) {
@@ -117,18 +122,19 @@ bool AddStationPoints(CParallelPlan& plan, const std::vector<double>& vx, const 
 }
 
 // The planned points behind the last one, counted at once, with the new-point
-// name and flags; the offset vertices also into g_PickList.
-void StorePoints(const std::vector<NewPoint>& points)
+// name and flags (a point with no height, NaN, is stored without one); the
+// offset vertices also into g_PickList. Returns how many have no height.
+int32_t StorePoints(const std::vector<NewPoint>& points)
 {
+    int32_t withoutHeight = 0;
     for (const NewPoint& np : points) {
         const int32_t n = g_RndCount + 1;
         stRndPoint& p = g_RndPoints[n];
         ClearRndPoint(&p);
         p.X = np.X;
         p.Y = np.Y;
-        p.Z = np.Z;
+        if (!SetNewPointHeight(p, np.Z, g_NewPointFlag1)) ++withoutHeight;
         std::memcpy(p.name, g_NewPointName, sizeof(p.name));
-        p.flag1 = g_NewPointFlag1;
         p.flag3 = g_NewPointFlag3;
         g_RndCount = n;
         if (np.chain && g_PickList[0] < PICK_LIST_ENTRIES - 2) {
@@ -140,6 +146,7 @@ void StorePoints(const std::vector<NewPoint>& points)
     }
     WriteRndEndRecord(g_RndPoints, g_RndCount);
     if (!points.empty()) MarkModified(DATA_PART_POINTS);
+    return withoutHeight;
 }
 
 } // namespace
@@ -178,13 +185,23 @@ bool AddParallelPoints(double offset, int method, int divisions, double spacing,
     const std::vector<int32_t> base = BaseLine();
     if (base.empty()) return false;
     const size_t m = base.size();
+    // A height by difference or gradient needs every base point's height.
+    if (zMethod == PARALLEL_Z_DIFFERENCE || zMethod == PARALLEL_Z_SLOPE) {
+        std::vector<int32_t> numbered(1, static_cast<int32_t>(m));
+        numbered.insert(numbered.end(), base.begin(), base.end());
+        if (const int32_t k = FirstPointWithoutHeight(g_RndPoints, g_RndCount, numbered.data(), numbered[0])) {
+            AfxMessageBox(NoHeightToBuildOnText("", k, "指定標高 か 三角網から計算").c_str(), MB_OK | MB_ICONINFORMATION);
+            return false;
+        }
+    }
     std::vector<double> bx(m), by(m), bz(m);
     double length = 0.0;
     for (size_t k = 0; k < m; ++k) {
         const stRndPoint& p = g_RndPoints[base[k]];
         bx[k] = p.X;
         by[k] = p.Y;
-        bz[k] = p.Z;
+        // NaN for a point without a height: the points made from it get none.
+        bz[k] = RndPointWithoutHeight(p) ? std::numeric_limits<double>::quiet_NaN() : p.Z;
         if (k > 0) length += std::hypot(bx[k] - bx[k - 1], by[k] - by[k - 1]);
     }
     double pitch = method == PARALLEL_DIVISIONS ? length / (divisions + 1.0) : method == PARALLEL_SPACING ? spacing : 0.0;
@@ -227,11 +244,12 @@ bool AddParallelPoints(double offset, int method, int divisions, double spacing,
     }
     ClearPointSelection();
     const int32_t firstNew = g_RndCount + 1;
-    StorePoints(plan.Points());
+    const int32_t withoutHeight = StorePoints(plan.Points());
     g_TakeBackCount = -added;
     if (added == 0) return false;
     RedrawMainViewFull();
-    if (AfxMessageBox(IDS_CONFIRM_KEEP, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+    const std::string question = MadeWithoutHeightNote(withoutHeight) + LoadStringOrEmpty(IDS_CONFIRM_KEEP);
+    if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
     // No: the points go again, with the end mark behind the kept ones; nothing is
     // left to take back.
     g_RndCount = firstNew - 1;

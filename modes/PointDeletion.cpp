@@ -14,7 +14,6 @@
 #include "ui/Progress.h"
 #include "viewer/SilentRun.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -91,17 +90,18 @@ void DeleteUnusedPoints(const std::vector<int32_t*>& held, const std::vector<int
 
     RenumberTinAndOutline(count);
     int32_t to = 0;
-    double zMin = 0, zMax = 0;
     for (int32_t k = 1; k <= count; ++k) {
         if (Renumber(g_RndPoints[k]) == 0) continue;
         ++to;
         if (to != k) g_RndPoints[to] = g_RndPoints[k];
-        const double z = g_RndPoints[to].Z;
-        zMin = to == 1 ? z : std::min(zMin, z);
-        zMax = to == 1 ? z : std::max(zMax, z);
     }
-    g_RndZMin = zMin;
-    g_RndZMax = zMax;
+    // The range of the points in use, as reading the file makes it: a point
+    // kept out of the TIN (an outline corner without a height among them)
+    // gives it nothing; none in use is no range.
+    double low = 0.0, high = 0.0;
+    ElevationRangeInUse(g_RndPoints, to, &low, &high);
+    g_RndZMin = low;
+    g_RndZMax = high;
     if (removed > 0) {
         ShowDeletedCount(removed);
         if (g_RndCapacity - kept > RND_SHRINK_FREE) {

@@ -40,6 +40,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 
 stRndPoint g_LastAddedPoint{};
 
@@ -585,7 +587,11 @@ void OffsetTarget(UINT flags, int x, int y, const stRndPoint& base, CRandomOffse
             g_PickPointB = Q;
             dialog.m_DirectionPoint = Q;
             RedrawMainViewFull();
-            dialog.m_DirectionDz = q.Z - base.Z;
+            // NaN (shown "---", not taken) when either point has no height:
+            // its placeholder 0 is no height to differ from.
+            dialog.m_DirectionDz = RndPointWithoutHeight(q) || RndPointWithoutHeight(base)
+                                       ? std::numeric_limits<double>::quiet_NaN()
+                                       : q.Z - base.Z;
             const double plan = std::hypot(q.X - base.X, q.Y - base.Y);
             // NaN (shown "---", not taken) under a centimetre of run, as the other gradients.
             dialog.m_DirectionGradient = GradePercent(dialog.m_DirectionDz, plan);
@@ -700,6 +706,14 @@ namespace {
 // shown in the point edit dialog.
 void StageTrianglePlanePoint(int32_t t1, int32_t t2, int32_t t3)
 {
+    // The line and the plane are laid through the heights of all five points:
+    // a placeholder 0 would tilt them.
+    const int32_t used[] = {0, g_PickPointA, g_PickPointB, t1, t2, t3};
+    if (const int32_t without = FirstPointWithoutHeight(g_RndPoints, g_RndCount, used, 5)) {
+        const std::string text = NoHeightAtPointText(without) + "\n標高のない点では交点の標高を求められません。";
+        ::MessageBox(g_MainFrameHwnd, text.c_str(), TITLE_NEW_POINT, MB_ICONINFORMATION | MB_OK);
+        return;
+    }
     stRndPoint hit{};
     if (!IntersectSegmentTriangle(1, &g_RndPoints[t1], &g_RndPoints[t2], &g_RndPoints[t3],
                                   &g_RndPoints[g_PickPointA], &g_RndPoints[g_PickPointB], &hit))

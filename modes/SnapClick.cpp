@@ -4,6 +4,7 @@
 
 #include "alignment/SnapRefDlg.h"
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/TerravaView.h"
 #include "dxf/DxfStore.h"
 #include "modes/ModeBase.h"
@@ -49,7 +50,8 @@ bool SnapClickTo(int32_t mode, CPoint at, stSnapped* s)
         if (p < 1 || p > g_RndCount) return false;
         const stRndPoint& r = g_RndPoints[p];
         s->X = r.X, s->Y = r.Y, s->Z = r.Z;
-        s->hasZ = true;
+        // A point without a height gives its place alone: its placeholder 0 is no height.
+        s->hasZ = !RndPointWithoutHeight(r);
         SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
         const double w[3] = {r.X, r.Y, r.Z};
         if (ProjectPointXY(&g_ViewProj, w, &px, &py) == 0) s->pixel = CPoint(px, py);

@@ -10,7 +10,7 @@
 // The snapped position, the pixel it shows at and, when the target has one, its height.
 struct stSnapped {
     double X = 0, Y = 0, Z = 0;
-    bool hasZ = false;
+    bool hasZ = false;   // Z is a height (a random point without one gives none)
     CPoint pixel;
 };
 

@@ -65,12 +65,15 @@ double& StepHeight(stMoveRotate& s, int32_t i)
     return k < s.noHeight.size() && s.noHeight[k] && k < s.turnHeight.size() ? s.turnHeight[k] : g_RndPoints[i].Z;
 }
 
+// A base on a point follows it; one without a height takes the height it
+// turns with (the base's own until a step, then as the steps keep it).
 void BaseFromIndex(stMoveRotate& s)
 {
     if (s.baseIndex > 0 && s.baseIndex <= g_RndCount) {
+        bool noHeight = false;
+        s.base[2] = TurningHeight(s, s.baseIndex, &noHeight);
         s.base[0] = g_RndPoints[s.baseIndex].X;
         s.base[1] = g_RndPoints[s.baseIndex].Y;
-        s.base[2] = g_RndPoints[s.baseIndex].Z;
     }
 }
 

@@ -581,7 +581,9 @@ int32_t OnMoveRotateMouse(UINT message, UINT flags, int64_t packed)
     if (op == MOVE_MOUSE_REGISTER) {
         const int32_t p = PickNearestPoint(point.x, point.y, PICK_RADIUS2);
         if (p > 0) {
-            const double xyz[3] = {g_RndPoints[p].X, g_RndPoints[p].Y, g_RndPoints[p].Z};
+            // A point without a height keeps the base's height, as a free position does.
+            bool noHeight = false;
+            const double xyz[3] = {g_RndPoints[p].X, g_RndPoints[p].Y, TurningHeight(s, p, &noHeight)};
             TakeBase(dlg, p, xyz);
             return 1;
         }

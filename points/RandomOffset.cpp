@@ -4,6 +4,7 @@
 #include "app/DocFileFormats.h"
 #include "app/EditState.h"
 #include "app/PlaneGeometry.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/TextHelpers.h"
@@ -18,6 +19,7 @@
 #include "ui/DlgNumbers.h"
 #include "ui/PointInputSettings.h"
 #include "ui/TypedText.h"
+#include "platform/res/Resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <limits>
+#include <string>
 
 CRandomOffset* g_RandomOffsetDlg = nullptr;
 
@@ -73,6 +78,20 @@ void Show(CWnd* dialog, int id, const char* format, double v)
     dialog->SetDlgItemText(id, text);
 }
 
+// A point's elevation, empty for a point without a height.
+void ShowHeight(CWnd* dialog, int id, const char* format, const stRndPoint& p)
+{
+    if (RndPointWithoutHeight(p)) dialog->SetDlgItemText(id, "");
+    else Show(dialog, id, format, NoNegativeZero(p.Z, 3));
+}
+
+// A direction value with three decimals; NaN (no such value) as "---".
+void ShowOrDashes(CWnd* dialog, int id, double v)
+{
+    if (std::isfinite(v)) Show(dialog, id, "%.3f", NoNegativeZero(v, 3));
+    else dialog->SetDlgItemText(id, "---");
+}
+
 void ShowInt(CWnd* dialog, int id, int v)
 {
     char text[32];
@@ -88,7 +107,9 @@ CString Text(CWnd* dialog, int id)
 }
 
 // Elevation by a rule from the base elevation zb, a value v and the plan
-// distance d; the TIN rule keeps `staged` outside the TIN.
+// distance d; the TIN rule keeps `staged` outside the TIN. NaN stands for no
+// height: a base without one gives NaN as zb, and a rule that finds none
+// returns NaN.
 double RuleZ(int32_t rule, double zb, double v, double d, double X, double Y, double staged)
 {
     switch (rule) {
@@ -101,6 +122,25 @@ double RuleZ(int32_t rule, double zb, double v, double d, double X, double Y, do
     }
     default: return zb + v;
     }
+}
+
+// The base's height for the rules; NaN for a base without one.
+double BaseHeight(const stRndPoint& b)
+{
+    return RndPointWithoutHeight(b) ? std::numeric_limits<double>::quiet_NaN() : b.Z;
+}
+
+// A height by difference or gradient needs the base's height: without one the
+// computation is refused with a message naming the base. True when refused.
+bool RefusedWithoutBaseHeight(int32_t base, std::initializer_list<int32_t> rules)
+{
+    const stRndPoint& b = g_RndPoints[base];
+    if (!RndPointWithoutHeight(b)) return false;
+    if (std::none_of(rules.begin(), rules.end(),
+                     [](int32_t r) { return r == OFFSET_Z_DIFFERENCE || r == OFFSET_Z_GRADIENT; }))
+        return false;
+    AfxMessageBox(NoHeightToBuildOnText("基準", base, "標高(m) か 自動").c_str(), MB_OK | MB_ICONINFORMATION);
+    return true;
 }
 
 // A dashed orange line between two points of the plan view on the main view.
@@ -236,7 +276,7 @@ void CRandomOffset::ShowValues()
         const stRndPoint& b = g_RndPoints[g_PickPointA];
         Show(this, BASE_LABELS[0], "%12.4f", NoNegativeZero(b.X, 4));
         Show(this, BASE_LABELS[1], "%12.4f", NoNegativeZero(b.Y, 4));
-        Show(this, BASE_LABELS[2], "%8.3f", NoNegativeZero(b.Z, 3));
+        ShowHeight(this, BASE_LABELS[2], "%8.3f", b);
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, b.name, RND_NAME_BYTES);
         SetDlgItemText(BASE_LABELS[3], name);
@@ -257,15 +297,12 @@ void CRandomOffset::ShowValues()
         const stRndPoint& d = g_RndPoints[m_DirectionPoint];
         Show(this, DIRECTION_LABELS[0], "%.3f", NoNegativeZero(d.X, 3));
         Show(this, DIRECTION_LABELS[1], "%.3f", NoNegativeZero(d.Y, 3));
-        Show(this, DIRECTION_LABELS[2], "%.3f", NoNegativeZero(d.Z, 3));
+        ShowHeight(this, DIRECTION_LABELS[2], "%.3f", d);
         char name[RND_NAME_BYTES + 1] = {};
         std::memcpy(name, d.name, RND_NAME_BYTES);
         SetDlgItemText(DIRECTION_LABELS[3], name);
-        Show(this, DIRECTION_LABELS[4], "%.3f", NoNegativeZero(m_DirectionDz, 3));
-        if (std::isfinite(m_DirectionGradient))
-            Show(this, DIRECTION_LABELS[5], "%.3f", NoNegativeZero(m_DirectionGradient, 3));
-        else
-            SetDlgItemText(DIRECTION_LABELS[5], "---");
+        ShowOrDashes(this, DIRECTION_LABELS[4], m_DirectionDz);
+        ShowOrDashes(this, DIRECTION_LABELS[5], m_DirectionGradient);
     } else {
         for (int id : DIRECTION_LABELS) SetDlgItemText(id, "");
     }
@@ -322,14 +359,19 @@ void CRandomOffset::TakeDirectionValue(double v, int32_t method, int radio)
 
 void CRandomOffset::OnTakeElevation()
 {
-    if (m_DirectionPoint >= 1 && m_DirectionPoint <= g_RndCount)
+    // A direction point without a height has no elevation to take.
+    if (m_DirectionPoint >= 1 && m_DirectionPoint <= g_RndCount && !RndPointWithoutHeight(g_RndPoints[m_DirectionPoint]))
         TakeDirectionValue(g_RndPoints[m_DirectionPoint].Z, OFFSET_Z_GIVEN, IDC_Z_GIVEN);
 }
 
-void CRandomOffset::OnTakeDifference() { TakeDirectionValue(m_DirectionDz, OFFSET_Z_DIFFERENCE, IDC_Z_DIFFERENCE); }
+// A difference or gradient with no value (NaN: a point without a height, or
+// for the gradient one place with the base in plan) takes nothing.
+void CRandomOffset::OnTakeDifference()
+{
+    if (std::isfinite(m_DirectionDz)) TakeDirectionValue(m_DirectionDz, OFFSET_Z_DIFFERENCE, IDC_Z_DIFFERENCE);
+}
 void CRandomOffset::OnTakeGradient()
 {
-    // A direction point one place with the base in plan has no gradient to take.
     if (std::isfinite(m_DirectionGradient)) TakeDirectionValue(m_DirectionGradient, OFFSET_Z_GRADIENT, IDC_Z_GRADIENT);
 }
 
@@ -393,6 +435,7 @@ void CRandomOffset::ComputeOnePoint()
         EndDialog(IDOK);
         return;
     }
+    if (RefusedWithoutBaseHeight(base, {m_ZMethod})) return;
     const int32_t n = AppendPointAtScreenPos(0, 0, StagePosition::CallerSets);
     if (n == 0) {
         AfxMessageBox(IDS_NO_POINT_MEMORY, MB_OK | MB_ICONERROR);
@@ -405,9 +448,10 @@ void CRandomOffset::ComputeOnePoint()
     ConvertDegDms(m_Angle, DMS_TO_DEGREES, &a);
     g_EditPoint.X = b.X + std::cos(a * DEG) * m_Distance;
     g_EditPoint.Y = b.Y + std::sin(a * DEG) * m_Distance;
-    g_EditPoint.Z = RuleZ(m_ZMethod, b.Z, m_ZValue, m_Distance, g_EditPoint.X, g_EditPoint.Y, b.Z);
+    const double zb = BaseHeight(b);
+    SetNewPointHeight(g_EditPoint, RuleZ(m_ZMethod, zb, m_ZValue, m_Distance, g_EditPoint.X, g_EditPoint.Y, zb),
+                      g_NewPointFlag1);
     std::memcpy(g_EditPoint.name, m_Name, sizeof(g_EditPoint.name));
-    g_EditPoint.flag1 = g_NewPointFlag1;
     g_EditPoint.flag3 = g_NewPointFlag3;
     g_EditPoint.flag2 = 0;
     g_EditPoint.state = 0;
@@ -444,7 +488,10 @@ void CRandomOffset::ComputePolygon()
         EndDialog(IDOK);
         return;
     }
+    if (RefusedWithoutBaseHeight(base, {m_ZMethod, m_Ring2 ? m_Ring2ZMethod : m_ZMethod})) return;
     const stRndPoint b = g_RndPoints[base];
+    const double zb = BaseHeight(b), none = std::numeric_limits<double>::quiet_NaN();
+    int32_t withoutHeight = 0;
     const int32_t keptCount = g_RndCount;
     const double c = m_Diameter * 0.5, m = m_Move;
     auto discard = [&] {
@@ -464,9 +511,8 @@ void CRandomOffset::ComputePolygon()
         ClearRndPoint(&p);
         p.X = Round3(X);
         p.Y = Round3(Y);
-        p.Z = RuleZ(rule, b.Z, v, d, p.X, p.Y, 0.0);
+        if (!SetNewPointHeight(p, RuleZ(rule, zb, v, d, p.X, p.Y, none), g_NewPointFlag1)) ++withoutHeight;
         std::memcpy(p.name, m_Name, sizeof(p.name));
-        p.flag1 = g_NewPointFlag1;
         p.flag3 = g_NewPointFlag3;
         g_RndCount = n;
         WriteRndEndRecord(g_RndPoints, n);
@@ -511,7 +557,8 @@ void CRandomOffset::ComputePolygon()
     }
     if (!ok) return;   // the message was shown and the run dropped; the dialog stays
     RedrawMainViewFull();
-    if (AfxMessageBox(IDS_CONFIRM_KEEP, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    const std::string question = MadeWithoutHeightNote(withoutHeight) + LoadStringOrEmpty(IDS_CONFIRM_KEEP);
+    if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         discard();
         RedrawMainViewFull();
     } else {

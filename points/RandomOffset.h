@@ -52,7 +52,7 @@ public:
     double m_Move = 0.0;             // size difference of the second ring (m)
     int32_t m_DirectionPoint = 0;    // 0 none
     double m_DirectionGradient = 0.0;   // per cent; NaN: the direction point has no gradient
-    double m_DirectionDz = 0.0;
+    double m_DirectionDz = 0.0;         // metres; NaN: the base or the direction point has no height
     char m_Name[12] = {};            // name of the new points (edit 1333), at most 8 bytes
 
 protected:

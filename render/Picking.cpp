@@ -5,6 +5,7 @@
 
 #include "alignment/AlignmentRecords.h"
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "alignment/IpPoints.h"
 #include "app/StartValues.h"
 #include "contour/ElevColorParams.h"
@@ -585,6 +586,10 @@ int32_t PickNearestPoint(int x, int y, int32_t radius2)
             if (d2 < best.d2) best = {i, d2};
         };
         int32_t sx = 0, sy = 0;
+        // A point without a height is drawn nowhere in 3D: its placeholder 0 is no place there.
+        auto placed = [&](int32_t i) {
+            return !RndPointWithoutHeight(pts[i]) && Project3D(&proj, pts[i].X, pts[i].Y, pts[i].Z, &sx, &sy, nullptr) == 0;
+        };
         if (proj.is3D && !proj.sideView) {
             // A cone about the cursor's ray passes every point the exact
             // projection can put within the radius; only those are projected.
@@ -593,12 +598,12 @@ int32_t PickNearestPoint(int x, int y, int32_t radius2)
                 for (uint64_t bits = PickConeBlock(cone, pts + first, std::min(PICK_BLOCK, hi - first + 1)); bits;
                      bits &= bits - 1) {
                     const int32_t i = first + std::countr_zero(bits);
-                    if (Project3D(&proj, pts[i].X, pts[i].Y, pts[i].Z, &sx, &sy, nullptr) == 0) consider(i, sx, sy);
+                    if (placed(i)) consider(i, sx, sy);
                 }
             }
         } else if (proj.is3D) {
             for (int32_t i = lo; i <= hi; ++i)
-                if (Project3D(&proj, pts[i].X, pts[i].Y, pts[i].Z, &sx, &sy, nullptr) == 0) consider(i, sx, sy);
+                if (placed(i)) consider(i, sx, sy);
         } else {
             for (int32_t i = lo; i <= hi; ++i)
                 if (ProjectPlan(&proj, pts[i].X, pts[i].Y, &sx, &sy) == 0) consider(i, sx, sy);

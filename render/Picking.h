@@ -19,7 +19,8 @@ constexpr int32_t MESH_NODE_PICK_RADIUS2 = 4800;
 // The random point nearest (x, y) (client pixels) with a squared distance below
 // radius2 (4800 for most tools), among the points drawn inside the view: points
 // 1..g_RndCount, or 1..g_VisiblePointCount while that limits them. The plan or
-// 3D projection follows g_ViewProj; a 3D point behind the eye is no candidate.
+// 3D projection follows g_ViewProj; in 3D a point behind the eye, or one without
+// a height (drawn nowhere there), is no candidate.
 int32_t PickNearestPoint(int x, int y, int32_t radius2);
 
 // Plan view: the TIN line nearest (x, y) by the ratio |SE| / (|PS| + |PE|)

@@ -10,6 +10,7 @@
 #include "alignment/AlignmentRecords.h"
 #include "alignment/IpPoints.h"
 #include "app/DataStore.h"
+#include "app/PointHeight.h"
 #include "app/DocumentFiles.h"
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
@@ -278,7 +279,8 @@ double FindPivotElevation()
         const int32_t last = n >= PIVOT_SAMPLE_FROM ? n - 1 : n;
         for (int32_t i = 1; i <= last; i += step) {
             const stRndPoint& p = g_RndPoints[i];
-            slots.Offer(PlanDist2(p.X, p.Y, cx, cy), p.Z);
+            // A point without a height has no place in 3D to turn about.
+            if (!RndPointWithoutHeight(p)) slots.Offer(PlanDist2(p.X, p.Y, cx, cy), p.Z);
         }
         best = slots.dist[0];
         e = *std::max_element(slots.z, slots.z + PIVOT_SLOTS);

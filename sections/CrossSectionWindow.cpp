@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -963,8 +964,11 @@ void COudanEDIT::RefreshOdnPointFields()
         height.Format("%7.3f", row.leftHeight);
     } else {
         caption = LoadStringOrEmpty(IDS_EDIT_CENTRE);
-        row.leftHeight = row.rightHeight = s->groundHeight;
-        height.Format("%7.3f", s->groundHeight);
+        // A centre without ground holds a placeholder: no height is shown, and
+        // the row holds none (NaN) until one is typed.
+        const bool ground = OdnCentreHasGround(*s);
+        row.leftHeight = row.rightHeight = ground ? s->groundHeight : std::numeric_limits<double>::quiet_NaN();
+        if (ground) height.Format("%7.3f", s->groundHeight);
     }
     if (CWnd* d = GetDlgItem(IDC_DISTANCE)) d->ShowWindow(sel == 0 ? SW_HIDE : SW_SHOW);
     SetWindowText(caption.GetString());
@@ -1030,6 +1034,8 @@ void COudanEDIT::OnDistanceDone()
 void COudanEDIT::OnHeightDone()
 {
     if (m_Keys == -1) return;
+    // An empty field (a centre without ground shows none) holds no height to store.
+    if (CWnd* field = GetDlgItem(IDC_HEIGHT); !field || field->GetWindowTextLength() == 0) return;
     const double v = GetWindowDouble(GetDlgItem(IDC_HEIGHT));
     if (!(v > -HEIGHT_LIMIT && v < HEIGHT_LIMIT)) return;
     if (g_OdnSelPoint < 0) g_OdnEditPoint.leftHeight = v;

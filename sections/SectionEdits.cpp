@@ -296,6 +296,7 @@ void ApplyOdnEditRow(const stOdnPoint& edit)
         if (!s) return;
         const int32_t sel = g_OdnSelPoint;
         if (sel == 0) {
+            if (std::isnan(edit.rightHeight)) return;   // no height typed at a centre without ground
             s->groundHeight = edit.rightHeight;
             // A height typed at a centre that had none is ground from now on.
             if (!OdnCentreHasGround(*s)) s->centreFlag = 0;

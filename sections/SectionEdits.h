@@ -27,7 +27,9 @@ bool ReserveOdnSftRows();
 // and the plan position on its side; names stay. Extents recomputed.
 void MoveOdnPoint(double offset, double height);
 // The edit row's offset and height into the selected point (its name and named
-// flag stay), or into the ground height for the centre. Extents recomputed.
+// flag stay), or into the ground height for the centre. Extents recomputed. A
+// centre row without a height (NaN: a centre without ground, nothing typed)
+// changes nothing.
 void ApplyOdnEditRow(const stOdnPoint& edit);
 // A new point on the side of its offset (>= 0 right): at its place by offset
 // when the side is in order, else next to the nearest point, before or after

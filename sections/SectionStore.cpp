@@ -139,6 +139,8 @@ struct Ranges {
         minOffset = std::min(minOffset, offset);
         maxOffset = std::max(maxOffset, offset);
     }
+    // 0 with no height at all (no centre and no row gave one).
+    double Height() const { return high >= low ? high - low : 0.0; }
     double Width() const
     {
         return std::max({maxOffset - minOffset, 2.0 * std::fabs(maxOffset), 2.0 * std::fabs(minOffset)});
@@ -252,13 +254,18 @@ namespace {
 
 // Height range and width over stations 1..count of a locked block; false
 // without a first station. Rows are read as far as each station holds them.
-template <typename Index, typename S>
-bool SectionRanges(void* block, int32_t count, double (*centreHeight)(const S&), Ranges* r)
+// The range starts from the first station's centre when centreHeight gives
+// one (true); a centre holding a placeholder gives none, and the rows alone
+// make the range.
+template <typename Index, typename S, typename CentreHeight>
+bool SectionRanges(void* block, int32_t count, CentreHeight centreHeight, Ranges* r)
 {
     const Index index(block, count);
     const S* first = index.Station(1);
     if (!first) return false;
-    r->low = r->high = centreHeight(*first);
+    double centre = 0.0;
+    if (centreHeight(*first, &centre)) r->low = r->high = centre;
+    else r->low = HUGE_VAL, r->high = -HUGE_VAL;
     for (int32_t i = 1; i <= count; ++i) {
         S* s = index.Station(i);
         if (!s) continue;
@@ -288,9 +295,13 @@ void CalcOdnExtents()
     Ranges r;
     if (!lock.Block() ||
         !SectionRanges<COdnIndex, stOdnStation>(lock.Block(), g_OdnCount,
-                                                [](const stOdnStation& s) { return s.groundHeight; }, &r))
+                                                [](const stOdnStation& s, double* h) {
+                                                    *h = s.groundHeight;
+                                                    return OdnCentreHasGround(s);
+                                                },
+                                                &r))
         return;
-    g_OdnViewHeight = r.high - r.low;
+    g_OdnViewHeight = r.Height();
     g_OdnViewWidth = r.Width();
     if (g_OdnViewHeight < EXTENT_MIN_HEIGHT) g_OdnViewHeight = g_OdnViewWidth = ODN_DEFAULT_EXTENT;
 }
@@ -310,11 +321,14 @@ void CalcOdnSftExtents()
     if (g_OdnSftCount <= 0) return;
     COdnBlockLock lock(g_OdnSftBlockMem);
     Ranges r;
-    if (!lock.Block() ||
-        !SectionRanges<COdn_PIndex, stOdnSftStation>(lock.Block(), g_OdnSftCount,
-                                                     [](const stOdnSftStation& s) { return s.centreHeight; }, &r))
+    if (!lock.Block() || !SectionRanges<COdn_PIndex, stOdnSftStation>(lock.Block(), g_OdnSftCount,
+                                                                      [](const stOdnSftStation& s, double* h) {
+                                                                          *h = s.centreHeight;
+                                                                          return true;
+                                                                      },
+                                                                      &r))
         return;
-    g_OdnSftViewHeight = r.high - r.low;
+    g_OdnSftViewHeight = r.Height();
     g_OdnSftViewWidth = r.Width();
     if (g_OdnSftViewHeight < EXTENT_MIN_HEIGHT && g_OdnViewHeight < EXTENT_MIN_HEIGHT)
         g_OdnSftViewHeight = g_OdnSftViewWidth = ODN_DEFAULT_EXTENT;

@@ -269,7 +269,14 @@ void CODN_SFT::DrawPicture(HDC window)
     if (!shown) return;
     COdnBlockLock shiftLock(g_OdnSftBlockMem);
     stOdnSftStation* derived = ShiftRecord(shiftLock.Block(), g_OdnCurrent);
-    ComputeView(shown->groundHeight);
+    // A centre without ground holds a placeholder: the view is laid about the
+    // ground joined across it, or the first point of the one side that has any.
+    double reference = shown->groundHeight;
+    if (!DoryoCentreGroundHeight(shown, &reference)) {
+        if (OdnRowsHeld(shown, shown->rightCount) > 0) reference = OdnRow(shown, 1)->rightHeight;
+        else if (OdnRowsHeld(shown, shown->leftCount) > 0) reference = OdnRow(shown, 1)->leftHeight;
+    }
+    ComputeView(reference);
 
     CSectionSurface surface(window, m_Draw, Color(9));
     HDC dc = surface.Dc();

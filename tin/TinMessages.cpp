@@ -12,13 +12,9 @@ int TinReportMessage(const char* text, UINT type) { return ReportMessageTo(g_Mai
 
 std::string PointWithoutHeightText(int32_t k)
 {
-    const char* name = k >= 1 && k <= g_RndCount ? g_RndPoints[k].name : "";
-    const std::string named(name, strnlen(name, RND_NAME_BYTES));
-    const std::string shown = named.empty() ? named : " (" + named + ")";
-    return StringPrintf("点 %d%s には標高がありません。\n"
-                        "標高のない点を三角網の頂点にすると、その位置が標高 0 m の地盤になります。\n"
-                        "点に標高を入力するか、外周・領域・ブレークラインから外してください。",
-                        k, shown.c_str());
+    return NoHeightAtPointText(k) +
+           "\n標高のない点を三角網の頂点にすると、その位置が標高 0 m の地盤になります。\n"
+           "点に標高を入力するか、外周・領域・ブレークラインから外してください。";
 }
 
 std::string PointsKeptWithoutHeightText(const stKeptWithoutHeight& kept)

@@ -6,6 +6,7 @@
 #include "app/DocFileShared.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
+#include "app/PointHeight.h"
 #include "app/ProgramKind.h"
 #include "app/StartValues.h"
 #include "app/StoreEdits.h"
@@ -44,6 +45,7 @@ constexpr int IDC_CYLINDER = 1938, IDC_SPHERE = 1942, IDC_RESTORE = 1939, IDC_FL
 constexpr int IDC_DUP_RUN = 1940, IDC_DUP_RELEASE = 1941, IDC_DUP_DISTANCE = 1321;
 constexpr int IDC_KEEP_HIGHEST = 1640, IDC_KEEP_LOWEST = 1641, IDC_STATUS = 1869, IDC_DOUBLE_SIDE = 1950;
 
+constexpr const char* TEXT_BASE_NEEDS_HEIGHT = "\nトンネルの基準点には標高のある点を指定してください。";
 constexpr double WIDTH_MIN = 0.1, WIDTH_MAX = 1000;
 constexpr double DUP_DISTANCE_MIN = 0.0001, DUP_DISTANCE_DEFAULT = 0.001;
 constexpr double SPHERE_SCALE = 0.2;               // of the data size
@@ -382,6 +384,11 @@ int CTunnelDlg::PickBasePoint(UINT flags, CPoint point)
     SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
     const int32_t i = PickNearestPoint(point.x, point.y, BASE_PICK_RADIUS2);
     if (!ValidPoint(i)) return 0;
+    // The axis runs through the base points' heights: one without a height has none to give.
+    if (RndPointWithoutHeight(g_RndPoints[i])) {
+        AfxMessageBox((NoHeightAtPointText(i) + TEXT_BASE_NEEDS_HEIGHT).c_str(), MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
     if (i == m_Base1 || i == m_Base2) {
         if ((m_Registration == 1 && i == m_Base1) || (m_Registration == 2 && i == m_Base2)) ClearRegistration();
         return 0;
@@ -419,10 +426,12 @@ int CTunnelDlg::PickAxisPoint(UINT flags, CPoint point)
     double pos[3] = {};
     if (hit < 0) {
         // The random point nearest the click on the screen; close ones are weighed by their height.
+        // A point without a height has none to give.
         int best = AXIS_PICK_REACH;
         int32_t found = 0;
         for (int32_t i = 1; g_RndPoints && i <= g_RndCount; ++i) {
             POINT q{};
+            if (RndPointWithoutHeight(g_RndPoints[i])) continue;
             if (!Screen(g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z, &q)) continue;
             const int d = std::max(Manhattan(point, q), AXIS_PICK_FLOOR);
             if (d > best) continue;

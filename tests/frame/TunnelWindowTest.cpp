@@ -7,6 +7,7 @@
 
 #include "app/DataStore.h"
 #include "app/EditState.h"
+#include "app/TerravaView.h"
 #include "modes/ModeFactory.h"
 #include "modes/ModeHolder.h"
 #include "modes/ToolWindows.h"
@@ -255,6 +256,37 @@ TEST_F(TunnelWindowTest, AxisChainByClicksAndKeys)
     // Developing with fewer than two coordinates does nothing.
     Window().Click(IDC_CYLINDER);
     EXPECT_EQ(g_TunnelUnfolded, 0);
+}
+
+// A point without a height gives the tunnel axis no height: as a base point it
+// is refused naming it (the registration stays for another point), and an
+// axis coordinate is never taken from it (a click where it alone lies takes
+// nothing).
+TEST_F(TunnelWindowTest, APointWithoutAHeightGivesTheAxisNoHeight)
+{
+    StartSite();
+    const CPoint lone(12, 12);   // a place of the view no other point is near
+    for (int32_t i = 1; i <= g_RndCount; ++i) {
+        const CPoint p = PointAt(i);
+        ASSERT_GT(std::abs(p.x - lone.x) + std::abs(p.y - lone.y), 40) << i;
+    }
+    ViewPixelToWorld(lone.x, lone.y, &g_RndPoints[5].X, &g_RndPoints[5].Y);
+    g_RndPoints[5].Z = 0, g_RndPoints[5].flag1 = 1;
+    Open();
+    Window().Click(IDC_TWO_POINTS);
+    Window().SetCheck(IDC_REGISTER1, true);
+    ui.ClearMessageBoxes();
+    Click(PointAt(5));
+    EXPECT_NE(Tunnel()->BasePoint(1), 5);
+    EXPECT_EQ(Tunnel()->Registration(), 1);
+    ASSERT_EQ(ui.MessageBoxTexts().size(), 1u);
+    EXPECT_NE(ui.MessageBoxTexts()[0].find(U8(u8"点 5")), std::string::npos) << ui.MessageBoxTexts()[0];
+    EXPECT_NE(ui.MessageBoxTexts()[0].find(U8(u8"には標高がありません")), std::string::npos);
+
+    Window().Click(IDC_CONTINUOUS);
+    Window().SetCheck(IDC_REGISTER1, true);
+    Click(PointAt(5));
+    EXPECT_TRUE(Tunnel()->Axis().empty());
 }
 
 TEST_F(TunnelWindowTest, EditsKeepTheirLimits)

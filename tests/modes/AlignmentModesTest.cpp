@@ -518,6 +518,26 @@ TEST_F(AlignmentModesTest, SnapWindowFallsBackToWhatTheDataOffer)
     EXPECT_EQ(g_SnapMode, SNAP_RANDOM_POINT);
 }
 
+// An IP snapped to a random point without a height takes its place alone:
+// no height (there is no TIN here), never the point's placeholder 0. A point
+// measured at 0 gives its 0.
+TEST_F(AlignmentModesTest, AnIpOnAPointWithoutAHeightTakesNoHeightFromIt)
+{
+    g_RndPoints[2].flag1 = 1;   // C2 (6, 5) read without a height
+    Command(ID_IP_SET);
+    ASSERT_NE(g_SnapRefDlg, nullptr);
+    DialogDriver(ui, g_SnapRefDlg->m_hWnd).Click(1639);
+    ASSERT_EQ(g_SnapMode, SNAP_RANDOM_POINT);
+    Click(PixelOf(2), MK_SHIFT);
+    Click(PixelOf(3), MK_SHIFT);   // C3 (8, 5) measured at 0
+    ASSERT_EQ(g_IpCount, 2);
+    EXPECT_EQ(g_IpPoints[1].x, g_RndPoints[2].X);
+    EXPECT_EQ(g_IpPoints[1].z, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(g_IpPoints[2].x, g_RndPoints[3].X);
+    EXPECT_EQ(g_IpPoints[2].z, 0.0);
+    Command(ID_IP_SET);
+}
+
 TEST_F(AlignmentModesTest, IpEditOpensTheDialogOnAClickAndMovesOnADrag)
 {
     for (auto [x, y] : {std::pair{2.0, 2.0}, {6.0, 2.0}, {8.0, 6.0}}) AppendIp(NewIpRecord(x, y, 0, EDIT_OP_IP));

@@ -252,6 +252,51 @@ TEST_F(PointModesTest, FourPointIntersectionOfParallelLinesAddsNothing)
     EXPECT_EQ(g_PickPointB, 0);
 }
 
+// The plane point of line A-B through triangle C-D-P needs the heights of all
+// five: with one of them without a height (its placeholder 0 would tilt the
+// line or the plane) nothing is made and the point is named. A measured 0 is
+// a height like any other.
+TEST_F(PointModesTest, APlanePointThroughAPointWithoutAHeightIsRefused)
+{
+    const int32_t a = L(1, 1), b = L(4, 4), c = L(1, 4), d = L(4, 1), p = L(3, 4);
+    struct Case {
+        const char* name;
+        int32_t point;
+        int16_t flag1;   // at Z 0: 0 measured there, 1 without a height
+    } const cases[] = {{"A measured at 0", a, 0}, {"A without a height", a, 1}, {"P without a height", p, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const stRndPoint held = g_RndPoints[k.point], heldB = g_RndPoints[b];
+        g_RndPoints[k.point].Z = 0, g_RndPoints[k.point].flag1 = k.flag1;
+        g_RndPoints[b].Z = 20;   // A-B crosses the plane Z = X + Y of C-D-P
+        ui.ClearMessageBoxes();
+        const int32_t count = g_RndCount, edits = Opened(DLG_EDIT);
+        Expect(DLG_EDIT, [](DialogDriver& dd) { dd.Click(IDC_REGISTER); });
+        Start(MODE_RND_4P);
+        ClickPoint(a);
+        ClickPoint(b);
+        ClickPoint(c);
+        ClickPoint(d, MK_SHIFT);
+        ClickPoint(p);
+        const bool made = k.flag1 == 0;
+        EXPECT_EQ(g_RndCount, count + (made ? 1 : 0));
+        EXPECT_EQ(Opened(DLG_EDIT), edits + (made ? 1 : 0));
+        const std::vector<std::string> texts = BoxTexts();
+        if (made) {
+            EXPECT_TRUE(texts.empty());
+        } else {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find(U8(u8"点 ") + std::to_string(k.point) + U8(u8" には標高がありません")),
+                      std::string::npos)
+                << texts[0];
+        }
+        Modes().ResetModes();
+        if (made) g_RndCount = count;
+        g_RndPoints[k.point] = held;
+        g_RndPoints[b] = heldB;
+    }
+}
+
 TEST_F(PointModesTest, AnOffsetReleaseNearTheBaseKeepsDistanceAndAngle)
 {
     CRandomOffset& dialog = ConstructRandomOffsetDialog();
@@ -305,6 +350,54 @@ TEST_F(PointModesTest, AnOffsetDirectionPointOnThePlaceOfTheBaseHasNoGradient)
         EXPECT_EQ(dialog.m_DirectionPoint, direction);
         EXPECT_EQ(gradient, "---");
         EXPECT_EQ(taken, " 0.250");
+    }
+}
+
+// A base or direction point without a height gives no height difference or
+// gradient: the dialog reads "---" for both and no elevation for that point,
+// and their 登録 buttons take nothing; a direction point without a height has
+// no elevation to take either.
+TEST_F(PointModesTest, AnOffsetWithoutAHeightAtEitherEndHasNoDifferenceOrGradient)
+{
+    const int32_t base = L(2, 3), direction = L(4, 3);   // heights 5 and 7
+    struct Case {
+        const char* name;
+        int32_t without;
+        const char *baseShown, *directionShown, *elevationTaken;
+    } const cases[] = {
+        {"direction without", direction, "   5.000", "", " 0.250"},
+        {"base without", base, "", "7.000", " 7.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RndPoints[base].Z = 5, g_RndPoints[direction].Z = 7;
+        g_RndPoints[base].flag1 = g_RndPoints[direction].flag1 = 0;
+        g_RndPoints[c.without].Z = 0, g_RndPoints[c.without].flag1 = 1;
+        CRandomOffset& dialog = ConstructRandomOffsetDialog();
+        dialog.m_ZValue = 0.25;
+        dialog.m_ZMethod = OFFSET_Z_GIVEN;
+        g_PickPointA = base;
+        std::string baseShown, directionShown, difference, gradient, taken, elevation;
+        Expect(DLG_OFFSET, [&](DialogDriver& d) {
+            baseShown = d.Text(1604);
+            directionShown = d.Text(1607);
+            difference = d.Text(1609);
+            gradient = d.Text(1610);
+            d.Click(2686);   // 比高差
+            d.Click(2688);   // 勾配
+            taken = d.Text(1330);
+            d.Click(2687);   // 標高
+            elevation = d.Text(1330);
+            d.Click(1073);
+        });
+        OnRndOffsetRelease(MK_SHIFT, PixelOf(direction).x, PixelOf(direction).y, true);
+        EXPECT_EQ(dialog.m_DirectionPoint, direction);
+        EXPECT_EQ(baseShown, c.baseShown);
+        EXPECT_EQ(directionShown, c.directionShown);
+        EXPECT_EQ(difference, "---");
+        EXPECT_EQ(gradient, "---");
+        EXPECT_EQ(taken, " 0.250");
+        EXPECT_EQ(elevation, c.elevationTaken);
     }
 }
 

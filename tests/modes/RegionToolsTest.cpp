@@ -745,6 +745,34 @@ TEST_F(RegionToolsTest, TheIconButtonsOfBothRegionWindowsShowTheirIconsAndTips)
 // changed the points (here two records trade places, as a re-read file would
 // give them) that number is another point, so the registration goes, said,
 // and the confirm moves nothing.
+// A base registered on a point without a height takes its plan position and
+// keeps the base's height as it was, as a free position does, never the
+// point's placeholder 0; a confirmed step moves that height with the point.
+TEST_F(RegionToolsTest, ABaseOnAPointWithoutAHeightKeepsTheBaseHeight)
+{
+    g_RndPoints[4].flag1 = 1;   // (6, 5) read without a height
+    frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);
+    CMoveRotate* dlg = MoveRotateWindow();
+    ASSERT_NE(dlg, nullptr);
+    DialogDriver d(ui, dlg->m_hWnd);
+    d.Click(1086);   // 登録 on point 3 (8, 8, 3), then on point 4
+    ClickPoint(3);
+    d.Click(1086);
+    ClickPoint(4);
+    ASSERT_EQ(dlg->m_State.baseIndex, 4);
+    EXPECT_EQ(dlg->m_State.base[0], 6.0);
+    EXPECT_EQ(dlg->m_State.base[1], 5.0);
+    EXPECT_EQ(dlg->m_State.base[2], 3.0);
+    EXPECT_EQ(Text(dlg, 1326), " 3.0000");
+    MarkMovingSet(dlg->m_State);   // as the preview does
+    dlg->m_State.moveOffset[2] = 2;
+    d.Click(1053);   // 確定
+    EXPECT_EQ(g_RndPoints[1].Z, 3.0);
+    EXPECT_EQ(g_RndPoints[4].Z, 0.0);
+    EXPECT_EQ(dlg->m_State.base[2], 5.0);
+    dlg->DestroyWindow();
+}
+
 TEST_F(RegionToolsTest, ABaseRegisteredBeforeTheDataChangedIsDropped)
 {
     frame->SendMessage(WM_COMMAND, ID_MOVE_ROTATE);

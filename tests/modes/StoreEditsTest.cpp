@@ -8,6 +8,7 @@
 #include "app/DataStore.h"
 #include "app/DocumentFiles.h"
 #include "app/EditState.h"
+#include "app/PointHeight.h"
 #include "app/StartValues.h"
 #include "modes/AppendPoint.h"
 #include "app/EditPoint.h"
@@ -181,6 +182,18 @@ TEST_F(UnusedPoints, RenumbersTheOutlineAndTinAndRecomputesTheRange)
     EXPECT_EQ(g_TriLines[7].left, -2);
     EXPECT_EQ(g_TriLines[1].left, TRI_NO_SIDE);
     EXPECT_EQ(g_RndZMin, 2);
+    EXPECT_EQ(g_RndZMax, 10);
+}
+
+// The range afterwards is that of the points in use, as reading the file
+// makes it: an outline corner kept without a height gives it no 0.
+TEST_F(UnusedPoints, TheRangeLeavesOutAKeptPointWithoutAHeight)
+{
+    g_RndPoints[2].Z = 0, g_RndPoints[2].flag1 = 1;   // corner A read without a height
+    ui.AnswerMessageBoxes({IDYES});
+    DeleteUnusedPoints();
+    ASSERT_EQ(g_RndCount, 7);
+    EXPECT_EQ(g_RndZMin, 4);
     EXPECT_EQ(g_RndZMax, 10);
 }
 
@@ -455,6 +468,37 @@ TEST_F(ParallelPoints, MethodsSidesAndElevations)
         EXPECT_TRUE(AddParallelPoints(c.offset, c.method, c.divisions, c.spacing, c.zMethod, c.dz, c.z, c.slope, c.both));
         ExpectPoints(c.points);
     }
+}
+
+// A base point without a height has none to build on: a height by difference
+// or gradient from it is refused naming the point, nothing made. By the TIN
+// rule, where the TIN gives no height the points made from it have none (out
+// of the TIN) and the question says how many; a given height makes them all.
+TEST_F(ParallelPoints, ABasePointWithoutAHeightGivesNoHeightToBuildOn)
+{
+    g_RndPoints[2].Z = 0, g_RndPoints[2].flag1 = 1;
+    for (const int zMethod : {PARALLEL_Z_DIFFERENCE, PARALLEL_Z_SLOPE}) {
+        SCOPED_TRACE(zMethod);
+        ui.ClearMessageBoxes();
+        EXPECT_FALSE(AddParallelPoints(1.0, PARALLEL_ENDS_ONLY, 0, 0, zMethod, 0.5, 0, 10, 0));
+        EXPECT_EQ(g_RndCount, 3);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes().front().text,
+                  U8(u8"点 2 (P2) には標高がありません。\n比高差・勾配では新しい点の標高を求められません。"
+                     u8"指定標高 か 三角網から計算 で指定してください。"));
+    }
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_TRUE(AddParallelPoints(1.0, PARALLEL_ENDS_ONLY, 0, 0, PARALLEL_Z_TIN, 0.5, 0, 0, 0));
+    ExpectPoints({{0, 1, 1.5}, {9, 1, 0}, {9, 10, 3.5}});
+    EXPECT_EQ(g_RndPoints[4].flag1, 0);
+    EXPECT_TRUE(RndPointWithoutHeight(g_RndPoints[5]));
+    EXPECT_EQ(ui.MessageBoxes().back().text,
+              U8(u8"三角網の外の 1 点は標高なしで作りました (三角網には入りません)。\nよろしいですか"));
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_TRUE(AddParallelPoints(-1.0, PARALLEL_ENDS_ONLY, 0, 0, PARALLEL_Z_GIVEN, 0, 7, 0, 0));
+    ASSERT_EQ(g_RndCount, 9);
+    for (int32_t k = 7; k <= 9; ++k) EXPECT_EQ(g_RndPoints[k].Z, 7.0) << k;
 }
 
 TEST_F(ParallelPoints, NoTakesThePointsAwayAndNothingToAddAsksNothing)

@@ -6,6 +6,7 @@
 #include "points/RandomOffset.h"
 
 #include "app/PlaneGeometry.h"
+#include "app/PointHeight.h"
 #include "points/RandomSet.h"
 #include "tests/points/PointDialogsSupport.h"
 
@@ -262,6 +263,108 @@ TEST_F(RandomOffset, RefusalsKeepTheDialogOpen)
         EXPECT_EQ(g_RndCount, 2);
         g_PickPointA = 1;
     }
+}
+
+// A base without a height has none to build on: a height by difference or
+// gradient from it is refused naming the base (the dialog stays open, no
+// point is made), for the ring and for its second ring; a given height makes
+// the point with that height.
+TEST_F(RandomOffset, ABaseWithoutAHeightRefusesHeightsFromIt)
+{
+    g_RndPoints[1].Z = 0, g_RndPoints[1].flag1 = 1;
+    struct Case {
+        const char* name;
+        std::function<void(DialogDriver&)> set;
+    };
+    const Case cases[] = {
+        {"one point by difference", [](DialogDriver& d) { d.Click(1672); d.Click(1633); }},
+        {"one point by gradient", [](DialogDriver& d) { d.Click(1672); d.Click(1636); }},
+        {"ring by difference", [](DialogDriver& d) { d.Click(1673); d.Click(1662); d.Click(1633); }},
+        {"second ring by gradient",
+         [](DialogDriver& d) { d.Click(1673); d.Click(1637); d.Click(1663); d.Click(1678); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        Run([&](DialogDriver& d) {
+            c.set(d);
+            d.SetText(1329, "10");
+            d.SetText(1330, "1");
+            d.Click(1719);
+            EXPECT_FALSE(d.IsEnded());
+            d.PressEscape();
+        });
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes().front().text,
+                  U8(u8"基準点 1 (BASE) には標高がありません。\n"
+                     u8"比高差・勾配では新しい点の標高を求められません。標高(m) か 自動 で指定してください。"));
+        EXPECT_EQ(g_RndCount, 2);
+        g_PickPointA = 1;
+    }
+    ui.ClearMessageBoxes();
+    ui.OnModal(DLG_RANDOM_SET, [](DialogDriver& d) { d.Click(2135); });
+    Run([](DialogDriver& d) {
+        d.Click(1672);
+        d.Click(1637);
+        d.SetText(1329, "10");
+        d.SetText(1330, "12");
+        d.Click(1719);
+    });
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    ASSERT_EQ(g_RndCount, 3);
+    EXPECT_EQ(g_RndPoints[3].Z, 12.0);
+    EXPECT_EQ(g_RndPoints[3].flag1, 0);
+}
+
+// By the automatic rule a new point where the TIN gives no height takes the
+// base's height for one point, as before; where the base has none, or for a
+// ring point, it is made without a height (out of the TIN), never at a height
+// of 0 m, and the question before keeping a ring says how many.
+TEST_F(RandomOffset, AnAutomaticHeightOutsideTheTinIsNone)
+{
+    struct Case {
+        const char* name;
+        bool baseWithout;
+        double z;
+        int16_t flag1;
+    } const cases[] = {
+        {"one point, base with a height", false, 50, 0},
+        {"one point, base without", true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.baseWithout) g_RndPoints[1].Z = 0, g_RndPoints[1].flag1 = 1;
+        ui.OnModal(DLG_RANDOM_SET, [](DialogDriver& d) { d.Click(2135); });
+        Run([](DialogDriver& d) {
+            d.Click(1672);
+            d.Click(1638);
+            d.SetText(1329, "10");
+            d.Click(1719);
+        });
+        ASSERT_EQ(g_RndCount, 3);
+        EXPECT_EQ(g_RndPoints[3].Z, c.z);
+        EXPECT_EQ(g_RndPoints[3].flag1, c.flag1);
+    }
+    SetUp();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    Run([](DialogDriver& d) {
+        d.Click(1673);
+        d.Click(1664);
+        d.Click(1662);
+        d.Click(1638);
+        d.SetText(1350, "4");
+        d.Click(1719);
+    });
+    ASSERT_EQ(g_RndCount, 6);
+    for (int32_t k = 3; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(RndPointWithoutHeight(g_RndPoints[k]));
+    }
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes().front().text,
+              U8(u8"三角網の外の 4 点は標高なしで作りました (三角網には入りません)。\nよろしいですか"));
 }
 
 } // namespace

@@ -203,6 +203,21 @@ TEST_F(ViewStateTest, PivotElevationOfTheDataNearTheCentre)
     g_ShowOwnOdnLines = 1;
 }
 
+// A point without a height near the centre gives the pivot no 0: ground
+// below sea level pivots at the highest of the nearest heights.
+TEST_F(ViewStateTest, PivotElevationPassesOverPointsWithoutAHeight)
+{
+    std::vector<stRndPoint> pts(1);
+    for (int i = 0; i < 12; ++i) pts.push_back(MakePoint(i, 0.0, -20.0 + i));
+    pts[11].Z = 0.0, pts[11].flag1 = 1;   // X = 10, beside the centre, read without a height
+    LoadPoints(pts);
+    g_RndZMin = -20.0;
+    g_ViewCenterX = 10.3;
+    g_ViewCenterY = 0.0;
+    g_RsnStationCount = 0;
+    EXPECT_DOUBLE_EQ(FindPivotElevation(), -9.0);
+}
+
 TEST_F(ViewStateTest, PivotOfADrawingAloneIsItsNearestVertex)
 {
     LoadPoints({{}});

@@ -347,4 +347,51 @@ TEST_F(CrossSectionWindowTest, ArrowsStepTheSectionAndThePointOfThePointEdit)
     EXPECT_EQ(RightCount(1), 2);
 }
 
+// A centre without ground holds a placeholder 0: its point edit shows no
+// height, and closing it with 登録, or Enter on the empty field, leaves the
+// centre without ground; a height typed there is ground from then on.
+TEST_F(CrossSectionWindowTest, TheEditOfACentreWithoutGroundShowsAndStoresNoHeight)
+{
+    constexpr int POINT_STEP = 1785;
+    SetRight(1, {{5, 6}, {10, 7}});
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = GetOdnRecord(lock.Block(), 1);
+        s->centreFlag = ODN_CENTRE_NO_GROUND;
+        s->groundHeight = 0.0;
+    }
+    const auto centre = [] {
+        COdnBlockLock lock(g_OdnBlockMem);
+        return *GetOdnRecord(lock.Block(), 1);
+    };
+    COudanDlg* w = Open();
+    struct Case {
+        const char* name;
+        const char* typed;   // nothing typed: null
+        bool ground;
+        double height;
+    } const cases[] = {{"left as shown", nullptr, false, 0.0},
+                       {"Enter on the empty field", "", false, 0.0},
+                       {"a height typed", "4.5", true, 4.5}};
+    ::SendMessage(w->m_hWnd, WM_COMMAND, MENU_MODIFY, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown = "not opened";
+        ui.OnModal(COudanEDIT::IDD, [&](DialogDriver& e) {
+            ClickUpDown(e, POINT_STEP, false);   // from right 1 to the centre
+            shown = e.Text(HEIGHT);
+            if (c.typed) {
+                e.SetText(HEIGHT, c.typed);
+                e.PressEnter();
+            }
+            e.Click(IDOK);
+        });
+        const POINT p1 = w->View().ToScreen(5, 6);
+        Click(w, p1, p1);
+        EXPECT_EQ(shown, "");
+        EXPECT_EQ(OdnCentreHasGround(centre()), c.ground);
+        EXPECT_EQ(centre().groundHeight, c.height);
+    }
+}
+
 } // namespace

@@ -101,6 +101,29 @@ TEST_F(ShiftWindowTest, LoweredLineFromTheTypedValuesIsDrawn)
     EXPECT_NE(d.Caption().find("NO1"), std::string::npos);
 }
 
+// A centre without ground holds a placeholder 0: the view is laid about the
+// ground joined across it (or the one side's first point), so the section
+// 100 m up is in view, not far above it.
+TEST_F(ShiftWindowTest, AStationWithoutGroundAtTheCentreIsInView)
+{
+    for (const bool bothSides : {true, false}) {
+        SCOPED_TRACE(bothSides ? "points on both sides" : "points on the right only");
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            stOdnStation* s = GetOdnRecord(lock.Block(), 1);
+            s->centreFlag = ODN_CENTRE_NO_GROUND;
+            s->groundHeight = 0.0;
+            s->leftCount = bothSides ? 1 : 0;
+        }
+        CODN_SFT* w = Open();
+        ASSERT_NE(w, nullptr);
+        w->RepaintNow();
+        EXPECT_TRUE(w->View().Contains(w->View().ToScreen(10.0, 104.0)));
+        w->DestroyWindow();
+        ui.Pump();
+    }
+}
+
 TEST_F(ShiftWindowTest, SteppingAndTypedStationsStayInRange)
 {
     CODN_SFT* w = Open();

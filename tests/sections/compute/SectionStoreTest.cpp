@@ -98,11 +98,15 @@ TEST_F(SectionStoreTest, ExtentsCoverEveryRowAndFallBackToFifty)
         const char* name;
         std::vector<std::pair<double, double>> left, right;   // offset, height
         double height, width;
+        double centre = 10.0;
+        int32_t centreFlag = 0;
     };
     const Case cases[] = {
         {"left to -30, right to 10: twice the wider side", {{-30, 9}}, {{10, 14}}, 5.0, 60.0},
         {"the offset range when both sides are alike", {{-20, 8}}, {{20, 11}}, 3.0, 40.0},
         {"all heights equal: the defaults", {{-30, 10}}, {{10, 10}}, 50.0, 50.0},
+        // Its placeholder 0 is no height: the range is the rows' alone.
+        {"a first centre without ground", {{-10, 100}}, {{10, 104}}, 4.0, 20.0, 0.0, ODN_CENTRE_NO_GROUND},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +115,8 @@ TEST_F(SectionStoreTest, ExtentsCoverEveryRowAndFallBackToFifty)
         {
             COdnBlockLock lock(g_OdnBlockMem);
             stOdnStation* s = GetOdnRecord(lock.Block(), 1);
-            s->groundHeight = 10.0;
+            s->groundHeight = c.centre;
+            s->centreFlag = c.centreFlag;
             s->leftCount = static_cast<int32_t>(c.left.size());
             s->rightCount = static_cast<int32_t>(c.right.size());
             for (size_t k = 0; k < c.left.size(); ++k) {
