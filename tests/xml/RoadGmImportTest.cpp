@@ -554,7 +554,7 @@ TEST_F(RoadGmImportTest, MutationSweep)
     reader_mutations::Family gpx{"GPX", GpxText(Track("ACTIVE LOG", active)), false, ' ', read(true)};
     gpx.computed = true;
     const reader_mutations::Family road{"road geometry", RoadText(""), false, ' ', read(false)};
-    EXPECT_EQ(reader_mutations::Sweep(gpx) + reader_mutations::Sweep(road), "");
+    EXPECT_EQ(reader_mutations::Sweep(gpx, reader_mutations::ALL_SLIPS) + reader_mutations::Sweep(road, reader_mutations::ALL_SLIPS), "");
 }
 
 // A document without an encoding declaration is read as UTF-8 when its bytes
