@@ -221,5 +221,5 @@ TEST(PdfImage, MutationSweep)
                               "/DecodeParms << /Predictor 15 /Columns 4 >>",
                               Deflate(rows), "2 0 R"),
                  std::to_string(Deflate(rows).size())});
-    EXPECT_EQ(reader_mutations::Sweep({"PDF image", good, false, ' ', read}), "");
+    EXPECT_EQ(reader_mutations::Sweep({"PDF image", good, false, ' ', read}, reader_mutations::ALL_SLIPS), "");
 }
