@@ -361,12 +361,16 @@ bool ParseImage(const Pdf& pdf, std::string_view dict, PdfImageDict* img)
         while (p < cs.size() && IsSpace(cs[p])) ++p;
         const size_t base = p;
         while (p < cs.size() && !IsSpace(cs[p]) && cs[p] != '[') ++p;
-        if (cs.substr(base, p - base) == "/DeviceRGB" && Pdf::ParseInt(cs.substr(p), &v)) {
+        if (cs.substr(base, p - base) == "/DeviceRGB") {
+            while (p < cs.size() && IsSpace(cs[p])) ++p;
+            const size_t high = p;
+            while (p < cs.size() && !IsDelim(cs[p])) ++p;
+            // The highest index is one whole integer: "1.5" read as 1 would
+            // lose the table after it and show the image black.
+            if (!Pdf::WholeInt(cs.substr(high, p - high), &v)) return false;
             img->indexed = true;
             img->components = 1;
             img->highIndex = v;
-            while (p < cs.size() && IsSpace(cs[p])) ++p;
-            while (p < cs.size() && (std::isdigit(static_cast<unsigned char>(cs[p])) || cs[p] == '-')) ++p;
             std::string_view table = cs.substr(p, cs.size() - p - 1);
             while (!table.empty() && IsSpace(table.front())) table.remove_prefix(1);
             if (!Pdf::Reference(table, &img->tableObject) && !table.empty() && table.front() == '<')

@@ -208,7 +208,8 @@ int ReadPointText(const char* path, const stImportOptions& options, const char* 
         bool dropped = false;
         if (p.hasIntensity) {
             anyIntensity = true;
-            if (p.intensity <= options.intensityLimit) {
+            // The value read, not the integer slot: 100.5 is above a limit of 100.
+            if (p.intensityRead <= options.intensityLimit) {
                 if (options.intensityAction == IMPORT_INTENSITY_INVALID) rec->flag1 = 1;
                 if (options.intensityAction == IMPORT_INTENSITY_DISCARD) {
                     append.Drop();

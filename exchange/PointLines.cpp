@@ -147,6 +147,7 @@ eLineFault IntensityField(const stTextSpan& s, stParsedPoint* p)
     const eLineFault f = NumberField(s, &d);
     if (f != LINE_FAULT_NONE) return f;
     p->intensityF = static_cast<float>(d);
+    p->intensityRead = d;
     constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
     p->intensity = static_cast<int32_t>(std::clamp(std::trunc(d), lo, hi));
     p->hasIntensity = true;

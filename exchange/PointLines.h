@@ -126,6 +126,7 @@ struct stParsedPoint {
     int32_t red = 0, green = 0, blue = 0;
     int32_t intensity = 0;
     float intensityF = 0;
+    double intensityRead = 0;     // as the file holds it: the limit is taken on this
     const char* name = nullptr;   // inside the line; not cleaned yet
     size_t nameLength = 0;
     int16_t flag1 = 0;            // file flags of a ".RND" line

@@ -249,8 +249,11 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
     const std::string line(text, length);
     NoteRoot(line);
 
+    // "<alti>+</alti>" is an elevation that is no number, not a feature's start:
+    // taken for one, it left the contour the elevation of the one before.
+    const bool elevation = line.find("<alti>") != std::string::npos;
     for (const char* tag : kStarts)
-        if (line.find(tag) != std::string::npos) {
+        if (line.find(tag) != std::string::npos && !(elevation && std::strcmp(tag, ">+<") == 0)) {
             m_newFeature = true;
             m_reading = true;
             m_featureFirst = g_DxfVertexCount + 1;

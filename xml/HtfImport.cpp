@@ -123,7 +123,7 @@ public:
 
     int64_t records = 0;          // keyword lines recognised
     stMapNumberFault bad;         // a number that is no number of its kind: the read ends
-    bool cutShort = false;        // a record ended at the end of the file
+    int64_t cutShortLine = 0;     // the first record whose lines ended before its count (0 none)
     bool unplacedSheet = false;   // a sheet whose domain or corners give no transform
     bool scanDone = false;
 
@@ -286,12 +286,8 @@ bool CHtfReader::ToPlane(double c1, double c2, double* X, double* Y)
 CHtfReader::Coordinates CHtfReader::NextCoordinates(CHtfLines& lines, double* c1, double* c2)
 {
     std::string line;
-    if (!lines.Next(line)) {
-        cutShort = true;
-        return Coordinates::End;
-    }
+    if (!lines.Next(line)) return Coordinates::End;
     if (StartsRecord(line)) {
-        cutShort = true;
         lines.HandBack(line);
         return Coordinates::End;
     }
@@ -332,7 +328,10 @@ bool CHtfReader::Polyline(const std::string& line, CHtfLines& lines)
     for (int64_t i = 0; i < n; ++i) {
         double c1, c2;
         const Coordinates got = NextCoordinates(lines, &c1, &c2);
-        if (got == Coordinates::End) break;
+        if (got == Coordinates::End) {
+            if (!cutShortLine) cutShortLine = number;
+            break;
+        }
         if (got == Coordinates::Bad) return m_scan;
         stDxfVertex r{};
         if (!ToPlane(c1, c2, &r.X, &r.Y)) return false;
@@ -361,6 +360,7 @@ bool CHtfReader::Point(const std::string& line, CHtfLines& lines)
     double c1, c2;
     const Coordinates got = NextCoordinates(lines, &c1, &c2);
     if (got == Coordinates::Bad) return m_scan;
+    if (got == Coordinates::End && !cutShortLine) cutShortLine = number;
     if (got != Coordinates::Read) return true;
     stDxfVertex r{};
     if (!ToPlane(c1, c2, &r.X, &r.Y)) return false;
@@ -452,7 +452,9 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
         return done(0);
     }
     std::string problems;
-    if (reader.cutShort) problems += "座標の行が足りないレコードがありました (ファイルの終わりか次のレコードまでを読みました)。\n";
+    if (reader.cutShortLine)
+        problems += "座標の行が足りないレコードがありました (ファイルの終わりか次のレコードまでを読みました。最初は " +
+                    std::to_string(reader.cutShortLine) + " 行目)。\n";
     if (reader.unplacedSheet) problems += "図郭を決められない正規化座標は変換せずに読みました。\n";
     problems += lines.UnheldText();
     if (!problems.empty()) ReportMapFile(path, problems.c_str(), MB_ICONEXCLAMATION);

@@ -349,6 +349,18 @@ bool TimeTailOk(const std::string& tail)
     return i == tail.size();
 }
 
+// Whether the tag name at from in piece is that of a point (trkpt, rtept, wpt).
+bool GpxPointTag(const std::string& piece, size_t from)
+{
+    for (const char* name : {"trkpt", "rtept", "wpt"}) {
+        const size_t n = std::strlen(name);
+        if (piece.compare(from, n, name) == 0 && from + n < piece.size() &&
+            std::string_view(" \t\r\n/>").find(piece[from + n]) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 // The text of an element as one number (blanks and line ends around it).
 eNumberFault ElementNumber(const std::string& text, double* value)
 {
@@ -558,7 +570,8 @@ int ImportGpxFile(int32_t scan, const char* path)
     bool active = text.find("ACTIVE LOG") == std::string::npos;
     bool pending = false, firstVertex = true;
     double latitude = 0, longitude = 0, distance = 0;
-    // Track points that end without elevation are not taken: told after the read.
+    // Track points, route points and waypoints that end without elevation are
+    // not taken: told after the read.
     bool pointHasHeight = false;
     int64_t noHeight = 0, firstNoHeightLine = 0;
     int result = 0;
@@ -572,9 +585,9 @@ int ImportGpxFile(int32_t scan, const char* path)
             MapAttrNumber(piece, "lon=", &longitude);
             pending = true;
         }
-        // A track point ends at its end tag, or in its own tag when it holds nothing.
-        const bool pointOpens = piece.compare(0, 6, "<trkpt") == 0;
-        const bool pointEnds = piece.compare(0, 8, "</trkpt>") == 0 ||
+        // A point ends at its end tag, or in its own tag when it holds nothing.
+        const bool pointOpens = GpxPointTag(piece, 1);
+        const bool pointEnds = (piece[1] == '/' && GpxPointTag(piece, 2)) ||
                                (pointOpens && piece.compare(piece.size() - 2, 2, "/>") == 0);
         if (pointOpens) pointHasHeight = false;
         if (piece.compare(0, 5, "<ele>") == 0) {
@@ -630,8 +643,9 @@ int ImportGpxFile(int32_t scan, const char* path)
     }
     ShowWaitCursor(false);
     if (!scan && result == 0 && noHeight > 0) {
-        char note[200];
-        std::snprintf(note, sizeof note, "\nの航跡点のうち標高 (<ele>) のない %lld 点は読み込みませんでした（最初は %lld 行目）。",
+        char note[256];
+        std::snprintf(note, sizeof note,
+                      "\nの航跡点・経路点・ウェイポイントのうち標高 (<ele>) のない %lld 点は読み込みませんでした（最初は %lld 行目）。",
                       static_cast<long long>(noHeight), static_cast<long long>(firstNoHeightLine));
         ReportMessage((std::string(path) + note).c_str(), MB_OK | MB_ICONEXCLAMATION);
     }

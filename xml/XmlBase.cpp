@@ -45,6 +45,25 @@ void InitLibxml()
 // of the calling thread; the layer reports them itself, nothing goes to stderr.
 void SilentGenericError(void*, const char*, ...) {}
 
+// Words of text split at blanks, tabs and line ends (runs count once): a list
+// of numbers wrapped over lines stays a list of numbers. In UTF-8 and in CP932
+// no byte of a character of two or more bytes is one of them.
+void SplitWords(const std::string& text, std::vector<std::string>* words)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t b = 0;
+    const size_t e = text.size();
+    while (b < e) {
+        while (b < e && space(text[b]))
+            ++b;
+        size_t w = b;
+        while (b < e && !space(text[b]))
+            ++b;
+        if (b > w)
+            words->emplace_back(text, w, b - w);
+    }
+}
+
 // UTF-8 from the reader to CP932, plain ASCII passed through as it stands.
 bool ToCp932(const xmlChar* text, std::string& out)
 {
@@ -406,22 +425,21 @@ bool xmlbase::ReadLoop(Input& in)
                 EndElement();
             }
         } else if (type == NODE_TEXT) {
-            if (!Spelled(ToCp932(xmlTextReaderConstValue(reader), text)))
-                continue;
+            const xmlChar* value = xmlTextReaderConstValue(reader);
             tokens.clear();
-            // Words split at blanks, tabs and line ends (runs count once): a
-            // list of numbers wrapped over lines stays a list of numbers.
-            const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-            size_t b = 0;
-            const size_t e = text.size();
-            while (b < e) {
-                while (b < e && space(text[b]))
-                    ++b;
-                size_t w = b;
-                while (b < e && !space(text[b]))
-                    ++b;
-                if (b > w)
-                    tokens.emplace_back(text, w, b - w);
+            if (Spelled(ToCp932(value, text))) {
+                SplitWords(text, &tokens);
+            } else {
+                // A text CP932 cannot spell keeps its words, and each word it
+                // cannot spell stands as "?", a word that is no number: a list
+                // of numbers holding one is refused or left out by its reader,
+                // never read as an empty or shorter list.
+                std::vector<std::string> words;
+                SplitWords(value ? reinterpret_cast<const char*>(value) : "", &words);
+                for (const std::string& w : words) {
+                    std::string spelled;
+                    tokens.push_back(ToCp932(reinterpret_cast<const xmlChar*>(w.c_str()), spelled) ? spelled : "?");
+                }
             }
         } else {
             if (!Spelled(ToCp932(xmlTextReaderConstPrefix(reader), prefix)))

@@ -58,8 +58,9 @@ public:
     std::vector<XmlAttribute> attributes;
     std::vector<std::string> tokens;
     // Names, values and texts of the last load that CP932 cannot spell: each was
-    // passed over (an element with its contents, an attribute, a text); the
-    // first one's line. The reader tells them: a name left out is no name.
+    // passed over (an element with its contents, an attribute; in a text, each
+    // word CP932 cannot spell stands as "?"); the first one's line. The reader
+    // tells them: a name left out is no name.
     int64_t unspelledCount = 0;
     int32_t unspelledLine = 0;
 

@@ -1299,7 +1299,7 @@ TEST_F(DocumentFiles, OutlineTextMutationSweep)
                                            "100.125,200.250,10.500\r\n101.000,201.000,11.250\r\n"
                                            "102.500,-202.750,12.000\r\n",
                                            false, ',', read, {0.0}};
-    EXPECT_EQ(reader_mutations::Sweep(outline), "");
+    EXPECT_EQ(reader_mutations::Sweep(outline, reader_mutations::ALL_SLIPS), "");
 }
 
 TEST_F(DocumentFiles, OutlineTextStopsAtAFullOutlineList)

@@ -600,7 +600,7 @@ TEST_F(Placement, MutationSweep)
         worldFile,
     };
     std::string faults;
-    for (const reader_mutations::Family& f : families) faults += reader_mutations::Sweep(f);
+    for (const reader_mutations::Family& f : families) faults += reader_mutations::Sweep(f, reader_mutations::ALL_SLIPS);
     EXPECT_EQ(faults, "");
 }
 

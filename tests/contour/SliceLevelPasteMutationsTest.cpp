@@ -39,5 +39,5 @@ TEST(SliceLevelPasteMutations, TabSeparatedRows)
                       [](const std::string& change, const std::string&) {
                           return change == "file cut mid-line" || change == "field too many";
                       }};
-    EXPECT_EQ(Sweep(rows), "");
+    EXPECT_EQ(Sweep(rows, ALL_SLIPS), "");
 }

@@ -447,5 +447,5 @@ TEST_F(HoleTextTest, MutationSweep)
     };
     // A missing Z is 0; Z takes no part in finding a vertex's point.
     const reader_mutations::Family holes{"hole text", RingText(ringA) + RingText(ringB), false, ',', read, {0.0}};
-    EXPECT_EQ(reader_mutations::Sweep(holes), "");
+    EXPECT_EQ(reader_mutations::Sweep(holes, reader_mutations::ALL_SLIPS), "");
 }

@@ -878,7 +878,7 @@ TEST_F(ViewerImportTest, MutationSweep)
                                  "3,2026/12/14,P3,36-00-02.000,139-50-02.000,27.5\r\n",
                                  false, ',', reader(IMPORT_KIND_VIEWER_LATLON), {0.0}, nullptr, noPoint};
     riegl.computed = sky.computed = true;
-    EXPECT_EQ(reader_mutations::Sweep(riegl) + reader_mutations::Sweep(sky), "");
+    EXPECT_EQ(reader_mutations::Sweep(riegl, reader_mutations::ALL_SLIPS) + reader_mutations::Sweep(sky, reader_mutations::ALL_SLIPS), "");
 }
 
 // The DXF point reader swept as above: refused naming its line, a drawing cut
@@ -904,7 +904,7 @@ TEST_F(ViewerImportTest, DxfMutationSweep)
             r.values.insert(r.values.end(), {g_RndPoints[i].X, g_RndPoints[i].Y, g_RndPoints[i].Z});
         return r;
     };
-    EXPECT_EQ(reader_mutations::Sweep({"viewer DXF points", DXF_SWEEP_TEXT, false, ' ', read}), "");
+    EXPECT_EQ(reader_mutations::Sweep({"viewer DXF points", DXF_SWEEP_TEXT, false, ' ', read}, reader_mutations::ALL_SLIPS), "");
 }
 
 // A SkyMaster file written in UTF-8 gives its names in the program's

@@ -429,7 +429,7 @@ TEST_F(GsiXmlImportTest, MutationSweep)
                                      "</ElevPt>\n</Dataset>\n",
                                  false, ' ', read};
     gsi.computed = true;
-    EXPECT_EQ(reader_mutations::Sweep(gsi), "");
+    EXPECT_EQ(reader_mutations::Sweep(gsi, reader_mutations::ALL_SLIPS), "");
 }
 
 // The elevation grid and the line and point features other than contours,
@@ -450,7 +450,7 @@ TEST_F(GsiXmlImportTest, GridAndFeatureMutationSweep)
     grid.computed = true;
     reader_mutations::Family lines{"GSI XML road edge and control point", features, false, ' ', read};
     lines.computed = true;
-    EXPECT_EQ(reader_mutations::Sweep(grid) + reader_mutations::Sweep(lines), "");
+    EXPECT_EQ(reader_mutations::Sweep(grid, reader_mutations::ALL_SLIPS) + reader_mutations::Sweep(lines, reader_mutations::ALL_SLIPS), "");
 }
 
 // A document without an encoding declaration is read as UTF-8 when its bytes are

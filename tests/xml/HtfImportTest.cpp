@@ -394,7 +394,7 @@ TEST_F(HtfImportTest, MutationSweep)
     htf.ruled = [](const std::string& change, const std::string& line) {
         return change == "empty" && line.rfind('%', 0) == 0;
     };
-    EXPECT_EQ(reader_mutations::Sweep(htf), "");
+    EXPECT_EQ(reader_mutations::Sweep(htf, reader_mutations::ALL_SLIPS), "");
 }
 
 // A UTF-8 file (as most programs now write text) gives its labels in the

@@ -254,6 +254,36 @@ TEST_F(RoadGmImportTest, TrackPointsWithoutElevationAreTold)
     }
 }
 
+// A route point or waypoint with elevation is taken as a track point is; one
+// without is passed over and counted with the track points without.
+TEST_F(RoadGmImportTest, RouteAndWayPointsWithoutElevationAreTold)
+{
+    const std::string first = TrackPoint(LAT, LON, 10), second = TrackPoint(LAT + 2 * DEG_PER_M, LON, 11);
+    const struct {
+        const char* name;
+        std::string before;   // lines 3 on, before the track
+        const char8_t* says;
+        const char8_t* first;
+    } cases[] = {
+        {"a waypoint without", "<wpt lat=\"36.1\" lon=\"139.9\"><name>W</name></wpt>\n", u8"1 点", u8"最初は 3 行目"},
+        {"a waypoint closed in its tag", "<wpt lat=\"36.1\" lon=\"139.9\"/>\n", u8"1 点", u8"最初は 3 行目"},
+        {"route points without", "<rte><name>R</name>\n<rtept lat=\"36.1\" lon=\"139.9\"></rtept>\n"
+                                 "<rtept lat=\"36.2\" lon=\"139.9\"/>\n</rte>\n", u8"2 点", u8"最初は 4 行目"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearMessageBoxes();
+        ui.AnswerMessageBoxes({IDNO});
+        ASSERT_EQ(Gpx(GpxText(c.before + Track("Day 1", first + second))), 0);
+        EXPECT_EQ(g_RsnStationCount, 2);
+        ASSERT_EQ(ui.MessageBoxes().size(), 2u);   // after the question of the vectors
+        const std::string& told = ui.MessageBoxes()[1].text;
+        EXPECT_EQ(told.rfind(dir.File("track.gpx") + "\n", 0), 0u) << told;
+        EXPECT_NE(told.find(U8(c.says)), std::string::npos) << told;
+        EXPECT_NE(told.find(U8(c.first)), std::string::npos) << told;
+    }
+}
+
 TEST_F(RoadGmImportTest, TimedTrackNamesSpeedsAndSectionHeaders)
 {
     const double step = 250 * DEG_PER_M;
@@ -524,7 +554,7 @@ TEST_F(RoadGmImportTest, MutationSweep)
     reader_mutations::Family gpx{"GPX", GpxText(Track("ACTIVE LOG", active)), false, ' ', read(true)};
     gpx.computed = true;
     const reader_mutations::Family road{"road geometry", RoadText(""), false, ' ', read(false)};
-    EXPECT_EQ(reader_mutations::Sweep(gpx) + reader_mutations::Sweep(road), "");
+    EXPECT_EQ(reader_mutations::Sweep(gpx, reader_mutations::ALL_SLIPS) + reader_mutations::Sweep(road, reader_mutations::ALL_SLIPS), "");
 }
 
 // A document without an encoding declaration is read as UTF-8 when its bytes

@@ -411,5 +411,5 @@ TEST_F(TsAsBuiltImportTest, MutationSweep)
         for (int32_t i = 1; i <= g_PlusStationCount; ++i) r.values.push_back(g_PlusStations[i]);
         return r;
     };
-    EXPECT_EQ(reader_mutations::Sweep({"TS as-built", AsBuilt(Alignment("A", 100, 2)), false, ' ', read}), "");
+    EXPECT_EQ(reader_mutations::Sweep({"TS as-built", AsBuilt(Alignment("A", 100, 2)), false, ' ', read}, reader_mutations::ALL_SLIPS), "");
 }

@@ -119,6 +119,6 @@ TEST(ListPasteMutations, IpsMainPointsStationsAndPlusStations)
          PlusNotTried},
     };
     std::string faults;
-    for (const Family& f : families) faults += Sweep(f);
+    for (const Family& f : families) faults += Sweep(f, ALL_SLIPS);
     EXPECT_EQ(faults, "");
 }

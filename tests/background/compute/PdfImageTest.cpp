@@ -161,6 +161,9 @@ TEST(PdfImage, HandMadeFiles)
         {"indexed table that is not there",
          {StreamObject(imageDict + " /ColorSpace [/Indexed /DeviceRGB 999999 77 0 R] /Filter /FlateDecode", Deflate(indices))},
          PDF_WROTE_BMP, ""},
+        {"indexed high index that is no integer",
+         {StreamObject(imageDict + " /ColorSpace [/Indexed /DeviceRGB 1.5 2 0 R] /Filter /FlateDecode", Deflate(indices)),
+          StreamObject("", std::string("\xFF\x00\x00\x00\xFF\x00", 6))}, PDF_NO_IMAGE, ""},
         {"damaged Flate data", {StreamObject(imageDict + " /ColorSpace /DeviceGray /Filter /FlateDecode", "not zlib at all")}, PDF_NO_IMAGE, ""},
         {"huge size skipped", {StreamObject("/Width 2000000000 /Height 2000000000 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode", grey4x2)}, PDF_NO_IMAGE, ""},
         {"length beyond the file, no endstream", {"<< /Width 4 /Height 2 /BitsPerComponent 8 /Filter /DCTDecode /Length 99999 >>\nstream\n\xFF\xD8"}, PDF_WROTE_JPEG, ""},
@@ -218,5 +221,5 @@ TEST(PdfImage, MutationSweep)
                               "/DecodeParms << /Predictor 15 /Columns 4 >>",
                               Deflate(rows), "2 0 R"),
                  std::to_string(Deflate(rows).size())});
-    EXPECT_EQ(reader_mutations::Sweep({"PDF image", good, false, ' ', read}), "");
+    EXPECT_EQ(reader_mutations::Sweep({"PDF image", good, false, ' ', read}, reader_mutations::ALL_SLIPS), "");
 }

@@ -59,7 +59,7 @@ protected:
 TEST_F(DxfMutationsTest, Entities)
 {
     const Family dxf{"DXF", DXF_SWEEP_TEXT, false, ' ', [this](const std::string& text) { return Read(text); }};
-    EXPECT_EQ(Sweep(dxf), "");
+    EXPECT_EQ(Sweep(dxf, ALL_SLIPS), "");
 }
 
 // The control points of a drawing (".DXI"): survey Y and X, drawing x and y in
@@ -89,7 +89,7 @@ TEST_F(DxfMutationsTest, ControlPoints)
         for (int i = 0; i < DXF_CONTROL_POINTS; ++i) r.values.push_back(g_DxfGeoref.pointFlag[i]);
         return r;
     };
-    EXPECT_EQ(Sweep({"DXI", text, true, ' ', read}), "");
+    EXPECT_EQ(Sweep({"DXI", text, true, ' ', read}, ALL_SLIPS), "");
     g_DxfGeoref = stDxfGeoref{};
     g_DxfFilePath[0] = '\0';
 }

@@ -237,6 +237,22 @@ TEST_F(ImportReadTest, DelimitedOptions)
     EXPECT_EQ(g_RndPoints[1].flag1, 1);
     EXPECT_EQ(g_RndPoints[2].flag1, 0);
 
+    // A fraction above the limit is above it (100.5 is not cut to 100), one
+    // at or below it is not; the limit's action is taken on the value read.
+    ResetDocumentArrays();
+    o.intensityAction = IMPORT_INTENSITY_DISCARD;
+    const std::string fractions =
+        File("fractions.txt", "1,2,3,100.5,1,1,1\n4,5,6,99.5,1,1,1\n7,8,9,0.25,1,1,1\n");
+    stImportFileReport dropped;
+    ASSERT_EQ(ImportDelimitedPoints(fractions.c_str(), o, "", &dropped), IMPORT_DONE);
+    ASSERT_EQ(g_RndCount, 1);
+    EXPECT_EQ(Intensity(1), 100.5f);
+    EXPECT_EQ(dropped.discarded, 2);
+    ResetDocumentArrays();
+    o.intensityLimit = 0;
+    ASSERT_EQ(ImportDelimitedPoints(fractions.c_str(), o, "", &dropped), IMPORT_DONE);
+    EXPECT_EQ(g_RndCount, 3);
+
     // The added error alternates 1, 2 steps on X and 2, 3 on Y.
     ResetDocumentArrays();
     o = Options(IMPORT_KIND_TEXT);

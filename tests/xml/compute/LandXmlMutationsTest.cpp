@@ -4,6 +4,7 @@
 // exactly what the document holds.
 
 #include "app/DocFileFormats.h"
+#include "platform/base/NumberField.h"
 #include "platform/fs/FileStream.h"
 #include "tests/support/ReaderMutations.h"
 #include "tests/xml/LandXmlTestReader.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,7 +40,9 @@ Loaded ReadFull(const std::string& text, int kind, const std::function<void(cons
     return r;
 }
 
-// The points of every point file the full pass wrote.
+// The points of every point file the full pass wrote, in the order of their
+// names (a surface writes its points sorted by position, which a changed
+// number may change; the fixtures name their points in document order).
 Loaded ReadPoints(const std::string& text, int kind)
 {
     return ReadFull(text, kind, [](const std::string& path, Loaded* r) {
@@ -49,9 +54,10 @@ Loaded ReadPoints(const std::string& text, int kind)
         int32_t zone = 0;
         ReadRndLines(fp, &count, &zone, 64, dest.data());
         std::fclose(fp);
-        for (int32_t i = 0; i < count.count; ++i)
-            r->values.insert(r->values.end(), {dest[static_cast<size_t>(i)].X, dest[static_cast<size_t>(i)].Y,
-                                               dest[static_cast<size_t>(i)].Z});
+        dest.resize(static_cast<size_t>(std::max(count.count, 0)));
+        std::stable_sort(dest.begin(), dest.end(),
+                         [](const stRndPoint& a, const stRndPoint& b) { return std::strncmp(a.name, b.name, sizeof a.name) < 0; });
+        for (const stRndPoint& p : dest) r->values.insert(r->values.end(), {p.X, p.Y, p.Z});
     });
 }
 
@@ -64,8 +70,8 @@ TEST(LandXmlMutations, PointsAndSurfacePoints)
                                    "<CgPoint name=\"d\">102.500 -202.750 12.000</CgPoint>\n</CgPoints>\n");
     const std::string surface =
         Doc("\n<Surfaces><Surface name=\"s\"><Definition surfType=\"TIN\"><Pnts>\n"
-            "<P id=\"1\">100.125 200.250 10.500</P>\n<P id=\"2\">101.000 201.000 11.250</P>\n"
-            "<P id=\"3\">102.500 -202.750 12.000</P>\n</Pnts><Faces>\n<F>1 2 3</F>\n</Faces></Definition>"
+            "<P id=\"1\" name=\"a\">100.125 200.250 10.500</P>\n<P id=\"2\" name=\"b\">101.000 201.000 11.250</P>\n"
+            "<P id=\"3\" name=\"d\">102.500 -202.750 12.000</P>\n</Pnts><Faces>\n<F>1 2 3</F>\n</Faces></Definition>"
             "</Surface></Surfaces>\n");
     // A point without elevation is kept out of the TIN and told; a list of numbers
     // split at blanks has no empty field (two numbers are northing and easting).
@@ -75,7 +81,7 @@ TEST(LandXmlMutations, PointsAndSurfacePoints)
         {"surface", surface, false, ' ', [](const std::string& t) { return ReadPoints(t, LANDXML_SURFACE); }},
     };
     std::string faults;
-    for (const Family& f : families) faults += Sweep(f);
+    for (const Family& f : families) faults += Sweep(f, ALL_SLIPS);
     EXPECT_EQ(faults, "");
 }
 
@@ -142,6 +148,26 @@ Loaded ReadWritten(const std::string& text, int kind)
 
 Loaded ReadAlignment(const std::string& text) { return ReadWritten(text, LANDXML_ALIGNMENT); }
 
+// The outline file's words, each read whole as the outline reader reads it (in
+// metres the words are the document's own: "-1e-400" is one number, -0); a
+// word that is no number is NaN.
+Loaded ReadOutline(const std::string& text)
+{
+    return ReadFull(text, LANDXML_OUTLINE, [](const std::string& path, Loaded* r) {
+        const std::string bytes = ReadFileBytes(path);
+        size_t b = 0;
+        while (b < bytes.size()) {
+            const size_t e = std::min(bytes.find_first_of(", \r\n", b), bytes.size());
+            if (e > b) {
+                double v = std::nan("");
+                ReadNumberField(bytes.data() + b, bytes.data() + e, &v);
+                r->values.push_back(v);
+            }
+            b = e + 1;
+        }
+    });
+}
+
 } // namespace
 
 // An alignment with a cross section, as the route data load takes it: refused
@@ -157,7 +183,7 @@ TEST(LandXmlMutations, Alignments)
             "</Alignment></Alignments>\n");
     Family f{"alignment", alignment, false, ' ', ReadAlignment};
     f.computed = true;   // chainages and coordinates are computed from the elements
-    EXPECT_EQ(Sweep(f), "");
+    EXPECT_EQ(Sweep(f, ALL_SLIPS), "");
 }
 
 // A surface's outline and contours, which the import writes as an outline file
@@ -177,22 +203,24 @@ TEST(LandXmlMutations, OutlineAndContours)
         "<Definition surfType=\"TIN\"><Pnts>\n<P id=\"1\">100 200 50</P>\n<P id=\"2\">130 200 51</P>\n"
         "<P id=\"3\">130 240 52</P>\n</Pnts><Faces>\n<F>1 2 3</F>\n</Faces></Definition></Surface></Surfaces>\n";
     // A ring closes where its last point repeats the first word for word: a
-    // cut number there opens the ring, which then keeps its last point (not tried).
+    // change there that still reads as a number (a cut number, a fraction,
+    // eleven digits, a number too small) opens the ring, which then keeps its
+    // last point: the reader is right and the list is longer (not tried).
     const auto closing = [](const std::string& change, const std::string& line) {
-        return change == "cut number" && line.rfind("100.125 200.250", 0) == 0;
+        return (change == "cut number" || change == "fraction" || change == "eleven digits" || change == "too small") &&
+               line.rfind("100.125 200.250", 0) == 0;
     };
     const std::vector<Family> families = {
-        {"LandXML outline", Doc(source), false, ' ', [](const std::string& t) { return ReadWritten(t, LANDXML_OUTLINE); },
-         {}, nullptr, closing},
+        {"LandXML outline", Doc(source), false, ' ', ReadOutline, {}, nullptr, closing},
         {"LandXML contours", Doc(source), false, ' ', [](const std::string& t) { return ReadWritten(t, LANDXML_CONTOURS); }},
     };
     // In feet the outline's words are written again as metres: computed.
     Family feet{"LandXML outline in feet", Doc("\n<Units><Imperial linearUnit=\"foot\"/></Units>" + source), false, ' ',
-                [](const std::string& t) { return ReadWritten(t, LANDXML_OUTLINE); }, {}, nullptr, closing};
+                ReadOutline, {}, nullptr, closing};
     feet.computed = true;
     std::string faults;
-    for (const Family& f : families) faults += Sweep(f);
-    EXPECT_EQ(faults + Sweep(feet), "");
+    for (const Family& f : families) faults += Sweep(f, ALL_SLIPS);
+    EXPECT_EQ(faults + Sweep(feet, ALL_SLIPS), "");
 }
 
 // An alignment with a ground profile: the profile's heights go to the sections
@@ -218,5 +246,29 @@ TEST(LandXmlMutations, AlignmentProfile)
         EXPECT_NE(std::find(good.begin(), good.end(), height), good.end()) << height;
     Family f{"alignment profile", alignment, false, ' ', ReadAlignment};
     f.computed = true;   // chainages and coordinates are computed from the elements
-    EXPECT_EQ(Sweep(f), "");
+    EXPECT_EQ(Sweep(f, ALL_SLIPS), "");
+}
+
+// A ground profile holding a word CP932 cannot spell is refused naming its
+// line: it is not read as an empty profile, whose stations would take the
+// heights of their cross sections instead (told only as a name not read).
+TEST(LandXmlMutations, AProfileWordCp932CannotSpellIsRefused)
+{
+    const std::string alignment =
+        Doc("\n<Alignments><Alignment name=\"A\"><CoordGeom>\n"
+            "<Line><Start>1100.125 2050.250</Start><End>1100.125 2110.250</End></Line>\n</CoordGeom>\n"
+            "<Profile><ProfSurf name=\"ground\"><PntList2D>\n0 \xD9\xA1\xD9\xA2 60 56.5\n"
+            "</PntList2D></ProfSurf></Profile>\n"
+            "<CrossSects><CrossSect sta=\"0\" angleSkew=\"0\"><CrossSectSurf>\n"
+            "<PntList2D>-10.5 55.5 10.5 55.125</PntList2D>\n</CrossSectSurf></CrossSect></CrossSects>\n"
+            "</Alignment></Alignments>\n");
+    TwoPasses t(alignment);
+    ASSERT_TRUE(t.Scan());
+    t.Full(LANDXML_ALIGNMENT);
+    EXPECT_TRUE(t.reader.createdFiles.empty());
+    ASSERT_FALSE(t.reader.notices.empty());
+    // The line the list starts on, as for any number of the list that is none.
+    EXPECT_NE(t.reader.notices[0].find("線形 \"A\" を読み込みませんでした。\n6 行目: 数値になっていません"),
+              std::string::npos)
+        << t.reader.notices[0];
 }

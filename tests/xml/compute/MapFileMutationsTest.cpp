@@ -92,5 +92,5 @@ TEST_F(MapFileSweep, DemXml)
     };
     Family dem{"DEM XML", text, false, ',', read};
     dem.computed = true;
-    EXPECT_EQ(Sweep(dem), "");
+    EXPECT_EQ(Sweep(dem, ALL_SLIPS), "");
 }
