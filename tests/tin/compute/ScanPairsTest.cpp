@@ -1,0 +1,156 @@
+// Scan rows at survey coordinates with pairs of points just farther apart than
+// the TIN takes as one place.
+
+#include "tests/tin/CoincidentScans.h"
+#include "tests/tin/TinArraysFixture.h"
+#include "tests/tin/TinTestData.h"
+#include "tin/TinCoincident.h"
+#include "tin/TinFront.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RowCloud {
+    double x0, y0;                 // the south-west corner of the outline
+    double side;                   // of the square outline
+    std::vector<Site> sites;       // relative to x0, y0
+};
+
+// Rows of points 0.1 m apart slanted across a square, some of them with a
+// second point just past the same-place distance along the row.
+RowCloud ScanRows(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    RowCloud c;
+    c.x0 = 600000 + std::floor(u(rng) * 1000000) / 1000;
+    c.y0 = 5000000 + std::floor(u(rng) * 1000000) / 1000;
+    const int rows = 1 + static_cast<int>(u(rng) * 4);
+    const int perRow = 3 + static_cast<int>(u(rng) * 20);
+    const double step = u(rng) < 0.5 ? 0.1 : 0.02 + 0.2 * u(rng);
+    const double gap = u(rng) < 0.3 ? 0.1 : 0.02 + 0.3 * u(rng);
+    const int kind = static_cast<int>(u(rng) * 4);
+    const double angle = kind == 0 ? 0 : kind == 1 ? 1.5707963267948966 : kind == 2 ? std::atan2(3, 4)
+                                                                                      : 6.283185307179586 * u(rng);
+    const double ca = std::cos(angle), sa = std::sin(angle);
+    const int pairKind = static_cast<int>(u(rng) * 3);   // along the row, across it, any way
+    const double pairShare = 0.1 + 0.6 * u(rng);
+    c.side = perRow * step + rows * gap + 1;
+    const double cx = c.side / 2, cy = c.side / 2;
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < perRow; ++i) {
+            const double along = (i - perRow / 2.0) * step, across = (r - rows / 2.0) * gap;
+            const Site s{cx + along * ca - across * sa, cy + along * sa + across * ca};
+            c.sites.push_back(s);
+            if (u(rng) < pairShare) {
+                const double a = pairKind == 0 ? angle : pairKind == 1 ? angle + 1.5707963267948966
+                                                                       : 6.283185307179586 * u(rng);
+                const double da = std::cos(a), db = std::sin(a);
+                const double reach = TIN_SAME_PLACE * (1.002 + 0.02 * u(rng)) / std::max(std::fabs(da), std::fabs(db));
+                c.sites.push_back({s.x + reach * da, s.y + reach * db});
+            }
+        }
+    return c;
+}
+
+class ScanPairsTest : public TinArraysTest {
+protected:
+    stTinFrontResult MakeRowsTin(const RowCloud& c, bool searchFront)
+    {
+        ResetArrays();
+        ResetTinState();
+        std::vector<Site> ring = SquareOutline(c.side), sites = c.sites;
+        for (Site& s : ring) s = {c.x0 + s.x, c.y0 + s.y};
+        for (Site& s : sites) s = {c.x0 + s.x, c.y0 + s.y};
+        LoadDocument(ring, sites);
+        for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z = 20 + 0.01 * (k % 13);
+        PrepareOutline();
+        // Points outside the outline are left out of the TIN as well.
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            if (g_RndPoints[k].flag2 != 0) g_RndPoints[k].flag1 = 1;
+        const stTinFrontResult run = TriangulateOutline(g_RndPoints, g_RndCount, g_BndList, g_TriLines,
+                                                        g_TriLineCapacity, 0.001, nullptr, searchFront);
+        g_TriLineCount = run.lineCount;
+        // The run's closed marks off, the outside marks kept: the TIN's vertices.
+        for (int32_t k = 1; k <= g_RndCount; ++k)
+            if (g_RndPoints[k].flag2 == 2) g_RndPoints[k].flag2 = 0;
+        return run;
+    }
+};
+
+// A scan row along Y (east) at survey coordinates: points 0.1 m apart, each with
+// a second return just past the same-place distance (5.03e-5 m east of it and
+// 5e-8 m south, 5.05e-5 m west of it and 2.7e-5 m north). The points before them
+// in the file lie outside the outline, left out: they keep these four at the
+// numbers whose jitter closes the thin triangle 59, 60, 62 turned over on the
+// stored coordinates, and 60 lies beyond the row 59-61 too, outside the
+// triangle beyond 59-62: one flip would turn the next triangle over.
+TEST_F(ScanPairsTest, PairsJustApartInARowLeaveNoTurnedTriangle)
+{
+    RowCloud c{600926.27000000002, 5000110.3590000002, 3.7489861921180494, {}};
+    for (int i = 0; i < 54; ++i) c.sites.push_back({-1.0 - 0.01 * i, -1.0});
+    c.sites.insert(c.sites.end(), {{1.8744930960590247, 1.9744930960590248},
+                                   {1.8744930427679094, 1.9745433810512267},
+                                   {1.8744930960590247, 2.0744930960590247},
+                                   {1.8745197608728754, 2.0744426351869039}});
+    const SilentTinRuns silent;
+    for (const bool searchFront : {false, true}) {
+        SCOPED_TRACE(searchFront ? "search front" : "mesh front");
+        const stTinFrontResult run = MakeRowsTin(c, searchFront);
+        ASSERT_EQ(run.stop, TinStop::Complete);
+        EXPECT_EQ(run.flatLeft, 0) << run.flatLeftCorners[0] << " " << run.flatLeftCorners[1] << " "
+                                   << run.flatLeftCorners[2];
+        EXPECT_EQ(FlatOrTurnedTriangle(), "");
+        EXPECT_EQ(CheckTinLines(), "");
+        EXPECT_EQ(HeightMissAtPoints(1e-9), "");
+    }
+}
+
+bool LeavesFlatOrTurned(const stTinFrontResult& run)
+{
+    return run.stop == TinStop::Complete && (run.flatLeft || !FlatOrTurnedTriangle().empty());
+}
+
+// Not a test: the search that found the row above. Run with
+// --gtest_also_run_disabled_tests (SCAN_SEEDS clouds, 20000 unless set); the
+// first cloud either front leaves a flat or turned triangle in is cut down to
+// the points it needs (a point taken out goes outside the outline, so that the
+// points after it keep their numbers and their jitter) and printed.
+TEST_F(ScanPairsTest, DISABLED_SearchRowsForTurnedTriangles)
+{
+    const char* seeds = std::getenv("SCAN_SEEDS");
+    const unsigned count = seeds ? static_cast<unsigned>(std::atoi(seeds)) : 20000;
+    const SilentTinRuns silent;
+    for (unsigned seed = 1; seed <= count; ++seed)
+        for (const bool searchFront : {false, true}) {
+            RowCloud c = ScanRows(seed);
+            if (!LeavesFlatOrTurned(MakeRowsTin(c, searchFront))) continue;
+            for (bool removed = true; removed;) {
+                removed = false;
+                for (size_t i = 0; i < c.sites.size(); ++i) {
+                    if (c.sites[i].x < 0) continue;
+                    RowCloud less = c;
+                    less.sites[i] = {-1.0 - 0.01 * static_cast<double>(i), -1.0};
+                    if (LeavesFlatOrTurned(MakeRowsTin(less, searchFront))) c = less, removed = true;
+                }
+            }
+            const stTinFrontResult run = MakeRowsTin(c, searchFront);
+            std::printf("seed %u, %s front: origin %.17g, %.17g, side %.17g; %d left (%d %d %d); %s\n", seed,
+                        searchFront ? "search" : "mesh", c.x0, c.y0, c.side, run.flatLeft, run.flatLeftCorners[0],
+                        run.flatLeftCorners[1], run.flatLeftCorners[2], FlatOrTurnedTriangle().c_str());
+            for (size_t i = 0; i < c.sites.size(); ++i)
+                if (c.sites[i].x >= 0) std::printf("point %zu: {%.17g, %.17g}\n", i + 5, c.sites[i].x, c.sites[i].y);
+            return;
+        }
+}
+
+} // namespace
