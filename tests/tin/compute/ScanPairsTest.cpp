@@ -87,31 +87,53 @@ protected:
     }
 };
 
-// A scan row along Y (east) at survey coordinates: points 0.1 m apart, each with
-// a second return just past the same-place distance (5.03e-5 m east of it and
-// 5e-8 m south, 5.05e-5 m west of it and 2.7e-5 m north). The points before them
-// in the file lie outside the outline, left out: they keep these four at the
-// numbers whose jitter closes the thin triangle 59, 60, 62 turned over on the
-// stored coordinates, and 60 lies beyond the row 59-61 too, outside the
-// triangle beyond 59-62: one flip would turn the next triangle over.
+struct RowCase {
+    const char* name;
+    RowCloud cloud;
+    int before;                  // points outside the outline before the row's
+    std::vector<Site> row;
+};
+
+// Scan rows along Y (east) at survey coordinates: points 0.1 m apart, each with
+// a second return just past the same-place distance. The points before them in
+// the file lie outside the outline, left out: they keep the row's points at the
+// numbers whose jitter closes a thin triangle of three of them turned over on
+// the stored coordinates, and its middle corner lies beyond the row too,
+// outside the triangle beyond its longest side: one flip would turn that
+// triangle over.
 TEST_F(ScanPairsTest, PairsJustApartInARowLeaveNoTurnedTriangle)
 {
-    RowCloud c{600926.27000000002, 5000110.3590000002, 3.7489861921180494, {}};
-    for (int i = 0; i < 54; ++i) c.sites.push_back({-1.0 - 0.01 * i, -1.0});
-    c.sites.insert(c.sites.end(), {{1.8744930960590247, 1.9744930960590248},
-                                   {1.8744930427679094, 1.9745433810512267},
-                                   {1.8744930960590247, 2.0744930960590247},
-                                   {1.8745197608728754, 2.0744426351869039}});
+    const RowCase cases[] = {
+        {"pairs 5.03e-5 m east and 5.05e-5 m west",
+         {600926.27000000002, 5000110.3590000002, 3.7489861921180494, {}},
+         54,
+         {{1.8744930960590247, 1.9744930960590248},
+          {1.8744930427679094, 1.9745433810512267},
+          {1.8744930960590247, 2.0744930960590247},
+          {1.8745197608728754, 2.0744426351869039}}},
+        {"pairs 5.03e-5 m west and 5.1e-5 m east",
+         {600807.50300000003, 5000999.3880000003, 3.5064977196826406, {}},
+         4,
+         {{1.9064977196826405, 0.95324885984132024},
+          {1.9064969865280887, 0.95319857265466212},
+          {1.9064977196826405, 1.0532488598413203},
+          {1.9065045256311708, 1.0532998060924887}}},
+    };
     const SilentTinRuns silent;
-    for (const bool searchFront : {false, true}) {
-        SCOPED_TRACE(searchFront ? "search front" : "mesh front");
-        const stTinFrontResult run = MakeRowsTin(c, searchFront);
-        ASSERT_EQ(run.stop, TinStop::Complete);
-        EXPECT_EQ(run.flatLeft, 0) << run.flatLeftCorners[0] << " " << run.flatLeftCorners[1] << " "
-                                   << run.flatLeftCorners[2];
-        EXPECT_EQ(FlatOrTurnedTriangle(), "");
-        EXPECT_EQ(CheckTinLines(), "");
-        EXPECT_EQ(HeightMissAtPoints(1e-9), "");
+    for (const RowCase& row : cases) {
+        RowCloud c = row.cloud;
+        for (int i = 0; i < row.before; ++i) c.sites.push_back({-1.0 - 0.01 * i, -1.0});
+        c.sites.insert(c.sites.end(), row.row.begin(), row.row.end());
+        for (const bool searchFront : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", " << (searchFront ? "search front" : "mesh front"));
+            const stTinFrontResult run = MakeRowsTin(c, searchFront);
+            ASSERT_EQ(run.stop, TinStop::Complete);
+            EXPECT_EQ(run.flatLeft, 0) << run.flatLeftCorners[0] << " " << run.flatLeftCorners[1] << " "
+                                       << run.flatLeftCorners[2];
+            EXPECT_EQ(FlatOrTurnedTriangle(), "");
+            EXPECT_EQ(CheckTinLines(), "");
+            EXPECT_EQ(HeightMissAtPoints(1e-9), "");
+        }
     }
 }
 
@@ -120,17 +142,21 @@ bool LeavesFlatOrTurned(const stTinFrontResult& run)
     return run.stop == TinStop::Complete && (run.flatLeft || !FlatOrTurnedTriangle().empty());
 }
 
-// Not a test: the search that found the row above. Run with
-// --gtest_also_run_disabled_tests (SCAN_SEEDS clouds, 20000 unless set); the
-// first cloud either front leaves a flat or turned triangle in is cut down to
-// the points it needs (a point taken out goes outside the outline, so that the
-// points after it keep their numbers and their jitter) and printed.
+// Not a test: the search that found the rows above. Run with
+// --gtest_also_run_disabled_tests over the clouds of seeds SCAN_FROM (1 unless
+// set) to SCAN_SEEDS (20000 unless set); the first cloud either front leaves a
+// flat or turned triangle in is cut down to the points it needs (a point taken
+// out goes outside the outline, so that the points after it keep their numbers
+// and their jitter) and printed, with its lines when SCAN_LINES is set.
 TEST_F(ScanPairsTest, DISABLED_SearchRowsForTurnedTriangles)
 {
-    const char* seeds = std::getenv("SCAN_SEEDS");
-    const unsigned count = seeds ? static_cast<unsigned>(std::atoi(seeds)) : 20000;
+    auto setting = [](const char* name, unsigned otherwise) {
+        const char* value = std::getenv(name);
+        return value ? static_cast<unsigned>(std::atoi(value)) : otherwise;
+    };
+    const unsigned from = setting("SCAN_FROM", 1), count = setting("SCAN_SEEDS", 20000);
     const SilentTinRuns silent;
-    for (unsigned seed = 1; seed <= count; ++seed)
+    for (unsigned seed = from; seed <= count; ++seed)
         for (const bool searchFront : {false, true}) {
             RowCloud c = ScanRows(seed);
             if (!LeavesFlatOrTurned(MakeRowsTin(c, searchFront))) continue;
@@ -144,11 +170,17 @@ TEST_F(ScanPairsTest, DISABLED_SearchRowsForTurnedTriangles)
                 }
             }
             const stTinFrontResult run = MakeRowsTin(c, searchFront);
-            std::printf("seed %u, %s front: origin %.17g, %.17g, side %.17g; %d left (%d %d %d); %s\n", seed,
+            std::printf("seed %u, %s front: origin %.17g, %.17g, side %.17g; %d left (%d %d %d); %s; %s\n", seed,
                         searchFront ? "search" : "mesh", c.x0, c.y0, c.side, run.flatLeft, run.flatLeftCorners[0],
-                        run.flatLeftCorners[1], run.flatLeftCorners[2], FlatOrTurnedTriangle().c_str());
+                        run.flatLeftCorners[1], run.flatLeftCorners[2], FlatOrTurnedTriangle().c_str(),
+                        CheckTinLines().c_str());
             for (size_t i = 0; i < c.sites.size(); ++i)
                 if (c.sites[i].x >= 0) std::printf("point %zu: {%.17g, %.17g}\n", i + 5, c.sites[i].x, c.sites[i].y);
+            if (std::getenv("SCAN_LINES"))
+                for (int32_t i = 1; i <= g_TriLineCount; ++i) {
+                    const stTriLine& l = g_TriLines[i];
+                    std::printf("line %d: %d -> %d left %d right %d\n", i, l.start, l.end, l.left, l.right);
+                }
             return;
         }
 }
