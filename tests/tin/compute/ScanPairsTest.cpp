@@ -6,6 +6,8 @@
 #include "tests/tin/TinTestData.h"
 #include "tin/TinCoincident.h"
 #include "tin/TinFront.h"
+#include "tin/TinHeight.h"
+#include "tin/TriMeshSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +26,7 @@ struct RowCloud {
     double x0, y0;                 // the south-west corner of the outline
     double side;                   // of the square outline
     std::vector<Site> sites;       // relative to x0, y0
+    std::vector<double> rise;      // above the ground, per site (none: all on it)
 };
 
 // Rows of points 0.1 m apart slanted across a square, some of them with a
@@ -51,12 +55,14 @@ RowCloud ScanRows(unsigned seed)
             const double along = (i - perRow / 2.0) * step, across = (r - rows / 2.0) * gap;
             const Site s{cx + along * ca - across * sa, cy + along * sa + across * ca};
             c.sites.push_back(s);
+            c.rise.push_back(0.0);
             if (u(rng) < pairShare) {
                 const double a = pairKind == 0 ? angle : pairKind == 1 ? angle + 1.5707963267948966
                                                                        : 6.283185307179586 * u(rng);
                 const double da = std::cos(a), db = std::sin(a);
                 const double reach = TIN_SAME_PLACE * (1.002 + 0.02 * u(rng)) / std::max(std::fabs(da), std::fabs(db));
                 c.sites.push_back({s.x + reach * da, s.y + reach * db});
+                c.rise.push_back(2.0 + u(rng));   // a wall-top return over the ground one
             }
         }
     return c;
@@ -73,6 +79,7 @@ protected:
         for (Site& s : sites) s = {c.x0 + s.x, c.y0 + s.y};
         LoadDocument(ring, sites);
         for (int32_t k = 1; k <= g_RndCount; ++k) g_RndPoints[k].Z = 20 + 0.01 * (k % 13);
+        for (size_t i = 0; i < c.rise.size(); ++i) g_RndPoints[static_cast<int32_t>(i) + 5].Z += c.rise[i];
         PrepareOutline();
         // Points outside the outline are left out of the TIN as well.
         for (int32_t k = 1; k <= g_RndCount; ++k)
@@ -135,6 +142,53 @@ TEST_F(ScanPairsTest, PairsJustApartInARowLeaveNoTurnedTriangle)
             EXPECT_EQ(HeightMissAtPoints(1e-9), "");
         }
     }
+}
+
+// The heights of the corners of line i's triangles: their least and greatest.
+std::pair<double, double> CornerHeights(int32_t i)
+{
+    const stTriLine& l = g_TriLines[i];
+    double lo = 1e300, hi = -1e300;
+    for (const int32_t k : {l.start, l.end, l.left, l.right})
+        if (k > 0) lo = std::min(lo, g_RndPoints[k].Z), hi = std::max(hi, g_RndPoints[k].Z);
+    return {lo, hi};
+}
+
+// Rows whose pairs are a ground and a wall-top return 2 to 3 m above it (the
+// clouds the search found turned triangles in): at plan points around each
+// pair the search grid and the linear search give heights between the corners
+// of the triangles they take them from, never a spike above the wall.
+TEST_F(ScanPairsTest, NearVerticalTrianglesGiveHeightsBetweenTheirCorners)
+{
+    const SilentTinRuns silent;
+    for (const unsigned seed : {9710u, 28323u, 36627u, 70506u})
+        for (const bool searchFront : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << (searchFront ? ", search front" : ", mesh front"));
+            const RowCloud c = ScanRows(seed);
+            ASSERT_EQ(MakeRowsTin(c, searchFront).stop, TinStop::Complete);
+            CTriMeshSearch grid;
+            ASSERT_EQ(grid.BuildGrid(g_RndPoints, g_RndCount, g_TriLines, g_TriLineCount), 0);
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<double> near(-3e-4, 3e-4);
+            std::string spike;
+            for (int32_t k = 5; k <= g_RndCount && spike.empty(); ++k)
+                for (int i = 0; i < 40 && spike.empty(); ++i) {
+                    const double x = g_RndPoints[k].X + near(rng), y = g_RndPoints[k].Y + near(rng);
+                    double z = 0;
+                    for (const bool linear : {false, true}) {
+                        const int32_t line = linear ? TinFindTriangleZ(x, y, g_RndPoints, g_TriLines, g_TriLineCount,
+                                                                       &z, nullptr)
+                                                    : grid.FindZ(x, y, &z);
+                        if (!line) continue;
+                        const auto [lo, hi] = CornerHeights(line);
+                        if (z < lo - 1e-6 || z > hi + 1e-6)
+                            spike = StringPrintf("%s at point %d%+.6g%+.6g: %.6f, corners %.6f to %.6f",
+                                                 linear ? "linear" : "grid", k, x - g_RndPoints[k].X,
+                                                 y - g_RndPoints[k].Y, z, lo, hi);
+                    }
+                }
+            EXPECT_EQ(spike, "");
+        }
 }
 
 bool LeavesFlatOrTurned(const stTinFrontResult& run)
