@@ -33,7 +33,7 @@ struct RowCloud {
 // second point just past the same-place distance along the row.
 RowCloud ScanRows(unsigned seed)
 {
-    std::mt19937 rng(seed);
+    std::mt19937 rng(seed), tops(seed + 1);   // the heights draw apart: the places stay the seed's
     std::uniform_real_distribution<double> u(0, 1);
     RowCloud c;
     c.x0 = 600000 + std::floor(u(rng) * 1000000) / 1000;
@@ -62,7 +62,7 @@ RowCloud ScanRows(unsigned seed)
                 const double da = std::cos(a), db = std::sin(a);
                 const double reach = TIN_SAME_PLACE * (1.002 + 0.02 * u(rng)) / std::max(std::fabs(da), std::fabs(db));
                 c.sites.push_back({s.x + reach * da, s.y + reach * db});
-                c.rise.push_back(2.0 + u(rng));   // a wall-top return over the ground one
+                c.rise.push_back(2.0 + u(tops));   // a wall-top return over the ground one
             }
         }
     return c;
