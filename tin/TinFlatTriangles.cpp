@@ -39,15 +39,25 @@ class CFlatUnfold {
 public:
     CFlatUnfold(const stRndPoint* points, stTriLine* lines) : m_pts(points), m_lines(lines) {}
 
-    // The lines that touch a corner of a flat triangle, by their two ends.
+    // The lines that touch a corner of a flat triangle or a point joined to one,
+    // by their two ends: those a flip and the flip before it (Flip's second way)
+    // change.
     void IndexLines(int32_t pointCount, int32_t lineCount, const std::set<TinTriangleCorners>& flats)
     {
-        std::vector<uint8_t> corner(static_cast<size_t>(pointCount) + 1, 0);
+        constexpr uint8_t CORNER = 2, NEIGHBOUR = 1;
+        std::vector<uint8_t> near(static_cast<size_t>(pointCount) + 1, 0);
         for (const TinTriangleCorners& t : flats)
-            for (const int32_t k : t) corner[static_cast<size_t>(k)] = 1;
+            for (const int32_t k : t) near[static_cast<size_t>(k)] = CORNER;
+        auto mark = [&](int32_t k) { return k > 0 ? near[static_cast<size_t>(k)] : uint8_t{0}; };
         for (int32_t i = 1; i <= lineCount; ++i) {
             const stTriLine& l = m_lines[i];
-            if (corner[static_cast<size_t>(l.start)] || corner[static_cast<size_t>(l.end)])
+            if (mark(l.start) == CORNER || mark(l.end) == CORNER)
+                for (const int32_t k : {l.start, l.end, l.left, l.right})
+                    if (k > 0 && !near[static_cast<size_t>(k)]) near[static_cast<size_t>(k)] = NEIGHBOUR;
+        }
+        for (int32_t i = 1; i <= lineCount; ++i) {
+            const stTriLine& l = m_lines[i];
+            if (near[static_cast<size_t>(l.start)] || near[static_cast<size_t>(l.end)])
                 m_lineOf[EdgeKey(l.start, l.end)] = i;
         }
     }
@@ -116,9 +126,33 @@ public:
     // The flip of the longest side of flat triangle t; the flat triangles it
     // removes and makes go out of and into `flats`. False, nothing changed, when
     // it cannot be done.
+    //
+    // A turned triangle u, m, v whose middle point m lies beyond a side of the
+    // triangle u, v, x beyond u-v (beyond u-x, say: x a hair off the row u, m, v
+    // as well) cannot be flipped at once, m-x would turn u, m, x over. Then that
+    // side is flipped first, u-x to v-y where it gives proper triangles, so that
+    // the triangle beyond u-v is u, v, y, and u-v is flipped to m-y; when that
+    // cannot be done either, the first flip is undone.
     bool Flip(const TinTriangleCorners& t, std::set<TinTriangleCorners>* flats);
 
 private:
+    // What a flip changed, to undo it.
+    struct stFlipped {
+        int32_t lines[5];
+        stTriLine before[5];
+        uint64_t oldKey, newKey;
+        bool hadFlat[2];
+        TinTriangleCorners flat[2];
+    };
+
+    // The flip of line u-v, with m the apex of one of its triangles, to m-x (x
+    // the apex of the other); `proper` asks for proper new triangles only, as
+    // when u, v, x are not on one line. Without proper the triangles beyond are
+    // flat on the line u-v as well. False, nothing changed, when it cannot be done.
+    bool FlipLine(int32_t u, int32_t m, int32_t v, bool needProper, std::set<TinTriangleCorners>* flats,
+                  stFlipped* done);
+    void Undo(const stFlipped& done, std::set<TinTriangleCorners>* flats);
+
     // The triangle of line r with apex on its right (or left) turns the TIN's way.
     bool Proper(const stTriLine& r, int32_t apex, bool right) const
     {
@@ -148,16 +182,16 @@ private:
     std::unordered_map<uint64_t, int32_t> m_lineOf;
 };
 
-bool CFlatUnfold::Flip(const TinTriangleCorners& t, std::set<TinTriangleCorners>* flats)
+bool CFlatUnfold::FlipLine(int32_t u, int32_t m, int32_t v, bool needProper, std::set<TinTriangleCorners>* flats,
+                           stFlipped* done)
 {
-    int32_t u, m, v;
-    if (!Split(t, &u, &m, &v)) return false;
     const int32_t e = LineOf(u, v);
     if (!e) return false;
     const stTriLine side = m_lines[e];
     const int32_t x = side.right == m ? side.left : (side.left == m ? side.right : 0);
     if (x <= 0) return false;   // an outline line, or no triangle beyond
     const bool proper = !Collinear(u, v, x);
+    if (needProper && !proper) return false;
     if (!proper && !Between(u, x, v)) return false;   // the longer flat triangle beyond goes first
     const int32_t um = LineOf(u, m), mv = LineOf(m, v), ux = LineOf(u, x), vx = LineOf(v, x);
     if (!um || !mv || !ux || !vx || LineOf(m, x)) return false;
@@ -185,15 +219,50 @@ bool CFlatUnfold::Flip(const TinTriangleCorners& t, std::set<TinTriangleCorners>
     n.right = right;
     n.left = left;
     if (proper && (Flat(n.start, n.end, right) || Flat(n.end, n.start, left))) return undo();
-    m_lineOf.erase(EdgeKey(u, v));
-    m_lineOf[EdgeKey(m, x)] = e;
-    flats->erase(t);
-    flats->erase(Sorted(u, v, x));
+    done->lines[0] = e;
+    done->before[0] = side;
+    for (int i = 0; i < 4; ++i) done->lines[i + 1] = touched[i], done->before[i + 1] = before[i];
+    done->oldKey = EdgeKey(u, v);
+    done->newKey = EdgeKey(m, x);
+    m_lineOf.erase(done->oldKey);
+    m_lineOf[done->newKey] = e;
+    done->flat[0] = Sorted(u, m, v);
+    done->flat[1] = Sorted(u, v, x);
+    for (int i = 0; i < 2; ++i) done->hadFlat[i] = flats->erase(done->flat[i]) > 0;
     if (!proper) {
         flats->insert(Sorted(u, m, x));
         flats->insert(Sorted(m, v, x));
     }
     return true;
+}
+
+void CFlatUnfold::Undo(const stFlipped& done, std::set<TinTriangleCorners>* flats)
+{
+    for (int i = 4; i >= 0; --i) m_lines[done.lines[i]] = done.before[i];
+    m_lineOf.erase(done.newKey);
+    m_lineOf[done.oldKey] = done.lines[0];
+    for (int i = 0; i < 2; ++i)
+        if (done.hadFlat[i]) flats->insert(done.flat[i]);
+}
+
+bool CFlatUnfold::Flip(const TinTriangleCorners& t, std::set<TinTriangleCorners>* flats)
+{
+    int32_t u, m, v;
+    if (!Split(t, &u, &m, &v)) return false;
+    stFlipped first, second;
+    if (FlipLine(u, m, v, false, flats, &first)) return true;
+    // The second way: a side of the triangle beyond first.
+    const int32_t e = LineOf(u, v);
+    if (!e) return false;
+    const stTriLine& side = m_lines[e];
+    const int32_t x = side.right == m ? side.left : (side.left == m ? side.right : 0);
+    if (x <= 0 || Collinear(u, v, x)) return false;
+    for (const auto& [a, b] : {std::pair{u, v}, std::pair{v, u}}) {
+        if (!FlipLine(a, b, x, true, flats, &first)) continue;
+        if (FlipLine(u, m, v, false, flats, &second)) return true;
+        Undo(first, flats);
+    }
+    return false;
 }
 
 } // namespace

@@ -55,7 +55,10 @@ bool TinStoredFlat(const stRndPoint* points, int32_t a, int32_t b, int32_t c);
 // When the triangle beyond is flat too (x also on the line, between u and v) the
 // side becomes m-x and both triangles stay flat but shorter; flat triangles are
 // taken longest side first, so each flip leaves fewer flat triangles or shorter
-// ones, and the flips end. A flip is left undone when it would not give proper
+// ones, and the flips end. A turned triangle whose middle point lies beyond a
+// side of the triangle beyond (x a hair off the line too) has that side flipped
+// first, when that gives proper triangles, and the first flip undone when the
+// second cannot be done. A flip is left undone when it would not give proper
 // triangles turning the TIN's way on each of their lines, and the side of an
 // outline line is never flipped. Every triangle stays the right triangle of one
 // of its lines. The number of lines, the outline lines and the points the lines

@@ -1451,7 +1451,9 @@ int32_t CTriMeshSearch::FindFromCursor(double x, double y, double* z, stTriCurso
 // A border side A -> B of length L with unit direction d holds P when
 //   t = ((P - (A - TRI_BORDER_END_TOL d)) . d) / (L + 2 TRI_BORDER_END_TOL) lies in [0, 1] and
 //   e = s(P) / L (the distance outside the TIN) satisfies 0 <= e < TRI_BORDER_TOL_REL L + TRI_BORDER_TOL_ABS;
-// the height is then interpolated along the side at P's projection.
+// the height is then interpolated along the side at P's projection, and beyond
+// an end is that end's: a side a hair long between a ground and a wall-top
+// return would carry its slope metres above both 0.5 mm beyond it.
 int64_t CTriMeshSearch::FindBorderSlot(double x, double y, const stTriGridCell& own, double* z) const
 {
     int64_t found = 0;
@@ -1469,7 +1471,7 @@ int64_t CTriMeshSearch::FindBorderSlot(double x, double y, const stTriGridCell& 
         if (!(along >= 0.0 && along <= 1.0)) return false;
         const double e = (ex * (y - a.Y) - ey * (x - a.X)) / len;
         if (!(e >= 0.0 && e < TRI_BORDER_TOL_REL * len + TRI_BORDER_TOL_ABS)) return false;
-        *z = a.Z + (((x - a.X) * dx + (y - a.Y) * dy) / len) * (b.Z - a.Z);
+        *z = a.Z + std::clamp(((x - a.X) * dx + (y - a.Y) * dy) / len, 0.0, 1.0) * (b.Z - a.Z);
         found = s;
         return true;
     });

@@ -40,7 +40,8 @@ constexpr double TRI_GRID_BOX_MARGIN = 1.0 / 1024.0;    // triangle boxes widene
 
 // Border tolerance of FindZ: a point outside the TIN border side A -> B (length L)
 // by less than TRI_BORDER_TOL_REL x L + TRI_BORDER_TOL_ABS, and not beyond its ends
-// by more than TRI_BORDER_END_TOL, takes the height of the side.
+// by more than TRI_BORDER_END_TOL, takes the height of the side (beyond an end,
+// that end's height).
 constexpr double TRI_BORDER_TOL_REL = 0.001;
 constexpr double TRI_BORDER_TOL_ABS = 0.0005;
 constexpr double TRI_BORDER_END_TOL = 0.0005;

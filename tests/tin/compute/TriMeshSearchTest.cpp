@@ -57,7 +57,7 @@ BruteResult BruteForce(const TestTin& tin, const std::vector<int32_t>& stored, d
         const double along = ((x - a.X) * (b.X - a.X) + (y - a.Y) * (b.Y - a.Y)) / len;
         const double out = SideValue(a, b, x, y) / len;
         if (along >= -0.0005 && along <= len + 0.0005 && out >= 0.0 && out < 0.001 * len + 0.0005)
-            r.border.push_back({i, a.Z + along / len * (b.Z - a.Z)});
+            r.border.push_back({i, a.Z + std::clamp(along / len, 0.0, 1.0) * (b.Z - a.Z)});
     }
     return r;
 }
@@ -241,7 +241,7 @@ TEST(TriMeshSearch, BorderToleranceBand)
         {"on the border side", 4.0, 0.0, true, 4.0},
         {"0.01 outside", 4.0, -0.01, true, 4.0},
         {"0.0106 outside", 4.0, -0.0106, false, 0.0},
-        {"0.0004 beyond the end, just outside", 10.0004, -0.001, true, 10.0004},
+        {"0.0004 beyond the end, just outside: the end's height", 10.0004, -0.001, true, 10.0},
         {"0.0006 beyond the end", -0.0006, -0.001, false, 0.0},
         {"far outside", 4.0, -3.0, false, 0.0},
     };
@@ -255,6 +255,38 @@ TEST(TriMeshSearch, BorderToleranceBand)
             EXPECT_EQ(tin.lines[line].left, TRI_NO_SIDE);
             EXPECT_EQ(tin.lines[line].start, b);
         }
+    }
+}
+
+// A border side from a ground return to a wall-top return just past the
+// same-place distance (7e-5 m long, 2 m up) at survey coordinates: a point in
+// its band beyond either end takes that end's height, not the side's slope
+// carried on (eleven metres above the wall top 0.4 mm beyond it).
+TEST(TriMeshSearch, BandBeyondAShortSteepBorderSideKeepsItsEndsHeights)
+{
+    const double X0 = 600123.25, Y0 = 5000456.5, d = 5.01e-5;
+    TestTin tin;
+    const int32_t a = tin.AddPoint(X0, Y0, 10.0), b = tin.AddPoint(X0 + 10, Y0, 10.0);
+    const int32_t w = tin.AddPoint(X0 + 10 + d, Y0 + d, 12.0);
+    const int32_t c = tin.AddPoint(X0 + 10, Y0 + 10, 12.0), e = tin.AddPoint(X0, Y0 + 10, 10.0);
+    const int32_t m = tin.AddPoint(X0 + 5, Y0 + 5, 11.0);
+    for (const auto& [p, q] : {std::pair{b, w}, std::pair{a, b}, std::pair{w, c}, std::pair{c, e}, std::pair{e, a}})
+        tin.AddTriangle(p, q, m);
+    tin.MakeLines();
+    CTriMeshSearch grid;
+    ASSERT_EQ(grid.BuildGrid(tin.points.data(), tin.PointCount(), tin.lines.data(), tin.LineCount()), 0);
+    // Along b -> w, and a micrometre off it outward (to +X, -Y).
+    const double u = std::sqrt(0.5), ox = 1e-6 * u, oy = -1e-6 * u;
+    const HeightCase cases[] = {
+        {"0.4 mm beyond the wall top", X0 + 10 + d + 0.0004 * u + ox, Y0 + d + 0.0004 * u + oy, true, 12.0},
+        {"0.4 mm before the ground return", X0 + 10 - 0.0004 * u + ox, Y0 - 0.0004 * u + oy, true, 10.0},
+    };
+    for (const HeightCase& c0 : cases) {
+        SCOPED_TRACE(c0.name);
+        double z = -1.0;
+        const int32_t line = grid.FindZ(c0.x, c0.y, &z);
+        ASSERT_NE(line, 0);
+        EXPECT_NEAR(z, c0.z, 1e-6) << "line " << tin.lines[line].start << " -> " << tin.lines[line].end;
     }
 }
 
