@@ -358,6 +358,15 @@ DataSetKind DataSetKindOf(const char* path)
     return strcasecmp(ext, ".ALG") == 0 ? DATA_SET_ALIGNMENT : DATA_SET_POINTS;
 }
 
+void CleanUpSaveLeftoversBeside(const char* path)
+{
+    char drive[_MAX_DRIVE], dir[_MAX_DIR];
+    _splitpath(path, drive, dir, nullptr, nullptr);
+    CleanUpSaveLeftovers((CString(drive) + dir + ".").GetString());
+    const std::string written = SaveTargetPath(path);
+    if (!written.empty()) CleanUpSaveLeftovers(Utf8ToCp932(written.substr(0, written.rfind('/') + 1) + ".").c_str());
+}
+
 bool BeginDataSetOpen(const char* path)
 {
     g_opening = stHeldSet{};
@@ -382,6 +391,8 @@ bool BeginDataSetOpen(const char* path)
         default: return false;
         }
     }
+    // A save of the set left while another host's program had it waited for the lock.
+    if (g_opening.lock.Held()) CleanUpSaveLeftoversBeside(path);
     g_opening.target = SaveTargetPath(path);
     g_opening.files = NoteFiles(path, g_openingKind);
     g_openPending = true;

@@ -19,12 +19,19 @@ enum DataSetKind { DATA_SET_POINTS, DATA_SET_ALIGNMENT };
 // ".ALG" files are alignments, every other file points.
 DataSetKind DataSetKindOf(const char* path);
 
+// A save of the folder of the data file at path, and of the folder a save of it
+// writes (links followed), that was cut short is completed or undone, and the
+// temporary files of saves no program makes any more go; a set another
+// program has locked is left to it (CleanUpSaveLeftovers).
+void CleanUpSaveLeftoversBeside(const char* path);
+
 // Before the set at path is read: its lock is taken and its files noted (where
 // no lock can be made, the user is told so and the set opens; a lock left by a
 // program of this host that is gone is taken over with a word). When
 // another program has it, the user opens it read-only (Yes), opens it all the
 // same (No: no lock is kept; saves then ask when the files changed), or not at
-// all (Cancel: false).
+// all (Cancel: false). With the lock this program's, a save of the set that
+// its former holder (another host's program) cut short is finished first.
 bool BeginDataSetOpen(const char* path);
 // After the read: a set that opened replaces the one of its kind (whose lock
 // goes); a point file that left no alignment releases the alignment's too. A

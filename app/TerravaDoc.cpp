@@ -517,11 +517,9 @@ BOOL CTerravaDoc::OnOpenDocument(LPCSTR path)
     EndModesOfView();
     // A save of this folder that was cut short is completed (or undone) first,
     // and one of the folder a linked data file lies in.
+    CleanUpSaveLeftoversBeside(path);
     char drive[_MAX_DRIVE], dir[_MAX_DIR];
     _splitpath(path, drive, dir, nullptr, nullptr);
-    CleanUpSaveLeftovers((CString(drive) + dir + ".").GetString());
-    const std::string written = SaveTargetPath(path);
-    if (!written.empty()) CleanUpSaveLeftovers(Utf8ToCp932(written.substr(0, written.rfind('/') + 1) + ".").c_str());
     const CString ext = UpperExtension(path);
     if (ext.Left(4) == ".SIM") {
         CloseWindowsOfHeldPoints();

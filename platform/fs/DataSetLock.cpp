@@ -260,6 +260,21 @@ stLockOwner ReadLockOwner(const std::string& lockPath)
     return named.owner;
 }
 
+bool DataSetLockHeldElsewhere(const std::string& lockPath)
+{
+    if (g_held.count(lockPath)) return false;
+    const int fd = fsdetail::OpenRegular(lockPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    if (fd < 0) return errno == EACCES && Exists(lockPath);
+    // The system's lock held by another program; looked at without keeping it.
+    const bool systemLock = flock(fd, LOCK_SH | LOCK_NB) == 0;
+    const int lockError = systemLock ? 0 : errno;
+    if (systemLock) flock(fd, LOCK_UN);
+    const stLockText named = ReadLockText(fd);
+    close(fd);
+    if (lockError == EWOULDBLOCK) return true;
+    return named.valid && OwnerAlive(named);
+}
+
 CDataSetLock::CDataSetLock(CDataSetLock&& other) noexcept : m_lockPath(std::move(other.m_lockPath))
 {
     other.m_lockPath.clear();

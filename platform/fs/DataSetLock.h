@@ -91,3 +91,8 @@ std::string DataSetLockPath(const char* path);
 // The owner named in the lock file at native path (empty host when there is
 // none or it holds no lock record).
 stLockOwner ReadLockOwner(const std::string& lockPath);
+// Whether the lock file at native lockPath keeps its data set from this
+// program, as Take would judge it: a running program of this host or any
+// program of another host has it (or it is a lock file this program may not
+// read). No lock file, a stale one and a lock this process holds do not.
+bool DataSetLockHeldElsewhere(const std::string& lockPath);

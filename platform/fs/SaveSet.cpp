@@ -27,6 +27,7 @@
 
 #include "SaveSet.h"
 
+#include "DataSetLock.h"
 #include "FsInternal.h"
 #include "FsTestSwitches.h"
 #include "Path.h"
@@ -326,6 +327,17 @@ bool SaverRunning(const std::string& stamp)
     return fsdetail::ProcessRuns(pid, stamp.find('-') != std::string::npos ? stamp : std::string());
 }
 
+// Whether the data set of one of targets (native) is another program's now: the
+// lock beside it names a running program of this host or one of another host.
+// Such a program's save may be under way though its stamp names no process
+// running here (that of another host on a shared folder never does).
+bool SetHeldElsewhere(const std::vector<std::string>& targets)
+{
+    for (const std::string& target : targets)
+        if (DataSetLockHeldElsewhere(target + DATA_SET_LOCK_SUFFIX)) return true;
+    return false;
+}
+
 // A name of a save-set file: the target's name, the mark, the stamp, the random
 // token and one of the suffixes. False for any other name.
 bool ParseSetFileName(const std::string& name, std::string* target, std::string* stamp, std::string* tag,
@@ -622,7 +634,8 @@ bool SaveCommitUnderway(const char* pathCp932)
     while (const dirent* entry = readdir(d)) {
         std::string target, stamp, tag, suffix;
         if (ParseSetFileName(entry->d_name, &target, &stamp, &tag, &suffix) && target == name &&
-            (suffix == kJournal || suffix == kJournalNew) && SaverRunning(stamp)) {
+            (suffix == kJournal || suffix == kJournalNew) &&
+            (SaverRunning(stamp) || SetHeldElsewhere({native}))) {
             underway = true;
             break;
         }
@@ -640,6 +653,7 @@ int CleanUpSaveLeftovers(const char* folderCp932)
         std::string stamp;
         std::vector<std::string> files;
         std::string journal;
+        std::vector<std::string> targets;   // native, of the files here
     };
     std::map<std::string, Group> groups;
     while (const dirent* entry = readdir(d)) {
@@ -649,6 +663,7 @@ int CleanUpSaveLeftovers(const char* folderCp932)
         Group& g = groups[tag];
         g.stamp = stamp;
         g.files.push_back(name);
+        g.targets.push_back(Join(folder, target));
         if (suffix == kJournal) g.journal = name;
     }
     closedir(d);
@@ -656,6 +671,14 @@ int CleanUpSaveLeftovers(const char* folderCp932)
     int handled = 0;
     for (auto& [tag, g] : groups) {
         if (SaverRunning(g.stamp)) continue;
+        // A set whose data set another program has is left to it; the files of
+        // other folders a journal names count too.
+        std::vector<std::string> targets = g.targets;
+        std::string state;
+        std::vector<stSaveSetEntry> entries;
+        if (!g.journal.empty() && LoadJournal(Join(folder, g.journal), &state, &entries))
+            for (const stSaveSetEntry& e : entries) targets.push_back(PathOf(e));
+        if (SetHeldElsewhere(targets)) continue;
         // A journal that cannot be trusted leaves its files alone: they may be all there is.
         if (!g.journal.empty() && !FinishSet(Join(folder, g.journal), tag)) continue;
         for (const std::string& name : g.files) {

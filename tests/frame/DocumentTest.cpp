@@ -783,6 +783,38 @@ TEST_F(DocumentTest, OpeningAFolderCompletesASaveThatWasCutShort)
     EXPECT_NE(bnd, "new outline");
 }
 
+// On a shared folder a save of another host's program is never running here:
+// while that host's lock holds the set, the open leaves its save as it is
+// (declined, nothing of it goes); once the user takes the lock over, the open
+// finishes it before the set is read.
+TEST_F(DocumentTest, ASaveOfAnotherHostWaitsForItsLockToBeTakenOver)
+{
+    const std::string path = CopyDemo();
+    // Its commit halfway: the point file in place, the outline waiting; and a
+    // save of it cut short while it wrote.
+    ASSERT_TRUE(WriteFileBytes(data.File("site.BND.~save.999999999-1.0123abcd"), "new outline"));
+    ASSERT_TRUE(WriteFileBytes(data.File("site.RND.~save.999999999-1.0123abcd.set"),
+                               std::string("terrava save set 1\ncommit\nR1site.RND\0R1site.BND\0", 48)));
+    ASSERT_TRUE(WriteFileBytes(data.File("site.RND.~save.999999999-1.89abcdef"), "half a point file"));
+    ASSERT_TRUE(WriteFileBytes(data.File("site.RND.~lock"), "far-away\n4242\n\nkato\n"));
+    ASSERT_TRUE(Start());
+    const FolderFiles left = FilesIn(data);
+
+    // The lock not taken over, the open cancelled: the other host's save is untouched.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO, IDCANCEL});
+    EXPECT_FALSE(g_MainDoc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(FilesIn(data), left);
+
+    // Taken over: the commit is finished and the set read as it made it.
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_TRUE(g_MainDoc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(FilesIn(data), (FolderFiles{{"site.RND", ReadFileBytes(SampleFilePath("demo_site.RND"))},
+                                          {"site.BND", "new outline"}}));
+    EXPECT_EQ(g_RndCount, DEMO_POINTS);
+}
+
 TEST_F(DocumentTest, LinesThatAreNoPointsAreNamedInOneMessageAfterTheLoad)
 {
     ASSERT_TRUE(Start({CopyDemo().c_str()}));

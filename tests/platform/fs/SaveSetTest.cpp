@@ -7,6 +7,7 @@
 // before anything is written.
 
 #include "FsTestHelpers.h"
+#include "platform/fs/DataSetLock.h"
 #include "platform/fs/FileStream.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "platform/fs/SaveSet.h"
@@ -15,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +74,22 @@ protected:
         }
         set.Remove(dir.File("site.BND").c_str());
         return set.Commit();
+    }
+
+    // The old set in folder, and a save of the new one killed before step of its commit.
+    static void LeaveCutShortSave(const TestTempDir& folder, int step)
+    {
+        for (const auto& [name, bytes] : kOld) ASSERT_TRUE(WriteFileBytes(folder.File(name), bytes));
+        SimulateSaveKilledBefore(step);
+        CSaveSet set;
+        for (const char* name : {"site.RND", "site.TRI", "site.CT1"}) {
+            const char* temp = set.Add(folder.File(name).c_str());
+            ASSERT_NE(temp, nullptr);
+            ASSERT_TRUE(WriteFileBytes(temp, kNew.at(name)));
+        }
+        set.Remove(folder.File("site.BND").c_str());
+        EXPECT_FALSE(set.Commit());
+        SimulateSaveKilledBefore(0);
     }
 
     TestTempDir dir;
@@ -129,19 +148,7 @@ TEST_F(SaveSetTest, AKillAtAnyStepIsCompletedOrUndoneAtTheNextOpen)
     for (int step = 1; step <= 9; ++step) {
         SCOPED_TRACE(step);
         TestTempDir folder;
-        for (const auto& [name, bytes] : kOld) ASSERT_TRUE(WriteFileBytes(folder.File(name), bytes));
-        SimulateSaveKilledBefore(step);
-        {
-            CSaveSet set;
-            for (const char* name : {"site.RND", "site.TRI", "site.CT1"}) {
-                const char* temp = set.Add(folder.File(name).c_str());
-                ASSERT_NE(temp, nullptr);
-                ASSERT_TRUE(WriteFileBytes(temp, kNew.at(name)));
-            }
-            set.Remove(folder.File("site.BND").c_str());
-            EXPECT_FALSE(set.Commit());
-        }
-        SimulateSaveKilledBefore(0);
+        ASSERT_NO_FATAL_FAILURE(LeaveCutShortSave(folder, step));
         EXPECT_NE(Contents(folder), kOld);   // the files of the cut-short save are there
         EXPECT_GT(CleanUpSaveLeftovers(folder.Path().c_str()), 0);
         EXPECT_EQ(Contents(folder), step == 1 ? kOld : kNew);
@@ -288,4 +295,79 @@ TEST_F(SaveSetTest, ASaveOfAProgramThatEndedIsFinishedBeforeItsParentCollectsIt)
     EXPECT_GT(CleanUpSaveLeftovers(dir.Path().c_str()), 0);
     EXPECT_EQ(Contents(dir), kNew);
     waitpid(saver, nullptr, 0);
+}
+
+// On a folder shared between hosts the stamp of a save cannot tell whether its
+// program still runs: another host's process is never running here. A set
+// whose data file is held by the lock of another host, or of another running
+// program of this host, is left as it is (its temporary files and its commit
+// half made) and counts as a commit under way; a stale lock of this host holds
+// nothing back. Once this program has the lock (taken over from the other
+// host), the next clean-up finishes the set.
+TEST_F(SaveSetTest, ASaveOfASetAnotherHostOrProgramHasLockedIsLeftAlone)
+{
+    std::string thisHost;
+    {
+        TestTempDir other;
+        CDataSetLock probe;
+        stLockOwner none;
+        ASSERT_EQ(probe.Take(other.File("probe.RND").c_str(), &none), LOCK_TAKEN);
+        thisHost = ReadLockOwner(probe.LockPath()).host;
+    }
+    struct Case {
+        std::string name;
+        std::string lock;
+        bool systemLock;   // a program holds the system's lock on it
+        bool leftAlone;
+    };
+    const std::string gone = thisHost + "\n999999999\n\nkato\n";
+    const std::vector<Case> cases = {
+        {"another host", "far-away\n4242\n4242-99\nkato\n", false, true},
+        {"a running program of this host", thisHost + "\n" + std::to_string(getppid()) + "\n\nkato\n", false, true},
+        {"a gone program of this host", gone, false, false},
+        {"held by the system's lock, its record still of a gone program", gone, true, true},
+    };
+    const std::string lockName = "site.RND" + std::string(DATA_SET_LOCK_SUFFIX);
+    for (const Case& c : cases) {
+        // Killed before the journal (only temporary files), and halfway through the renames.
+        for (int step : {1, 4}) {
+            SCOPED_TRACE(c.name + ", killed before step " + std::to_string(step));
+            TestTempDir folder;
+            ASSERT_NO_FATAL_FAILURE(LeaveCutShortSave(folder, step));
+            ASSERT_TRUE(WriteFileBytes(folder.File(lockName), c.lock));
+            const int holder = c.systemLock ? open(folder.File(lockName).c_str(), O_RDONLY | O_CLOEXEC) : -1;
+            const struct Closer {
+                int fd;
+                ~Closer() { if (fd >= 0) close(fd); }
+            } closer{holder};
+            if (c.systemLock) ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+            const Folder left = Contents(folder);
+            const std::string data = folder.File("site.RND");
+
+            // The set finished as a clean-up finishes it: old before the journal, else new.
+            const auto finished = [&] {
+                Folder now = Contents(folder);
+                now.erase(lockName);
+                return now == (step == 1 ? kOld : kNew);
+            };
+            const int handled = CleanUpSaveLeftovers(folder.Path().c_str());
+            if (!c.leftAlone) {
+                EXPECT_GT(handled, 0);
+                EXPECT_TRUE(finished());
+                continue;
+            }
+            EXPECT_EQ(handled, 0);
+            EXPECT_EQ(Contents(folder), left);
+            EXPECT_EQ(SaveCommitUnderway(data.c_str()), step > 1);
+            if (c.lock.rfind("far-away", 0) != 0) continue;
+            // The user takes the other host's lock over: the set is this program's to finish.
+            CDataSetLock lock;
+            stLockOwner seen, now;
+            ASSERT_EQ(lock.Take(data.c_str(), &seen), LOCK_HELD);
+            ASSERT_EQ(lock.TakeOver(data.c_str(), seen, &now), LOCK_TAKEN);
+            EXPECT_FALSE(SaveCommitUnderway(data.c_str()));
+            EXPECT_GT(CleanUpSaveLeftovers(folder.Path().c_str()), 0);
+            EXPECT_TRUE(finished());
+        }
+    }
 }
