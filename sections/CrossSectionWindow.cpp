@@ -936,7 +936,7 @@ BOOL COudanEDIT::OnInitDialog()
     if (InEditMode(ODN_EDIT_ADD))
         if (CWnd* step = GetDlgItem(IDC_POINT_STEP)) step->ShowWindow(SW_HIDE);
     RefreshOdnPointFields();
-    m_Backup = g_OdnEditPoint;
+    TakeBackup();
     if (CWnd* ok = GetDlgItem(IDOK)) ok->SetFocus();
     return FALSE;
 }
@@ -993,7 +993,7 @@ void COudanEDIT::OnPointStep(NMHDR* hdr, LRESULT* result)
     if (g_OdnSelPoint == 0) g_OdnSelLeft = g_OdnSelRight = 0;
     if (HWND shift = SafeHwnd(g_OdnSftDlg)) ::InvalidateRect(shift, nullptr, FALSE);
     RefreshOdnPointFields();   // g_OdnSelLeft / g_OdnSelRight follow
-    m_Backup = g_OdnEditPoint;
+    TakeBackup();
     RepaintOudanNow();
 }
 
@@ -1052,8 +1052,17 @@ void COudanEDIT::OnOK()
     EndDialog(0);
 }
 
+void COudanEDIT::TakeBackup()
+{
+    m_Backup = g_OdnEditPoint;
+    GetOdnCentre(&m_BackupCentre);
+}
+
 void COudanEDIT::OnCancel()
 {
-    ApplyOdnEditRow(m_Backup);
+    // The centre goes back whole: a height typed at a centre without ground
+    // made it ground, which its row (no height) cannot take back.
+    if (g_OdnSelPoint == 0) RestoreOdnCentre(m_BackupCentre);
+    else ApplyOdnEditRow(m_Backup);
     EndDialog(1);
 }

@@ -7,6 +7,7 @@
 // A click in the plan view while the window is open shows the nearest station.
 
 #include "platform/afx/Afx.h"
+#include "sections/SectionEdits.h"
 #include "sections/SectionRecords.h"
 #include "sections/SectionWindowBase.h"
 #include "ui/NumSpinEdit.h"
@@ -149,7 +150,10 @@ protected:
 
 private:
     void Store();
+    // The row shown, and the centre, as they stand: what 中止 puts back.
+    void TakeBackup();
 
     int m_Keys = 0;          // 1 after Enter, -1 after Escape
     stOdnPoint m_Backup{};
+    stOdnCentre m_BackupCentre{};
 };

@@ -318,6 +318,28 @@ void ApplyOdnEditRow(const stOdnPoint& edit)
     SectionsChanged();
 }
 
+bool GetOdnCentre(stOdnCentre* centre)
+{
+    COdnBlockLock lock(g_OdnBlockMem);
+    const stOdnStation* s = Current<stOdnStation>(lock.Block());
+    if (!s) return false;
+    *centre = {s->groundHeight, s->centreFlag};
+    return true;
+}
+
+void RestoreOdnCentre(const stOdnCentre& centre)
+{
+    {
+        COdnBlockLock lock(g_OdnBlockMem);
+        stOdnStation* s = Current<stOdnStation>(lock.Block());
+        if (!s) return;
+        s->groundHeight = centre.groundHeight;
+        s->centreFlag = centre.centreFlag;
+    }
+    CalcOdnExtents();
+    SectionsChanged();
+}
+
 void DeleteOdnPointsInRect(double offsetLow, double heightLow, double offsetHigh, double heightHigh)
 {
     COdnBlockLock lock(g_OdnBlockMem);

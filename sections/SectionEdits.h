@@ -31,6 +31,17 @@ void MoveOdnPoint(double offset, double height);
 // centre row without a height (NaN: a centre without ground, nothing typed)
 // changes nothing.
 void ApplyOdnEditRow(const stOdnPoint& edit);
+// The current station's centre: its height and the flag that says whether
+// that height is ground. Taken before an edit of the centre, put back when the
+// edit is cancelled (ApplyOdnEditRow cannot take a centre back to no ground).
+struct stOdnCentre {
+    double groundHeight = 0.0;
+    int32_t centreFlag = 0;
+};
+// False without a current station.
+bool GetOdnCentre(stOdnCentre* centre);
+// The current station's centre as centre holds it. Extents recomputed.
+void RestoreOdnCentre(const stOdnCentre& centre);
 // A new point on the side of its offset (>= 0 right): at its place by offset
 // when the side is in order, else next to the nearest point, before or after
 // it by the side's local direction. +row / -row, 0 when nothing was inserted.

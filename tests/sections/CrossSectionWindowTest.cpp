@@ -394,4 +394,41 @@ TEST_F(CrossSectionWindowTest, TheEditOfACentreWithoutGroundShowsAndStoresNoHeig
     }
 }
 
+// A height typed (Enter) at a centre without ground is taken at once; 中止,
+// or Escape, puts the centre back without ground as it was, not at the
+// height typed nor at its placeholder.
+TEST_F(CrossSectionWindowTest, CancellingTheEditOfACentreWithoutGroundPutsItBack)
+{
+    constexpr int POINT_STEP = 1785;
+    SetRight(1, {{5, 6}, {10, 7}});
+    const auto centre = [] {
+        COdnBlockLock lock(g_OdnBlockMem);
+        return *GetOdnRecord(lock.Block(), 1);
+    };
+    COudanDlg* w = Open();
+    ::SendMessage(w->m_hWnd, WM_COMMAND, MENU_MODIFY, 0);
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "中止");
+        {
+            COdnBlockLock lock(g_OdnBlockMem);
+            stOdnStation* s = GetOdnRecord(lock.Block(), 1);
+            s->centreFlag = ODN_CENTRE_NO_GROUND;
+            s->groundHeight = 0.0;
+        }
+        ui.OnModal(COudanEDIT::IDD, [&](DialogDriver& e) {
+            ClickUpDown(e, POINT_STEP, false);   // from right 1 to the centre
+            e.SetText(HEIGHT, "4.5");
+            e.PressEnter();
+            EXPECT_TRUE(OdnCentreHasGround(centre()));
+            if (escape) e.PressEscape();
+            else e.Click(IDCANCEL);
+        });
+        const POINT p1 = w->View().ToScreen(5, 6);
+        Click(w, p1, p1);
+        EXPECT_FALSE(OdnCentreHasGround(centre()));
+        EXPECT_EQ(centre().centreFlag, ODN_CENTRE_NO_GROUND);
+        EXPECT_EQ(centre().groundHeight, 0.0);
+    }
+}
+
 } // namespace
