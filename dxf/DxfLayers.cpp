@@ -3,11 +3,15 @@
 #include "dxf/DxfLayers.h"
 
 #include "app/DataStore.h"
+#include "app/Report.h"
 #include "app/UnsavedParts.h"
+#include "platform/afx/Afx.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 std::vector<stDxfLayer> g_DxfLayers;
 
@@ -114,4 +118,49 @@ void DiscardDxfStore()
     ClearDxfLayerList();
     // What was drawn into the store went with it: nothing of it is left to save.
     MarkUnmodified(DATA_PART_DRAWINGS);
+}
+
+bool CHeldDrawing::LetGo(const char* path)
+{
+    bool kept = false;
+    if (const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices))) {
+        try {
+            m_records.assign(v + 1, v + 1 + g_DxfVertexCount);
+            m_layers = g_DxfLayers;
+            kept = true;
+        } catch (const std::bad_alloc&) {
+        }
+        GlobalUnlock(g_DxfVertices);
+    }
+    if (!kept) {
+        m_records.clear();
+        m_layers.clear();
+        char text[400];
+        std::snprintf(text, sizeof(text), "%s\nを読み込みませんでした。\n今の背景DXFデータを残しておくメモリが足りません。",
+                      path);
+        ReportMessage(text, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    m_elements = g_DxfElementCount;
+    m_has3D = g_DxfHas3D;
+    m_unsaved = (ModifiedParts() & DATA_PART_DRAWINGS) != 0;
+    m_letGo = true;
+    DiscardDxfStore();
+    return true;
+}
+
+void CHeldDrawing::PutBack() const
+{
+    if (!m_letGo) return;
+    // The store only grew since the drawing was let go.
+    const auto count = static_cast<int32_t>(m_records.size());
+    auto* v = g_DxfVertexCapacity > count ? static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices)) : nullptr;
+    if (!v) return;
+    std::copy(m_records.begin(), m_records.end(), v + 1);
+    GlobalUnlock(g_DxfVertices);
+    g_DxfVertexCount = count;
+    g_DxfElementCount = m_elements;
+    g_DxfHas3D = m_has3D;
+    g_DxfLayers = m_layers;
+    if (m_unsaved) MarkModified(DATA_PART_DRAWINGS);
 }

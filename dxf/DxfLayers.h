@@ -34,3 +34,25 @@ int EnsureDxfCapacity(int32_t& section, int32_t needed);
 // Empties both stores and the layer list (the memory blocks stay); the drawing
 // part of the document holds nothing unsaved any more.
 void DiscardDxfStore();
+
+// The drawing held, let go for a file to be read: kept aside until the file is
+// read, so that a file refused puts it back as it was (its records, layers and
+// elevations, and its unsaved mark).
+class CHeldDrawing {
+public:
+    // Keeps a copy of the drawing and empties the store (DiscardDxfStore).
+    // False, after a message naming path, when there is no memory for the
+    // copy: the store is left as it was and the file is not to be read.
+    bool LetGo(const char* path);
+    // After a read of the file let go for left the store empty (refused): the
+    // drawing back in it. Nothing when none was let go.
+    void PutBack() const;
+
+private:
+    bool m_letGo = false;
+    std::vector<stDxfVertex> m_records;   // 1 .. count of the store
+    std::vector<stDxfLayer> m_layers;
+    int32_t m_elements = 0;
+    int32_t m_has3D = 0;
+    bool m_unsaved = false;
+};

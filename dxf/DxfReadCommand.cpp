@@ -7,81 +7,19 @@
 #include "app/DataSetGuard.h"
 #include "app/DocFileShared.h"
 #include "app/DataStore.h"
-#include "app/UnsavedParts.h"
 #include "platform/afx/Afx.h"
 #include "ui/Progress.h"
 #include "ui/ProgressPacer.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <new>
-#include <vector>
-
-namespace {
-
-// The drawing the user let go for a file, kept until the file is read: a file
-// refused puts it back as it was.
-struct stHeldDrawing {
-    std::vector<stDxfVertex> records;   // 1 .. count of the store
-    std::vector<stDxfLayer> layers;
-    int32_t elements = 0;
-    int32_t has3D = 0;
-    bool unsaved = false;
-};
-
-// A copy of the drawing in the store; false when there is no memory for it.
-bool HoldDrawing(stHeldDrawing* held)
-{
-    const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
-    if (!v) return false;
-    try {
-        held->records.assign(v + 1, v + 1 + g_DxfVertexCount);
-        held->layers = g_DxfLayers;
-    } catch (const std::bad_alloc&) {
-        GlobalUnlock(g_DxfVertices);
-        return false;
-    }
-    GlobalUnlock(g_DxfVertices);
-    held->elements = g_DxfElementCount;
-    held->has3D = g_DxfHas3D;
-    held->unsaved = (ModifiedParts() & DATA_PART_DRAWINGS) != 0;
-    return true;
-}
-
-// The held drawing back in the store, after a refused read left it empty (the
-// store only grew meanwhile).
-void PutDrawingBack(const stHeldDrawing& held)
-{
-    const auto count = static_cast<int32_t>(held.records.size());
-    auto* v = g_DxfVertexCapacity > count ? static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices)) : nullptr;
-    if (!v) return;
-    std::copy(held.records.begin(), held.records.end(), v + 1);
-    GlobalUnlock(g_DxfVertices);
-    g_DxfVertexCount = count;
-    g_DxfElementCount = held.elements;
-    g_DxfHas3D = held.has3D;
-    g_DxfLayers = held.layers;
-    if (held.unsaved) MarkModified(DATA_PART_DRAWINGS);
-}
-
-} // namespace
 
 bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool askDiscard)
 {
     // The drawing let go comes back when the file is refused.
-    stHeldDrawing held;
-    bool discarded = false;
-    if (askDiscard && g_DxfVertexCount > 0 && AfxMessageBox("現在の背景DXFデータを削除しますか", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        if (!HoldDrawing(&held)) {
-            char text[400];
-            std::snprintf(text, sizeof(text), "%s\nを読み込みませんでした。\n今の背景DXFデータを残しておくメモリが足りません。",
-                          path);
-            AfxMessageBox(text, MB_OK | MB_ICONERROR);
-            return false;
-        }
-        DiscardDxfStore();
-        discarded = true;
-    }
+    CHeldDrawing held;
+    if (askDiscard && g_DxfVertexCount > 0 && AfxMessageBox("現在の背景DXFデータを削除しますか", MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        !held.LetGo(path))
+        return false;
     DxfReadResult result;
     stDxfReadReport report;
     {
@@ -98,7 +36,7 @@ bool ReadBackgroundDxf(const char* path, const stDxfReadOptions& options, bool a
         if (disabled) main->EnableWindow(TRUE);
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
     }
-    if (discarded && result != DxfReadResult::Ok) PutDrawingBack(held);
+    if (result != DxfReadResult::Ok) held.PutBack();
     char text[400];
     switch (result) {
     case DxfReadResult::Ok:

@@ -196,15 +196,15 @@ int64_t EstimateLineCount(const char* path)
     return std::max<int64_t>(length, 0) / (bytes / returns + 1);
 }
 
-void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath, RndMergeView& view)
+bool MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath, RndMergeView& view)
 {
     CPolygonIndex polygon;
-    if (!BuildPolygon(list, &polygon)) return;
+    if (!BuildPolygon(list, &polygon)) return false;
     const int64_t estimate = EstimateLineCount(inPath);
     FILE* in = kfopen(inPath, "rb");
     if (!in) {
         ShowCannotOpen(inPath);
-        return;
+        return false;
     }
     CSaveSet set;
     const char* temp = set.Add(outPath);
@@ -212,7 +212,7 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
     if (!out) {
         std::fclose(in);
         ShowCannotOpen(outPath);
-        return;
+        return false;
     }
 
     int64_t written = 0, unwritable = 0, read = 0;
@@ -265,7 +265,7 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
             std::fclose(out);
             set.Fail();
             ShowFileRefused(inPath, lines.EndDamage());
-            return;
+            return false;
         }
     }
     std::fclose(in);
@@ -275,12 +275,12 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
         CString text;
         text.Format(FILE_MERGE_STOPPED, inPath, outPath);
         TinReportMessage(text, MB_OK | MB_ICONINFORMATION);
-        return;
+        return false;
     }
     if (!ok) set.Fail();
     if (!ok || !set.Commit()) {
         ShowWriteFailed(outPath);
-        return;
+        return false;
     }
     CString status;
     status.Format(WRITTEN_TEXT, MergeCountText(written).GetString());
@@ -291,6 +291,7 @@ void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath,
         TinReportMessage(text, MB_OK | MB_ICONWARNING);
     }
     ShowSkippedLines(inPath, skipped);
+    return true;
 }
 
 bool MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& view)

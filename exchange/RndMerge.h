@@ -41,8 +41,9 @@ int64_t EstimateLineCount(const char* path);
 // after the merge. The output replaces outPath only when it was written
 // whole (it may name the input). The count written goes to the status bar;
 // files that cannot be opened, read or written are reported. A merge the user
-// stops writes nothing (outPath stays as it was) and says so.
-void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath, RndMergeView& view);
+// stops writes nothing (outPath stays as it was) and says so. True when
+// outPath was replaced by the merged file.
+bool MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath, RndMergeView& view);
 
 // Appends the file's points to the points in memory: points in memory marked
 // outside and not on the boundary, and file points inside the polygon or on its
@@ -59,5 +60,5 @@ bool MergeRndIntoDocument(const int32_t* list, const char* path, RndMergeView& v
 
 // The two merges as the command runs them, with the windows' bar and progress
 // window (RndMergeCommand.cpp, built with the windows).
-void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath);
+bool MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath);
 bool MergeRndIntoDocument(const int32_t* list, const char* path);

@@ -112,13 +112,14 @@ struct stMergeCall {
     const char* ground;
     const char* output;    // null: into the document
     bool merged = false;   // into the document: something was merged
+    bool written = false;  // into a new file: the file was written
 };
 
 void RunMerge(void* context)
 {
     auto* call = static_cast<stMergeCall*>(context);
     MarkPointsInPolygon(g_BndList, MARK_POLYGON_TIN);
-    if (call->output) MergeRndFiles(g_BndList, call->ground, call->output);
+    if (call->output) call->written = MergeRndFiles(g_BndList, call->ground, call->output);
     else call->merged = MergeRndIntoDocument(g_BndList, call->ground);
 }
 
@@ -159,10 +160,10 @@ bool WithWidenedOutline(double width, void (*merge)(void*), void* context)
     return true;
 }
 
-void MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
+bool MergeRndFiles(const int32_t* list, const char* inPath, const char* outPath)
 {
     CRndMergeWindows windows;
-    MergeRndFiles(list, inPath, outPath, windows);
+    return MergeRndFiles(list, inPath, outPath, windows);
 }
 
 bool MergeRndIntoDocument(const int32_t* list, const char* path)
@@ -206,10 +207,10 @@ stRndMergeOutcome RunRndMergeCommand()
     stMergeCall call{ground.c_str(), output.empty() ? nullptr : output.c_str()};
     const bool ran = WithWidenedOutline(width, &RunMerge, &call);
     // The merge into a new file says itself when it cannot write; a file it left as it was marks nothing.
-    if (!output.empty()) EndDataSetWrite(output.c_str(), ran);
+    if (!output.empty()) EndDataSetWrite(output.c_str(), ran && call.written);
     if (!ran) return outcome;
     if (result == RND_COMP_NEW_FILE) {
-        outcome.merged = 1;
+        outcome.merged = call.written ? 1 : 0;
         return outcome;
     }
     if (!call.merged) {

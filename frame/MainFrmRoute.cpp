@@ -171,8 +171,9 @@ void CMainFrame::OnJodnRndWrite()
     CKEZFileDialog dlg(FALSE, "RND", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, JODN_RND_FILTER);
     dlg.m_ofn.lpstrTitle = LoadStringOrEmpty(IDS_JODN_RND_TITLE);
     if (dlg.DoModal() != IDOK || !MayWriteOverDataSet(dlg.GetPathName())) return;
+    // The writer gives -1 when the file was written, 0 when it was not.
     EndDataSetWrite(dlg.GetPathName(), WriteJodnAsRnd(dlg.GetPathName(), options.m_LongitudinalOnly,
-                                                     options.m_WithCrossings, options.m_SkipOutside) == 0);
+                                                     options.m_WithCrossings, options.m_SkipOutside) != 0);
 }
 
 void CMainFrame::OnUpdateNeedsSections(CCmdUI* ui) { ui->Enable(g_SectionsComputed != 0); }

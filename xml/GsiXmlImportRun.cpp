@@ -14,7 +14,8 @@ int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapC
         file.Scan(style);
         return 0;
     }
-    AskDiscardVectorsForFirstFile(fileIndex);
+    CHeldDrawing held;
+    if (!AskDiscardVectorsForFirstFile(fileIndex, path, &held)) return -1;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     CWnd* main = AfxGetMainWnd();
     if (main) main->EnableWindow(FALSE);
@@ -33,9 +34,11 @@ int ImportGsiXml(int32_t scan, const char* path, int32_t fileIndex, const stMapC
     if (result != GsiXmlResult::BadValue && !file.UnheldText().empty())
         ReportMapFile(path, file.UnheldText().c_str(), MB_ICONEXCLAMATION);
     sink.Finish();
+    const bool refused =
+        result == GsiXmlResult::StoreFull || result == GsiXmlResult::Unreadable || result == GsiXmlResult::BadValue;
+    // A file refused puts back the drawing let go for it.
+    if (refused) held.PutBack();
     if (main) main->EnableWindow(TRUE);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    return result == GsiXmlResult::StoreFull || result == GsiXmlResult::Unreadable || result == GsiXmlResult::BadValue
-               ? -1
-               : 0;
+    return refused ? -1 : 0;
 }

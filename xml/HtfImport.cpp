@@ -417,7 +417,8 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
         while (lines.Next(line) && reader.Line(line, lines)) {}
         return 0;
     }
-    AskDiscardVectorsForFirstFile(fileIndex);
+    CHeldDrawing held;
+    if (!AskDiscardVectorsForFirstFile(fileIndex, path, &held)) return -1;
     ShowWaitCursor(true);
     const stDxfGeoref georefBefore = g_DxfGeoref;   // a sheet registers itself there
     CMapVectorSink sink;
@@ -425,8 +426,10 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
     std::string line;
     while (lines.Next(line) && reader.Line(line, lines)) {}
     if (lines.OverlongLine()) reader.bad.Refuse(lines.OverlongLine(), LINE_TOO_LONG_TEXT);
+    // A file refused puts back the drawing let go for it.
     const auto done = [&](int result) {
         sink.Finish();
+        if (result != 0) held.PutBack();
         ShowWaitCursor(false);
         return result;
     };
@@ -438,6 +441,7 @@ int ImportHtfFile(int32_t scan, const char* path, int32_t fileIndex, const stMap
         // The store and its georeference as they were before the file.
         sink.Abandon();
         g_DxfGeoref = georefBefore;
+        held.PutBack();
         ShowWaitCursor(false);
         ReportMapNumberFault(path, reader.bad);
         return -1;

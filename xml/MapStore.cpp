@@ -115,10 +115,11 @@ void SetVectorStoreNamesFrom(const char* path)
     std::snprintf(g_VectorFileName, sizeof g_VectorFileName, "%s", g_DxfFilePath);
 }
 
-void AskDiscardVectorsForFirstFile(int32_t fileIndex)
+bool AskDiscardVectorsForFirstFile(int32_t fileIndex, const char* path, CHeldDrawing* held)
 {
-    if (fileIndex != 0 || g_DxfVertexCount <= 0) return;
-    if (ReportMessage(LoadStringOrEmpty(IDS_DISCARD_DXF), MB_YESNO | MB_ICONQUESTION) == IDYES) DiscardDxfStore();
+    if (fileIndex != 0 || g_DxfVertexCount <= 0) return true;
+    if (ReportMessage(LoadStringOrEmpty(IDS_DISCARD_DXF), MB_YESNO | MB_ICONQUESTION) != IDYES) return true;
+    return held->LetGo(path);
 }
 
 void ReportMapFile(const char* path, const char* what, unsigned icon)

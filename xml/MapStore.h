@@ -8,6 +8,7 @@
 
 #include "app/DataStore.h"
 #include "app/DocFileFormats.h"
+#include "dxf/DxfLayers.h"
 #include "dxf/DxfStore.h"
 
 #include <cstdint>
@@ -63,8 +64,11 @@ struct stMapClassStyle {
 void SetVectorStoreNamesFrom(const char* path);
 
 // Before the first file of a batch (fileIndex 0) when the store holds records:
-// asks "現在の背景DXFデータを削除しますか"; Yes empties the store and its layers.
-void AskDiscardVectorsForFirstFile(int32_t fileIndex);
+// asks "現在の背景DXFデータを削除しますか"; Yes lets the drawing go into *held
+// (the store and its layers emptied), to be put back when the file at path is
+// refused (a refused first file ends the batch). False when it could not be
+// kept aside (said): the file is not to be read.
+bool AskDiscardVectorsForFirstFile(int32_t fileIndex, const char* path, CHeldDrawing* held);
 
 // Appends the records of one file to the background store. Records are 1-based
 // (index 0 unused). When the store cannot grow, every record of this file is

@@ -4,6 +4,8 @@
 
 #include "exchange/RndMergeCommand.h"
 
+#include "app/DataSetGuard.h"
+#include "app/DocFileFormats.h"
 #include "exchange/RndMerge.h"
 #include "platform/testkit/HeadlessUi.h"
 #include "tests/exchange/RndMergeFixture.h"
@@ -230,4 +232,35 @@ TEST_F(RndMergeCommandTest, AMergedFileIsNotWrittenOverASetOpenReadOnly)
     EXPECT_EQ(outcome.merged, 0);
     EXPECT_TRUE(set.RefusalShown());
     EXPECT_EQ(ReadFileBytes(output), held);
+}
+
+// A merge into a new file over the open set's point file that wrote nothing
+// (its ground file refused) is no export of this program: a change another
+// program makes to the set afterwards is named by the next save's question as
+// that program's.
+TEST_F(RndMergeCommandTest, AMergeThatWroteNothingOverTheSetIsNotNamedAsItsChange)
+{
+    const std::string ground = File("g.RND", Header() + RndLine("F", 20, 20, 1) + std::string(DOC_LINE_MAX_BYTES + 10, 'x'));
+    const std::string held = Header() + RndLine("HELD", 1, 1, 1);
+    const std::string output = File("site.RND", held);
+    ASSERT_TRUE(BeginDataSetOpen(output.c_str()));
+    EndDataSetOpen(true);
+    AnswerDialog("0", 1456);
+    ui.NextFileDialog({ground});
+    ui.NextFileDialog({output});
+    ui.ClearMessageBoxes();
+    RunRndMergeCommand();
+    ASSERT_EQ(ReadFileBytes(output), held);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().text.find(ground), 0u) << "the ground refused: " << ui.MessageBoxes().back().text;
+
+    ASSERT_TRUE(WriteFileBytes(output, held + RndLine("THEIRS", 2, 2, 2)));
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDNO});
+    EXPECT_FALSE(BeginDataSetSave(output.c_str()));
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string text = ui.MessageBoxes()[0].text;
+    EXPECT_NE(text.find(U8(u8"別のプログラムによって変更されています")), std::string::npos) << text;
+    EXPECT_EQ(text.find(U8(u8"このプログラムの書き出し")), std::string::npos) << text;
+    ReleaseDataSets();
 }

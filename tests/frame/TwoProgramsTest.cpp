@@ -18,6 +18,7 @@
 
 #include "tests/frame/ProgramFixture.h"
 #include "tests/frame/SecondProgram.h"
+#include "tests/frame/TurnAlignment.h"
 
 #include "app/DataSetGuard.h"
 #include "app/UnsavedParts.h"
@@ -33,6 +34,9 @@
 #include "platform/fs/DataSetLock.h"
 #include "platform/fs/FsTestSwitches.h"
 #include "points/RandomBox.h"
+#include "sections/SectionCalcDlgs.h"
+#include "sections/SectionState.h"
+#include "sections/SectionStore.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/Utf8.h"
 #include "ui/DataClear.h"
@@ -262,6 +266,55 @@ TEST_F(TwoProgramsTest, AnExportThatFailedIsNotNamedAsTheCauseOfAnotherProgramsC
     EXPECT_TRUE(Has(text, U8(u8"読み込んだ後に別のプログラムによって変更されています"))) << text;
     EXPECT_TRUE(Has(text, data.File("site.BND"))) << text;
     EXPECT_EQ(SetBytes(), theirs);
+}
+
+// The sections written as points over the open set's point file are this
+// program's own export: no change to ask the user about, and the next save's
+// question names the export as the cause.
+TEST_F(TwoProgramsTest, SectionsWrittenAsPointsOverTheSetAreNamedAsTheExport)
+{
+    const std::string path = CopyDemo();
+    ASSERT_TRUE(Start({path.c_str()}));
+    MakeTurnAlignment();
+    {
+        // One section on station 2, placed across the alignment, a point 5 m either side.
+        COdnBlockLock lock(g_OdnBlockMem);
+        auto* s = reinterpret_cast<stOdnStation*>(static_cast<uint8_t*>(lock.Block()) + ODN_RECORD_BYTES);
+        s->number = 1;
+        std::snprintf(s->name, sizeof(s->name), "%s", g_RsnStations[2].name);
+        s->chainage = g_RsnStations[2].chainage;
+        s->groundHeight = 12.0;
+        s->leftCount = s->rightCount = 1;
+        s->centreX = 50.0;
+        s->leftUnitY = -1.0;
+        s->rightUnitY = 1.0;
+        OdnRow(s, 1)->leftOffset = -5.0;
+        OdnRow(s, 1)->leftHeight = 11.0;
+        OdnRow(s, 1)->rightOffset = 5.0;
+        OdnRow(s, 1)->rightHeight = 13.0;
+        OdnRow(s, 1)->leftX = OdnRow(s, 1)->rightX = 50.0;
+        OdnRow(s, 1)->leftY = -5.0;
+        OdnRow(s, 1)->rightY = 5.0;
+        g_OdnCount = 1;
+        g_SectionsComputed = 1;
+    }
+    const std::string before = SetBytes();
+    ui.ClearMessageBoxes();
+    ui.OnModal(CJDN_RND_OUT::IDD, [](DialogDriver& d) { d.Click(1793); });
+    ui.NextFileDialog({path});
+    Command(ID_JODN_RND_WRITE);
+    ASSERT_EQ(ui.MessageBoxTexts(), std::vector<std::string>{});
+    ASSERT_NE(SetBytes(), before) << "the point file written";
+    EXPECT_EQ(UnseenDataSetChanges(DATA_SET_POINTS), "");
+
+    EditAndSave(IDNO);
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    const std::string text = ui.MessageBoxes()[0].text;
+    EXPECT_TRUE(Has(text, U8(u8"読み込んだ後に、このプログラムの書き出しによって書き換えられています"))) << text;
+    EXPECT_FALSE(Has(text, U8(u8"別のプログラム"))) << text;
+    g_OdnCount = 0;
+    g_SectionsComputed = 0;
+    g_IpCount = g_RsnStationCount = 0;
 }
 
 TEST_F(TwoProgramsTest, ASaveOntoASetAnotherProgramHasOpenAsksFirst)

@@ -239,6 +239,16 @@ TEST_F(GsiXmlImportTest, ALineTooLongRefusesTheFile)
                                                            Cp932ToUtf8(LINE_TOO_LONG_TEXT)));
 }
 
+// A drawing let go for a first file that is then refused (a line too long) comes back.
+TEST_F(GsiXmlImportTest, ADrawingLetGoForARefusedFirstFileComesBack)
+{
+    const std::string pos2 = "35.501 " + std::string(IMPORT_LINE_MAX_BYTES, '0') + "139.501";
+    ExpectDrawingLetGoForARefusedFileBack(
+        ui, [this](const std::string& text, int32_t index) { return Import(text, index); },
+        kHead + Contour("100.0", false, "35.5 139.5", "35.501 139.501") + "</Dataset>\n",
+        kHead + Contour("100.0", false, "35.5 139.5", pos2.c_str()) + "</Dataset>\n");
+}
+
 TEST_F(GsiXmlImportTest, ScanEmptyAndCutFiles)
 {
     for (const auto& [text, zone] : {std::pair<std::string, int32_t>{kHead + Contour("10", true, "43.0 141.3", "43.1 141.3"), 12},

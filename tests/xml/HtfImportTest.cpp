@@ -324,6 +324,15 @@ TEST_F(HtfImportTest, TheFirstFileAsksAndAFullStoreKeepsEarlierFiles)
 // elevation) the file is read as it stands. A file cut each way is told.
 // A line past the 64 KiB the reader sees, whose cut falls inside a value
 // ("30 000...040" would read 0 as its second number): refused with its line.
+// A drawing let go for a first file that is then refused (a line too long) comes back.
+TEST_F(HtfImportTest, ADrawingLetGoForARefusedFirstFileComesBack)
+{
+    const std::string tooLong = "%LINE 2 111 1 0\n10 20\n30 " + std::string(IMPORT_LINE_MAX_BYTES, '0') + "40\n";
+    ExpectDrawingLetGoForARefusedFileBack(
+        ui, [this](const std::string& text, int32_t index) { return Import(text, index); }, "%LINE 2 111 1 0\n1 2\n3 4\n",
+        tooLong);
+}
+
 TEST_F(HtfImportTest, ALineTooLongRefusesTheFile)
 {
     const std::string text = "%LINE 2 111 1 0\n10 20\n30 " + std::string(IMPORT_LINE_MAX_BYTES, '0') + "40\n";

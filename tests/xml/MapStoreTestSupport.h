@@ -1,14 +1,22 @@
 #pragma once
-// What the map-import tests share: the background store's records and a style
-// whose layers and colours tell the feature classes apart.
+// What the map-import tests share: the background store's records, a style
+// whose layers and colours tell the feature classes apart, and the drawing let
+// go for a refused file given back.
 
 #include "app/DataStore.h"
+#include "app/UnsavedParts.h"
+#include "dxf/DxfLayers.h"
+#include "platform/testkit/HeadlessUi.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/support/ReaderMutations.h"
 #include "tests/support/Utf8.h"
 #include "xml/MapStore.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include <vector>
@@ -94,4 +102,32 @@ inline std::string NumericMapRows(int rows, int columns, const std::vector<int>&
         text += "\r\n";
     }
     return text;
+}
+
+// The user lets the drawing held go for the first file of a batch (Yes to the
+// question): a file that is then refused puts the drawing back record for
+// record, with its layers and unsaved mark; a file read replaces it.
+// import(text, fileIndex) reads text as a file; first is read whole.
+inline void ExpectDrawingLetGoForARefusedFileBack(HeadlessUi& ui, const std::function<int(const std::string&, int32_t)>& import,
+                                                  const std::string& first, const std::string& refused)
+{
+    ASSERT_EQ(import(first, 0), 0);
+    ASSERT_EQ(import(first, 1), 0);
+    MarkModified(DATA_PART_DRAWINGS);
+    const std::vector<stDxfVertex> before = StoredVectors();
+    ASSERT_FALSE(before.empty());
+    const size_t layers = g_DxfLayers.size();
+    ui.ClearMessageBoxes();
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(import(refused, 0), -1);
+    EXPECT_EQ(ui.MessageBoxes().size(), 2u) << "the question, then why the file was refused";
+    const std::vector<stDxfVertex> after = StoredVectors();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(stDxfVertex)), 0);
+    EXPECT_EQ(g_DxfLayers.size(), layers);
+    EXPECT_NE(ModifiedParts() & DATA_PART_DRAWINGS, 0u);
+    ui.AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(import(first, 0), 0);
+    EXPECT_EQ(g_DxfVertexCount, static_cast<int32_t>(before.size() / 2));
+    MarkUnmodified(DATA_PARTS_ALL);
 }
