@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -411,6 +412,45 @@ TEST_F(GsiXmlImportTest, AFileCutBetweenOrBeforeFeaturesIsTold)
         const std::string said = ui.MessageBoxes()[0].text;
         EXPECT_EQ(said.find(dir.File("a.xml")), 0u) << said;
         EXPECT_EQ(reader_mutations::LineNamedIn(said), std::count(c.text.begin(), c.text.end(), '\n')) << said;
+    }
+}
+
+// A contour, elevation point or control point without an <alti> has no
+// height of its own: refused at its closing tag, never drawn at the height of
+// the feature before it (or at 0 m for the first).
+TEST_F(GsiXmlImportTest, AFeatureWithoutItsElevationRefusesTheFile)
+{
+    std::string bare = Contour("0", true, "35.6 139.6", "35.601 139.601");
+    bare.erase(bare.find("<alti>"), std::strlen("<alti>0</alti>\n"));
+    const std::string before = Contour("100.0", true, "35.5 139.5", "35.501 139.501");
+    const std::string point = "<ElevPt gml:id=\"E2\">\n<pos>\n<gml:Point gml:id=\"E2-g\">\n<gml:pos>35.7 139.7</gml:pos>\n"
+                              "</gml:Point>\n</pos>\n</ElevPt>\n";
+    const std::string control = "<GCP gml:id=\"G2\">\n<name>G</name>\n<pos>\n<gml:Point>\n<gml:pos>35.7 139.7</gml:pos>\n"
+                                "</gml:Point>\n</pos>\n</GCP>\n";
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* end;   // the closing tag of the feature named
+        bool last;         // its last occurrence, else its first
+    };
+    const Case cases[] = {
+        {"a contour after one with its elevation", before + bare, "</Cntr>", true},
+        {"the first contour", bare + before, "</Cntr>", false},
+        {"an elevation point after a contour", before + point, "</ElevPt>", true},
+        {"a control point after a contour", before + control, "</GCP>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = kHead + c.body + "</Dataset>\n";
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(text), -1);
+        EXPECT_EQ(g_DxfVertexCount, 0);
+        const std::string upTo = text.substr(0, c.last ? text.rfind(c.end) : text.find(c.end));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text,
+                  RefusedAtLineText(dir.File("a.xml"), 1 + std::count(upTo.begin(), upTo.end(), '\n'),
+                                    U8(u8"標高 (<alti>) のない地物です")));
     }
 }
 
