@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr char GSI_NO_ELEVATION[] = "標高 (<alti>) のない地物です";
+
 struct stFeatureEnd {
     const char* tag;
     int klass;          // -1: the contour rule
@@ -106,7 +108,7 @@ private:
     bool Position(double lat, double lon);
     void NoteRoot(const std::string& line);
     bool GridValue(double z, const std::string& label, int64_t line);
-    void FinishFeature(const stFeatureEnd& e);
+    void FinishFeature(const stFeatureEnd& e, int64_t line);
     void ComputeGrid();
     void PlaceGridRecords();
     void Scan(double lat, double lon)
@@ -130,6 +132,7 @@ private:
     int32_t m_featureFirst = 1;
     bool m_newFeature = true, m_reading = false, m_tuple = false, m_grid = false;
     double m_elevation = 0;
+    bool m_hasElevation = false;   // an <alti> since the last feature began
     std::string m_label;
     int32_t m_layer = 0, m_colour = 0;
     // The grid and the row and column (from 1) of the next value.
@@ -216,9 +219,13 @@ void CGsiReader::PlaceGridRecords()
     m_sink->Unlock();
 }
 
-void CGsiReader::FinishFeature(const stFeatureEnd& e)
+void CGsiReader::FinishFeature(const stFeatureEnd& e, int64_t line)
 {
-    if (!m_scan && g_DxfVertexCount >= m_featureFirst) {
+    // A feature that takes its height without an <alti> of its own would keep
+    // the one of the feature before it.
+    if (!m_scan && e.elevation && !m_hasElevation && g_DxfVertexCount >= m_featureFirst)
+        bad.Refuse(line, GSI_NO_ELEVATION);
+    if (!m_scan && !bad.Any() && g_DxfVertexCount >= m_featureFirst) {
         int32_t layer = m_layer, colour = m_colour;
         if (e.klass >= 0) layer = m_style.layer[e.klass], colour = m_style.colour[e.klass];
         if (stDxfVertex* v = m_sink->Lock()) {
@@ -233,6 +240,7 @@ void CGsiReader::FinishFeature(const stFeatureEnd& e)
         }
     }
     m_reading = false;
+    m_hasElevation = false;
     m_featureFirst = g_DxfVertexCount + 1;
 }
 
@@ -257,10 +265,13 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
             m_newFeature = true;
             m_reading = true;
             m_featureFirst = g_DxfVertexCount + 1;
+            // A contour's positions start inside it, after its <alti> maybe.
+            if (std::strcmp(tag, "<gml:posList>") != 0) m_hasElevation = false;
             return true;
         }
     if (line.find("<Cntr") != std::string::npos) {
         m_newFeature = true;
+        m_hasElevation = false;
         m_featureFirst = g_DxfVertexCount + 1;
         return true;
     }
@@ -280,8 +291,8 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
     }
     for (const stFeatureEnd& e : kEnds)
         if (line.find(e.tag) != std::string::npos) {
-            FinishFeature(e);
-            return true;
+            FinishFeature(e, src.LineNumber());
+            return !bad.Any();
         }
     if (line.find("<gml:tupleList>") != std::string::npos) {
         m_tuple = m_reading = true;
@@ -334,6 +345,7 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
             return GridValue(z, label, src.LineNumber());
         }
         m_elevation = z;
+        m_hasElevation = true;
         ContourRule(z);
         m_label = label;
         return true;
