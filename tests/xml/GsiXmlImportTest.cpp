@@ -416,9 +416,9 @@ TEST_F(GsiXmlImportTest, AFileCutBetweenOrBeforeFeaturesIsTold)
 }
 
 // A contour, elevation point or control point without an <alti> has no
-// height of its own: refused at its closing tag, never drawn at the height of
-// the feature before it (or at 0 m for the first).
-TEST_F(GsiXmlImportTest, AFeatureWithoutItsElevationRefusesTheFile)
+// height of its own: left out, counted and told with the line that closes the
+// first, never drawn at the height of the feature before it (or at 0 m).
+TEST_F(GsiXmlImportTest, FeaturesWithoutTheirElevationAreLeftOutAndTold)
 {
     std::string bare = Contour("0", true, "35.6 139.6", "35.601 139.601");
     bare.erase(bare.find("<alti>"), std::strlen("<alti>0</alti>\n"));
@@ -430,27 +430,32 @@ TEST_F(GsiXmlImportTest, AFeatureWithoutItsElevationRefusesTheFile)
     struct Case {
         const char* what;
         std::string body;
-        const char* end;   // the closing tag of the feature named
+        const char* end;   // the closing tag of the first feature left out
         bool last;         // its last occurrence, else its first
+        int count;
     };
     const Case cases[] = {
-        {"a contour after one with its elevation", before + bare, "</Cntr>", true},
-        {"the first contour", bare + before, "</Cntr>", false},
-        {"an elevation point after a contour", before + point, "</ElevPt>", true},
-        {"a control point after a contour", before + control, "</GCP>", true},
+        {"a contour after one with its elevation", before + bare, "</Cntr>", true, 1},
+        {"an elevation point after a contour", before + point, "</ElevPt>", true, 1},
+        {"a control point after a contour", before + control, "</GCP>", true, 1},
+        {"the first contour and a point", bare + before + point, "</Cntr>", false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = kHead + c.body + "</Dataset>\n";
         DiscardDxfStore();
         ui.ClearMessageBoxes();
-        EXPECT_EQ(Import(text), -1);
-        EXPECT_EQ(g_DxfVertexCount, 0);
+        EXPECT_EQ(Import(text), 0);
+        const std::vector<stDxfVertex> r = Records();
+        ASSERT_EQ(r.size(), 2u);   // the contour at 100 m
+        for (const stDxfVertex& v : r) EXPECT_EQ(v.Z, 100.0);
+        EXPECT_EQ(r[0].kind, DXF_KIND_FIRST);
         const std::string upTo = text.substr(0, c.last ? text.rfind(c.end) : text.find(c.end));
         ASSERT_EQ(ui.MessageBoxes().size(), 1u);
         EXPECT_EQ(ui.MessageBoxes()[0].text,
-                  RefusedAtLineText(dir.File("a.xml"), 1 + std::count(upTo.begin(), upTo.end(), '\n'),
-                                    U8(u8"標高 (<alti>) のない地物です")));
+                  dir.File("a.xml") + "\n" + U8(u8"標高 (<alti>) のない等高線・標高点・基準点 ") + std::to_string(c.count) +
+                      U8(u8" 個は読み込みませんでした（最初は ") +
+                      std::to_string(1 + std::count(upTo.begin(), upTo.end(), '\n')) + U8(u8" 行目）。\n"));
     }
 }
 
