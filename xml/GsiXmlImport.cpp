@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr char GSI_NO_ELEVATION[] = "標高 (<alti>) のない地物です";
-
 struct stFeatureEnd {
     const char* tag;
     int klass;          // -1: the contour rule
@@ -92,6 +90,8 @@ public:
 
     bool done = false;
     int64_t positions = 0;
+    // Features that take their height but closed without an <alti>: left out.
+    int64_t noElevation = 0, firstNoElevationLine = 0;
     stMapNumberFault bad;   // a number that is no number of its kind: the read ends
     // Records of a feature whose closing tag never came (a file cut short).
     bool Unfinished() const { return !m_grid && g_DxfVertexCount >= m_featureFirst; }
@@ -222,10 +222,12 @@ void CGsiReader::PlaceGridRecords()
 void CGsiReader::FinishFeature(const stFeatureEnd& e, int64_t line)
 {
     // A feature that takes its height without an <alti> of its own would keep
-    // the one of the feature before it.
-    if (!m_scan && e.elevation && !m_hasElevation && g_DxfVertexCount >= m_featureFirst)
-        bad.Refuse(line, GSI_NO_ELEVATION);
-    if (!m_scan && !bad.Any() && g_DxfVertexCount >= m_featureFirst) {
+    // the one of the feature before it: it is left out.
+    if (!m_scan && e.elevation && !m_hasElevation && g_DxfVertexCount >= m_featureFirst) {
+        if (noElevation++ == 0) firstNoElevationLine = line;
+        m_sink->DropFrom(m_featureFirst);
+    }
+    if (!m_scan && g_DxfVertexCount >= m_featureFirst) {
         int32_t layer = m_layer, colour = m_colour;
         if (e.klass >= 0) layer = m_style.layer[e.klass], colour = m_style.colour[e.klass];
         if (stDxfVertex* v = m_sink->Lock()) {
@@ -292,7 +294,7 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
     for (const stFeatureEnd& e : kEnds)
         if (line.find(e.tag) != std::string::npos) {
             FinishFeature(e, src.LineNumber());
-            return !bad.Any();
+            return true;
         }
     if (line.find("<gml:tupleList>") != std::string::npos) {
         m_tuple = m_reading = true;
@@ -416,6 +418,10 @@ GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sin
     }
     reader.RefuseUnplacedValues();
     m_unheldText = Utf8UnheldText(nullptr, m_src->UnheldLines(), m_src->FirstUnheldLine());
+    if (reader.noElevation > 0)
+        m_unheldText = StringPrintf("標高 (<alti>) のない等高線・標高点・基準点 %lld 個は読み込みませんでした（最初は %lld 行目）。\n",
+                                    static_cast<long long>(reader.noElevation),
+                                    static_cast<long long>(reader.firstNoElevationLine)) + m_unheldText;
     if (sink.Failed()) return GsiXmlResult::StoreFull;
     if (reader.bad.Any()) {
         m_fault = reader.bad;
