@@ -459,6 +459,27 @@ TEST_F(GsiXmlImportTest, FeaturesWithoutTheirElevationAreLeftOutAndTold)
     }
 }
 
+// A file cut inside a feature keeps what it read of it without its
+// attributes: a road edge or a contour before its <alti> is not drawn at the
+// height of the contour before it.
+TEST_F(GsiXmlImportTest, AFeatureCutShortKeepsNoHeightOfTheOneBefore)
+{
+    const std::string before = Contour("100.0", true, "35.5 139.5", "35.501 139.501");
+    const std::string road = "<RdEdg gml:id=\"R1\">\n<loc>\n<gml:posList>\n 35.7 139.7\n 35.71 139.71\n";
+    const std::string contour = Contour("200.0", false, "35.6 139.6", "35.601 139.601");
+    for (const std::string& cut : {road, contour.substr(0, contour.find("</gml:posList>"))}) {
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(kHead + before + cut), 0);
+        const std::vector<stDxfVertex> r = Records();
+        ASSERT_EQ(r.size(), 4u);
+        EXPECT_EQ(r[1].Z, 100.0);
+        EXPECT_EQ(r[2].Z, 0.0);
+        EXPECT_EQ(r[3].Z, 0.0);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    }
+}
+
 // The reader swept over files one slip away from a good one
 // (tests/support/ReaderMutations.h): refused naming its file and line with the
 // store as it was, or read as exactly the records the file holds.
