@@ -170,7 +170,9 @@ bool CGsiReader::Position(double lat, double lon)
     r.origX = r.X, r.origY = r.Y;
     r.kind = m_newFeature ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
     m_newFeature = false;
-    r.Z = m_elevation;
+    // The closing tag writes the height again; a feature cut before it keeps
+    // only an elevation of its own.
+    r.Z = m_hasElevation ? m_elevation : 0;
     r.layer = m_layer, r.colour = m_colour;
     return m_sink->Append(r);
 }
