@@ -90,6 +90,8 @@ public:
 
     bool done = false;
     int64_t positions = 0;
+    // Features that take their height but closed without an <alti>: left out.
+    int64_t noElevation = 0, firstNoElevationLine = 0;
     stMapNumberFault bad;   // a number that is no number of its kind: the read ends
     // Records of a feature whose closing tag never came (a file cut short).
     bool Unfinished() const { return !m_grid && g_DxfVertexCount >= m_featureFirst; }
@@ -106,7 +108,7 @@ private:
     bool Position(double lat, double lon);
     void NoteRoot(const std::string& line);
     bool GridValue(double z, const std::string& label, int64_t line);
-    void FinishFeature(const stFeatureEnd& e);
+    void FinishFeature(const stFeatureEnd& e, int64_t line);
     void ComputeGrid();
     void PlaceGridRecords();
     void Scan(double lat, double lon)
@@ -130,6 +132,7 @@ private:
     int32_t m_featureFirst = 1;
     bool m_newFeature = true, m_reading = false, m_tuple = false, m_grid = false;
     double m_elevation = 0;
+    bool m_hasElevation = false;   // an <alti> since the last feature began
     std::string m_label;
     int32_t m_layer = 0, m_colour = 0;
     // The grid and the row and column (from 1) of the next value.
@@ -167,7 +170,9 @@ bool CGsiReader::Position(double lat, double lon)
     r.origX = r.X, r.origY = r.Y;
     r.kind = m_newFeature ? DXF_KIND_FIRST : DXF_KIND_CONTINUE;
     m_newFeature = false;
-    r.Z = m_elevation;
+    // The closing tag writes the height again; a feature cut before it keeps
+    // only an elevation of its own.
+    r.Z = m_hasElevation ? m_elevation : 0;
     r.layer = m_layer, r.colour = m_colour;
     return m_sink->Append(r);
 }
@@ -216,8 +221,14 @@ void CGsiReader::PlaceGridRecords()
     m_sink->Unlock();
 }
 
-void CGsiReader::FinishFeature(const stFeatureEnd& e)
+void CGsiReader::FinishFeature(const stFeatureEnd& e, int64_t line)
 {
+    // A feature that takes its height without an <alti> of its own would keep
+    // the one of the feature before it: it is left out.
+    if (!m_scan && e.elevation && !m_hasElevation && g_DxfVertexCount >= m_featureFirst) {
+        if (noElevation++ == 0) firstNoElevationLine = line;
+        m_sink->DropFrom(m_featureFirst);
+    }
     if (!m_scan && g_DxfVertexCount >= m_featureFirst) {
         int32_t layer = m_layer, colour = m_colour;
         if (e.klass >= 0) layer = m_style.layer[e.klass], colour = m_style.colour[e.klass];
@@ -233,6 +244,7 @@ void CGsiReader::FinishFeature(const stFeatureEnd& e)
         }
     }
     m_reading = false;
+    m_hasElevation = false;
     m_featureFirst = g_DxfVertexCount + 1;
 }
 
@@ -257,10 +269,13 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
             m_newFeature = true;
             m_reading = true;
             m_featureFirst = g_DxfVertexCount + 1;
+            // A contour's positions start inside it, after its <alti> maybe.
+            if (std::strcmp(tag, "<gml:posList>") != 0) m_hasElevation = false;
             return true;
         }
     if (line.find("<Cntr") != std::string::npos) {
         m_newFeature = true;
+        m_hasElevation = false;
         m_featureFirst = g_DxfVertexCount + 1;
         return true;
     }
@@ -280,7 +295,7 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
     }
     for (const stFeatureEnd& e : kEnds)
         if (line.find(e.tag) != std::string::npos) {
-            FinishFeature(e);
+            FinishFeature(e, src.LineNumber());
             return true;
         }
     if (line.find("<gml:tupleList>") != std::string::npos) {
@@ -334,6 +349,7 @@ bool CGsiReader::Line(char* text, size_t length, CTextLineSource& src)
             return GridValue(z, label, src.LineNumber());
         }
         m_elevation = z;
+        m_hasElevation = true;
         ContourRule(z);
         m_label = label;
         return true;
@@ -404,6 +420,10 @@ GsiXmlResult CGsiXmlFile::Read(const stMapClassStyle& style, CMapVectorSink& sin
     }
     reader.RefuseUnplacedValues();
     m_unheldText = Utf8UnheldText(nullptr, m_src->UnheldLines(), m_src->FirstUnheldLine());
+    if (reader.noElevation > 0)
+        m_unheldText = StringPrintf("標高 (<alti>) のない等高線・標高点・基準点 %lld 個は読み込みませんでした（最初は %lld 行目）。\n",
+                                    static_cast<long long>(reader.noElevation),
+                                    static_cast<long long>(reader.firstNoElevationLine)) + m_unheldText;
     if (sink.Failed()) return GsiXmlResult::StoreFull;
     if (reader.bad.Any()) {
         m_fault = reader.bad;

@@ -59,8 +59,9 @@ public:
     GsiXmlResult Read(const stMapClassStyle& style, CMapVectorSink& sink, ProgressFeedback& feedback);
     // After BadValue: the line and why; after Unfinished and CutShort: the line the file ends at.
     const stMapNumberFault& Fault() const { return m_fault; }
-    // After Read: the message of the lines that held characters CP932 lacks
-    // (a UTF-8 file); empty for none.
+    // After Read: the message of the features left out for want of an
+    // elevation and of the lines that held characters CP932 lacks (a UTF-8
+    // file); empty for none.
     const std::string& UnheldText() const { return m_unheldText; }
 
 private:

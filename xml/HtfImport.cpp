@@ -30,6 +30,7 @@ constexpr size_t WORDS_FROM = 5;         // the words of "%LINE", "%AREA" and "%
 constexpr size_t MESH_CODE_FROM = 9;     // the code of "%MESHCODE"
 constexpr size_t DOMAIN_FROM = 12;       // the numbers of "%COORDDOMAIN"
 constexpr double SECONDS_PER_DEGREE = 3600.0;
+constexpr char HTF_NO_SHEET[] = "図郭のメッシュコードになっていません";
 
 // Words of text separated by single blanks: two blanks in a row give an empty word.
 std::vector<std::string_view> SplitWords(std::string_view text)
@@ -214,7 +215,12 @@ bool CHtfReader::MeshCode(const std::string& line, int64_t number)
     const char* from = line.c_str() + std::min(line.size(), MESH_CODE_FROM);
     if (!Good(number, ReadIntegerField(from, line.c_str() + line.size(), INT64_MIN, INT64_MAX, &code))) return false;
     stMapSheet sheet;
-    if (!MapMeshSheet(code, &sheet)) return true;
+    if (!MapMeshSheet(code, &sheet)) {
+        // A code that names no sheet would leave the map on a wrong one or
+        // unplaced; 0 or less is taken as no code.
+        if (code > 0 && !m_scan) bad.Refuse(number, HTF_NO_SHEET);
+        return code <= 0 || m_scan;
+    }
     if (m_scan) {
         GuessPlaneZone(sheet.south, sheet.west, &g_PlaneZone);
         scanDone = true;
@@ -398,6 +404,7 @@ bool MapMeshSheet(int64_t code, stMapSheet* sheet)
     if (std::strlen(digits) < 6) return false;
     const auto digit = [&](int i) { return digits[i] - '0'; };
     const int pq = digit(0) * 10 + digit(1), rs = digit(2) * 10 + digit(3), t = digit(4), u = digit(5);
+    if (t > 7 || u > 7) return false;   // eight rows and columns to a first-level sheet
     sheet->south = (pq + t * 0.125) / 1.5;
     sheet->west = 100.0 + rs + u * 0.125;
     sheet->north = sheet->south + 1.0 / 12.0;

@@ -23,7 +23,8 @@ struct stMapSheet {
 };
 // The sheet of a mesh code: 1..10000 a first-level sheet pqrs (2/3° by 1°);
 // above, the first six digits pqrstu of a second-level sheet (1/12° by 1/8°).
-// False for 0 or less and for codes above 10000 with fewer than six digits.
+// False for 0 or less, for codes above 10000 with fewer than six digits and
+// for a fifth or sixth digit of 8 or 9.
 bool MapMeshSheet(int64_t code, stMapSheet* sheet);
 
 constexpr int32_t HTF_READ = 0;

@@ -247,6 +247,11 @@ void CMapVectorSink::Abandon()
     g_DxfElementCount = g_DxfVertexCount;
 }
 
+void CMapVectorSink::DropFrom(int32_t first)
+{
+    g_DxfVertexCount = std::min(g_DxfVertexCount, std::max(first - 1, m_countBefore));
+}
+
 stDxfVertex* CMapVectorSink::Lock()
 {
     return g_DxfVertices ? static_cast<stDxfVertex*>(GlobalLock(g_DxfVertices)) : nullptr;

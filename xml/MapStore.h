@@ -82,6 +82,8 @@ public:
     bool Failed() const { return m_failed; }
     // Takes every record of this file away again (a file that could not be read whole).
     void Abandon();
+    // Takes the records from index first on away again (a feature left out).
+    void DropFrom(int32_t first);
     // Records of this file so far.
     int32_t Added() const { return m_failed ? 0 : g_DxfVertexCount - m_countBefore; }
     // Index of the first record of this file.

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,71 @@ TEST_F(GsiXmlImportTest, AFileCutBetweenOrBeforeFeaturesIsTold)
         const std::string said = ui.MessageBoxes()[0].text;
         EXPECT_EQ(said.find(dir.File("a.xml")), 0u) << said;
         EXPECT_EQ(reader_mutations::LineNamedIn(said), std::count(c.text.begin(), c.text.end(), '\n')) << said;
+    }
+}
+
+// A contour, elevation point or control point without an <alti> has no
+// height of its own: left out, counted and told with the line that closes the
+// first, never drawn at the height of the feature before it (or at 0 m).
+TEST_F(GsiXmlImportTest, FeaturesWithoutTheirElevationAreLeftOutAndTold)
+{
+    std::string bare = Contour("0", true, "35.6 139.6", "35.601 139.601");
+    bare.erase(bare.find("<alti>"), std::strlen("<alti>0</alti>\n"));
+    const std::string before = Contour("100.0", true, "35.5 139.5", "35.501 139.501");
+    const std::string point = "<ElevPt gml:id=\"E2\">\n<pos>\n<gml:Point gml:id=\"E2-g\">\n<gml:pos>35.7 139.7</gml:pos>\n"
+                              "</gml:Point>\n</pos>\n</ElevPt>\n";
+    const std::string control = "<GCP gml:id=\"G2\">\n<name>G</name>\n<pos>\n<gml:Point>\n<gml:pos>35.7 139.7</gml:pos>\n"
+                                "</gml:Point>\n</pos>\n</GCP>\n";
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* end;   // the closing tag of the first feature left out
+        bool last;         // its last occurrence, else its first
+        int count;
+    };
+    const Case cases[] = {
+        {"a contour after one with its elevation", before + bare, "</Cntr>", true, 1},
+        {"an elevation point after a contour", before + point, "</ElevPt>", true, 1},
+        {"a control point after a contour", before + control, "</GCP>", true, 1},
+        {"the first contour and a point", bare + before + point, "</Cntr>", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = kHead + c.body + "</Dataset>\n";
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(text), 0);
+        const std::vector<stDxfVertex> r = Records();
+        ASSERT_EQ(r.size(), 2u);   // the contour at 100 m
+        for (const stDxfVertex& v : r) EXPECT_EQ(v.Z, 100.0);
+        EXPECT_EQ(r[0].kind, DXF_KIND_FIRST);
+        const std::string upTo = text.substr(0, c.last ? text.rfind(c.end) : text.find(c.end));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text,
+                  dir.File("a.xml") + "\n" + U8(u8"標高 (<alti>) のない等高線・標高点・基準点 ") + std::to_string(c.count) +
+                      U8(u8" 個は読み込みませんでした（最初は ") +
+                      std::to_string(1 + std::count(upTo.begin(), upTo.end(), '\n')) + U8(u8" 行目）。\n"));
+    }
+}
+
+// A file cut inside a feature keeps what it read of it without its
+// attributes: a road edge or a contour before its <alti> is not drawn at the
+// height of the contour before it.
+TEST_F(GsiXmlImportTest, AFeatureCutShortKeepsNoHeightOfTheOneBefore)
+{
+    const std::string before = Contour("100.0", true, "35.5 139.5", "35.501 139.501");
+    const std::string road = "<RdEdg gml:id=\"R1\">\n<loc>\n<gml:posList>\n 35.7 139.7\n 35.71 139.71\n";
+    const std::string contour = Contour("200.0", false, "35.6 139.6", "35.601 139.601");
+    for (const std::string& cut : {road, contour.substr(0, contour.find("</gml:posList>"))}) {
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(kHead + before + cut), 0);
+        const std::vector<stDxfVertex> r = Records();
+        ASSERT_EQ(r.size(), 4u);
+        EXPECT_EQ(r[1].Z, 100.0);
+        EXPECT_EQ(r[2].Z, 0.0);
+        EXPECT_EQ(r[3].Z, 0.0);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
     }
 }
 

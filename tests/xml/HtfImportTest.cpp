@@ -248,6 +248,28 @@ TEST_F(HtfImportTest, NormalizedCoordinatesArePlacedOnTheSheet)
     EXPECT_NE(ui.MessageBoxes()[0].text.find(U8(u8"変換せずに")), std::string::npos);
 }
 
+// A second-level code's fifth and sixth digits run 0 to 7, and a code above
+// 10000 has at least six digits: any other names no sheet (644198 would be a
+// sheet inside the next first-level one). Refused naming its line, never
+// placed on a wrong sheet or left as map coordinates without a word.
+TEST_F(HtfImportTest, AMeshCodeThatNamesNoSheetRefusesTheFile)
+{
+    const std::string points = "%LINE 2 111 1 0\n0 0\n2000 1000\n";
+    for (const char* code : {"644198", "644182", "64418899", "64414"}) {
+        SCOPED_TRACE(code);
+        stMapSheet sheet;
+        EXPECT_FALSE(MapMeshSheet(std::stoll(code), &sheet));
+        DiscardDxfStore();
+        ui.ClearMessageBoxes();
+        EXPECT_EQ(Import(std::string("%COORDSYSTEM NORMALIZED\n%COORDDOMAIN 0 1000 0 2000\n%MESHCODE ") + code + "\n" + points),
+                  -1);
+        EXPECT_EQ(g_DxfVertexCount, 0);
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].text,
+                  RefusedAtLineText(dir.File("a.htf"), 3, U8(u8"図郭のメッシュコードになっていません")));
+    }
+}
+
 TEST_F(HtfImportTest, ShortWrongAndUnreadableFiles)
 {
     struct Case { const char* name; std::string text; int32_t records; const char8_t* says; int result = 0; };
