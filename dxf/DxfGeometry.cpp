@@ -2,8 +2,6 @@
 
 #include "dxf/DxfGeometry.h"
 
-#include "render/StrokeFont.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -108,13 +106,6 @@ void DxfEllipsePoints(const stDxfPoint& c, const stDxfPoint& major, double ratio
         out.push_back({c.x + cs * major.x + sn * minor.x, c.y + cs * major.y + sn * minor.y,
                        c.z + cs * major.z + sn * minor.z});
     }
-}
-
-double DxfTextWidth(const char* text, double height)
-{
-    stStrokeCursor cur{text, 0, 0};
-    MeasureStrokeText(&cur);
-    return cur.advance * height / STROKE_GRID;
 }
 
 void BulgeArcPoints(const stDxfPoint& a, const stDxfPoint& b, double bulge, std::vector<stDxfPoint>& out)

@@ -32,9 +32,6 @@ void DxfCirclePoints(double cx, double cy, double cz, double r, const stDxfArcOp
 bool DxfWholeTurn(double p0, double p1);
 void DxfEllipsePoints(const stDxfPoint& centre, const stDxfPoint& major, double ratio, const double n[3], double p0,
                       double p1, const stDxfArcOptions& opt, std::vector<stDxfPoint>& out);
-// The width the background layer draws text (CP932) at, of the given height,
-// in the built-in stroke font.
-double DxfTextWidth(const char* text, double height);
 // Points of the arc of a bulge strictly between a and b (both left out); chords
 // stay within 0.001 drawing units of the arc.
 void BulgeArcPoints(const stDxfPoint& a, const stDxfPoint& b, double bulge, std::vector<stDxfPoint>& out);

@@ -353,12 +353,10 @@ private:
     bool InsertOf(const stEntity& e, stDxfInsert& insert);
     stHead HeadOf(const stEntity& e, bool ocs) const;
     void StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, int fixedKind);
-    // A text whose anchor, at, stands after the part along of its width and
-    // across of its height (0 at the foot of its first character) as the layer draws it.
-    void StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw, bool mtext,
-                   double along = 0, double across = 0);
-    // A TEXT or ATTRIB (verticalCode: the code of its vertical alignment) placed by its alignment.
-    void AlignedText(const stEntity& e, int verticalCode);
+    // A text record at the file's own point of the text, whatever its alignment.
+    void StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw, bool mtext);
+    // A TEXT or ATTRIB at its first point (10/20/30).
+    void TextAtFirstPoint(const stEntity& e);
     // Layer number and record colour of an entity; false when it is not stored.
     bool LayerAndColour(const stHead& head, int32_t& layer, int32_t& colour);
     bool Room(int32_t records);
@@ -662,18 +660,12 @@ void CDxfReader::StoreElement(const stHead& head, std::vector<stDxfPoint>& pts, 
 }
 
 void CDxfReader::StoreText(const stHead& head, stDxfPoint at, double height, double angle, const std::string& raw,
-                           bool mtext, double along, double across)
+                           bool mtext)
 {
     if (m_target == 0) return;
     m_decode.At(head.line);
     const std::string text = CleanDxfText(m_decode(raw), mtext);
     if (text.empty()) return;
-    if (along != 0 || across != 0) {
-        const double width = DxfTextWidth(text.c_str(), height), c = std::cos(angle * M_PI / 180),
-                     s = std::sin(angle * M_PI / 180);
-        at.x -= along * width * c - across * height * s;
-        at.y -= along * width * s + across * height * c;
-    }
     int32_t layer, colour;
     if (!LayerAndColour(head, layer, colour)) return;
     std::vector<stDxfPoint> one{at};
@@ -1017,11 +1009,11 @@ void CDxfReader::Entity(const stEntity& e)
         StoreElement(HeadOf(e, true), m_points, -1);
     } else if (t == "TEXT") {
         if (!m_opt.readText) return;
-        AlignedText(e, 73);
+        TextAtFirstPoint(e);
     } else if (t == "ATTRIB") {
         // The value of an attribute of the INSERT before it, where the drawing
         // puts it; an invisible one (70 bit 1) shows nothing.
-        if (m_opt.readText && m_opt.readBlock && !(e.Int(70) & 1)) AlignedText(e, 74);
+        if (m_opt.readText && m_opt.readBlock && !(e.Int(70) & 1)) TextAtFirstPoint(e);
     } else if (t == "MTEXT") {
         if (!m_opt.readMText) return;
         // Long texts come in pieces: code 3 chunks, then the last one in code 1.
@@ -1031,11 +1023,8 @@ void CDxfReader::Entity(const stEntity& e)
         if (const std::string* last = e.Text(1)) text += *last;
         // Its direction is a vector of the drawing (11/21) where the file gives one.
         const double angle = e.Text(11) && e.Text(21) ? std::atan2(e.Real(21), e.Real(11)) * 180.0 / M_PI : e.Real(50);
-        // Its point is the one its attachment (71) names: 1 top left, 2 top centre ... 9 bottom right.
-        int64_t attachment = e.Int(71, 1);
-        if (attachment < 1 || attachment > 9) attachment = 1;
-        StoreText(HeadOf(e, false), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), angle, text, true,
-                  double((attachment - 1) % 3) / 2, double(2 - (attachment - 1) / 3) / 2);
+        // Its record stands at its insertion point, whatever its attachment (71).
+        StoreText(HeadOf(e, false), {e.Real(10), e.Real(20), e.Real(30)}, e.Real(40), angle, text, true);
     } else if (t == "SPLINE") {
         if (m_opt.readSpline) Spline(e);
     } else if (t == "INSERT") {
@@ -1047,28 +1036,21 @@ void CDxfReader::Entity(const stEntity& e)
     }
 }
 
-void CDxfReader::AlignedText(const stEntity& e, int verticalCode)
+void CDxfReader::TextAtFirstPoint(const stEntity& e)
 {
     const std::string* text = e.Text(1);
     if (!text) return;
-    // 72: 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fitted; vertically
-    // 0 baseline, 1 bottom, 2 middle, 3 top. Any but left on the baseline
-    // stands at the second point (11/21/31) where the file gives one.
-    const int64_t h = e.Int(72), v = e.Int(verticalCode);
-    const bool second = e.Text(11) && e.Text(21);
+    // The record holds the file's first point: where a survey point made from
+    // the text stands and where a save writes it. A CAD program writes the
+    // first point of a centred, right or middle text already worked out in its
+    // own font, which no width of ours would reproduce. An aligned or fitted
+    // text (72: 3 or 5) runs from its first point towards its second (11/21).
+    double angle = e.Real(50);
+    const int64_t h = e.Int(72);
     const stDxfPoint first{e.Real(10), e.Real(20), e.Real(30)}, other{e.Real(11), e.Real(21), e.Real(31)};
-    double angle = e.Real(50), along = 0, across = 0;
-    stDxfPoint at = first;
-    if (h == 3 || h == 5) {
-        // Aligned and fitted texts run from the first point to the second.
-        if (second && (other.x != first.x || other.y != first.y))
-            angle = std::atan2(other.y - first.y, other.x - first.x) * 180.0 / M_PI;
-    } else if (h != 0 || v != 0) {
-        if (second) at = other;
-        along = h == 1 || h == 4 ? 0.5 : h == 2 ? 1 : 0;
-        across = h == 4 || v == 2 ? 0.5 : v == 3 ? 1 : 0;
-    }
-    StoreText(HeadOf(e, true), at, e.Real(40), angle, *text, false, along, across);
+    if ((h == 3 || h == 5) && e.Text(11) && e.Text(21) && (other.x != first.x || other.y != first.y))
+        angle = std::atan2(other.y - first.y, other.x - first.x) * 180.0 / M_PI;
+    StoreText(HeadOf(e, true), first, e.Real(40), angle, *text, false);
 }
 
 void CDxfReader::UnreadKind(const stEntity& e)

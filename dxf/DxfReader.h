@@ -2,6 +2,9 @@
 // Reading an ASCII DXF drawing into the background store: every entity becomes
 // one element of points, a point record or a text record with its layer and
 // colour; blocks are expanded where they are inserted and curves become chords.
+// A text record stands at the file's own point of the text (10/20/30: the
+// first point of a TEXT or ATTRIB, the insertion point of an MTEXT), whatever
+// its alignment or attachment.
 
 #include "app/DocFileFormats.h"
 #include "dxf/DxfStore.h"

@@ -1,13 +1,13 @@
 // Drawings written by ezdxf read into the store, against what ezdxf says they
-// show: dimensions (their drawing is the block they name), texts placed by
-// their alignment, the attributes of inserted blocks, and ellipses as chords.
+// show: dimensions (their drawing is the block they name), texts of every
+// alignment at their first point, the attributes of inserted blocks, and
+// ellipses as chords.
 // Read with survey X along the drawing's y.
 
 #include "dxf/DxfLayers.h"
 #include "dxf/DxfReader.h"
 #include "dxf/DxfStore.h"
 #include "platform/kernel/GlobalMemory.h"
-#include "render/StrokeFont.h"
 #include "tests/support/DocumentArrays.h"
 #include "tests/support/OutsideTools.h"
 #include "tests/support/TestSupport.h"
@@ -39,10 +39,8 @@ def v(p):
     return "%.12g %.12g %.12g" % tuple(p)
 
 # What a drawing shows, its blocks and dimensions taken apart by ezdxf: the
-# corners of its lines, points and faces, and each text's anchor with the part
-# of its width (along) and height (across) the anchor stands after.
-ALONG = {0: 0, 1: 0.5, 2: 1, 4: 0.5}
-ACROSS = {0: 0, 1: 0, 2: 0.5, 3: 1}
+# corners of its lines, points and faces, and each text's first point (its
+# insertion point), height and direction.
 def shown(msp):
     lines = []
     for e in recursive_decompose(msp):
@@ -58,19 +56,15 @@ def shown(msp):
         elif t in ("TEXT", "ATTRIB"):
             if t == "ATTRIB" and e.is_invisible:
                 continue
-            h, vv = e.dxf.halign, e.dxf.valign
-            at = e.dxf.align_point if (h or vv) and h not in (3, 5) else e.dxf.insert
-            across = 0.5 if h == 4 else ACROSS[vv] if h not in (3, 5) else 0
+            h = e.dxf.halign
             # An aligned or fitted text runs from its first point to its second.
             way = e.dxf.align_point - e.dxf.insert if h in (3, 5) else ezdxf.math.Vec3.from_deg_angle(e.dxf.rotation)
-            lines.append("t %s %s %.12g %.12g %.12g %.12g" % (e.dxf.text, v(e.ocs().to_wcs(at)), e.dxf.height,
-                         math.degrees(e.ocs().to_wcs(way).angle),
-                         ALONG.get(h, 0), across))
+            lines.append("t %s %s %.12g %.12g" % (e.dxf.text, v(e.ocs().to_wcs(e.dxf.insert)), e.dxf.height,
+                         math.degrees(e.ocs().to_wcs(way).angle)))
         elif t == "MTEXT":
-            a = e.dxf.attachment_point
-            lines.append("t %s %s %.12g %.12g %.12g %.12g" % (e.plain_text(), v(e.dxf.insert), e.dxf.char_height,
+            lines.append("t %s %s %.12g %.12g" % (e.plain_text(), v(e.dxf.insert), e.dxf.char_height,
                          math.degrees(ezdxf.math.Vec3(e.dxf.text_direction).angle) if e.dxf.hasattr("text_direction")
-                         else e.dxf.rotation, (a - 1) % 3 * 0.5, (2 - (a - 1) // 3) * 0.5))
+                         else e.dxf.rotation))
         else:
             lines.append("unknown " + t)
     return lines
@@ -133,7 +127,7 @@ using Point = std::array<double, 3>;
 struct stShownText {
     std::string text;
     Point at;
-    double height, angle, along, across;
+    double height, angle;
 };
 
 struct stShown {
@@ -154,7 +148,7 @@ void SortDistinct(std::vector<Point>& pts)
 }
 
 // The records of the store in drawing coordinates: line and point corners,
-// and each text where the layer starts drawing it.
+// and each text at its record's point.
 stShown StoreShows()
 {
     stShown got;
@@ -163,7 +157,7 @@ stShown StoreShows()
         const stDxfVertex& r = v[i];
         if (r.kind == DXF_KIND_TEXT)
             got.texts.push_back(
-                {std::string(r.text, strnlen(r.text, DXF_TEXT_BYTES)), {r.Y, r.X, r.Z}, r.textHeight, r.textAngle, 0, 0});
+                {std::string(r.text, strnlen(r.text, DXF_TEXT_BYTES)), {r.Y, r.X, r.Z}, r.textHeight, r.textAngle});
         else
             got.points.push_back({r.Y, r.X, r.Z});
     }
@@ -172,20 +166,14 @@ stShown StoreShows()
     return got;
 }
 
-// Whether the text t of the store, drawn by the layer, has its anchor where w
-// says: the part w.along of its width and w.across of its height from where it starts.
+// Whether the text t of the store is the text w: its point, height and direction.
 bool StandsAsSaid(const stShownText& t, const stShownText& w)
 {
     if (t.text != w.text || std::fabs(t.height - w.height) > 1e-9 ||
         std::fabs(std::remainder(t.angle - w.angle, 360.0)) > 1e-6)
         return false;
-    stStrokeCursor cur{t.text.c_str(), 0, 0};
-    MeasureStrokeText(&cur);
-    const double width = cur.advance * t.height / STROKE_GRID, a = t.angle * M_PI / 180;
-    const Point at{t.at[0] + w.along * width * std::cos(a) - w.across * t.height * std::sin(a),
-                   t.at[1] + w.along * width * std::sin(a) + w.across * t.height * std::cos(a), t.at[2]};
     for (int k = 0; k < 3; ++k)
-        if (std::fabs(at[k] - w.at[k]) > 1e-6) return false;
+        if (std::fabs(t.at[k] - w.at[k]) > 1e-6) return false;
     return true;
 }
 
@@ -235,7 +223,7 @@ protected:
         }
         for (std::istringstream& in : Expected(name, 't')) {
             stShownText t;
-            in >> t.text >> t.at[0] >> t.at[1] >> t.at[2] >> t.height >> t.angle >> t.along >> t.across;
+            in >> t.text >> t.at[0] >> t.at[1] >> t.at[2] >> t.height >> t.angle;
             shown.texts.push_back(t);
         }
         SortDistinct(shown.points);
@@ -250,9 +238,10 @@ TestTempDir* DxfEzdxfDrawingsTest::s_dir = nullptr;
 
 } // namespace
 
-// Dimensions (with the arrows their blocks insert), texts of every alignment,
-// the visible attributes of inserted blocks and the texts of blocks inserted
-// mirrored or scaled unevenly stand where ezdxf shows them.
+// Dimensions (with the arrows their blocks insert), texts of every alignment
+// and attachment at their first point, the visible attributes of inserted
+// blocks and the texts of blocks inserted mirrored or scaled unevenly stand
+// where ezdxf shows them.
 TEST_F(DxfEzdxfDrawingsTest, DrawingsShowWhatEzdxfShows)
 {
     ASSERT_TRUE(s_fixtures);

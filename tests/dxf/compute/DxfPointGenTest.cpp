@@ -6,8 +6,10 @@
 #include "app/PickLists.h"
 #include "app/UndoHistory.h"
 #include "dxf/DxfPointGen.h"
+#include "dxf/DxfReader.h"
 #include "platform/kernel/GlobalMemory.h"
 #include "tests/support/DocumentArrays.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,53 @@ TEST_F(DxfPointAdderTest, NamesElevationsAndCrossings)
     DxfPointAdder none(options);
     none.AddRange(v.data(), 4, 4, 4);
     EXPECT_EQ(g_RndCount, 12);
+}
+
+// Elevation labels of a drawing read from a file: each point stands at the
+// label's own point (10/20) whatever its alignment or attachment, as a CAD
+// program writes it (the first point of an aligned TEXT already worked out in
+// its own font), with the label's number as its height.
+TEST_F(DxfPointAdderTest, TextElevationPointsStandAtTheLabelsPoint)
+{
+    const struct {
+        const char* what;
+        std::string entity;
+        double x, y, z;   // drawing coordinates of the label's point, its number
+    } cases[] = {
+        {"MTEXT, top left by default", "0\nMTEXT\n8\nL\n10\n100.25\n20\n200.5\n40\n0.5\n1\n12.5\n", 100.25,
+         200.5, 12.5},
+        {"MTEXT attached at its middle",
+         "0\nMTEXT\n8\nL\n10\n30\n20\n40\n40\n2\n71\n5\n1\n7.125\n", 30, 40, 7.125},
+        {"TEXT centred on its second point",
+         "0\nTEXT\n8\nL\n10\n47.3\n20\n60.1\n40\n1\n1\n34.75\n72\n1\n11\n50\n21\n60.1\n", 47.3, 60.1,
+         34.75},
+        {"TEXT right and middle on its second point",
+         "0\nTEXT\n8\nL\n10\n12\n20\n-4\n40\n1\n50\n30\n1\n-2.5\n72\n2\n11\n15\n21\n-3\n73\n2\n", 12,
+         -4, -2.5},
+    };
+    TestTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDocumentArrays(100);
+        g_RndValid = 0;
+        DiscardDxfStore();
+        ASSERT_TRUE(WriteFileBytes(dir.File("labels.dxf"),
+                                   "0\nSECTION\n2\nENTITIES\n" + c.entity + "0\nENDSEC\n0\nEOF\n"));
+        ASSERT_EQ(ReadDxfIntoStore(dir.File("labels.dxf").c_str(), stDxfReadOptions{}), DxfReadResult::Ok);
+        ASSERT_EQ(g_DxfVertexCount, 1);
+        stDxfPointOptions options;
+        options.method = DXF_POINTS_TEXT;
+        DxfPointAdder adder(options);
+        const auto* v = static_cast<const stDxfVertex*>(GlobalLock(g_DxfVertices));
+        EXPECT_TRUE(adder.AddWholeStore(v, g_DxfVertexCount, nullptr));
+        GlobalUnlock(g_DxfVertices);
+        ASSERT_EQ(g_RndCount, 1);
+        // Survey X is the drawing's y.
+        EXPECT_DOUBLE_EQ(g_RndPoints[1].X, c.y);
+        EXPECT_DOUBLE_EQ(g_RndPoints[1].Y, c.x);
+        EXPECT_DOUBLE_EQ(g_RndPoints[1].Z, c.z);
+    }
+    DiscardDxfStore();
 }
 
 TEST_F(DxfPointAdderTest, MultiSelectionCarriesTheListHeights)

@@ -95,8 +95,7 @@ def main_fixture():
     msp.add_text("測点No.1", dxfattribs={"layer": "道路", "height": 2.5, "rotation": 30, "insert": (7, 8, 0)})
     rec(3, (7, 8, 0), 3, "道路", "測点No.1")
     msp.add_mtext("{\\fArial|b0;Road}\\P二行目", dxfattribs={"layer": "道路", "char_height": 1, "insert": (9, 9, 0)})
-    # An MTEXT's point is its top left (attachment 1): its line stands one height below.
-    rec(3, (9, 8, 0), 3, "道路", "Road 二行目")
+    rec(3, (9, 9, 0), 3, "道路", "Road 二行目")
     blk = doc.blocks.new("MARK", base_point=(1, 1, 0))
     blk.add_line((1, 1), (3, 1), dxfattribs={"layer": "0"})
     blk.add_text("T", dxfattribs={"layer": "0", "rotation": 30, "height": 1, "insert": (1, 2)})
@@ -117,7 +116,7 @@ def utf8_fixture():
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
     msp.add_mtext("標高\\U+2460", dxfattribs={"layer": "文字", "char_height": 1, "insert": (5, 6, 0)})
-    rec(3, (5, 5, 0), 256, "文字", "標高①")   # a layer missing from the table: by layer stays 256
+    rec(3, (5, 6, 0), 256, "文字", "標高①")   # a layer missing from the table: by layer stays 256
     msp.add_line((1, 1), (2, 2), dxfattribs={"layer": "文字", "color": 4})
     rec(0, (1, 1, 0), 4, "文字"); rec(1, (2, 2, 0), 4, "文字")
     msp.add_line((500, 500), (600, 600))   # outside the extents
