@@ -5,7 +5,8 @@
 #include "app/DataStore.h"
 #include "app/Report.h"
 #include "app/UnsavedParts.h"
-#include "platform/afx/Afx.h"
+#include "platform/base/WinConst.h"
+#include "platform/kernel/GlobalMemory.h"
 
 #include <algorithm>
 #include <climits>
