@@ -5,6 +5,7 @@
 #include "app/StartValues.h"
 #include "app/TerravaView.h"
 #include "app/PickLists.h"
+#include "app/PointHeight.h"
 #include "platform/afx/Afx.h"
 #include "points/RandomBox.h"
 #include "points/VisiblePoints.h"
@@ -184,6 +185,8 @@ int32_t MarkPointsInLasso(bool includeAll)
         stRndPoint& p = pts[i];
         p.state &= static_cast<uint8_t>(~LASSO_HIT);
         if (p.state & skipped) continue;
+        // The 3D view draws no point without a height: its placeholder 0 places it nowhere there.
+        if (proj.is3D && RndPointWithoutHeight(p)) continue;
         int32_t x = 0, y = 0;
         const int code = proj.is3D ? projection_detail::Project3D(&proj, p.X, p.Y, p.Z, &x, &y, nullptr)
                                    : projection_detail::ProjectPlan(&proj, p.X, p.Y, &x, &y);
