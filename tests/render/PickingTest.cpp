@@ -450,7 +450,7 @@ TEST_F(PickingTest, NearestPointRadiusCountAndVisibleLimit)
 // A point without a height is drawn nowhere in 3D (its placeholder 0 is no
 // place there): the 3D and side views' picks pass it over, the plan view's
 // picks it. A point measured at 0 is picked in every view.
-TEST_F(PickingTest, ThreeDPicksPassOverAPointWithoutAHeight)
+TEST_F(PickingTest, ThreeDPicksAndLoopsPassOverAPointWithoutAHeight)
 {
     struct View {
         const char* name;
@@ -470,34 +470,10 @@ TEST_F(PickingTest, ThreeDPicksPassOverAPointWithoutAHeight)
             ASSERT_EQ(ProjectPointXY(&g_ViewProj, w, &sx, &sy), 0);
             const bool shown = !v.is3D || flag1 == 0;
             EXPECT_EQ(PickNearestPoint(sx, sy, 4800), shown ? 1 : 0);
-        }
-    }
-}
-
-// A loop drawn in 3D marks only points the 3D view draws: a point without a
-// height is not drawn there, and its placeholder 0 says nothing of where it is.
-TEST_F(PickingTest, AThreeDLoopPassesOverAPointWithoutAHeight)
-{
-    struct View {
-        const char* name;
-        bool is3D, side;
-    };
-    for (const View& v : {View{"plan", false, false}, View{"3D", true, false}, View{"side", true, true}}) {
-        for (const int16_t flag1 : {int16_t{1}, int16_t{0}}) {
-            SCOPED_TRACE(std::string(v.name) + (flag1 ? ", without a height" : ", measured at 0"));
-            stRndPoint p = MakePoint(5, 5, 0);
-            p.flag1 = flag1;
-            LoadPoints({stRndPoint{}, p});
-            if (v.is3D) View3D(5, 5, 0, 8.0, 0.3, -0.8, v.side);
-            else Plan(5, 5, 8.0);
-            SetupViewProjection(&g_ViewProj, VIEW_MODE_SCREEN);
-            const double w[3] = {5, 5, 0};
-            int sx = 0, sy = 0;
-            ASSERT_EQ(ProjectPointXY(&g_ViewProj, w, &sx, &sy), 0);
+            // A loop drawn about it marks it only where the view draws it.
             g_LassoPointCount = 0;
             for (const auto& [dx, dy] : {std::pair{-20, -20}, {20, -20}, {20, 20}, {-20, 20}})
                 AppendLassoPoint(sx + dx, sy + dy);
-            const bool shown = !v.is3D || flag1 == 0;
             EXPECT_EQ(MarkPointsInLasso(true), shown ? 1 : 0);
         }
     }
