@@ -360,9 +360,7 @@ DataSetKind DataSetKindOf(const char* path)
 
 void CleanUpSaveLeftoversBeside(const char* path)
 {
-    char drive[_MAX_DRIVE], dir[_MAX_DIR];
-    _splitpath(path, drive, dir, nullptr, nullptr);
-    CleanUpSaveLeftovers((CString(drive) + dir + ".").GetString());
+    CleanUpSaveLeftovers((std::string(path, PathNameOffset(path)) + ".").c_str());
     const std::string written = SaveTargetPath(path);
     if (!written.empty()) CleanUpSaveLeftovers(Utf8ToCp932(written.substr(0, written.rfind('/') + 1) + ".").c_str());
 }

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -136,10 +135,8 @@ bool CHeldDrawing::LetGo(const char* path)
     if (!kept) {
         m_records.clear();
         m_layers.clear();
-        char text[400];
-        std::snprintf(text, sizeof(text), "%s\nを読み込みませんでした。\n今の背景DXFデータを残しておくメモリが足りません。",
-                      path);
-        ReportMessage(text, MB_OK | MB_ICONERROR);
+        ReportMessage((std::string(path) + "\nを読み込みませんでした。\n今の背景DXFデータを残しておくメモリが足りません。").c_str(),
+                      MB_OK | MB_ICONERROR);
         return false;
     }
     m_elements = g_DxfElementCount;

@@ -13,6 +13,7 @@
 #include "app/ViewRequests.h"
 #include "dxf/DxfLayers.h"
 #include "exchange/TextLineSource.h"
+#include "platform/base/CString.h"
 #include "platform/res/Resources.h"
 #include "sections/SectionState.h"
 #include "sections/SectionStore.h"
@@ -643,11 +644,10 @@ int ImportGpxFile(int32_t scan, const char* path)
     }
     ShowWaitCursor(false);
     if (!scan && result == 0 && noHeight > 0) {
-        char note[256];
-        std::snprintf(note, sizeof note,
-                      "\nの航跡点・経路点・ウェイポイントのうち標高 (<ele>) のない %lld 点は読み込みませんでした（最初は %lld 行目）。",
-                      static_cast<long long>(noHeight), static_cast<long long>(firstNoHeightLine));
-        ReportMessage((std::string(path) + note).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        const std::string note = StringPrintf(
+            "%s\nの航跡点・経路点・ウェイポイントのうち標高 (<ele>) のない %lld 点は読み込みませんでした（最初は %lld 行目）。",
+            path, static_cast<long long>(noHeight), static_cast<long long>(firstNoHeightLine));
+        ReportMessage(note.c_str(), MB_OK | MB_ICONEXCLAMATION);
     }
     return result;
 }
